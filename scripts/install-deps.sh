@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Corvanta needs.
+# Does nothing when all of them are present already.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  cmake g++ make pkg-config ccache python3
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  # core services
+  libcurl4-openssl-dev libssl-dev zlib1g-dev libminizip-dev
+  # effect compiler
+  spirv-headers spirv-tools
+  # effect runtime, windows and interface
+  libstb-dev libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers
+  libglfw3-dev libimgui-dev libx11-dev
+  # displays for window tests
+  xvfb xauth jwm
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps: these packages are missing and installing them needs root: ${missing[*]}" >&2
+  exit 1
+fi
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"

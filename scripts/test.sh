@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every target and runs every test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/install-deps.sh"
+dir=$(bash "$root/scripts/build.sh" RelWithDebInfo | tail -n 1)
+cd "$dir"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600
