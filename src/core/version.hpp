@@ -1,4 +1,4 @@
 #pragma once
 
-// The version text of this build, as --version prints it and the user agent carries it.
-inline constexpr const char kProgramVersion[] = "0.7.1-beta.6";
+// The program's version text, as --version prints it and the log's banner names it.
+inline constexpr const char* CorvantaVersion = "0.7.1-beta.6";

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The folder of the executable, which holds every file of the program's own. Computed once,
+// safe from any thread.
+const std::filesystem::path& DataFolder();
+// Where every game's presets folder lies.
+std::filesystem::path PresetsRootFolder();
+// The user's home folder; empty when unknown.
+std::filesystem::path UserProfileFolder();
+// Where screenshots and frame-timing files go.
+std::filesystem::path ScreenshotsFolder();
+
+// The folders against which stored path texts are read and written.
+struct SettingsFolders {
+    std::filesystem::path dataFolder;
+    std::filesystem::path profileFolder;
+};
+SettingsFolders CurrentSettingsFolders();
+
+// Paths inside the data folder are stored relative to it, others as given; "~/" at the start
+// of a stored text names the user's profile folder.
+std::string SettingsPathText(const std::filesystem::path& path,
+                             const SettingsFolders& folders = CurrentSettingsFolders());
+std::filesystem::path ResolveSettingsPath(std::string_view text,
+                                          const SettingsFolders& folders = CurrentSettingsFolders());
+// A comma-separated list of stored paths; a trailing "/**" or "\**" is dropped from each item.
+std::vector<std::filesystem::path> ParsePathList(
+    std::string_view text, const SettingsFolders& folders = CurrentSettingsFolders());
+std::string JoinPathList(const std::vector<std::filesystem::path>& paths,
+                         const SettingsFolders& folders = CurrentSettingsFolders());
+
+// A safe, never empty file-name stem made of a title, at most 80 bytes long.
+std::string FileNameFromTitle(std::string title);
+
+// The screenshots folder chosen from the system's Pictures folder and the profile folder (either
+// may be empty).
+std::filesystem::path ScreenshotsFolderFrom(const std::filesystem::path& picturesFolder,
+                                            const std::filesystem::path& profileFolder,
+                                            const std::filesystem::path& dataFolder);

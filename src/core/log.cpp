@@ -1,0 +1,75 @@
+#include "core/log.hpp"
+
+#include "core/crash_record.hpp"
+#include "core/data_folder.hpp"
+#include "core/log_writer.hpp"
+#include "core/version.hpp"
+#include "platform/file_sync.hpp"
+
+namespace {
+
+// Never destroyed, so that threads still logging while the process ends find it intact.
+LogWriter& TheLog() {
+    static LogWriter& writer = *new LogWriter;
+    return writer;
+}
+
+}  // namespace
+
+void LogV(LogLevel level, bool toMessages, const char* format, va_list args) {
+    WriteLogV(TheLog(), level, toMessages, format, args);
+}
+
+void Log(LogLevel level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    LogV(level, false, format, args);
+    va_end(args);
+}
+
+void LogToMessages(LogLevel level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    LogV(level, true, format, args);
+    va_end(args);
+}
+
+void OpenLog() {
+    LogWriter& writer = TheLog();
+    const LogFileOpening opening = OpenLogFile(writer, DataFolder());
+    InstallCrashHandlers(writer.path);
+    LogSessionStart(writer, opening);
+}
+
+void StartConsoleLog() {
+    InstallCrashHandlers({});
+    WriteLog(TheLog(), LogInfo, false, "Corvanta %s on %s", CorvantaVersion,
+             WindowsVersionText().c_str());
+}
+
+void FlushLog() {
+    LogWriter& writer = TheLog();
+    std::lock_guard lock(writer.mutex);
+    if (writer.file != nullptr) platform::CommitFileToDisk(writer.file);
+}
+
+std::vector<LogEntry> RecentMessages() {
+    LogWriter& writer = TheLog();
+    std::lock_guard lock(writer.mutex);
+    return writer.recent;
+}
+
+void ClearRecentMessages() {
+    LogWriter& writer = TheLog();
+    std::lock_guard lock(writer.mutex);
+    writer.recent.clear();
+}
+
+const std::filesystem::path& LogFilePath() {
+    return TheLog().path;
+}
+
+// This platform has no Windows version to report, which gives the form for an unknown one.
+std::string WindowsVersionText() {
+    return "Windows 0.0.0";
+}

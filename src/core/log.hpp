@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdarg>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// 0 Info, 1 Ok, 2 Warning, 3 Error; any other value is written as Info.
+using LogLevel = int;
+inline constexpr LogLevel LogInfo = 0;
+inline constexpr LogLevel LogOk = 1;
+inline constexpr LogLevel LogWarning = 2;
+inline constexpr LogLevel LogError = 3;
+
+// One entry of the list of recent messages shown on the Messages page.
+struct LogEntry {
+    int level = LogInfo;
+    std::string text;
+};
+
+// Callers pass full sentences without a line end. Safe from any thread.
+void Log(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Like Log, and the message always enters the recent list.
+void LogToMessages(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void LogV(LogLevel level, bool toMessages, const char* format, va_list args)
+    __attribute__((format(printf, 3, 0)));
+
+// Launcher mode: keeps the previous run's file as Corvanta.old.log, opens Corvanta.log in the
+// data folder, installs the crash handlers and logs the banner and the session line.
+void OpenLog();
+// Console modes: crash handlers and banner, standard error only.
+void StartConsoleLog();
+void FlushLog();
+
+std::vector<LogEntry> RecentMessages();
+void ClearRecentMessages();
+// Empty until OpenLog.
+const std::filesystem::path& LogFilePath();
+
+std::string WindowsVersionText();

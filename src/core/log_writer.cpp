@@ -1,0 +1,172 @@
+#include "core/log_writer.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+
+#include "core/version.hpp"
+#include "platform/process_ids.hpp"
+
+namespace {
+
+// Taken during static initialisation, so that elapsed times count from the process start.
+const std::chrono::steady_clock::time_point StartTime = std::chrono::steady_clock::now();
+
+struct LogStamp {
+    char time[32] = {};
+    long long millis = 0;
+    long long elapsed = 0;
+    std::size_t threadTag = 0;
+};
+
+LogStamp TakeStamp() {
+    using namespace std::chrono;
+    LogStamp stamp;
+    const system_clock::time_point now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    std::strftime(stamp.time, sizeof stamp.time, "%Y-%m-%d %H:%M:%S", &local);
+    const long long sinceEpoch = duration_cast<milliseconds>(now.time_since_epoch()).count();
+    stamp.millis = (sinceEpoch % 1000 + 1000) % 1000;
+    stamp.elapsed = duration_cast<milliseconds>(steady_clock::now() - StartTime).count();
+    stamp.threadTag = LogThreadTag(platform::CurrentThreadId());
+    return stamp;
+}
+
+bool FormatMessage(const char* format, va_list args, std::string& text) {
+    va_list measuring;
+    va_copy(measuring, args);
+    const int length = std::vsnprintf(nullptr, 0, format, measuring);
+    va_end(measuring);
+    if (length < 0) return false;
+    const std::size_t kept = static_cast<std::size_t>(std::min(length, LogMessageLimit));
+    text.assign(kept + 1, '\0');
+    std::vsnprintf(text.data(), kept + 1, format, args);
+    text.resize(std::strlen(text.c_str()));
+    if (length > LogMessageLimit) text += " [message truncated at 65536 bytes]";
+    return true;
+}
+
+std::string ErrnoText(int error) {
+    return std::generic_category().message(error);
+}
+
+// The file is closed before the rename, which a file still open could block, and opened anew.
+void Rotate(LogWriter& writer) {
+    std::fflush(writer.file);
+    std::fclose(writer.file);
+    std::error_code error;
+    std::filesystem::rename(writer.path, writer.path.parent_path() / "Corvanta.previous.log",
+                            error);
+    writer.file = std::fopen(writer.path.c_str(), "a");
+    if (error) {
+        std::fprintf(writer.errorStream, "Could not rotate Corvanta.log: %s\n",
+                     error.message().c_str());
+        return;
+    }
+    writer.written = 0;
+    if (writer.file == nullptr) return;
+    const int count = std::fprintf(
+        writer.file,
+        "Corvanta %s log continued. Earlier entries are in Corvanta.previous.log.\n",
+        CorvantaVersion);
+    writer.written = std::max(count, 0);
+}
+
+void WriteLine(LogWriter& writer, std::FILE* stream, const LogStamp& stamp, LogLevel level,
+               const std::string& text) {
+    const int count = std::fprintf(stream, "%s.%03lld %-7s [tid=%zu +%lldms] %s\n", stamp.time,
+                                   stamp.millis, LogLevelWord(level), stamp.threadTag,
+                                   stamp.elapsed, text.c_str());
+    if (stream == writer.file && count > 0) writer.written += count;
+    const bool flushed = std::fflush(stream) == 0;
+    if (!flushed || count < 0) {
+        std::fprintf(writer.errorStream, "Could not write Corvanta.log: %s\n",
+                     ErrnoText(errno).c_str());
+    }
+}
+
+void KeepRecent(LogWriter& writer, LogLevel level, const std::string& text) {
+    const auto same = [&](const LogEntry& entry) { return entry.text == text; };
+    if (std::any_of(writer.recent.begin(), writer.recent.end(), same)) return;
+    if (writer.recent.size() >= LogRecentLimit) writer.recent.erase(writer.recent.begin());
+    writer.recent.push_back({level, text});
+}
+
+}  // namespace
+
+const char* LogLevelWord(LogLevel level) {
+    switch (level) {
+        case LogOk: return "OK";
+        case LogWarning: return "WARNING";
+        case LogError: return "ERROR";
+        default: return "INFO";
+    }
+}
+
+std::size_t LogThreadTag(std::uint32_t threadId) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (int byte = 0; byte < 4; ++byte) {
+        hash ^= (threadId >> (8 * byte)) & 0xffu;
+        hash *= 0x100000001b3ull;
+    }
+    return static_cast<std::size_t>(hash);
+}
+
+void WriteLogV(LogWriter& writer, LogLevel level, bool toMessages, const char* format,
+               va_list args) {
+    std::string text;
+    if (!FormatMessage(format, args, text)) return;
+    const LogStamp stamp = TakeStamp();
+
+    std::lock_guard lock(writer.mutex);
+    if (writer.file != nullptr &&
+        writer.written + static_cast<long long>(text.size()) + 128 > LogRotationSize) {
+        Rotate(writer);
+    }
+    if (writer.file != nullptr) WriteLine(writer, writer.file, stamp, level, text);
+    WriteLine(writer, writer.errorStream, stamp, level, text);
+    if (toMessages || level == LogWarning || level == LogError) KeepRecent(writer, level, text);
+}
+
+void WriteLog(LogWriter& writer, LogLevel level, bool toMessages, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    WriteLogV(writer, level, toMessages, format, args);
+    va_end(args);
+}
+
+LogFileOpening OpenLogFile(LogWriter& writer, const std::filesystem::path& folder) {
+    LogFileOpening opening;
+    if (writer.file != nullptr) std::fclose(writer.file);
+    writer.path = folder / "Corvanta.log";
+    std::filesystem::rename(writer.path, folder / "Corvanta.old.log", opening.previousMoveError);
+    writer.file = std::fopen(writer.path.c_str(), "a");
+    if (writer.file == nullptr) opening.openErrno = errno;
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(writer.path, sizeError);
+    writer.written = sizeError ? 0 : static_cast<long long>(size);
+    return opening;
+}
+
+void LogSessionStart(LogWriter& writer, const LogFileOpening& opening) {
+    WriteLog(writer, LogInfo, false, "Corvanta %s on %s", CorvantaVersion,
+             WindowsVersionText().c_str());
+    WriteLog(writer, LogInfo, false, "Session started: pid=%ld, build=%s %s, data=%s.",
+             platform::CurrentProcessId(), __DATE__, __TIME__,
+             writer.path.parent_path().string().c_str());
+    if (opening.openErrno != 0) {
+        WriteLog(writer, LogWarning, false, "Could not open Corvanta.log: %s.",
+                 ErrnoText(opening.openErrno).c_str());
+        return;
+    }
+    if (opening.previousMoveError &&
+        opening.previousMoveError != std::errc::no_such_file_or_directory) {
+        WriteLog(writer, LogWarning, false,
+                 "Could not preserve the previous log: %s. Appending to it instead.",
+                 opening.previousMoveError.message().c_str());
+    }
+}

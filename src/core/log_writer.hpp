@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/log.hpp"
+
+// The state behind the process's log; the log functions use one instance of it, and tests make
+// their own with a file and an error stream of their choosing.
+struct LogWriter {
+    std::filesystem::path path;
+    std::FILE* file = nullptr;
+    long long written = 0;
+    std::FILE* errorStream = stderr;
+    std::vector<LogEntry> recent;
+    std::mutex mutex;
+};
+
+inline constexpr long long LogRotationSize = 16777216;
+inline constexpr std::size_t LogRecentLimit = 40;
+inline constexpr int LogMessageLimit = 65536;
+
+// What opening the log file met, for the messages that follow the banner.
+struct LogFileOpening {
+    std::error_code previousMoveError;
+    int openErrno = 0;
+};
+
+// Moves folder/Corvanta.log aside to Corvanta.old.log and opens a fresh one for appending.
+LogFileOpening OpenLogFile(LogWriter& writer, const std::filesystem::path& folder);
+// Logs the banner, the session line and what went wrong in the opening.
+void LogSessionStart(LogWriter& writer, const LogFileOpening& opening);
+
+void WriteLogV(LogWriter& writer, LogLevel level, bool toMessages, const char* format, va_list args)
+    __attribute__((format(printf, 4, 0)));
+void WriteLog(LogWriter& writer, LogLevel level, bool toMessages, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+const char* LogLevelWord(LogLevel level);
+// 64-bit FNV-1a over the thread number's four bytes, least significant first.
+std::size_t LogThreadTag(std::uint32_t threadId);
