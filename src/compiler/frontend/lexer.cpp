@@ -105,21 +105,19 @@ char simple_escape(char c) {
 
 }  // namespace
 
-fx_lexer::fx_lexer(std::string input, source_position start, bool skip_comments,
-                   bool skip_whitespace, bool skip_directive_lines, bool keep_line_directives,
-                   bool no_keywords, bool decode_escapes)
+fx_lexer::fx_lexer(std::string input, source_position start, lexer_options options)
     : input_(std::move(input)),
       position_(std::move(start)),
       cursor_(0),
       end_(input_.size()),
-      skip_comments_(skip_comments),
-      skip_whitespace_(skip_whitespace),
-      skip_directive_lines_(skip_directive_lines),
-      keep_line_directives_(keep_line_directives),
-      no_keywords_(no_keywords),
-      decode_escapes_(decode_escapes) {}
+      options_(options) {}
 
 void fx_lexer::set_cursor(size_t offset) { cursor_ = offset < end_ ? offset : end_; }
+
+void fx_lexer::reset(size_t offset, source_position position) {
+  set_cursor(offset);
+  position_ = std::move(position);
+}
 
 bool fx_lexer::continuation_at(size_t offset) const {
   if (at(offset) != '\\') return false;
@@ -148,7 +146,7 @@ void fx_lexer::read_word(fx_token& token) {
   token.offset = cursor_;
   token.length = end - cursor_;
   token.literal_text.assign(input_, cursor_, end - cursor_);
-  if (no_keywords_) return;
+  if (options_.no_keywords) return;
   const auto found = keyword_kinds.find(token.literal_text);
   if (found != keyword_kinds.end()) token.kind = found->second;
 }
@@ -235,7 +233,7 @@ bool fx_lexer::read_directive(fx_token& token) {
     token.kind = found->second;
     return true;
   }
-  if (keep_line_directives_ || token.literal_text != "line") {
+  if (options_.keep_line_directives || token.literal_text != "line") {
     token.kind = token_kind::hash_unknown;
     return true;
   }
@@ -381,7 +379,7 @@ fx_token fx_lexer::next_token() {
       position_.line++;
       position_.column = 1;
       at_line_start = true;
-      if (skip_whitespace_) continue;
+      if (options_.skip_whitespace) continue;
       token.kind = token_kind::end_of_line;
       return token;
     }
@@ -389,12 +387,12 @@ fx_token fx_lexer::next_token() {
       const bool blank = char_class == class_blank;
       skip_space();
       token.length = cursor_ - token.offset;
-      if (skip_whitespace_ || (blank && (at_line_start || at(cursor_) == '\n'))) continue;
+      if (options_.skip_whitespace || (blank && (at_line_start || at(cursor_) == '\n'))) continue;
       token.kind = token_kind::space;
       return token;
     }
     if (c == '#' && at_line_start) {
-      if (read_directive(token) && !skip_directive_lines_) break;
+      if (read_directive(token) && !options_.skip_directive_lines) break;
       while (at(cursor_) != '\n' && at(cursor_) != '\0') {
         cursor_++;
         position_.column++;
@@ -404,11 +402,11 @@ fx_token fx_lexer::next_token() {
     if (c == '/' && (at(cursor_ + 1) == '/' || at(cursor_ + 1) == '*')) {
       token.kind = pass_comment();
       token.length = cursor_ - token.offset;
-      if (skip_comments_) continue;
+      if (options_.skip_comments) continue;
       return token;
     }
     if (c == '"') {
-      read_string(token, decode_escapes_);
+      read_string(token, options_.decode_escapes);
       cursor_ += token.length;
       advance_column_over_string(token);
       return token;

@@ -12,21 +12,39 @@ namespace fxlang {
 // 65 word, the byte itself for punctuators and quotes, 0 for anything the language does not know.
 extern const uint32_t char_classes[256];
 
+// What a client wants to see of its text.
+struct lexer_options {
+  bool skip_comments = true;
+  bool skip_whitespace = true;
+  bool skip_directive_lines = true;
+  bool keep_line_directives = false;  // "#line" becomes an unknown directive instead of moving the position
+  bool no_keywords = false;           // every word is an identifier
+  bool decode_escapes = true;         // backslash escapes in string literals are decoded
+};
+
+// The parser reads only meaningful tokens with keywords classified.
+inline lexer_options parser_lexer_options() { return lexer_options{}; }
+
+// The preprocessor copies source text through, so it keeps blanks, line breaks, directives
+// and string spellings, and treats every word as a possible macro name.
+inline lexer_options preprocessor_lexer_options() {
+  return lexer_options{true, false, false, false, true, false};
+}
+
 // Cuts a text into tokens. The preprocessor keeps blanks, line breaks and directives and
 // sees every word as an identifier; the parser wants only meaningful tokens.
 class fx_lexer {
  public:
-  // Defaults are the parser's setting.
-  fx_lexer(std::string input, source_position start, bool skip_comments = true,
-           bool skip_whitespace = true, bool skip_directive_lines = true,
-           bool keep_line_directives = false, bool no_keywords = false,
-           bool decode_escapes = true);
+  fx_lexer(std::string input, source_position start, lexer_options options = parser_lexer_options());
 
   // Returns the next token and moves past it; after the input, end of file forever.
   fx_token next_token();
 
   // Rewinds (or moves) the read cursor to a byte offset of the input; line and column stay.
   void set_cursor(size_t offset);
+  // Rewinds to a remembered token: the cursor to the offset behind it and the position
+  // (file, line, column) the lexer had there.
+  void reset(size_t offset, source_position position);
 
   const std::string& input() const { return input_; }
   const source_position& position() const { return position_; }
@@ -49,12 +67,7 @@ class fx_lexer {
   source_position position_;
   size_t cursor_ = 0;
   size_t end_ = 0;
-  bool skip_comments_;
-  bool skip_whitespace_;
-  bool skip_directive_lines_;
-  bool keep_line_directives_;
-  bool no_keywords_;
-  bool decode_escapes_;
+  lexer_options options_;
 };
 
 }  // namespace fxlang

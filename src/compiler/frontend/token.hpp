@@ -162,6 +162,12 @@ enum class token_kind : uint32_t {
   unknown = 0xFFFFFFFF,
 };
 
+// Punctuator kinds are their own character, so readers compare a kind with a character
+// directly. The character is taken as unsigned: a byte above 127 names no punctuator.
+constexpr bool operator==(token_kind kind, char c) {
+  return static_cast<uint32_t>(kind) == static_cast<unsigned char>(c);
+}
+
 struct fx_token {
   token_kind kind = token_kind::end_of_file;
   source_position position;
