@@ -1,0 +1,228 @@
+#include "core/http_client.hpp"
+
+#include "core/version.hpp"
+#include "platform/http_transport.hpp"
+#include "platform/sha256.hpp"
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <system_error>
+
+namespace {
+
+constexpr int kMaxRedirects = 10;
+
+using Sink = std::function<void(const char*, size_t)>;
+
+// The scheme in lower case, or empty when the address has none before "://".
+std::string SchemeOf(const std::string& address)
+{
+    size_t end = address.find("://");
+    if (end == std::string::npos)
+        return {};
+    std::string scheme = address.substr(0, end);
+    for (char& c : scheme) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return scheme;
+}
+
+bool IsHttpAddress(const std::string& address)
+{
+    std::string scheme = SchemeOf(address);
+    return (scheme == "http" || scheme == "https") && address.size() > scheme.size() + 3;
+}
+
+bool IsRedirect(long status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+struct Attempt {
+    const std::string& address;
+    const Sink& sink;
+    const std::atomic<bool>& cancel;
+    uint64_t limit;
+    const HttpProgress& progress;
+    platform::HttpResponseHead head;
+    uint64_t received = 0;
+    std::exception_ptr failure;  // thrown inside a callback, rethrown after the transfer
+};
+
+bool OnHead(Attempt& attempt, const platform::HttpResponseHead& head)
+{
+    attempt.head = head;
+    if (attempt.cancel)
+        throw Cancelled{};
+    if (IsRedirect(head.status) && !head.redirectUrl.empty())
+        return false;
+    if (head.status != 200)
+        ThrowDownloadError(attempt.address, "the server answered " + std::to_string(head.status));
+    if (head.hasLength && head.contentLength > attempt.limit)
+        ThrowDownloadError(attempt.address, "it is larger than expected");
+    return true;
+}
+
+void OnBody(Attempt& attempt, const char* data, size_t size)
+{
+    if (attempt.cancel)
+        throw Cancelled{};
+    attempt.received += size;
+    if (attempt.received > attempt.limit)
+        ThrowDownloadError(attempt.address, "it is larger than expected");
+    attempt.sink(data, size);
+    if (attempt.progress)
+        attempt.progress(attempt.received, attempt.head.hasLength ? attempt.head.contentLength : 0);
+    if (attempt.cancel)
+        throw Cancelled{};
+}
+
+template <typename Step>
+bool Guarded(Attempt& attempt, Step&& step)
+{
+    try {
+        return step();
+    } catch (...) {
+        attempt.failure = std::current_exception();
+        return false;
+    }
+}
+
+// One request of one address; returns the redirect target, or empty when the body was read.
+std::string GetOnce(const std::string& url, Attempt& attempt, bool decompress)
+{
+    platform::HttpTransferRequest request;
+    request.url = url;
+    request.userAgent = HttpUserAgent();
+    request.decompress = decompress;
+    request.cancel = &attempt.cancel;
+    request.onHead = [&](const platform::HttpResponseHead& head) {
+        return Guarded(attempt, [&] { return OnHead(attempt, head); });
+    };
+    request.onBody = [&](const char* data, size_t size) {
+        return Guarded(attempt, [&] { OnBody(attempt, data, size); return true; });
+    };
+    platform::HttpTransferResult result = platform::HttpTransfer(request);
+    if (attempt.failure)
+        std::rethrow_exception(attempt.failure);
+    if (result.outcome == platform::HttpOutcome::Cancelled || attempt.cancel)
+        throw Cancelled{};
+    if (result.outcome == platform::HttpOutcome::Failed)
+        ThrowDownloadError(attempt.address, result.error);
+    if (result.outcome == platform::HttpOutcome::Stopped)
+        return attempt.head.redirectUrl;
+    // Compare what came over the wire: a decoded body is longer than the announced length.
+    if (attempt.head.hasLength && result.rawBytes != attempt.head.contentLength)
+        ThrowDownloadError(attempt.address, "the connection closed early");
+    return {};
+}
+
+void HttpGet(const std::string& address, const Sink& sink, const std::atomic<bool>& cancel, uint64_t limit,
+             const HttpProgress& progress, bool decompress)
+{
+    if (cancel)
+        throw Cancelled{};
+    if (!IsHttpAddress(address))
+        ThrowDownloadError(address, "not an HTTP(S) address");
+    std::string url = address;
+    for (int redirects = 0;; ++redirects) {
+        Attempt attempt{address, sink, cancel, limit, progress, {}, 0, nullptr};
+        std::string next = GetOnce(url, attempt, decompress);
+        if (next.empty())
+            return;
+        if (redirects == kMaxRedirects)
+            ThrowDownloadError(address, "it redirects too many times");
+        std::string refusal = RedirectRefusal(url, next);
+        if (!refusal.empty())
+            ThrowDownloadError(address, refusal);
+        url = next;
+    }
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+[[noreturn]] void ThrowWriteError(const std::filesystem::path& file)
+{
+    throw std::runtime_error("Could not write " + file.string() + ".");
+}
+
+std::string DownloadToPart(const std::string& address, const std::filesystem::path& file,
+                           const std::filesystem::path& part, uint64_t limit, const std::atomic<bool>& cancel,
+                           const HttpProgress& progress)
+{
+    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(part.c_str(), "wb"));
+    if (!out)
+        ThrowWriteError(file);
+    platform::Sha256 hash;
+    if (!hash.Ready())
+        throw std::runtime_error("SHA-256 is unavailable on this system.");
+    Sink sink = [&](const char* data, size_t size) {
+        if (std::fwrite(data, 1, size, out.get()) != size)
+            ThrowWriteError(file);
+        if (!hash.Update(data, size))
+            throw std::runtime_error("Could not compute a SHA-256 checksum.");
+    };
+    HttpGet(address, sink, cancel, limit, progress, false);
+    if (std::fclose(out.release()) != 0)
+        ThrowWriteError(file);
+    platform::Sha256Digest digest;
+    if (!hash.Finish(digest))
+        throw std::runtime_error("Could not compute a SHA-256 checksum.");
+    return platform::Sha256DigestHex(digest);
+}
+
+}  // namespace
+
+const std::string& HttpUserAgent()
+{
+    static const std::string agent = std::string("Corvanta/") + CorvantaVersion;
+    return agent;
+}
+
+std::string RedirectRefusal(const std::string& from, const std::string& to)
+{
+    if (!IsHttpAddress(to))
+        return "it redirects to an address that is not HTTP(S)";
+    if (SchemeOf(from) == "https" && SchemeOf(to) == "http")
+        return "it redirects from HTTPS to plain HTTP";
+    return {};
+}
+
+void ThrowDownloadError(const std::string& address, const std::string& reason)
+{
+    throw std::runtime_error("Could not download " + address + ": " + reason + ".");
+}
+
+std::string Fetch(const std::string& address, const std::atomic<bool>& cancel, uint64_t limit,
+                  const HttpProgress& progress)
+{
+    std::string body;
+    HttpGet(address, [&](const char* data, size_t size) { body.append(data, size); }, cancel, limit, progress, true);
+    return body;
+}
+
+std::string Download(const std::string& address, const std::filesystem::path& file,
+                     const std::string& expectedSha256, uint64_t limit, const std::atomic<bool>& cancel,
+                     const HttpProgress& progress)
+{
+    std::filesystem::path part = file;
+    part += ".part";
+    try {
+        std::string digest = DownloadToPart(address, file, part, limit, cancel, progress);
+        if (!expectedSha256.empty() && expectedSha256 != digest)
+            throw std::runtime_error("The download from " + address + " does not match its checksum.");
+        std::error_code error;
+        std::filesystem::rename(part, file, error);
+        if (error)
+            ThrowWriteError(file);
+        return digest;
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(part, ignored);
+        throw;
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+// Thrown when the caller's cancel flag stopped the work. Not a standard exception on purpose:
+// handlers of std::exception let it pass.
+struct Cancelled {};
+
+// Bytes received so far and the announced total (0 when the server announced none).
+using HttpProgress = std::function<void(uint64_t received, uint64_t total)>;
+
+// "Corvanta/" and the version text.
+const std::string& HttpUserAgent();
+
+// HTTP(S) GET into memory, gzip or deflate decoded. Throws a runtime error "Could not download
+// <address>: <reason>." on failure and Cancelled within about 100 ms of the flag being set.
+// Addresses are UTF-8.
+std::string Fetch(const std::string& address, const std::atomic<bool>& cancel, uint64_t limit,
+                  const HttpProgress& progress);
+
+// HTTP(S) GET into a file; returns the body's SHA-256 as 64 lower-case hexadecimal digits.
+// The body goes to a ".part" sibling first, which replaces the file only after the expected
+// digest (when not empty) matched, so a failed download leaves an earlier file as it was.
+std::string Download(const std::string& address, const std::filesystem::path& file,
+                     const std::string& expectedSha256, uint64_t limit, const std::atomic<bool>& cancel,
+                     const HttpProgress& progress);
+
+// Why a redirect may not be followed (not HTTP(S), or from HTTPS down to HTTP); empty when it
+// may. At most 10 redirects are followed per request.
+std::string RedirectRefusal(const std::string& from, const std::string& to);
+
+[[noreturn]] void ThrowDownloadError(const std::string& address, const std::string& reason);

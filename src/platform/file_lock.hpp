@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+// An open file holding an exclusive lock; the lock lasts while the descriptor is open. The
+// lock file itself is never deleted.
+struct FileLock {
+    int descriptor = -1;
+    std::string error;           // why the lock was not taken; empty on success
+    bool heldElsewhere = false;  // another process (or another open of the file) holds it
+
+    FileLock() = default;
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
+};
+
+// Opens or creates the file and locks it without waiting. On failure the descriptor is -1.
+FileLock AcquireFileLock(const std::filesystem::path& path);
+void ReleaseFileLock(FileLock& lock);
+
+}  // namespace platform

@@ -1,0 +1,236 @@
+#include "platform/http_transport.hpp"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace platform {
+namespace {
+
+constexpr long kTimeoutMs = 30000;
+constexpr int kPollMs = 50;
+
+struct Transfer {
+    const HttpTransferRequest* request = nullptr;
+    CURL* easy = nullptr;
+    HttpResponseHead head;
+    std::string location;
+    bool headDelivered = false;
+    bool stopped = false;
+};
+
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    }
+    return true;
+}
+
+void ReadContentLength(std::string_view line, HttpResponseHead& head)
+{
+    std::string value(line.substr(std::strlen("content-length:")));
+    char* end = nullptr;
+    const char* begin = value.c_str();
+    while (*begin == ' ' || *begin == '\t')
+        ++begin;
+    if (*begin < '0' || *begin > '9')
+        return;
+    unsigned long long length = std::strtoull(begin, &end, 10);
+    head.hasLength = true;
+    head.contentLength = length;
+}
+
+std::string TrimHeaderValue(std::string_view value)
+{
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' || value.back() == '\t'))
+        value.remove_suffix(1);
+    return std::string(value);
+}
+
+// The Location value made absolute against the requested address.
+std::string ResolveLocation(const std::string& base, const std::string& location)
+{
+    std::string resolved = location;
+    CURLU* url = curl_url();
+    char* text = nullptr;
+    if (url && curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(url, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK) {
+        resolved = text;
+    }
+    curl_free(text);
+    curl_url_cleanup(url);
+    return resolved;
+}
+
+bool DeliverHead(Transfer& transfer)
+{
+    long status = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200)  // an interim response; the real one follows
+        return true;
+    transfer.head.status = status;
+    if (!transfer.location.empty())
+        transfer.head.redirectUrl = ResolveLocation(transfer.request->url, transfer.location);
+    transfer.headDelivered = true;
+    if (transfer.request->onHead && !transfer.request->onHead(transfer.head)) {
+        transfer.stopped = true;
+        return false;
+    }
+    return true;
+}
+
+size_t OnHeaderLine(char* data, size_t size, size_t count, void* user)
+{
+    auto& transfer = *static_cast<Transfer*>(user);
+    size_t bytes = size * count;
+    std::string_view line(data, bytes);
+    if (StartsWithIgnoreCase(line, "HTTP/")) {
+        transfer.head = {};
+        transfer.location.clear();
+    } else if (StartsWithIgnoreCase(line, "location:")) {
+        transfer.location = TrimHeaderValue(line.substr(std::strlen("location:")));
+    } else if (StartsWithIgnoreCase(line, "content-length:")) {
+        ReadContentLength(line, transfer.head);
+    } else if ((line == "\r\n" || line == "\n") && !DeliverHead(transfer)) {
+        return 0;
+    }
+    return bytes;
+}
+
+size_t OnBodyChunk(char* data, size_t size, size_t count, void* user)
+{
+    auto& transfer = *static_cast<Transfer*>(user);
+    size_t bytes = size * count;
+    if (!transfer.headDelivered && !DeliverHead(transfer))
+        return 0;
+    if (transfer.request->onBody && !transfer.request->onBody(data, bytes)) {
+        transfer.stopped = true;
+        return 0;
+    }
+    return bytes;
+}
+
+std::string TrimErrorText(std::string text)
+{
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+bool IsCancelled(const HttpTransferRequest& request)
+{
+    return request.cancel && request.cancel->load();
+}
+
+void Configure(CURL* easy, const HttpTransferRequest& request, Transfer& transfer, char* errorBuffer)
+{
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, request.userAgent.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kTimeoutMs);
+    // No byte for 30 s ends the transfer, as a receive timeout would.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kTimeoutMs / 1000);
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    if (request.decompress)
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBodyChunk);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+}
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
+}  // namespace
+
+HttpTransferResult HttpTransfer(const HttpTransferRequest& request)
+{
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    HttpTransferResult result;
+    if (!initialised) {
+        result.error = "the HTTP library could not start";
+        return result;
+    }
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!easy || !multi) {
+        result.error = "out of memory";
+        return result;
+    }
+    Transfer transfer;
+    transfer.request = &request;
+    transfer.easy = easy.get();
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    Configure(easy.get(), request, transfer, errorBuffer);
+    curl_multi_add_handle(multi.get(), easy.get());
+
+    // The multi interface never blocks longer than one poll, so a cancel request ends the
+    // transfer within that time even while the server sends nothing.
+    CURLcode code = CURLE_OK;
+    int running = 1;
+    bool cancelled = false;
+    while (running) {
+        CURLMcode multiCode = curl_multi_perform(multi.get(), &running);
+        if (multiCode == CURLM_OK && running && !IsCancelled(request))
+            multiCode = curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr);
+        if (IsCancelled(request)) {
+            cancelled = true;
+            break;
+        }
+        if (multiCode != CURLM_OK) {
+            result.error = curl_multi_strerror(multiCode);
+            curl_multi_remove_handle(multi.get(), easy.get());
+            return result;
+        }
+    }
+    int pending = 0;
+    if (!cancelled) {
+        while (CURLMsg* message = curl_multi_info_read(multi.get(), &pending)) {
+            if (message->msg == CURLMSG_DONE)
+                code = message->data.result;
+        }
+    }
+    curl_off_t raw = 0;
+    curl_easy_getinfo(easy.get(), CURLINFO_SIZE_DOWNLOAD_T, &raw);
+    result.rawBytes = raw > 0 ? static_cast<uint64_t>(raw) : 0;
+    curl_multi_remove_handle(multi.get(), easy.get());
+
+    if (cancelled) {
+        result.outcome = HttpOutcome::Cancelled;
+    } else if (transfer.stopped) {
+        result.outcome = HttpOutcome::Stopped;
+    } else if (code == CURLE_OK || code == CURLE_PARTIAL_FILE) {
+        // A short body is the caller's to judge against the announced length.
+        if (!transfer.headDelivered && !DeliverHead(transfer))
+            result.outcome = HttpOutcome::Stopped;
+        else
+            result.outcome = HttpOutcome::Completed;
+    } else {
+        result.error = TrimErrorText(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+    }
+    return result;
+}
+
+}  // namespace platform

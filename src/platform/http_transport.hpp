@@ -1,0 +1,49 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// The status line and the headers of one response, as far as the HTTP client needs them.
+struct HttpResponseHead {
+    long status = 0;
+    bool hasLength = false;
+    uint64_t contentLength = 0;  // the announced body size on the wire
+    std::string redirectUrl;     // the absolute address of Location; empty when none
+};
+
+// One GET of one address. Redirects are not followed: the caller sees them as responses.
+// TLS peer and host verification are always on; the system's proxy variables apply.
+struct HttpTransferRequest {
+    std::string url;
+    std::string userAgent;
+    bool decompress = false;  // ask for and decode gzip and deflate
+    const std::atomic<bool>* cancel = nullptr;
+    // Once, when the final response's headers are complete; false stops the transfer.
+    std::function<bool(const HttpResponseHead&)> onHead;
+    // Each chunk of the body, decoded when decompress is set; false stops the transfer.
+    std::function<bool(const char*, size_t)> onBody;
+};
+
+enum class HttpOutcome {
+    Completed,
+    Stopped,    // a callback returned false
+    Cancelled,  // the cancel flag was seen set
+    Failed,
+};
+
+struct HttpTransferResult {
+    HttpOutcome outcome = HttpOutcome::Failed;
+    std::string error;     // the transport's text for Failed, without a final full stop
+    uint64_t rawBytes = 0; // body bytes as they came over the wire, before decoding
+};
+
+// Blocks the calling thread; the cancel flag is looked at least every 50 ms.
+// A body shorter than its announced length completes; rawBytes tells.
+HttpTransferResult HttpTransfer(const HttpTransferRequest& request);
+
+}  // namespace platform

@@ -1,0 +1,280 @@
+#include "core/http_client.hpp"
+#include "support/local_http_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+using testing_support::HttpReply;
+using testing_support::LocalHttpServer;
+using testing_support::Reply;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const std::atomic<bool> kNoCancel{false};
+
+uint32_t Crc32(const std::string& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void AppendLe(std::string& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A gzip member with one stored deflate block: longer on the wire than the text it holds.
+std::string Gzip(const std::string& text)
+{
+    std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+    out += '\x01';
+    AppendLe(out, static_cast<uint32_t>(text.size()), 2);
+    AppendLe(out, static_cast<uint32_t>(~text.size()), 2);
+    out += text;
+    AppendLe(out, Crc32(text), 4);
+    AppendLe(out, static_cast<uint32_t>(text.size()), 4);
+    return out;
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string ErrorOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+HttpReply Redirect(const std::string& location)
+{
+    HttpReply reply;
+    reply.status = 302;
+    reply.headers = {{"Location", location}};
+    return reply;
+}
+
+HttpReply Answer(const std::string& path)
+{
+    if (path == "/abc")
+        return Reply(200, "abc");
+    if (path == "/ten")
+        return Reply(200, "0123456789");
+    if (path == "/ten-unannounced") {
+        HttpReply reply = Reply(200, "0123456789");
+        reply.sendLength = false;
+        return reply;
+    }
+    if (path == "/announces-eleven") {
+        HttpReply reply = Reply(200, "0123456789");
+        reply.length = 11;
+        return reply;
+    }
+    if (path == "/gzip")
+        return Reply(200, Gzip("hello, compressed world"), {{"Content-Encoding", "gzip"}});
+    if (path == "/slow") {
+        HttpReply reply = Reply(200, std::string(1 << 20, 'x'));
+        reply.chunkSize = 1024;
+        reply.chunkDelay = std::chrono::milliseconds(50);
+        return reply;
+    }
+    if (path == "/to-ten")
+        return Redirect("/ten");
+    if (path == "/to-ftp")
+        return Redirect("ftp://127.0.0.1/ten");
+    if (path.rfind("/hop/", 0) == 0) {
+        int left = std::stoi(path.substr(5));
+        return left == 0 ? Reply(200, "arrived") : Redirect("/hop/" + std::to_string(left - 1));
+    }
+    return Reply(404, "missing");
+}
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("corvanta-http-" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    LocalHttpServer server_{Answer};
+    fs::path folder_;
+};
+
+TEST_F(HttpClientTest, FetchesBodySendsUserAgentAndReportsProgress)
+{
+    uint64_t lastReceived = 0, lastTotal = 0;
+    std::string body = Fetch(server_.Url("/ten"), kNoCancel, 10, [&](uint64_t received, uint64_t total) {
+        lastReceived = received;
+        lastTotal = total;
+    });
+    EXPECT_EQ(body, "0123456789");
+    EXPECT_EQ(lastReceived, 10u);
+    EXPECT_EQ(lastTotal, 10u);
+    ASSERT_EQ(server_.Requests().size(), 1u);
+    EXPECT_NE(server_.Requests()[0].head.find("User-Agent: Corvanta/0.7.1-beta.6\r\n"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, UnannouncedLengthReportsTotalZero)
+{
+    uint64_t lastTotal = 99;
+    EXPECT_EQ(Fetch(server_.Url("/ten-unannounced"), kNoCancel, 10, [&](uint64_t, uint64_t total) { lastTotal = total; }),
+              "0123456789");
+    EXPECT_EQ(lastTotal, 0u);
+}
+
+TEST_F(HttpClientTest, CompressedBodyIsCheckedAgainstItsLengthOnTheWire)
+{
+    EXPECT_EQ(Fetch(server_.Url("/gzip"), kNoCancel, 1000, {}), "hello, compressed world");
+}
+
+TEST_F(HttpClientTest, FollowsRedirectsWithinTheirLimit)
+{
+    EXPECT_EQ(Fetch(server_.Url("/to-ten"), kNoCancel, 100, {}), "0123456789");
+    EXPECT_EQ(Fetch(server_.Url("/hop/10"), kNoCancel, 100, {}), "arrived");
+}
+
+TEST_F(HttpClientTest, FailuresGiveTheirSentences)
+{
+    struct Case {
+        std::string address;
+        uint64_t limit;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {server_.Url("/nothing"), 100, "the server answered 404"},
+        {server_.Url("/ten"), 9, "it is larger than expected"},
+        {server_.Url("/ten-unannounced"), 9, "it is larger than expected"},
+        {server_.Url("/announces-eleven"), 100, "the connection closed early"},
+        {server_.Url("/hop/11"), 100, "it redirects too many times"},
+        {server_.Url("/to-ftp"), 100, "it redirects to an address that is not HTTP(S)"},
+        {"ftp://127.0.0.1/ten", 100, "not an HTTP(S) address"},
+        {"FILE:///etc/passwd", 100, "not an HTTP(S) address"},
+        {"no address at all", 100, "not an HTTP(S) address"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ErrorOf([&] { Fetch(c.address, kNoCancel, c.limit, {}); }),
+                  "Could not download " + c.address + ": " + c.reason + ".")
+            << c.address;
+    }
+    std::string unreachable = "http://127.0.0.1:1/";
+    std::string error = ErrorOf([&] { Fetch(unreachable, kNoCancel, 100, {}); });
+    EXPECT_EQ(error.rfind("Could not download " + unreachable + ": ", 0), 0u) << error;
+    EXPECT_NE(error.substr(error.size() - 2), "..");
+}
+
+TEST(HttpRedirects, RefusesOtherSchemesAndDowngrades)
+{
+    EXPECT_EQ(RedirectRefusal("https://a/x", "https://b/y"), "");
+    EXPECT_EQ(RedirectRefusal("http://a/x", "https://b/y"), "");
+    EXPECT_EQ(RedirectRefusal("http://a/x", "http://b/y"), "");
+    EXPECT_EQ(RedirectRefusal("https://a/x", "http://b/y"), "it redirects from HTTPS to plain HTTP");
+    EXPECT_EQ(RedirectRefusal("HTTPS://a/x", "Http://b/y"), "it redirects from HTTPS to plain HTTP");
+    EXPECT_EQ(RedirectRefusal("https://a/x", "file:///etc/passwd"), "it redirects to an address that is not HTTP(S)");
+}
+
+TEST_F(HttpClientTest, DownloadReturnsSha256AndWritesTheFile)
+{
+    fs::path file = folder_ / "abc.bin";
+    EXPECT_EQ(Download(server_.Url("/abc"), file, "", 100, kNoCancel, {}),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(ReadAll(file), "abc");
+    EXPECT_FALSE(fs::exists(folder_ / "abc.bin.part"));
+}
+
+TEST_F(HttpClientTest, FailedDownloadLeavesTheEarlierFileUntouched)
+{
+    fs::path file = folder_ / "kept.bin";
+    const std::string abcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    std::string upper = abcDigest;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    struct Case {
+        std::string path;
+        std::string expected;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"/abc", std::string(64, '0'), "The download from " + server_.Url("/abc") + " does not match its checksum."},
+        {"/abc", upper, "The download from " + server_.Url("/abc") + " does not match its checksum."},
+        {"/nothing", "", "Could not download " + server_.Url("/nothing") + ": the server answered 404."},
+    };
+    for (const Case& c : cases) {
+        { std::ofstream(file, std::ios::binary) << "earlier"; }
+        EXPECT_EQ(ErrorOf([&] { Download(server_.Url(c.path), file, c.expected, 100, kNoCancel, {}); }), c.error);
+        EXPECT_EQ(ReadAll(file), "earlier");
+        EXPECT_FALSE(fs::exists(folder_ / "kept.bin.part"));
+    }
+    EXPECT_EQ(Download(server_.Url("/abc"), file, abcDigest, 100, kNoCancel, {}), abcDigest);
+    EXPECT_EQ(ReadAll(file), "abc");
+}
+
+TEST_F(HttpClientTest, UnwritableTargetFailsWithItsPath)
+{
+    fs::path file = folder_ / "no-such-folder" / "x.bin";
+    EXPECT_EQ(ErrorOf([&] { Download(server_.Url("/abc"), file, "", 100, kNoCancel, {}); }),
+              "Could not write " + file.string() + ".");
+}
+
+TEST_F(HttpClientTest, CancelEndsASlowTransferQuickly)
+{
+    fs::path file = folder_ / "slow.bin";
+    { std::ofstream(file, std::ios::binary) << "earlier"; }
+    for (bool download : {false, true}) {
+        std::atomic<bool> cancel{false};
+        Clock::time_point cancelledAt;
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            cancelledAt = Clock::now();
+            cancel = true;
+        });
+        bool threw = false;
+        try {
+            if (download)
+                Download(server_.Url("/slow"), file, "", 1 << 21, cancel, {});
+            else
+                Fetch(server_.Url("/slow"), cancel, 1 << 21, {});
+        } catch (const Cancelled&) {
+            threw = true;
+        }
+        auto late = Clock::now() - cancelledAt;
+        canceller.join();
+        EXPECT_TRUE(threw);
+        EXPECT_LT(late, std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(ReadAll(file), "earlier");
+    EXPECT_FALSE(fs::exists(folder_ / "slow.bin.part"));
+}
+
+TEST_F(HttpClientTest, CancelFlagSetBeforeTheCallStopsAtOnce)
+{
+    std::atomic<bool> cancel{true};
+    EXPECT_THROW(Fetch(server_.Url("/ten"), cancel, 100, {}), Cancelled);
+    EXPECT_TRUE(server_.Requests().empty());
+}
+
+}  // namespace
