@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,7 +48,7 @@ struct fx_function {
     fx_function() = default;
     // An intrinsic overload: unnamed parameters of the given types.
     fx_function(std::string name, uint32_t intrinsic_id, const fx_type &return_type,
-                std::initializer_list<fx_type> parameter_types);
+                const std::vector<fx_type> &parameter_types);
 };
 
 enum class symbol_kind : uint32_t {

@@ -123,13 +123,14 @@ struct fx_type {
 
 static_assert(sizeof(fx_type) == 12, "fx_type stays three 32-bit words");
 
-// Shorthand for numeric and object types: fx_type with the given base, rows and cols.
-inline fx_type make_type(uint32_t base, uint32_t rows = 1, uint32_t cols = 1)
+// Shorthand for numeric and object types: fx_type with the given base, shape and qualifiers.
+constexpr fx_type make_type(uint32_t base, uint32_t rows = 1, uint32_t cols = 1, uint32_t qualifiers = 0)
 {
     fx_type t;
     t.base = base;
     t.rows = rows;
     t.cols = cols;
+    t.qualifiers = qualifiers;
     return t;
 }
 
