@@ -1,8 +1,113 @@
 #include "core/data_folder.hpp"
 
+#include "core/path_text.hpp"
 #include "platform/executable_folder.hpp"
+#include "platform/known_folders.hpp"
+
+namespace {
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool IsUnsafeFileNameByte(unsigned char c) {
+    return c < 0x20 || c == 0x7F || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) !=
+                                        std::string_view::npos;
+}
+
+bool IsContinuationByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 && byte <= 0xBF;
+}
+
+}  // namespace
 
 const std::filesystem::path& DataFolder() {
     static const std::filesystem::path folder = platform::ExecutableFolder();
     return folder;
+}
+
+std::filesystem::path PresetsRootFolder() {
+    return DataFolder() / "presets";
+}
+
+std::filesystem::path UserProfileFolder() {
+    return platform::HomeFolder();
+}
+
+std::filesystem::path ScreenshotsFolder() {
+    return ScreenshotsFolderFrom(platform::PicturesFolder(), UserProfileFolder(), DataFolder());
+}
+
+std::filesystem::path ScreenshotsFolderFrom(const std::filesystem::path& picturesFolder,
+                                            const std::filesystem::path& profileFolder,
+                                            const std::filesystem::path& dataFolder) {
+    if (!picturesFolder.empty()) return picturesFolder / "Corvanta";
+    if (!profileFolder.empty()) return profileFolder / "Pictures" / "Corvanta";
+    return dataFolder / "Screenshots";
+}
+
+SettingsFolders CurrentSettingsFolders() {
+    return {DataFolder(), UserProfileFolder()};
+}
+
+std::string SettingsPathText(const std::filesystem::path& path, const SettingsFolders& folders) {
+    const std::string text = path.string();
+    const std::string relative = RelativePathText(text, folders.dataFolder.string());
+    const bool inside = !relative.empty() && relative != ".." &&
+                        relative.compare(0, 3, "../") != 0 && relative.compare(0, 3, "..\\") != 0;
+    return inside ? relative : text;
+}
+
+std::filesystem::path ResolveSettingsPath(std::string_view text, const SettingsFolders& folders) {
+    if (text == "~" || text.substr(0, 2) == "~/") {
+        const std::string_view rest = text.substr(std::min<std::size_t>(2, text.size()));
+        if (folders.profileFolder.empty()) return std::filesystem::path(rest);
+        return JoinPathText(folders.profileFolder.string(), rest);
+    }
+    if (IsAbsolutePathText(text)) return std::filesystem::path(text);
+    return JoinPathText(folders.dataFolder.string(), text);
+}
+
+std::vector<std::filesystem::path> ParsePathList(std::string_view text,
+                                                 const SettingsFolders& folders) {
+    std::vector<std::filesystem::path> paths;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string_view::npos) comma = text.size();
+        std::string_view item = text.substr(start, comma - start);
+        if (EndsWith(item, "/**")) item.remove_suffix(3);
+        if (EndsWith(item, "\\**")) item.remove_suffix(3);
+        if (!item.empty()) paths.push_back(ResolveSettingsPath(item, folders));
+        start = comma + 1;
+    }
+    return paths;
+}
+
+std::string JoinPathList(const std::vector<std::filesystem::path>& paths,
+                         const SettingsFolders& folders) {
+    std::string text;
+    for (const std::filesystem::path& path : paths) {
+        const std::string item = SettingsPathText(path, folders);
+        if (item.empty()) continue;
+        if (!text.empty()) text += ',';
+        text += item;
+    }
+    return text;
+}
+
+std::string FileNameFromTitle(std::string title) {
+    for (char& c : title) {
+        if (IsUnsafeFileNameByte(static_cast<unsigned char>(c))) c = ' ';
+    }
+    title.erase(0, title.find_first_not_of(". "));
+    if (title.size() > 80) {
+        std::size_t cut = 80;
+        while (cut > 0 && IsContinuationByte(title[cut])) --cut;
+        title.resize(cut);
+    }
+    const std::size_t last = title.find_last_not_of(". ");
+    title.resize(last == std::string::npos ? 0 : last + 1);
+    return title.empty() ? "Corvanta" : title;
 }

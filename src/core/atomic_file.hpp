@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Writes the text to the target's name with ".tmp" appended, commits it to disk and moves it
+// over the target. True when the target now holds exactly the text; on false the target keeps
+// its former content and no temporary file is left.
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view text);
+
+// Every byte of the file; empty when it cannot be opened.
+std::string ReadFileText(const std::filesystem::path& path);
+
+enum class FileState { Missing, Read, Unreadable };
+// Tells a missing file from one that exists but cannot be read, which must not be written over.
+FileState ReadExistingFile(const std::filesystem::path& path, std::string& text);

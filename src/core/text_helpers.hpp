@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Without spaces, tabs and carriage returns at both ends.
+std::string TrimBlanks(std::string text);
+// Without spaces and tabs at both ends.
+std::string_view TrimBlanksView(std::string_view text);
+// A-Z mapped to a-z; every other byte stays.
+std::string AsciiLower(std::string text);
+// Equal length and equal bytes after mapping A-Z to a-z.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+// UTF-16 LE with its byte-order mark or well-formed UTF-8 as UTF-8; anything else is read as
+// UTF-8 with every invalid sequence replaced by U+FFFD.
+std::string TextToUtf8(std::string_view bytes);

@@ -1,0 +1,49 @@
+#include "platform/known_folders.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+std::filesystem::path UserDirsFile() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] != '\0') return std::filesystem::path(config) / "user-dirs.dirs";
+    const std::filesystem::path home = HomeFolder();
+    if (home.empty()) return {};
+    return home / ".config" / "user-dirs.dirs";
+}
+
+}  // namespace
+
+std::filesystem::path HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') return {};
+    return home;
+}
+
+// The file holds lines such as XDG_PICTURES_DIR="$HOME/Pictures".
+std::filesystem::path PicturesFolder() {
+    const std::filesystem::path file = UserDirsFile();
+    if (file.empty()) return {};
+    std::ifstream stream(file);
+    const std::string prefix = "XDG_PICTURES_DIR=\"";
+    std::string line;
+    while (std::getline(stream, line)) {
+        if (line.compare(0, prefix.size(), prefix) != 0 || line.back() != '"') continue;
+        std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+        if (value.compare(0, 6, "$HOME/") == 0) {
+            const std::filesystem::path home = HomeFolder();
+            if (home.empty()) return {};
+            value = (home / value.substr(6)).string();
+        }
+        // A value of the home folder itself means the folder is turned off.
+        if (value.empty() || value == HomeFolder().string() + "/") return {};
+        return value;
+    }
+    return {};
+}
+
+}  // namespace platform

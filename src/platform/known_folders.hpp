@@ -1,0 +1,12 @@
+#pragma once
+
+#include <filesystem>
+
+namespace platform {
+
+// The user's home folder; empty when the system names none.
+std::filesystem::path HomeFolder();
+// The user's Pictures folder as the desktop's user folders name it; empty when none is set.
+std::filesystem::path PicturesFolder();
+
+}  // namespace platform
