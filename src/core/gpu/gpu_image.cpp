@@ -1,0 +1,170 @@
+#include "core/gpu/gpu_image.hpp"
+
+#include <algorithm>
+
+namespace {
+
+VkImageViewType ViewType(VkImageType type)
+{
+    if (type == VK_IMAGE_TYPE_1D) return VK_IMAGE_VIEW_TYPE_1D;
+    if (type == VK_IMAGE_TYPE_3D) return VK_IMAGE_VIEW_TYPE_3D;
+    return VK_IMAGE_VIEW_TYPE_2D;
+}
+
+struct ViewRequest {
+    VkFormat format;
+    uint32_t baseMip;
+    uint32_t mipCount;
+    // Views of the twin format of a storage image must not claim storage, which sRGB
+    // formats do not offer.
+    VkImageUsageFlags restrictedUsage;
+};
+
+VkImageView MakeView(const VulkanContext& context, const GpuImage& image, const ViewRequest& request)
+{
+    VkImageViewUsageCreateInfo usageInfo{};
+    usageInfo.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_USAGE_CREATE_INFO;
+    usageInfo.usage = request.restrictedUsage;
+    VkImageViewCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+    info.pNext = request.restrictedUsage ? &usageInfo : nullptr;
+    info.image = image.image;
+    info.viewType = ViewType(image.type);
+    info.format = request.format;
+    info.subresourceRange.aspectMask = FormatAspect(image.format);
+    info.subresourceRange.baseMipLevel = request.baseMip;
+    info.subresourceRange.levelCount = request.mipCount;
+    info.subresourceRange.baseArrayLayer = 0;
+    info.subresourceRange.layerCount = 1;
+    VkImageView view = VK_NULL_HANDLE;
+    if (vkCreateImageView(context.device, &info, nullptr, &view) != VK_SUCCESS) return VK_NULL_HANDLE;
+    return view;
+}
+
+bool MakeViews(const VulkanContext& context, GpuImage& image, VkImageUsageFlags usage)
+{
+    const VkFormat twin = SrgbTwin(image.format);
+    const VkImageUsageFlags twinUsage =
+        (usage & VK_IMAGE_USAGE_STORAGE_BIT) ? usage & ~VK_IMAGE_USAGE_STORAGE_BIT : 0;
+    if (usage & VK_IMAGE_USAGE_SAMPLED_BIT) {
+        image.sampledView = MakeView(context, image, {image.format, 0, image.mipLevels, 0});
+        if (!image.sampledView) return false;
+        image.srgbSampledView = twin == image.format
+            ? image.sampledView
+            : MakeView(context, image, {twin, 0, image.mipLevels, twinUsage});
+        if (!image.srgbSampledView) return false;
+    }
+    if (usage & (VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT)) {
+        image.attachmentView = MakeView(context, image, {image.format, 0, 1, 0});
+        if (!image.attachmentView) return false;
+        image.srgbAttachmentView = twin == image.format
+            ? image.attachmentView
+            : MakeView(context, image, {twin, 0, 1, twinUsage});
+        if (!image.srgbAttachmentView) return false;
+    }
+    if (usage & VK_IMAGE_USAGE_STORAGE_BIT) {
+        for (uint32_t mip = 0; mip < image.mipLevels; ++mip) {
+            const VkImageView view = MakeView(context, image, {image.format, mip, 1, 0});
+            if (!view) return false;
+            image.mipStorageViews.push_back(view);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+VkFormat SrgbTwin(VkFormat format)
+{
+    if (format == VK_FORMAT_R8G8B8A8_UNORM) return VK_FORMAT_R8G8B8A8_SRGB;
+    if (format == VK_FORMAT_B8G8R8A8_UNORM) return VK_FORMAT_B8G8R8A8_SRGB;
+    return format;
+}
+
+VkImageAspectFlags FormatAspect(VkFormat format)
+{
+    switch (format) {
+    case VK_FORMAT_D16_UNORM:
+    case VK_FORMAT_X8_D24_UNORM_PACK32:
+    case VK_FORMAT_D32_SFLOAT:
+        return VK_IMAGE_ASPECT_DEPTH_BIT;
+    case VK_FORMAT_S8_UINT:
+        return VK_IMAGE_ASPECT_STENCIL_BIT;
+    case VK_FORMAT_D16_UNORM_S8_UINT:
+    case VK_FORMAT_D24_UNORM_S8_UINT:
+    case VK_FORMAT_D32_SFLOAT_S8_UINT:
+        return VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT;
+    default:
+        return VK_IMAGE_ASPECT_COLOR_BIT;
+    }
+}
+
+bool CreateImage(VulkanContext& context, GpuImage& image, uint32_t width, uint32_t height,
+                 uint32_t mipLevels, VkFormat format, VkImageUsageFlags usage, VkImageType type,
+                 uint32_t depth)
+{
+    // Handles still held by the record are not ours to destroy: callers pass it empty.
+    image = GpuImage{};
+    image.format = format;
+    image.type = type;
+    image.width = width;
+    image.height = type == VK_IMAGE_TYPE_1D ? 1 : height;
+    image.depth = type == VK_IMAGE_TYPE_3D ? depth : 1;
+    image.mipLevels = mipLevels;
+
+    VkImageCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+    if (SrgbTwin(format) != format) info.flags = VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT;
+    info.imageType = type;
+    info.format = format;
+    info.extent = {image.width, image.height, image.depth};
+    info.mipLevels = mipLevels;
+    info.arrayLayers = 1;
+    info.samples = VK_SAMPLE_COUNT_1_BIT;
+    info.tiling = VK_IMAGE_TILING_OPTIMAL;
+    info.usage = usage;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    if (vkCreateImage(context.device, &info, nullptr, &image.image) != VK_SUCCESS) {
+        image = GpuImage{};
+        return false;
+    }
+
+    VkMemoryRequirements requirements{};
+    vkGetImageMemoryRequirements(context.device, image.image, &requirements);
+    const int memoryType =
+        context.MemoryTypeIndex(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+    bool made = memoryType >= 0;
+    if (made) {
+        VkMemoryAllocateInfo allocation{};
+        allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+        allocation.allocationSize = requirements.size;
+        allocation.memoryTypeIndex = static_cast<uint32_t>(memoryType);
+        made = vkAllocateMemory(context.device, &allocation, nullptr, &image.memory) == VK_SUCCESS;
+    }
+    made = made && vkBindImageMemory(context.device, image.image, image.memory, 0) == VK_SUCCESS;
+    made = made && MakeViews(context, image, usage);
+    if (!made) {
+        DestroyImage(context, image);
+        return false;
+    }
+    return true;
+}
+
+void DestroyImage(VulkanContext& context, GpuImage& image)
+{
+    std::vector<VkImageView> views = image.mipStorageViews;
+    for (VkImageView view : {image.sampledView, image.srgbSampledView, image.attachmentView,
+                             image.srgbAttachmentView}) {
+        views.push_back(view);
+    }
+    std::vector<VkImageView> destroyed;
+    for (VkImageView view : views) {
+        if (!view || std::find(destroyed.begin(), destroyed.end(), view) != destroyed.end()) continue;
+        vkDestroyImageView(context.device, view, nullptr);
+        destroyed.push_back(view);
+    }
+    if (image.image) vkDestroyImage(context.device, image.image, nullptr);
+    if (image.memory) vkFreeMemory(context.device, image.memory, nullptr);
+    image = GpuImage{};
+}

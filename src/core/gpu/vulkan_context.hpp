@@ -1,0 +1,72 @@
+#pragma once
+
+#include <vulkan/vulkan.h>
+
+#include <cstdint>
+#include <string>
+
+struct GpuBuffer;
+
+// The one Vulkan device of the process. Opened once on the main thread; every part that
+// touches the graphics card reads its handles and flags directly and uses its queue and
+// command pool from the main thread only, without locks.
+struct VulkanContext {
+    VkInstance instance = VK_NULL_HANDLE;
+    VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
+    VkDevice device = VK_NULL_HANDLE;
+    uint32_t queueFamily = 0;
+    VkQueue queue = VK_NULL_HANDLE;
+    VkCommandPool commandPool = VK_NULL_HANDLE;
+    VkPhysicalDeviceProperties properties{};
+    uint32_t apiVersion = 0;
+    bool independentBlend = false;
+    bool samplerAnisotropy = false;
+    // Frames can be shared with Direct3D 11 without copies.
+    bool externalMemory = false;
+    // Timeline semaphores together with their Win32 export.
+    bool timelineSemaphores = false;
+    // Needed for the scRGB swapchain.
+    bool colorSpaceExtension = false;
+    // Set at the first device loss anywhere, never cleared while the device is open.
+    bool deviceLost = false;
+    VkPhysicalDeviceMemoryProperties memoryProperties{};
+    // Forwards validation-layer reports; only made when validation is on.
+    VkDebugUtilsMessengerEXT validationMessenger = VK_NULL_HANDLE;
+
+    // On false the error holds one sentence for the user. Expects a closed context.
+    bool Init(bool headless, std::string& error);
+    // Safe after a failed or partial start.
+    void Shutdown();
+
+    // Lowest type index allowed by typeBits whose flags contain every required flag, or -1.
+    int MemoryTypeIndex(uint32_t typeBits, VkMemoryPropertyFlags required) const;
+    bool FormatSupports(VkFormat format, VkFormatFeatureFlags features) const;
+    // The first call marks the device lost and tells the user; later calls do nothing.
+    void ReportDeviceLost();
+
+    // On false no Vulkan object is left and the record is empty.
+    bool CreateBuffer(GpuBuffer& buffer, VkDeviceSize size, VkBufferUsageFlags usage,
+                      bool hostVisible, bool preferCached);
+    void DestroyBuffer(GpuBuffer& buffer);
+    // Makes device writes visible to the CPU; nothing for coherent memory.
+    void InvalidateBuffer(GpuBuffer& buffer);
+
+    // A primary command buffer begun for one-time submission, or null.
+    VkCommandBuffer BeginOneShot();
+    // Ends, submits and waits for the buffer; true when the work completed.
+    bool SubmitOneShot(VkCommandBuffer commandBuffer);
+};
+
+// The process-wide context.
+extern VulkanContext gVulkan;
+
+inline constexpr uint32_t kVulkanApiVersion = VK_API_VERSION_1_1;
+
+inline constexpr const char* kDeviceLostMessage =
+    "The graphics card stopped responding (Vulkan device lost), so Corvanta stopped drawing. "
+    "Restart Corvanta.";
+
+// Whether the system's Vulkan loader can be loaded; replaceable so that a missing loader
+// can be played on a machine that has one. Returns the check it replaced.
+using VulkanLoaderCheck = bool (*)();
+VulkanLoaderCheck SetVulkanLoaderCheck(VulkanLoaderCheck check);
