@@ -1,0 +1,20 @@
+#include "compiler/frontend/named_values.hpp"
+
+#include "compiler/frontend/declaration_names.hpp"
+#include "compiler/frontend/parser.hpp"
+
+namespace fxlang {
+
+bool read_named_value(fx_parser& parser, const named_value_map& table, fx_expression& value) {
+  if (parser.next.kind == token_kind::identifier) {
+    const auto found = table.find(upper_case(parser.next.literal_text));
+    if (found != table.end()) {
+      parser.advance();
+      value.make_constant(parser.current.position, found->second);
+      return true;
+    }
+  }
+  return parser.read_binary(value, 0);
+}
+
+}  // namespace fxlang
