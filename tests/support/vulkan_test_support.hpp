@@ -77,6 +77,8 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(gVulkan.Init(headless, error)) << error;
+        // Without the messenger the layer's reports would only reach standard output.
+        ASSERT_NE(gVulkan.validationMessenger, VK_NULL_HANDLE) << "validation reports are not being recorded";
     }
 
     void TearDown() override

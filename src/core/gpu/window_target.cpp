@@ -240,10 +240,11 @@ bool WindowTarget::CreateSwapchain()
     }
 
     if (hdr) {
-        const bool made = CreateImage(gVulkan, uiImage, extent.width, extent.height, 1, sdrFormat,
-                                      VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT) &&
-                          (uiFramebuffer = MakeFramebuffer(uiRenderPass, uiImage.attachmentView, extent));
-        if (!made) {
+        if (CreateImage(gVulkan, uiImage, extent.width, extent.height, 1, sdrFormat,
+                        VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT)) {
+            uiFramebuffer = MakeFramebuffer(uiRenderPass, uiImage.attachmentView, extent);
+        }
+        if (!uiFramebuffer) {
             DestroySwapchain();
             return false;
         }
@@ -258,16 +259,18 @@ bool WindowTarget::CreateSwapchain()
     images.resize(imageCount);
     for (VkImage image : images) {
         const VkImageView view = MakeSwapchainView(image, format);
-        if (view) views.push_back(view);
-        const VkFramebuffer framebuffer = view ? MakeFramebuffer(hdr ? hdrRenderPass : renderPass, view, extent)
-                                               : VK_NULL_HANDLE;
-        if (framebuffer) framebuffers.push_back(framebuffer);
-        const VkSemaphore semaphore = framebuffer ? MakeSemaphore() : VK_NULL_HANDLE;
-        if (!semaphore) {
-            DestroySwapchain();
-            return false;
-        }
+        if (!view) break;
+        views.push_back(view);
+        const VkFramebuffer framebuffer = MakeFramebuffer(hdr ? hdrRenderPass : renderPass, view, extent);
+        if (!framebuffer) break;
+        framebuffers.push_back(framebuffer);
+        const VkSemaphore semaphore = MakeSemaphore();
+        if (!semaphore) break;
         presentSemaphores.push_back(semaphore);
+    }
+    if (presentSemaphores.size() != images.size()) {
+        DestroySwapchain();
+        return false;
     }
     recreate = false;
     return true;

@@ -3,6 +3,7 @@
 #include "core/log.hpp"
 #include "support/vulkan_test_support.hpp"
 
+#include <GLFW/glfw3.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,16 @@ TEST_F(VulkanContextTest, MissingLoaderFailsBeforeAnyVulkanCall)
     EXPECT_EQ(gVulkan.instance, VK_NULL_HANDLE);
     EXPECT_EQ(gVulkan.apiVersion, 0u);
     gVulkan.Shutdown();  // harmless on a context that never opened
+}
+
+TEST_F(VulkanContextTest, WindowModeNeedsGlfwSurfaceExtensions)
+{
+    // GLFW is not started here, so it names no surface extensions.
+    glfwSetErrorCallback(nullptr);
+    std::string error;
+    EXPECT_FALSE(gVulkan.Init(false, error));
+    EXPECT_EQ(error, "Vulkan cannot draw to windows on this system.");
+    EXPECT_EQ(gVulkan.instance, VK_NULL_HANDLE);
 }
 
 TEST_F(VulkanContextTest, ShutdownClosesAndAllowsAFreshStart)
