@@ -1,0 +1,54 @@
+#include "core/atomic_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "temp_folder.hpp"
+
+namespace {
+
+TEST(AtomicFileTest, WritesIntoNewFoldersAndReplacesTheTarget) {
+    TempFolder folder;
+    const std::filesystem::path target = folder.path() / "a" / "b" / "file.ini";
+    ASSERT_TRUE(WriteFileAtomically(target, std::string("one\r\n\0two", 10)));
+    EXPECT_EQ(ReadFileText(target), std::string("one\r\n\0two", 10));
+    ASSERT_TRUE(WriteFileAtomically(target, "second"));
+    EXPECT_EQ(ReadFileText(target), "second");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "a" / "b" / "file.ini.tmp"));
+}
+
+TEST(AtomicFileTest, FailureKeepsTheTargetAndLeavesNoTemporaryFile) {
+    TempFolder folder;
+    // A folder that is not empty cannot be replaced by a file.
+    const std::filesystem::path target = folder.path() / "target";
+    std::filesystem::create_directories(target / "inside");
+    EXPECT_FALSE(WriteFileAtomically(target, "text"));
+    EXPECT_TRUE(std::filesystem::is_directory(target / "inside"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "target.tmp"));
+
+    // A parent that is a file cannot hold the temporary file.
+    std::ofstream(folder.path() / "plain") << "x";
+    EXPECT_FALSE(WriteFileAtomically(folder.path() / "plain" / "child", "text"));
+}
+
+TEST(AtomicFileTest, TellsMissingFromUnreadableFiles) {
+    TempFolder folder;
+    std::string text = "untouched";
+    EXPECT_EQ(ReadExistingFile(folder.path() / "missing", text), FileState::Missing);
+    EXPECT_EQ(text, "untouched");
+    EXPECT_EQ(ReadFileText(folder.path() / "missing"), "");
+
+    std::filesystem::create_directory(folder.path() / "folder");
+    EXPECT_EQ(ReadExistingFile(folder.path() / "folder", text), FileState::Unreadable);
+    EXPECT_EQ(ReadFileText(folder.path() / "folder"), "");
+
+    std::filesystem::create_symlink("loop", folder.path() / "loop");
+    EXPECT_EQ(ReadExistingFile(folder.path() / "loop", text), FileState::Unreadable);
+
+    std::ofstream(folder.path() / "empty");
+    EXPECT_EQ(ReadExistingFile(folder.path() / "empty", text), FileState::Read);
+    EXPECT_EQ(text, "");
+}
+
+}  // namespace

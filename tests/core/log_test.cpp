@@ -1,0 +1,248 @@
+#include "core/log.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <stdexcept>
+#include <thread>
+
+#include "core/atomic_file.hpp"
+#include "core/crash_record.hpp"
+#include "core/log_writer.hpp"
+#include "platform/process_ids.hpp"
+#include "temp_folder.hpp"
+
+namespace {
+
+std::string StreamText(std::FILE* stream) {
+    std::fflush(stream);
+    std::rewind(stream);
+    std::string text;
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, count);
+    return text;
+}
+
+// A log of its own in a fresh folder, with standard error captured in a temporary stream.
+class LogTest : public ::testing::Test {
+protected:
+    LogTest() { writer.errorStream = std::tmpfile(); }
+    ~LogTest() override {
+        if (writer.file != nullptr) std::fclose(writer.file);
+        std::fclose(writer.errorStream);
+    }
+
+    std::string ErrorText() { return StreamText(writer.errorStream); }
+    std::string LogText() {
+        std::fflush(writer.file);
+        return ReadFileText(folder.path() / "Corvanta.log");
+    }
+    std::vector<std::string> RecentTexts() const {
+        std::vector<std::string> texts;
+        for (const LogEntry& entry : writer.recent) texts.push_back(entry.text);
+        return texts;
+    }
+
+    TempFolder folder;
+    LogWriter writer;
+};
+
+TEST_F(LogTest, LinesCarryTimeLevelThreadTagAndElapsedTime) {
+    OpenLogFile(writer, folder.path());
+    const struct {
+        LogLevel level;
+        const char* word;
+    } cases[] = {{0, "INFO   "}, {1, "OK     "}, {2, "WARNING"}, {3, "ERROR  "}, {7, "INFO   "}, {-1, "INFO   "}};
+    std::string expected;
+    for (const auto& test : cases) {
+        WriteLog(writer, test.level, false, "Value %d is %s.", 42, "fine");
+        expected += std::string(" ") + test.word + " \\[tid=" +
+                    std::to_string(LogThreadTag(platform::CurrentThreadId())) +
+                    " \\+[0-9]+ms\\] Value 42 is fine\\.\n";
+    }
+    const std::string stamp = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}";
+    std::string pattern;
+    for (std::size_t start = 0; start < expected.size();) {
+        const std::size_t end = expected.find('\n', start) + 1;
+        pattern += stamp + expected.substr(start, end - start);
+        start = end;
+    }
+    EXPECT_TRUE(std::regex_match(LogText(), std::regex(pattern))) << LogText();
+    EXPECT_EQ(ErrorText(), LogText());
+    EXPECT_EQ(writer.written, static_cast<long long>(LogText().size()));
+}
+
+TEST_F(LogTest, ThreadsHaveTagsOfTheirOwn) {
+    std::size_t other = 0;
+    std::thread([&] { other = LogThreadTag(platform::CurrentThreadId()); }).join();
+    EXPECT_NE(other, LogThreadTag(platform::CurrentThreadId()));
+    EXPECT_NE(LogThreadTag(1), LogThreadTag(1u << 24));
+}
+
+TEST_F(LogTest, LongMessagesAreCutAt65536Bytes) {
+    const std::string exact(65536, 'x');
+    WriteLog(writer, LogWarning, false, "%s", exact.c_str());
+    WriteLog(writer, LogWarning, false, "%sy", exact.c_str());
+    ASSERT_EQ(writer.recent.size(), 2u);
+    EXPECT_EQ(writer.recent[0].text, exact);
+    EXPECT_EQ(writer.recent[1].text, exact + " [message truncated at 65536 bytes]");
+    EXPECT_NE(ErrorText().find(exact + " [message truncated at 65536 bytes]\n"), std::string::npos);
+}
+
+TEST_F(LogTest, AMessageThatCannotBeFormattedIsDropped) {
+    // A wide character that the C locale cannot convert makes the measuring fail.
+    WriteLog(writer, LogError, false, "%ls", L"\x00E9");
+    EXPECT_TRUE(writer.recent.empty());
+    EXPECT_EQ(ErrorText(), "");
+}
+
+TEST_F(LogTest, RecentListKeepsWarningsErrorsAndMessagesWithoutDuplicates) {
+    WriteLog(writer, LogInfo, false, "Info.");
+    WriteLog(writer, LogOk, false, "Ok.");
+    WriteLog(writer, LogOk, true, "Ok for the user.");
+    WriteLog(writer, LogWarning, false, "Same.");
+    WriteLog(writer, LogError, false, "Same.");
+    WriteLog(writer, LogError, false, "Error.");
+    ASSERT_EQ(RecentTexts(), (std::vector<std::string>{"Ok for the user.", "Same.", "Error."}));
+    EXPECT_EQ(writer.recent[0].level, LogOk);
+    EXPECT_EQ(writer.recent[1].level, LogWarning);
+
+    for (int i = 0; i < 40; ++i) WriteLog(writer, LogWarning, false, "Warning %d.", i);
+    ASSERT_EQ(writer.recent.size(), 40u);
+    EXPECT_EQ(writer.recent.front().text, "Warning 0.");
+    WriteLog(writer, LogWarning, false, "Warning 0.");
+    EXPECT_EQ(writer.recent.front().text, "Warning 0.");
+    WriteLog(writer, LogWarning, false, "One more.");
+    EXPECT_EQ(writer.recent.size(), 40u);
+    EXPECT_EQ(writer.recent.front().text, "Warning 1.");
+    EXPECT_EQ(writer.recent.back().text, "One more.");
+}
+
+TEST_F(LogTest, TheGlobalListCanBeClearedAndFilledAgain) {
+    ClearRecentMessages();
+    Log(LogOk, "Not listed.");
+    LogToMessages(LogInfo, "Listed once.");
+    LogToMessages(LogInfo, "Listed once.");
+    ASSERT_EQ(RecentMessages().size(), 1u);
+    ClearRecentMessages();
+    EXPECT_TRUE(RecentMessages().empty());
+    Log(LogWarning, "Listed once.");
+    ASSERT_EQ(RecentMessages().size(), 1u);
+    EXPECT_EQ(RecentMessages()[0].level, LogWarning);
+    ClearRecentMessages();
+}
+
+TEST_F(LogTest, RotatesOnlyWhenTheNextLineCouldPassTheLimit) {
+    OpenLogFile(writer, folder.path());
+    WriteLog(writer, LogInfo, false, "First.");
+    const std::string first = LogText();
+    const std::string message = "Twelve bytes";
+    writer.written = LogRotationSize - 128 - static_cast<long long>(message.size());
+    WriteLog(writer, LogInfo, false, "%s", message.c_str());
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "Corvanta.previous.log"));
+
+    writer.written = LogRotationSize - 128 - static_cast<long long>(message.size()) + 1;
+    WriteLog(writer, LogInfo, false, "%s", message.c_str());
+    const std::string previous = ReadFileText(folder.path() / "Corvanta.previous.log");
+    EXPECT_EQ(previous.rfind(first, 0), 0u);
+    EXPECT_NE(previous.find("Twelve bytes\n"), std::string::npos);
+
+    const std::string continued = LogText();
+    const std::string heading =
+        "Corvanta 0.7.1-beta.6 log continued. Earlier entries are in Corvanta.previous.log.\n";
+    EXPECT_EQ(continued.rfind(heading, 0), 0u);
+    EXPECT_EQ(std::count(continued.begin(), continued.end(), '\n'), 2);
+    EXPECT_NE(continued.find("Twelve bytes\n"), std::string::npos);
+    EXPECT_EQ(writer.written, static_cast<long long>(continued.size()));
+}
+
+TEST_F(LogTest, AFailedRotationKeepsWritingIntoTheCurrentFile) {
+    OpenLogFile(writer, folder.path());
+    std::filesystem::create_directories(folder.path() / "Corvanta.previous.log" / "busy");
+    writer.written = LogRotationSize;
+    WriteLog(writer, LogInfo, false, "Still here.");
+    EXPECT_NE(ErrorText().find("Could not rotate Corvanta.log: "), std::string::npos);
+    EXPECT_NE(LogText().find("Still here.\n"), std::string::npos);
+    EXPECT_GT(writer.written, LogRotationSize);
+
+    std::filesystem::remove_all(folder.path() / "Corvanta.previous.log");
+    WriteLog(writer, LogInfo, false, "Rotated now.");
+    EXPECT_NE(ReadFileText(folder.path() / "Corvanta.previous.log").find("Still here."), std::string::npos);
+    EXPECT_EQ(LogText().find("Still here."), std::string::npos);
+}
+
+TEST_F(LogTest, OpeningKeepsThePreviousRunAndLogsTheSession) {
+    std::ofstream(folder.path() / "Corvanta.log") << "last run\n";
+    LogSessionStart(writer, OpenLogFile(writer, folder.path()));
+    EXPECT_EQ(ReadFileText(folder.path() / "Corvanta.old.log"), "last run\n");
+    const std::string text = LogText();
+    const std::regex banner(" INFO    \\[tid=[0-9]+ \\+[0-9]+ms\\] Corvanta 0\\.7\\.1-beta\\.6 on Windows 0\\.0\\.0\n");
+    const std::regex session(" INFO    \\[tid=[0-9]+ \\+[0-9]+ms\\] Session started: pid=" +
+                             std::to_string(platform::CurrentProcessId()) +
+                             ", build=[A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}, data=" +
+                             folder.path().string() + "\\.\n");
+    EXPECT_TRUE(std::regex_search(text, banner)) << text;
+    EXPECT_TRUE(std::regex_search(text, session)) << text;
+    EXPECT_TRUE(writer.recent.empty());
+}
+
+TEST_F(LogTest, APreviousLogThatCannotMoveIsAppendedTo) {
+    std::ofstream(folder.path() / "Corvanta.log") << "last run\n";
+    std::filesystem::create_directories(folder.path() / "Corvanta.old.log" / "busy");
+    const LogFileOpening opening = OpenLogFile(writer, folder.path());
+    EXPECT_EQ(writer.written, 9);
+    LogSessionStart(writer, opening);
+    EXPECT_EQ(LogText().rfind("last run\n", 0), 0u);
+    ASSERT_EQ(writer.recent.size(), 1u);
+    EXPECT_EQ(writer.recent[0].text.rfind("Could not preserve the previous log: ", 0), 0u);
+    EXPECT_NE(writer.recent[0].text.find(". Appending to it instead."), std::string::npos);
+}
+
+TEST_F(LogTest, AFileThatCannotOpenLeavesStandardErrorOnly) {
+    LogSessionStart(writer, OpenLogFile(writer, folder.path() / "missing"));
+    EXPECT_EQ(writer.file, nullptr);
+    ASSERT_EQ(writer.recent.size(), 1u);
+    EXPECT_EQ(writer.recent[0].text, "Could not open Corvanta.log: No such file or directory.");
+    EXPECT_NE(ErrorText().find("Session started"), std::string::npos);
+}
+
+TEST(ConsoleLogTest, WritesTheBannerToStandardErrorOnly) {
+    testing::internal::CaptureStderr();
+    StartConsoleLog();
+    const std::string text = testing::internal::GetCapturedStderr();
+    EXPECT_NE(text.find("Corvanta 0.7.1-beta.6 on Windows 0.0.0\n"), std::string::npos);
+    EXPECT_TRUE(LogFilePath().empty());
+}
+
+void CrashBySegmentationFault(const std::filesystem::path& log) {
+    InstallCrashHandlers(log);
+    std::raise(SIGSEGV);
+}
+
+void CrashByUncaughtException(const std::filesystem::path& log) {
+    InstallCrashHandlers(log);
+    std::thread([] { throw std::runtime_error("Disk on fire."); }).join();
+}
+
+TEST(CrashRecordTest, ACrashAppendsARecordWithAStackTrace) {
+    TempFolder folder;
+    const std::filesystem::path log = folder.path() / "Corvanta.log";
+    std::ofstream(log) << "before\n";
+    EXPECT_DEATH(CrashBySegmentationFault(log), "FATAL: signal=11 address=.* pid=[0-9]+\n  #00 ");
+    const std::string text = ReadFileText(log);
+    EXPECT_EQ(text.rfind("before\n\nFATAL: signal=11 ", 0), 0u);
+    EXPECT_NE(text.find("  #01 "), std::string::npos);
+    EXPECT_EQ(text.find("  #64 "), std::string::npos);
+}
+
+TEST(CrashRecordTest, TheTerminateHandlerNamesTheException) {
+    TempFolder folder;
+    const std::filesystem::path log = folder.path() / "Corvanta.log";
+    EXPECT_DEATH(CrashByUncaughtException(log), "\nFATAL: std::terminate\nDisk on fire\\.\n  #00 ");
+    EXPECT_NE(ReadFileText(log).find("FATAL: std::terminate\nDisk on fire.\n  #00 "), std::string::npos);
+}
+
+}  // namespace
