@@ -1,0 +1,248 @@
+#include <algorithm>
+
+#include "compiler/spirv/codegen_spirv.hpp"
+#include "spirv.hpp"
+
+namespace fxlang {
+
+codegen_spirv::codegen_spirv(bool vulkan_semantics, bool debug_info, bool uniforms_to_spec_constants,
+                             bool enable_16bit_types, bool flip_vertex_y)
+    : debug_info(debug_info), vulkan_semantics(vulkan_semantics),
+      uniforms_to_spec_constants(uniforms_to_spec_constants), enable_16bit_types(enable_16bit_types),
+      flip_vertex_y(flip_vertex_y) {
+    glsl_import = next_id++;
+    current_list = &blocks[0];
+}
+
+std::unique_ptr<codegen> new_spirv_generator(bool vulkan_semantics, bool debug_info, bool uniforms_to_spec_constants,
+                                             bool enable_16bit_types, bool flip_vertex_y) {
+    return std::make_unique<codegen_spirv>(vulkan_semantics, debug_info, uniforms_to_spec_constants,
+                                           enable_16bit_types, flip_vertex_y);
+}
+
+spirv_instruction &codegen_spirv::add_instruction(spirv_instructions &list, uint32_t opcode, uint32_t result_type) {
+    spirv_instruction &instruction = list.emplace_back();
+    instruction.opcode = opcode;
+    instruction.result_type = result_type;
+    instruction.result = next_id++;
+    return instruction;
+}
+
+spirv_instruction &codegen_spirv::add_instruction_without_id(spirv_instructions &list, uint32_t opcode) {
+    spirv_instruction &instruction = list.emplace_back();
+    instruction.opcode = opcode;
+    return instruction;
+}
+
+spirv_instruction &codegen_spirv::add_block_instruction(uint32_t opcode, uint32_t result_type) {
+    return add_instruction(*current_list, opcode, result_type);
+}
+
+spirv_instruction &codegen_spirv::add_block_instruction(uint32_t opcode) {
+    return add_instruction_without_id(*current_list, opcode);
+}
+
+void codegen_spirv::add_capability(uint32_t capability) { capabilities.insert(capability); }
+
+void codegen_spirv::add_decoration(uint32_t target, uint32_t decoration, std::initializer_list<uint32_t> literals) {
+    spirv_instruction &instruction = add_instruction_without_id(annotation_section, spv::OpDecorate);
+    instruction.add_word(target).add_word(decoration);
+    for (uint32_t literal : literals)
+        instruction.add_word(literal);
+}
+
+void codegen_spirv::add_member_decoration(uint32_t target, uint32_t member, uint32_t decoration,
+                                          std::initializer_list<uint32_t> literals) {
+    spirv_instruction &instruction = add_instruction_without_id(annotation_section, spv::OpMemberDecorate);
+    instruction.add_word(target).add_word(member).add_word(decoration);
+    for (uint32_t literal : literals)
+        instruction.add_word(literal);
+}
+
+void codegen_spirv::add_name(uint32_t id, const std::string &text) {
+    if (!debug_info)
+        return;
+    add_instruction_without_id(name_section, spv::OpName).add_word(id).add_string(text);
+}
+
+void codegen_spirv::add_member_name(uint32_t id, uint32_t member, const std::string &text) {
+    if (!debug_info)
+        return;
+    add_instruction_without_id(name_section, spv::OpMemberName).add_word(id).add_word(member).add_string(text);
+}
+
+void codegen_spirv::add_line(const source_position &position, spirv_instructions &list) {
+    if (!debug_info || position.file.empty())
+        return;
+    auto found = file_strings.find(position.file);
+    if (found == file_strings.end()) {
+        spirv_instruction &string = add_instruction(string_section, spv::OpString, 0);
+        string.add_string(position.file);
+        found = file_strings.emplace(position.file, string.result).first;
+    }
+    add_instruction_without_id(list, spv::OpLine).add_word(found->second).add_word(position.line).add_word(position.column);
+}
+
+void codegen_spirv::write_header(std::string &output) const {
+    append_word(output, spv::MagicNumber);
+    append_word(output, 0x00010300);
+    append_word(output, 0); // generator
+    append_word(output, next_id);
+    append_word(output, 0); // schema
+
+    spirv_instruction capability;
+    capability.opcode = spv::OpCapability;
+    capability.operands = {spv::CapabilityShader};
+    capability.write_to(output);
+    for (uint32_t number : capabilities) {
+        capability.operands = {number};
+        capability.write_to(output);
+    }
+
+    spirv_instruction import;
+    import.opcode = spv::OpExtInstImport;
+    import.result = glsl_import;
+    import.add_string("GLSL.std.450");
+    import.write_to(output);
+
+    spirv_instruction memory_model;
+    memory_model.opcode = spv::OpMemoryModel;
+    memory_model.operands = {spv::AddressingModelLogical, spv::MemoryModelGLSL450};
+    memory_model.write_to(output);
+}
+
+void codegen_spirv::write_debug_section(std::string &output) const {
+    spirv_instruction source;
+    source.opcode = spv::OpSource;
+    source.operands = {spv::SourceLanguageUnknown, 0};
+    source.write_to(output);
+    if (!debug_info)
+        return;
+    for (const spirv_instruction &instruction : string_section)
+        instruction.write_to(output);
+}
+
+void codegen_spirv::write_types_section(std::string &output) const {
+    for (const spirv_instruction &instruction : type_section)
+        instruction.write_to(output);
+    if (uniform_struct == 0 || uniform_variable == 0)
+        return;
+
+    spirv_instruction block;
+    block.opcode = spv::OpTypeStruct;
+    block.result = uniform_struct;
+    block.operands = uniform_member_types;
+    block.write_to(output);
+
+    spirv_instruction pointer;
+    pointer.opcode = spv::OpTypePointer;
+    pointer.result = uniform_struct + 1;
+    pointer.operands = {spv::StorageClassUniform, uniform_struct};
+    pointer.write_to(output);
+
+    spirv_instruction variable;
+    variable.opcode = spv::OpVariable;
+    variable.result_type = uniform_struct + 1;
+    variable.result = uniform_variable;
+    variable.operands = {spv::StorageClassUniform};
+    variable.write_to(output);
+}
+
+std::string codegen_spirv::whole_module_output() { return {}; }
+
+namespace {
+
+// Position of an id in a binding list, or -1.
+int64_t position_in(const std::vector<uint32_t> &ids, uint32_t id) {
+    const auto found = std::find(ids.begin(), ids.end(), id);
+    return found == ids.end() ? -1 : found - ids.begin();
+}
+
+uint32_t function_id_of(const spirv_function_body &body) {
+    for (const spirv_instruction &instruction : body.declaration)
+        if (instruction.opcode == spv::OpFunction)
+            return instruction.result;
+    return 0;
+}
+
+} // namespace
+
+bool codegen_spirv::entry_point_output(const std::string &name, std::string &output) {
+    const auto entry = std::find_if(functions.begin(), functions.end(),
+                                    [&](const auto &function) { return function->unique_name == name; });
+    if (entry == functions.end())
+        return false;
+    const fx_function &function = **entry;
+
+    output.clear();
+    write_header(output);
+
+    std::unordered_set<uint32_t> excluded_functions;
+    std::unordered_set<uint32_t> excluded_variables;
+    for (const spirv_instruction &instruction : entry_point_section) {
+        if (instruction.operands[1] == function.id) {
+            instruction.write_to(output);
+            continue;
+        }
+        excluded_functions.insert(instruction.operands[1]);
+        // Operands: execution model, function, name words, interface ids.
+        size_t name_words = 0;
+        while ((instruction.operands[2 + name_words] >> 24) != 0)
+            ++name_words;
+        for (size_t i = 3 + name_words; i < instruction.operands.size(); ++i)
+            excluded_variables.insert(instruction.operands[i]);
+    }
+
+    for (const spirv_instruction &instruction : execution_mode_section)
+        if (instruction.operands[0] == function.id)
+            instruction.write_to(output);
+
+    write_debug_section(output);
+
+    for (const spirv_instruction &instruction : name_section)
+        if (!excluded_functions.count(instruction.operands[0]) && !excluded_variables.count(instruction.operands[0]))
+            instruction.write_to(output);
+
+    for (const spirv_instruction &instruction : annotation_section) {
+        if (instruction.opcode != spv::OpDecorate) {
+            instruction.write_to(output);
+            continue;
+        }
+        const uint32_t target = instruction.operands[0];
+        if (excluded_variables.count(target))
+            continue;
+        if (instruction.operands[1] != spv::DecorationBinding) {
+            instruction.write_to(output);
+            continue;
+        }
+        spirv_instruction binding = instruction;
+        if (const int64_t sampler = position_in(function.referenced_samplers, target); sampler >= 0)
+            binding.operands[2] = static_cast<uint32_t>(sampler);
+        else if (const int64_t storage = position_in(function.referenced_storages, target); storage >= 0)
+            binding.operands[2] = static_cast<uint32_t>(storage);
+        binding.write_to(output);
+    }
+
+    write_types_section(output);
+
+    for (const spirv_instruction &instruction : global_section)
+        if (instruction.opcode != spv::OpVariable || !excluded_variables.count(instruction.result))
+            instruction.write_to(output);
+
+    for (const spirv_function_body &body : function_bodies) {
+        if (body.definition.empty() || excluded_functions.count(function_id_of(body)))
+            continue;
+        for (const spirv_instruction &instruction : body.declaration)
+            instruction.write_to(output);
+        body.definition.front().write_to(output);
+        for (const spirv_instruction &instruction : body.variables)
+            instruction.write_to(output);
+        for (size_t i = 1; i < body.definition.size(); ++i)
+            body.definition[i].write_to(output);
+    }
+    return true;
+}
+
+void codegen_spirv::take_pragma(const std::string &) {}
+
+} // namespace fxlang

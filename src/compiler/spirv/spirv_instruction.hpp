@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fxlang {
+
+// One SPIR-V instruction as the generator keeps it until a module is written.
+struct spirv_instruction {
+    uint32_t opcode = 0;
+    uint32_t result_type = 0;
+    uint32_t result = 0;
+    std::vector<uint32_t> operands;
+
+    spirv_instruction &add_word(uint32_t word);
+    spirv_instruction &add_string(std::string_view text);
+
+    // Appends the encoded words to the output, least significant byte first.
+    void write_to(std::string &output) const;
+};
+
+using spirv_instructions = std::vector<spirv_instruction>;
+
+void append_word(std::string &output, uint32_t word);
+
+} // namespace fxlang
