@@ -191,15 +191,6 @@ public:
         return constant_id(type, value);
     }
 
-    uint32_t constant_id(const fx_type &type, const constant_value &value)
-    {
-        auto key = std::make_tuple(type.base, type.rows, type.cols, type.array_length, type.definition, slots(value));
-        const auto found = constants_.find(key);
-        if (found != constants_.end())
-            return found->second;
-        return constants_[key] = next_id++;
-    }
-
     uint32_t apply_unary(const source_position &, token_kind op, const fx_type &type, uint32_t value) override
     {
         record("apply_unary", static_cast<uint32_t>(op), type.describe(), value);
@@ -350,6 +341,15 @@ private:
         last_block = current_block;
         current_block = 0;
         return last_block;
+    }
+
+    uint32_t constant_id(const fx_type &type, const constant_value &value)
+    {
+        auto key = std::make_tuple(type.base, type.rows, type.cols, type.array_length, type.definition, slots(value));
+        const auto found = constants_.find(key);
+        if (found != constants_.end())
+            return found->second;
+        return constants_[key] = next_id++;
     }
 
     static std::vector<uint32_t> slots(const constant_value &value)
