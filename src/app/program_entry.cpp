@@ -1,0 +1,91 @@
+#include "app/program_entry.hpp"
+
+#include "app/command_line.hpp"
+#include "app/install_effects_mode.hpp"
+#include "core/data_folder.hpp"
+#include "core/log.hpp"
+#include "core/version.hpp"
+#include "effects/effect_installer.hpp"
+
+#include <cstdio>
+
+namespace {
+
+void PrintUsage()
+{
+    std::fputs(UsageText(CorvantaVersion, DataFolder().string()).c_str(), stdout);
+}
+
+void ApplyListAddresses(const CommandLine& line)
+{
+    if (!line.effectsUrl && !line.presetsUrl)
+        return;
+    InstallSources sources = CurrentInstallSources();
+    if (line.effectsUrl)
+        sources.effectListUrl = *line.effectsUrl;
+    if (line.presetsUrl)
+        sources.presetsUrl = *line.presetsUrl;
+    sources.fromCommandLine = true;
+    SetInstallSources(sources);
+}
+
+bool HasDataFolder()
+{
+    if (!DataFolder().empty())
+        return true;
+    std::fputs("Corvanta cannot find your home folder. Set HOME and try again.\n", stderr);
+    return false;
+}
+
+int EndConsoleMode(int exitCode)
+{
+    Log(LogInfo, "Session ended: exit_code=%d.", exitCode);
+    FlushLog();
+    return exitCode;
+}
+
+int RunRenderMode(const RenderArguments& render)
+{
+    if (!HasDataFolder())
+        return 1;
+    StartConsoleLog();
+    if (!render.valid) {
+        PrintUsage();
+        return 2;
+    }
+    // The effect runtime's picture rendering takes over here once it is part of the program.
+    std::fputs("Corvanta cannot render pictures in this build yet.\n", stderr);
+    return EndConsoleMode(1);
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv)
+{
+    CommandLine line = ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    ApplyListAddresses(line);
+    switch (line.mode) {
+    case ConsoleMode::Help:
+        PrintUsage();
+        return 0;
+    case ConsoleMode::Version:
+        std::printf("%s\n", CorvantaVersion);
+        return 0;
+    case ConsoleMode::RenderUsage:
+        PrintUsage();
+        return 2;
+    case ConsoleMode::InstallEffects:
+        if (!HasDataFolder())
+            return 1;
+        StartConsoleLog();
+        return EndConsoleMode(InstallEffectsFromConsole());
+    case ConsoleMode::Render:
+        return RunRenderMode(line.render);
+    case ConsoleMode::None:
+        break;
+    }
+    std::fputs("The launcher is not available in this build of Corvanta. "
+               "Use --install-effects, or --help to list the options.\n",
+               stderr);
+    return 1;
+}

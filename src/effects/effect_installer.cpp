@@ -1,0 +1,289 @@
+#include "effects/effect_installer.hpp"
+
+#include "core/atomic_file.hpp"
+#include "core/data_folder.hpp"
+#include "core/http_client.hpp"
+#include "core/log.hpp"
+#include "core/text_helpers.hpp"
+#include "effects/package_unpacking.hpp"
+#include "effects/preset_document.hpp"
+#include "platform/file_lock.hpp"
+#include "platform/random_bytes.hpp"
+#include "platform/sha256.hpp"
+
+#include <stdexcept>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint64_t kListLimit = 4194304;        // 4 MiB
+constexpr uint64_t kPackageLimit = 536870912;   // 512 MiB
+constexpr int kDownloadFolderAttempts = 16;
+
+std::mutex sourcesLock;
+InstallSources& Sources()
+{
+    static InstallSources sources = DefaultInstallSources();
+    return sources;
+}
+
+struct PackageEntry {
+    std::string name;
+    std::string downloadUrl;
+    std::string installPath;
+    std::string textureInstallPath;
+    std::string denyEffectFiles;
+};
+
+PackageEntry ReadPackageEntry(const fx::PresetIni& list, const std::string& section)
+{
+    PackageEntry entry;
+    entry.name = section;
+    list.Get(section, "PackageName", entry.name);
+    list.Get(section, "DownloadUrl", entry.downloadUrl);
+    list.Get(section, "InstallPath", entry.installPath);
+    list.Get(section, "TextureInstallPath", entry.textureInstallPath);
+    list.Get(section, "DenyEffectFiles", entry.denyEffectFiles);
+    return entry;
+}
+
+void InstallPackage(const PackageEntry& package, const fs::path& downloads, const fs::path& dataFolder,
+                    const std::atomic<bool>& cancel)
+{
+    fs::path unpacked = downloads / "package";
+    fs::path archive = downloads / "package.zip";
+    fs::remove_all(unpacked);
+    FetchToFile(package.downloadUrl, archive, cancel, kPackageLimit, false);
+    std::string bytes = ReadFileText(archive);
+    ExtractPackage(bytes.data(), bytes.size(), unpacked, package.name);
+    PackageFolders folders = FindPackageFolders(unpacked, package.name);
+    fs::path shaders = ResolveInstallFolder(dataFolder, package.installPath, "Shaders", package.name);
+    CopyPackageFolder(folders.shaders, shaders, package.denyEffectFiles);
+    if (!folders.textures.empty()) {
+        fs::path textures = ResolveInstallFolder(dataFolder, package.textureInstallPath, "Textures", package.name);
+        CopyPackageFolder(folders.textures, textures, "");
+    }
+    fs::remove_all(unpacked);
+    fs::remove(archive);
+}
+
+bool IsValidPresetEntry(const fx::PresetIni& list, const std::string& name)
+{
+    fs::path path(name);
+    std::string ignored;
+    return path == path.filename() && !path.has_root_path() && name.find_first_of("\\:") == std::string::npos &&
+           AsciiLower(path.extension().string()) == ".ini" && list.Get(name, "sha256", ignored);
+}
+
+}  // namespace
+
+InstallSources DefaultInstallSources()
+{
+    InstallSources sources;
+    sources.effectListUrl = "https://raw.githubusercontent.com/lumivane/lumivane-shaders/list/EffectPackages.ini";
+    sources.presetsUrl = "https://raw.githubusercontent.com/corvanta/corvanta/main/presets";
+    return sources;
+}
+
+void SetInstallSources(const InstallSources& sources)
+{
+    std::lock_guard<std::mutex> guard(sourcesLock);
+    Sources() = sources;
+}
+
+InstallSources CurrentInstallSources()
+{
+    std::lock_guard<std::mutex> guard(sourcesLock);
+    return Sources();
+}
+
+InstallerFolders DefaultInstallerFolders()
+{
+    return {DataFolder(), PresetsRootFolder()};
+}
+
+EffectInstaller::EffectInstaller(InstallerFolders folders) : folders_(std::move(folders)) {}
+
+EffectInstaller::~EffectInstaller()
+{
+    CancelAndWait();
+}
+
+void EffectInstaller::Start()
+{
+    if (worker_.joinable()) {
+        if (Status().running)
+            return;
+        worker_.join();
+    }
+    cancel_ = false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        status_ = InstallerStatus{};
+        status_.running = true;
+    }
+    worker_ = std::thread([this] { Run(); });
+}
+
+InstallerStatus EffectInstaller::Status()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return status_;
+}
+
+void EffectInstaller::CancelAndWait()
+{
+    cancel_ = true;
+    if (worker_.joinable())
+        worker_.join();
+}
+
+bool EffectInstaller::TakeInstalledFlag()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return std::exchange(runEnded_, false);
+}
+
+void EffectInstaller::SetStep(const std::string& message, const std::string& detail)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    status_.message = message;
+    status_.detail = detail;
+    Log(LogInfo, "Setup: %s %s", message.c_str(), detail.c_str());
+}
+
+void EffectInstaller::SetProgress(float fraction)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    status_.progress = fraction;
+}
+
+void EffectInstaller::InstallPackages(const fs::path& downloads, const InstallSources& sources,
+                                      std::vector<std::string>& skipped)
+{
+    fs::path listFile = downloads / "EffectPackages.ini";
+    FetchToFile(sources.effectListUrl, listFile, cancel_, kListLimit, sources.fromCommandLine);
+    fx::PresetIni list = fx::PresetIni::Parse(ReadFileText(listFile));
+    std::vector<std::string> sections = list.SectionNames();
+    if (sections.empty())
+        throw std::runtime_error("The list of effects is empty.");
+    const size_t count = sections.size();
+    for (size_t i = 0; i < count; ++i) {
+        PackageEntry package = ReadPackageEntry(list, sections[i]);
+        try {
+            SetStep("Downloading effects", std::to_string(i + 1) + " of " + std::to_string(count) + ": " + package.name);
+            InstallPackage(package, downloads, folders_.dataFolder, cancel_);
+        } catch (const std::exception& error) {
+            skipped.push_back(package.name + ": " + error.what());
+            Log(LogWarning, "Setup skipped %s: %s", package.name.c_str(), error.what());
+        }
+        SetProgress(0.9f * static_cast<float>(i + 1) / static_cast<float>(count));
+    }
+}
+
+void EffectInstaller::InstallPresets(const fs::path& downloads, const InstallSources& sources)
+{
+    SetStep("Downloading presets", "");
+    fs::path listFile = downloads / "preset-downloads.ini";
+    FetchToFile(sources.presetsUrl + "/downloads.ini", listFile, cancel_, kListLimit, sources.fromCommandLine);
+    fx::PresetIni list = fx::PresetIni::Parse(ReadFileText(listFile));
+    fs::create_directories(folders_.presetsFolder);
+    for (const std::string& name : list.SectionNames()) {
+        if (!IsValidPresetEntry(list, name))
+            throw std::runtime_error("The preset list contains an invalid entry.");
+        std::string expected;
+        list.Get(name, "sha256", expected);
+        fs::path downloaded = downloads / name;
+        FetchToFile(sources.presetsUrl + "/" + name, downloaded, cancel_, kListLimit, sources.fromCommandLine);
+        std::string bytes = ReadFileText(downloaded);
+        if (Sha256Hex(bytes) != AsciiLower(expected))
+            throw std::runtime_error("The preset " + name + " did not match its checksum.");
+        fs::path target = folders_.presetsFolder / name;
+        std::error_code stateError;
+        fs::file_status state = fs::symlink_status(target, stateError);
+        if (!stateError && fs::exists(state))
+            continue;  // the user's copy stays, even when it differs
+        if (!WriteFileAtomically(target, bytes))
+            throw std::runtime_error("Could not write the preset " + name + ".");
+    }
+}
+
+void EffectInstaller::Run()
+{
+    platform::FileLock fileLock;
+    fs::path downloads;
+    std::vector<std::string> skipped;
+    std::string error;
+    try {
+        fileLock = platform::AcquireFileLock(folders_.dataFolder / "setup.lock");
+        if (fileLock.heldElsewhere)
+            throw std::runtime_error("Another Corvanta is installing effects. Try again when it has finished.");
+        downloads = MakeDownloadFolder();
+        InstallSources sources = CurrentInstallSources();
+        SetStep("Downloading the list of effects", "");
+        InstallPackages(downloads, sources, skipped);
+        InstallPresets(downloads, sources);
+        SetProgress(1.0f);
+        SetStep(skipped.empty() ? "Effects and presets are installed."
+                                : "Effects and presets are installed, with some packages skipped.",
+                "");
+    } catch (const Cancelled&) {
+        error = "Cancelled.";
+    } catch (const std::exception& failure) {
+        error = failure.what();
+        Log(LogError, "Setup failed: %s", error.c_str());
+    }
+    if (!downloads.empty()) {
+        std::error_code ignored;
+        fs::remove_all(downloads, ignored);
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        status_.running = false;
+        status_.finished = true;
+        status_.error = error;
+        status_.skipped = std::move(skipped);
+        runEnded_ = true;
+    }
+    platform::ReleaseFileLock(fileLock);
+}
+
+void FetchToFile(const std::string& address, const fs::path& target, const std::atomic<bool>& cancel,
+                 uint64_t limit, bool localAllowed)
+{
+    fs::create_directories(target.parent_path());
+    const std::string localPrefix = "file:///";
+    if (localAllowed && address.compare(0, localPrefix.size(), localPrefix) == 0) {
+        // The rest is the path as written; "file:///tmp/x" names /tmp/x, never a relative path.
+        std::string local = address.substr(localPrefix.size());
+        fs::path source = fs::path(local).is_absolute() ? fs::path(local) : fs::path("/" + local);
+        fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+        return;
+    }
+    Download(address, target, "", limit, cancel, {});
+}
+
+fs::path MakeDownloadFolder()
+{
+    fs::path temporary = fs::temp_directory_path();
+    for (int attempt = 0; attempt < kDownloadFolderAttempts; ++attempt) {
+        uint32_t number = 0;
+        if (!platform::RandomBytes(&number, sizeof number))
+            break;
+        fs::path folder = temporary / ("corvanta-setup-" + std::to_string(number));
+        if (fs::create_directory(folder))
+            return folder;
+    }
+    throw std::runtime_error("Could not create a folder for downloads in " + temporary.string() + ".");
+}
+
+std::string Sha256Hex(const std::string& bytes)
+{
+    platform::Sha256 hash;
+    platform::Sha256Digest digest{};
+    if (!hash.Update(bytes.data(), bytes.size()) || !hash.Finish(digest))
+        throw std::runtime_error("Could not compute a SHA-256 checksum.");
+    return platform::Sha256DigestHex(digest);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Where the lists come from. Set by the program entry before any run.
+struct InstallSources {
+    std::string effectListUrl;  // the effect-package list "EffectPackages.ini"
+    std::string presetsUrl;     // the folder of "downloads.ini" and the presets, no trailing "/"
+    // Set when the command line named an address: only then may the list and preset addresses
+    // be local files written "file:///" and the path.
+    bool fromCommandLine = false;
+};
+InstallSources DefaultInstallSources();
+void SetInstallSources(const InstallSources& sources);
+InstallSources CurrentInstallSources();
+
+struct InstallerStatus {
+    bool running = false;
+    bool finished = false;  // a run ended, in any outcome; cleared by a new start
+    std::string message;
+    std::string detail;
+    float progress = 0.0f;  // 0 to 1
+    std::string error;      // the sentence that ended the run, or "Cancelled."
+    std::vector<std::string> skipped;  // "<package>: <reason>"
+};
+
+// Where a run installs: the data folder (lock file, "lumivane-shaders") and the presets folder.
+struct InstallerFolders {
+    std::filesystem::path dataFolder;
+    std::filesystem::path presetsFolder;
+};
+InstallerFolders DefaultInstallerFolders();
+
+// Downloads and installs the public effect packages and presets on a worker thread of its own.
+class EffectInstaller {
+public:
+    explicit EffectInstaller(InstallerFolders folders = DefaultInstallerFolders());
+    ~EffectInstaller();
+    EffectInstaller(const EffectInstaller&) = delete;
+    EffectInstaller& operator=(const EffectInstaller&) = delete;
+
+    // Ignored while a run is running.
+    void Start();
+    InstallerStatus Status();
+    void CancelAndWait();
+    // True once after every ended run.
+    bool TakeInstalledFlag();
+
+private:
+    void Run();
+    void SetStep(const std::string& message, const std::string& detail);
+    void SetProgress(float fraction);
+    void InstallPackages(const std::filesystem::path& downloads, const InstallSources& sources,
+                         std::vector<std::string>& skipped);
+    void InstallPresets(const std::filesystem::path& downloads, const InstallSources& sources);
+
+    InstallerFolders folders_;
+    std::thread worker_;
+    std::atomic<bool> cancel_{false};
+    std::mutex lock_;
+    InstallerStatus status_;
+    bool runEnded_ = false;
+};
+
+// Copies a "file:///" address (when local files are allowed) or downloads it over HTTP(S) into
+// the target, replacing it.
+void FetchToFile(const std::string& address, const std::filesystem::path& target, const std::atomic<bool>& cancel,
+                 uint64_t limit, bool localAllowed);
+// A new, empty folder "corvanta-setup-<random>" in the system's temporary folder.
+std::filesystem::path MakeDownloadFolder();
+// 64 lower-case hexadecimal digits.
+std::string Sha256Hex(const std::string& bytes);

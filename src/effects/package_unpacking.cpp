@@ -1,0 +1,378 @@
+#include "effects/package_unpacking.hpp"
+
+#include "core/text_helpers.hpp"
+#include "platform/file_names.hpp"
+
+#include <minizip/unzip.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kPackageExtensions[] = {".fx",  ".fxh", ".png", ".jpg", ".jpeg", ".bmp",
+                                          ".tga", ".dds", ".hdr", ".cube", ".txt", ".md"};
+const char* const kPackageNames[] = {"LICENSE", "LICENCE", "COPYING", "NOTICE", "README"};
+const char* const kDeviceNames[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+
+// A ZIP archive in memory as minizip's file functions see it.
+struct MemoryArchive {
+    const unsigned char* bytes = nullptr;
+    uint64_t size = 0;
+    uint64_t position = 0;
+};
+
+voidpf OpenMemory(voidpf opaque, const void*, int)
+{
+    return opaque;
+}
+
+uLong ReadMemory(voidpf, voidpf stream, void* buffer, uLong size)
+{
+    auto& archive = *static_cast<MemoryArchive*>(stream);
+    uint64_t count = std::min<uint64_t>(size, archive.size - archive.position);
+    std::memcpy(buffer, archive.bytes + archive.position, count);
+    archive.position += count;
+    return static_cast<uLong>(count);
+}
+
+uLong WriteMemory(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T TellMemory(voidpf, voidpf stream)
+{
+    return static_cast<MemoryArchive*>(stream)->position;
+}
+
+long SeekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto& archive = *static_cast<MemoryArchive*>(stream);
+    uint64_t base = origin == ZLIB_FILEFUNC_SEEK_CUR ? archive.position
+                    : origin == ZLIB_FILEFUNC_SEEK_END ? archive.size
+                                                        : 0;
+    if (offset > archive.size - std::min(base, archive.size))
+        return -1;
+    archive.position = base + offset;
+    return 0;
+}
+
+int CloseMemory(voidpf, voidpf)
+{
+    return 0;
+}
+
+int ErrorMemory(voidpf, voidpf)
+{
+    return 0;
+}
+
+struct ZipCloser {
+    void operator()(void* zip) const { unzClose(zip); }
+};
+using ZipReader = std::unique_ptr<void, ZipCloser>;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+bool ReadEntryRecord(unzFile zip, unz_file_info64& info, std::string* name)
+{
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    if (!name)
+        return true;
+    name->assign(info.size_filename, '\0');
+    return unzGetCurrentFileInfo64(zip, &info, name->data(), static_cast<uLong>(name->size()), nullptr, 0, nullptr, 0) ==
+           UNZ_OK;
+}
+
+bool IsDeviceName(const std::string& element)
+{
+    std::string stem = element.substr(0, element.find('.'));
+    while (!stem.empty() && stem.back() == ' ')
+        stem.pop_back();
+    for (const char* device : kDeviceNames) {
+        if (EqualsIgnoringAsciiCase(stem, device))
+            return true;
+    }
+    bool numbered = stem.size() == 4 && stem[3] >= '0' && stem[3] <= '9';
+    return numbered && (EqualsIgnoringAsciiCase(stem.substr(0, 3), "COM") || EqualsIgnoringAsciiCase(stem.substr(0, 3), "LPT"));
+}
+
+// Names that Windows cannot store as written: device names, and names ending in a dot or space.
+bool HasReservedElement(const std::string& entryName)
+{
+    for (const auto& element : fs::path(entryName)) {
+        std::string text = element.string();
+        if (text.empty() || text == "." || text == "..")
+            continue;
+        if (IsDeviceName(text) || text.back() == '.' || text.back() == ' ')
+            return true;
+    }
+    return false;
+}
+
+void CheckLimits(unzFile zip, uint64_t entries, const std::string& name)
+{
+    uint64_t total = 0;
+    for (uint64_t i = 0; i < entries; ++i) {
+        int step = i == 0 ? unzGoToFirstFile(zip) : unzGoToNextFile(zip);
+        unz_file_info64 info{};
+        if (step != UNZ_OK || !ReadEntryRecord(zip, info, nullptr))
+            throw std::runtime_error("Could not read " + name + ".");
+        total += info.uncompressed_size;
+        if (info.uncompressed_size > kMaxPackageEntryBytes || total > kMaxPackageBytes)
+            throw std::runtime_error(name + " unpacks to more data than an effect package can.");
+    }
+}
+
+std::string ExtractEntry(unzFile zip, uint64_t size, const std::string& name)
+{
+    std::string block(size, '\0');
+    bool ok = unzOpenCurrentFile(zip) == UNZ_OK;
+    uint64_t done = 0;
+    while (ok && done < size) {
+        unsigned chunk = static_cast<unsigned>(std::min<uint64_t>(size - done, 1u << 20));
+        int count = unzReadCurrentFile(zip, block.data() + done, chunk);
+        ok = count > 0;
+        done += ok ? static_cast<uint64_t>(count) : 0;
+    }
+    // Closing checks the CRC of a fully read entry.
+    int closed = unzCloseCurrentFile(zip);
+    if (!ok || closed != UNZ_OK)
+        throw std::runtime_error("Could not extract " + name + ".");
+    return block;
+}
+
+void WriteBinaryFile(const fs::path& path, const std::string& bytes)
+{
+    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(path.c_str(), "wb"));
+    bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
+    if (out)
+        ok = std::fclose(out.release()) == 0 && ok;
+    if (!ok)
+        throw std::runtime_error("Could not write " + path.string() + ".");
+}
+
+void ExtractEntries(unzFile zip, uint64_t entries, const fs::path& destination, const std::string& name)
+{
+    const fs::path root = destination.lexically_normal();
+    for (uint64_t i = 0; i < entries; ++i) {
+        int step = i == 0 ? unzGoToFirstFile(zip) : unzGoToNextFile(zip);
+        unz_file_info64 info{};
+        std::string entryName;
+        if (step != UNZ_OK || !ReadEntryRecord(zip, info, &entryName))
+            continue;
+        std::replace(entryName.begin(), entryName.end(), '\\', '/');
+        if (!entryName.empty() && entryName.back() == '/')
+            continue;
+        fs::path path = (destination / entryName).lexically_normal();
+        if (entryName.find(':') != std::string::npos || !IsInsideFolder(path, root))
+            throw std::runtime_error(name + " contains a file outside its own folder.");
+        if (HasReservedElement(entryName))
+            throw std::runtime_error(name + " contains a file name that Windows reserves.");
+        if (!IsPackageFile(path.filename().string()))
+            continue;
+        // A link already in the folder must not carry the file, or its folders, elsewhere.
+        if (!IsInsideRealFolder(path, root))
+            throw std::runtime_error(name + " contains a file outside its own folder.");
+        fs::create_directories(path.parent_path());
+        if (!IsInsideRealFolder(path, root))
+            throw std::runtime_error(name + " contains a file outside its own folder.");
+        WriteBinaryFile(path, ExtractEntry(zip, info.uncompressed_size, name));
+    }
+}
+
+bool HasExtension(const fs::path& path, std::initializer_list<const char*> extensions)
+{
+    std::string extension = path.extension().string();
+    return std::any_of(extensions.begin(), extensions.end(),
+                       [&](const char* e) { return EqualsIgnoringAsciiCase(extension, e); });
+}
+
+void OfferFallback(fs::path& fallback, const fs::path& folder)
+{
+    if (fallback.empty() || folder.native().size() < fallback.native().size())
+        fallback = folder;
+}
+
+std::vector<std::string> SplitDenyList(const std::string& denyList)
+{
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= denyList.size()) {
+        size_t end = std::min(denyList.find(',', start), denyList.size());
+        std::string piece = denyList.substr(start, end - start);
+        size_t first = piece.find_first_not_of(' ');
+        if (first != std::string::npos)
+            names.push_back(piece.substr(first, piece.find_last_not_of(' ') - first + 1));
+        start = end + 1;
+    }
+    return names;
+}
+
+bool IsDenied(const std::string& fileName, const std::vector<std::string>& denied)
+{
+    return std::any_of(denied.begin(), denied.end(),
+                       [&](const std::string& d) { return EqualsIgnoringAsciiCase(d, fileName); });
+}
+
+// Links in the install folder must not carry files elsewhere.
+void ThrowWhenOutside(const fs::path& path, const fs::path& root)
+{
+    if (!IsInsideRealFolder(path, root))
+        throw std::runtime_error("Could not install " + path.string() + ": it leads outside its install folder.");
+}
+
+void CopyTree(const fs::path& source, const fs::path& target, const fs::path& root,
+              const std::vector<std::string>& denied)
+{
+    ThrowWhenOutside(target, root);
+    fs::create_directories(target);
+    for (const auto& entry : fs::directory_iterator(source)) {
+        fs::file_status status = entry.symlink_status();
+        std::string fileName = entry.path().filename().string();
+        fs::path destination = target / entry.path().filename();
+        if (fs::is_directory(status)) {
+            CopyTree(entry.path(), destination, root, denied);
+            continue;
+        }
+        if (!fs::is_regular_file(status) || !IsPackageFile(fileName) || IsDenied(fileName, denied))
+            continue;
+        ThrowWhenOutside(destination, root);
+        fs::copy_file(entry.path(), destination, fs::copy_options::overwrite_existing);
+    }
+}
+
+}  // namespace
+
+void ExtractPackage(const void* bytes, size_t size, const fs::path& destination, const std::string& name)
+{
+    MemoryArchive archive{static_cast<const unsigned char*>(bytes), size, 0};
+    zlib_filefunc64_def functions{};
+    functions.zopen64_file = OpenMemory;
+    functions.zread_file = ReadMemory;
+    functions.zwrite_file = WriteMemory;
+    functions.ztell64_file = TellMemory;
+    functions.zseek64_file = SeekMemory;
+    functions.zclose_file = CloseMemory;
+    functions.zerror_file = ErrorMemory;
+    functions.opaque = &archive;
+    ZipReader zip(unzOpen2_64("package.zip", &functions));
+    unz_global_info64 global{};
+    if (!zip || unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK)
+        throw std::runtime_error("The download of " + name + " is not a zip file.");
+    if (global.number_entry > kMaxPackageEntries)
+        throw std::runtime_error(name + " contains more files than an effect package can.");
+    CheckLimits(zip.get(), global.number_entry, name);
+    ExtractEntries(zip.get(), global.number_entry, destination, name);
+}
+
+void ScanPackageFolder(const fs::path& folder, PackageFolders& found, PackageFolders& fallback)
+{
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        fs::file_status status = entry.symlink_status();
+        if (fs::is_directory(status)) {
+            std::string name = entry.path().filename().string();
+            if (found.shaders.empty() && EqualsIgnoringAsciiCase(name, "Shaders"))
+                found.shaders = entry.path();
+            if (found.textures.empty() && EqualsIgnoringAsciiCase(name, "Textures"))
+                found.textures = entry.path();
+            ScanPackageFolder(entry.path(), found, fallback);
+        } else if (HasExtension(entry.path(), {".fx"})) {
+            OfferFallback(fallback.shaders, folder);
+        } else if (HasExtension(entry.path(), {".png", ".jpg", ".jpeg"})) {
+            OfferFallback(fallback.textures, folder);
+        }
+    }
+}
+
+PackageFolders FindPackageFolders(const fs::path& folder, const std::string& name)
+{
+    PackageFolders found, fallback;
+    ScanPackageFolder(folder, found, fallback);
+    if (found.shaders.empty())
+        found.shaders = fallback.shaders;
+    if (found.textures.empty())
+        found.textures = fallback.textures;
+    if (found.shaders.empty())
+        throw std::runtime_error("The effect package " + name + " contains no effects.");
+    return found;
+}
+
+fs::path ResolveInstallFolder(const fs::path& dataFolder, const std::string& installPath, const std::string& kind,
+                              const std::string& name)
+{
+    std::string relative = installPath;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    fs::path folder = (dataFolder / relative).lexically_normal();
+    fs::path root = dataFolder / "lumivane-shaders" / kind;
+    const std::string refusal = "The effect package " + name + " has an invalid install folder.";
+    // Links are followed before any folder is made, and again once they all exist.
+    if (installPath.empty() || !IsInsideFolder(folder, root) || !IsInsideRealFolder(folder, root))
+        throw std::runtime_error(refusal);
+    fs::create_directories(folder);
+    if (!IsInsideRealFolder(folder, root))
+        throw std::runtime_error(refusal);
+    return folder;
+}
+
+bool IsInsideFolder(const fs::path& path, const fs::path& folder)
+{
+    if (folder.empty())
+        return false;
+    auto elements = [](const fs::path& p) {
+        std::vector<std::string> list;
+        for (const auto& element : p.lexically_normal())
+            list.push_back(element.string());
+        while (!list.empty() && list.back().empty())
+            list.pop_back();
+        return list;
+    };
+    std::vector<std::string> inner = elements(path), outer = elements(folder);
+    if (inner.size() < outer.size())
+        return false;
+    bool ignoreCase = platform::FileNamesIgnoreCase();
+    for (size_t i = 0; i < outer.size(); ++i) {
+        bool same = ignoreCase ? EqualsIgnoringAsciiCase(inner[i], outer[i]) : inner[i] == outer[i];
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
+bool IsInsideRealFolder(const fs::path& path, const fs::path& folder)
+{
+    std::error_code pathError, folderError;
+    fs::path realPath = fs::weakly_canonical(path, pathError);
+    fs::path realFolder = fs::weakly_canonical(folder, folderError);
+    return !pathError && !folderError && IsInsideFolder(realPath, realFolder);
+}
+
+void CopyPackageFolder(const fs::path& source, const fs::path& target, const std::string& denyList)
+{
+    CopyTree(source, target, target, SplitDenyList(denyList));
+}
+
+bool IsPackageFile(const std::string& fileName)
+{
+    fs::path path(fileName);
+    std::string extension = path.extension().string();
+    for (const char* allowed : kPackageExtensions) {
+        if (EqualsIgnoringAsciiCase(extension, allowed))
+            return true;
+    }
+    for (const char* allowed : kPackageNames) {
+        if (EqualsIgnoringAsciiCase(fileName, allowed))
+            return true;
+    }
+    return false;
+}

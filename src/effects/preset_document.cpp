@@ -1,0 +1,206 @@
+#include "effects/preset_document.hpp"
+
+#include "core/text_helpers.hpp"
+
+#include <utility>
+
+namespace fx {
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string TrimLineEnd(std::string line)
+{
+    while (!line.empty() && (line.back() == '\r' || IsBlank(line.back())))
+        line.pop_back();
+    return line;
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+PresetIni::Entry* FindEntry(PresetIni::Section& section, const std::string& key)
+{
+    for (auto& entry : section.entries) {
+        if (EqualsIgnoringAsciiCase(entry.key, key))
+            return &entry;
+    }
+    return nullptr;
+}
+
+void AddKeptLine(PresetIni::Section& section, std::string text)
+{
+    section.kept_lines.push_back({section.entries.size(), std::move(text)});
+}
+
+void WriteSection(const PresetIni::Section& section, std::string& text)
+{
+    size_t kept = 0;
+    for (size_t c = 0; c <= section.entries.size(); ++c) {
+        for (; kept < section.kept_lines.size() && section.kept_lines[kept].position <= c; ++kept)
+            text += section.kept_lines[kept].text + "\n";
+        if (c < section.entries.size())
+            text += section.entries[c].key + "=" + section.entries[c].value + "\n";
+    }
+}
+
+}  // namespace
+
+PresetIni::PresetIni() : sections_(1) {}
+
+PresetIni PresetIni::Parse(const std::string& text)
+{
+    PresetIni document;
+    Section* current = &document.sections_.front();
+    bool hasMark = text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    for (std::string line : SplitLines(hasMark ? text.substr(3) : text)) {
+        line = TrimLineEnd(std::move(line));
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == ';' || line[first] == '#') {
+            AddKeptLine(*current, std::move(line));
+            continue;
+        }
+        if (line[first] == '[' && line.back() == ']' && line.size() - first >= 2) {
+            std::string name = line.substr(first + 1, line.size() - first - 2);
+            current = document.FindSection(name);
+            if (!current) {
+                document.sections_.push_back({name, {}, {}, false});
+                current = &document.sections_.back();
+            }
+            current->from_text = true;
+            continue;
+        }
+        size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            AddKeptLine(*current, std::move(line));
+            continue;
+        }
+        std::string key = line.substr(first, equals - first);
+        while (!key.empty() && IsBlank(key.back()))
+            key.pop_back();
+        size_t valueStart = line.find_first_not_of(" \t", equals + 1);
+        std::string value = valueStart == std::string::npos ? "" : line.substr(valueStart);
+        if (Entry* entry = FindEntry(*current, key))
+            entry->value = std::move(value);
+        else
+            current->entries.push_back({std::move(key), std::move(value)});
+    }
+    return document;
+}
+
+const PresetIni::Section* PresetIni::FindSection(const std::string& name) const
+{
+    for (const auto& section : sections_) {
+        if (EqualsIgnoringAsciiCase(section.name, name))
+            return &section;
+    }
+    return nullptr;
+}
+
+PresetIni::Section* PresetIni::FindSection(const std::string& name)
+{
+    return const_cast<Section*>(std::as_const(*this).FindSection(name));
+}
+
+bool PresetIni::Get(const std::string& section, const std::string& key, std::string& out) const
+{
+    const Section* found = FindSection(section);
+    if (!found)
+        return false;
+    for (const auto& entry : found->entries) {
+        if (EqualsIgnoringAsciiCase(entry.key, key)) {
+            out = entry.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+void PresetIni::Set(const std::string& section, const std::string& key, const std::string& value)
+{
+    Section* found = FindSection(section);
+    if (!found) {
+        sections_.push_back({section, {}, {}, false});
+        found = &sections_.back();
+    }
+    if (Entry* entry = FindEntry(*found, key)) {
+        entry->value = value;
+        return;
+    }
+    // The new entry goes after the last entry but before the lines that trail it.
+    for (auto& kept : found->kept_lines) {
+        if (kept.position == found->entries.size())
+            ++kept.position;
+    }
+    found->entries.push_back({key, value});
+}
+
+void PresetIni::Remove(const std::string& section, const std::string& key)
+{
+    Section* found = FindSection(section);
+    if (!found)
+        return;
+    for (size_t i = found->entries.size(); i-- > 0;) {
+        if (!EqualsIgnoringAsciiCase(found->entries[i].key, key))
+            continue;
+        found->entries.erase(found->entries.begin() + static_cast<std::ptrdiff_t>(i));
+        for (auto& kept : found->kept_lines) {
+            if (kept.position > i)
+                --kept.position;
+        }
+    }
+}
+
+std::vector<std::string> PresetIni::SectionNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& section : sections_) {
+        if (!section.name.empty())
+            names.push_back(section.name);
+    }
+    return names;
+}
+
+std::string PresetIni::Serialize() const
+{
+    std::string text;
+    for (const auto& section : sections_) {
+        if (!section.name.empty()) {
+            if (section.entries.empty() && section.kept_lines.empty() && !section.from_text)
+                continue;
+            bool endsWithBlankLine = text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0;
+            if (!section.from_text && !text.empty() && !endsWithBlankLine)
+                text += "\n";
+            text += "[" + section.name + "]\n";
+        }
+        WriteSection(section, text);
+    }
+    return text;
+}
+
+std::string JoinList(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const auto& item : items) {
+        if (!text.empty())
+            text += ",";
+        text += item;
+    }
+    return text;
+}
+
+}  // namespace fx

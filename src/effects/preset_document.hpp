@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fx {
+
+// The ordered INI document behind preset files and the effect-package lists. Sections and keys
+// compare ignoring ASCII case. Comments, blank lines and lines without "=" are kept at their
+// place among the entries; entries are rebuilt as "key=value" on writing, with LF line ends.
+class PresetIni {
+public:
+    struct Entry {
+        std::string key;
+        std::string value;
+    };
+    struct KeptLine {
+        uint64_t position = 0;  // how many of the section's entries stand before the line
+        std::string text;       // trailing blanks removed, leading ones kept
+    };
+    struct Section {
+        std::string name;  // empty for the leading section
+        std::vector<Entry> entries;
+        std::vector<KeptLine> kept_lines;
+        bool from_text = false;  // a header line for it was read
+    };
+
+    PresetIni();
+    static PresetIni Parse(const std::string& text);
+
+    const Section* FindSection(const std::string& name) const;
+    // Leaves out untouched when the section or the key is missing.
+    bool Get(const std::string& section, const std::string& key, std::string& out) const;
+    void Set(const std::string& section, const std::string& key, const std::string& value);
+    void Remove(const std::string& section, const std::string& key);
+    // The named sections in document order.
+    std::vector<std::string> SectionNames() const;
+    std::string Serialize() const;
+
+    const std::vector<Section>& Sections() const { return sections_; }
+
+private:
+    Section* FindSection(const std::string& name);
+
+    std::vector<Section> sections_;
+};
+
+// Joins with ",", with a separator only once the text built so far is not empty.
+std::string JoinList(const std::vector<std::string>& items);
+
+}  // namespace fx

@@ -1,0 +1,10 @@
+#include "platform/file_names.hpp"
+
+namespace platform {
+
+bool FileNamesIgnoreCase()
+{
+    return false;
+}
+
+}  // namespace platform
