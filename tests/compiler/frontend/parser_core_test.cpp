@@ -107,6 +107,14 @@ TEST_F(parser_core, restore_after_a_multi_line_look_ahead_keeps_lines_and_column
   EXPECT_EQ(parser.next.position.column, 2u);
 }
 
+// The parenthesis makes the parser try a type name and rewind over two line breaks.
+TEST(parser_rewind, messages_after_a_rewind_name_the_right_line) {
+  fx_parser parser;
+  fxlang_test::recording_codegen generator;
+  EXPECT_FALSE(parser.parse_effect("float f(float x)\n{\n    return (x\n\n        + missing);\n}\n", &generator));
+  EXPECT_EQ(parser.messages, "(5, 11): error X3004: undeclared identifier 'missing'\n");
+}
+
 TEST(parser_messages, format_fills_the_holes_in_order) {
   EXPECT_EQ(format_message(parser_message::missing_default_value, {"f", "b"}),
             "'f': missing default value for parameter 'b'");

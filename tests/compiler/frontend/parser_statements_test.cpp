@@ -92,6 +92,30 @@ TEST(parser_statements, failed_statement_skips_the_rest_of_its_block) {
   EXPECT_EQ(context.parser.next.literal_text, "f");
 }
 
+// Declarations in a for initializer belong to the loop's scope; a failed declaration
+// statement skips to its ';' and ends the block.
+TEST(parser_statements, local_declarations) {
+  struct effect_case {
+    const char* text;
+    const char* messages;
+  };
+  const effect_case cases[] = {
+      {"float f() { int a = 1, b = a + 1; float3 c = b; return c.x + a; }", ""},
+      {"float f() { for (int i = 0, j = 1; i < 4; ++i) { j += i; } return i; }",
+       "(1, 67): error X3004: undeclared identifier 'i'\n"},
+      {"float f() { while (true) { float k = 1; break; } return k; }",
+       "(1, 57): error X3004: undeclared identifier 'k'\n"},
+      {"float f() { int x = ; x = 2; return x; }", "(1, 21): error X3000: syntax error: unexpected ';'\n"},
+      {"float f() { int x y; return 1; }", "(1, 19): error X3000: syntax error: unexpected 'identifier', expected ','\n"},
+  };
+  for (const effect_case& c : cases) {
+    fx_parser parser;
+    fxlang_test::recording_codegen generator;
+    EXPECT_EQ(parser.parse_effect(c.text, &generator), c.messages[0] == '\0') << c.text;
+    EXPECT_EQ(parser.messages, c.messages) << c.text;
+  }
+}
+
 struct order_case {
   const char* text;
   lines calls;
