@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fxlang {
+
+// Effect texts name files in UTF-8; these convert without the process locale.
+std::string path_to_utf8(const std::filesystem::path& path);
+std::filesystem::path path_from_utf8(const std::string& text);
+std::string utf8_from_wide(const std::wstring& text);
+
+// A file name as written in an effect, where "\" and "/" both separate folders.
+std::filesystem::path written_name_path(const std::string& written);
+
+// Last component of a file name, splitting at "\" and "/" alike.
+std::string last_name_component(const std::string& file);
+
+// The name beside the file being read, else in the first search folder where something
+// exists; when nothing exists anywhere, the last candidate tried.
+std::filesystem::path resolve_source_path(const std::string& reading_file,
+                                          const std::filesystem::path& name,
+                                          const std::vector<std::filesystem::path>& folders);
+
+// Whether two spellings name one file: equal once normalised, or the same file on disk.
+bool same_source_file(const std::string& first, const std::string& second);
+
+}  // namespace fxlang
