@@ -213,6 +213,7 @@ private:
     uint32_t entry_stage = 0;
     uint32_t position_output = 0;
     uint32_t point_size_output = 0;
+    uint32_t depth_output = 0;
 };
 
 } // namespace fxlang

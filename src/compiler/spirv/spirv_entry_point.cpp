@@ -88,6 +88,8 @@ uint32_t codegen_spirv::make_interface_variable(const fx_type &type, const std::
             position_output = id;
         if (storage == spv::StorageClassOutput && builtin == spv::BuiltInPointSize)
             point_size_output = id;
+        if (storage == spv::StorageClassOutput && builtin == spv::BuiltInFragDepth)
+            depth_output = id;
     } else {
         const uint32_t count = type.array() ? static_cast<uint32_t>(type.array_length) : 1;
         add_decoration(id, spv::DecorationLocation, {location_offset + semantic_to_location(semantic, count)});
@@ -219,6 +221,7 @@ void codegen_spirv::declare_entry_point(fx_function &function) {
     interface_ids.clear();
     position_output = 0;
     point_size_output = 0;
+    depth_output = 0;
     begin_block(next_id++);
 
     const uint32_t in_bit = fx_type::q_in, out_bit = fx_type::q_out;
@@ -300,6 +303,11 @@ void codegen_spirv::declare_entry_point(fx_function &function) {
         add_instruction_without_id(execution_mode_section, spv::OpExecutionMode)
             .add_word(wrapper_id)
             .add_word(vulkan_semantics ? spv::ExecutionModeOriginUpperLeft : spv::ExecutionModeOriginLowerLeft);
+        // Vulkan wants the depth write announced.
+        if (depth_output != 0)
+            add_instruction_without_id(execution_mode_section, spv::OpExecutionMode)
+                .add_word(wrapper_id)
+                .add_word(spv::ExecutionModeDepthReplacing);
         break;
     case fx_shader_stage::compute:
         model = spv::ExecutionModelGLCompute;

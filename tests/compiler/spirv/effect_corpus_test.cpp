@@ -1,0 +1,420 @@
+// Small effects, one concern each: every entry point's module must pass the Vulkan validator.
+#include <gtest/gtest.h>
+
+#include "spirv_test_support.hpp"
+
+namespace fxlang {
+namespace {
+
+// A full-screen triangle shared by the pixel-shader cases.
+const char *const vertex_shader = R"(
+void FullscreenVS(uint id : SV_VERTEXID, out float4 position : SV_POSITION, out float2 uv : TEXCOORD0)
+{
+    uv.x = (id == 2) ? 2.0 : 0.0;
+    uv.y = (id == 1) ? 2.0 : 0.0;
+    position = float4(uv * float2(2.0, -2.0) + float2(-1.0, 1.0), 0.0, 1.0);
+}
+)";
+
+std::string pixel_effect(const std::string &body) {
+    return std::string(vertex_shader) + body +
+           "\ntechnique T { pass { VertexShader = FullscreenVS; PixelShader = PS; } }\n";
+}
+
+std::string compute_effect(const std::string &body, const char *threads = "8, 8, 1") {
+    return body + "\ntechnique T { pass { ComputeShader = CS<" + threads + ">; DispatchSizeX = 4; DispatchSizeY = 4; } }\n";
+}
+
+struct corpus_case {
+    const char *name;
+    std::string source;
+};
+
+const corpus_case corpus[] = {
+    {"arithmetic_and_conversions", pixel_effect(R"(
+uniform int count = 3;
+uniform uint mask = 5;
+uniform bool enabled = true;
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    int i = int(uv.x * 10.0) % 7 - count;
+    uint u = uint(i) >> 1 | mask;
+    float f = float(u) / 3.0 + float(i) * 2.0 - (float)(u & 3u);
+    int3 v = int3(1, 2, 3) << 2;
+    bool b = enabled && (f > 1.0 || !(i != 2));
+    float2 g = b ? uv.yx : uv;
+    g += 1;
+    g.y -= (float)v.z;
+    i ^= ~i;
+    f = -f + (float)(b) + (float)i;
+    u++;
+    --i;
+    return float4(g, f, (float)u);
+}
+)")},
+    {"matrices_and_mul", pixel_effect(R"(
+uniform float4x4 transform = float4x4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+uniform float3x3 rotation;
+uniform matrix<float, 1, 4> weights;
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    float4 p = mul(transform, float4(uv, 0.0, 1.0));
+    float4 q = mul(float4(uv, 1.0, 0.0), transform);
+    float3x3 m = rotation * 2.0 + rotation;
+    float3 r = mul(m, p.xyz) + mul(transform[1].xyz, m);
+    float2x2 a = float2x2(uv.x, uv.y, 1.0, 2.0);
+    float2x2 b = mul(a, transpose(a)) - a;
+    b[1] = uv;
+    b[0][1] = 3.0;
+    b._m11 = determinant(a);
+    float w = dot(weights[0], p) + weights[0].y + weights._m03;
+    float2 s = mul(2.0, uv) + mul(uv, 3.0);
+    return float4(r + q.xyz + b[0].xxy + s.xyx, w + b._m00_m01.y);
+}
+)")},
+    {"branches_return_and_discard", pixel_effect(R"(
+float shade(float x)
+{
+    if (x < 0.25)
+        return 0.0;
+    else if (x < 0.5)
+        return x * 2.0;
+    return 1.0;
+}
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    [branch] if (uv.x > 0.9)
+        discard;
+    [flatten] if (uv.y > 0.9) {
+        if (uv.x < 0.1)
+            discard;
+        return float4(1.0, 0.0, 0.0, 1.0);
+    }
+    bool both = uv.x > 0.5 && uv.y > 0.5;
+    bool either = uv.x > 0.5 || shade(uv.y) > 0.5;
+    return float4(shade(uv.x), both ? 1.0 : 0.0, either ? 1.0 : 0.0, 1.0);
+}
+)")},
+    {"loops_with_break_and_continue", pixel_effect(R"(
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    float sum = 0.0;
+    [unroll] for (int i = 0; i < 4; i++)
+        sum += uv.x * i;
+    [loop] for (int j = 0; j < 16; ++j) {
+        if (j == 3)
+            continue;
+        if (sum > 10.0)
+            break;
+        sum += 1.0;
+    }
+    int k = 0;
+    while (k < 8) {
+        k += 2;
+        if (k == 6)
+            break;
+    }
+    do {
+        sum *= 0.5;
+        if (sum < 0.1)
+            continue;
+    } while (sum > 1.0);
+    for (;;) {
+        if (sum < 100.0)
+            break;
+    }
+    for (int n = 0; n < 3; ++n)
+        for (int m = 0; m < 3; ++m) {
+            if (m == n)
+                continue;
+            if (uv.y > 0.5)
+                return float4(sum, 0, 0, 1);
+        }
+    return float4(sum, (float)k, 0.0, 1.0);
+}
+)")},
+    {"switch_with_fall_through", pixel_effect(R"(
+uniform int mode = 1;
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    float3 color = 0;
+    switch (mode) {
+    case 0:
+    case 1:
+    case 2:
+        color.g = uv.x;
+        break;
+    case 3:
+        if (uv.y > 0.5)
+            discard;
+        color.b = 1.0;
+        break;
+    default:
+        color = uv.xyx;
+        break;
+    }
+    [forcecase] switch (mode + 1) {
+    case 5:
+        return float4(color, 0.5);
+    }
+    switch (mode) {
+    default:
+        color *= 2.0;
+        break;
+    }
+    return float4(color, 1.0);
+}
+)")},
+    {"structs_in_and_out_of_entry_points", R"(
+struct VSOutput
+{
+    float4 position : SV_POSITION;
+    float2 uv : TEXCOORD0;
+    nointerpolation float3 tint : TEXCOORD1;
+};
+struct Light { float3 color; float intensity; };
+Light make_light(float i) { Light l; l.color = float3(1.0, 0.5, 0.25); l.intensity = i; return l; }
+VSOutput StructVS(uint id : SV_VERTEXID)
+{
+    VSOutput o;
+    o.uv = float2(id == 2 ? 2.0 : 0.0, id == 1 ? 2.0 : 0.0);
+    o.position = float4(o.uv * 2.0 - 1.0, 0.0, 1.0);
+    o.tint = float3(1.0, 1.0, 1.0);
+    return o;
+}
+float4 StructPS(VSOutput i) : SV_TARGET
+{
+    Light l = make_light(i.uv.x);
+    return float4(i.tint * l.color * l.intensity, 1.0);
+}
+void OutPS(VSOutput i, out float4 color : SV_TARGET0, out float4 extra : SV_TARGET1)
+{
+    color = float4(i.uv, 0.0, 1.0);
+    extra = color.wzyx;
+}
+technique T
+{
+    pass { VertexShader = StructVS; PixelShader = StructPS; }
+    pass { VertexShader = StructVS; PixelShader = OutPS; }
+}
+)"},
+    {"arrays", pixel_effect(R"(
+uniform float weights[5] = { 0.2, 0.2, 0.2, 0.2, 0.2 };
+uniform float4x4 matrices[2];
+static const float offsets[3] = { -1.0, 0.0, 1.0 };
+float sum(float values[3]) { return values[0] + values[1] + values[2]; }
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    float local[3] = { uv.x, uv.y, 1.0 };
+    int index = int(uv.x * 2.0);
+    local[index] = weights[index + 1];
+    float total = sum(local) + sum(offsets) + offsets[index];
+    float copy[5] = weights;
+    for (int i = 0; i < 5; ++i)
+        total += weights[i] * copy[i];
+    float4 p = mul(matrices[index], float4(uv, 0, 1));
+    return float4(total, local[2], p.x, matrices[1][2][3]);
+}
+)")},
+    {"math_intrinsics", pixel_effect(R"(
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    float x = uv.x;
+    float3 v = float3(uv, 0.5);
+    float s, c;
+    sincos(x, s, c);
+    float whole;
+    float fraction = modf(x * 3.0, whole);
+    int e;
+    float m = frexp(x + 1.0, e);
+    float a = abs(-x) + asin(x) + acos(x) + atan(x) + atan2(x, 1.0) + sin(x) + sinh(x) + cos(x) + cosh(x)
+        + tan(x) + tanh(x) + ceil(x) + floor(x) + clamp(x, 0.0, 1.0) + saturate(x * 2.0) + mad(x, 2.0, 1.0)
+        + rcp(x + 1.0) + pow(x, 2.0) + exp(x) + exp2(x) + log(x + 1.0) + log2(x + 1.0) + log10(x + 1.0)
+        + sign(x) + sqrt(x) + rsqrt(x + 1.0) + lerp(0.0, 1.0, x) + step(0.5, x) + smoothstep(0.0, 1.0, x)
+        + frac(x) + ldexp(x, 2) + trunc(x) + round(x) + min(x, 0.5) + max(x, 0.5) + degrees(x) + radians(x)
+        + dot(x, x) + dot(v, v) + length(v) + distance(v, v.zyx) + determinant(float2x2(1, 2, 3, x));
+    int i = abs(-3) + clamp(int(x), 0, 4) + sign(-2) + min(1, 2) + max(3, 4);
+    uint u = clamp(uint(x), 1u, 2u);
+    float3 w = cross(v, v.yzx) + normalize(v) + reflect(v, v.zxy) + refract(v, normalize(v.zxy), 0.5)
+        + faceforward(v, v, v);
+    bool finite = !isinf(x) && !isnan(x) && all(v > 0.0) && any(v > 0.5) && all(true) && any(false);
+    return float4(a + s + c + fraction + whole + m + (float)e + (float)i + (float)u, w.xy, finite ? 1.0 : 0.0);
+}
+)")},
+    {"bit_and_conversion_intrinsics", pixel_effect(R"(
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    uint u = asuint(uv.x);
+    int i = asint(uv.y);
+    float f = asfloat(u) + asfloat(i);
+    uint3 halves = f32tof16(float3(uv, 1.0));
+    float3 back = f16tof32(halves);
+    float single = f16tof32(f32tof16(uv.x));
+    uint bits = countbits(u) + reversebits(u) + firstbitlow(u) + firstbithigh(u) + (uint)firstbithigh(i);
+    return float4(back + f + single, (float)bits);
+}
+)")},
+    {"derivatives", pixel_effect(R"(
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    float2 a = ddx(uv) + ddy(uv) + fwidth(uv);
+    float2 b = ddx_coarse(uv) + ddx_fine(uv) + ddy_coarse(uv) + ddy_fine(uv);
+    return float4(a, b);
+}
+)")},
+    {"textures_samplers_and_offsets", pixel_effect(R"(
+texture2D colorTex { Width = 256; Height = 256; MipLevels = 4; Format = RGBA8; };
+texture1D lineTex { Width = 64; Format = R32F; };
+texture3D volumeTex { Width = 16; Height = 16; Depth = 16; Format = RGBA16F; };
+texture2D indexTex { Width = 8; Height = 8; Format = R32U; };
+sampler2D colorSampler { Texture = colorTex; AddressU = CLAMP; MinFilter = POINT; };
+sampler1D<float> lineSampler { Texture = lineTex; };
+sampler3D volumeSampler { Texture = volumeTex; };
+sampler2D<uint> indexSampler { Texture = indexTex; };
+uniform int shift = 1;
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    int2 computed = int2(shift, -shift);
+    float4 c = tex2D(colorSampler, uv) + tex2D(colorSampler, uv, int2(1, 0)) + tex2D(colorSampler, uv, computed);
+    c += tex2Dlod(colorSampler, float4(uv, 0.0, 2.0)) + tex2Dlod(colorSampler, float4(uv, 0.0, 1.0), computed);
+    c += tex2Dgrad(colorSampler, uv, ddx(uv), ddy(uv)) + tex2Dgrad(colorSampler, uv, ddx(uv), ddy(uv), computed);
+    c += tex2Dfetch(colorSampler, int2(position.xy)) + tex2Dfetch(colorSampler, int2(2, 3), 1);
+    c += tex2DgatherR(colorSampler, uv) + tex2DgatherG(colorSampler, uv, int2(1, 1))
+        + tex2DgatherB(colorSampler, uv, computed)
+        + tex2DgatherA(colorSampler, uv, int2(0, 0), int2(1, 0), int2(0, 1), int2(1, 1))
+        + tex2DgatherA(colorSampler, uv, computed, int2(1, 0), int2(0, 1), computed);
+    float l = tex1D(lineSampler, uv.x) + tex1D(lineSampler, uv.x, shift) + tex1Dlod(lineSampler, float4(uv.x, 0, 0, 0))
+        + tex1Dfetch(lineSampler, 3);
+    float4 v = tex3D(volumeSampler, float3(uv, 0.5)) + tex3D(volumeSampler, float3(uv, 0.5), int3(computed, 0));
+    uint index = tex2Dfetch(indexSampler, int2(1, 1)).x;
+    int2 size = tex2Dsize(colorSampler) + tex2Dsize(colorSampler, 1);
+    int lineSize = tex1Dsize(lineSampler);
+    int3 volumeSize = tex3Dsize(volumeSampler, 0);
+    return c + v + float4(l, (float)index, (float)(size.x + lineSize + volumeSize.z), 1.0);
+}
+)")},
+    {"storages_in_compute", compute_effect(R"(
+texture2D target { Width = 32; Height = 32; Format = RGBA8; };
+texture2D values { Width = 32; Height = 32; Format = R32F; };
+texture1D odd { Width = 32; Format = RG11B10F; };
+texture3D cube { Width = 8; Height = 8; Depth = 8; Format = RGBA16; };
+storage2D targetStorage { Texture = target; };
+storage2D<float> valueStorage { Texture = values; };
+storage1D oddStorage { Texture = odd; };
+storage3D cubeStorage { Texture = cube; };
+sampler2D valueSampler { Texture = values; };
+void CS(uint3 id : SV_DISPATCHTHREADID)
+{
+    float v = tex2Dfetch(valueStorage, int2(id.xy));
+    float4 s = tex2Dlod(valueSampler, float4(id.xy / 32.0, 0, 0));
+    tex2Dstore(targetStorage, int2(id.xy), float4(v, s.x, 0.0, 1.0));
+    tex2Dstore(valueStorage, int2(id.xy), v * 2.0);
+    tex1Dstore(oddStorage, int(id.x), tex1Dfetch(oddStorage, int(id.y)));
+    tex3Dstore(cubeStorage, int3(id), float4(1, 2, 3, 4));
+    int2 size = tex2Dsize(targetStorage) + tex1Dsize(oddStorage) + tex3Dsize(cubeStorage).xy;
+    if (size.x > 100)
+        tex2Dstore(valueStorage, int2(0, 0), 1.0);
+}
+)")},
+    {"compute_groupshared_and_barriers", compute_effect(R"(
+texture2D outputTex { Width = 16; Height = 16; Format = R32F; };
+storage2D<float> outputStorage { Texture = outputTex; };
+groupshared float cache[64];
+void CS(uint2 id : SV_DISPATCHTHREADID, uint index : SV_GROUPINDEX, uint3 local : SV_GROUPTHREADID, uint3 group : SV_GROUPID)
+{
+    cache[index] = (float)(id.x + local.y + group.x);
+    barrier();
+    memoryBarrier();
+    groupMemoryBarrier();
+    float total = 0.0;
+    for (uint i = 0; i < 64; ++i)
+        total += cache[i];
+    tex2Dstore(outputStorage, int2(id), total);
+}
+)", "8, 8, 1")},
+    {"atomics", compute_effect(R"(
+texture2D counterTex { Width = 4; Height = 4; Format = R32U; };
+texture2D signedTex { Width = 4; Height = 4; Format = R32I; };
+storage2D<uint> counters { Texture = counterTex; };
+storage2D<int> signedValues { Texture = signedTex; };
+groupshared uint shared_count;
+groupshared int shared_min;
+void CS(uint3 id : SV_DISPATCHTHREADID)
+{
+    uint previous = atomicAdd(shared_count, 1u);
+    previous += atomicAnd(shared_count, 7u) + atomicOr(shared_count, 8u) + atomicXor(shared_count, 1u);
+    int low = atomicMin(shared_min, int(id.x)) + atomicMax(shared_min, 3);
+    uint high = atomicMin(shared_count, 2u) + atomicMax(shared_count, 9u);
+    previous += atomicExchange(shared_count, 0u) + atomicCompareExchange(shared_count, 0u, 5u);
+    previous += atomicAdd(counters, int2(0, 0), 1u) + atomicAnd(counters, int2(1, 0), 3u)
+        + atomicOr(counters, int2(1, 1), 4u) + atomicXor(counters, int2(0, 1), 2u)
+        + atomicMin(counters, int2(2, 2), high) + atomicMax(counters, int2(3, 3), previous)
+        + atomicExchange(counters, int2(2, 3), 1u) + atomicCompareExchange(counters, int2(3, 2), 1u, 2u);
+    low += atomicMin(signedValues, int2(0, 0), low) + atomicMax(signedValues, int2(1, 1), -1);
+    barrier();
+}
+)", "4, 4, 1")},
+    {"integer_pixel_inputs", R"(
+struct Varyings { float4 position : SV_POSITION; uint layer : TEXCOORD0; int2 cell : TEXCOORD1; };
+Varyings CellVS(uint id : SV_VERTEXID)
+{
+    Varyings o;
+    o.position = float4(float(id), 0.0, 0.0, 1.0);
+    o.layer = id;
+    o.cell = int2(id, id);
+    return o;
+}
+float4 CellPS(Varyings v, uint extra : TEXCOORD2) : SV_TARGET
+{
+    return float4((float)v.layer, (float)v.cell.x, (float)extra, 1.0);
+}
+void ExtraVS(uint id : SV_VERTEXID, out float4 position : SV_POSITION, out uint extra : TEXCOORD2)
+{
+    position = float4(0, 0, 0, 1);
+    extra = id;
+}
+technique T { pass { VertexShader = CellVS; PixelShader = CellPS; } }
+)"},
+    {"vertex_outputs_and_point_size", R"(
+void PointVS(uint id : SV_VERTEXID, out float4 position : SV_POSITION, out float size : SV_POINTSIZE)
+{
+    position = float4(0, 0, 0, 1);
+    size = 4.0;
+}
+void NoPixelVS(uint id : SV_VERTEXID, out float4 position : SV_POSITION)
+{
+    position = float4(float(id), 0, 0, 1);
+}
+float4 DepthPS(float4 position : SV_POSITION, out float depth : SV_DEPTH, bool front : SV_ISFRONTFACE) : SV_TARGET
+{
+    depth = front ? 0.5 : 0.25;
+    return position;
+}
+technique T
+{
+    pass { VertexShader = PointVS; PixelShader = DepthPS; PrimitiveTopology = POINTLIST; }
+    pass { VertexShader = NoPixelVS; PixelShader = DepthPS; }
+}
+)"},
+};
+
+class EffectCorpus : public testing::TestWithParam<corpus_case> {};
+
+TEST_P(EffectCorpus, EveryEntryPointPassesTheValidator) {
+    const corpus_case &entry = GetParam();
+    test::compiled_effect effect = test::compile_effect(entry.source);
+    ASSERT_TRUE(effect.parsed) << effect.messages;
+    ASSERT_FALSE(effect.generator->module.entry_points.empty());
+    for (const fx_entry_point &point : effect.generator->module.entry_points) {
+        const std::string module = test::entry_module(*effect.generator, point.name);
+        ASSERT_FALSE(module.empty()) << point.name;
+        const std::string errors = test::validation_errors(module);
+        EXPECT_TRUE(errors.empty()) << point.name << ":\n" << errors << "\n" << test::disassemble(module);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, EffectCorpus, testing::ValuesIn(corpus),
+                         [](const testing::TestParamInfo<corpus_case> &info) { return info.param.name; });
+
+} // namespace
+} // namespace fxlang

@@ -1,0 +1,79 @@
+#include "spirv_test_support.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "compiler/frontend/parser.hpp"
+
+namespace fxlang::test {
+
+namespace {
+
+std::string temporary_path(const char *suffix) {
+    static int counter = 0;
+    return "/tmp/corvanta_spirv_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + suffix;
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Runs a SPIR-V tool on the module; returns its combined output and whether it succeeded.
+std::string run_tool(const std::string &tool, const std::string &arguments, const std::string &module, bool &ok) {
+    const std::string input = temporary_path(".spv");
+    const std::string output = temporary_path(".txt");
+    std::ofstream(input, std::ios::binary) << module;
+    const std::string command = tool + " " + arguments + " " + input + " > " + output + " 2>&1";
+    ok = std::system(command.c_str()) == 0;
+    std::string text = read_file(output);
+    std::remove(input.c_str());
+    std::remove(output.c_str());
+    return text;
+}
+
+} // namespace
+
+compiled_effect compile_effect(const std::string &source, bool debug_info) {
+    compiled_effect result;
+    result.generator = new_spirv_generator(true, debug_info, false, false, true);
+    fx_parser parser;
+    result.parsed = parser.parse_effect(source, result.generator.get());
+    result.messages = parser.messages;
+    return result;
+}
+
+std::string entry_module(codegen &generator, const std::string &name) {
+    std::string module;
+    generator.entry_point_output(name, module);
+    return module;
+}
+
+std::string validation_errors(const std::string &module) {
+    bool ok = false;
+    std::string text = run_tool("spirv-val", "--target-env vulkan1.1", module, ok);
+    if (ok)
+        return {};
+    return text.empty() ? std::string("spirv-val failed") : text;
+}
+
+std::string disassemble(const std::string &module) {
+    bool ok = false;
+    return run_tool("spirv-dis", "--raw-id --no-header --no-color", module, ok);
+}
+
+std::vector<uint32_t> words_of(const std::string &module) {
+    std::vector<uint32_t> words(module.size() / 4);
+    for (size_t i = 0; i < words.size(); ++i)
+        for (size_t b = 0; b < 4; ++b)
+            words[i] |= static_cast<uint32_t>(static_cast<unsigned char>(module[i * 4 + b])) << (8 * b);
+    return words;
+}
+
+} // namespace fxlang::test

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compiler/codegen.hpp"
+
+namespace fxlang::test {
+
+// One effect compiled by the real parser and the SPIR-V generator.
+struct compiled_effect {
+    bool parsed = false;
+    std::string messages;
+    std::unique_ptr<codegen> generator;
+};
+
+compiled_effect compile_effect(const std::string &source, bool debug_info = false);
+
+// The module of one entry point; empty when the generator knows no such name.
+std::string entry_module(codegen &generator, const std::string &name);
+
+// Output of running spirv-val (target vulkan1.1) on the module; empty when it passes.
+std::string validation_errors(const std::string &module);
+
+// spirv-dis text of the module, without the header comments.
+std::string disassemble(const std::string &module);
+
+// The module as 32-bit words.
+std::vector<uint32_t> words_of(const std::string &module);
+
+} // namespace fxlang::test
