@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/gpu/gpu_buffer.hpp"
+#include "core/gpu/gpu_image.hpp"
+
+namespace fx {
+
+// The Vulkan objects of one pass of an effect.
+struct PassGpu {
+    bool compute = false;
+    bool writes_back_buffer = false;
+    bool clear_targets = false;
+    bool auto_mipmaps = false;
+    bool uses_stencil = false;
+    bool clear_stencil = false;
+    uint32_t target_count = 0;
+    std::vector<GpuImage*> modified_images;
+    VkRenderPass render_pass = VK_NULL_HANDLE;
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    std::array<uint32_t, 2> render_size{0, 0};
+    VkPipelineLayout layout = VK_NULL_HANDLE;
+    std::array<VkDescriptorSetLayout, 3> set_layouts{};
+    std::array<VkDescriptorSet, 3> sets{};
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    uint32_t vertex_count = 3;
+    std::array<uint32_t, 3> dispatch{1, 1, 1};
+};
+
+// The Vulkan objects of one loaded effect, shared through a pointer.
+struct EffectGpu {
+    GpuBuffer uniform_buffer;
+    VkDescriptorPool descriptor_pool = VK_NULL_HANDLE;
+    std::unordered_map<std::string, VkShaderModule> shader_modules;
+    std::vector<std::vector<PassGpu>> passes;  // per technique, per pass
+    uint32_t uniform_frame = 0xFFFFFFFFu;
+};
+
+// The sampling fields of a sampler record, compared bit for bit.
+struct SamplerKey {
+    uint8_t filter = 0;
+    uint8_t address_u = 0;
+    uint8_t address_v = 0;
+    uint8_t address_w = 0;
+    float min_lod = 0.0f;
+    float max_lod = 0.0f;
+    float lod_bias = 0.0f;
+};
+
+struct CachedSampler {
+    SamplerKey key;
+    VkSampler sampler = VK_NULL_HANDLE;
+};
+
+// Turns the workgroup variables of a vertex or pixel shader into private ones.
+void DemoteWorkgroupVariables(std::vector<uint32_t>& words);
+
+}  // namespace fx

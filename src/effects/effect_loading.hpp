@@ -1,0 +1,38 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "core/definition.hpp"
+
+namespace fx {
+
+// One effect file to compile in a load.
+struct LoadJob {
+    std::filesystem::path path;
+    std::vector<Definition> definitions;  // per effect, then preset-wide, then the settings'
+    bool in_preset = false;
+};
+
+// What the folder watcher watches; serial 0 means nothing.
+struct WatchSnapshot {
+    uint64_t serial = 0;
+    std::vector<std::filesystem::path> folders;
+    std::vector<std::filesystem::path> effect_files;
+    std::vector<std::filesystem::path> included_files;
+    std::filesystem::file_time_type time;
+};
+
+// One loader thread; finished is the last thing the thread sets.
+struct LoaderThread {
+    std::thread thread;
+    std::atomic<bool> finished{false};
+};
+
+// The ".fx" files directly inside each folder, in folder order.
+std::vector<std::filesystem::path> FindEffectFiles(const std::vector<std::filesystem::path>& folders);
+
+}  // namespace fx

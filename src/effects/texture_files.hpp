@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "compiler/fx_module.hpp"
+#include "core/gpu/gpu_buffer.hpp"
+#include "core/gpu/gpu_image.hpp"
+#include "effects/image_budget.hpp"
+
+namespace fx {
+
+struct Effect;
+
+// A decoded texture file ready for upload; moved, never copied.
+struct TextureImage {
+    ImageBudgetClaim claim;
+    std::vector<uint8_t> pixels;  // tightly packed in the texture's format; empty on failure
+    std::string error;            // lower case, no full stop; empty on success
+
+    TextureImage() = default;
+    TextureImage(TextureImage&&) noexcept = default;
+    TextureImage& operator=(TextureImage&&) noexcept = default;
+};
+
+// One file under a texture search folder; name is the path relative to that folder with '/'
+// separators and A-Z lowered.
+struct TextureFile {
+    std::string name;
+    std::filesystem::path path;
+};
+
+// One image of the runtime's texture pool, shared by the effects listed in users.
+struct PoolTexture {
+    GpuImage image;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint16_t depth = 0;
+    uint16_t mip_levels = 0;
+    uint8_t dimensions = 0;
+    uint8_t format = 0;  // DXGI number
+    std::string source;
+    uint8_t used_as_target = 0;
+    uint8_t used_as_storage = 0;
+    bool pooled = false;
+    std::vector<uint64_t> users;
+    TextureImage decoded;
+    std::future<TextureImage> decoding;
+};
+
+// Texture uploads handed to the queue, released once their fence has signalled.
+struct SubmittedUpload {
+    VkCommandBuffer commands = VK_NULL_HANDLE;
+    VkFence fence = VK_NULL_HANDLE;
+    std::vector<GpuBuffer> staging;
+};
+
+std::vector<TextureFile> ListTextureFiles(const std::vector<std::filesystem::path>& folders);
+// Empty when nothing matches.
+std::filesystem::path FindTextureFile(const std::vector<TextureFile>& files,
+                                      const std::string& source);
+TextureImage DecodeTextureFile(const fxlang::fx_texture& texture,
+                               const std::filesystem::path& path);
+// Decodes the file textures of a freshly compiled effect on its compile job.
+void PreloadTextures(Effect& effect, const std::vector<TextureFile>& files,
+                     const std::function<bool()>& cancel);
+
+}  // namespace fx
