@@ -2,36 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "compiler/frontend/preprocess_helpers.hpp"
+
 #include <string>
 #include <vector>
 
 namespace fxlang {
 namespace {
 
-struct run_result {
-  bool ok = false;
-  std::string output;
-  std::string messages;
-};
-
-run_result preprocess(const std::string& text, const std::wstring& name = L"t.fx") {
-  fx_preprocessor preprocessor;
-  run_result result;
-  result.ok = preprocessor.process_text(text, name);
-  result.output = preprocessor.output;
-  result.messages = preprocessor.messages;
-  return result;
-}
-
-// The output of a text named t.fx without its opening file marker, the final line feed of
-// the call and the line feed of the last line.
-std::string body(const std::string& text) {
-  const std::string marker = "#line 1 \"t.fx\"\n";
-  std::string output = preprocess(text).output;
-  if (output.compare(0, marker.size(), marker) == 0) output.erase(0, marker.size());
-  for (int i = 0; i < 2 && !output.empty() && output.back() == '\n'; ++i) output.pop_back();
-  return output;
-}
+using test_support::body;
+using test_support::preprocess;
+using test_support::run_result;
 
 TEST(PreprocessorOutput, LineMarkersAndBlankLines) {
   const run_result result = preprocess("a\n\n\nb\n", L"x.fx");
