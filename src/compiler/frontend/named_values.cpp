@@ -6,7 +6,9 @@
 namespace fxlang {
 
 bool read_named_value(fx_parser& parser, const named_value_map& table, fx_expression& value) {
-  if (parser.next.kind == token_kind::identifier) {
+  // Names compare in any case, and lower-case "linear" is the interpolation keyword.
+  const token_kind kind = parser.next.kind;
+  if (kind == token_kind::identifier || kind == token_kind::linear) {
     const auto found = table.find(upper_case(parser.next.literal_text));
     if (found != table.end()) {
       parser.advance();

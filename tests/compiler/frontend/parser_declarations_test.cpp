@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "compiler/frontend/named_values.hpp"
 #include "effect_parse.hpp"
 
 namespace fxlang {
@@ -405,6 +407,33 @@ TEST(parser_declarations, samplers_and_storages_read_their_texture) {
   EXPECT_EQ(generator.received[4].format, 3);
   EXPECT_EQ(generator.received[5].format, 0);
   EXPECT_EQ(module.textures[1].format, 0);
+}
+
+struct named_value_case {
+  const char* name;
+  uint32_t value;
+};
+
+TEST(parser_declarations, property_values_by_name_in_any_case) {
+  const named_value_case cases[] = {
+      {"NONE", 0},          {"POINT", 0},         {"LINEAR", 1},        {"ANISOTROPIC", 0x55}, {"WRAP", 1},
+      {"REPEAT", 1},        {"MIRROR", 2},        {"CLAMP", 3},         {"BORDER", 4},         {"R8", 61},
+      {"R16", 56},          {"R16F", 54},         {"R32I", 43},         {"R32U", 42},          {"R32F", 41},
+      {"RG8", 49},          {"R8G8", 49},         {"RG16", 35},         {"R16G16", 35},        {"RG16F", 34},
+      {"R16G16F", 34},      {"RG32F", 16},        {"R32G32F", 16},      {"RGBA8", 28},         {"R8G8B8A8", 28},
+      {"RGBA16", 11},       {"R16G16B16A16", 11}, {"RGBA16F", 10},      {"R16G16B16A16F", 10}, {"RGBA32I", 4},
+      {"R32G32B32A32I", 4}, {"RGBA32U", 3},       {"R32G32B32A32U", 3}, {"RGBA32F", 2},        {"R32G32B32A32F", 2},
+      {"RGB10A2", 24},      {"R10G10B10A2", 24},  {"RG11B10F", 26},     {"R11G11B10F", 26},
+  };
+  EXPECT_EQ(property_value_table().size(), std::size(cases));
+  for (const named_value_case& c : cases) {
+    std::string lower = c.name;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    effect_parse effect("texture2D t { Format = " + lower + "; MipLevels = " + c.name + "; };");
+    ASSERT_TRUE(effect.ok) << c.name << "\n" << effect.messages();
+    EXPECT_EQ(effect.module().textures[0].format, c.value) << c.name;
+    EXPECT_EQ(effect.module().textures[0].mip_levels, c.value == 0 ? 1 : c.value) << c.name;
+  }
 }
 
 TEST(parser_declarations, uniforms_constants_and_variables) {
