@@ -76,4 +76,36 @@ std::vector<uint32_t> words_of(const std::string &module) {
     return words;
 }
 
+std::vector<module_instruction> instructions_of(const std::string &module) {
+    const std::vector<uint32_t> words = words_of(module);
+    std::vector<module_instruction> result;
+    for (size_t i = 5; i < words.size();) {
+        const uint32_t count = words[i] >> 16;
+        if (count == 0 || i + count > words.size())
+            break;
+        module_instruction &instruction = result.emplace_back();
+        instruction.opcode = words[i] & 0xFFFF;
+        instruction.operands.assign(words.begin() + static_cast<ptrdiff_t>(i) + 1,
+                                    words.begin() + static_cast<ptrdiff_t>(i + count));
+        i += count;
+    }
+    return result;
+}
+
+std::vector<std::vector<uint32_t>> decorations_of(const std::vector<module_instruction> &module, uint32_t target,
+                                                  uint32_t decoration) {
+    std::vector<std::vector<uint32_t>> result;
+    for (const module_instruction &instruction : module) {
+        if (instruction.opcode != 71 /* OpDecorate */ || instruction.operands.size() < 2)
+            continue;
+        if (instruction.operands[0] == target && instruction.operands[1] == decoration)
+            result.emplace_back(instruction.operands.begin() + 2, instruction.operands.end());
+    }
+    return result;
+}
+
+bool has_decoration(const std::vector<module_instruction> &module, uint32_t target, uint32_t decoration) {
+    return !decorations_of(module, target, decoration).empty();
+}
+
 } // namespace fxlang::test

@@ -30,4 +30,17 @@ std::string disassemble(const std::string &module);
 // The module as 32-bit words.
 std::vector<uint32_t> words_of(const std::string &module);
 
+// One decoded instruction of a module.
+struct module_instruction {
+    uint32_t opcode = 0;
+    std::vector<uint32_t> operands; // every word after the first, result type and result included
+};
+
+std::vector<module_instruction> instructions_of(const std::string &module);
+
+// Literal words of every OpDecorate of that target and decoration (one entry per decoration).
+std::vector<std::vector<uint32_t>> decorations_of(const std::vector<module_instruction> &module, uint32_t target,
+                                                  uint32_t decoration);
+bool has_decoration(const std::vector<module_instruction> &module, uint32_t target, uint32_t decoration);
+
 } // namespace fxlang::test
