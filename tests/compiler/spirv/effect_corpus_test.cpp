@@ -375,6 +375,25 @@ void ExtraVS(uint id : SV_VERTEXID, out float4 position : SV_POSITION, out uint 
 }
 technique T { pass { VertexShader = CellVS; PixelShader = CellPS; } }
 )"},
+    {"functions_objects_and_precision", pixel_effect(R"(
+texture2D tex { Width = 4; Height = 4; };
+sampler2D samp { Texture = tex; };
+uniform float3 tint = float3(1, 2, 3);
+min16float half_it(min16float x) { return x * 0.5; }
+float4 blur(sampler2D s, float2 uv, inout float weight) { weight += 1.0; return tex2D(s, uv) * weight; }
+void split(float4 value, out float3 color, out float alpha) { color = value.rgb; alpha = value.a; }
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    float w = 0.0;
+    precise float p = uv.x * uv.y + 1.0;
+    min16float h = half_it((min16float)uv.x);
+    min16int small = (min16int)3;
+    float3 color;
+    float alpha;
+    split(blur(samp, uv, w), color, alpha);
+    return float4(color * tint + (float)h + (float)small + p, alpha);
+}
+)")},
     {"vertex_outputs_and_point_size", R"(
 void PointVS(uint id : SV_VERTEXID, out float4 position : SV_POSITION, out float size : SV_POINTSIZE)
 {
@@ -410,6 +429,31 @@ TEST_P(EffectCorpus, EveryEntryPointPassesTheValidator) {
         ASSERT_FALSE(module.empty()) << point.name;
         const std::string errors = test::validation_errors(module);
         EXPECT_TRUE(errors.empty()) << point.name << ":\n" << errors << "\n" << test::disassemble(module);
+    }
+}
+
+// Each option changes what is written; the modules must stay valid under all of them.
+TEST(GeneratorOptions, ModulesStayValid) {
+    const corpus_case &entry = corpus[std::size(corpus) - 2];
+    struct option_set {
+        bool debug_info, spec_constants, sixteen_bit;
+    };
+    for (const option_set options : {option_set{true, false, false}, option_set{false, true, false},
+                                     option_set{false, false, true}}) {
+        test::compiled_effect effect =
+            test::compile_effect("#line 1 \"corpus.fx\"\n" + entry.source, options.debug_info, options.spec_constants,
+                                 options.sixteen_bit);
+        ASSERT_TRUE(effect.parsed) << effect.messages;
+        for (const fx_entry_point &point : effect.generator->module.entry_points) {
+            const std::string module = test::entry_module(*effect.generator, point.name);
+            EXPECT_EQ(test::validation_errors(module), "") << point.name << "\n" << test::disassemble(module);
+            const std::string text = test::disassemble(module);
+            EXPECT_EQ(text.find("OpName") != std::string::npos, options.debug_info);
+            EXPECT_EQ(text.find("OpLine") != std::string::npos, options.debug_info);
+            EXPECT_EQ(text.find("OpSpecConstant") != std::string::npos, options.spec_constants);
+            EXPECT_EQ(text.find("Float16") != std::string::npos, options.sixteen_bit);
+            EXPECT_NE(text.find("OpSource Unknown 0"), std::string::npos);
+        }
     }
 }
 

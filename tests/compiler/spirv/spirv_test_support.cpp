@@ -40,9 +40,9 @@ std::string run_tool(const std::string &tool, const std::string &arguments, cons
 
 } // namespace
 
-compiled_effect compile_effect(const std::string &source, bool debug_info) {
+compiled_effect compile_effect(const std::string &source, bool debug_info, bool spec_constants, bool sixteen_bit) {
     compiled_effect result;
-    result.generator = new_spirv_generator(true, debug_info, false, false, true);
+    result.generator = new_spirv_generator(true, debug_info, spec_constants, sixteen_bit, true);
     fx_parser parser;
     result.parsed = parser.parse_effect(source, result.generator.get());
     result.messages = parser.messages;

@@ -16,7 +16,8 @@ struct compiled_effect {
     std::unique_ptr<codegen> generator;
 };
 
-compiled_effect compile_effect(const std::string &source, bool debug_info = false);
+compiled_effect compile_effect(const std::string &source, bool debug_info = false, bool spec_constants = false,
+                               bool sixteen_bit = false);
 
 // The module of one entry point; empty when the generator knows no such name.
 std::string entry_module(codegen &generator, const std::string &name);
