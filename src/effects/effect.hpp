@@ -17,6 +17,12 @@ namespace fx {
 
 struct EffectGpu;
 
+// A path as UTF-8 text.
+inline std::string PathUtf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 // One loaded effect. It travels from its compile job to the main thread by moving.
 struct Effect {
     std::filesystem::path path;

@@ -41,6 +41,14 @@ struct TimingRecord {
 struct LoaderArguments;
 struct CompileBatch;
 
+// Per-effect definitions by effect file name, compared ignoring ASCII case.
+using EffectDefinitions = std::map<std::string, std::vector<Definition>, IgnoreCaseLess>;
+
+// Sets (or, with no or an empty value, removes) one definition of an effect file; an effect
+// left without definitions loses its entry.
+void StoreEffectDefinition(EffectDefinitions& definitions, const std::string& fileName,
+                           const std::string& name, const std::optional<std::string>& value);
+
 // The effect runtime: finds, compiles, loads and runs the effects over one picture. Everything
 // runs on the main thread except the loader thread, the compile jobs, the texture decodes and
 // the folder watcher, which share only the members marked for them.
@@ -125,7 +133,7 @@ struct Runtime {
     std::filesystem::path preset_path;
     PresetIni preset;
     std::vector<Definition> preset_definitions;
-    std::map<std::string, std::vector<Definition>, IgnoreCaseLess> effect_definitions;
+    EffectDefinitions effect_definitions;
     std::vector<AddonValue> addon_values;
     uint64_t preset_version = 0;
 
@@ -191,6 +199,11 @@ struct Runtime {
     bool IsPreparing() const;
     // Preparing, or not every effect has loaded yet.
     bool IsLoading() const;
+    // Joins the finished loader threads, or all of them.
+    void JoinLoaderThreads(bool all);
+    void ReportPresetLoaded(bool swapped);
+    // Creates GPU objects for enabled effects, within a time budget unless unlimited.
+    void PrepareEffectGpu(bool unlimited);
 
     // Loading and reloading.
     void ReloadNow(bool keep);

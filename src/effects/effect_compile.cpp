@@ -1,0 +1,150 @@
+#include "effects/effect_compile.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "compiler/codegen.hpp"
+#include "compiler/frontend/parser.hpp"
+#include "compiler/frontend/preprocessor.hpp"
+#include "effects/uniform_setting.hpp"
+
+namespace fx {
+namespace {
+
+// Spellings that older effects use for the sampling intrinsics.
+constexpr std::string_view CompatibilityPrelude =
+    "#define tex2Doffset(s, coords, offset) tex2D(s, coords, offset)\n"
+    "#define tex2Dlodoffset(s, coords, offset) tex2Dlod(s, coords, offset)\n"
+    "#define tex2Dgather(s, t, c) tex2Dgather##c(s, t)\n"
+    "#define tex2Dgatheroffset(s, t, o, c) tex2Dgather##c(s, t, o)\n"
+    "#define tex2Dgather0 tex2DgatherR\n"
+    "#define tex2Dgather1 tex2DgatherG\n"
+    "#define tex2Dgather2 tex2DgatherB\n"
+    "#define tex2Dgather3 tex2DgatherA\n";
+
+std::string Decimal(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%u", value);
+    return text;
+}
+
+std::string_view TrimSpacesAndTabs(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+// The macros the settings interface offers as the effect's adjustable definitions.
+bool IsAdjustableDefinition(const std::string& name) {
+    return name.size() >= 8 && name[0] != '_' && !name.starts_with("BUFFER_") &&
+           !name.starts_with("LUMIVANE_") && name.find("INCLUDE_") == std::string::npos;
+}
+
+void CollectUsedDefinitions(Effect& effect, const fxlang::fx_preprocessor& preprocessor) {
+    for (const auto& [name, value] : preprocessor.list_used_macros()) {
+        if (!IsAdjustableDefinition(name)) continue;
+        effect.used_definitions.push_back({name, std::string(TrimSpacesAndTabs(value))});
+    }
+    std::sort(effect.used_definitions.begin(), effect.used_definitions.end(),
+              [](const Definition& a, const Definition& b) {
+                  return a.name != b.name ? a.name < b.name : a.value < b.value;
+              });
+}
+
+// Copies one SPIR-V module per entry point out of the generator.
+bool TakeEntryPoints(Effect& effect, fxlang::codegen& generator,
+                     const std::function<bool()>& cancel) {
+    std::string bytes;
+    for (const fxlang::fx_entry_point& entry : effect.module.entry_points) {
+        if (cancel()) return false;
+        if (!generator.entry_point_output(entry.name, bytes)) return false;
+        std::vector<uint32_t> words(bytes.size() / 4);
+        std::copy_n(bytes.data(), words.size() * 4, reinterpret_cast<char*>(words.data()));
+        effect.spirv[entry.name] = std::move(words);
+    }
+    return true;
+}
+
+// Preprocesses, parses and generates code for the effect file. The compiled-effect cache wraps
+// this step: it is what a cache miss costs.
+bool CompileSource(Effect& effect, const std::vector<Definition>& macros,
+                   const CompileOptions& options, const std::function<bool()>& cancel) {
+    auto preprocessor = std::make_unique<fxlang::fx_preprocessor>();
+    for (const Definition& macro : macros) {
+        fxlang::fx_macro object;
+        object.replacement = macro.value;
+        object.predefined = true;
+        preprocessor->define_macro(macro.name, object);
+    }
+    preprocessor->add_search_folder(effect.path.parent_path());
+    for (const std::filesystem::path& folder : options.include_paths)
+        preprocessor->add_search_folder(folder);
+
+    preprocessor->process_text(std::string(CompatibilityPrelude), std::wstring());
+    const bool preprocessed = preprocessor->process_file(effect.path);
+    effect.messages = preprocessor->messages;
+    effect.included_files.push_back(effect.path);
+    for (std::filesystem::path& file : preprocessor->list_included_files())
+        effect.included_files.push_back(std::move(file));
+    if (!preprocessed || cancel()) return false;
+    CollectUsedDefinitions(effect, *preprocessor);
+
+    std::unique_ptr<fxlang::codegen> generator =
+        fxlang::new_spirv_generator(true, false, false, false, true);
+    if (!generator) throw std::bad_alloc();
+    auto parser = std::make_unique<fxlang::fx_parser>();
+    const bool parsed = parser->parse_effect(preprocessor->output, generator.get());
+    effect.messages += parser->messages;
+    bool ok = false;
+    if (parsed) {
+        effect.module = generator->module;
+        ok = TakeEntryPoints(effect, *generator, cancel);
+    }
+    if (ok) {
+        BuildUniformSettings(effect);
+        effect.compiled = true;
+    }
+    return ok;
+}
+
+}  // namespace
+
+std::vector<Definition> PredefinedMacros(const std::vector<Definition>& definitions,
+                                         const CompileOptions& options) {
+    std::vector<Definition> macros = {
+        {"__LUMIVANE__", "60800"},
+        {"__LUMIVANE_PERMUTATION__", "0"},
+        {"__LUMIVANE_PERFORMANCE_MODE__", "0"},
+        {"__VENDOR__", Decimal(options.vendor_id)},
+        {"__DEVICE__", Decimal(options.device_id)},
+        {"__RENDERER__", "131072"},
+        {"__APPLICATION__", "0"},
+        {"BUFFER_WIDTH", Decimal(options.width)},
+        {"BUFFER_HEIGHT", Decimal(options.height)},
+        {"BUFFER_RCP_WIDTH", "(1.0 / BUFFER_WIDTH)"},
+        {"BUFFER_RCP_HEIGHT", "(1.0 / BUFFER_HEIGHT)"},
+        {"BUFFER_COLOR_SPACE", options.hdr ? "2" : "1"},
+        {"BUFFER_COLOR_FORMAT", options.hdr ? "10" : "87"},
+        {"BUFFER_COLOR_BIT_DEPTH", options.hdr ? "16" : "8"},
+    };
+    for (const Definition& definition : definitions) {
+        if (definition.name.empty()) continue;
+        macros.push_back({definition.name, definition.value.empty() ? "1" : definition.value});
+    }
+    return macros;
+}
+
+bool CompileEffect(Effect& effect, const std::filesystem::path& path,
+                   const std::vector<Definition>& definitions, const CompileOptions& options,
+                   const std::function<bool()>& cancel) {
+    effect.path = path;
+    effect.file_name = PathUtf8(path.filename());
+    const std::vector<Definition> macros = PredefinedMacros(definitions, options);
+    return CompileSource(effect, macros, options, cancel);
+}
+
+}  // namespace fx
