@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "compiler/frontend/preprocess_helpers.hpp"
+#include "compiler/frontend/preprocessor.hpp"
+
+namespace fxlang {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PreprocessorFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() /
+           ("corvanta_preprocessor_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(std::random_device{}()));
+    fs::create_directories(root);
+  }
+  void TearDown() override {
+    std::error_code error;
+    fs::remove_all(root, error);
+  }
+
+  // Writes a file below the root and returns its path as the preprocessor spells it.
+  std::string write(const std::string& relative, const std::string& text) {
+    const fs::path path = root / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+  std::string at(const std::string& relative) const { return (root / relative).string(); }
+
+  fs::path root;
+};
+
+// A file's text always gets a line feed of its own at the end, so the line after the last
+// #include still returns to the including file.
+TEST_F(PreprocessorFiles, SearchBesideFirstThenFoldersInOrder) {
+  const std::string main = write("main.fx", "#include \"a.fxh\"\n#include \"b.fxh\"\n");
+  write("a.fxh", "beside\n");
+  write("s1/a.fxh", "s1\n");
+  write("s2/a.fxh", "s2\n");
+  write("s2/b.fxh", "b2\n");
+  write("s3/b.fxh", "b3\n");
+  fx_preprocessor preprocessor;
+  preprocessor.add_search_folder(root / "s1");
+  preprocessor.add_search_folder(root / "s2");
+  preprocessor.add_search_folder(root / "s3");
+  ASSERT_TRUE(preprocessor.process_file(main)) << preprocessor.messages;
+  EXPECT_EQ(preprocessor.output, "#line 1 \"" + main + "\"\n#line 1 \"" + at("a.fxh") +
+                                     "\"\nbeside\n#line 2 \"" + main + "\"\n#line 1 \"" +
+                                     at("s2/b.fxh") + "\"\nb2\n#line 3 \"" + main + "\"\n\n");
+}
+
+TEST_F(PreprocessorFiles, ReturnToTheIncludingFileAndReadOnce) {
+  const std::string main = write("main.fx", "#include \"a.fxh\"\nm\n#include \"a.fxh\"\n");
+  write("a.fxh", "a\n");
+  fx_preprocessor preprocessor;
+  ASSERT_TRUE(preprocessor.process_file(main));
+  EXPECT_EQ(preprocessor.output, "#line 1 \"" + main + "\"\n#line 1 \"" + at("a.fxh") +
+                                     "\"\na\n#line 2 \"" + main + "\"\nm\n#line 1 \"" +
+                                     at("a.fxh") + "\"\na\n#line 4 \"" + main + "\"\n\n");
+  // A changed file is not read again by the same preprocessor.
+  write("a.fxh", "changed\n");
+  const std::string other = write("other.fx", "#include \"a.fxh\"\n");
+  ASSERT_TRUE(preprocessor.process_file(other));
+  EXPECT_EQ(preprocessor.output.find("changed"), std::string::npos);
+  EXPECT_EQ(preprocessor.list_included_files(), std::vector<fs::path>{fs::path(at("a.fxh"))});
+}
+
+TEST_F(PreprocessorFiles, PragmaOnce) {
+  const std::string main = write("main.fx", "#include \"a.fxh\"\n#include \"a.fxh\"\nm\n");
+  write("a.fxh", "#pragma once\na\n");
+  fx_preprocessor preprocessor;
+  ASSERT_TRUE(preprocessor.process_file(main));
+  EXPECT_EQ(preprocessor.output, "#line 1 \"" + main + "\"\n#line 1 \"" + at("a.fxh") +
+                                     "\"\n#line 2\na\n#line 2 \"" + main + "\"\n#line 1 \"" +
+                                     at("a.fxh") + "\"\n#line 3 \"" + main + "\"\nm\n\n");
+  EXPECT_EQ(preprocessor.list_included_files().size(), 1u);
+}
+
+TEST_F(PreprocessorFiles, SelfIncludeThroughAnySpellingIsRecursive) {
+  write("sub/placeholder.fxh", "\n");
+  const std::string self = write("self.fxh",
+                                 "s\n#include \"self.fxh\"\n#include \"./self.fxh\"\n"
+                                 "#include \"sub/../self.fxh\"\n#include \"sub\\..\\self.fxh\"\n");
+  const std::string main = write("main.fx", "#include \"self.fxh\"\n");
+  fx_preprocessor preprocessor;
+  EXPECT_FALSE(preprocessor.process_file(main));
+  EXPECT_EQ(preprocessor.messages, self + "(2, 10): preprocessor error: recursive #include\n" +
+                                       self + "(3, 10): preprocessor error: recursive #include\n" +
+                                       self + "(4, 10): preprocessor error: recursive #include\n" +
+                                       self + "(5, 10): preprocessor error: recursive #include\n");
+  EXPECT_NE(preprocessor.output.find("\ns\n"), std::string::npos);
+}
+
+TEST_F(PreprocessorFiles, IncludeNamesAndFailures) {
+  write("sub/inner.fxh", "inner\n");
+  write("a.fxh", "a\n");
+  const std::string main = write("main.fx",
+                                 "#define NAME \"a.fxh\"\n#include NAME\n#include nope\n"
+                                 "#include \"missing.fxh\"\n#include <a.fxh>\n"
+                                 "#include \"sub\\inner.fxh\"\n");
+  fx_preprocessor preprocessor;
+  EXPECT_FALSE(preprocessor.process_file(main));
+  EXPECT_EQ(preprocessor.messages,
+            main + "(3, 10): preprocessor error: syntax error: unexpected identifier in #include\n" +
+                main + "(4, 1): preprocessor error: could not open included file 'missing.fxh'\n" +
+                main + "(5, 10): preprocessor error: syntax error: unexpected token '<'\n");
+  EXPECT_NE(preprocessor.output.find("\na\n"), std::string::npos);
+  EXPECT_NE(preprocessor.output.find("\ninner\n"), std::string::npos);
+}
+
+TEST_F(PreprocessorFiles, GroupLeftOpenInAnIncludedFile) {
+  const std::string main = write("main.fx", "#include \"a.fxh\"\nm\n");
+  write("a.fxh", "#if 1\na\n");
+  fx_preprocessor preprocessor;
+  EXPECT_FALSE(preprocessor.process_file(main));
+  EXPECT_EQ(preprocessor.messages, at("a.fxh") + "(1, 1): preprocessor error: unterminated #if\n");
+  EXPECT_NE(preprocessor.output.find("\nm\n"), std::string::npos);
+}
+
+TEST_F(PreprocessorFiles, TooLargeIncludeIsAnError) {
+  const std::string big = write("big.fxh", "");
+  fs::resize_file(big, (uintmax_t{1} << 31) + 16);
+  std::string text;
+  EXPECT_FALSE(load_text_file(big, text));
+  const std::string main = write("main.fx", "#include \"big.fxh\"\n");
+  fx_preprocessor preprocessor;
+  EXPECT_FALSE(preprocessor.process_file(main));
+  EXPECT_EQ(preprocessor.messages,
+            main + "(1, 1): preprocessor error: could not open included file 'big.fxh'\n");
+}
+
+TEST_F(PreprocessorFiles, LoadTextFile) {
+  const struct {
+    const char* content;
+    const char* text;
+  } cases[] = {
+      {"", "\n"},
+      {"\xEF\xBB\xBF", "\n"},
+      {"\xEF\xBB\xBFx", "x\n"},
+      {"a\r\nb", "a\r\nb\n"},
+      {"a\n", "a\n\n"},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    ASSERT_TRUE(load_text_file(write("f.fx", c.content), text));
+    EXPECT_EQ(text, c.text);
+  }
+  std::string text;
+  EXPECT_FALSE(load_text_file(root / "missing.fx", text));
+  EXPECT_FALSE(load_text_file(root, text));
+  fx_preprocessor preprocessor;
+  EXPECT_FALSE(preprocessor.process_file(root / "missing.fx"));
+  EXPECT_EQ(preprocessor.messages, "");
+}
+
+TEST_F(PreprocessorFiles, ExistsBesideAndInSearchFolders) {
+  write("a.fxh", "\n");
+  write("s/only.fxh", "\n");
+  const std::string main = write(
+      "main.fx",
+      "#if exists \"a.fxh\" && exists(\"only.fxh\") && !exists \"none.fxh\"\nyes\n#endif\n");
+  fx_preprocessor preprocessor;
+  preprocessor.add_search_folder(root / "s");
+  ASSERT_TRUE(preprocessor.process_file(main)) << preprocessor.messages;
+  EXPECT_NE(preprocessor.output.find("yes"), std::string::npos);
+}
+
+TEST(Pragmas, WrittenAsPragmaLines) {
+  EXPECT_EQ(test_support::preprocess("#define M 5\n#pragma message(M,  \"x\")\n#pragma   once\nz\n").output,
+            "#line 1 \"t.fx\"\n_Pragma(\"message(5, \"x\")\")\n#line 4\nz\n\n");
+  EXPECT_EQ(test_support::preprocess("#pragma\n").messages,
+            "t.fx(1, 8): preprocessor error: syntax error: unexpected new line\n");
+}
+
+}  // namespace
+}  // namespace fxlang
