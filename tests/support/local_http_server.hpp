@@ -28,7 +28,8 @@ struct HttpReply {
     // The Content-Length sent: the body's size by default, none when nullopt is wanted.
     std::optional<uint64_t> length;
     bool sendLength = true;
-    size_t chunkSize = 0;  // 0: all at once; else one chunk per chunkDelay
+    std::chrono::milliseconds delay{0};  // before the body
+    size_t chunkSize = 0;                // 0: all at once; else one chunk per chunkDelay
     std::chrono::milliseconds chunkDelay{0};
 };
 
@@ -149,6 +150,9 @@ private:
 
     void SendBody(int connection, const HttpReply& reply)
     {
+        auto start = std::chrono::steady_clock::now();
+        while (!stop_ && std::chrono::steady_clock::now() - start < reply.delay)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (reply.chunkSize == 0) {
             Send(connection, reply.body);
             return;

@@ -1,0 +1,248 @@
+#include "effects/effect_installer.hpp"
+#include "platform/file_lock.hpp"
+#include "support/local_http_server.hpp"
+#include "support/zip_builder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+using testing_support::BuildZip;
+using testing_support::HttpReply;
+using testing_support::LocalHttpServer;
+using testing_support::Reply;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool HasLine(const std::string& text, const std::string& line)
+{
+    auto lines = Lines(text);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a copy of the program in a folder of its own, which is then its data folder.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "tmp");
+        fs::create_directories(folder_);
+        fs::copy_file(CORVANTA_BINARY_DIR "/corvanta", program_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    ProgramRun Run(const std::vector<std::string>& arguments, const std::function<void(pid_t)>& meanwhile = {})
+    {
+        std::vector<std::string> texts{program_.string()};
+        texts.insert(texts.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& text : texts)
+            argv.push_back(text.data());
+        argv.push_back(nullptr);
+        std::string tmp = "TMPDIR=" + (root_ / "tmp").string();
+        std::string home = "HOME=" + root_.string();
+        char* envp[] = {tmp.data(), home.data(), nullptr};
+        std::string out = (root_ / "out.txt").string(), err = (root_ / "err.txt").string();
+        pid_t child = fork();
+        if (child == 0) {
+            int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(outFile, 1);
+            dup2(errFile, 2);
+            execve(argv[0], argv.data(), envp);
+            _exit(127);
+        }
+        if (meanwhile)
+            meanwhile(child);
+        int status = 0;
+        waitpid(child, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
+    }
+
+    const fs::path root_ = fs::temp_directory_path() / ("corvanta-program-" + std::to_string(getpid()));
+    const fs::path folder_ = root_ / "Corvanta";
+    const fs::path program_ = folder_ / "corvanta";
+};
+
+TEST_F(ProgramTest, PrintsVersionAndUsage)
+{
+    ProgramRun version = Run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "0.7.1-beta.6\n");
+
+    const std::string usage =
+        "Corvanta 0.7.1-beta.6\n"
+        "\n"
+        "  corvanta                      Starts the launcher.\n"
+        "  corvanta --install-effects    Downloads effects and presets into " + folder_.string() + ".\n"
+        "  corvanta --render IN.png PRESET.ini OUT.png [--gpu-source] [--mask X,Y,WIDTH,HEIGHT]...\n"
+        "                                Applies a preset to an image without a window, to check effects.\n"
+        "                                --gpu-source hands the image over on the graphics card, as zero-copy\n"
+        "                                capture does. --mask keeps a part of the image out of effects, as the\n"
+        "                                game's interface, in fractions of its size.\n";
+    for (const char* option : {"--help", "-h"}) {
+        ProgramRun help = Run({option});
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.out, usage);
+    }
+    ProgramRun render = Run({"--render", "in.png", "preset.ini"});
+    EXPECT_EQ(render.exitCode, 2);
+    EXPECT_EQ(render.out, usage);
+    ProgramRun badMask = Run({"--render", "in.png", "preset.ini", "out.png", "--mask", "1,2,3"});
+    EXPECT_EQ(badMask.exitCode, 2);
+    EXPECT_EQ(badMask.out, usage);
+}
+
+TEST_F(ProgramTest, WithoutAConsoleModeSaysTheLauncherIsMissing)
+{
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"--unknown"}, {"--effects-url"}}) {
+        ProgramRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("launcher is not available"), std::string::npos);
+    }
+}
+
+class InstallEffectsTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        server_ = std::make_unique<LocalHttpServer>([this](const std::string& path) { return Answer(path); });
+        files_["/good.zip"] = BuildZip({{"Shaders/a.fx", "a"}});
+        files_["/bad.zip"] = "this is no archive";
+        files_["/presets/One.ini"] = "[a.fx]\nx=1\n";
+        files_["/presets/downloads.ini"] = "[One.ini]\nsha256=" + Sha256Hex(files_["/presets/One.ini"]) + "\n";
+        SetPackages({{"Good", "/good.zip"}, {"Bad", "/bad.zip"}});
+    }
+    void TearDown() override
+    {
+        server_.reset();
+        ProgramTest::TearDown();
+    }
+
+    void SetPackages(const std::vector<std::pair<std::string, std::string>>& packages)
+    {
+        std::string list;
+        for (const auto& [name, path] : packages)
+            list += "[" + name + "]\nDownloadUrl=" + server_->Url(path) + "\nInstallPath=lumivane-shaders/Shaders\n";
+        files_["/list.ini"] = list;
+    }
+
+    HttpReply Answer(const std::string& path)
+    {
+        auto found = files_.find(path);
+        HttpReply reply = found == files_.end() ? Reply(404, "") : Reply(200, found->second);
+        if (path == "/slow.zip") {
+            reply = Reply(200, std::string(1 << 20, 's'));
+            reply.chunkSize = 1024;
+            reply.chunkDelay = std::chrono::milliseconds(50);
+        } else {
+            // Every answer takes about 300 ms, so the program's 200 ms poll sees every step.
+            reply.delay = std::chrono::milliseconds(300);
+        }
+        return reply;
+    }
+
+    ProgramRun Install(const std::function<void(pid_t)>& meanwhile = {})
+    {
+        return Run({"--effects-url", server_->Url("/list.ini"), "--presets-url", server_->Url("/presets"),
+                    "--install-effects"},
+                   meanwhile);
+    }
+
+    std::map<std::string, std::string> files_;
+    std::unique_ptr<LocalHttpServer> server_;
+};
+
+TEST_F(InstallEffectsTest, InstallsGoodPackagesAndReportsTheSkippedOnes)
+{
+    ProgramRun run = Install();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_GE(lines.size(), 4u) << run.out;
+    EXPECT_EQ(lines.front(), "  0%  Downloading the list of effects");
+    EXPECT_TRUE(HasLine(run.out, "  0%  Downloading effects - 1 of 2: Good")) << run.out;
+    EXPECT_TRUE(HasLine(run.out, " 45%  Downloading effects - 2 of 2: Bad")) << run.out;
+    EXPECT_TRUE(HasLine(run.out, " 90%  Downloading presets")) << run.out;
+    EXPECT_EQ(lines[lines.size() - 2], "Skipped Bad: The download of Bad is not a zip file.");
+    EXPECT_EQ(lines.back(), "Effects and presets are installed, with some packages skipped.");
+    EXPECT_EQ(ReadAll(folder_ / "lumivane-shaders" / "Shaders" / "a.fx"), "a");
+    EXPECT_EQ(ReadAll(folder_ / "presets" / "One.ini"), files_["/presets/One.ini"]);
+    EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
+}
+
+TEST_F(InstallEffectsTest, PresetWithAWrongChecksumFails)
+{
+    files_["/presets/downloads.ini"] = "[One.ini]\nsha256=" + std::string(64, '0') + "\n";
+    SetPackages({{"Good", "/good.zip"}});
+    ProgramRun run = Install();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(HasLine(run.err, "The preset One.ini did not match its checksum.")) << run.err;
+    EXPECT_FALSE(fs::exists(folder_ / "presets" / "One.ini"));
+    EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
+}
+
+TEST_F(InstallEffectsTest, ASecondInstallIsRefused)
+{
+    platform::FileLock other = platform::AcquireFileLock(folder_ / "setup.lock");
+    ASSERT_GE(other.descriptor, 0);
+    ProgramRun run = Install();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(HasLine(run.err, "Another Corvanta is installing effects. Try again when it has finished.")) << run.err;
+    EXPECT_TRUE(server_->Requests().empty());
+}
+
+TEST_F(InstallEffectsTest, InterruptCancelsTheInstall)
+{
+    SetPackages({{"Slow", "/slow.zip"}});
+    ProgramRun run = Install([&](pid_t child) {
+        for (int i = 0; i < 200 && ReadAll(root_ / "out.txt").find("Slow") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        kill(child, SIGINT);
+    });
+    EXPECT_EQ(run.exitCode, 130);
+    EXPECT_TRUE(HasLine(run.err, "Cancelled.")) << run.err;
+    EXPECT_EQ(run.out.find("Skipped"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
+}
+
+}  // namespace
