@@ -2,11 +2,22 @@
 
 namespace fxlang {
 
+namespace {
+
+char *put_word(char *out, uint32_t word) {
+    out[0] = static_cast<char>(word & 0xFF);
+    out[1] = static_cast<char>((word >> 8) & 0xFF);
+    out[2] = static_cast<char>((word >> 16) & 0xFF);
+    out[3] = static_cast<char>((word >> 24) & 0xFF);
+    return out + 4;
+}
+
+} // namespace
+
 void append_word(std::string &output, uint32_t word) {
-    output.push_back(static_cast<char>(word & 0xFF));
-    output.push_back(static_cast<char>((word >> 8) & 0xFF));
-    output.push_back(static_cast<char>((word >> 16) & 0xFF));
-    output.push_back(static_cast<char>((word >> 24) & 0xFF));
+    char bytes[4];
+    put_word(bytes, word);
+    output.append(bytes, 4);
 }
 
 spirv_instruction &spirv_instruction::add_word(uint32_t word) {
@@ -32,13 +43,16 @@ spirv_instruction &spirv_instruction::add_string(std::string_view text) {
 
 void spirv_instruction::write_to(std::string &output) const {
     const uint32_t count = 1 + (result_type != 0) + (result != 0) + static_cast<uint32_t>(operands.size());
-    append_word(output, (count << 16) | opcode);
+    // Modules run to megabytes: size the output once per instruction, then fill it in place.
+    const size_t offset = output.size();
+    output.resize(offset + size_t(count) * 4);
+    char *out = put_word(&output[offset], (count << 16) | opcode);
     if (result_type != 0)
-        append_word(output, result_type);
+        out = put_word(out, result_type);
     if (result != 0)
-        append_word(output, result);
+        out = put_word(out, result);
     for (uint32_t word : operands)
-        append_word(output, word);
+        out = put_word(out, word);
 }
 
 } // namespace fxlang
