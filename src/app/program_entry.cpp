@@ -2,6 +2,7 @@
 
 #include "app/command_line.hpp"
 #include "app/install_effects_mode.hpp"
+#include "app/render_mode.hpp"
 #include "core/data_folder.hpp"
 #include "core/log.hpp"
 #include "core/version.hpp"
@@ -53,9 +54,12 @@ int RunRenderMode(const RenderArguments& render)
         PrintUsage();
         return 2;
     }
-    // The effect runtime's picture rendering takes over here once it is part of the program.
-    std::fputs("Corvanta cannot render pictures in this build yet.\n", stderr);
-    return EndConsoleMode(1);
+    if (!render.masks.empty()) {
+        std::fputs("Interface masks are not available in this build of Corvanta, so --mask cannot be used.\n",
+                   stderr);
+        return EndConsoleMode(2);
+    }
+    return EndConsoleMode(RunRender(render.input, render.preset, render.output, render.gpuSource));
 }
 
 }  // namespace

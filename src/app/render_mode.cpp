@@ -1,0 +1,229 @@
+#include "app/render_mode.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include "core/comma_list.hpp"
+#include "core/gpu/gpu_barriers.hpp"
+#include "core/gpu/gpu_buffer.hpp"
+#include "core/gpu/gpu_image.hpp"
+#include "core/gpu/vulkan_context.hpp"
+#include "core/settings.hpp"
+#include "effects/runtime.hpp"
+
+namespace {
+
+constexpr auto LoadingPoll = std::chrono::milliseconds(20);
+constexpr int RenderedFrames = 3;
+// The picture sits inside a larger image, as a captured window does in its texture.
+constexpr uint32_t SourceMarginX = 16;
+constexpr uint32_t SourceMarginY = 8;
+constexpr uint32_t SourceOffsetX = 7;
+constexpr uint32_t SourceOffsetY = 3;
+
+struct Picture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint32_t> bgra;  // alpha 255
+};
+
+bool DecodePicture(const std::string& path, Picture& picture) {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    stbi_uc* rgba = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    if (rgba == nullptr) return false;
+    picture.width = static_cast<uint32_t>(width);
+    picture.height = static_cast<uint32_t>(height);
+    picture.bgra.resize(size_t{picture.width} * picture.height);
+    for (size_t i = 0; i < picture.bgra.size(); ++i) {
+        const stbi_uc* pixel = rgba + i * 4;
+        picture.bgra[i] = uint32_t{pixel[2]} | uint32_t{pixel[1]} << 8 |
+                          uint32_t{pixel[0]} << 16 | 0xFF000000u;
+    }
+    stbi_image_free(rgba);
+    return true;
+}
+
+// The picture in an image of its own, at an offset, for the effects to copy from.
+struct SourceImage {
+    GpuImage image;
+    GpuBuffer staging;
+
+    ~SourceImage() {
+        DestroyImage(gVulkan, image);
+        gVulkan.DestroyBuffer(staging);
+    }
+};
+
+bool UploadSource(const Picture& picture, const std::string& inputPath, SourceImage& source) {
+    if (!CreateImage(gVulkan, source.image, picture.width + SourceMarginX,
+                     picture.height + SourceMarginY, 1, VK_FORMAT_B8G8R8A8_UNORM,
+                     VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT))
+        return false;
+    const VkDeviceSize bytes = picture.bgra.size() * 4;
+    if (!gVulkan.CreateBuffer(source.staging, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, true, false))
+        return false;
+    std::memcpy(source.staging.mapped, picture.bgra.data(), bytes);
+
+    VkCommandBuffer commands = gVulkan.BeginOneShot();
+    if (commands == VK_NULL_HANDLE) {
+        std::fputs("The graphics card is out of memory.\n", stderr);
+        return false;
+    }
+    InitImageLayout(commands, source.image);
+    VkClearColorValue magenta{};
+    magenta.float32[0] = 1.0f;
+    magenta.float32[2] = 1.0f;
+    magenta.float32[3] = 1.0f;
+    VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    vkCmdClearColorImage(commands, source.image.image, VK_IMAGE_LAYOUT_GENERAL, &magenta, 1, &range);
+    FullBarrier(commands);
+    VkBufferImageCopy copy{};
+    copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    copy.imageOffset = {static_cast<int32_t>(SourceOffsetX), static_cast<int32_t>(SourceOffsetY), 0};
+    copy.imageExtent = {picture.width, picture.height, 1};
+    vkCmdCopyBufferToImage(commands, source.staging.buffer, source.image.image,
+                           VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
+    if (!gVulkan.SubmitOneShot(commands)) {
+        std::fprintf(stderr, "Could not hand %s to the graphics card.\n", inputPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+void WaitForEffects(fx::Runtime& runtime) {
+    runtime.Update();
+    while (runtime.IsLoading()) {
+        std::this_thread::sleep_for(LoadingPoll);
+        runtime.Update();
+    }
+    runtime.Update();
+}
+
+bool RenderFrames(fx::Runtime& runtime, const fx::InputPicture& input, const std::string& presetPath) {
+    for (int frame = 0; frame < RenderedFrames; ++frame) {
+        VkCommandBuffer commands = gVulkan.BeginOneShot();
+        if (commands == VK_NULL_HANDLE) {
+            std::fputs("The graphics card is out of memory.\n", stderr);
+            return false;
+        }
+        runtime.SetInput(commands, input, true);
+        runtime.Render(commands, true);
+        if (!gVulkan.SubmitOneShot(commands)) {
+            std::fprintf(stderr, "The graphics card could not apply %s.\n", presetPath.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Red, green and blue of every pixel, read back as RGBA, against the input.
+bool SourceMatches(const std::vector<uint8_t>& rgba, const Picture& picture) {
+    if (rgba.size() != picture.bgra.size() * 4) return false;
+    for (size_t i = 0; i < picture.bgra.size(); ++i) {
+        const uint32_t bgra = picture.bgra[i];
+        const uint8_t* pixel = &rgba[i * 4];
+        if (pixel[0] != ((bgra >> 16) & 0xFF) || pixel[1] != ((bgra >> 8) & 0xFF) ||
+            pixel[2] != (bgra & 0xFF))
+            return false;
+    }
+    return true;
+}
+
+int CountFailedTechniques(const fx::Runtime& runtime) {
+    const std::vector<std::string> listed = SplitCommaList(runtime.PresetValue("", "Techniques"));
+    int problems = 0;
+    for (const fx::Technique& technique : runtime.techniques) {
+        if (!technique.enabled || technique.effect_index >= runtime.effects.size()) continue;
+        const fx::Effect& effect = runtime.effects[technique.effect_index];
+        if (effect.compiled && effect.gpu) continue;
+        const std::string id = fx::TechniqueId(technique, effect);
+        const bool inPreset = std::any_of(listed.begin(), listed.end(), [&](const std::string& entry) {
+            return EqualsIgnoreCase(entry, id) || EqualsIgnoreCase(entry, technique.name);
+        });
+        std::fprintf(stderr, inPreset ? "Failed: %s\n" : "Failed, and not in the preset: %s\n",
+                     id.c_str());
+        if (inPreset) ++problems;
+    }
+    return problems;
+}
+
+// Everything after the runtime started; 1 for a step that failed, else the problem count.
+int ApplyPreset(fx::Runtime& runtime, const Picture& picture, const std::string& inputPath,
+                const std::string& presetPath, const std::string& outputPath, bool gpuSource) {
+    runtime.LoadPreset(std::filesystem::absolute(presetPath));
+    runtime.Resize(picture.width, picture.height, picture.width, picture.height);
+    WaitForEffects(runtime);
+
+    int problems = 0;
+    for (const std::string& missing : runtime.PresetEffectFiles()) {
+        std::fprintf(stderr, "Missing: %s\n", missing.c_str());
+        ++problems;
+    }
+
+    fx::InputPicture input;
+    SourceImage source;
+    if (gpuSource) {
+        if (!UploadSource(picture, inputPath, source)) return -1;
+        input.image = source.image.image;
+        input.x = SourceOffsetX;
+        input.y = SourceOffsetY;
+    } else {
+        input.pixels = picture.bgra.data();
+    }
+    if (!RenderFrames(runtime, input, presetPath)) return -1;
+
+    if (gpuSource && !SourceMatches(runtime.ReadInput(input), picture)) {
+        std::fputs("The picture read from the source image differs from the input.\n", stderr);
+        ++problems;
+    }
+    problems += CountFailedTechniques(runtime);
+
+    const std::vector<uint8_t> output = runtime.ReadOutput();
+    const bool written =
+        output.size() == picture.bgra.size() * 4 &&
+        stbi_write_png(outputPath.c_str(), static_cast<int>(picture.width),
+                       static_cast<int>(picture.height), 4, output.data(),
+                       static_cast<int>(picture.width * 4)) != 0;
+    if (!written) {
+        std::fprintf(stderr, "Could not write %s.\n", outputPath.c_str());
+        return -1;
+    }
+    return problems;
+}
+
+}  // namespace
+
+int RunRender(const std::string& inputPath, const std::string& presetPath,
+              const std::string& outputPath, bool gpuSource) {
+    std::string error;
+    if (!gVulkan.Init(true, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    Picture picture;
+    if (!DecodePicture(inputPath, picture)) {
+        std::fprintf(stderr, "Could not read %s.\n", inputPath.c_str());
+        gVulkan.Shutdown();
+        return 1;
+    }
+
+    int problems = -1;
+    {
+        fx::Runtime runtime;
+        if (runtime.Init(LoadSettings()))
+            problems = ApplyPreset(runtime, picture, inputPath, presetPath, outputPath, gpuSource);
+        runtime.Shutdown();
+    }
+    gVulkan.Shutdown();
+    return problems == 0 ? 0 : 1;
+}
