@@ -121,7 +121,12 @@ uint32_t codegen_spirv::declare_storage(const source_position &position, const f
     return info.id;
 }
 
-uint32_t codegen_spirv::declare_uniform(const source_position &position, fx_uniform &info) {
+uint32_t codegen_spirv::uniform_array_stride(const fx_type &type) {
+    const uint32_t element_size = type.matrix_shaped() ? type.rows * 16u : type.rows * 4u;
+    return round_up(element_size, 16);
+}
+
+uint32_t codegen_spirv::declare_uniform(const source_position &, fx_uniform &info) {
     if (uniforms_to_spec_constants && info.has_value)
         return declare_spec_constant(info);
 
@@ -144,7 +149,7 @@ uint32_t codegen_spirv::declare_uniform(const source_position &position, fx_unif
     }
     uint32_t stride = 0;
     if (type.array()) {
-        stride = round_up(size, 16);
+        stride = uniform_array_stride(type);
         size = static_cast<uint32_t>(type.array_length) * stride;
         alignment = 16;
     }
@@ -166,7 +171,6 @@ uint32_t codegen_spirv::declare_uniform(const source_position &position, fx_unif
         add_member_decoration(uniform_struct, member, spv::DecorationMatrixStride, {16});
     }
     module.uniforms.push_back(info);
-    (void)position;
     return 0xF0000000 | member;
 }
 

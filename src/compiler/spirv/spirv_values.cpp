@@ -42,11 +42,6 @@ uint32_t codegen_spirv::access_chain_index(const access_step &step) {
     return step.kind == access_step::dynamic_index ? step.index : make_uint_constant(step.index);
 }
 
-uint32_t codegen_spirv::uniform_array_stride(const fx_type &type) {
-    const uint32_t size = type.matrix_shaped() ? type.rows * 16u : type.rows * 4u;
-    return (size + 15) / 16 * 16;
-}
-
 uint32_t codegen_spirv::copy_uniform_array(const fx_type &type, uint32_t value) {
     // Block arrays carry an explicit stride and so are a type of their own; rebuild the
     // value element by element as the plain array type that the rest of the code uses.

@@ -1,6 +1,8 @@
 // Small effects, one concern each: every entry point's module must pass the Vulkan validator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "spirv_test_support.hpp"
 
 namespace fxlang {
@@ -375,6 +377,34 @@ void ExtraVS(uint id : SV_VERTEXID, out float4 position : SV_POSITION, out uint 
 }
 technique T { pass { VertexShader = CellVS; PixelShader = CellPS; } }
 )"},
+    {"stages_sharing_one_effect", R"(
+texture2D t { Width = 8; Height = 8; Format = R32F; };
+storage2D<float> st { Texture = t; };
+sampler2D<float> sm { Texture = t; };
+groupshared float shared_data[16];
+uniform bool flags[2];
+uniform int which = 0;
+float helper(int i) { shared_data[i] = 1.0; barrier(); return shared_data[0]; }
+void VS(uint id : SV_VERTEXID, out float4 pos : SV_POSITION) { pos = float4(id, 0, 0, 1); }
+float4 PS(float4 pos : SV_POSITION) : SV_TARGET
+{
+    float4 c = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (tex2D(sm, pos.xy) > 0.5)
+            discard;
+        switch (which) { case 0: return c; case 1: c += 1; break; default: break; }
+        if (flags[1])
+            return 1;
+    }
+    return c;
+}
+void CS(uint3 id : SV_DISPATCHTHREADID) { tex2Dstore(st, int2(id.xy), helper(int(id.x))); }
+technique T
+{
+    pass { VertexShader = VS; PixelShader = PS; }
+    pass { ComputeShader = CS<4, 4, 1>; DispatchSizeX = 1; DispatchSizeY = 1; }
+}
+)"},
     {"functions_objects_and_precision", pixel_effect(R"(
 texture2D tex { Width = 4; Height = 4; };
 sampler2D samp { Texture = tex; };
@@ -434,7 +464,9 @@ TEST_P(EffectCorpus, EveryEntryPointPassesTheValidator) {
 
 // Each option changes what is written; the modules must stay valid under all of them.
 TEST(GeneratorOptions, ModulesStayValid) {
-    const corpus_case &entry = corpus[std::size(corpus) - 2];
+    const corpus_case &entry = *std::find_if(std::begin(corpus), std::end(corpus), [](const corpus_case &candidate) {
+        return std::string(candidate.name) == "functions_objects_and_precision";
+    });
     struct option_set {
         bool debug_info, spec_constants, sixteen_bit;
     };
