@@ -25,14 +25,14 @@ struct named_value {
 };
 
 constexpr named_value pass_state_values[] = {
-    {"NONE", 0},         {"ZERO", 0},         {"ONE", 1},           {"ADD", 1},          {"SUBTRACT", 2},
-    {"REVSUBTRACT", 3},  {"MIN", 4},          {"MAX", 5},           {"SRCCOLOR", 2},     {"INVSRCCOLOR", 3},
-    {"DESTCOLOR", 4},    {"INVDESTCOLOR", 5}, {"SRCALPHA", 6},      {"INVSRCALPHA", 7},  {"DESTALPHA", 8},
-    {"INVDESTALPHA", 9}, {"KEEP", 1},         {"REPLACE", 2},       {"INCRSAT", 3},      {"DECRSAT", 4},
-    {"INVERT", 5},       {"INCR", 6},         {"DECR", 7},          {"NEVER", 0},        {"LESS", 1},
-    {"EQUAL", 2},        {"LEQUAL", 3},       {"LESSEQUAL", 3},     {"GREATER", 4},      {"NEQUAL", 5},
-    {"NOTEQUAL", 5},     {"GEQUAL", 6},       {"GREATEREQUAL", 6},  {"ALWAYS", 7},       {"POINTS", 1},
-    {"POINTLIST", 1},    {"LINES", 2},        {"LINELIST", 2},      {"LINESTRIP", 3},    {"TRIANGLES", 4},
+    {"NONE", 0},         {"ZERO", 0},          {"ONE", 1},          {"ADD", 1},         {"SUBTRACT", 2},
+    {"REVSUBTRACT", 3},  {"MIN", 4},           {"MAX", 5},          {"SRCCOLOR", 2},    {"INVSRCCOLOR", 3},
+    {"DESTCOLOR", 4},    {"INVDESTCOLOR", 5},  {"SRCALPHA", 6},     {"INVSRCALPHA", 7}, {"DESTALPHA", 8},
+    {"INVDESTALPHA", 9}, {"KEEP", 1},          {"REPLACE", 2},      {"INCRSAT", 3},     {"DECRSAT", 4},
+    {"INVERT", 5},       {"INCR", 6},          {"DECR", 7},         {"NEVER", 0},       {"LESS", 1},
+    {"EQUAL", 2},        {"LEQUAL", 3},        {"LESSEQUAL", 3},    {"GREATER", 4},     {"NEQUAL", 5},
+    {"NOTEQUAL", 5},     {"GEQUAL", 6},        {"GREATEREQUAL", 6}, {"ALWAYS", 7},      {"POINTS", 1},
+    {"POINTLIST", 1},    {"LINES", 2},         {"LINELIST", 2},     {"LINESTRIP", 3},   {"TRIANGLES", 4},
     {"TRIANGLELIST", 4}, {"TRIANGLESTRIP", 5},
 };
 
@@ -104,7 +104,8 @@ const pass_state* find_pass_state(const std::string& name, int& target) {
       target = all_targets;
       return &state;
     }
-    if (state.per_target && name.size() > base.size() && starts_with(name, base) && target_digit(name[base.size()])) {
+    if (state.per_target && name.size() > base.size() && starts_with(name, base) &&
+        target_digit(name[base.size()])) {
       target = name[base.size()] - '0';
       return &state;
     }
@@ -355,8 +356,9 @@ bool check_pixel_inputs(fx_parser& parser, const fx_function& pixel,
   bool ok = true;
   for (const fx_member& parameter : pixel.parameter_list) {
     if (!parameter.type.has_qualifiers(fx_type::q_in) || parameter.semantic.empty()) continue;
-    const auto match = std::find_if(vertex_outputs.begin(), vertex_outputs.end(),
-                                    [&](const signature_output& output) { return output.semantic == parameter.semantic; });
+    const auto match =
+        std::find_if(vertex_outputs.begin(), vertex_outputs.end(),
+                     [&](const signature_output& output) { return output.semantic == parameter.semantic; });
     if (match == vertex_outputs.end() || match->type != parameter.type) {
       parser.report(position, m::semantic_mismatch, {pixel.name, parameter.name});
     } else if ((match->type.qualifiers & interpolation_qualifiers) !=

@@ -33,7 +33,7 @@ constexpr qualifier_word qualifier_words[] = {
 constexpr uint32_t shapes_per_family = 13;
 
 // Base kinds of the numeric type-name families in token order.
-constexpr uint8_t family_base[] = {fx_type::t_bool, fx_type::t_int,   fx_type::t_min16int, fx_type::t_uint,
+constexpr uint8_t family_base[] = {fx_type::t_bool,      fx_type::t_int,   fx_type::t_min16int,  fx_type::t_uint,
                                    fx_type::t_min16uint, fx_type::t_float, fx_type::t_min16float};
 
 uint32_t kind_number(token_kind kind) { return static_cast<uint32_t>(kind); }
@@ -75,7 +75,8 @@ constexpr object_family storage_family = {token_kind::storage1D, fx_type::t_stor
 // The element type of a vector<...> or matrix<...> template: a single numeric value.
 bool read_template_element(fx_parser& parser, fx_type& type, bool matrix) {
   if (!parser.read_type_class(type)) {
-    parser.report(parser.next.position, matrix ? m::syntax_expected_matrix_element : m::syntax_expected_vector_element,
+    parser.report(parser.next.position,
+                  matrix ? m::syntax_expected_matrix_element : m::syntax_expected_vector_element,
                   {token_kind_name(parser.next.kind)});
     return false;
   }
@@ -187,7 +188,8 @@ bool fx_parser::read_type_class(fx_type& type) {
     return false;
   }
 
-  if (kind == token_kind::void_ || kind == token_kind::string || between(kind, token_kind::texture1D, token_kind::texture3D)) {
+  if (kind == token_kind::void_ || kind == token_kind::string ||
+      between(kind, token_kind::texture1D, token_kind::texture3D)) {
     if (kind == token_kind::void_)
       type.base = fx_type::t_void;
     else if (kind == token_kind::string)
@@ -241,7 +243,8 @@ bool fx_parser::read_full_type(fx_type& type) {
   type.qualifiers = 0;
   read_qualifiers(type);
   if (!read_type_class(type)) return false;
-  if (type.integral_base() && (type.has_qualifiers(fx_type::q_noperspective) || type.has_qualifiers(fx_type::q_centroid))) {
+  if (type.integral_base() &&
+      (type.has_qualifiers(fx_type::q_noperspective) || type.has_qualifiers(fx_type::q_centroid))) {
     report(current.position, m::integer_interpolation_mode);
     return false;
   }

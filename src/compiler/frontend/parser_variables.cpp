@@ -27,16 +27,14 @@ struct named_value {
 };
 
 constexpr named_value property_values[] = {
-    {"NONE", 0},           {"POINT", 0},          {"LINEAR", 1},         {"ANISOTROPIC", 0x55},
-    {"WRAP", 1},           {"REPEAT", 1},         {"MIRROR", 2},         {"CLAMP", 3},
-    {"BORDER", 4},         {"R8", 61},            {"R16", 56},           {"R16F", 54},
-    {"R32I", 43},          {"R32U", 42},          {"R32F", 41},          {"RG8", 49},
-    {"R8G8", 49},          {"RG16", 35},          {"R16G16", 35},        {"RG16F", 34},
-    {"R16G16F", 34},       {"RG32F", 16},         {"R32G32F", 16},       {"RGBA8", 28},
-    {"R8G8B8A8", 28},      {"RGBA16", 11},        {"R16G16B16A16", 11},  {"RGBA16F", 10},
-    {"R16G16B16A16F", 10}, {"RGBA32I", 4},        {"R32G32B32A32I", 4},  {"RGBA32U", 3},
-    {"R32G32B32A32U", 3},  {"RGBA32F", 2},        {"R32G32B32A32F", 2},  {"RGB10A2", 24},
-    {"R10G10B10A2", 24},   {"RG11B10F", 26},      {"R11G11B10F", 26},
+    {"NONE", 0},          {"POINT", 0},         {"LINEAR", 1},        {"ANISOTROPIC", 0x55}, {"WRAP", 1},
+    {"REPEAT", 1},        {"MIRROR", 2},        {"CLAMP", 3},         {"BORDER", 4},         {"R8", 61},
+    {"R16", 56},          {"R16F", 54},         {"R32I", 43},         {"R32U", 42},          {"R32F", 41},
+    {"RG8", 49},          {"R8G8", 49},         {"RG16", 35},         {"R16G16", 35},        {"RG16F", 34},
+    {"R16G16F", 34},      {"RG32F", 16},        {"R32G32F", 16},      {"RGBA8", 28},         {"R8G8B8A8", 28},
+    {"RGBA16", 11},       {"R16G16B16A16", 11}, {"RGBA16F", 10},      {"R16G16B16A16F", 10}, {"RGBA32I", 4},
+    {"R32G32B32A32I", 4}, {"RGBA32U", 3},       {"R32G32B32A32U", 3}, {"RGBA32F", 2},        {"R32G32B32A32F", 2},
+    {"RGB10A2", 24},      {"R10G10B10A2", 24},  {"RG11B10F", 26},     {"R11G11B10F", 26},
 };
 
 // The records of the object being declared, filled by its property block.
@@ -98,7 +96,8 @@ constexpr property_rule property_rules[] = {
     {object_kind::sampler, "MaxMipLevel", 1, [](object_records& r, int32_t v) { r.sampler.min_lod = float(v); }},
     {object_kind::sampler, "MaxLOD", 1, [](object_records& r, int32_t v) { r.sampler.max_lod = float(v); }},
     {object_kind::sampler, "MipLODBias", 1, [](object_records& r, int32_t v) { r.sampler.lod_bias = float(v); }},
-    {object_kind::sampler, "MipMapLodBias", 1, [](object_records& r, int32_t v) { r.sampler.lod_bias = float(v); }},
+    {object_kind::sampler, "MipMapLodBias", 1,
+     [](object_records& r, int32_t v) { r.sampler.lod_bias = float(v); }},
     {object_kind::storage, "MipLOD", 1,
      [](object_records& r, int32_t v) { r.storage.mip_level = in_range_or(v, 0, 65534, 0); }},
     {object_kind::storage, "MipLevel", 1,
@@ -312,8 +311,9 @@ bool check_object_texture(fx_parser& parser, const fx_type& type, const std::str
 }
 
 // Declares a texture, sampler or storage; false after an error.
-bool declare_object(fx_parser& parser, const fx_type& type, const std::string& name, const source_position& position,
-                    object_records& records, std::vector<fx_annotation>& annotations, uint32_t& id) {
+bool declare_object(fx_parser& parser, const fx_type& type, const std::string& name,
+                    const source_position& position, object_records& records,
+                    std::vector<fx_annotation>& annotations, uint32_t& id) {
   codegen& generator = *parser.generator;
   fx_texture& texture = records.texture;
   const std::string unique = variable_unique_name(parser.current_scope(), name);
