@@ -59,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "(1, 22): error X4576: signature specifies invalid interpolation mode for integer component type"},
         declaration_case{"void f(in in float x) {}", true, "(1, 11): warning X3048: duplicate usages specified"},
         declaration_case{"void f(in out float x) {}", true, ""},
+        declaration_case{"static const static float k = 1;", true, "(1, 14): warning X3048: duplicate usages specified"},
         declaration_case{"void f(nointerpolation int x : I) {}", true, ""}));
 
 INSTANTIATE_TEST_SUITE_P(
