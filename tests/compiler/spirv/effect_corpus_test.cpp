@@ -295,6 +295,34 @@ float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
     return c + v + float4(l, (float)index, (float)(size.x + lineSize + volumeSize.z), 1.0);
 }
 )")},
+    {"texture_forms_by_dimension", pixel_effect(R"(
+texture1D lineTex { Width = 64; Format = RGBA8; MipLevels = 2; };
+texture3D volumeTex { Width = 16; Height = 16; Depth = 16; Format = R32F; };
+texture2D colorTex { Width = 16; Height = 16; };
+sampler1D lineSampler { Texture = lineTex; };
+sampler3D<float> volumeSampler { Texture = volumeTex; };
+sampler2D colorSampler { Texture = colorTex; };
+uniform int shift = 1;
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    int3 computed = int3(shift, 0, -shift);
+    float4 l = tex1Dgrad(lineSampler, uv.x, ddx(uv.x), ddy(uv.x)) + tex1Dgrad(lineSampler, uv.x, 0.1, 0.1, 2)
+        + tex1Dgrad(lineSampler, uv.x, 0.1, 0.1, shift) + tex1Dlod(lineSampler, float4(uv.x, 0, 0, 1), 1)
+        + tex1Dlod(lineSampler, float4(uv.x, 0, 0, 1), shift) + tex1Dfetch(lineSampler, 2, 1);
+    float3 p = float3(uv, 0.5);
+    float v = tex3Dgrad(volumeSampler, p, ddx(p), ddy(p)) + tex3Dgrad(volumeSampler, p, ddx(p), ddy(p), computed)
+        + tex3Dlod(volumeSampler, float4(p, 0)) + tex3Dlod(volumeSampler, float4(p, 0), int3(1, 1, 1))
+        + tex3Dfetch(volumeSampler, int3(1, 2, 3)) + tex3Dfetch(volumeSampler, int3(1, 2, 3), 0);
+    float4 g = tex2DgatherR(colorSampler, uv, int2(1, 0)) + tex2DgatherR(colorSampler, uv, int2(0, 0), int2(1, 0), int2(0, 1), computed.xy)
+        + tex2DgatherG(colorSampler, uv) + tex2DgatherG(colorSampler, uv, computed.xy, computed.xy, computed.xy, computed.xy)
+        + tex2DgatherB(colorSampler, uv) + tex2DgatherB(colorSampler, uv, int2(0, 0), int2(1, 0), int2(0, 1), int2(1, 1))
+        + tex2DgatherA(colorSampler, uv) + tex2DgatherA(colorSampler, uv, int2(-1, 1));
+    int sizes = tex1Dsize(lineSampler, 1) + tex3Dsize(volumeSampler).z;
+    float2x2 m = float2x2(uv, uv.yx);
+    float2x2 scaled = mul(2.0, m) + mul(m, 0.5);
+    return l + g + float4(v, (float)sizes, scaled[0]);
+}
+)")},
     {"storages_in_compute", compute_effect(R"(
 texture2D target { Width = 32; Height = 32; Format = RGBA8; };
 texture2D values { Width = 32; Height = 32; Format = R32F; };
@@ -312,7 +340,7 @@ void CS(uint3 id : SV_DISPATCHTHREADID)
     tex2Dstore(targetStorage, int2(id.xy), float4(v, s.x, 0.0, 1.0));
     tex2Dstore(valueStorage, int2(id.xy), v * 2.0);
     tex1Dstore(oddStorage, int(id.x), tex1Dfetch(oddStorage, int(id.y)));
-    tex3Dstore(cubeStorage, int3(id), float4(1, 2, 3, 4));
+    tex3Dstore(cubeStorage, int3(id), float4(1, 2, 3, 4) + tex3Dfetch(cubeStorage, int3(id.zyx)));
     int2 size = tex2Dsize(targetStorage) + tex1Dsize(oddStorage) + tex3Dsize(cubeStorage).xy;
     if (size.x > 100)
         tex2Dstore(valueStorage, int2(0, 0), 1.0);
