@@ -1,5 +1,4 @@
 #include "effects/effect_installer.hpp"
-#include "platform/file_lock.hpp"
 #include "support/local_http_server.hpp"
 #include "support/zip_builder.hpp"
 
@@ -80,7 +79,8 @@ protected:
         std::string tmp = "TMPDIR=" + (root_ / "tmp").string();
         std::string home = "HOME=" + root_.string();
         char* envp[] = {tmp.data(), home.data(), nullptr};
-        std::string out = (root_ / "out.txt").string(), err = (root_ / "err.txt").string();
+        int run = ++runs_;
+        std::string out = OutputFile(run).string(), err = (root_ / ("err" + std::to_string(run) + ".txt")).string();
         pid_t child = fork();
         if (child == 0) {
             int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -97,9 +97,19 @@ protected:
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
     }
 
+    // Standard output of the n-th run, readable while it runs.
+    fs::path OutputFile(int run) const { return root_ / ("out" + std::to_string(run) + ".txt"); }
+    // Waits until the n-th run has printed the text.
+    void WaitForOutput(int run, const std::string& text) const
+    {
+        for (int i = 0; i < 400 && ReadAll(OutputFile(run)).find(text) == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+
     const fs::path root_ = fs::temp_directory_path() / ("corvanta-program-" + std::to_string(getpid()));
     const fs::path folder_ = root_ / "Corvanta";
     const fs::path program_ = folder_ / "corvanta";
+    int runs_ = 0;
 };
 
 TEST_F(ProgramTest, PrintsVersionAndUsage)
@@ -221,22 +231,27 @@ TEST_F(InstallEffectsTest, PresetWithAWrongChecksumFails)
     EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
 }
 
-TEST_F(InstallEffectsTest, ASecondInstallIsRefused)
+TEST_F(InstallEffectsTest, ASecondInstallBesideARunningOneIsRefused)
 {
-    platform::FileLock other = platform::AcquireFileLock(folder_ / "setup.lock");
-    ASSERT_GE(other.descriptor, 0);
-    ProgramRun run = Install();
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(HasLine(run.err, "Another Corvanta is installing effects. Try again when it has finished.")) << run.err;
-    EXPECT_TRUE(server_->Requests().empty());
+    SetPackages({{"Slow", "/slow.zip"}});
+    ProgramRun second;
+    ProgramRun first = Install([&](pid_t child) {
+        WaitForOutput(1, "Slow");
+        second = Install();
+        kill(child, SIGINT);
+    });
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_TRUE(HasLine(second.err, "Another Corvanta is installing effects. Try again when it has finished."))
+        << second.err;
+    EXPECT_EQ(second.out, "");
+    EXPECT_EQ(first.exitCode, 130);
 }
 
 TEST_F(InstallEffectsTest, InterruptCancelsTheInstall)
 {
     SetPackages({{"Slow", "/slow.zip"}});
     ProgramRun run = Install([&](pid_t child) {
-        for (int i = 0; i < 200 && ReadAll(root_ / "out.txt").find("Slow") == std::string::npos; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        WaitForOutput(1, "Slow");
         kill(child, SIGINT);
     });
     EXPECT_EQ(run.exitCode, 130);
