@@ -11,6 +11,8 @@
 
 namespace fx {
 
+struct Effect;
+
 // The Vulkan objects of one pass of an effect.
 struct PassGpu {
     bool compute = false;
@@ -56,6 +58,10 @@ struct CachedSampler {
     SamplerKey key;
     VkSampler sampler = VK_NULL_HANDLE;
 };
+
+// Reports why the effect cannot run, destroys what was made of its objects and keeps it from
+// trying again until its objects are reset. Always false.
+bool FailEffectGpu(Effect& effect, EffectGpu& gpu, const char* reason, const std::string& detail);
 
 // Turns the workgroup variables of a vertex or pixel shader into private ones.
 void DemoteWorkgroupVariables(std::vector<uint32_t>& words);

@@ -52,6 +52,9 @@ struct PoolTexture {
     std::future<TextureImage> decoding;
 };
 
+// The image exists with every view its users need.
+bool TextureImageComplete(const PoolTexture& entry);
+
 // Texture uploads handed to the queue, released once their fence has signalled.
 struct SubmittedUpload {
     VkCommandBuffer commands = VK_NULL_HANDLE;
@@ -59,6 +62,8 @@ struct SubmittedUpload {
     std::vector<GpuBuffer> staging;
 };
 
+// The texture's "source" annotation when it is a string, else empty.
+std::string TextureSource(const fxlang::fx_texture& texture);
 std::vector<TextureFile> ListTextureFiles(const std::vector<std::filesystem::path>& folders);
 // Empty when nothing matches.
 std::filesystem::path FindTextureFile(const std::vector<TextureFile>& files,

@@ -1,0 +1,86 @@
+#include "core/gpu/gpu_barriers.hpp"
+#include "effects/hdr_pixels.hpp"
+#include "effects/runtime.hpp"
+#include "effects/runtime_images.hpp"
+
+#include <cstring>
+
+namespace fx {
+
+namespace {
+
+// Fills the staging buffer with the picture in the destination's pixel layout; false when
+// there is nothing to copy.
+bool StagePicture(const InputPicture& picture, uint32_t width, uint32_t height, bool hdr, float sdrWhite,
+                  GpuBuffer& staging)
+{
+    if (!picture.pixels && !picture.rows) return false;
+    const uint64_t rowBytes = static_cast<uint64_t>(width) * PicturePixelBytes(hdr);
+    if (!staging.mapped || staging.size < rowBytes * height) return false;
+    uint8_t* out = static_cast<uint8_t*>(staging.mapped);
+    if (picture.pixels) {
+        const uint64_t count = static_cast<uint64_t>(width) * height;
+        if (hdr) BgraToScRgb(picture.pixels, count, false, sdrWhite, reinterpret_cast<uint16_t*>(out));
+        else std::memcpy(out, picture.pixels, count * 4);
+        return true;
+    }
+    // Pictures given by rows carry no usable alpha.
+    std::vector<uint32_t> row(width);
+    for (uint32_t r = 0; r < height; ++r) {
+        std::memcpy(row.data(), picture.rows + r * picture.row_pitch, static_cast<size_t>(width) * 4);
+        if (hdr) {
+            BgraToScRgb(row.data(), width, true, sdrWhite, reinterpret_cast<uint16_t*>(out + r * rowBytes));
+            continue;
+        }
+        for (uint32_t& pixel : row) pixel |= 0xFF000000u;
+        std::memcpy(out + r * rowBytes, row.data(), rowBytes);
+    }
+    return true;
+}
+
+void CopyImage(VkCommandBuffer commands, const InputPicture& picture, const GpuImage& destination)
+{
+    if (picture.external) TransferExternalImage(commands, picture.image, true);
+    VkImageCopy region{};
+    region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.srcOffset = {static_cast<int32_t>(picture.x), static_cast<int32_t>(picture.y), 0};
+    region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.extent = {destination.width, destination.height, 1};
+    vkCmdCopyImage(commands, picture.image, VK_IMAGE_LAYOUT_GENERAL, destination.image, VK_IMAGE_LAYOUT_GENERAL, 1,
+                   &region);
+    if (picture.external) TransferExternalImage(commands, picture.image, false);
+}
+
+void CopyStaging(VkCommandBuffer commands, const GpuBuffer& staging, const GpuImage& destination)
+{
+    VkBufferImageCopy region{};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageExtent = {destination.width, destination.height, 1};
+    vkCmdCopyBufferToImage(commands, staging.buffer, destination.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+}
+
+}  // namespace
+
+void Runtime::SetInput(VkCommandBuffer commandBuffer, const InputPicture& picture, bool effectsShown)
+{
+    (void)effectsShown;  // for the interface mask, which this build does not have
+    if (image_width == 0 || image_height == 0) return;
+    ReleaseFinishedUploads(false);
+    FullBarrier(commandBuffer);
+
+    const bool scaled = scale_image.image != VK_NULL_HANDLE;
+    const GpuImage& destination = scaled ? scale_image : back_buffer;
+    GpuBuffer& staging = scaled ? scale_staging : direct_staging;
+    if (picture.image) {
+        CopyImage(commandBuffer, picture, destination);
+    } else if (StagePicture(picture, destination.width, destination.height, hdr, sdr_white, staging)) {
+        CopyStaging(commandBuffer, staging, destination);
+    }
+    if (scaled) {
+        FullBarrier(commandBuffer);
+        BlitWhole(commandBuffer, scale_image, back_buffer);
+    }
+    FullBarrier(commandBuffer);
+}
+
+}  // namespace fx
