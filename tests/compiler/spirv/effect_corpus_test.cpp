@@ -514,7 +514,46 @@ TEST(GeneratorOptions, ModulesStayValid) {
             EXPECT_EQ(text.find("Float16") != std::string::npos, options.sixteen_bit);
             EXPECT_NE(text.find("OpSource Unknown 0"), std::string::npos);
         }
+        if (!options.spec_constants)
+            continue;
+        // The float3 initial value becomes three scalar specialization constants.
+        const std::vector<fx_uniform> &spec = effect.generator->module.spec_constants;
+        ASSERT_EQ(spec.size(), 3u);
+        for (uint32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(spec[i].name, "tint");
+            EXPECT_EQ(spec[i].offset, i);
+            EXPECT_EQ(spec[i].size, 4u);
+            EXPECT_EQ(spec[i].value.slots[0].as_float, float(i + 1));
+            EXPECT_EQ(spec[i].type.rows, 1u);
+        }
+        EXPECT_TRUE(effect.generator->module.uniforms.empty());
     }
+}
+
+TEST(Constants, EqualValuesOfOneTypeShareAnId) {
+    std::unique_ptr<codegen> generator = new_spirv_generator(true, false, false, false, true);
+    constant_value one;
+    one.slots[0].as_int = 1;
+    const fx_type int_type = make_type(fx_type::t_int);
+    const uint32_t first = generator->make_constant(int_type, one);
+    EXPECT_EQ(generator->make_constant(int_type, one), first);
+    fx_type const_int = int_type;
+    const_int.qualifiers = fx_type::q_const;
+    EXPECT_EQ(generator->make_constant(const_int, one), first); // qualifiers do not matter
+    EXPECT_NE(generator->make_filled_constant(make_type(fx_type::t_float), 1), first);
+    EXPECT_NE(generator->make_filled_constant(make_type(fx_type::t_uint), 1), first);
+    const uint32_t vector = generator->make_filled_constant(make_type(fx_type::t_int, 3), 1);
+    EXPECT_NE(vector, first);
+    EXPECT_EQ(generator->make_filled_constant(make_type(fx_type::t_int, 3), 1), vector);
+
+    // Array values differ in their elements, not only in their first slots.
+    fx_type array_type = make_type(fx_type::t_float);
+    array_type.array_length = 2;
+    constant_value a, b;
+    a.elements.resize(2);
+    b.elements.resize(2);
+    b.elements[1].slots[0].as_float = 2.0f;
+    EXPECT_NE(generator->make_constant(array_type, a), generator->make_constant(array_type, b));
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, EffectCorpus, testing::ValuesIn(corpus),
