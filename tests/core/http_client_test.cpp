@@ -109,6 +109,8 @@ HttpReply Answer(const std::string& path)
         int left = std::stoi(path.substr(5));
         return left == 0 ? Reply(200, "arrived") : Redirect("/hop/" + std::to_string(left - 1));
     }
+    if (path == "/proxy")
+        return Reply(407, "");
     return Reply(404, "missing");
 }
 
@@ -167,6 +169,7 @@ TEST_F(HttpClientTest, FailuresGiveTheirSentences)
     };
     const Case cases[] = {
         {server_.Url("/nothing"), 100, "the server answered 404"},
+        {server_.Url("/proxy"), 100, "the proxy server asks for a sign-in that Windows cannot provide"},
         {server_.Url("/ten"), 9, "it is larger than expected"},
         {server_.Url("/ten-unannounced"), 9, "it is larger than expected"},
         {server_.Url("/announces-eleven"), 100, "the connection closed early"},
