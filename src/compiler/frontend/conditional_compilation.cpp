@@ -98,6 +98,11 @@ void fx_preprocessor::handle_if() {
   } else {
     group.branch_taken = evaluate_condition();
     group.skipping = !group.branch_taken;
+    // A macro invocation in the expression may have read to the end of the input.
+    if (input_stack.empty()) {
+      report_error(group.directive.position, "unterminated #if");
+      return;
+    }
   }
   if_stack.push_back(std::move(group));
 }
@@ -141,7 +146,10 @@ void fx_preprocessor::handle_elif() {
     return;
   }
   // Evaluated even after a taken branch, so that its errors are reported.
+  const size_t depth = if_stack.size();
   const bool value = evaluate_condition();
+  // Reading the expression may end the input level of the group, which then closes it.
+  if (if_stack.size() != depth) return;
   if_level& group = if_stack.back();
   if (group.branch_taken) {
     group.skipping = true;

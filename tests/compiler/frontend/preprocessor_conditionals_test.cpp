@@ -124,6 +124,13 @@ TEST(ConditionalGroups, Messages) {
       {"#if 1\n#elif 1/0\n#endif\n", "t.fx(2, 9): preprocessor error: division by zero\n"},
       {"#if 1\n#if 0\n#else\n", "t.fx(3, 1): preprocessor error: unterminated #if\n"
                                  "t.fx(1, 1): preprocessor error: unterminated #if\n"},
+      // An invocation in the expression that reads to the end of the input closes the group.
+      {"#define F(x) x\n#if 0\n#elif F(1\n",
+       "t.fx(3, 1): preprocessor error: unterminated #if\n"
+       "t.fx(3, 7): preprocessor error: unexpected end of file in macro expansion\n"},
+      {"#define F(x) x\n#if F(1\n",
+       "t.fx(2, 5): preprocessor error: unexpected end of file in macro expansion\n"
+       "t.fx(2, 1): preprocessor error: unterminated #if\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(preprocess(c.text).messages, c.messages) << c.text;
 }
