@@ -12,6 +12,7 @@
 
 #include "compiler/codegen.hpp"
 #include "compiler/spirv/spirv_instruction.hpp"
+#include "spirv.hpp"
 
 namespace fxlang {
 
@@ -125,23 +126,23 @@ private:
     void write_types_section(std::string &output) const;
 
     // Types and constants.
-    uint32_t lower_type(fx_type type, bool pointer = false, uint32_t storage = 7, uint32_t format = 0,
-                        uint32_t stride = 0);
+    uint32_t lower_type(fx_type type, bool pointer = false, uint32_t storage = spv::StorageClassFunction,
+                        uint32_t format = spv::ImageFormatUnknown, uint32_t stride = 0);
     uint32_t lower_image_type(const fx_type &type, uint32_t format);
     uint32_t lower_function_type(const spirv_function_body &body);
     uint32_t add_variable(const source_position &position, const fx_type &type, const std::string &name,
                           uint32_t storage, uint32_t format, uint32_t initializer);
     uint32_t add_constant(const fx_type &type, const constant_value &value, bool specialization);
     uint32_t make_uint_constant(uint32_t value);
-    uint32_t declare_spec_constant(const fx_uniform &info);
     uint32_t make_int_constant(int32_t value);
     uint32_t make_float_constant(float value);
+    uint32_t declare_spec_constant(const fx_uniform &info);
+    uint32_t uniform_array_stride(const fx_type &type);
 
     // Values.
     uint32_t convert_value(const access_step &step, uint32_t value);
     uint32_t access_chain_index(const access_step &step);
     uint32_t copy_uniform_array(const fx_type &type, uint32_t value);
-    uint32_t uniform_array_stride(const fx_type &type);
     uint32_t apply_step(const access_step &step, uint32_t value);
     uint32_t extract_matrix_component(const fx_type &matrix, uint32_t value, int8_t component, uint32_t result_type);
     uint32_t change_base(const fx_type &from, const fx_type &to, uint32_t value);
@@ -160,7 +161,7 @@ private:
                                      uint32_t location_offset);
     uint32_t make_entry_local(const fx_type &type);
     uint32_t load_interface_variable(const fx_type &type, const std::string &semantic, uint32_t location_offset);
-    uint32_t load_struct_input(const fx_type &type, const std::string &semantic);
+    uint32_t load_struct_input(const fx_type &type);
     std::vector<uint32_t> make_outputs(const fx_type &type, const std::string &semantic);
     void store_outputs(const fx_type &type, uint32_t value, const std::vector<uint32_t> &outputs);
     const fx_struct &struct_of(const fx_type &type) const;

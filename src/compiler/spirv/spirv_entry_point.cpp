@@ -143,7 +143,7 @@ const fx_struct &codegen_spirv::struct_of(const fx_type &type) const {
     return *found; // the parser only hands over declared structs
 }
 
-uint32_t codegen_spirv::load_struct_input(const fx_type &type, const std::string &) {
+uint32_t codegen_spirv::load_struct_input(const fx_type &type) {
     const fx_struct &info = struct_of(type);
     fx_type element_type = type;
     element_type.array_length = 0;
@@ -235,7 +235,7 @@ void codegen_spirv::declare_entry_point(fx_function &function) {
         const bool is_in = parameter.type.has_qualifiers(in_bit) || !is_out;
         if (is_in) {
             const uint32_t value = parameter.type.struct_type()
-                                       ? load_struct_input(parameter.type, parameter.semantic)
+                                       ? load_struct_input(parameter.type)
                                        : load_interface_variable(parameter.type, parameter.semantic, 0);
             add_block_instruction(spv::OpStore).add_word(argument).add_word(value);
         }

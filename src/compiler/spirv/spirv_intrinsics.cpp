@@ -101,7 +101,8 @@ uint32_t codegen_spirv::texture_result(const fx_type &result_type, uint32_t valu
 uint32_t codegen_spirv::offset_coordinates(const fx_expression &sampler, uint32_t coordinates,
                                            const fx_expression &offset, uint32_t level) {
     // Vulkan takes run-time offsets in gathers only, so a computed offset moves the
-    // coordinates instead: offset / size of the level sampled.
+    // coordinates instead, by offset / size of the given level (the base level for
+    // implicit and gradient sampling).
     add_capability(spv::CapabilityImageQuery);
     const uint32_t components = offset.type.rows;
     const fx_type int_type = with_rows(make_type(fx_type::t_int), components);
