@@ -135,6 +135,42 @@ float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
     return float4(sum, (float)k, 0.0, 1.0);
 }
 )")},
+    {"exits_from_every_construct", pixel_effect(R"(
+uniform int mode = 0;
+float both(float x) { if (x > 0.5) return 1.0; else return 2.0; }
+float forever(float x) { while (true) { if (x > 0.5) return x; x += 0.1; } }
+float all_cases(int m) { switch (m) { case 0: return 1.0; case 1: return 2.0; default: return 3.0; } }
+float cond_loop(float x) { int i = 0; while (i < 10 && (x > 0.0 || i == 2)) { x -= 0.1; i++; } return x; }
+float do_loop(float x) { int i = 0; do { i++; if (i == 3) continue; x *= 0.5; } while (i < 5 && x > 0.01); return x; }
+float ternary_loop(float x) { for (int i = 0, j = 5; (i < 3 ? j > 0 : false); i++, j--) x += i > 1 ? 1.0 : 0.5; return x; }
+void kill(float x) { if (x > 2.0) discard; }
+float nested(float x)
+{
+    for (int i = 0; i < 3; ++i) {
+        switch (i) {
+        case 0:
+            for (int k = 0; k < 2; ++k) { if (k == 1) break; x += 1; }
+            break;
+        case 1:
+            if (x > 3)
+                return x;
+            continue;
+        default:
+            break;
+        }
+        x *= 2;
+    }
+    return x;
+}
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    kill(uv.x);
+    float r = both(uv.x) + forever(uv.y) + all_cases(mode) + cond_loop(uv.x) + do_loop(uv.y) + ternary_loop(uv.x)
+        + nested(uv.y);
+    if (mode == 7) { discard; }
+    return r;
+}
+)")},
     {"switch_with_fall_through", pixel_effect(R"(
 uniform int mode = 1;
 float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
