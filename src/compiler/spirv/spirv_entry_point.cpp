@@ -8,6 +8,7 @@ namespace fxlang {
 namespace {
 
 constexpr uint32_t not_builtin = 0x7FFFFFFF;
+constexpr uint64_t max_reserved_index = 1024;
 
 struct builtin_semantic {
     const char *semantic;
@@ -65,13 +66,17 @@ uint32_t codegen_spirv::semantic_to_location(const std::string &semantic, uint32
     if (base == "COLOR" || base == "SV_TARGET")
         return static_cast<uint32_t>(number);
 
+    // Lower indices of the base are reserved too, so that they keep their order. An index
+    // far beyond any device's locations would make that billions of keys: it gets only its own.
+    const uint64_t first = number > max_reserved_index ? number : 0;
     uint32_t location = static_cast<uint32_t>(locations.size());
-    for (uint64_t j = 0; j < number + count; ++j) {
-        const auto [entry, inserted] = locations.emplace(base + std::to_string(j), location + static_cast<uint32_t>(j));
+    for (uint64_t j = first; j < number + count; ++j) {
+        const auto step = static_cast<uint32_t>(j - first);
+        const auto [entry, inserted] = locations.emplace(base + std::to_string(j), location + step);
         if (!inserted)
-            location = entry->second - static_cast<uint32_t>(j);
+            location = entry->second - step;
     }
-    return location + static_cast<uint32_t>(number);
+    return location + static_cast<uint32_t>(number - first);
 }
 
 uint32_t codegen_spirv::make_interface_variable(const fx_type &type, const std::string &semantic, uint32_t storage,

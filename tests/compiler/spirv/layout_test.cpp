@@ -299,6 +299,26 @@ technique T { pass { VertexShader = VS; PixelShader = PS; } }
     EXPECT_EQ(test::decorations_of(vs, vs_interface[5], spv::DecorationBuiltIn)[0][0], uint32_t(spv::BuiltInPointSize));
 }
 
+TEST(Interface, HugeSemanticIndexGetsALocationOfItsOwn) {
+    test::compiled_effect effect = compile_valid(R"(
+void VS(uint id : SV_VERTEXID, out float4 position : SV_POSITION, out float4 far : TEXCOORD4000000000,
+        out float2 uv : TEXCOORD1)
+{
+    position = float4(0, 0, 0, 1); far = 1; uv = 0;
+}
+float4 PS(float4 far : TEXCOORD4000000000, float2 uv : TEXCOORD1) : SV_TARGET { return far + uv.x; }
+technique T { pass { VertexShader = VS; PixelShader = PS; } }
+)");
+    ASSERT_TRUE(effect.parsed);
+    const fx_pass &pass = effect.generator->module.techniques[0].passes[0];
+    const auto vs = module_of(effect, pass.vertex_shader);
+    const auto ps = module_of(effect, pass.pixel_shader);
+    const uint32_t far = location_of(vs, entry_interface(vs)[2]);
+    EXPECT_LT(far, 2u);
+    EXPECT_EQ(location_of(ps, entry_interface(ps)[0]), far);
+    EXPECT_EQ(location_of(ps, entry_interface(ps)[1]), location_of(vs, entry_interface(vs)[3]));
+}
+
 TEST(Interface, IntegerPixelInputsAreFlat) {
     test::compiled_effect effect = compile_valid(R"(
 struct Varyings { float4 position : SV_POSITION; uint layer : TEXCOORD0; float2 uv : TEXCOORD1; };
