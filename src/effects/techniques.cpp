@@ -1,0 +1,180 @@
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/log.hpp"
+#include "core/text_helpers.hpp"
+#include "effects/runtime.hpp"
+
+namespace fx {
+
+namespace {
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::string UpperAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+Technique MakeTechnique(const fxlang::fx_technique& declared, uint64_t effectIndex, uint64_t techniqueIndex) {
+    const std::vector<fxlang::fx_annotation>& a = declared.annotations;
+    Technique technique;
+    technique.name = declared.name;
+    technique.label = AnnotationString(a, "ui_label");
+    technique.tooltip = AnnotationString(a, "ui_tooltip");
+    technique.effect_index = effectIndex;
+    technique.technique_index = techniqueIndex;
+    technique.hidden = AnnotationInt(a, "hidden", 0) != 0;
+    technique.enabled_by_annotation = AnnotationInt(a, "enabled", 0) != 0;
+    technique.enabled_in_screenshot = AnnotationInt(a, "enabled_in_screenshot", 1) != 0;
+    technique.timeout = std::max(0, AnnotationInt(a, "timeout", 0));
+    return technique;
+}
+
+std::string IdOf(const Technique& technique, const std::vector<Effect>& effectList) {
+    if (technique.effect_index >= effectList.size()) return technique.name + "@";
+    return TechniqueId(technique, effectList[technique.effect_index]);
+}
+
+}  // namespace
+
+std::string TechniqueId(const Technique& technique, const Effect& effect) {
+    return technique.name + "@" + effect.file_name;
+}
+
+void Runtime::AddLoadedEffect(Effect&& effect) {
+    if (!effect.compiled) {
+        Log(LogInfo, "%s did not compile: %s", effect.file_name.c_str(), FirstLine(effect.messages).c_str());
+    }
+    const uint64_t index = effects.size();
+    effects.push_back(std::move(effect));
+    Effect& added = effects.back();
+    if (!added.compiled) return;
+    ShareTextures(added, index);
+    const std::vector<fxlang::fx_technique>& declared = added.module.techniques;
+    for (uint64_t i = 0; i < declared.size(); ++i) techniques.push_back(MakeTechnique(declared[i], index, i));
+    ApplyPresetToEffect(added, index);
+}
+
+void Runtime::SortTechniques(std::vector<Technique>& runList, const std::vector<Effect>& effectList,
+                             const std::vector<std::string>& storedOrder) {
+    std::unordered_map<std::string, uint64_t> stored;
+    for (uint64_t i = 0; i < storedOrder.size(); ++i) stored.emplace(storedOrder[i], i);  // first place wins
+
+    std::vector<uint64_t> positions(runList.size());
+    for (uint64_t i = 0; i < runList.size(); ++i) {
+        auto found = stored.find(IdOf(runList[i], effectList));
+        if (found == stored.end()) found = stored.find(runList[i].name);
+        positions[i] = found == stored.end() ? storedOrder.size() : found->second;
+    }
+
+    // Techniques of one effect at one position sort as a group, named after the first declared.
+    struct Group {
+        uint64_t technique_index = UINT64_MAX;
+        std::string name;
+    };
+    std::map<std::pair<uint64_t, uint64_t>, Group> groups;
+    for (uint64_t i = 0; i < runList.size(); ++i) {
+        Group& group = groups[{runList[i].effect_index, positions[i]}];
+        if (runList[i].technique_index < group.technique_index) {
+            group.technique_index = runList[i].technique_index;
+            group.name = UpperAscii(runList[i].label.empty() ? runList[i].name : runList[i].label);
+        }
+    }
+
+    std::vector<const std::string*> groupNames(runList.size());
+    for (uint64_t i = 0; i < runList.size(); ++i) groupNames[i] = &groups[{runList[i].effect_index, positions[i]}].name;
+
+    std::vector<uint64_t> order(runList.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto key = [&](uint64_t i) {
+        return std::tie(positions[i], *groupNames[i], runList[i].effect_index, runList[i].technique_index);
+    };
+    std::sort(order.begin(), order.end(), [&](uint64_t a, uint64_t b) { return key(a) < key(b); });
+
+    std::vector<Technique> sorted;
+    sorted.reserve(runList.size());
+    for (uint64_t i : order) sorted.push_back(std::move(runList[i]));
+    runList = std::move(sorted);
+}
+
+std::vector<std::string> MergeSortingKeys(const std::vector<std::string>& current,
+                                          const std::vector<std::string>& stored,
+                                          const std::function<bool(const std::string&)>& notLoaded) {
+    std::unordered_map<std::string, uint64_t> place;
+    for (uint64_t i = 0; i < current.size(); ++i) place.emplace(current[i], i);
+    std::unordered_set<std::string> emitted;
+    std::vector<std::string> merged;
+    const auto emit = [&](const std::string& id) {
+        if (emitted.insert(id).second) merged.push_back(id);
+    };
+    uint64_t cursor = 0;
+    for (const std::string& id : stored) {
+        const auto found = place.find(id);
+        if (found == place.end()) {
+            if (notLoaded(id)) emit(id);
+            continue;
+        }
+        if (emitted.count(id) != 0) continue;
+        // Current techniques that are not stored keep their place before the next stored one.
+        for (; cursor <= found->second; ++cursor) emit(current[cursor]);
+    }
+    for (; cursor < current.size(); ++cursor) emit(current[cursor]);
+    return merged;
+}
+
+std::vector<std::string> Runtime::SortingKeys() const {
+    std::vector<std::string> ids;
+    ids.reserve(techniques.size());
+    for (const Technique& technique : techniques) ids.push_back(IdOf(technique, effects));
+    if (all_loaded) return ids;
+    // Keeps the stored places of techniques whose effects are still loading.
+    const auto notLoaded = [this](const std::string& id) {
+        const std::size_t at = id.find('@');
+        if (at == std::string::npos) {
+            return std::none_of(techniques.begin(), techniques.end(),
+                                [&](const Technique& technique) { return technique.name == id; });
+        }
+        const std::string file = AsciiLower(id.substr(at + 1));
+        return std::none_of(effects.begin(), effects.end(),
+                            [&](const Effect& effect) { return AsciiLower(effect.file_name) == file; });
+    };
+    return MergeSortingKeys(ids, sorting_keys, notLoaded);
+}
+
+void Runtime::MoveTechnique(uint64_t from, uint64_t to) {
+    if (from >= techniques.size() || to >= techniques.size() || from == to) return;
+    Technique moved = std::move(techniques[from]);
+    techniques.erase(techniques.begin() + static_cast<std::ptrdiff_t>(from));
+    techniques.insert(techniques.begin() + static_cast<std::ptrdiff_t>(to), std::move(moved));
+    ++technique_version;
+    sorting_keys = SortingKeys();
+    preset_changed = true;
+}
+
+void Runtime::SetTechniqueEnabled(uint64_t index, bool on) {
+    if (index >= techniques.size() || techniques[index].enabled == on) return;
+    Technique& technique = techniques[index];
+    technique.enabled = on;
+    technique.time_left = on ? static_cast<float>(technique.timeout) : 0.0f;
+    technique.listed_off = !on;
+    preset_changed = true;
+}
+
+void Runtime::RemoveTechnique(uint64_t index) {
+    if (index >= techniques.size()) return;
+    Technique& technique = techniques[index];
+    if (!technique.enabled && !technique.listed_off) return;
+    technique.enabled = false;
+    technique.listed_off = false;
+    technique.time_left = 0.0f;
+    preset_changed = true;
+}
+
+}  // namespace fx
