@@ -163,8 +163,9 @@ void fx_preprocessor::finish_line() {
 // line written before it.
 void fx_preprocessor::append_output_line(std::string& line) {
   if (line.empty()) return;
-  ++output_line;
-  if (static_cast<int64_t>(current.position.line) != output_line) {
+  // Lines come from "#line" markers too, so the count wraps rather than overflows.
+  output_line = static_cast<int32_t>(static_cast<uint32_t>(output_line) + 1);
+  if (static_cast<int32_t>(current.position.line) != output_line) {
     output += "#line " + std::to_string(current.position.line) + "\n";
     output_line = static_cast<int32_t>(current.position.line);
   }

@@ -29,6 +29,7 @@ TEST(PreprocessorOutput, LineMarkersAndBlankLines) {
       {"#define A 1\n\nA\n", "#line 3\n1"},              // directive and blank lines write nothing
       {"a /* x\ny */ b\nc\n", "#line 2\na  b\nc"},       // a line counts where it ends
       {"\n", ""},
+      {"#line 2147483647\na\nb\n", "#line 2147483647\na\nb"},
   };
   for (const auto& c : cases) EXPECT_EQ(body(c.text), c.body) << c.text;
 }
