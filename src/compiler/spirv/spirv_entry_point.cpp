@@ -26,10 +26,13 @@ constexpr builtin_semantic builtin_semantics[] = {
     {"SV_DISPATCHTHREADID", spv::BuiltInGlobalInvocationId},
 };
 
-// Built-ins that Vulkan wants as three-component vectors, whatever the shader declares.
-bool three_component_builtin(uint32_t builtin) {
-    return builtin == spv::BuiltInWorkgroupId || builtin == spv::BuiltInLocalInvocationId ||
-           builtin == spv::BuiltInGlobalInvocationId;
+// Components of the input built-ins that Vulkan wants at a fixed width, whatever the
+// shader declares (the value is narrowed after loading); 0 for the others.
+uint32_t builtin_input_rows(uint32_t builtin) {
+    if (builtin == spv::BuiltInWorkgroupId || builtin == spv::BuiltInLocalInvocationId ||
+        builtin == spv::BuiltInGlobalInvocationId)
+        return 3;
+    return builtin == spv::BuiltInFragCoord ? 4 : 0;
 }
 
 bool integer_kind(const fx_type &type) { return type.base >= fx_type::t_bool && type.base <= fx_type::t_uint; }
@@ -83,8 +86,8 @@ uint32_t codegen_spirv::make_interface_variable(const fx_type &type, const std::
                                                 uint32_t location_offset) {
     const uint32_t builtin = semantic_to_builtin(semantic, entry_stage);
     fx_type variable_type = type;
-    if (builtin != not_builtin && three_component_builtin(builtin))
-        variable_type.rows = 3;
+    if (storage == spv::StorageClassInput && builtin != not_builtin && builtin_input_rows(builtin) != 0)
+        variable_type.rows = builtin_input_rows(builtin);
     const uint32_t id = add_variable({}, variable_type, {}, storage, spv::ImageFormatUnknown, 0);
 
     if (builtin != not_builtin) {
@@ -122,11 +125,12 @@ uint32_t codegen_spirv::load_interface_variable(const fx_type &type, const std::
                                                 uint32_t location_offset) {
     const uint32_t variable = make_interface_variable(type, semantic, spv::StorageClassInput, location_offset);
     const uint32_t builtin = semantic_to_builtin(semantic, entry_stage);
-    if (builtin == not_builtin || !three_component_builtin(builtin) || type.rows == 3)
+    const uint32_t rows = builtin == not_builtin ? 0 : builtin_input_rows(builtin);
+    if (rows == 0 || type.rows == rows)
         return add_block_instruction(spv::OpLoad, lower_type(type)).add_word(variable).result;
 
     fx_type full = type;
-    full.rows = 3;
+    full.rows = rows;
     const uint32_t value = add_block_instruction(spv::OpLoad, lower_type(full)).add_word(variable).result;
     if (type.rows == 1)
         return add_block_instruction(spv::OpCompositeExtract, lower_type(type)).add_word(value).add_word(0).result;

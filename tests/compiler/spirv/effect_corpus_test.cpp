@@ -488,7 +488,7 @@ float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
     return float4(color * tint + (float)h + (float)small + p, alpha);
 }
 )")},
-    {"vertex_outputs_and_point_size", R"(
+    {"builtins_of_any_width_and_point_size", R"(
 void PointVS(uint id : SV_VERTEXID, out float4 position : SV_POSITION, out float size : SV_POINTSIZE)
 {
     position = float4(0, 0, 0, 1);
@@ -498,10 +498,10 @@ void NoPixelVS(uint id : SV_VERTEXID, out float4 position : SV_POSITION)
 {
     position = float4(float(id), 0, 0, 1);
 }
-float4 DepthPS(float4 position : SV_POSITION, out float depth : SV_DEPTH, bool front : SV_ISFRONTFACE) : SV_TARGET
+float4 DepthPS(float2 position : SV_POSITION, out float depth : SV_DEPTH, bool front : SV_ISFRONTFACE) : SV_TARGET
 {
     depth = front ? 0.5 : 0.25;
-    return position;
+    return position.xyxy;
 }
 technique T
 {
@@ -510,6 +510,8 @@ technique T
 }
 )"},
 };
+
+void PrintTo(const corpus_case &entry, std::ostream *out) { *out << entry.name; }
 
 class EffectCorpus : public testing::TestWithParam<corpus_case> {};
 
