@@ -1,0 +1,368 @@
+// Effects loaded from files and run over a picture on lavapipe with the validation layer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <stb/stb_image_write.h>
+
+#include "core/gpu/gpu_barriers.hpp"
+#include "core/temp_folder.hpp"
+#include "effects/runtime.hpp"
+#include "support/vulkan_test_support.hpp"
+
+namespace fx {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kWidth = 16;
+constexpr uint32_t kHeight = 8;
+
+const char* const kFullscreen = R"(
+void FullscreenVS(uint id : SV_VERTEXID, out float4 position : SV_POSITION, out float2 uv : TEXCOORD0)
+{
+    uv.x = (id == 2) ? 2.0 : 0.0;
+    uv.y = (id == 1) ? 2.0 : 0.0;
+    position = float4(uv * float2(2.0, -2.0) + float2(-1.0, 1.0), 0.0, 1.0);
+}
+texture2D BackBufferTex : COLOR;
+sampler2D BackBuffer { Texture = BackBufferTex; };
+)";
+
+std::string WithFullscreen(const std::string& body) { return std::string(kFullscreen) + body; }
+
+// Every pixel different in every channel, alpha included.
+std::vector<uint32_t> TestPicture(uint32_t width, uint32_t height)
+{
+    std::vector<uint32_t> bgra;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t b = (x * 16 + y * 3) & 0xFF, g = (255 - x * 9 - y * 20) & 0xFF, r = (x * y * 7 + 5) & 0xFF;
+            bgra.push_back(((x * 11 + y) & 0xFF) << 24 | r << 16 | g << 8 | b);
+        }
+    }
+    return bgra;
+}
+
+// RGBA bytes as ReadOutput gives them, computed from BGRA pixels by a function of R, G, B.
+template <typename Function>
+std::vector<uint8_t> Expected(const std::vector<uint32_t>& bgra, Function rgb)
+{
+    std::vector<uint8_t> rgba;
+    for (uint32_t p : bgra) {
+        const std::array<uint8_t, 3> c = rgb(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p));
+        rgba.insert(rgba.end(), {c[0], c[1], c[2], 255});
+    }
+    return rgba;
+}
+
+class EffectRenderingTest : public GpuTest {
+protected:
+    void TearDown() override
+    {
+        if (runtime_) runtime_->Shutdown();
+        runtime_.reset();
+        GpuTest::TearDown();
+    }
+
+    void WriteFile(const fs::path& path, const std::string& text)
+    {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    void WriteEffect(const std::string& fileName, const std::string& text) { WriteFile(Shaders() / fileName, text); }
+
+    fs::path Shaders() const { return temp_.path() / "Shaders"; }
+    fs::path Textures() const { return temp_.path() / "Textures"; }
+
+    // Loads the preset's effects for the sizes and waits until they are ready to run.
+    void Start(const std::string& preset, uint32_t pictureWidth = kWidth, uint32_t pictureHeight = kHeight,
+               bool hdr = false, float sdrWhite = 1.0f)
+    {
+        const fs::path presetPath = temp_.path() / "preset.ini";
+        WriteFile(presetPath, preset);
+        Settings settings;
+        settings.EffectSearchPaths = {Shaders()};
+        settings.TextureSearchPaths = {Textures()};
+        settings.PresetPath = presetPath;
+        runtime_ = std::make_unique<Runtime>();
+        ASSERT_TRUE(runtime_->Init(settings));
+        runtime_->LoadPreset(presetPath);
+        runtime_->SetPictureFormat(hdr, sdrWhite);
+        runtime_->Resize(pictureWidth, pictureHeight, kWidth, kHeight);
+        // A guard against a load that never ends, not a measure of speed.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (runtime_->IsLoading() && std::chrono::steady_clock::now() < deadline) {
+            runtime_->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        runtime_->Update();
+        ASSERT_FALSE(runtime_->IsLoading());
+        for (const fx::Effect& effect : runtime_->effects) {
+            ASSERT_TRUE(effect.compiled) << effect.file_name << ":\n" << effect.messages;
+            ASSERT_TRUE(effect.gpu) << effect.file_name << " has no GPU objects";
+        }
+    }
+
+    std::vector<uint8_t> Render(const InputPicture& picture)
+    {
+        const VkCommandBuffer commands = gVulkan.BeginOneShot();
+        EXPECT_NE(commands, VK_NULL_HANDLE);
+        if (!commands) return {};
+        runtime_->SetInput(commands, picture, true);
+        runtime_->Render(commands, true);
+        EXPECT_TRUE(gVulkan.SubmitOneShot(commands));
+        return runtime_->ReadOutput();
+    }
+
+    std::vector<uint8_t> RenderPixels(const std::vector<uint32_t>& bgra)
+    {
+        InputPicture picture;
+        picture.pixels = bgra.data();
+        return Render(picture);
+    }
+
+    TempFolder temp_;
+    std::unique_ptr<Runtime> runtime_;
+};
+
+TEST_F(EffectRenderingTest, InvertGivesTheComplementOfEveryChannelFromEveryKindOfPicture)
+{
+    WriteEffect("invert.fx", WithFullscreen(R"(
+float4 InvertPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    return float4(1.0 - tex2D(BackBuffer, uv).rgb, 1.0);
+}
+technique Invert { pass { VertexShader = FullscreenVS; PixelShader = InvertPS; } }
+)"));
+    Start("Techniques=Invert@invert.fx\n");
+    const std::vector<uint32_t> bgra = TestPicture(kWidth, kHeight);
+    const std::vector<uint8_t> expected = Expected(bgra, [](uint8_t r, uint8_t g, uint8_t b) {
+        return std::array<uint8_t, 3>{uint8_t(255 - r), uint8_t(255 - g), uint8_t(255 - b)};
+    });
+    EXPECT_EQ(RenderPixels(bgra), expected);
+
+    // The same picture given as rows with a pitch.
+    const uint64_t pitch = kWidth * 4 + 12;
+    std::vector<uint8_t> rows(pitch * kHeight, 0xEE);
+    for (uint32_t y = 0; y < kHeight; ++y) std::memcpy(&rows[y * pitch], &bgra[y * kWidth], kWidth * 4);
+    InputPicture byRows;
+    byRows.rows = rows.data();
+    byRows.row_pitch = pitch;
+    EXPECT_EQ(Render(byRows), expected);
+
+    // And as an image on the graphics card, placed inside a larger one.
+    GpuImage source;
+    GpuBuffer upload;
+    ASSERT_TRUE(CreateImage(gVulkan, source, kWidth + 3, kHeight + 2, 1, VK_FORMAT_B8G8R8A8_UNORM,
+                            VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT));
+    ASSERT_TRUE(gVulkan.CreateBuffer(upload, bgra.size() * 4, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, true, false));
+    std::memcpy(upload.mapped, bgra.data(), bgra.size() * 4);
+    const VkCommandBuffer commands = gVulkan.BeginOneShot();
+    InitImageLayout(commands, source);
+    VkBufferImageCopy region{};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageOffset = {3, 2, 0};
+    region.imageExtent = {kWidth, kHeight, 1};
+    vkCmdCopyBufferToImage(commands, upload.buffer, source.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    ASSERT_TRUE(gVulkan.SubmitOneShot(commands));
+    InputPicture onCard;
+    onCard.image = source.image;
+    onCard.x = 3;
+    onCard.y = 2;
+    EXPECT_EQ(Render(onCard), expected);
+    // The untouched picture reads back from the card; one from memory is gone once effects ran.
+    EXPECT_EQ(runtime_->ReadInput(onCard), Expected(bgra, [](uint8_t r, uint8_t g, uint8_t b) {
+                  return std::array<uint8_t, 3>{r, g, b};
+              }));
+    EXPECT_TRUE(runtime_->ReadInput(InputPicture{}).empty());
+    gVulkan.DestroyBuffer(upload);
+    DestroyImage(gVulkan, source);
+}
+
+TEST_F(EffectRenderingTest, PicturesByRowsArriveOpaqueWhilePackedPixelsKeepTheirAlpha)
+{
+    WriteEffect("alpha.fx", WithFullscreen(R"(
+float4 AlphaPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    return float4(tex2D(BackBuffer, uv).a, 0.0, 0.0, 1.0);
+}
+technique ShowAlpha { pass { VertexShader = FullscreenVS; PixelShader = AlphaPS; } }
+)"));
+    Start("Techniques=ShowAlpha@alpha.fx\n");
+    const std::vector<uint32_t> bgra(kWidth * kHeight, 0x40302010u);
+    InputPicture byRows;
+    byRows.rows = reinterpret_cast<const uint8_t*>(bgra.data());
+    byRows.row_pitch = kWidth * 4;
+    EXPECT_EQ(RenderPixels(bgra)[0], 0x40);
+    EXPECT_EQ(Render(byRows)[0], 0xFF);
+}
+
+TEST_F(EffectRenderingTest, TwoPassesMeetInARenderTarget)
+{
+    WriteEffect("twopass.fx", WithFullscreen(R"(
+texture2D MiddleTex { Width = 16; Height = 8; Format = RGBA8; };
+sampler2D Middle { Texture = MiddleTex; };
+float4 FirstPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    return float4(1.0 - tex2D(BackBuffer, uv).rgb, 1.0);
+}
+float4 SecondPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    return float4(tex2D(Middle, uv).bgr, 1.0);
+}
+technique TwoPass
+{
+    pass { VertexShader = FullscreenVS; PixelShader = FirstPS; RenderTarget = MiddleTex; }
+    pass { VertexShader = FullscreenVS; PixelShader = SecondPS; }
+}
+)"));
+    Start("Techniques=TwoPass@twopass.fx\n");
+    const PassGpu& first = runtime_->effects[0].gpu->passes[0][0];
+    EXPECT_FALSE(first.writes_back_buffer);
+    EXPECT_EQ(first.modified_images.size(), 1u);
+    EXPECT_TRUE(runtime_->effects[0].gpu->passes[0][1].writes_back_buffer);
+
+    const std::vector<uint32_t> bgra = TestPicture(kWidth, kHeight);
+    EXPECT_EQ(RenderPixels(bgra), Expected(bgra, [](uint8_t r, uint8_t g, uint8_t b) {
+                  return std::array<uint8_t, 3>{uint8_t(255 - b), uint8_t(255 - g), uint8_t(255 - r)};
+              }));
+}
+
+TEST_F(EffectRenderingTest, AComputePassFillsAStorageThatALaterPassReads)
+{
+    WriteEffect("compute.fx", WithFullscreen(R"(
+texture2D FilledTex { Width = 16; Height = 8; Format = RGBA8; };
+storage2D FilledStorage { Texture = FilledTex; };
+sampler2D Filled { Texture = FilledTex; };
+void FillCS(uint3 id : SV_DISPATCHTHREADID)
+{
+    tex2Dstore(FilledStorage, int2(id.xy), float4(id.x / 255.0, id.y / 255.0, 0.2, 1.0));
+}
+float4 ShowPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    return tex2Dfetch(Filled, int2(position.xy));
+}
+technique Compute
+{
+    pass { ComputeShader = FillCS<8, 8, 1>; DispatchSizeX = 2; DispatchSizeY = 1; }
+    pass { VertexShader = FullscreenVS; PixelShader = ShowPS; }
+}
+)"));
+    Start("Techniques=Compute@compute.fx\n");
+    const std::vector<uint8_t> output = RenderPixels(TestPicture(kWidth, kHeight));
+    ASSERT_EQ(output.size(), kWidth * kHeight * 4);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const uint8_t* pixel = &output[(y * kWidth + x) * 4];
+            ASSERT_EQ(std::vector<uint8_t>(pixel, pixel + 4), (std::vector<uint8_t>{uint8_t(x), uint8_t(y), 51, 255}))
+                << x << "," << y;
+        }
+    }
+}
+
+TEST_F(EffectRenderingTest, ATextureIsFilledFromThePngItsSourceNames)
+{
+    // A 4x2 picture, repeated over the output by the effect.
+    const std::vector<uint8_t> png = {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 100, 110, 120, 255,
+                                      130, 140, 150, 255, 160, 170, 180, 255, 190, 200, 210, 255, 220, 230, 240, 255};
+    fs::create_directories(Textures() / "Pics");
+    ASSERT_NE(stbi_write_png((Textures() / "Pics" / "Tile.png").string().c_str(), 4, 2, 4, png.data(), 16), 0);
+    WriteEffect("tile.fx", WithFullscreen(R"(
+texture2D TileTex < source = "pics/tile.PNG"; > { Width = 4; Height = 2; MipLevels = 3; Format = RGBA8; };
+sampler2D Tile { Texture = TileTex; };
+float4 TilePS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    return tex2Dfetch(Tile, int2(position.xy) % int2(4, 2));
+}
+technique Tile { pass { VertexShader = FullscreenVS; PixelShader = TilePS; } }
+)"));
+    Start("Techniques=Tile@tile.fx\n");
+    const std::vector<uint8_t> output = RenderPixels(TestPicture(kWidth, kHeight));
+    ASSERT_EQ(output.size(), kWidth * kHeight * 4);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const uint8_t* pixel = &output[(y * kWidth + x) * 4];
+            const uint8_t* expected = &png[((y % 2) * 4 + x % 4) * 4];
+            ASSERT_EQ(std::vector<uint8_t>(pixel, pixel + 4), std::vector<uint8_t>(expected, expected + 4))
+                << x << "," << y;
+        }
+    }
+}
+
+TEST_F(EffectRenderingTest, APresetValueReachesItsUniform)
+{
+    WriteEffect("tint.fx", WithFullscreen(R"(
+uniform float3 Tint < ui_type = "drag"; > = float3(1.0, 1.0, 1.0);
+uniform int Steps = 1;
+float4 TintPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    return float4(Tint / Steps, 1.0);
+}
+technique Tint { pass { VertexShader = FullscreenVS; PixelShader = TintPS; } }
+)"));
+    Start("Techniques=Tint@tint.fx\n\n[tint.fx]\nTint=0.4,0.8,1.2\nSteps=2\n");
+    const std::vector<uint8_t> output = RenderPixels(TestPicture(kWidth, kHeight));
+    ASSERT_EQ(output.size(), kWidth * kHeight * 4);
+    for (size_t i = 0; i < output.size(); i += 4)
+        ASSERT_EQ(std::vector<uint8_t>(output.begin() + i, output.begin() + i + 4),
+                  (std::vector<uint8_t>{51, 102, 153, 255}));
+}
+
+TEST_F(EffectRenderingTest, AnHdrPictureFromMemoryComesBackUnchanged)
+{
+    WriteEffect("copy.fx", WithFullscreen(R"(
+float4 CopyPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    return tex2D(BackBuffer, uv);
+}
+technique Copy { pass { VertexShader = FullscreenVS; PixelShader = CopyPS; } }
+)"));
+    // A white level of 0 must neither divide by zero nor lose the picture.
+    for (float white : {2.5f, 0.0f}) {
+        SCOPED_TRACE(white);
+        Start("Techniques=Copy@copy.fx\n", kWidth, kHeight, true, white);
+        EXPECT_EQ(runtime_->back_buffer.format, VK_FORMAT_R16G16B16A16_SFLOAT);
+        EXPECT_EQ(runtime_->direct_staging.size, uint64_t{kWidth} * kHeight * 8);
+        const std::vector<uint32_t> bgra = TestPicture(kWidth, kHeight);
+        EXPECT_EQ(RenderPixels(bgra), Expected(bgra, [](uint8_t r, uint8_t g, uint8_t b) {
+                      return std::array<uint8_t, 3>{r, g, b};
+                  }));
+        runtime_->Shutdown();
+        runtime_.reset();
+    }
+}
+
+TEST_F(EffectRenderingTest, APictureOfAnotherSizeIsScaledToTheEffectSize)
+{
+    WriteEffect("invert.fx", WithFullscreen(R"(
+float4 InvertPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    return float4(1.0 - tex2D(BackBuffer, uv).rgb, 1.0);
+}
+technique Invert { pass { VertexShader = FullscreenVS; PixelShader = InvertPS; } }
+)"));
+    Start("Techniques=Invert@invert.fx\n", kWidth * 2, kHeight * 2);
+    ASSERT_NE(runtime_->scale_image.image, VK_NULL_HANDLE);
+    const std::vector<uint32_t> flat(kWidth * kHeight * 4, 0xFF102030u);
+    InputPicture picture;
+    picture.pixels = flat.data();
+    const std::vector<uint8_t> output = Render(picture);
+    ASSERT_EQ(output.size(), kWidth * kHeight * 4);
+    for (size_t i = 0; i < output.size(); i += 4)
+        ASSERT_EQ(std::vector<uint8_t>(output.begin() + i, output.begin() + i + 4),
+                  (std::vector<uint8_t>{255 - 0x10, 255 - 0x20, 255 - 0x30, 255}));
+    const std::vector<uint8_t> input = runtime_->ReadInput(picture);
+    ASSERT_EQ(input.size(), output.size());
+    EXPECT_EQ(std::vector<uint8_t>(input.begin(), input.begin() + 4), (std::vector<uint8_t>{0x10, 0x20, 0x30, 255}));
+}
+
+}  // namespace
+}  // namespace fx
