@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <glob.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include "core/temp_folder.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const FullscreenVS = R"(
+void FullscreenVS(uint id : SV_VertexID, out float4 position : SV_Position, out float2 uv : TEXCOORD)
+{
+    uv = float2(id == 2 ? 2.0 : 0.0, id == 1 ? 2.0 : 0.0);
+    position = float4(uv * float2(2.0, -2.0) + float2(-1.0, 1.0), 0.0, 1.0);
+}
+)";
+
+const char* const InvertEffect = R"(
+texture2D BackBufferTex : COLOR;
+sampler2D BackBuffer { Texture = BackBufferTex; MinFilter = POINT; MagFilter = POINT; };
+float4 InvertPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target
+{
+    return float4(1.0 - tex2Dfetch(BackBuffer, int2(position.xy)).rgb, 1.0);
+}
+technique Invert { pass { VertexShader = FullscreenVS; PixelShader = InvertPS; } }
+)";
+
+// Compiles, but the picture the effects share cannot be written as a storage.
+const char* const BrokenEffect = R"(
+texture2D BackBufferTex : COLOR;
+storage2D BackBufferStorage { Texture = BackBufferTex; };
+[numthreads(1, 1, 1)]
+void WriteCS(uint3 id : SV_DispatchThreadID) { tex2Dstore(BackBufferStorage, int2(id.xy), float4(1.0, 1.0, 1.0, 1.0)); }
+technique Broken { pass { ComputeShader = WriteCS<1, 1>; DispatchSizeX = 1; DispatchSizeY = 1; } }
+)";
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct RenderRun {
+    int exitCode = -1;
+    std::string err;
+};
+
+struct Rgba {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> bytes;
+};
+
+Rgba ReadPng(const fs::path& path) {
+    Rgba picture;
+    int channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 4);
+    if (pixels == nullptr) return picture;
+    picture.bytes.assign(pixels, pixels + size_t(picture.width) * picture.height * 4);
+    stbi_image_free(pixels);
+    return picture;
+}
+
+// A copy of the program in a data folder of its own, run on lavapipe with validation on.
+class RenderModeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(shaders_);
+        fs::create_directories(data_ / "presets");
+        fs::copy_file(CORVANTA_BINARY_DIR "/corvanta", data_ / "corvanta");
+
+        // A picture whose channels all differ, with transparent and half-transparent pixels.
+        input_.width = 13;
+        input_.height = 7;
+        for (int y = 0; y < input_.height; ++y)
+            for (int x = 0; x < input_.width; ++x)
+                input_.bytes.insert(input_.bytes.end(),
+                                    {uint8_t(x * 19), uint8_t(y * 31 + 3), uint8_t(x * y + 40),
+                                     uint8_t(x == 0 ? 0 : 128)});
+        ASSERT_NE(stbi_write_png(InputPath().c_str(), input_.width, input_.height, 4,
+                                 input_.bytes.data(), input_.width * 4),
+                  0);
+    }
+
+    void AddEffect(const std::string& name, const std::string& body) {
+        std::ofstream(shaders_ / name, std::ios::binary) << FullscreenVS << body;
+    }
+    fs::path WritePreset(const std::string& text) {
+        const fs::path path = data_ / "presets" / "Test.ini";
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    fs::path InputPath() const { return root_.path() / "in.png"; }
+
+    RenderRun Run(const std::vector<std::string>& arguments) {
+        std::vector<std::string> texts{(data_ / "corvanta").string(), "--render"};
+        texts.insert(texts.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& text : texts) argv.push_back(text.data());
+        argv.push_back(nullptr);
+
+        std::vector<std::string> environment = {"HOME=" + root_.path().string(),
+                                                "TMPDIR=" + root_.path().string(),
+                                                "CORVANTA_VALIDATION=1"};
+        glob_t found{};
+        if (glob("/usr/share/vulkan/icd.d/lvp_icd.*.json", 0, nullptr, &found) == 0 &&
+            found.gl_pathc > 0) {
+            environment.push_back(std::string("VK_DRIVER_FILES=") + found.gl_pathv[0]);
+            environment.push_back(std::string("VK_ICD_FILENAMES=") + found.gl_pathv[0]);
+        }
+        globfree(&found);
+        std::vector<char*> envp;
+        for (std::string& text : environment) envp.push_back(text.data());
+        envp.push_back(nullptr);
+
+        const std::string err = (root_.path() / "err.txt").string();
+        const pid_t child = fork();
+        if (child == 0) {
+            const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(errFile, 2);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        RenderRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(err)};
+        EXPECT_EQ(run.err.find("Vulkan validation"), std::string::npos) << run.err;
+        return run;
+    }
+
+    void ExpectInverted(const Rgba& output) {
+        ASSERT_EQ(output.width, input_.width);
+        ASSERT_EQ(output.height, input_.height);
+        ASSERT_EQ(output.bytes.size(), input_.bytes.size());
+        for (size_t i = 0; i < output.bytes.size(); ++i) {
+            const uint8_t expected = i % 4 == 3 ? 255 : uint8_t(255 - input_.bytes[i]);
+            ASSERT_EQ(output.bytes[i], expected) << "byte " << i;
+        }
+    }
+
+    TempFolder root_;
+    const fs::path data_ = root_.path() / "Corvanta";
+    const fs::path shaders_ = data_ / "lumivane-shaders" / "Shaders";
+    Rgba input_;
+};
+
+TEST_F(RenderModeTest, InvertGivesTheComplementAndTheGpuSourceTheSameBytes) {
+    AddEffect("Invert.fx", InvertEffect);
+    const fs::path preset = WritePreset("Techniques=Invert@Invert.fx\n");
+    const fs::path fromMemory = root_.path() / "memory.png";
+    const fs::path fromImage = root_.path() / "image.png";
+
+    const RenderRun memoryRun = Run({InputPath().string(), preset.string(), fromMemory.string()});
+    EXPECT_EQ(memoryRun.exitCode, 0) << memoryRun.err;
+    ExpectInverted(ReadPng(fromMemory));
+
+    const RenderRun imageRun =
+        Run({InputPath().string(), preset.string(), fromImage.string(), "--gpu-source"});
+    EXPECT_EQ(imageRun.exitCode, 0) << imageRun.err;
+    EXPECT_EQ(ReadPng(fromImage).bytes, ReadPng(fromMemory).bytes);
+}
+
+TEST_F(RenderModeTest, MissingAndFailingEffectsAreNamedAndThePictureIsStillWritten) {
+    AddEffect("Invert.fx", InvertEffect);
+    AddEffect("Broken.fx", BrokenEffect);
+    const fs::path preset =
+        WritePreset("Techniques=Invert@Invert.fx,Gone@Missing.fx,Broken@Broken.fx\n");
+    const fs::path output = root_.path() / "out.png";
+
+    const RenderRun run = Run({InputPath().string(), preset.string(), output.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Missing: Gone@Missing.fx\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Failed: Broken@Broken.fx\n"), std::string::npos) << run.err;
+    ExpectInverted(ReadPng(output));
+}
+
+TEST_F(RenderModeTest, MasksAreRefusedUntilTheMaskPassExists) {
+    const fs::path output = root_.path() / "out.png";
+    const RenderRun run = Run({InputPath().string(), WritePreset("").string(), output.string(),
+                               "--mask", "0.1,0.1,0.2,0.2"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("masks are not available"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(output));
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+#include "effects/effect_loading.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "core/temp_folder.hpp"
+#include "effects/runtime.hpp"
+
+namespace fx {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A one-technique effect whose texture width tells which version of the file compiled.
+std::string EffectSource(const std::string& width) {
+    return "texture2D Marker { Width = " + width + "; Height = 1; };\n" + R"(
+void FullscreenVS(uint id : SV_VertexID, out float4 position : SV_Position, out float2 uv : TEXCOORD)
+{
+    uv = float2(id == 2 ? 2.0 : 0.0, id == 1 ? 2.0 : 0.0);
+    position = float4(uv * float2(2.0, -2.0) + float2(-1.0, 1.0), 0.0, 1.0);
+}
+float4 FillPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target { return 0.5; }
+technique Fill { pass { VertexShader = FullscreenVS; PixelShader = FillPS; } }
+)";
+}
+
+uint32_t MarkerOf(const Effect& effect) {
+    for (const fxlang::fx_texture& texture : effect.module.textures)
+        if (texture.name == "Marker") return texture.width;
+    return 0;
+}
+
+TEST(FindEffectFilesTest, ListsFxFilesDirectlyInsideEachFolderInFolderOrder) {
+    TempFolder root;
+    const fs::path first = root.path() / "first";
+    const fs::path second = root.path() / "second";
+    for (const char* name : {"Bloom.fx", "LUT.FX", "effect.fx.txt", "shader.fxh", "fx", "sub/Deep.fx"})
+        WriteFile(first / name, "");
+    fs::create_directories(first / "Folder.fx");
+    WriteFile(second / "bloom.fx", "");
+
+    std::vector<fs::path> found = FindEffectFiles({first, root.path() / "missing", second});
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found.back(), second / "bloom.fx");
+    found.pop_back();
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<fs::path>{first / "Bloom.fx", first / "LUT.FX"}));
+}
+
+// A runtime whose effect images count as made, so that effects load without a graphics card.
+class RuntimeLoadingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        runtime_.settings.EffectSearchPaths = {root_.path() / "first", root_.path() / "second"};
+        runtime_.image_width = runtime_.effect_width = runtime_.picture_width = 64;
+        runtime_.image_height = runtime_.effect_height = runtime_.picture_height = 32;
+    }
+    void TearDown() override { runtime_.Shutdown(); }
+
+    fs::path InFirst(const std::string& name) { return root_.path() / "first" / name; }
+    fs::path InSecond(const std::string& name) { return root_.path() / "second" / name; }
+
+    // Updates until the current load has ended, as the render mode does.
+    void FinishLoading() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        runtime_.Update();
+        while (runtime_.IsLoading() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            runtime_.Update();
+        }
+        ASSERT_FALSE(runtime_.IsLoading());
+    }
+
+    const Effect* Find(const std::string& fileName) const {
+        for (const Effect& effect : runtime_.effects)
+            if (effect.file_name == fileName) return &effect;
+        return nullptr;
+    }
+
+    TempFolder root_;
+    Runtime runtime_;
+};
+
+TEST_F(RuntimeLoadingTest, FirstFolderWinsAndFailuresStillArrive) {
+    WriteFile(InFirst("Bloom.fx"), EffectSource("11"));
+    WriteFile(InSecond("bloom.FX"), EffectSource("22"));
+    WriteFile(InSecond("Broken.fx"), "float4 Broken( {\n");
+    runtime_.ReloadNow(false);
+    FinishLoading();
+
+    ASSERT_EQ(runtime_.effects.size(), 2u);
+    const Effect* bloom = Find("Bloom.fx");
+    ASSERT_NE(bloom, nullptr);
+    EXPECT_EQ(bloom->path, InFirst("Bloom.fx"));
+    EXPECT_EQ(MarkerOf(*bloom), 11u);
+    const Effect* broken = Find("Broken.fx");
+    ASSERT_NE(broken, nullptr);
+    EXPECT_FALSE(broken->compiled);
+    EXPECT_FALSE(broken->messages.empty());
+    EXPECT_TRUE(runtime_.all_loaded);
+    EXPECT_EQ(runtime_.progress_done, 2u);
+    EXPECT_EQ(runtime_.progress_total, 2u);
+}
+
+TEST_F(RuntimeLoadingTest, ThePresetsEffectsLoadFirstWhateverTheirLetterCase) {
+    for (const char* name : {"alpha.fx", "beta.fx", "Zeta.fx"}) WriteFile(InFirst(name), EffectSource("1"));
+    runtime_.preset = PresetIni::Parse("Techniques=Fill@ZETA.fx\n");
+    runtime_.ReloadNow(false);
+    EXPECT_EQ(runtime_.preset_effect_count, 1u);
+    FinishLoading();
+
+    ASSERT_EQ(runtime_.effects.size(), 3u);
+    EXPECT_EQ(runtime_.effects.front().file_name, "Zeta.fx");
+}
+
+TEST_F(RuntimeLoadingTest, PerEffectDefinitionsWinOverPresetAndSettingsOnes) {
+    WriteFile(InFirst("Probe.fx"), EffectSource("OPTION_WIDTH"));
+    WriteFile(InFirst("Other.fx"), EffectSource("OPTION_WIDTH"));
+    runtime_.settings.PreprocessorDefinitions = {{"OPTION_WIDTH", "3"}};
+    runtime_.preset_definitions = {{"OPTION_WIDTH", "5"}};
+    runtime_.effect_definitions["probe.FX"] = {{"OPTION_WIDTH", "7"}};
+    runtime_.ReloadNow(false);
+    FinishLoading();
+
+    ASSERT_NE(Find("Probe.fx"), nullptr);
+    ASSERT_NE(Find("Other.fx"), nullptr);
+    EXPECT_EQ(MarkerOf(*Find("Probe.fx")), 7u);
+    EXPECT_EQ(MarkerOf(*Find("Other.fx")), 5u);
+}
+
+TEST_F(RuntimeLoadingTest, CancelledLoadDeliversNothing) {
+    for (int i = 0; i < 6; ++i) WriteFile(InFirst("E" + std::to_string(i) + ".fx"), EffectSource(std::to_string(i + 1)));
+    runtime_.ReloadNow(false);
+    runtime_.CancelLoading();
+    EXPECT_FALSE(runtime_.IsLoading());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!runtime_.workers.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        runtime_.Update();
+    }
+    EXPECT_TRUE(runtime_.workers.empty());
+    EXPECT_TRUE(runtime_.effects.empty());
+    EXPECT_TRUE(runtime_.results.empty());
+}
+
+TEST_F(RuntimeLoadingTest, NoEffectFilesEndsTheLoadAtOnce) {
+    runtime_.ReloadNow(false);
+    EXPECT_FALSE(runtime_.IsLoading());
+    EXPECT_TRUE(runtime_.all_loaded);
+    EXPECT_TRUE(runtime_.workers.empty());
+}
+
+TEST_F(RuntimeLoadingTest, ChangedFileReloadsOnceTheInstallerIsDone) {
+    WriteFile(InFirst("Bloom.fx"), EffectSource("1"));
+    runtime_.ReloadNow(false);
+    FinishLoading();
+    ASSERT_NE(Find("Bloom.fx"), nullptr);
+
+    runtime_.installing = true;
+    WriteFile(InFirst("Bloom.fx"), EffectSource("2"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!runtime_.files_changed && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        runtime_.Update();
+    }
+    ASSERT_TRUE(runtime_.files_changed);
+    ASSERT_NE(Find("Bloom.fx"), nullptr);
+    EXPECT_EQ(MarkerOf(*Find("Bloom.fx")), 1u);
+
+    runtime_.installing = false;
+    FinishLoading();
+    EXPECT_FALSE(runtime_.files_changed);
+    ASSERT_NE(Find("Bloom.fx"), nullptr);
+    EXPECT_EQ(MarkerOf(*Find("Bloom.fx")), 2u);
+}
+
+}  // namespace
+}  // namespace fx
