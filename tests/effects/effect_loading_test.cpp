@@ -183,5 +183,43 @@ TEST_F(RuntimeLoadingTest, ChangedFileReloadsOnceTheInstallerIsDone) {
     EXPECT_EQ(MarkerOf(*Find("Bloom.fx")), 2u);
 }
 
+TEST_F(RuntimeLoadingTest, ADefinitionThatBreaksItsEffectGoesBackToTheOneBefore) {
+    WriteFile(InFirst("Opt.fx"), "#ifndef OPTION_VALUE\n#define OPTION_VALUE 1\n#endif\n"
+                                 "#if OPTION_VALUE == 2\n#error this value does not work\n#endif\n" +
+                                     EffectSource("OPTION_VALUE"));
+    runtime_.ReloadNow(false);
+    FinishLoading();
+    ASSERT_NE(Find("Opt.fx"), nullptr);
+    ASSERT_TRUE(Find("Opt.fx")->compiled);
+
+    runtime_.SetDefinition("Opt.fx", "OPTION_VALUE", "2");
+    FinishLoading();
+    ASSERT_NE(Find("Opt.fx"), nullptr);
+    EXPECT_TRUE(Find("Opt.fx")->compiled) << Find("Opt.fx")->messages;
+    EXPECT_EQ(MarkerOf(*Find("Opt.fx")), 1u);
+    EXPECT_TRUE(runtime_.effect_definitions.empty());
+    EXPECT_FALSE(runtime_.pending_revert);
+    EXPECT_TRUE(runtime_.preset_changed);
+
+    // A working value stays.
+    runtime_.SetDefinition("Opt.fx", "OPTION_VALUE", "3");
+    FinishLoading();
+    ASSERT_NE(Find("Opt.fx"), nullptr);
+    EXPECT_EQ(MarkerOf(*Find("Opt.fx")), 3u);
+    EXPECT_EQ(runtime_.DefinitionValue("Opt.fx", "OPTION_VALUE"), "3");
+}
+
+TEST_F(RuntimeLoadingTest, KeysAreWantedWhileAnEnabledEffectReadsThem) {
+    WriteFile(InFirst("Keys.fx"),
+              "uniform bool Space < source = \"key\"; keycode = 32; >;\n" + EffectSource("1"));
+    runtime_.preset = PresetIni::Parse("Techniques=Fill@Keys.fx\n");
+    runtime_.ReloadNow(false);
+    FinishLoading();
+    ASSERT_EQ(runtime_.techniques.size(), 1u);
+    EXPECT_TRUE(runtime_.WantsKeys());
+    runtime_.SetTechniqueEnabled(0, false);
+    EXPECT_FALSE(runtime_.WantsKeys());
+}
+
 }  // namespace
 }  // namespace fx
