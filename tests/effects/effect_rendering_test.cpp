@@ -12,6 +12,7 @@
 #include <stb/stb_image_write.h>
 
 #include "core/gpu/gpu_barriers.hpp"
+#include "core/log.hpp"
 #include "core/temp_folder.hpp"
 #include "effects/runtime.hpp"
 #include "support/vulkan_test_support.hpp"
@@ -229,6 +230,8 @@ technique TwoPass
     EXPECT_FALSE(first.writes_back_buffer);
     EXPECT_EQ(first.modified_images.size(), 1u);
     EXPECT_TRUE(runtime_->effects[0].gpu->passes[0][1].writes_back_buffer);
+    // Both samplers sample alike, so they share one.
+    EXPECT_EQ(runtime_->samplers.size(), 1u);
 
     const std::vector<uint32_t> bgra = TestPicture(kWidth, kHeight);
     EXPECT_EQ(RenderPixels(bgra), Expected(bgra, [](uint8_t r, uint8_t g, uint8_t b) {
@@ -362,6 +365,80 @@ technique Invert { pass { VertexShader = FullscreenVS; PixelShader = InvertPS; }
     const std::vector<uint8_t> input = runtime_->ReadInput(picture);
     ASSERT_EQ(input.size(), output.size());
     EXPECT_EQ(std::vector<uint8_t>(input.begin(), input.begin() + 4), (std::vector<uint8_t>{0x10, 0x20, 0x30, 255}));
+}
+
+TEST_F(EffectRenderingTest, AStencilIsClearedByTheFirstStencilPassAndKeptForTheNext)
+{
+    WriteEffect("stencil.fx", WithFullscreen(R"(
+float4 MarkPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    if (position.x > 8.0)
+        discard;
+    return tex2D(BackBuffer, uv);
+}
+float4 RedPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    return float4(1.0, 0.0, 0.0, 1.0);
+}
+technique Stencil
+{
+    pass Mark { VertexShader = FullscreenVS; PixelShader = MarkPS; StencilEnable = true; StencilPass = REPLACE; StencilRef = 1; }
+    pass Fill { VertexShader = FullscreenVS; PixelShader = RedPS; StencilEnable = true; StencilFunc = EQUAL; StencilRef = 1; }
+}
+)"));
+    Start("Techniques=Stencil@stencil.fx\n");
+    if (!runtime_->stencil_image.image) GTEST_SKIP() << "the driver offers no stencil format";
+    const std::vector<PassGpu>& passes = runtime_->effects[0].gpu->passes[0];
+    EXPECT_TRUE(passes[0].uses_stencil && passes[0].clear_stencil);
+    EXPECT_TRUE(passes[1].uses_stencil && !passes[1].clear_stencil);
+
+    const std::vector<uint32_t> bgra = TestPicture(kWidth, kHeight);
+    std::vector<uint8_t> expected = Expected(bgra, [](uint8_t r, uint8_t g, uint8_t b) {
+        return std::array<uint8_t, 3>{r, g, b};
+    });
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < 8; ++x) std::memcpy(&expected[(y * kWidth + x) * 4], "\xFF\x00\x00\xFF", 4);
+    // The second frame starts from a cleared stencil again.
+    EXPECT_EQ(RenderPixels(bgra), expected);
+    EXPECT_EQ(RenderPixels(bgra), expected);
+}
+
+TEST_F(EffectRenderingTest, AnEffectThatCannotStartLeavesNothingBehindAndIsSkipped)
+{
+    WriteEffect("broken.fx", WithFullscreen(R"(
+void OtherVS(uint id : SV_VERTEXID, out float4 position : SV_POSITION, out float2 uv : TEXCOORD0)
+{
+    FullscreenVS(id, position, uv);
+}
+texture2D MiddleTex { Width = 16; Height = 8; Format = RGBA8; };
+sampler2D Middle { Texture = MiddleTex; };
+float4 InvertPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    return float4(1.0 - tex2D(BackBuffer, uv).rgb, 1.0);
+}
+technique First { pass { VertexShader = FullscreenVS; PixelShader = InvertPS; RenderTarget = MiddleTex; } }
+technique Second { pass Only { VertexShader = OtherVS; PixelShader = InvertPS; } }
+)"));
+    Start("Techniques=First@broken.fx,Second@broken.fx\n");
+    fx::Effect& effect = runtime_->effects[0];
+    runtime_->FreeEffectGpu(effect);
+    const std::string vertexShader = effect.module.techniques[1].passes[0].vertex_shader;
+    ASSERT_EQ(effect.spirv.erase(vertexShader), 1u);
+    ClearRecentMessages();
+
+    // Everything the first technique and the uniform buffer got is destroyed again; the
+    // validation layer reports any object left over when the device closes.
+    EXPECT_FALSE(runtime_->CreateEffectGpu(effect));
+    EXPECT_EQ(effect.gpu, nullptr);
+    EXPECT_TRUE(effect.gpu_failed);
+    const std::vector<LogEntry> messages = RecentMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "broken.fx could not start: its vertex shader is missing (Second/Only).");
+
+    const std::vector<uint32_t> bgra = TestPicture(kWidth, kHeight);
+    EXPECT_EQ(RenderPixels(bgra), Expected(bgra, [](uint8_t r, uint8_t g, uint8_t b) {
+                  return std::array<uint8_t, 3>{r, g, b};
+              }));
 }
 
 }  // namespace
