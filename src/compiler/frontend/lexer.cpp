@@ -321,7 +321,9 @@ size_t fx_lexer::decode_escape(size_t p, std::string& text) const {
 
 // Reads an operator at the cursor by longest match; false when none starts there.
 bool fx_lexer::read_operator(fx_token& token) const {
+  const char first = input_[cursor_];
   for (const operator_spelling& op : operators) {
+    if (op.spelling[0] != first) continue;
     const size_t length = std::strlen(op.spelling);
     if (input_.compare(cursor_, length, op.spelling) != 0) continue;
     token.kind = op.kind;
