@@ -1,0 +1,18 @@
+# Script half of corvanta_embed_text: writes OUTPUT from the "file=name" items of PAIRS
+# (separated by "|"), each file's bytes as a char array behind a std::string_view.
+string(REPLACE "|" ";" pairs "${PAIRS}")
+set(text "// Generated from text files; do not edit.\n#include <string_view>\n\n")
+foreach(item IN LISTS pairs)
+  string(REPLACE "=" ";" parts "${item}")
+  list(GET parts 0 file)
+  list(GET parts 1 name)
+  file(READ ${file} hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR length "${digits} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(APPEND text "static const char ${name}_bytes[] = {${bytes}'\\0'};\n")
+  string(APPEND text "extern const std::string_view ${name}(${name}_bytes, ${length});\n\n")
+endforeach()
+file(WRITE ${OUTPUT}.new "${text}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.new)
