@@ -367,6 +367,62 @@ technique Invert { pass { VertexShader = FullscreenVS; PixelShader = InvertPS; }
     EXPECT_EQ(std::vector<uint8_t>(input.begin(), input.begin() + 4), (std::vector<uint8_t>{0x10, 0x20, 0x30, 255}));
 }
 
+const char* const kInvert = R"(
+float4 InvertPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    return float4(1.0 - tex2D(BackBuffer, uv).rgb, 1.0);
+}
+technique Invert { pass { VertexShader = FullscreenVS; PixelShader = InvertPS; } }
+)";
+
+TEST_F(EffectRenderingTest, ATimeOutCountsOnlyFramesInWhichItsTechniqueRan)
+{
+    WriteEffect("invert.fx", WithFullscreen(kInvert));
+    Start("Techniques=Invert@invert.fx\n");
+    Technique& technique = runtime_->techniques[0];
+    technique.timeout = 100;
+    technique.time_left = 100.0f;
+    const std::vector<uint32_t> bgra(kWidth * kHeight, 0xFF000000u);
+    InputPicture picture;
+    picture.pixels = bgra.data();
+    // Frames of 40 ms each: the third one still runs and then ends the technique.
+    const auto frame = [&](bool shown) {
+        runtime_->last_frame_time = Runtime::Clock::now() - std::chrono::milliseconds(40);
+        const VkCommandBuffer commands = gVulkan.BeginOneShot();
+        runtime_->SetInput(commands, picture, shown);
+        runtime_->Render(commands, shown);
+        EXPECT_TRUE(gVulkan.SubmitOneShot(commands));
+        return runtime_->ReadOutput()[0];
+    };
+    const uint32_t framesBefore = runtime_->frame_count;
+    EXPECT_EQ(frame(false), 0);
+    EXPECT_EQ(technique.time_left, 100.0f);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(frame(true), 255) << i;
+    EXPECT_FALSE(technique.enabled);
+    EXPECT_EQ(technique.time_left, 0.0f);
+    EXPECT_EQ(frame(true), 0);
+    EXPECT_EQ(runtime_->frame_count, framesBefore + 5);
+}
+
+TEST_F(EffectRenderingTest, GpuTimesArriveThreeFramesLate)
+{
+    WriteEffect("invert.fx", WithFullscreen(kInvert));
+    Start("Techniques=Invert@invert.fx\n");
+    if (!runtime_->query_pool) GTEST_SKIP() << "the driver has no timestamps";
+    runtime_->timings_on = true;
+    const std::vector<uint32_t> bgra = TestPicture(kWidth, kHeight);
+    for (int i = 0; i < 3; ++i) RenderPixels(bgra);
+    EXPECT_EQ(runtime_->techniques[0].gpu_ms, 0.0f);
+    RenderPixels(bgra);
+    EXPECT_GT(runtime_->techniques[0].gpu_ms, 0.0f);
+    // With timings off the times of the last timed frames still arrive, then the time reads 0.
+    runtime_->timings_on = false;
+    for (int i = 0; i < 3; ++i) RenderPixels(bgra);
+    EXPECT_GT(runtime_->techniques[0].gpu_ms, 0.0f);
+    RenderPixels(bgra);
+    EXPECT_EQ(runtime_->techniques[0].gpu_ms, 0.0f);
+}
+
 TEST_F(EffectRenderingTest, AStencilIsClearedByTheFirstStencilPassAndKeptForTheNext)
 {
     WriteEffect("stencil.fx", WithFullscreen(R"(
