@@ -24,8 +24,6 @@ constexpr uint32_t FourCC(const char (&text)[5]) {
            uint32_t(uint8_t(text[2])) << 16 | uint32_t(uint8_t(text[3])) << 24;
 }
 
-enum class Channels { Rgba, Bgra, Bgrx };
-
 // Where the pixels of a validated file lie and how they are stored.
 struct DdsLayout {
     uint32_t width = 0;
@@ -36,7 +34,8 @@ struct DdsLayout {
     bool bc1 = false;         // 8-byte blocks: colour only, with one-bit alpha
     bool explicitAlpha = false;  // 4-bit alphas (DXT2, DXT3, BC2) rather than an alpha ramp
     uint32_t bytesPerPixel = 0;
-    Channels channels = Channels::Bgra;
+    bool blueFirst = false;  // three or four bytes stored as B, G, R
+    bool opaque = false;     // a fourth byte that is padding, not alpha
     uint64_t layerBytes = 0;
 };
 
@@ -54,7 +53,7 @@ bool ReadCompressedFormat(const unsigned char* bytes, std::size_t length, DdsLay
         if (length < 148 || Read32(bytes, 140) != 1) return false;
         layout.headerBytes = 148;
         switch (Read32(bytes, 128)) {
-            case 28: layout.channels = Channels::Rgba; return true;  // R8G8B8A8_UNORM
+            case 28: return true;                                     // R8G8B8A8_UNORM
             case 49:                                                  // R8G8_UNORM
             case 61: return true;                                     // R8_UNORM
             case 71: layout.blockBytes = 8; layout.bc1 = true; return true;
@@ -115,8 +114,8 @@ std::optional<DdsLayout> ReadLayout(const unsigned char* bytes, std::size_t leng
     if ((pixelFlags & kPixelFourCC) != 0 && !ReadCompressedFormat(bytes, length, layout)) return std::nullopt;
     if ((pixelFlags & kPixelFourCC) == 0) {
         // Legacy uncompressed data is blue first unless its red mask is the lowest byte.
-        const bool redFirst = Read32(bytes, 92) == 0xFF;
-        layout.channels = redFirst ? Channels::Rgba : (pixelFlags & kPixelAlpha) != 0 ? Channels::Bgra : Channels::Bgrx;
+        layout.blueFirst = Read32(bytes, 92) != 0xFF;
+        layout.opaque = (pixelFlags & kPixelAlpha) == 0;
     }
 
     const uint32_t depth = Read32(bytes, 24);
@@ -239,11 +238,10 @@ void ConvertPixels(const DdsLayout& layout, const unsigned char* source, unsigne
             target[3] = size == 2 ? source[1] : 255;
             continue;
         }
-        const bool blueFirst = layout.channels != Channels::Rgba;
-        target[0] = source[blueFirst ? 2 : 0];
+        target[0] = source[layout.blueFirst ? 2 : 0];
         target[1] = source[1];
-        target[2] = source[blueFirst ? 0 : 2];
-        target[3] = size == 4 && layout.channels != Channels::Bgrx ? source[3] : 255;
+        target[2] = source[layout.blueFirst ? 0 : 2];
+        target[3] = size == 4 && !layout.opaque ? source[3] : 255;
     }
 }
 

@@ -345,6 +345,11 @@ TEST(DdsReader, UncompressedPixelsAndLayers) {
     const LoadedImage swapped = Decode(MakeDds(bgra, {1, 2, 3, 4, 5, 6, 7, 8}));
     ASSERT_NE(swapped.pixels, nullptr) << swapped.error;
     EXPECT_EQ(std::memcmp(swapped.pixels, "\3\2\1\4\7\6\5\10", 8), 0);
+    DdsSpec padded = bgra;
+    padded.formatFlags = 0x40;  // no alpha: the fourth byte is padding
+    const LoadedImage opaque = Decode(MakeDds(padded, {1, 2, 3, 4, 5, 6, 7, 8}));
+    ASSERT_NE(opaque.pixels, nullptr) << opaque.error;
+    EXPECT_EQ(std::memcmp(opaque.pixels, "\3\2\1\377\7\6\5\377", 8), 0);
 
     DdsSpec grey = bgra;
     grey.formatFlags = 0x20000;
