@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -31,6 +33,27 @@ TEST(ImageBudget, ReservationsFillTheBudgetExactlyAndFailAtOnceBeyondIt) {
     EXPECT_EQ(ImageMemoryBudget::UsedBytes(), int64_t(ImageMemoryBudget::kTotalLimit));
     EXPECT_FALSE(ImageMemoryBudget::TryReserve(1));
     ImageMemoryBudget::GiveBack(free);
+    EXPECT_EQ(ImageMemoryBudget::UsedBytes(), before);
+}
+
+TEST(ImageBudget, ConcurrentReservationsNeverOvershoot) {
+    const int64_t before = ImageMemoryBudget::UsedBytes();
+    {
+        FilledBudget full(100 * kMiB);
+        std::vector<int> won(8, 0);
+        std::vector<std::thread> threads;
+        for (int& count : won) {
+            threads.emplace_back([&count] {
+                for (int i = 0; i < 50; ++i) count += ImageMemoryBudget::TryReserve(kMiB) ? 1 : 0;
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        int total = 0;
+        for (int count : won) total += count;
+        EXPECT_EQ(total, 100);
+        EXPECT_EQ(ImageMemoryBudget::UsedBytes(), int64_t(ImageMemoryBudget::kTotalLimit));
+        ImageMemoryBudget::GiveBack(100 * kMiB);
+    }
     EXPECT_EQ(ImageMemoryBudget::UsedBytes(), before);
 }
 
