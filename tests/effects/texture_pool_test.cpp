@@ -1,6 +1,12 @@
 // Which pool image each texture of each effect gets, without a graphics card.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include <stb/stb_image_write.h>
+
+#include "core/temp_folder.hpp"
 #include "effects/runtime.hpp"
 #include "effect_fixture.hpp"
 
@@ -69,6 +75,34 @@ TEST(TexturePool, APreloadedImageMovesIntoAnEmptyEntryOnly)
     EXPECT_TRUE(second.preloaded_images.empty());
     EXPECT_EQ(runtime.texture_pool.at("VTex").decoded.pixels, (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_TRUE(runtime.texture_pool.at("VTex").decoded.error.empty());
+}
+
+TEST(TexturePool, ImagesBecomeReadyOnceEveryFileIsDecodedOrFailed)
+{
+    TempFolder temp;
+    const unsigned char pixels[4 * 4] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    ASSERT_NE(stbi_write_png((temp.path() / "Grey.png").string().c_str(), 2, 2, 4, pixels, 8), 0);
+    Runtime runtime;
+    runtime.settings.TextureSearchPaths = {temp.path()};
+    std::vector<fxlang::fx_texture> textures;
+    for (int i = 0; i < 5; ++i) textures.push_back(Texture("VFile" + std::to_string(i), 2, false, "grey.png"));
+    textures.push_back(Texture("VMissing", 2, false, "missing.png"));
+    textures.push_back(Texture("VPlain", 2));
+    Effect effect = EffectWith("a.fx", textures);
+    runtime.ShareTextures(effect, 0);
+
+    // Waits for the detached decodes; bounded so that a lost decode fails instead of hanging.
+    bool ready = false;
+    for (int round = 0; round < 3000 && !ready; ++round) {
+        ready = runtime.ImagesReady(effect);
+        if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(ready);
+    EXPECT_TRUE(runtime.texture_files_listed);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(runtime.texture_pool.at("VFile" + std::to_string(i)).decoded.pixels.size(), 16u) << i;
+    EXPECT_EQ(runtime.texture_pool.at("VMissing").decoded.error, "image file is missing or exceeds the size limit");
+    EXPECT_TRUE(runtime.texture_pool.at("VPlain").decoded.pixels.empty());
 }
 
 }  // namespace
