@@ -185,7 +185,7 @@ TEST_F(RuntimeLoadingTest, ChangedFileReloadsOnceTheInstallerIsDone) {
 
 TEST_F(RuntimeLoadingTest, ADefinitionThatBreaksItsEffectGoesBackToTheOneBefore) {
     WriteFile(InFirst("Opt.fx"), "#ifndef OPTION_VALUE\n#define OPTION_VALUE 1\n#endif\n"
-                                 "#if OPTION_VALUE == 2\n#error this value does not work\n#endif\n" +
+                                 "#if OPTION_VALUE == 2\n#error \"this value does not work\"\n#endif\n" +
                                      EffectSource("OPTION_VALUE"));
     runtime_.ReloadNow(false);
     FinishLoading();
