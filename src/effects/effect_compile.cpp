@@ -9,6 +9,7 @@
 #include "compiler/codegen.hpp"
 #include "compiler/frontend/parser.hpp"
 #include "compiler/frontend/preprocessor.hpp"
+#include "effects/effect_cache.hpp"
 #include "effects/uniform_setting.hpp"
 
 namespace fx {
@@ -144,7 +145,25 @@ bool CompileEffect(Effect& effect, const std::filesystem::path& path,
     effect.path = path;
     effect.file_name = PathUtf8(path.filename());
     const std::vector<Definition> macros = PredefinedMacros(definitions, options);
-    return CompileSource(effect, macros, options, cancel);
+    if (options.cache_folder.empty()) return CompileSource(effect, macros, options, cancel);
+
+    const std::filesystem::path cacheFile = CacheFilePath(options, path, macros);
+    TakeCacheFileFromOtherFolder(options, cacheFile);
+    if (ReadCacheFile(effect, cacheFile, macros)) {
+        BuildUniformSettings(effect);
+        effect.compiled = true;
+        effect.from_cache = true;
+        return true;
+    }
+    // A rejected file may have filled parts of the effect.
+    effect = Effect();
+    effect.path = path;
+    effect.file_name = PathUtf8(path.filename());
+    // Taken before any source is read, so that a file saved during the compile is noticed.
+    const auto start = std::filesystem::file_time_type::clock::now();
+    if (!CompileSource(effect, macros, options, cancel)) return false;
+    WriteCacheFile(effect, cacheFile, macros, CacheDependencies(effect), start);
+    return true;
 }
 
 }  // namespace fx

@@ -10,6 +10,7 @@
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
 #include "core/text_helpers.hpp"
+#include "effects/effect_cache.hpp"
 #include "effects/effect_compile.hpp"
 #include "effects/pipeline_cache_file.hpp"
 #include "effects/runtime.hpp"
@@ -230,6 +231,8 @@ void Runtime::LoadAll(LoaderArguments arguments) {
             std::lock_guard lock(results_lock);
             if (current()) loading_preset = false;
         }
+        if (current())
+            PruneCacheFolder(arguments.preset_options.cache_folder, PresetEffectsCacheLimit);
 
         CompileBatch otherBatch;
         otherBatch.background = true;
@@ -240,6 +243,8 @@ void Runtime::LoadAll(LoaderArguments arguments) {
         otherBatch.texture_files = &textureFiles;
         if (current() && presetJobs < totalJobs)
             RunCompileJobs(otherBatch, totalJobs, std::min(hardware, uint64_t{2}));
+        if (current())
+            PruneCacheFolder(arguments.other_options.cache_folder, OtherEffectsCacheLimit);
     } catch (const std::exception& error) {
         if (current()) LogToMessages(LogError, "Could not load effects: %s", error.what());
     }

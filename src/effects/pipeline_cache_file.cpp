@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/atomic_file.hpp"
 #include "core/data_folder.hpp"
 #include "core/gpu/vulkan_context.hpp"
+#include "effects/effect_cache.hpp"
 #include "effects/runtime.hpp"
 
 namespace fx {
@@ -30,7 +30,8 @@ bool PipelineCacheDataFits(const std::string& bytes, const VkPhysicalDevicePrope
 }
 
 VkPipelineCache CreatePipelineCacheFromFile() {
-    std::string bytes = ReadFileText(PipelineCacheFile());
+    std::string bytes;
+    ReadFileBytes(PipelineCacheFile(), bytes);
     if (!PipelineCacheDataFits(bytes, gVulkan.properties)) bytes.clear();
     VkPipelineCacheCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO;
@@ -52,7 +53,7 @@ void Runtime::SavePipelineCache() {
     if (vkGetPipelineCacheData(gVulkan.device, pipeline_cache, &size, data.data()) != VK_SUCCESS)
         return;
     data.resize(size);
-    WriteFileAtomically(PipelineCacheFile(), data);
+    WriteFileAtomic(PipelineCacheFile(), data);
 }
 
 }  // namespace fx

@@ -1,0 +1,16 @@
+# Script half of corvanta_build_fingerprint: SHA-256 over every file of SOURCES (separated by
+# "|"), each as its path below ROOT and its own SHA-256, written to OUTPUT only when it changed.
+string(REPLACE "|" ";" sources "${SOURCES}")
+set(summary "")
+foreach(file IN LISTS sources)
+  file(RELATIVE_PATH name ${ROOT} ${file})
+  file(SHA256 ${file} digest)
+  string(APPEND summary "${name} ${digest}\n")
+endforeach()
+string(SHA256 fingerprint "${summary}")
+set(text "// Generated from the effect compiler's sources; do not edit.\n")
+string(APPEND text "#include <string_view>\n\nnamespace fx {\n\n")
+string(APPEND text "std::string_view BuildFingerprint() { return \"${fingerprint}\"; }\n\n}  // namespace fx\n")
+file(WRITE ${OUTPUT}.new "${text}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.new)

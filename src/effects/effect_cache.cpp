@@ -1,0 +1,248 @@
+#include "effects/effect_cache.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+
+#include "compiler/frontend/source_paths.hpp"
+#include "core/atomic_file.hpp"
+#include "effects/effect_serialization.hpp"
+#include "platform/process_ids.hpp"
+
+namespace fx {
+namespace {
+
+constexpr std::string_view Magic("CORFXC1\0", 8);
+constexpr uint64_t Fnv1aPrime = 0x100000001b3ull;
+
+uint64_t HashU64(uint64_t value, uint64_t hash) {
+    std::string bytes;
+    AppendU64(bytes, value);
+    return Fnv1a64(bytes, hash);
+}
+
+uint64_t HashPrefixed(std::string_view bytes, uint64_t hash) {
+    return Fnv1a64(bytes, HashU64(bytes.size(), hash));
+}
+
+uint64_t HashMacros(const std::vector<Definition>& macros, uint64_t hash) {
+    for (const Definition& macro : macros) {
+        hash = HashPrefixed(macro.name, hash);
+        hash = HashPrefixed(macro.value, hash);
+    }
+    return hash;
+}
+
+struct CacheHeader {
+    uint64_t key = 0;
+    std::vector<std::string> dependencies;
+    uint64_t payload_hash = 0;
+    uint64_t payload_offset = 0;
+};
+
+bool ReadHeader(std::string_view bytes, CacheHeader& header) {
+    if (bytes.substr(0, Magic.size()) != Magic) return false;
+    PayloadReader reader(bytes);
+    reader.cursor = Magic.size();
+    const uint32_t version = ReadU32(reader);
+    header.key = ReadU64(reader);
+    const uint64_t count = ReadU64(reader);
+    if (!reader.ok || version != CacheVersion || count == 0 || count > reader.Remaining())
+        return false;
+    for (uint64_t i = 0; i < count && reader.ok; ++i)
+        ReadString(reader, header.dependencies.emplace_back());
+    header.payload_hash = ReadU64(reader);
+    header.payload_offset = reader.cursor;
+    return reader.ok;
+}
+
+// The thread's own number in temporary file names, hashed as the cache's other names are.
+uint64_t ThreadHash() {
+    std::string bytes;
+    AppendU32(bytes, platform::CurrentThreadId());
+    return Fnv1a64(bytes);
+}
+
+struct CacheEntry {
+    std::filesystem::path path;
+    uint64_t size = 0;
+    std::filesystem::file_time_type time;
+};
+
+std::vector<CacheEntry> ListCacheFiles(const std::filesystem::path& folder) {
+    std::vector<CacheEntry> files;
+    std::error_code error;
+    std::filesystem::directory_iterator entry(folder, error);
+    if (error) return files;
+    for (; entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        if (error) break;
+        std::error_code fileError;
+        if (!entry->is_regular_file(fileError) || entry->path().extension() != ".bin") continue;
+        const uint64_t size = entry->file_size(fileError);
+        if (fileError) continue;
+        const auto time = entry->last_write_time(fileError);
+        if (fileError) continue;
+        files.push_back({entry->path(), size, time});
+    }
+    if (error)
+        throw std::filesystem::filesystem_error("Could not list the cache folder", folder, error);
+    return files;
+}
+
+}  // namespace
+
+uint64_t Fnv1a64(std::string_view bytes, uint64_t hash) {
+    for (const char byte : bytes) {
+        hash ^= static_cast<uint8_t>(byte);
+        hash *= Fnv1aPrime;
+    }
+    return hash;
+}
+
+std::filesystem::path CacheFilePath(const CompileOptions& options,
+                                    const std::filesystem::path& effectPath,
+                                    const std::vector<Definition>& macros) {
+    uint64_t hash = HashPrefixed(BuildFingerprint(), Fnv1aBasis);
+    hash = HashPrefixed(PathUtf8(effectPath), hash);
+    hash = HashMacros(macros, hash);
+    for (const std::filesystem::path& folder : options.include_paths)
+        hash = HashPrefixed(PathUtf8(folder), hash);
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+    const std::string name = PathUtf8(effectPath.stem()) + "-" + digits + ".bin";
+    return options.cache_folder / fxlang::path_from_utf8(name);
+}
+
+uint64_t CacheKeyHash(const std::vector<Definition>& macros,
+                      const std::vector<std::string>& dependencyContents) {
+    uint64_t hash = HashPrefixed(BuildFingerprint(), Fnv1aBasis);
+    std::string version;
+    AppendU32(version, CacheVersion);
+    hash = Fnv1a64(version, hash);
+    hash = HashMacros(macros, hash);
+    for (const std::string& contents : dependencyContents) hash = HashPrefixed(contents, hash);
+    return hash;
+}
+
+std::vector<std::string> CacheDependencies(const Effect& effect) {
+    std::vector<std::string> dependencies;
+    for (const std::filesystem::path& file : effect.included_files)
+        dependencies.push_back(PathUtf8(file));
+    if (!dependencies.empty()) std::sort(dependencies.begin() + 1, dependencies.end());
+    return dependencies;
+}
+
+bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
+    return ReadExistingFile(path, bytes) == FileState::Read;
+}
+
+bool ReadCacheFile(Effect& effect, const std::filesystem::path& cacheFile,
+                   const std::vector<Definition>& macros) {
+    std::string bytes;
+    if (!ReadFileBytes(cacheFile, bytes)) return false;
+    CacheHeader header;
+    if (!ReadHeader(bytes, header)) return false;
+    const std::string_view payload = std::string_view(bytes).substr(header.payload_offset);
+    if (Fnv1a64(payload) != header.payload_hash) return false;
+
+    std::vector<std::string> contents(header.dependencies.size());
+    for (size_t i = 0; i < header.dependencies.size(); ++i) {
+        const std::filesystem::path path = fxlang::path_from_utf8(header.dependencies[i]);
+        if (!ReadFileBytes(path, contents[i])) return false;
+    }
+    if (CacheKeyHash(macros, contents) != header.key) return false;
+
+    PayloadReader reader(payload);
+    DeserializeModule(reader, effect);
+    if (!reader.AtEnd()) return false;
+
+    effect.included_files.clear();
+    for (const std::string& dependency : header.dependencies)
+        effect.included_files.push_back(fxlang::path_from_utf8(dependency));
+    // Pruning removes the least recently used files first.
+    std::error_code error;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(cacheFile, now, error);
+    return true;
+}
+
+void WriteCacheFile(const Effect& effect, const std::filesystem::path& cacheFile,
+                    const std::vector<Definition>& macros, std::vector<std::string> dependencies,
+                    std::filesystem::file_time_type compileStart) {
+    std::vector<std::string> contents(dependencies.size());
+    for (size_t i = 0; i < dependencies.size(); ++i) {
+        const std::filesystem::path path = fxlang::path_from_utf8(dependencies[i]);
+        if (!ReadFileBytes(path, contents[i])) return;
+        std::error_code error;
+        const auto time = std::filesystem::last_write_time(path, error);
+        // Saved while it was being compiled: the result may not match the contents read now.
+        if (error || time > compileStart) return;
+    }
+
+    std::string file(Magic);
+    AppendU32(file, CacheVersion);
+    AppendU64(file, CacheKeyHash(macros, contents));
+    AppendU64(file, dependencies.size());
+    for (const std::string& dependency : dependencies) AppendString(file, dependency);
+    const size_t hashOffset = file.size();
+    AppendU64(file, 0);  // the payload's hash, filled in below
+    const size_t payloadOffset = file.size();
+    SerializeModule(file, effect);
+    std::string hash;
+    AppendU64(hash, Fnv1a64(std::string_view(file).substr(payloadOffset)));
+    file.replace(hashOffset, hash.size(), hash);
+    WriteFileAtomic(cacheFile, file);
+}
+
+bool WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes) {
+    std::error_code error;
+    std::filesystem::create_directories(target.parent_path(), error);
+    std::filesystem::path temporary = target;
+    temporary += "." + std::to_string(platform::CurrentProcessId()) + "-" +
+                 std::to_string(ThreadHash()) + ".tmp";
+
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed) std::filesystem::rename(temporary, target, error);
+    if (!written || !closed || error) {
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+void PruneCacheFolder(const std::filesystem::path& folder, uint64_t limit) {
+    std::vector<CacheEntry> files = ListCacheFiles(folder);
+    uint64_t total = 0;
+    for (const CacheEntry& file : files) total += file.size;
+    if (total <= limit) return;
+
+    std::sort(files.begin(), files.end(), [](const CacheEntry& a, const CacheEntry& b) {
+        if (a.time != b.time) return a.time < b.time;
+        if (a.size != b.size) return a.size < b.size;
+        return a.path < b.path;
+    });
+    // Down to three quarters, so that the next loads need not prune again.
+    const uint64_t target = limit / 4 * 3;
+    for (const CacheEntry& file : files) {
+        if (total <= target) break;
+        std::error_code error;
+        if (std::filesystem::remove(file.path, error)) total -= file.size;
+    }
+}
+
+void TakeCacheFileFromOtherFolder(const CompileOptions& options,
+                                  const std::filesystem::path& cacheFile) {
+    if (options.other_cache_folder.empty()) return;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(cacheFile, error);
+    if (!error && status.type() != std::filesystem::file_type::not_found) return;
+    const std::filesystem::path other = options.other_cache_folder / cacheFile.filename();
+    if (!std::filesystem::exists(other, error)) return;
+    std::filesystem::create_directories(cacheFile.parent_path(), error);
+    std::filesystem::rename(other, cacheFile, error);
+}
+
+}  // namespace fx

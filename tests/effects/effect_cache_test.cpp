@@ -1,0 +1,326 @@
+#include "effects/effect_cache.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "core/temp_folder.hpp"
+#include "effects/cache_test_effect.hpp"
+#include "effects/effect_compile.hpp"
+#include "effects/effect_serialization.hpp"
+
+namespace fx {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(path, bytes)) << path;
+    return bytes;
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// An effect that includes a header, compiled with the preset's cache folder.
+class EffectCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        effect_ = folder_.path() / "shaders" / "CacheTest.fx";
+        include_ = folder_.path() / "shaders" / "Strength.fxh";
+        fs::create_directories(effect_.parent_path());
+        WriteAll(include_, "#define CACHE_TEST_STRENGTH 2\n");
+        WriteAll(effect_, std::string("#include \"Strength.fxh\"\n") + CacheTestEffect);
+        options_.width = 320;
+        options_.height = 200;
+        options_.include_paths = {folder_.path() / "shaders"};
+        options_.cache_folder = folder_.path() / "cache" / "preset-effects";
+        options_.other_cache_folder = folder_.path() / "cache" / "effects";
+    }
+
+    Effect Compile(const std::vector<Definition>& definitions = {}) {
+        Effect effect;
+        EXPECT_TRUE(CompileEffect(effect, effect_, definitions, options_, [] { return false; }))
+            << effect.messages;
+        return effect;
+    }
+
+    fs::path CacheFile(const std::vector<Definition>& definitions = {}) const {
+        return CacheFilePath(options_, effect_, PredefinedMacros(definitions, options_));
+    }
+
+    TempFolder folder_;
+    fs::path effect_;
+    fs::path include_;
+    CompileOptions options_;
+};
+
+TEST(Fnv1aTest, PublishedValues) {
+    EXPECT_EQ(Fnv1a64(""), 0xcbf29ce484222325ull);
+    EXPECT_EQ(Fnv1a64("a"), 0xaf63dc4c8601ec8cull);
+    EXPECT_EQ(Fnv1a64("foobar"), 0x85944171f73967e8ull);
+}
+
+TEST(BuildFingerprintTest, IsSixtyFourLowercaseHexDigits) {
+    EXPECT_TRUE(std::regex_match(std::string(BuildFingerprint()), std::regex("[0-9a-f]{64}")));
+}
+
+TEST_F(EffectCacheTest, SecondCompileComesFromTheCache) {
+    const Effect compiled = Compile();
+    EXPECT_FALSE(compiled.from_cache);
+    const fs::path file = CacheFile();
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_TRUE(std::regex_match(file.filename().string(), std::regex("CacheTest-[0-9a-f]{16}\\.bin")));
+    EXPECT_EQ(file.parent_path(), options_.cache_folder);
+    EXPECT_EQ(ReadAll(file).substr(0, 12), std::string("CORFXC1\0\2\0\0\0", 12));
+
+    const Effect cached = Compile();
+    EXPECT_TRUE(cached.compiled);
+    EXPECT_TRUE(cached.from_cache);
+    EXPECT_EQ(cached.spirv, compiled.spirv);
+    EXPECT_EQ(cached.used_definitions, compiled.used_definitions);
+    EXPECT_EQ(cached.settings.size(), compiled.settings.size());
+    EXPECT_EQ(cached.values, compiled.values);
+    // The effect first, then the included header.
+    ASSERT_GE(cached.included_files.size(), 2u);
+    EXPECT_EQ(cached.included_files.front(), effect_);
+    EXPECT_NE(std::find(cached.included_files.begin(), cached.included_files.end(), include_),
+              cached.included_files.end());
+}
+
+TEST_F(EffectCacheTest, ChangedSourcesRecompileUnderTheSameName) {
+    Compile();
+    const fs::path file = CacheFile();
+    for (const fs::path& source : {include_, effect_}) {
+        std::ofstream(source, std::ios::app) << "\n// edited\n";
+        const Effect edited = Compile();
+        EXPECT_FALSE(edited.from_cache) << source;
+        EXPECT_TRUE(Compile().from_cache) << source;
+        EXPECT_EQ(fs::directory_iterator(options_.cache_folder)->path(), file);
+    }
+}
+
+TEST_F(EffectCacheTest, CompileInputsChooseTheFileName) {
+    const fs::path base = CacheFile();
+    CompileOptions wider = options_;
+    wider.width = 321;
+    CompileOptions moreIncludes = options_;
+    moreIncludes.include_paths.push_back(folder_.path());
+    const std::vector<Definition> macros = PredefinedMacros({}, options_);
+    EXPECT_EQ(CacheFilePath(options_, effect_, macros), base);
+    EXPECT_NE(CacheFile({{"CACHE_TEST_OTHER", "3"}}), base);
+    EXPECT_NE(CacheFilePath(wider, effect_, PredefinedMacros({}, wider)), base);
+    EXPECT_NE(CacheFilePath(moreIncludes, effect_, macros), base);
+    EXPECT_NE(CacheFilePath(options_, folder_.path() / "CacheTest.fx", macros), base);
+
+    Compile();
+    const Effect redefined = Compile({{"CACHE_TEST_OTHER", "3"}});
+    EXPECT_FALSE(redefined.from_cache);
+    EXPECT_TRUE(Compile().from_cache);
+}
+
+// Every damaged or foreign file is a miss; the compile that follows replaces it.
+TEST_F(EffectCacheTest, DamagedFilesAreRejectedAndReplaced) {
+    Compile();
+    const fs::path file = CacheFile();
+    const std::string good = ReadAll(file);
+    // The payload hash sits right before the payload; recomputing it shows that the reader's
+    // own checks still catch trailing bytes.
+    const auto withPayloadHash = [](std::string bytes, size_t payloadStart) {
+        std::string hash;
+        AppendU64(hash, Fnv1a64(std::string_view(bytes).substr(payloadStart)));
+        bytes.replace(payloadStart - 8, 8, hash);
+        return bytes;
+    };
+    const size_t payloadStart = [&] {
+        PayloadReader reader(good);
+        reader.cursor = 20;
+        const uint64_t count = ReadU64(reader);
+        std::string path;
+        for (uint64_t i = 0; i < count; ++i) ReadString(reader, path);
+        return reader.cursor + 8;
+    }();
+    const auto flipped = [&](size_t offset) {
+        std::string bytes = good;
+        bytes[offset] = static_cast<char>(bytes[offset] ^ 0x10);
+        return bytes;
+    };
+    std::string noDependencies = good.substr(0, 20) + std::string(8, '\0') + std::string(8, '\0');
+    std::string otherVersion = good;
+    otherVersion[8] = 1;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"header cut short", good.substr(0, 24)},
+        {"truncated payload", good.substr(0, good.size() - 1)},
+        {"one byte appended", good + 'x'},
+        {"one byte appended, payload hash fixed", withPayloadHash(good + 'x', payloadStart)},
+        {"bit flipped in the magic", flipped(2)},
+        {"bit flipped in the key", flipped(14)},
+        {"bit flipped in a dependency length", flipped(30)},
+        {"bit flipped in a dependency path", flipped(40)},
+        {"bit flipped in the payload", flipped(good.size() - 30)},
+        {"other version", otherVersion},
+        {"no dependencies", noDependencies},
+        {"foreign file", std::string(good.size(), 'Z')},
+    };
+    const std::vector<Definition> macros = PredefinedMacros({}, options_);
+    for (const auto& c : cases) {
+        WriteAll(file, c.bytes);
+        Effect effect;
+        EXPECT_FALSE(ReadCacheFile(effect, file, macros)) << c.name;
+        EXPECT_FALSE(Compile().from_cache) << c.name;
+        EXPECT_EQ(ReadAll(file), good) << c.name;
+    }
+}
+
+TEST_F(EffectCacheTest, MissingDependencyIsAMiss) {
+    Compile();
+    fs::remove(include_);
+    Effect effect;
+    EXPECT_FALSE(ReadCacheFile(effect, CacheFile(), PredefinedMacros({}, options_)));
+}
+
+TEST_F(EffectCacheTest, SourceSavedDuringTheCompileLeavesNoFile) {
+    Effect effect = Compile();
+    const fs::path file = CacheFile();
+    const std::vector<Definition> macros = PredefinedMacros({}, options_);
+    const auto start = fs::last_write_time(include_);
+
+    fs::remove(file);
+    WriteCacheFile(effect, file, macros, CacheDependencies(effect), start - std::chrono::seconds(1));
+    EXPECT_FALSE(fs::exists(file));
+
+    fs::last_write_time(effect_, start);
+    WriteCacheFile(effect, file, macros, CacheDependencies(effect), start);
+    EXPECT_TRUE(fs::exists(file));
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(options_.cache_folder)) left.push_back(entry.path());
+    EXPECT_EQ(left, std::vector<fs::path>{file}) << "no temporary file stays behind";
+}
+
+TEST_F(EffectCacheTest, ReadingRefreshesTheFileTime) {
+    Compile();
+    const fs::path file = CacheFile();
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(file, old);
+    EXPECT_TRUE(Compile().from_cache);
+    EXPECT_GT(fs::last_write_time(file), old + std::chrono::hours(23));
+}
+
+TEST_F(EffectCacheTest, FileFollowsTheEffectIntoThePreset) {
+    CompileOptions other = options_;
+    std::swap(other.cache_folder, other.other_cache_folder);
+    Effect effect;
+    ASSERT_TRUE(CompileEffect(effect, effect_, {}, other, [] { return false; }));
+    const fs::path inOther = CacheFilePath(other, effect_, PredefinedMacros({}, other));
+    ASSERT_TRUE(fs::exists(inOther));
+
+    EXPECT_TRUE(Compile().from_cache);
+    EXPECT_FALSE(fs::exists(inOther));
+    EXPECT_TRUE(fs::exists(CacheFile()));
+}
+
+TEST_F(EffectCacheTest, NoCacheFolderWritesNothing) {
+    options_.cache_folder.clear();
+    options_.other_cache_folder.clear();
+    Effect effect;
+    ASSERT_TRUE(CompileEffect(effect, effect_, {}, options_, [] { return false; }));
+    EXPECT_FALSE(fs::exists(folder_.path() / "cache"));
+}
+
+TEST(WriteFileAtomicTest, ReplacesTheTargetAndCleansUp) {
+    TempFolder folder;
+    const fs::path target = folder.path() / "sub" / "file.bin";
+    EXPECT_TRUE(WriteFileAtomic(target, "first"));
+    EXPECT_TRUE(WriteFileAtomic(target, std::string("se\0cond", 7)));
+    EXPECT_EQ(ReadAll(target), std::string("se\0cond", 7));
+
+    // A folder in the target's place cannot be replaced: false, and no temporary file is left.
+    const fs::path blocked = folder.path() / "blocked.bin";
+    fs::create_directories(blocked / "inside");
+    EXPECT_FALSE(WriteFileAtomic(blocked, "bytes"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"blocked.bin", "sub"}));
+}
+
+TEST(ReadFileBytesTest, MissingFileIsFalse) {
+    TempFolder folder;
+    std::string bytes = "kept";
+    EXPECT_FALSE(ReadFileBytes(folder.path() / "missing", bytes));
+    WriteAll(folder.path() / "empty", "");
+    EXPECT_TRUE(ReadFileBytes(folder.path() / "empty", bytes));
+    EXPECT_EQ(bytes, "");
+}
+
+class PruneCacheFolderTest : public ::testing::Test {
+protected:
+    // A sparse file of the given size whose time is the given number of minutes ago.
+    fs::path Make(const std::string& name, uint64_t size, int minutesAgo) {
+        const fs::path path = folder_.path() / name;
+        WriteAll(path, "");
+        fs::resize_file(path, size);
+        fs::last_write_time(path, now_ - std::chrono::minutes(minutesAgo));
+        return path;
+    }
+
+    uint64_t BinBytes() const {
+        uint64_t total = 0;
+        for (const auto& entry : fs::directory_iterator(folder_.path()))
+            if (entry.is_regular_file() && entry.path().extension() == ".bin")
+                total += entry.file_size();
+        return total;
+    }
+
+    TempFolder folder_;
+    fs::file_time_type now_ = fs::file_time_type::clock::now();
+};
+
+constexpr uint64_t MiB = 1024 * 1024;
+
+TEST_F(PruneCacheFolderTest, OldestGoFirstDownToThreeQuarters) {
+    std::vector<fs::path> bins;
+    for (int i = 0; i < 10; ++i)
+        bins.push_back(Make("effect" + std::to_string(i) + ".bin", 4 * MiB, 100 - i));
+    const fs::path other = Make("notes.txt", 64 * MiB, 500);
+    const fs::path temporary = Make("effect9.bin.123-456.tmp", 8 * MiB, 500);
+    fs::create_directories(folder_.path() / "sub.bin");
+
+    PruneCacheFolder(folder_.path(), PresetEffectsCacheLimit);
+    EXPECT_LE(BinBytes(), 25165824u);
+    // 40 MiB down to at most 24 MiB: the four oldest go, the rest stay.
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(fs::exists(bins[i]), i >= 4) << i;
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_TRUE(fs::exists(temporary));
+    EXPECT_TRUE(fs::exists(folder_.path() / "sub.bin"));
+}
+
+TEST_F(PruneCacheFolderTest, EqualTimesGoSmallerFirst) {
+    const fs::path big = Make("big.bin", 20 * MiB, 10);
+    const fs::path small = Make("small.bin", 10 * MiB, 10);
+    const fs::path newer = Make("newer.bin", 4 * MiB, 1);
+    PruneCacheFolder(folder_.path(), PresetEffectsCacheLimit);
+    // 34 MiB: removing the smaller of the two oldest reaches 24 MiB.
+    EXPECT_FALSE(fs::exists(small));
+    EXPECT_TRUE(fs::exists(big));
+    EXPECT_TRUE(fs::exists(newer));
+}
+
+TEST_F(PruneCacheFolderTest, AtTheLimitNothingGoes) {
+    Make("a.bin", PresetEffectsCacheLimit - MiB, 10);
+    Make("b.bin", MiB, 5);
+    PruneCacheFolder(folder_.path(), PresetEffectsCacheLimit);
+    EXPECT_EQ(BinBytes(), PresetEffectsCacheLimit);
+    PruneCacheFolder(folder_.path() / "missing", PresetEffectsCacheLimit);
+}
+
+}  // namespace
+}  // namespace fx
