@@ -341,7 +341,8 @@ Outcome CreateGraphicsPass(Runtime& runtime, const Effect& effect, const fxlang:
 
     const auto vertex = gpu.shader_modules.find(pass.vertex_shader);
     if (vertex == gpu.shader_modules.end()) return Failure{"its vertex shader is missing", label};
-    const auto pixel = pass.pixel_shader.empty() ? gpu.shader_modules.end() : gpu.shader_modules.find(pass.pixel_shader);
+    const auto pixel =
+        pass.pixel_shader.empty() ? gpu.shader_modules.end() : gpu.shader_modules.find(pass.pixel_shader);
 
     GraphicsPipelineRequest request;
     request.pass = &pass;
@@ -406,7 +407,8 @@ bool Runtime::CreateEffectGpu(Effect& effect)
         bool stencilUsed = false;
         for (const fxlang::fx_pass& pass : techniques[t].passes) {
             gpu->passes[t].emplace_back();
-            if (Outcome failed = CreatePass(*this, effect, techniques[t], pass, stencilUsed, *gpu, gpu->passes[t].back()))
+            PassGpu& passGpu = gpu->passes[t].back();
+            if (Outcome failed = CreatePass(*this, effect, techniques[t], pass, stencilUsed, *gpu, passGpu))
                 return FailEffectGpu(effect, *gpu, failed->reason, failed->detail);
         }
     }

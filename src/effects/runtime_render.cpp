@@ -25,7 +25,8 @@ void CopyWhole(VkCommandBuffer commands, const GpuImage& from, const GpuImage& t
 
 void RecordPass(VkCommandBuffer commands, const PassGpu& pass)
 {
-    const VkPipelineBindPoint bindPoint = pass.compute ? VK_PIPELINE_BIND_POINT_COMPUTE : VK_PIPELINE_BIND_POINT_GRAPHICS;
+    const VkPipelineBindPoint bindPoint =
+        pass.compute ? VK_PIPELINE_BIND_POINT_COMPUTE : VK_PIPELINE_BIND_POINT_GRAPHICS;
     vkCmdBindPipeline(commands, bindPoint, pass.pipeline);
     vkCmdBindDescriptorSets(commands, bindPoint, pass.layout, 0, 3, pass.sets.data(), 0, nullptr);
     if (pass.compute) {
@@ -52,8 +53,8 @@ void Runtime::Render(VkCommandBuffer commandBuffer, bool effectsShown)
 {
     if (image_width == 0 || image_height == 0) return;
     const Clock::time_point now = Clock::now();
-    frame_time_ms = static_cast<float>(std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_frame_time).count()) /
-                    1000000.0f;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_frame_time);
+    frame_time_ms = static_cast<float>(elapsed.count()) / 1000000.0f;
     last_frame_time = now;
     ++frame_count;
     const uint32_t slot = frame_count % 3;
@@ -80,7 +81,8 @@ void Runtime::Render(VkCommandBuffer commandBuffer, bool effectsShown)
         if (gpu.uniform_frame != frame_count) {
             UpdateSpecialUniforms(effect);
             const size_t bytes = std::min<size_t>(gpu.uniform_buffer.size, effect.values.size());
-            if (gpu.uniform_buffer.mapped && bytes > 0) std::memcpy(gpu.uniform_buffer.mapped, effect.values.data(), bytes);
+            if (gpu.uniform_buffer.mapped && bytes > 0)
+                std::memcpy(gpu.uniform_buffer.mapped, effect.values.data(), bytes);
             gpu.uniform_frame = frame_count;
         }
 

@@ -57,7 +57,8 @@ TEST(TextureFiles, SourcesResolveExactlyThenByFileNameWithEarlierFoldersFirst)
     Touch(first / "misc" / "dirt.png");
     const std::vector<TextureFile> files = ListTextureFiles({first, temp.path() / "missing", second});
     ASSERT_EQ(files.size(), 4u);
-    for (const TextureFile& file : files) EXPECT_EQ(file.name.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ\\"), std::string::npos);
+    for (const TextureFile& file : files)
+        EXPECT_EQ(file.name.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ\\"), std::string::npos) << file.name;
 
     struct Case {
         const char* source;
