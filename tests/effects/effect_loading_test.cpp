@@ -183,6 +183,26 @@ TEST_F(RuntimeLoadingTest, ChangedFileReloadsOnceTheInstallerIsDone) {
     EXPECT_EQ(MarkerOf(*Find("Bloom.fx")), 2u);
 }
 
+TEST_F(RuntimeLoadingTest, DeletingAnIncludedFileReloads) {
+    WriteFile(InFirst("Common.fxh"), "#define MARKER_WIDTH 4\n");
+    WriteFile(InFirst("Uses.fx"), "#include \"Common.fxh\"\n" + EffectSource("MARKER_WIDTH"));
+    runtime_.ReloadNow(false);
+    FinishLoading();
+    ASSERT_NE(Find("Uses.fx"), nullptr);
+    ASSERT_TRUE(Find("Uses.fx")->compiled);
+    const uint64_t generation = runtime_.load_generation;
+
+    fs::remove(InFirst("Common.fxh"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (runtime_.load_generation == generation && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        runtime_.Update();
+    }
+    FinishLoading();
+    ASSERT_NE(Find("Uses.fx"), nullptr);
+    EXPECT_FALSE(Find("Uses.fx")->compiled);
+}
+
 TEST_F(RuntimeLoadingTest, ADefinitionThatBreaksItsEffectGoesBackToTheOneBefore) {
     WriteFile(InFirst("Opt.fx"), "#ifndef OPTION_VALUE\n#define OPTION_VALUE 1\n#endif\n"
                                  "#if OPTION_VALUE == 2\n#error \"this value does not work\"\n#endif\n" +
