@@ -423,6 +423,26 @@ TEST_F(EffectRenderingTest, GpuTimesArriveThreeFramesLate)
     EXPECT_EQ(runtime_->techniques[0].gpu_ms, 0.0f);
 }
 
+TEST_F(EffectRenderingTest, SrgbReadsDecodeAndSrgbWritesEncode)
+{
+    WriteEffect("srgb.fx", WithFullscreen(R"(
+sampler2D LinearBackBuffer { Texture = BackBufferTex; SRGBTexture = true; };
+float4 HalfPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    return float4(0.5, tex2D(LinearBackBuffer, uv).g, 0.0, 1.0);
+}
+technique Srgb { pass { VertexShader = FullscreenVS; PixelShader = HalfPS; SRGBWriteEnable = true; } }
+)"));
+    Start("Techniques=Srgb@srgb.fx\n");
+    // Green goes through decoding and encoding unchanged; linear red 0.5 is sRGB 188.
+    const std::vector<uint32_t> bgra(kWidth * kHeight, 0xFF005A00u);
+    const std::vector<uint8_t> output = RenderPixels(bgra);
+    ASSERT_EQ(output.size(), kWidth * kHeight * 4);
+    EXPECT_NEAR(output[0], 188, 1);
+    EXPECT_NEAR(output[1], 0x5A, 1);
+    EXPECT_EQ(output[2], 0);
+}
+
 TEST_F(EffectRenderingTest, AStencilIsClearedByTheFirstStencilPassAndKeptForTheNext)
 {
     WriteEffect("stencil.fx", WithFullscreen(R"(
