@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <glob.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <stb/stb_image_write.h>
+
+#include "core/temp_folder.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const CommonHeader = R"(
+#ifndef INVERT_AMOUNT
+#define INVERT_AMOUNT 1.0
+#endif
+void FullscreenVS(uint id : SV_VertexID, out float4 position : SV_Position, out float2 uv : TEXCOORD)
+{
+    uv = float2(id == 2 ? 2.0 : 0.0, id == 1 ? 2.0 : 0.0);
+    position = float4(uv * float2(2.0, -2.0) + float2(-1.0, 1.0), 0.0, 1.0);
+}
+)";
+
+const char* const InvertEffect = R"(#include "Common.fxh"
+texture2D BackBufferTex : COLOR;
+sampler2D BackBuffer { Texture = BackBufferTex; };
+float4 InvertPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target
+{
+    return float4(INVERT_AMOUNT - tex2D(BackBuffer, uv).rgb, 1.0);
+}
+technique Invert { pass { VertexShader = FullscreenVS; PixelShader = InvertPS; } }
+)";
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A copy of the program in a data folder of its own, rendering one effect that includes a
+// header, on lavapipe.
+class EffectCacheRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(shaders_);
+        fs::create_directories(data_ / "presets");
+        fs::copy_file(CORVANTA_BINARY_DIR "/corvanta", data_ / "corvanta");
+        std::ofstream(shaders_ / "Common.fxh", std::ios::binary) << CommonHeader;
+        std::ofstream(shaders_ / "Invert.fx", std::ios::binary) << InvertEffect;
+        WritePreset("");
+        const std::vector<uint8_t> pixels(8 * 4 * 4, 0x80);
+        ASSERT_NE(stbi_write_png(Input().c_str(), 8, 4, 4, pixels.data(), 8 * 4), 0);
+    }
+
+    void WritePreset(const std::string& extra) {
+        std::ofstream(Preset(), std::ios::binary) << "Techniques=Invert@Invert.fx\n" << extra;
+    }
+    fs::path Preset() const { return data_ / "presets" / "Test.ini"; }
+    fs::path Input() const { return root_.path() / "in.png"; }
+
+    static void Append(const fs::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary | std::ios::app) << text;
+    }
+
+    // Renders once; the load summary of the preset's effects, as the program logged it.
+    std::string Render() {
+        std::vector<std::string> texts{(data_ / "corvanta").string(), "--render", Input().string(),
+                                       Preset().string(), (root_.path() / "out.png").string()};
+        std::vector<char*> argv;
+        for (std::string& text : texts) argv.push_back(text.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> environment = {"HOME=" + root_.path().string(),
+                                                "TMPDIR=" + root_.path().string()};
+        glob_t found{};
+        if (glob("/usr/share/vulkan/icd.d/lvp_icd.*.json", 0, nullptr, &found) == 0 &&
+            found.gl_pathc > 0)
+            environment.push_back(std::string("VK_ICD_FILENAMES=") + found.gl_pathv[0]);
+        globfree(&found);
+        std::vector<char*> envp;
+        for (std::string& text : environment) envp.push_back(text.data());
+        envp.push_back(nullptr);
+
+        const std::string out = (root_.path() / "out.txt").string();
+        const pid_t child = fork();
+        if (child == 0) {
+            const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(outFile, 1);
+            dup2(outFile, 2);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string log = ReadAll(out);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+        const std::string label = "Effects the preset uses loaded: ";
+        const size_t start = log.find(label);
+        if (start == std::string::npos) return log;
+        return log.substr(start + label.size(), log.find('\n', start) - start - label.size());
+    }
+
+    TempFolder root_;
+    const fs::path data_ = root_.path() / "Corvanta";
+    const fs::path shaders_ = data_ / "lumivane-shaders" / "Shaders";
+};
+
+constexpr const char* Compiled = "1 compiled (0 from the cache), 0 failed.";
+constexpr const char* Cached = "1 compiled (1 from the cache), 0 failed.";
+
+TEST_F(EffectCacheRenderTest, SecondRunLoadsFromTheCacheUntilAnInputChanges) {
+    EXPECT_EQ(Render(), Compiled);
+    EXPECT_EQ(Render(), Cached);
+
+    Append(shaders_ / "Invert.fx", "// edited\n");
+    EXPECT_EQ(Render(), Compiled) << "the effect changed";
+    EXPECT_EQ(Render(), Cached);
+
+    Append(shaders_ / "Common.fxh", "// edited\n");
+    EXPECT_EQ(Render(), Compiled) << "an include changed";
+    EXPECT_EQ(Render(), Cached);
+
+    WritePreset("PreprocessorDefinitions=INVERT_AMOUNT=0.5\n");
+    EXPECT_EQ(Render(), Compiled) << "a definition changed";
+    EXPECT_EQ(Render(), Cached);
+}
+
+TEST_F(EffectCacheRenderTest, PipelineCacheFileOfAnotherDeviceIsReplaced) {
+    Render();
+    const fs::path pipelines = data_ / "cache" / "pipelines.bin";
+    ASSERT_TRUE(fs::exists(pipelines));
+    const std::string saved = ReadAll(pipelines);
+    ASSERT_GE(saved.size(), 32u);
+
+    std::string foreign = saved;
+    foreign[8] = static_cast<char>(foreign[8] ^ 0xFF);  // another vendor
+    for (const std::string& bytes : {saved.substr(0, 31), foreign}) {
+        std::ofstream(pipelines, std::ios::binary | std::ios::trunc) << bytes;
+        EXPECT_EQ(Render(), Cached);
+        EXPECT_EQ(ReadAll(pipelines).substr(0, 32), saved.substr(0, 32));
+    }
+}
+
+}  // namespace
