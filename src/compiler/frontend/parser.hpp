@@ -93,8 +93,26 @@ class fx_parser : public fx_symbol_table {
   source_position saved_lexer_position;
   std::vector<uint32_t> break_targets;
   std::vector<uint32_t> continue_targets;
+  // Levels of expressions, statements and namespaces the readers stand in.
+  uint32_t nesting_depth = 0;
 
  private:
+  // Counts one level of nesting while it lives. Effects come from downloaded packages, so
+  // input nested deeper than any real effect is refused before the recursive readers run
+  // out of stack: past the limit the error is reported and `entered()` is false.
+  class nesting_guard {
+   public:
+    explicit nesting_guard(fx_parser& parser);
+    ~nesting_guard() { --parser_.nesting_depth; }
+    nesting_guard(const nesting_guard&) = delete;
+    nesting_guard& operator=(const nesting_guard&) = delete;
+    bool entered() const { return entered_; }
+
+   private:
+    fx_parser& parser_;
+    bool entered_;
+  };
+
   // Helpers of the top level.
   bool read_pragma();
   bool read_namespace(bool& status);

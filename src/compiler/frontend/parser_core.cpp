@@ -1,8 +1,22 @@
 #include "compiler/frontend/parser.hpp"
 
+#include <string>
 #include <utility>
 
 namespace fxlang {
+
+namespace {
+
+// Far beyond any real effect, and far within the stack of a compiler thread.
+constexpr uint32_t max_nesting_depth = 256;
+
+}  // namespace
+
+fx_parser::nesting_guard::nesting_guard(fx_parser& parser)
+    : parser_(parser), entered_(++parser.nesting_depth <= max_nesting_depth) {
+  if (!entered_)
+    parser.report(parser.next.position, parser_message::nesting_too_deep, {std::to_string(max_nesting_depth)});
+}
 
 void fx_parser::advance() {
   current = std::move(next);

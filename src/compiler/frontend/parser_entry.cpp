@@ -132,6 +132,8 @@ bool fx_parser::read_pragma() {
 }
 
 bool fx_parser::read_namespace(bool& status) {
+  const nesting_guard nesting(*this);
+  if (!nesting.entered()) return false;
   advance();
   if (!require(token_kind::identifier)) return false;
   const std::string name = current.literal_text;

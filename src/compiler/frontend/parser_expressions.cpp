@@ -78,7 +78,10 @@ bool fx_parser::read_assignment(fx_expression& left) {
 
   fx_expression right;
   inherit_precise(right, left.type.has_qualifiers(fx_type::q_precise));
-  if (!read_assignment(right)) return false;
+  {
+    const nesting_guard nesting(*this);
+    if (!nesting.entered() || !read_assignment(right)) return false;
+  }
 
   if (left.type.has_qualifiers(fx_type::q_const) || !left.is_lvalue) {
     report(left.position, parser_message::const_lvalue);
@@ -200,6 +203,8 @@ bool fx_parser::read_binary(fx_expression& left, uint32_t least_precedence) {
 
 // The part after '?'; both values are always evaluated, so no blocks are made.
 bool fx_parser::read_conditional(fx_expression& condition, bool precise) {
+  const nesting_guard nesting(*this);
+  if (!nesting.entered()) return false;
   if (!condition.type.single_component() && !condition.type.vector_shaped()) {
     report(condition.position, parser_message::boolean_or_vector_expected);
     return false;

@@ -160,6 +160,7 @@ constexpr parser_message_info message_table[] = {
     {m::implicit_uniform, 5000, W, "'{}': global variables are considered 'uniform' by default"},
     {m::empty_struct, 5001, W, "struct has no members"},
     {m::switch_without_labels, 5002, W, "switch statement contains no 'case' or 'default' labels"},
+    {m::nesting_too_deep, 0, E, "nesting is too deep: more than {} levels"},
 };
 
 constexpr bool table_in_enum_order() {
@@ -169,7 +170,7 @@ constexpr bool table_in_enum_order() {
   return true;
 }
 static_assert(table_in_enum_order(), "message table rows must follow the enum order");
-static_assert(std::size(message_table) == static_cast<size_t>(m::switch_without_labels) + 1);
+static_assert(std::size(message_table) == static_cast<size_t>(m::nesting_too_deep) + 1);
 
 }  // namespace
 

@@ -159,6 +159,7 @@ enum class parser_message : uint32_t {
   implicit_uniform,
   empty_struct,
   switch_without_labels,
+  nesting_too_deep,
 };
 
 struct parser_message_info {

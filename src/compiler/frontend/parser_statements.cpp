@@ -84,6 +84,8 @@ void fx_parser::skip_rest_of_block() {
 }
 
 bool fx_parser::read_statement(bool scoped) {
+  const nesting_guard nesting(*this);
+  if (!nesting.entered()) return false;
   if (generator->current_block == 0) {
     report(next.position, parser_message::unreachable_code);
     return false;

@@ -227,16 +227,18 @@ bool fx_parser::read_type_class(fx_type& type) {
 }
 
 bool fx_parser::read_qualifiers(fx_type& type) {
-  uint32_t read = 0;
-  for (const qualifier_word& word : qualifier_words) {
-    if (accept(word.kind)) read |= word.bit;
+  bool any = false;
+  for (;;) {
+    uint32_t read = 0;
+    for (const qualifier_word& word : qualifier_words) {
+      if (accept(word.kind)) read |= word.bit;
+    }
+    if (read == 0) return any;
+    // Warn only when a whole pass repeats what is there: "in out" is no repetition.
+    if (type.has_qualifiers(read)) report(current.position, m::duplicate_usages);
+    type.qualifiers |= read;
+    any = true;
   }
-  if (read == 0) return false;
-  // Warn only when a whole pass repeats what is there: "in out" is no repetition.
-  if (type.has_qualifiers(read)) report(current.position, m::duplicate_usages);
-  type.qualifiers |= read;
-  read_qualifiers(type);
-  return true;
 }
 
 bool fx_parser::read_full_type(fx_type& type) {

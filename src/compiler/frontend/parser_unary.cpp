@@ -60,6 +60,8 @@ fx_expression component_of(const fx_expression& value, uint32_t index) {
 }  // namespace
 
 bool fx_parser::read_unary(fx_expression& expression) {
+  const nesting_guard nesting(*this);
+  if (!nesting.entered()) return false;
   const source_position start = next.position;
   const bool precise = expression.type.has_qualifiers(fx_type::q_precise);
 

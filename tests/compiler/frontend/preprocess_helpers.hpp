@@ -31,4 +31,11 @@ inline std::string body(const std::string& text) {
   return output;
 }
 
+// The piece written count times in a row, for deeply nested inputs.
+inline std::string repeated(const std::string& piece, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
 }  // namespace fxlang::test_support

@@ -12,6 +12,7 @@ namespace {
 
 using test_support::body;
 using test_support::preprocess;
+using test_support::repeated;
 using test_support::run_result;
 
 TEST(PreprocessorOutput, LineMarkersAndBlankLines) {
@@ -207,6 +208,23 @@ TEST(MacroExpansion, RecursionLimitPerTopLevelToken) {
        at = result.messages.find("macro recursion too high", at + 1))
     ++errors;
   EXPECT_EQ(errors, 45u);
+}
+
+// Each argument is expanded while its invocation is, so nesting must stop at the limit.
+TEST(MacroExpansion, DeeplyNestedInvocationsStopAtTheRecursionLimit) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"calls", "#define F(x) x\n" + repeated("F(", 300) + "1" + repeated(")", 300) + "\n"},
+      {"calls in #if", "#define F(x) x\n#if " + repeated("F(", 300) + "1" + repeated(")", 300) + "\n#endif\n"},
+      {"calls in #include", "#define F(x) x\n#include " + repeated("F(", 300) + "\"a\"" + repeated(")", 300) + "\n"},
+  };
+  for (const auto& c : cases) {
+    const run_result result = preprocess(c.text);
+    EXPECT_FALSE(result.ok) << c.name;
+    EXPECT_NE(result.messages.find("preprocessor error: macro recursion too high\n"), std::string::npos) << c.name;
+  }
 }
 
 TEST(MacroExpansion, ArgumentEndIsNotAByteOfTheText) {
