@@ -54,12 +54,9 @@ int RunRenderMode(const RenderArguments& render)
         PrintUsage();
         return 2;
     }
-    if (!render.masks.empty()) {
-        std::fputs("Interface masks are not available in this build of Corvanta, so --mask cannot be used.\n",
-                   stderr);
-        return EndConsoleMode(2);
-    }
-    return EndConsoleMode(RunRender(render.input, render.preset, render.output, render.gpuSource));
+    std::vector<MaskRect> masks;
+    for (const std::array<float, 4>& mask : render.masks) masks.push_back({mask[0], mask[1], mask[2], mask[3], 0.0f});
+    return EndConsoleMode(RunRender(render.input, render.preset, render.output, render.gpuSource, masks));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/gpu/gpu_image.hpp"
 #include "core/gpu/vulkan_context.hpp"
 #include "core/settings.hpp"
+#include "effects/builtin/uimask_pass.hpp"
 #include "effects/runtime.hpp"
 
 namespace {
@@ -204,7 +205,8 @@ int ApplyPreset(fx::Runtime& runtime, const Picture& picture, const std::string&
 }  // namespace
 
 int RunRender(const std::string& inputPath, const std::string& presetPath,
-              const std::string& outputPath, bool gpuSource) {
+              const std::string& outputPath, bool gpuSource, const std::vector<MaskRect>& masks) {
+    uimask::SetRects(masks);
     std::string error;
     if (!gVulkan.Init(true, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -1,4 +1,5 @@
 #include "core/gpu/gpu_barriers.hpp"
+#include "effects/builtin/uimask_pass.hpp"
 #include "effects/hdr_pixels.hpp"
 #include "effects/runtime.hpp"
 #include "effects/runtime_images.hpp"
@@ -63,7 +64,6 @@ void CopyStaging(VkCommandBuffer commands, const GpuBuffer& staging, const GpuIm
 
 void Runtime::SetInput(VkCommandBuffer commandBuffer, const InputPicture& picture, bool effectsShown)
 {
-    (void)effectsShown;  // for the interface mask, which this build does not have
     if (image_width == 0 || image_height == 0) return;
     ReleaseFinishedUploads(false);
     FullBarrier(commandBuffer);
@@ -81,6 +81,7 @@ void Runtime::SetInput(VkCommandBuffer commandBuffer, const InputPicture& pictur
         BlitWhole(commandBuffer, scale_image, back_buffer);
     }
     FullBarrier(commandBuffer);
+    uimask::Apply(commandBuffer, back_buffer, effectsShown, hdr ? sdr_white : 0.0f);
 }
 
 }  // namespace fx

@@ -5,6 +5,7 @@
 #include "core/comma_list.hpp"
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
+#include "effects/builtin/uimask_pass.hpp"
 #include "effects/pipeline_cache_file.hpp"
 #include "effects/runtime_images.hpp"
 
@@ -327,6 +328,7 @@ void Runtime::Shutdown() {
     if (gVulkan.device == VK_NULL_HANDLE) return;
 
     vkDeviceWaitIdle(gVulkan.device);
+    uimask::Destroy();
     DestroyEffectGpu();
     SavePipelineCache();
     vkDestroyPipelineCache(gVulkan.device, pipeline_cache, nullptr);

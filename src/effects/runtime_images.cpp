@@ -2,6 +2,7 @@
 
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/log.hpp"
+#include "effects/builtin/uimask_pass.hpp"
 #include "effects/hdr_pixels.hpp"
 #include "effects/runtime.hpp"
 
@@ -81,6 +82,8 @@ bool Runtime::EnsureImages()
 bool Runtime::CreateEffectImages()
 {
     vkDeviceWaitIdle(gVulkan.device);
+    // Its objects refer to the back buffer.
+    uimask::Destroy();
     DestroyImage(gVulkan, back_buffer);
     DestroyImage(gVulkan, back_buffer_copy);
     DestroyImage(gVulkan, stencil_image);

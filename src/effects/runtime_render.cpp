@@ -5,6 +5,7 @@
 
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/log.hpp"
+#include "effects/builtin/uimask_pass.hpp"
 #include "effects/runtime.hpp"
 
 namespace fx {
@@ -62,7 +63,10 @@ void Runtime::Render(VkCommandBuffer commandBuffer, bool effectsShown)
 
     const bool timing = query_pool && timings_on && effectsShown;
     if (timing) vkCmdResetQueryPool(commandBuffer, query_pool, slot * kQueriesPerSlot, kQueriesPerSlot);
-    if (!effectsShown) return;
+    if (!effectsShown) {
+        uimask::RestoreInterface(commandBuffer, back_buffer);
+        return;
+    }
     HandleToggleKeys();
 
     std::vector<TimingRecord>& records = timing_records[slot];
@@ -117,6 +121,7 @@ void Runtime::Render(VkCommandBuffer commandBuffer, bool effectsShown)
             }
         }
     }
+    uimask::RestoreInterface(commandBuffer, back_buffer);
 }
 
 void Runtime::ReadTimings(uint32_t slot)

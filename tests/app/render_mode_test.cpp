@@ -15,18 +15,14 @@
 #include <stb/stb_image_write.h>
 
 #include "core/temp_folder.hpp"
+#include "support/test_files.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* const FullscreenVS = R"(
-void FullscreenVS(uint id : SV_VertexID, out float4 position : SV_Position, out float2 uv : TEXCOORD)
-{
-    uv = float2(id == 2 ? 2.0 : 0.0, id == 1 ? 2.0 : 0.0);
-    position = float4(uv * float2(2.0, -2.0) + float2(-1.0, 1.0), 0.0, 1.0);
-}
-)";
+using testing_support::FullscreenVS;
+using testing_support::ReadAll;
 
 const char* const InvertEffect = R"(
 texture2D BackBufferTex : COLOR;
@@ -46,13 +42,6 @@ storage2D BackBufferStorage { Texture = BackBufferTex; };
 void WriteCS(uint3 id : SV_DispatchThreadID) { tex2Dstore(BackBufferStorage, int2(id.xy), float4(1.0, 1.0, 1.0, 1.0)); }
 technique Broken { pass { ComputeShader = WriteCS<1, 1>; DispatchSizeX = 1; DispatchSizeY = 1; } }
 )";
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct RenderRun {
     int exitCode = -1;
@@ -188,13 +177,31 @@ TEST_F(RenderModeTest, MissingAndFailingEffectsAreNamedAndThePictureIsStillWritt
     ExpectInverted(ReadPng(output));
 }
 
-TEST_F(RenderModeTest, MasksAreRefusedUntilTheMaskPassExists) {
+TEST_F(RenderModeTest, AMaskKeepsItsPartAsTheInputWithAFeatheredSeam) {
+    AddEffect("Invert.fx", InvertEffect);
+    const fs::path preset = WritePreset("Techniques=Invert@Invert.fx\n");
     const fs::path output = root_.path() / "out.png";
-    const RenderRun run = Run({InputPath().string(), WritePreset("").string(), output.string(),
-                               "--mask", "0.1,0.1,0.2,0.2"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("masks are not available"), std::string::npos) << run.err;
+
+    const RenderRun bad = Run({InputPath().string(), preset.string(), output.string(), "--mask", "0,0,0.5"});
+    EXPECT_EQ(bad.exitCode, 2);
     EXPECT_FALSE(fs::exists(output));
+
+    const RenderRun run = Run({InputPath().string(), preset.string(), output.string(), "--mask", "0,0,0.5,1"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Rgba picture = ReadPng(output);
+    ASSERT_EQ(picture.width, input_.width);
+    ASSERT_EQ(picture.height, input_.height);
+    // Half of 13 columns rounds to 7: columns 0 to 6 are covered, 7 and 8 fade out over the
+    // two-pixel feather (covered by 3/4 and 1/4 at their middles), the rest is inverted.
+    for (int y = 0; y < input_.height; ++y)
+        for (int x = 0; x < input_.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const size_t i = (size_t(y) * input_.width + x) * 4 + c;
+                const double covered = x < 7 ? 1.0 : x == 7 ? 0.75 : x == 8 ? 0.25 : 0.0;
+                const double expected = input_.bytes[i] * covered + (255 - input_.bytes[i]) * (1 - covered);
+                EXPECT_NEAR(picture.bytes[i], expected, covered == 0.0 || covered == 1.0 ? 0 : 2)
+                    << "pixel " << x << "," << y << " channel " << c;
+            }
 }
 
 }  // namespace
