@@ -1,5 +1,6 @@
 #include "effects/effect_installer.hpp"
 #include "support/local_http_server.hpp"
+#include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
 
 #include <gtest/gtest.h>
@@ -21,19 +22,12 @@
 using testing_support::BuildZip;
 using testing_support::HttpReply;
 using testing_support::LocalHttpServer;
+using testing_support::ReadAll;
 using testing_support::Reply;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> Lines(const std::string& text)
 {

@@ -5,17 +5,12 @@
 #include <fstream>
 
 #include "core/temp_folder.hpp"
+#include "support/test_files.hpp"
 
 namespace fx {
 namespace {
 
-const char* const FullscreenVS = R"(
-void FullscreenVS(uint id : SV_VertexID, out float4 position : SV_Position, out float2 uv : TEXCOORD)
-{
-    uv = float2(id == 2 ? 2.0 : 0.0, id == 1 ? 2.0 : 0.0);
-    position = float4(uv * float2(2.0, -2.0) + float2(-1.0, 1.0), 0.0, 1.0);
-}
-)";
+using testing_support::FullscreenVS;
 
 // Shows the macros it was compiled with through the sizes of textures it declares.
 const char* const MacroProbe = R"(
@@ -135,7 +130,7 @@ TEST_F(CompileEffectTest, HdrCompileSeesTheHdrFormat) {
 
 TEST_F(CompileEffectTest, GatherWithAComponentNumberGoesThroughThePrelude) {
     Effect effect;
-    ASSERT_TRUE(Compile(effect, Write("Gather.fx", std::string(FullscreenVS) + GatherEffect), {}))
+    ASSERT_TRUE(Compile(effect, Write("Gather.fx", FullscreenVS + GatherEffect), {}))
         << effect.messages;
     EXPECT_TRUE(effect.compiled);
     EXPECT_FALSE(effect.from_cache);
@@ -169,7 +164,7 @@ TEST_F(CompileEffectTest, CancelledCompileGivesNoEffect) {
     Effect effect;
     CompileOptions options;
     options.width = options.height = 16;
-    EXPECT_FALSE(CompileEffect(effect, Write("Gather.fx", std::string(FullscreenVS) + GatherEffect),
+    EXPECT_FALSE(CompileEffect(effect, Write("Gather.fx", FullscreenVS + GatherEffect),
                                {}, options, [] { return true; }));
     EXPECT_FALSE(effect.compiled);
     EXPECT_TRUE(effect.spirv.empty());

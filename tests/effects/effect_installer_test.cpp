@@ -1,6 +1,7 @@
 #include "effects/effect_installer.hpp"
 #include "platform/file_lock.hpp"
 #include "support/local_http_server.hpp"
+#include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
 
 #include <gtest/gtest.h>
@@ -18,27 +19,15 @@
 using testing_support::BuildZip;
 using testing_support::HttpReply;
 using testing_support::LocalHttpServer;
+using testing_support::ReadAll;
 using testing_support::Reply;
+using testing_support::WriteFile;
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string kPreset = "[Effect.fx]\nStrength=1\n";
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::string Upper(std::string text)
 {

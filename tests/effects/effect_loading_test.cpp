@@ -9,28 +9,18 @@
 
 #include "core/temp_folder.hpp"
 #include "effects/runtime.hpp"
+#include "support/test_files.hpp"
 
 namespace fx {
 namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testing_support::WriteFile;
 
 // A one-technique effect whose texture width tells which version of the file compiled.
 std::string EffectSource(const std::string& width) {
-    return "texture2D Marker { Width = " + width + "; Height = 1; };\n" + R"(
-void FullscreenVS(uint id : SV_VertexID, out float4 position : SV_Position, out float2 uv : TEXCOORD)
-{
-    uv = float2(id == 2 ? 2.0 : 0.0, id == 1 ? 2.0 : 0.0);
-    position = float4(uv * float2(2.0, -2.0) + float2(-1.0, 1.0), 0.0, 1.0);
-}
-float4 FillPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target { return 0.5; }
-technique Fill { pass { VertexShader = FullscreenVS; PixelShader = FillPS; } }
-)";
+    return "texture2D Marker { Width = " + width + "; Height = 1; };\n" + testing_support::FillEffect;
 }
 
 uint32_t MarkerOf(const Effect& effect) {

@@ -1,4 +1,5 @@
 #include "effects/package_unpacking.hpp"
+#include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 
 using testing_support::BuildZip;
+using testing_support::ReadAll;
 using testing_support::ZipEntry;
 
 namespace {
@@ -27,18 +29,9 @@ std::string ErrorOf(const std::function<void()>& call)
     return "";
 }
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void WriteFile(const fs::path& path, const std::string& text = "x")
 {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    testing_support::WriteFile(path, text);
 }
 
 // Every file below the folder, as relative paths in sorted order.

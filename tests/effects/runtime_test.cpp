@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/temp_folder.hpp"
+#include "support/test_files.hpp"
 #include "support/vulkan_test_support.hpp"
 
 namespace fx {
@@ -14,15 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const FillEffect = R"(
-void FullscreenVS(uint id : SV_VertexID, out float4 position : SV_Position, out float2 uv : TEXCOORD)
-{
-    uv = float2(id == 2 ? 2.0 : 0.0, id == 1 ? 2.0 : 0.0);
-    position = float4(uv * float2(2.0, -2.0) + float2(-1.0, 1.0), 0.0, 1.0);
-}
-float4 FillPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target { return 0.5; }
-technique Fill { pass { VertexShader = FullscreenVS; PixelShader = FillPS; } }
-)";
+using testing_support::FillEffect;
 
 class RuntimeTest : public GpuTest {
 protected:
