@@ -76,6 +76,7 @@ class UiMaskPassTest : public GpuTest {
 protected:
     void TearDown() override {
         uimask::Destroy();
+        uimask::ShowMask(false);
         uimask::SetRects({});
         uimask::UseMaskFile(false, {});
         DestroyImage(gVulkan, picture_);
@@ -115,9 +116,19 @@ TEST_F(UiMaskPassTest, FillsTheInterfaceBeforeEffectsAndBlendsItBackAfter) {
     ASSERT_TRUE(gVulkan.SubmitOneShot(cmd));
 
     uimask::SetRects({{0.0f, 0.0f, 0.5f, 1.0f, 0.0f}});
+    uimask::ShowMask(true);
+    int32_t generation = 0;
+    EXPECT_EQ(uimask::MaskPreview(generation), nullptr);
+    const int32_t before = generation;
     cmd = gVulkan.BeginOneShot();
     EXPECT_TRUE(uimask::Apply(cmd, picture_, true, 0.0f));
     ASSERT_TRUE(gVulkan.SubmitOneShot(cmd));
+    const GpuImage* preview = uimask::MaskPreview(generation);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(generation, before + 1);
+    EXPECT_EQ(preview->width, Width / 2);
+    uimask::ShowMask(false);
+    EXPECT_EQ(uimask::MaskPreview(generation), nullptr);
     const std::vector<uint8_t> filled = ReadPicture(picture_);
     const std::vector<uint8_t> sceneColour = {0xF0, 0x78, 0x14};
     EXPECT_THAT(Pixel(filled, 5, 5), NearColour(sceneColour, 2));
@@ -153,6 +164,37 @@ TEST_F(UiMaskPassTest, FillsTheInterfaceBeforeEffectsAndBlendsItBackAfter) {
     uimask::RestoreInterface(cmd, picture_);
     ASSERT_TRUE(gVulkan.SubmitOneShot(cmd));
     EXPECT_EQ(ReadPicture(picture_), restored);
+}
+
+TEST_F(UiMaskPassTest, ARememberedMaskIsFilledFromTheFirstPicture) {
+    constexpr uint32_t Width = 128, Height = 72;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("corvanta_uimask_seed_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "interface.png";
+    // The left half of the game was remembered as interface.
+    std::vector<uint8_t> cells(384 * 216, 0);
+    for (uint32_t r = 0; r < 216; ++r)
+        for (uint32_t c = 0; c < 192; ++c) cells[r * 384 + c] = 255;
+    ASSERT_TRUE(stbi_write_png(file.c_str(), 384, 216, 1, cells.data(), 384));
+    uimask::UseMaskFile(true, file);
+
+    const uint32_t left = 0xFF3050A0u, right = 0xFF20C040u;
+    std::vector<uint32_t> pixels(Width * Height);
+    for (uint32_t y = 0; y < Height; ++y)
+        for (uint32_t x = 0; x < Width; ++x) pixels[y * Width + x] = x < Width / 2 ? left : right;
+    picture_ = UploadPicture(Width, Height, VK_FORMAT_B8G8R8A8_UNORM, pixels.data());
+    uimask::SetFrameSerial(1);
+    VkCommandBuffer cmd = gVulkan.BeginOneShot();
+    EXPECT_TRUE(uimask::Apply(cmd, picture_, true, 0.0f));
+    ASSERT_TRUE(gVulkan.SubmitOneShot(cmd));
+
+    const std::vector<uint8_t> filled = ReadPicture(picture_);
+    const std::vector<uint8_t> rightColour = {0x40, 0xC0, 0x20};
+    EXPECT_THAT(Pixel(filled, 10, 10), NearColour(rightColour, 2));
+    EXPECT_THAT(Pixel(filled, 50, 60), NearColour(rightColour, 2));
+    EXPECT_THAT(Pixel(filled, 100, 30), NearColour(rightColour, 0));
+    std::filesystem::remove_all(folder);
 }
 
 // Learning: a still bright bar among moving noise becomes interface, and after 600 pictures the
