@@ -36,14 +36,7 @@ bool VulkanContext::CreateBuffer(GpuBuffer& buffer, VkDeviceSize size, VkBufferU
     VkMemoryRequirements requirements{};
     vkGetBufferMemoryRequirements(device, buffer.buffer, &requirements);
     const int type = ChooseBufferMemory(*this, requirements.memoryTypeBits, hostVisible, preferCached);
-    bool made = type >= 0;
-    if (made) {
-        VkMemoryAllocateInfo allocation{};
-        allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-        allocation.allocationSize = requirements.size;
-        allocation.memoryTypeIndex = static_cast<uint32_t>(type);
-        made = vkAllocateMemory(device, &allocation, nullptr, &buffer.memory) == VK_SUCCESS;
-    }
+    bool made = AllocateMemory(requirements.size, type, buffer.memory);
     made = made && vkBindBufferMemory(device, buffer.buffer, buffer.memory, 0) == VK_SUCCESS;
     if (made && hostVisible) {
         made = vkMapMemory(device, buffer.memory, 0, VK_WHOLE_SIZE, 0, &buffer.mapped) == VK_SUCCESS;

@@ -134,14 +134,7 @@ bool CreateImage(VulkanContext& context, GpuImage& image, uint32_t width, uint32
     vkGetImageMemoryRequirements(context.device, image.image, &requirements);
     const int memoryType =
         context.MemoryTypeIndex(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-    bool made = memoryType >= 0;
-    if (made) {
-        VkMemoryAllocateInfo allocation{};
-        allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-        allocation.allocationSize = requirements.size;
-        allocation.memoryTypeIndex = static_cast<uint32_t>(memoryType);
-        made = vkAllocateMemory(context.device, &allocation, nullptr, &image.memory) == VK_SUCCESS;
-    }
+    bool made = context.AllocateMemory(requirements.size, memoryType, image.memory);
     made = made && vkBindImageMemory(context.device, image.image, image.memory, 0) == VK_SUCCESS;
     made = made && MakeViews(context, image, usage);
     if (!made) {

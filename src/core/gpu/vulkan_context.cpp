@@ -290,6 +290,16 @@ int VulkanContext::MemoryTypeIndex(uint32_t typeBits, VkMemoryPropertyFlags requ
     return -1;
 }
 
+bool VulkanContext::AllocateMemory(VkDeviceSize size, int type, VkDeviceMemory& memory) const
+{
+    if (type < 0) return false;
+    VkMemoryAllocateInfo allocation{};
+    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+    allocation.allocationSize = size;
+    allocation.memoryTypeIndex = static_cast<uint32_t>(type);
+    return vkAllocateMemory(device, &allocation, nullptr, &memory) == VK_SUCCESS;
+}
+
 bool VulkanContext::FormatSupports(VkFormat format, VkFormatFeatureFlags features) const
 {
     VkFormatProperties formatProperties{};

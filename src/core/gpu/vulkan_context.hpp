@@ -40,6 +40,8 @@ struct VulkanContext {
 
     // Lowest type index allowed by typeBits whose flags contain every required flag, or -1.
     int MemoryTypeIndex(uint32_t typeBits, VkMemoryPropertyFlags required) const;
+    // Memory of a type index from MemoryTypeIndex; false for -1 or a failed allocation.
+    bool AllocateMemory(VkDeviceSize size, int type, VkDeviceMemory& memory) const;
     bool FormatSupports(VkFormat format, VkFormatFeatureFlags features) const;
     // The first call marks the device lost and tells the user; later calls do nothing.
     void ReportDeviceLost();
