@@ -1,6 +1,7 @@
 #include "compiler/frontend/preprocessor.hpp"
 
 #include "compiler/frontend/source_paths.hpp"
+#include "platform/wide_text.hpp"
 
 namespace fxlang {
 
@@ -17,7 +18,7 @@ void fx_preprocessor::add_search_folder(const std::filesystem::path& folder) {
 }
 
 bool fx_preprocessor::process_text(std::string text, const std::wstring& name) {
-  return process_named_text(std::move(text), name.empty() ? "unknown" : utf8_from_wide(name));
+  return process_named_text(std::move(text), name.empty() ? "unknown" : platform::Utf8FromWide(name));
 }
 
 bool fx_preprocessor::process_file(const std::filesystem::path& path) {

@@ -9,7 +9,6 @@ namespace fxlang {
 // Effect texts name files in UTF-8; these convert without the process locale.
 std::string path_to_utf8(const std::filesystem::path& path);
 std::filesystem::path path_from_utf8(const std::string& text);
-std::string utf8_from_wide(const std::wstring& text);
 
 // A file name as written in an effect, where "\" and "/" both separate folders.
 std::filesystem::path written_name_path(const std::string& written);
