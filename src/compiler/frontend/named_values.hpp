@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -12,6 +13,14 @@ class fx_parser;
 
 // Upper-case names that stand for numbers in property blocks and pass states.
 using named_value_map = std::unordered_map<std::string_view, uint32_t>;
+
+// One row of a constant table of such names.
+struct named_value {
+  const char* name;
+  uint32_t value;
+};
+
+named_value_map map_named_values(std::span<const named_value> rows);
 
 // Filters, address modes and texture formats of texture, sampler and storage properties.
 const named_value_map& property_value_table();

@@ -6,16 +6,13 @@
 
 #include "compiler/codegen.hpp"
 #include "compiler/frontend/parser.hpp"
+#include "compiler/frontend/parser_shared.hpp"
 
 namespace fxlang {
 
 namespace {
 
 using m = parser_message;
-
-// Names whose definition failed stay declared, so that later uses report nothing new.
-constexpr uint32_t placeholder_id = 0xFFFFFFFF;
-constexpr uint32_t function_symbol_base = 31;
 
 // The shader and numthreads attributes in front of one declaration.
 struct item_attributes {
@@ -74,7 +71,7 @@ bool read_attribute(fx_parser& parser, item_attributes& attributes) {
 void declare_placeholder(fx_parser& parser, const std::string& name, symbol_kind kind, const fx_type& type) {
   fx_symbol placeholder;
   placeholder.kind = kind;
-  placeholder.id = placeholder_id;
+  placeholder.id = failed_declaration_id;
   placeholder.type = type;
   parser.declare(name, placeholder, true);
 }

@@ -1,5 +1,6 @@
 #include "compiler/codegen.hpp"
 #include "compiler/frontend/parser.hpp"
+#include "compiler/frontend/parser_shared.hpp"
 
 namespace fxlang {
 namespace {
@@ -51,14 +52,6 @@ bool is_assignment(token_kind kind) {
     if (op == kind) return true;
   }
   return false;
-}
-
-bool numeric_shape(const fx_type& type) {
-  return type.single_component() || type.vector_shaped() || type.matrix_shaped();
-}
-
-void inherit_precise(fx_expression& fresh, bool precise) {
-  if (precise) fresh.type.qualifiers |= fx_type::q_precise;
 }
 
 }  // namespace

@@ -4,14 +4,13 @@
 #include "compiler/codegen.hpp"
 #include "compiler/frontend/declaration_names.hpp"
 #include "compiler/frontend/parser.hpp"
+#include "compiler/frontend/parser_shared.hpp"
 
 namespace fxlang {
 
 namespace {
 
 using m = parser_message;
-
-constexpr uint32_t function_symbol_base = 31;
 
 // A qualifier or kind that a parameter or struct member must not have, and its message.
 struct declarator_rule {

@@ -7,6 +7,7 @@
 #include "compiler/codegen.hpp"
 #include "compiler/frontend/named_values.hpp"
 #include "compiler/frontend/parser.hpp"
+#include "compiler/frontend/parser_shared.hpp"
 
 namespace fxlang {
 
@@ -14,15 +15,8 @@ namespace {
 
 using m = parser_message;
 
-constexpr uint32_t failed_declaration_id = 0xFFFFFFFF;
-constexpr uint8_t format_rgba8 = 28;
 constexpr uint32_t interpolation_qualifiers =
     fx_type::q_linear | fx_type::q_noperspective | fx_type::q_centroid | fx_type::q_nointerpolation;
-
-struct named_value {
-  const char* name;
-  uint32_t value;
-};
 
 constexpr named_value pass_state_values[] = {
     {"NONE", 0},         {"ZERO", 0},          {"ONE", 1},          {"ADD", 1},         {"SUBTRACT", 2},
@@ -422,11 +416,7 @@ bool check_compute_pass(fx_parser& parser, const fx_pass& pass, const source_pos
 }  // namespace
 
 const named_value_map& pass_state_value_table() {
-  static const named_value_map table = [] {
-    named_value_map map;
-    for (const named_value& entry : pass_state_values) map.emplace(entry.name, entry.value);
-    return map;
-  }();
+  static const named_value_map table = map_named_values(pass_state_values);
   return table;
 }
 

@@ -3,19 +3,10 @@
 
 #include "compiler/codegen.hpp"
 #include "compiler/frontend/parser.hpp"
+#include "compiler/frontend/parser_shared.hpp"
 
 namespace fxlang {
 namespace {
-
-constexpr uint32_t placeholder_id = 0xFFFFFFFF;
-
-bool numeric_shape(const fx_type& type) {
-  return type.single_component() || type.vector_shaped() || type.matrix_shaped();
-}
-
-void inherit_precise(fx_expression& fresh, bool precise) {
-  if (precise) fresh.type.qualifiers |= fx_type::q_precise;
-}
 
 // The three letter sets of vector swizzles; one swizzle keeps to one set.
 constexpr const char* swizzle_sets[] = {"xyzw", "rgba", "stpq"};
@@ -358,7 +349,7 @@ bool fx_parser::read_identifier(fx_expression& expression, const source_position
 void fx_parser::note_object_use(const scoped_symbol& symbol) {
   fx_function* function = generator->current_function;
   const bool global = symbol.scope.level == symbol.scope.namespace_level;
-  if (function == nullptr || !global || symbol.id == placeholder_id) return;
+  if (function == nullptr || !global || symbol.id == failed_declaration_id) return;
   if (symbol.type.sampler_object()) insert_sorted(function->referenced_samplers, symbol.id);
   if (symbol.type.storage_object()) insert_sorted(function->referenced_storages, symbol.id);
 }

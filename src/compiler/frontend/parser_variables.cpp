@@ -7,6 +7,7 @@
 #include "compiler/frontend/declaration_names.hpp"
 #include "compiler/frontend/named_values.hpp"
 #include "compiler/frontend/parser.hpp"
+#include "compiler/frontend/parser_shared.hpp"
 
 namespace fxlang {
 
@@ -14,17 +15,10 @@ namespace {
 
 using m = parser_message;
 
-constexpr uint32_t failed_declaration_id = 0xFFFFFFFF;
-constexpr uint8_t format_rgba8 = 28;
 constexpr uint8_t format_rgba32_uint = 3;
 constexpr uint8_t format_rgba32_sint = 4;
 constexpr uint8_t format_r32_uint = 42;
 constexpr uint8_t format_r32_sint = 43;
-
-struct named_value {
-  const char* name;
-  uint32_t value;
-};
 
 constexpr named_value property_values[] = {
     {"NONE", 0},          {"POINT", 0},         {"LINEAR", 1},        {"ANISOTROPIC", 0x55}, {"WRAP", 1},
@@ -352,11 +346,7 @@ bool declare_object(fx_parser& parser, const fx_type& type, const std::string& n
 }  // namespace
 
 const named_value_map& property_value_table() {
-  static const named_value_map table = [] {
-    named_value_map map;
-    for (const named_value& entry : property_values) map.emplace(entry.name, entry.value);
-    return map;
-  }();
+  static const named_value_map table = map_named_values(property_values);
   return table;
 }
 
