@@ -32,6 +32,17 @@ inline fx_member parameter(const char* name, fx_type type) {
   return member;
 }
 
+using lines = std::vector<std::string>;
+
+// A text for one reader with every message line it must give, in order; the reader fails
+// exactly when one of them is an error.
+struct message_case {
+  const char* text;
+  const char* messages;
+
+  bool fails() const { return std::string(messages).find(": error") != std::string::npos; }
+};
+
 class parser_context {
  public:
   // Ids of the declared variables and functions; the generator's own ids start at 1.

@@ -8,13 +8,9 @@
 namespace fxlang {
 namespace {
 
+using fxlang_test::lines;
+using fxlang_test::message_case;
 using fxlang_test::parser_context;
-using lines = std::vector<std::string>;
-
-struct message_case {
-  const char* text;
-  const char* messages;  // every line, in order; the expression fails when one is an error
-};
 
 // Errors and warnings of the operator, operand and postfix readers, with their positions.
 const message_case expression_messages[] = {
@@ -106,7 +102,7 @@ TEST(parser_expressions, messages) {
     parser_context context;
     const bool ok = context.expression(c.text);
     EXPECT_EQ(context.parser.messages, c.messages) << c.text;
-    EXPECT_EQ(ok, std::string(c.messages).find(": error") == std::string::npos) << c.text;
+    EXPECT_EQ(ok, !c.fails()) << c.text;
   }
 }
 

@@ -8,13 +8,9 @@
 namespace fxlang {
 namespace {
 
+using fxlang_test::lines;
+using fxlang_test::message_case;
 using fxlang_test::parser_context;
-using lines = std::vector<std::string>;
-
-struct message_case {
-  const char* text;
-  const char* messages;  // every line, in order; the statement fails when one is an error
-};
 
 // Statements inside a float function.
 const message_case statement_messages[] = {
@@ -67,7 +63,7 @@ TEST(parser_statements, messages) {
     parser_context context;
     const bool ok = context.statement(c.text);
     EXPECT_EQ(context.parser.messages, c.messages) << c.text;
-    EXPECT_EQ(ok, std::string(c.messages).find(": error") == std::string::npos) << c.text;
+    EXPECT_EQ(ok, !c.fails()) << c.text;
     EXPECT_TRUE(context.parser.break_targets.empty()) << c.text;
     EXPECT_TRUE(context.parser.continue_targets.empty()) << c.text;
   }
