@@ -1,5 +1,6 @@
 #include "core/data_folder.hpp"
 
+#include "core/comma_list.hpp"
 #include "core/path_text.hpp"
 #include "platform/executable_folder.hpp"
 #include "platform/known_folders.hpp"
@@ -72,15 +73,11 @@ std::filesystem::path ResolveSettingsPath(std::string_view text, const SettingsF
 std::vector<std::filesystem::path> ParsePathList(std::string_view text,
                                                  const SettingsFolders& folders) {
     std::vector<std::filesystem::path> paths;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t comma = text.find(',', start);
-        if (comma == std::string_view::npos) comma = text.size();
-        std::string_view item = text.substr(start, comma - start);
+    for (const std::string& piece : SplitCommaList(text)) {
+        std::string_view item = piece;
         if (EndsWith(item, "/**")) item.remove_suffix(3);
         if (EndsWith(item, "\\**")) item.remove_suffix(3);
         if (!item.empty()) paths.push_back(ResolveSettingsPath(item, folders));
-        start = comma + 1;
     }
     return paths;
 }

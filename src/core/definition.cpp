@@ -1,18 +1,14 @@
 #include "core/definition.hpp"
 
+#include "core/comma_list.hpp"
+
 std::vector<Definition> ParseDefinitions(std::string_view text) {
     std::vector<Definition> definitions;
-    if (text.empty()) return definitions;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t comma = text.find(',', start);
-        if (comma == std::string_view::npos) comma = text.size();
-        const std::string_view item = text.substr(start, comma - start);
+    for (const std::string& item : SplitCommaList(text)) {
         const std::size_t equals = item.find('=');
-        Definition definition{std::string(item.substr(0, equals)), {}};
-        if (equals != std::string_view::npos) definition.value = item.substr(equals + 1);
+        Definition definition{item.substr(0, equals), {}};
+        if (equals != std::string::npos) definition.value = item.substr(equals + 1);
         if (!definition.name.empty()) definitions.push_back(std::move(definition));
-        start = comma + 1;
     }
     return definitions;
 }
