@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "compiler/frontend/source_paths.hpp"
-#include "core/atomic_file.hpp"
 #include "effects/effect_serialization.hpp"
 #include "platform/process_ids.hpp"
 
@@ -133,7 +132,26 @@ std::vector<std::string> CacheDependencies(const Effect& effect) {
 }
 
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
-    return ReadExistingFile(path, bytes) == FileState::Read;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    // Sized once up front: cache files run to megabytes, and growing the string as it is read
+    // costs more than the reading.
+    std::string data;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0) data.resize(static_cast<size_t>(size));
+        std::rewind(file);
+    }
+    size_t filled = std::fread(data.data(), 1, data.size(), file);
+    data.resize(filled);
+    // The file may have grown since its size was taken.
+    char buffer[65536];
+    while ((filled = std::fread(buffer, 1, sizeof buffer, file)) > 0) data.append(buffer, filled);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return false;
+    bytes = std::move(data);
+    return true;
 }
 
 bool ReadCacheFile(Effect& effect, const std::filesystem::path& cacheFile,
@@ -197,9 +215,11 @@ void WriteCacheFile(const Effect& effect, const std::filesystem::path& cacheFile
 bool WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes) {
     std::error_code error;
     std::filesystem::create_directories(target.parent_path(), error);
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%ld-%llu.tmp", platform::CurrentProcessId(),
+                  static_cast<unsigned long long>(ThreadHash()));
     std::filesystem::path temporary = target;
-    temporary += "." + std::to_string(platform::CurrentProcessId()) + "-" +
-                 std::to_string(ThreadHash()) + ".tmp";
+    temporary += suffix;
 
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) return false;

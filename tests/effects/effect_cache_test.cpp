@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "core/temp_folder.hpp"
 #include "effects/cache_test_effect.hpp"
@@ -250,6 +252,27 @@ TEST(WriteFileAtomicTest, ReplacesTheTargetAndCleansUp) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"blocked.bin", "sub"}));
+}
+
+// Each thread writes through a temporary file of its own: every write succeeds and the target
+// always holds one writer's bytes whole.
+TEST(WriteFileAtomicTest, ConcurrentWritersNeverShareATemporaryFile) {
+    TempFolder folder;
+    const fs::path target = folder.path() / "shared.bin";
+    constexpr size_t Size = 64 * 1024;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> writers;
+    for (char fill = 'a'; fill < 'e'; ++fill)
+        writers.emplace_back([&, fill] {
+            for (int i = 0; i < 10; ++i)
+                if (!WriteFileAtomic(target, std::string(Size, fill))) ++failures;
+        });
+    for (std::thread& writer : writers) writer.join();
+    EXPECT_EQ(failures, 0);
+    const std::string bytes = ReadAll(target);
+    ASSERT_EQ(bytes.size(), Size);
+    EXPECT_EQ(bytes, std::string(Size, bytes[0]));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
 TEST(ReadFileBytesTest, MissingFileIsFalse) {
