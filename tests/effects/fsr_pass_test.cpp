@@ -107,7 +107,7 @@ TEST_F(FsrPassTest, UpscalesTo1440pKeepingAnEdgeSharperThanBilinear) {
 
     ASSERT_TRUE(Upscale(50));
     const std::vector<uint8_t> result = Result();
-    const std::vector<float> row = Row(result, 2 * Width, Height);
+    const std::vector<float> row = Row(result, 2 * Width, Height / 2);
 
     // Far from the edge the picture keeps its levels.
     EXPECT_NEAR(row[100], Dark / 255.0f, 1.5f / 255);
@@ -117,6 +117,10 @@ TEST_F(FsrPassTest, UpscalesTo1440pKeepingAnEdgeSharperThanBilinear) {
     const float bilinear = 0.5f * step;
     const float measured = SteepestStep(std::vector<float>(row.begin() + 2 * Edge - 8, row.begin() + 2 * Edge + 8));
     EXPECT_GT(measured, bilinear + 0.15f * step) << "steepest step " << measured << " against " << bilinear;
+    // Resampled, not repeated: the edge passes through levels between the two sides.
+    EXPECT_TRUE(std::any_of(row.begin() + 2 * Edge - 2, row.begin() + 2 * Edge + 2, [&](float v) {
+        return v > (Dark + 10) / 255.0f && v < (Bright - 10) / 255.0f;
+    }));
     // Sharpening may overshoot a little at the edge, never ring far past the levels.
     for (uint32_t x = 2 * Edge - 8; x < 2 * Edge + 8; ++x) {
         EXPECT_GE(row[x], Dark / 255.0f - 8.0f / 255) << x;
