@@ -227,4 +227,79 @@ TEST_F(BackdropPassTest, TargetsAndPerFrameSlots) {
     ASSERT_TRUE(gVulkan.SubmitOneShot(cmd));
 }
 
+TEST_F(BackdropPassTest, TheMenuIsLaidOverAnScRgbFrameWithPremultipliedAlpha) {
+    // Menu pixels (R, G, B, A, premultiplied): nothing, opaque white, half-covered red.
+    const uint8_t menuPixels[] = {0, 0, 0, 0, 255, 255, 255, 255, 128, 0, 0, 128};
+    picture_ = UploadPicture(3, 1, VK_FORMAT_R8G8B8A8_UNORM, menuPixels);
+    std::vector<uint16_t> frameHalves;
+    for (int i = 0; i < 3; ++i)
+        for (float v : {0.5f, 0.25f, 2.0f, 0.7f}) frameHalves.push_back(fx::FloatToHalf(v));
+    GpuImage frame = UploadPicture(3, 1, VK_FORMAT_R16G16B16A16_SFLOAT, frameHalves.data());
+
+    // The caller's own render pass over the frame: the same dependency on the transfer that
+    // wrote the frame makes it compatible with the menu's pipeline.
+    VkSubpassDependency dependency{};
+    dependency.srcSubpass = VK_SUBPASS_EXTERNAL;
+    dependency.srcStageMask = VK_PIPELINE_STAGE_TRANSFER_BIT;
+    dependency.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    dependency.dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    dependency.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+    VkAttachmentDescription attachment{};
+    attachment.format = VK_FORMAT_R16G16B16A16_SFLOAT;
+    attachment.samples = VK_SAMPLE_COUNT_1_BIT;
+    attachment.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+    attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    attachment.initialLayout = VK_IMAGE_LAYOUT_GENERAL;
+    attachment.finalLayout = VK_IMAGE_LAYOUT_GENERAL;
+    VkAttachmentReference reference{0, VK_IMAGE_LAYOUT_GENERAL};
+    VkSubpassDescription subpass{};
+    subpass.colorAttachmentCount = 1;
+    subpass.pColorAttachments = &reference;
+    VkRenderPassCreateInfo passInfo{};
+    passInfo.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
+    passInfo.attachmentCount = 1;
+    passInfo.pAttachments = &attachment;
+    passInfo.subpassCount = 1;
+    passInfo.pSubpasses = &subpass;
+    passInfo.dependencyCount = 1;
+    passInfo.pDependencies = &dependency;
+    VkRenderPass renderPass = VK_NULL_HANDLE;
+    ASSERT_EQ(vkCreateRenderPass(gVulkan.device, &passInfo, nullptr, &renderPass), VK_SUCCESS);
+    VkFramebufferCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
+    info.renderPass = renderPass;
+    info.attachmentCount = 1;
+    info.pAttachments = &frame.attachmentView;
+    info.width = 3;
+    info.height = 1;
+    info.layers = 1;
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    ASSERT_EQ(vkCreateFramebuffer(gVulkan.device, &info, nullptr, &framebuffer), VK_SUCCESS);
+
+    VkCommandBuffer cmd = gVulkan.BeginOneShot();
+    VkRenderPassBeginInfo begin{};
+    begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+    begin.renderPass = renderPass;
+    begin.framebuffer = framebuffer;
+    begin.renderArea = {{0, 0}, {3, 1}};
+    vkCmdBeginRenderPass(cmd, &begin, VK_SUBPASS_CONTENTS_INLINE);
+    EXPECT_TRUE(backdrop::Draw(cmd, picture_, 2.0f));
+    vkCmdEndRenderPass(cmd);
+    ASSERT_TRUE(gVulkan.SubmitOneShot(cmd));
+
+    const std::vector<uint8_t> bytes = ReadPicture(frame);
+    std::vector<float> result(bytes.size() / 2);
+    for (size_t i = 0; i < result.size(); ++i)
+        result[i] = fx::HalfToFloat(static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8));
+    const float half = 128.0f / 255;
+    const float expected[12] = {0.5f, 0.25f, 2.0f, 0.7f,   // untouched
+                                2.0f, 2.0f, 2.0f, 0.7f,    // SDR white, the frame's alpha kept
+                                2.0f * half + 0.5f * (1 - half), 0.25f * (1 - half), 2.0f * (1 - half), 0.7f};
+    for (size_t i = 0; i < 12; ++i) EXPECT_NEAR(result[i], expected[i], 0.01f) << i;
+
+    vkDestroyFramebuffer(gVulkan.device, framebuffer, nullptr);
+    vkDestroyRenderPass(gVulkan.device, renderPass, nullptr);
+    DestroyImage(gVulkan, frame);
+}
+
 }  // namespace
