@@ -121,9 +121,10 @@ private:
     void add_member_name(uint32_t id, uint32_t member, const std::string &text);
     void add_line(const source_position &position, spirv_instructions &list);
     void add_line(const source_position &position) { add_line(position, *current_list); }
-    void write_header(std::string &output) const;
-    void write_debug_section(std::string &output) const;
-    void write_types_section(std::string &output) const;
+    // Each is false when an instruction was too long to write.
+    bool write_header(std::string &output) const;
+    bool write_debug_section(std::string &output) const;
+    bool write_types_section(std::string &output) const;
 
     // Types and constants.
     uint32_t lower_type(fx_type type, bool pointer = false, uint32_t storage = spv::StorageClassFunction,

@@ -83,69 +83,77 @@ void codegen_spirv::add_line(const source_position &position, spirv_instructions
     add_instruction_without_id(list, spv::OpLine).add_word(found->second).add_word(position.line).add_word(position.column);
 }
 
-void codegen_spirv::write_header(std::string &output) const {
+namespace {
+
+bool write_all(const spirv_instructions &instructions, std::string &output) {
+    bool written = true;
+    for (const spirv_instruction &instruction : instructions)
+        written = instruction.write_to(output) && written;
+    return written;
+}
+
+} // namespace
+
+bool codegen_spirv::write_header(std::string &output) const {
     append_word(output, spv::MagicNumber);
     append_word(output, 0x00010300);
     append_word(output, 0); // generator
     append_word(output, next_id);
     append_word(output, 0); // schema
 
-    spirv_instruction capability;
-    capability.opcode = spv::OpCapability;
-    capability.operands = {spv::CapabilityShader};
-    capability.write_to(output);
+    spirv_instructions header;
+    spirv_instruction &shader = header.emplace_back();
+    shader.opcode = spv::OpCapability;
+    shader.operands = {spv::CapabilityShader};
     for (uint32_t number : capabilities) {
+        spirv_instruction &capability = header.emplace_back();
+        capability.opcode = spv::OpCapability;
         capability.operands = {number};
-        capability.write_to(output);
     }
 
-    spirv_instruction import;
+    spirv_instruction &import = header.emplace_back();
     import.opcode = spv::OpExtInstImport;
     import.result = glsl_import;
     import.add_string("GLSL.std.450");
-    import.write_to(output);
 
-    spirv_instruction memory_model;
+    spirv_instruction &memory_model = header.emplace_back();
     memory_model.opcode = spv::OpMemoryModel;
     memory_model.operands = {spv::AddressingModelLogical, spv::MemoryModelGLSL450};
-    memory_model.write_to(output);
+    return write_all(header, output);
 }
 
-void codegen_spirv::write_debug_section(std::string &output) const {
+bool codegen_spirv::write_debug_section(std::string &output) const {
     spirv_instruction source;
     source.opcode = spv::OpSource;
     source.operands = {spv::SourceLanguageUnknown, 0};
-    source.write_to(output);
+    const bool written = source.write_to(output);
     if (!debug_info)
-        return;
-    for (const spirv_instruction &instruction : string_section)
-        instruction.write_to(output);
+        return written;
+    return write_all(string_section, output) && written;
 }
 
-void codegen_spirv::write_types_section(std::string &output) const {
-    for (const spirv_instruction &instruction : type_section)
-        instruction.write_to(output);
+bool codegen_spirv::write_types_section(std::string &output) const {
+    const bool written = write_all(type_section, output);
     if (uniform_struct == 0 || uniform_variable == 0)
-        return;
+        return written;
 
-    spirv_instruction block;
+    spirv_instructions uniforms;
+    spirv_instruction &block = uniforms.emplace_back();
     block.opcode = spv::OpTypeStruct;
     block.result = uniform_struct;
     block.operands = uniform_member_types;
-    block.write_to(output);
 
-    spirv_instruction pointer;
+    spirv_instruction &pointer = uniforms.emplace_back();
     pointer.opcode = spv::OpTypePointer;
     pointer.result = uniform_struct + 1;
     pointer.operands = {spv::StorageClassUniform, uniform_struct};
-    pointer.write_to(output);
 
-    spirv_instruction variable;
+    spirv_instruction &variable = uniforms.emplace_back();
     variable.opcode = spv::OpVariable;
     variable.result_type = uniform_struct + 1;
     variable.result = uniform_variable;
     variable.operands = {spv::StorageClassUniform};
-    variable.write_to(output);
+    return write_all(uniforms, output) && written;
 }
 
 std::string codegen_spirv::whole_module_output() { return {}; }
@@ -167,6 +175,8 @@ uint32_t function_id_of(const spirv_function_body &body) {
 
 } // namespace
 
+// False as well when the module would hold an instruction too long for SPIR-V, such as a
+// constant array of tens of thousands of elements: drivers must never see such a module.
 bool codegen_spirv::entry_point_output(const std::string &name, std::string &output) {
     const auto entry = std::find_if(functions.begin(), functions.end(),
                                     [&](const auto &function) { return function->unique_name == name; });
@@ -175,13 +185,14 @@ bool codegen_spirv::entry_point_output(const std::string &name, std::string &out
     const fx_function &function = **entry;
 
     output.clear();
-    write_header(output);
+    bool written = write_header(output);
+    const auto write = [&](const spirv_instruction &instruction) { written = instruction.write_to(output) && written; };
 
     std::unordered_set<uint32_t> excluded_functions;
     std::unordered_set<uint32_t> excluded_variables;
     for (const spirv_instruction &instruction : entry_point_section) {
         if (instruction.operands[1] == function.id) {
-            instruction.write_to(output);
+            write(instruction);
             continue;
         }
         excluded_functions.insert(instruction.operands[1]);
@@ -195,24 +206,24 @@ bool codegen_spirv::entry_point_output(const std::string &name, std::string &out
 
     for (const spirv_instruction &instruction : execution_mode_section)
         if (instruction.operands[0] == function.id)
-            instruction.write_to(output);
+            write(instruction);
 
-    write_debug_section(output);
+    written = write_debug_section(output) && written;
 
     for (const spirv_instruction &instruction : name_section)
         if (!excluded_functions.count(instruction.operands[0]) && !excluded_variables.count(instruction.operands[0]))
-            instruction.write_to(output);
+            write(instruction);
 
     for (const spirv_instruction &instruction : annotation_section) {
         if (instruction.opcode != spv::OpDecorate) {
-            instruction.write_to(output);
+            write(instruction);
             continue;
         }
         const uint32_t target = instruction.operands[0];
         if (excluded_variables.count(target))
             continue;
         if (instruction.operands[1] != spv::DecorationBinding) {
-            instruction.write_to(output);
+            write(instruction);
             continue;
         }
         spirv_instruction binding = instruction;
@@ -220,27 +231,29 @@ bool codegen_spirv::entry_point_output(const std::string &name, std::string &out
             binding.operands[2] = static_cast<uint32_t>(sampler);
         else if (const int64_t storage = position_in(function.referenced_storages, target); storage >= 0)
             binding.operands[2] = static_cast<uint32_t>(storage);
-        binding.write_to(output);
+        write(binding);
     }
 
-    write_types_section(output);
+    written = write_types_section(output) && written;
 
     for (const spirv_instruction &instruction : global_section)
         if (instruction.opcode != spv::OpVariable || !excluded_variables.count(instruction.result))
-            instruction.write_to(output);
+            write(instruction);
 
     for (const spirv_function_body &body : function_bodies) {
         if (body.definition.empty() || excluded_functions.count(function_id_of(body)))
             continue;
         for (const spirv_instruction &instruction : body.declaration)
-            instruction.write_to(output);
-        body.definition.front().write_to(output);
+            write(instruction);
+        write(body.definition.front());
         for (const spirv_instruction &instruction : body.variables)
-            instruction.write_to(output);
+            write(instruction);
         for (size_t i = 1; i < body.definition.size(); ++i)
-            body.definition[i].write_to(output);
+            write(body.definition[i]);
     }
-    return true;
+    if (!written)
+        output.clear();
+    return written;
 }
 
 void codegen_spirv::take_pragma(const std::string &) {}

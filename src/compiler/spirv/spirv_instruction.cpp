@@ -41,18 +41,21 @@ spirv_instruction &spirv_instruction::add_string(std::string_view text) {
     return *this;
 }
 
-void spirv_instruction::write_to(std::string &output) const {
-    const uint32_t count = 1 + (result_type != 0) + (result != 0) + static_cast<uint32_t>(operands.size());
+bool spirv_instruction::write_to(std::string &output) const {
+    const size_t count = 1 + (result_type != 0) + (result != 0) + operands.size();
+    if (count > 0xFFFF)
+        return false;
     // Modules run to megabytes: size the output once per instruction, then fill it in place.
     const size_t offset = output.size();
     output.resize(offset + size_t(count) * 4);
-    char *out = put_word(&output[offset], (count << 16) | opcode);
+    char *out = put_word(&output[offset], static_cast<uint32_t>(count << 16) | opcode);
     if (result_type != 0)
         out = put_word(out, result_type);
     if (result != 0)
         out = put_word(out, result);
     for (uint32_t word : operands)
         out = put_word(out, word);
+    return true;
 }
 
 } // namespace fxlang

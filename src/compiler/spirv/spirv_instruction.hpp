@@ -17,8 +17,9 @@ struct spirv_instruction {
     spirv_instruction &add_word(uint32_t word);
     spirv_instruction &add_string(std::string_view text);
 
-    // Appends the encoded words to the output, least significant byte first.
-    void write_to(std::string &output) const;
+    // Appends the encoded words to the output, least significant byte first. An instruction
+    // longer than its 16-bit word count can say is not written: false.
+    [[nodiscard]] bool write_to(std::string &output) const;
 };
 
 using spirv_instructions = std::vector<spirv_instruction>;

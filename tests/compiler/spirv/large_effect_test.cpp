@@ -29,5 +29,28 @@ TEST(LargeEffect, CompilesToValidModules) {
     }
 }
 
+// A constant array this long is one instruction with more words than SPIR-V can count.
+TEST(LargeEffect, AnInstructionTooLongForSpirvGivesNoModule) {
+    const auto effect_with_table = [](int length) {
+        std::string elements;
+        for (int i = 0; i < length; ++i)
+            elements += i == 0 ? "1" : ",1";
+        return "static const float t[" + std::to_string(length) + "] = {" + elements + "};\n"
+               "float4 vs(uint id : SV_VertexID) : SV_Position { return 0; }\n"
+               "float4 ps(float4 p : SV_Position) : SV_Target { return t[int(p.x)]; }\n"
+               "technique T { pass { VertexShader = vs; PixelShader = ps; } }\n";
+    };
+    test::compiled_effect fits = test::compile_effect(effect_with_table(65532));
+    ASSERT_TRUE(fits.parsed) << fits.messages;
+    std::string module;
+    ASSERT_TRUE(fits.generator->entry_point_output("E__ps", module));
+    EXPECT_EQ(test::validation_errors(module), "");
+
+    test::compiled_effect too_long = test::compile_effect(effect_with_table(65533));
+    ASSERT_TRUE(too_long.parsed) << too_long.messages;
+    EXPECT_FALSE(too_long.generator->entry_point_output("E__ps", module));
+    EXPECT_EQ(module, "");
+}
+
 } // namespace
 } // namespace fxlang

@@ -33,12 +33,31 @@ TEST(SpirvInstruction, EncodingCountsOnlyPresentFields) {
     store.add_word(5).add_word(9);
 
     std::string bytes;
-    load.write_to(bytes);
-    store.write_to(bytes);
+    EXPECT_TRUE(load.write_to(bytes));
+    EXPECT_TRUE(store.write_to(bytes));
     const std::string expected("\x3D\x00\x04\x00\x07\x00\x00\x00\x09\x00\x00\x00\x05\x00\x00\x00"
                                "\x3E\x00\x03\x00\x05\x00\x00\x00\x09\x00\x00\x00",
                                28);
     EXPECT_EQ(bytes, expected);
+}
+
+// The word count is the high half of the first word: a longer instruction is refused whole.
+TEST(SpirvInstruction, InstructionsBeyondASixteenBitWordCountAreNotWritten) {
+    spirv_instruction longest;
+    longest.opcode = 44; // OpConstantComposite
+    longest.result_type = 3;
+    longest.result = 4;
+    longest.operands.assign(0xFFFF - 3, 1);
+    std::string bytes;
+    ASSERT_TRUE(longest.write_to(bytes));
+    EXPECT_EQ(bytes.size(), 0xFFFFu * 4);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x2C\x00\xFF\xFF", 4));
+
+    spirv_instruction too_long = longest;
+    too_long.add_word(1);
+    std::string untouched = "x";
+    EXPECT_FALSE(too_long.write_to(untouched));
+    EXPECT_EQ(untouched, "x");
 }
 
 } // namespace
