@@ -1,14 +1,15 @@
 #include "app/console_signal.hpp"
 
+#include "platform/console_interrupt.hpp"
+
 #include <atomic>
-#include <csignal>
 
 namespace {
 
 std::atomic<int> receivedSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
-void OnConsoleSignal(int)
+void OnConsoleInterrupt()
 {
     // Every kind of request counts as the interrupt, so a stopped run always exits with 130.
     receivedSignal = 2;
@@ -23,9 +24,5 @@ int ReceivedSignal()
 
 void InstallConsoleSignalHandler()
 {
-    struct sigaction action {};
-    action.sa_handler = OnConsoleSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signal, &action, nullptr);
+    platform::InstallConsoleInterruptHandler(OnConsoleInterrupt);
 }
