@@ -342,6 +342,7 @@ void ReadCode(PayloadReader& reader, EntryPointCode& code) {
     }
     std::vector<uint32_t>& words = code.second;
     words.resize(count);
+    if (count == 0) return;
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(words.data(), reader.data + reader.cursor, count * 4);
         reader.cursor += count * 4;
@@ -353,6 +354,7 @@ void ReadCode(PayloadReader& reader, EntryPointCode& code) {
 void AppendCode(std::string& out, const std::string& name, const std::vector<uint32_t>& words) {
     AppendString(out, name);
     AppendU64(out, words.size());
+    if (words.empty()) return;
     if constexpr (std::endian::native == std::endian::little) {
         out.append(reinterpret_cast<const char*>(words.data()), words.size() * 4);
     } else {
