@@ -56,7 +56,11 @@ void DestroyEffectObjects(EffectGpu& gpu)
 
 Outcome CreateShaderModules(const Effect& effect, EffectGpu& gpu)
 {
+    // The context switches on each shader feature of the check whenever the device offers it.
+    VkPhysicalDeviceFeatures features{};
+    vkGetPhysicalDeviceFeatures(gVulkan.physicalDevice, &features);
     for (const auto& [name, words] : effect.spirv) {
+        if (!ShaderFitsDevice(words, features)) return Failure{"the graphics card rejected a shader", name};
         std::vector<uint32_t> code = words;
         DemoteWorkgroupVariables(code);
         VkShaderModuleCreateInfo info{};
@@ -64,7 +68,7 @@ Outcome CreateShaderModules(const Effect& effect, EffectGpu& gpu)
         info.codeSize = code.size() * sizeof(uint32_t);
         info.pCode = code.data();
         VkShaderModule module = VK_NULL_HANDLE;
-        if (code.empty() || vkCreateShaderModule(gVulkan.device, &info, nullptr, &module) != VK_SUCCESS)
+        if (vkCreateShaderModule(gVulkan.device, &info, nullptr, &module) != VK_SUCCESS)
             return Failure{"the graphics card rejected a shader", name};
         gpu.shader_modules[name] = module;
     }

@@ -66,4 +66,7 @@ bool FailEffectGpu(Effect& effect, EffectGpu& gpu, const char* reason, const std
 // Turns the workgroup variables of a vertex or pixel shader into private ones.
 void DemoteWorkgroupVariables(std::vector<uint32_t>& words);
 
+// False when the module is malformed or declares a capability whose device feature is off.
+bool ShaderFitsDevice(const std::vector<uint32_t>& words, const VkPhysicalDeviceFeatures& features);
+
 }  // namespace fx

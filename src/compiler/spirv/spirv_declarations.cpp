@@ -16,12 +16,15 @@ struct storage_format {
     bool extended;
 };
 
-// Texture formats (DXGI numbering) that storage images can name in SPIR-V.
+// Texture formats (DXGI numbering) that storage images can name in SPIR-V. Every format a
+// texture can be created with is listed: a storage without a format needs the read-without-
+// format feature, which some drivers (lavapipe among them) do not offer.
 constexpr storage_format storage_formats[] = {
     {2, spv::ImageFormatRgba32f, false},  {3, spv::ImageFormatRgba32ui, false},
     {4, spv::ImageFormatRgba32i, false},  {10, spv::ImageFormatRgba16f, false},
     {11, spv::ImageFormatRgba16, true},   {16, spv::ImageFormatRg32f, true},
-    {24, spv::ImageFormatRgb10A2, true},  {28, spv::ImageFormatRgba8, false},
+    {24, spv::ImageFormatRgb10A2, true},  {26, spv::ImageFormatR11fG11fB10f, true},
+    {28, spv::ImageFormatRgba8, false},
     {34, spv::ImageFormatRg16f, true},    {35, spv::ImageFormatRg16, true},
     {41, spv::ImageFormatR32f, false},    {42, spv::ImageFormatR32ui, false},
     {43, spv::ImageFormatR32i, false},    {49, spv::ImageFormatRg8, true},
