@@ -12,6 +12,7 @@
 #include "platform/sha256.hpp"
 
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -124,7 +125,14 @@ void EffectInstaller::Start()
         status_ = InstallerStatus{};
         status_.running = true;
     }
-    worker_ = std::thread([this] { Run(); });
+    try {
+        worker_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        // No run started, so none may be shown as running.
+        std::lock_guard<std::mutex> guard(lock_);
+        status_.running = false;
+        throw;
+    }
 }
 
 InstallerStatus EffectInstaller::Status()
