@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -86,6 +87,10 @@ protected:
             found.gl_pathc > 0)
             environment.push_back(std::string("VK_ICD_FILENAMES=") + found.gl_pathv[0]);
         globfree(&found);
+        // A sanitizer run hands its options on, so that leaks of the Vulkan driver can be left out.
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = std::getenv(name))
+                environment.push_back(std::string(name) + "=" + value);
         std::vector<char*> envp;
         for (std::string& text : environment) envp.push_back(text.data());
         envp.push_back(nullptr);
