@@ -91,12 +91,18 @@ with open(sys.argv[1], 'wb') as f:
             chunk(b'IDAT', zlib.compress(bytes(rows), 6)) + chunk(b'IEND', b''))
 PY
 
+# A failed render shows why; a timing of a failing preset would mean nothing.
+render() {
+    (cd "$work" && HOME="$work" "$data/corvanta" --render in.png "$data/presets/Bench.ini" out.png 2>"$work/err.txt") ||
+        { echo "The render failed:" >&2; cat "$work/err.txt" >&2; exit 1; }
+}
+
 # The first run fills the pipeline cache; it is not counted.
-(cd "$work" && HOME="$work" "$data/corvanta" --render in.png "$data/presets/Bench.ini" out.png 2>/dev/null)
+render
 times=()
 for _ in $(seq "$runs"); do
     start=$(date +%s%N)
-    (cd "$work" && HOME="$work" "$data/corvanta" --render in.png "$data/presets/Bench.ini" out.png 2>/dev/null)
+    render
     times+=($(( ($(date +%s%N) - start) / 1000000 )))
 done
 median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : int((a[NR/2] + a[NR/2+1]) / 2)}')
