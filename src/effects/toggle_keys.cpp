@@ -16,8 +16,7 @@ bool AnyDown(const std::array<uint8_t, 256>& keys, std::initializer_list<uint8_t
 void Runtime::HandleToggleKeys()
 {
     // While effects are still being prepared a key would flip a technique the user cannot see.
-    if (loading_preset || report_preset || reload_requested || resize_pending) return;
-    if (gpu_pending && !gVulkan.deviceLost) return;
+    if (IsPreparing()) return;
     const bool ctrl = AnyDown(keys_down, {0x11, 0xA2, 0xA3});
     const bool shift = AnyDown(keys_down, {0x10, 0xA0, 0xA1});
     const bool alt = AnyDown(keys_down, {0x12, 0xA4, 0xA5});
