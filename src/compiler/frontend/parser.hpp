@@ -138,6 +138,10 @@ class fx_parser : public fx_symbol_table {
                       std::vector<fx_expression>& parameters);
   bool read_postfix(fx_expression& expression);
   bool read_postfix_step(fx_expression& expression, const source_position& position);
+  // Adds or subtracts one (++ or --) in the variable; returns the value before the change,
+  // which stays usable after the store when keep_old is set.
+  uint32_t step_in_place(const fx_expression& variable, token_kind op, const source_position& position,
+                         bool keep_old);
   bool read_member(fx_expression& expression);
   bool read_vector_swizzle(fx_expression& expression, const std::string& name, const source_position& position);
   bool read_scalar_swizzle(fx_expression& expression, const std::string& name, const source_position& position);

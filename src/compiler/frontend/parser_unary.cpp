@@ -113,12 +113,8 @@ bool fx_parser::read_prefix(fx_expression& expression, const source_position& st
         report(start, parser_message::const_lvalue);
         return false;
       }
-      const fx_type type = expression.type;
-      const uint32_t one = generator->make_filled_constant(type, 1);
-      const uint32_t value = generator->load_value(expression, false);
-      const uint32_t result = generator->apply_binary(start, op, type, type, value, one);
       // The record stays the variable, so a later load reads the new value.
-      generator->store_value(expression, result);
+      step_in_place(expression, op, start, false);
       return true;
     }
     case token_kind::plus:
@@ -511,12 +507,19 @@ bool fx_parser::read_postfix_step(fx_expression& expression, const source_positi
     return false;
   }
   const fx_type type = expression.type;
-  const uint32_t one = generator->make_filled_constant(type, 1);
-  const uint32_t old_value = generator->load_value(expression, true);
-  const uint32_t result = generator->apply_binary(position, op, type, type, old_value, one);
-  generator->store_value(expression, result);
+  const uint32_t old_value = step_in_place(expression, op, position, true);
   expression.make_rvalue(position, old_value, type);
   return true;
+}
+
+uint32_t fx_parser::step_in_place(const fx_expression& variable, token_kind op, const source_position& position,
+                                  bool keep_old) {
+  const fx_type type = variable.type;
+  const uint32_t one = generator->make_filled_constant(type, 1);
+  const uint32_t old_value = generator->load_value(variable, keep_old);
+  const uint32_t result = generator->apply_binary(position, op, type, type, old_value, one);
+  generator->store_value(variable, result);
+  return old_value;
 }
 
 bool fx_parser::read_member(fx_expression& expression) {
