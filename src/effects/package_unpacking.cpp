@@ -1,5 +1,6 @@
 #include "effects/package_unpacking.hpp"
 
+#include "core/comma_list.hpp"
 #include "core/text_helpers.hpp"
 #include "platform/file_names.hpp"
 
@@ -207,14 +208,10 @@ void OfferFallback(fs::path& fallback, const fs::path& folder)
 std::vector<std::string> SplitDenyList(const std::string& denyList)
 {
     std::vector<std::string> names;
-    size_t start = 0;
-    while (start <= denyList.size()) {
-        size_t end = std::min(denyList.find(',', start), denyList.size());
-        std::string piece = denyList.substr(start, end - start);
+    for (const std::string& piece : SplitCommaList(denyList)) {
         size_t first = piece.find_first_not_of(' ');
         if (first != std::string::npos)
             names.push_back(piece.substr(first, piece.find_last_not_of(' ') - first + 1));
-        start = end + 1;
     }
     return names;
 }
