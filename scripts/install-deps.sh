@@ -7,7 +7,7 @@ packages=(
   # toolchain
   cmake g++ make pkg-config ccache python3
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev locales
   # core services
   libcurl4-openssl-dev libssl-dev zlib1g-dev libminizip-dev
   # effect compiler

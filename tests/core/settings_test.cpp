@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "core/atomic_file.hpp"
@@ -231,12 +233,28 @@ TEST_F(SettingsTest, AFailedWriteIsReported) {
     EXPECT_FALSE(SaveSettings(Settings{}, folders));
 }
 
+// Build machines often carry the locale sources but no compiled locale: compile one then.
+bool UseDecimalCommaLocale(const std::filesystem::path& folder) {
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) return true;
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == -1) return false;
+    setenv("LOCPATH", folder.c_str(), 1);
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
 TEST_F(SettingsTest, NumbersIgnoreTheProcessLocale) {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string kept = previous != nullptr ? previous : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    TempFolder locales;
+    const bool decimalComma = UseDecimalCommaLocale(locales.path());
+    unsetenv("LOCPATH");
+    if (!decimalComma) {
+        GTEST_SKIP() << "no locale with a decimal comma can be installed or compiled";
     }
+    char formatted[16];
+    std::snprintf(formatted, sizeof formatted, "%.1f", 1.5);
+    ASSERT_STREQ(formatted, "1,5");
     const Settings read = LoadWithHost("MenuScale=1.5\r\n");
     Settings settings = read;
     settings.MenuOpacity = 0.75f;

@@ -209,6 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "(9, 39): error X3501: undeclared identifier 'nothing', expected function name"},
         pass_case{"VertexShader = tex;", false, "(9, 39): error X3020: type mismatch, expected function name"},
         pass_case{"VertexShader = cs;", false, "(9, 39): error X3020: type mismatch, expected vertex shader function"},
+        pass_case{"VertexShader = vs; PixelShader = cs;", false,
+                  "(9, 57): error X3020: type mismatch, expected pixel shader function"},
         pass_case{"VertexShader = vs; GeometryShader = ps; PixelShader = ps;", true, ""},
         pass_case{"VertexShader = vs; PixelShader = ps; RenderTarget = missing;", false,
                   "(9, 76): error X3004: undeclared identifier 'missing', expected texture name"},
@@ -282,6 +284,13 @@ TEST(parser_passes, sampling_a_render_target_and_writing_storages) {
             "(14, 3): error X3667: storage writes are only valid in compute shaders\n");
   // The first pass is kept: sampling a render target does not fail it.
   EXPECT_EQ(effect.module().techniques[0].passes.size(), 1u);
+}
+
+TEST(parser_passes, a_shader_marked_for_one_stage_is_refused_in_another) {
+  effect_parse effect(prelude + "[shader(\"pixel\")] float4 marked(float4 pos : SV_Position) : SV_Target { return 0; }\n"
+                                "technique T { pass { ComputeShader = marked; DispatchSizeX = 1; DispatchSizeY = 1; } }");
+  EXPECT_FALSE(effect.ok);
+  EXPECT_EQ(effect.messages(), "(10, 38): error X3020: type mismatch, expected compute shader function\n");
 }
 
 TEST(parser_passes, an_overloaded_shader_is_ambiguous) {
