@@ -364,10 +364,25 @@ uint32_t codegen_spirv::apply_unary(const source_position &position, token_kind 
     default: return 0;
     }
     add_line(position);
-    const uint32_t result = add_block_instruction(opcode, lower_type(type)).add_word(value).result;
-    if (type.has_qualifiers(fx_type::q_precise))
-        add_decoration(result, spv::DecorationNoContraction);
-    return result;
+    if (!(type.matrix_shaped() && type.rows >= 2)) {
+        const uint32_t result = add_block_instruction(opcode, lower_type(type)).add_word(value).result;
+        if (type.has_qualifiers(fx_type::q_precise))
+            add_decoration(result, spv::DecorationNoContraction);
+        return result;
+    }
+
+    // Negation takes no matrices either: negate row by row.
+    const uint32_t row_type = lower_type(row_type_of(type));
+    std::vector<uint32_t> rows;
+    for (uint32_t r = 0; r < type.rows; ++r) {
+        const uint32_t row = add_block_instruction(spv::OpCompositeExtract, row_type).add_word(value).add_word(r).result;
+        rows.push_back(add_block_instruction(opcode, row_type).add_word(row).result);
+        if (type.has_qualifiers(fx_type::q_precise))
+            add_decoration(rows.back(), spv::DecorationNoContraction);
+    }
+    spirv_instruction &construct = add_block_instruction(spv::OpCompositeConstruct, lower_type(type));
+    construct.operands = rows;
+    return construct.result;
 }
 
 namespace {

@@ -65,7 +65,7 @@ float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
     float3x3 m = rotation * 2.0 + rotation;
     float3 r = mul(m, p.xyz) + mul(transform[1].xyz, m);
     float2x2 a = float2x2(uv.x, uv.y, 1.0, 2.0);
-    float2x2 b = mul(a, transpose(a)) - a;
+    float2x2 b = mul(a, transpose(a)) - a + -a;
     b[1] = uv;
     b[0][1] = 3.0;
     b._m11 = determinant(a);
