@@ -215,6 +215,18 @@ Outcome CreateLayoutsAndSets(const fxlang::fx_pass& pass, const std::string& lab
     return std::nullopt;
 }
 
+// One descriptor of the set; the caller points it at its buffer or image.
+VkWriteDescriptorSet DescriptorWrite(VkDescriptorSet set, uint32_t binding, VkDescriptorType type)
+{
+    VkWriteDescriptorSet write{};
+    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+    write.dstSet = set;
+    write.dstBinding = binding;
+    write.descriptorCount = 1;
+    write.descriptorType = type;
+    return write;
+}
+
 Outcome WriteDescriptors(Runtime& runtime, Effect& effect, const fxlang::fx_pass& pass, const std::string& label,
                          const PassTargets& targets, EffectGpu& gpu, PassGpu& passGpu)
 {
@@ -225,14 +237,8 @@ Outcome WriteDescriptors(Runtime& runtime, Effect& effect, const fxlang::fx_pass
     std::vector<VkWriteDescriptorSet> writes;
 
     const VkDescriptorBufferInfo uniforms{gpu.uniform_buffer.buffer, 0, VK_WHOLE_SIZE};
-    VkWriteDescriptorSet write{};
-    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-    write.dstSet = passGpu.sets[0];
-    write.dstBinding = 0;
-    write.descriptorCount = 1;
-    write.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-    write.pBufferInfo = &uniforms;
-    writes.push_back(write);
+    writes.push_back(DescriptorWrite(passGpu.sets[0], 0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER));
+    writes.back().pBufferInfo = &uniforms;
 
     for (const fxlang::fx_binding& slot : pass.texture_slots) {
         if (slot.index >= module.samplers.size()) return Failure{"a texture is missing", label};
@@ -246,14 +252,8 @@ Outcome WriteDescriptors(Runtime& runtime, Effect& effect, const fxlang::fx_pass
         const VkSampler handle = runtime.GetSampler(sampler);
         if (!handle) return Failure{"out of samplers", label};
         images.push_back({handle, slot.srgb ? image->srgbSampledView : image->sampledView, VK_IMAGE_LAYOUT_GENERAL});
-        write = VkWriteDescriptorSet{};
-        write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-        write.dstSet = passGpu.sets[1];
-        write.dstBinding = slot.binding;
-        write.descriptorCount = 1;
-        write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-        write.pImageInfo = &images.back();
-        writes.push_back(write);
+        writes.push_back(DescriptorWrite(passGpu.sets[1], slot.binding, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER));
+        writes.back().pImageInfo = &images.back();
     }
 
     for (const fxlang::fx_binding& slot : pass.storage_slots) {
@@ -265,14 +265,8 @@ Outcome WriteDescriptors(Runtime& runtime, Effect& effect, const fxlang::fx_pass
             return Failure{"a storage texture is missing", label};
         passGpu.modified_images.push_back(image);
         images.push_back({VK_NULL_HANDLE, image->mipStorageViews[storage.mip_level], VK_IMAGE_LAYOUT_GENERAL});
-        write = VkWriteDescriptorSet{};
-        write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-        write.dstSet = passGpu.sets[2];
-        write.dstBinding = slot.binding;
-        write.descriptorCount = 1;
-        write.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_IMAGE;
-        write.pImageInfo = &images.back();
-        writes.push_back(write);
+        writes.push_back(DescriptorWrite(passGpu.sets[2], slot.binding, VK_DESCRIPTOR_TYPE_STORAGE_IMAGE));
+        writes.back().pImageInfo = &images.back();
     }
 
     vkUpdateDescriptorSets(gVulkan.device, static_cast<uint32_t>(writes.size()), writes.data(), 0, nullptr);
