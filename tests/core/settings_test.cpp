@@ -254,7 +254,7 @@ TEST_F(SettingsTest, NumbersIgnoreTheProcessLocale) {
     }
     char formatted[16];
     std::snprintf(formatted, sizeof formatted, "%.1f", 1.5);
-    ASSERT_STREQ(formatted, "1,5");
+    EXPECT_STREQ(formatted, "1,5");
     const Settings read = LoadWithHost("MenuScale=1.5\r\n");
     Settings settings = read;
     settings.MenuOpacity = 0.75f;
