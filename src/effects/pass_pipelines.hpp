@@ -16,6 +16,9 @@ VkStencilOp StencilOpOf(uint8_t value);
 VkCompareOp CompareOpOf(uint8_t value);
 VkPrimitiveTopology TopologyOf(uint8_t value);
 
+// A single-sampled colour attachment kept in the general layout, stored after the pass.
+VkAttachmentDescription ColorAttachmentOf(VkFormat format, VkAttachmentLoadOp load);
+
 // What the render pass of a graphics pass needs; stencilFormat is ignored without stencil.
 struct RenderPassRequest {
     std::vector<VkFormat> target_formats;

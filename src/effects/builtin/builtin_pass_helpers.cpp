@@ -7,7 +7,9 @@
 #include "compiler/codegen.hpp"
 #include "compiler/frontend/parser.hpp"
 #include "compiler/frontend/preprocessor.hpp"
+#include "core/gpu/gpu_barriers.hpp"
 #include "core/gpu/vulkan_context.hpp"
+#include "effects/pass_pipelines.hpp"
 
 void CheckVk(VkResult result, const char* what) {
     if (result == VK_SUCCESS) return;
@@ -18,6 +20,17 @@ void CheckVk(VkResult result, const char* what) {
 void DestroyShaderModules(const std::map<std::string, VkShaderModule>& modules) {
     for (const auto& [name, module] : modules)
         if (module != VK_NULL_HANDLE) vkDestroyShaderModule(gVulkan.device, module, nullptr);
+}
+
+void BuildWithShaderModules(const std::function<void(std::map<std::string, VkShaderModule>&)>& build) {
+    std::map<std::string, VkShaderModule> modules;
+    try {
+        build(modules);
+    } catch (...) {
+        DestroyShaderModules(modules);
+        throw;
+    }
+    DestroyShaderModules(modules);
 }
 
 BuiltinCompile CompileBuiltinEffect(std::string_view text, const std::wstring& fileName) {
@@ -53,4 +66,218 @@ bool MakeShaderModule(fxlang::codegen& generator, const std::string& entryPoint,
     CheckVk(vkCreateShaderModule(gVulkan.device, &info, nullptr, &module), "create a shader");
     modules[entryPoint] = module;
     return true;
+}
+
+VkDescriptorSetLayout CreateSetLayout(const std::vector<VkDescriptorSetLayoutBinding>& bindings) {
+    VkDescriptorSetLayoutCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
+    info.bindingCount = static_cast<uint32_t>(bindings.size());
+    info.pBindings = bindings.data();
+    VkDescriptorSetLayout layout = VK_NULL_HANDLE;
+    CheckVk(vkCreateDescriptorSetLayout(gVulkan.device, &info, nullptr, &layout), "create a descriptor layout");
+    return layout;
+}
+
+VkDescriptorSetLayout CreateSetLayout(VkDescriptorType type) {
+    return CreateSetLayout({{0, type, 1, VK_SHADER_STAGE_ALL, nullptr}});
+}
+
+VkPipelineLayout CreatePipelineLayout(const VkDescriptorSetLayout (&setLayouts)[2]) {
+    VkPipelineLayoutCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
+    info.setLayoutCount = 2;
+    info.pSetLayouts = setLayouts;
+    VkPipelineLayout layout = VK_NULL_HANDLE;
+    CheckVk(vkCreatePipelineLayout(gVulkan.device, &info, nullptr, &layout), "create a pipeline layout");
+    return layout;
+}
+
+VkDescriptorPool CreateDescriptorPool(uint32_t uniformBuffers, uint32_t sampledImages, uint32_t maxSets) {
+    const VkDescriptorPoolSize sizes[] = {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, uniformBuffers},
+                                          {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, sampledImages}};
+    VkDescriptorPoolCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
+    info.maxSets = maxSets;
+    info.poolSizeCount = 2;
+    info.pPoolSizes = sizes;
+    VkDescriptorPool pool = VK_NULL_HANDLE;
+    CheckVk(vkCreateDescriptorPool(gVulkan.device, &info, nullptr, &pool), "create a descriptor pool");
+    return pool;
+}
+
+VkSampler CreateLinearSampler(VkSamplerMipmapMode mipmapMode) {
+    VkSamplerCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
+    info.magFilter = VK_FILTER_LINEAR;
+    info.minFilter = VK_FILTER_LINEAR;
+    info.mipmapMode = mipmapMode;
+    info.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    info.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    info.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    info.minLod = 0.0f;
+    info.maxLod = 1000.0f;
+    VkSampler sampler = VK_NULL_HANDLE;
+    CheckVk(vkCreateSampler(gVulkan.device, &info, nullptr, &sampler), "create a sampler");
+    return sampler;
+}
+
+VkRenderPass CreateColorRenderPass(const std::vector<VkFormat>& formats, VkAttachmentLoadOp load,
+                                   bool afterTransfer) {
+    std::vector<VkAttachmentDescription> attachments;
+    std::vector<VkAttachmentReference> references;
+    for (VkFormat format : formats) {
+        references.push_back({static_cast<uint32_t>(attachments.size()), VK_IMAGE_LAYOUT_GENERAL});
+        attachments.push_back(fx::ColorAttachmentOf(format, load));
+    }
+    VkSubpassDescription subpass{};
+    subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
+    subpass.colorAttachmentCount = static_cast<uint32_t>(references.size());
+    subpass.pColorAttachments = references.data();
+    VkSubpassDependency dependency{};
+    dependency.srcSubpass = VK_SUBPASS_EXTERNAL;
+    dependency.dstSubpass = 0;
+    dependency.srcStageMask = VK_PIPELINE_STAGE_TRANSFER_BIT;
+    dependency.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    dependency.dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    dependency.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+    VkRenderPassCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
+    info.attachmentCount = static_cast<uint32_t>(attachments.size());
+    info.pAttachments = attachments.data();
+    info.subpassCount = 1;
+    info.pSubpasses = &subpass;
+    if (afterTransfer) {
+        info.dependencyCount = 1;
+        info.pDependencies = &dependency;
+    }
+    VkRenderPass renderPass = VK_NULL_HANDLE;
+    CheckVk(vkCreateRenderPass(gVulkan.device, &info, nullptr, &renderPass), "create a render pass");
+    return renderPass;
+}
+
+VkFramebuffer CreateFramebuffer(VkRenderPass renderPass, const std::vector<VkImageView>& views, uint32_t width,
+                                uint32_t height) {
+    VkFramebufferCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
+    info.renderPass = renderPass;
+    info.attachmentCount = static_cast<uint32_t>(views.size());
+    info.pAttachments = views.data();
+    info.width = width;
+    info.height = height;
+    info.layers = 1;
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    CheckVk(vkCreateFramebuffer(gVulkan.device, &info, nullptr, &framebuffer), "create a framebuffer");
+    return framebuffer;
+}
+
+VkPipeline CreateFullScreenPipeline(const FullScreenPipelineRequest& request) {
+    VkPipelineShaderStageCreateInfo stages[2]{};
+    stages[0].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+    stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
+    stages[0].module = request.vertex;
+    stages[0].pName = request.vertexEntry;
+    stages[1].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+    stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
+    stages[1].module = request.pixel;
+    stages[1].pName = request.pixelEntry;
+    VkPipelineVertexInputStateCreateInfo vertexInput{};
+    vertexInput.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
+    VkPipelineInputAssemblyStateCreateInfo assembly{};
+    assembly.sType = VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO;
+    assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    VkPipelineViewportStateCreateInfo viewport{};
+    viewport.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
+    viewport.viewportCount = 1;
+    viewport.scissorCount = 1;
+    VkPipelineRasterizationStateCreateInfo raster{};
+    raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
+    raster.polygonMode = VK_POLYGON_MODE_FILL;
+    raster.cullMode = VK_CULL_MODE_NONE;
+    raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
+    raster.lineWidth = 1.0f;
+    VkPipelineMultisampleStateCreateInfo multisample{};
+    multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
+    multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+    VkPipelineColorBlendStateCreateInfo blend{};
+    blend.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
+    blend.attachmentCount = static_cast<uint32_t>(request.blends.size());
+    blend.pAttachments = request.blends.data();
+    const VkDynamicState dynamicStates[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
+    VkPipelineDynamicStateCreateInfo dynamic{};
+    dynamic.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO;
+    dynamic.dynamicStateCount = 2;
+    dynamic.pDynamicStates = dynamicStates;
+
+    VkGraphicsPipelineCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
+    info.stageCount = 2;
+    info.pStages = stages;
+    info.pVertexInputState = &vertexInput;
+    info.pInputAssemblyState = &assembly;
+    info.pViewportState = &viewport;
+    info.pRasterizationState = &raster;
+    info.pMultisampleState = &multisample;
+    info.pColorBlendState = &blend;
+    info.pDynamicState = &dynamic;
+    info.layout = request.layout;
+    info.renderPass = request.renderPass;
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    CheckVk(vkCreateGraphicsPipelines(gVulkan.device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline),
+            "create a pipeline");
+    return pipeline;
+}
+
+void AllocateDescriptorSets(VkDescriptorPool pool, const VkDescriptorSetLayout* layouts, uint32_t count,
+                            VkDescriptorSet* sets) {
+    VkDescriptorSetAllocateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
+    info.descriptorPool = pool;
+    info.descriptorSetCount = count;
+    info.pSetLayouts = layouts;
+    CheckVk(vkAllocateDescriptorSets(gVulkan.device, &info, sets), "allocate descriptors");
+}
+
+void WriteUniformBuffer(VkDescriptorSet set, VkBuffer buffer) {
+    VkDescriptorBufferInfo whole{buffer, 0, VK_WHOLE_SIZE};
+    VkWriteDescriptorSet write{};
+    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+    write.dstSet = set;
+    write.descriptorCount = 1;
+    write.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+    write.pBufferInfo = &whole;
+    vkUpdateDescriptorSets(gVulkan.device, 1, &write, 0, nullptr);
+}
+
+void WriteSampledImage(VkDescriptorSet set, uint32_t binding, VkSampler sampler, VkImageView view) {
+    VkDescriptorImageInfo image{sampler, view, VK_IMAGE_LAYOUT_GENERAL};
+    VkWriteDescriptorSet write{};
+    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+    write.dstSet = set;
+    write.dstBinding = binding;
+    write.descriptorCount = 1;
+    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+    write.pImageInfo = &image;
+    vkUpdateDescriptorSets(gVulkan.device, 1, &write, 0, nullptr);
+}
+
+void DrawTriangle(VkCommandBuffer cmd, const TriangleDraw& draw) {
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, draw.pipeline);
+    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, draw.layout, 0, 2, draw.sets, 0, nullptr);
+    const VkViewport viewport{0.0f, 0.0f, static_cast<float>(draw.width), static_cast<float>(draw.height), 0.0f, 1.0f};
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    vkCmdSetScissor(cmd, 0, 1, &draw.area);
+    vkCmdDraw(cmd, 3, 1, 0, 0);
+}
+
+void DrawTriangleInPass(VkCommandBuffer cmd, VkRenderPass renderPass, VkFramebuffer framebuffer,
+                        const TriangleDraw& draw) {
+    VkRenderPassBeginInfo begin{};
+    begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+    begin.renderPass = renderPass;
+    begin.framebuffer = framebuffer;
+    begin.renderArea = draw.area;
+    vkCmdBeginRenderPass(cmd, &begin, VK_SUBPASS_CONTENTS_INLINE);
+    DrawTriangle(cmd, draw);
+    vkCmdEndRenderPass(cmd);
+    FullBarrier(cmd);
 }

@@ -60,160 +60,26 @@ VkFormat RcasFormat(bool hdr) {
     return hdr ? VK_FORMAT_R16G16B16A16_SFLOAT : VK_FORMAT_B8G8R8A8_UNORM;
 }
 
-VkDescriptorSetLayout CreateSetLayout(VkDescriptorType type) {
-    VkDescriptorSetLayoutBinding binding{0, type, 1, VK_SHADER_STAGE_ALL, nullptr};
-    VkDescriptorSetLayoutCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
-    info.bindingCount = 1;
-    info.pBindings = &binding;
-    VkDescriptorSetLayout layout = VK_NULL_HANDLE;
-    CheckVk(vkCreateDescriptorSetLayout(gVulkan.device, &info, nullptr, &layout),
-            "create a descriptor layout");
-    return layout;
-}
-
 void CreateSharedObjects() {
     state.setLayouts[0] = CreateSetLayout(VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER);
     state.setLayouts[1] = CreateSetLayout(VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER);
-
-    VkPipelineLayoutCreateInfo layoutInfo{};
-
-    layoutInfo.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
-    layoutInfo.setLayoutCount = 2;
-    layoutInfo.pSetLayouts = state.setLayouts;
-    CheckVk(vkCreatePipelineLayout(gVulkan.device, &layoutInfo, nullptr, &state.pipelineLayout),
-            "create a pipeline layout");
-
-    const VkDescriptorPoolSize sizes[] = {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 2},
-                                          {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 2}};
-    VkDescriptorPoolCreateInfo poolInfo{};
-    poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
-    poolInfo.maxSets = 4;
-    poolInfo.poolSizeCount = 2;
-    poolInfo.pPoolSizes = sizes;
-    CheckVk(vkCreateDescriptorPool(gVulkan.device, &poolInfo, nullptr, &state.descriptorPool),
-            "create a descriptor pool");
-
-    VkSamplerCreateInfo samplerInfo{};
-
-    samplerInfo.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
-    samplerInfo.magFilter = VK_FILTER_LINEAR;
-    samplerInfo.minFilter = VK_FILTER_LINEAR;
-    samplerInfo.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
-    samplerInfo.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    samplerInfo.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    samplerInfo.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    samplerInfo.minLod = 0.0f;
-    samplerInfo.maxLod = 1000.0f;
-    CheckVk(vkCreateSampler(gVulkan.device, &samplerInfo, nullptr, &state.sampler),
-            "create a sampler");
-}
-
-VkRenderPass CreateRenderPass(VkFormat format) {
-    VkAttachmentDescription attachment{};
-    attachment.format = format;
-    attachment.samples = VK_SAMPLE_COUNT_1_BIT;
-    attachment.loadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-    attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-    attachment.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-    attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-    attachment.initialLayout = VK_IMAGE_LAYOUT_GENERAL;
-    attachment.finalLayout = VK_IMAGE_LAYOUT_GENERAL;
-    VkAttachmentReference reference{0, VK_IMAGE_LAYOUT_GENERAL};
-    VkSubpassDescription subpass{};
-    subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
-    subpass.colorAttachmentCount = 1;
-    subpass.pColorAttachments = &reference;
-    VkRenderPassCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
-    info.attachmentCount = 1;
-    info.pAttachments = &attachment;
-    info.subpassCount = 1;
-    info.pSubpasses = &subpass;
-    VkRenderPass renderPass = VK_NULL_HANDLE;
-    CheckVk(vkCreateRenderPass(gVulkan.device, &info, nullptr, &renderPass), "create a render pass");
-    return renderPass;
-}
-
-VkPipeline CreatePipeline(VkRenderPass renderPass, VkShaderModule vertex, const std::string& vertexName,
-                          VkShaderModule fragment, const std::string& fragmentName) {
-    VkPipelineShaderStageCreateInfo stages[2]{};
-    stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0,
-                 VK_SHADER_STAGE_VERTEX_BIT, vertex, vertexName.c_str(), nullptr};
-    stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0,
-                 VK_SHADER_STAGE_FRAGMENT_BIT, fragment, fragmentName.c_str(), nullptr};
-    VkPipelineVertexInputStateCreateInfo vertexInput{};
-    vertexInput.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
-    VkPipelineInputAssemblyStateCreateInfo assembly{};
-    assembly.sType = VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO;
-    assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-    VkPipelineViewportStateCreateInfo viewport{};
-    viewport.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
-    viewport.viewportCount = 1;
-    viewport.scissorCount = 1;
-    VkPipelineRasterizationStateCreateInfo raster{};
-    raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
-    raster.polygonMode = VK_POLYGON_MODE_FILL;
-    raster.cullMode = VK_CULL_MODE_NONE;
-    raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
-    raster.lineWidth = 1.0f;
-    VkPipelineMultisampleStateCreateInfo multisample{};
-    multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
-    multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
-    VkPipelineColorBlendAttachmentState blendAttachment{};
-    blendAttachment.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
-                                     VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
-    VkPipelineColorBlendStateCreateInfo blend{};
-    blend.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
-    blend.attachmentCount = 1;
-    blend.pAttachments = &blendAttachment;
-    const VkDynamicState dynamicStates[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
-    VkPipelineDynamicStateCreateInfo dynamic{};
-    dynamic.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO;
-    dynamic.dynamicStateCount = 2;
-    dynamic.pDynamicStates = dynamicStates;
-
-    VkGraphicsPipelineCreateInfo info{};
-
-    info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
-    info.stageCount = 2;
-    info.pStages = stages;
-    info.pVertexInputState = &vertexInput;
-    info.pInputAssemblyState = &assembly;
-    info.pViewportState = &viewport;
-    info.pRasterizationState = &raster;
-    info.pMultisampleState = &multisample;
-    info.pColorBlendState = &blend;
-    info.pDynamicState = &dynamic;
-    info.layout = state.pipelineLayout;
-    info.renderPass = renderPass;
-    VkPipeline pipeline = VK_NULL_HANDLE;
-    CheckVk(vkCreateGraphicsPipelines(gVulkan.device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline),
-            "create a pipeline");
-    return pipeline;
+    state.pipelineLayout = CreatePipelineLayout(state.setLayouts);
+    state.descriptorPool = CreateDescriptorPool(2, 2, 4);
+    state.sampler = CreateLinearSampler(VK_SAMPLER_MIPMAP_MODE_LINEAR);
 }
 
 void CreatePass(PassObjects& pass, VkFormat format, VkShaderModule vertex, const std::string& vertexName,
                 VkShaderModule fragment, const std::string& fragmentName) {
-    pass.renderPass = CreateRenderPass(format);
-    pass.pipeline = CreatePipeline(pass.renderPass, vertex, vertexName, fragment, fragmentName);
+    pass.renderPass = CreateColorRenderPass({format}, VK_ATTACHMENT_LOAD_OP_DONT_CARE);
+    VkPipelineColorBlendAttachmentState blend{};
+    blend.colorWriteMask = AllChannels;
+    pass.pipeline = CreateFullScreenPipeline({vertex, vertexName.c_str(), fragment, fragmentName.c_str(),
+                                              state.pipelineLayout, pass.renderPass, {blend}});
     if (pass.constants.buffer != VK_NULL_HANDLE) return;
     if (!gVulkan.CreateBuffer(pass.constants, 64, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, true, false))
         throw std::runtime_error("could not create a buffer");
-    VkDescriptorSetAllocateInfo allocate{};
-    allocate.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
-    allocate.descriptorPool = state.descriptorPool;
-    allocate.descriptorSetCount = 2;
-    allocate.pSetLayouts = state.setLayouts;
-    CheckVk(vkAllocateDescriptorSets(gVulkan.device, &allocate, pass.sets), "allocate descriptors");
-    VkDescriptorBufferInfo bufferInfo{pass.constants.buffer, 0, VK_WHOLE_SIZE};
-    VkWriteDescriptorSet write{};
-    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-    write.dstSet = pass.sets[0];
-    write.descriptorCount = 1;
-    write.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-    write.pBufferInfo = &bufferInfo;
-    vkUpdateDescriptorSets(gVulkan.device, 1, &write, 0, nullptr);
+    AllocateDescriptorSets(state.descriptorPool, state.setLayouts, 2, pass.sets);
+    WriteUniformBuffer(pass.sets[0], pass.constants.buffer);
 }
 
 void CreateWithModules(bool hdr, fxlang::codegen& generator,
@@ -240,14 +106,9 @@ void Create(bool hdr) {
     if (generator.module.techniques.size() != 1 || generator.module.techniques[0].passes.size() != 2)
         throw std::runtime_error("the FSR shader has no technique");
 
-    std::map<std::string, VkShaderModule> modules;
-    try {
+    BuildWithShaderModules([&](std::map<std::string, VkShaderModule>& modules) {
         CreateWithModules(hdr, generator, modules);
-    } catch (...) {
-        DestroyShaderModules(modules);
-        throw;
-    }
-    DestroyShaderModules(modules);
+    });
     state.created = true;
     state.hdr = hdr;
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -275,20 +136,6 @@ void DestroyPipelines() {
     state.created = false;
 }
 
-VkFramebuffer CreateFramebuffer(VkRenderPass renderPass, const GpuImage& image) {
-    VkFramebufferCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
-    info.renderPass = renderPass;
-    info.attachmentCount = 1;
-    info.pAttachments = &image.attachmentView;
-    info.width = image.width;
-    info.height = image.height;
-    info.layers = 1;
-    VkFramebuffer framebuffer = VK_NULL_HANDLE;
-    CheckVk(vkCreateFramebuffer(gVulkan.device, &info, nullptr, &framebuffer), "create a framebuffer");
-    return framebuffer;
-}
-
 void CreateTargets(VkCommandBuffer cmd, uint32_t width, uint32_t height) {
     DestroyTargets();
     const VkImageUsageFlags attachment = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
@@ -299,39 +146,17 @@ void CreateTargets(VkCommandBuffer cmd, uint32_t width, uint32_t height) {
         throw std::runtime_error("the graphics card has no room for its images");
     InitImageLayout(cmd, state.easuImage);
     InitImageLayout(cmd, state.rcasImage);
-    state.easu.framebuffer = CreateFramebuffer(state.easu.renderPass, state.easuImage);
-    state.rcas.framebuffer = CreateFramebuffer(state.rcas.renderPass, state.rcasImage);
+    state.easu.framebuffer = CreateFramebuffer(state.easu.renderPass, {state.easuImage.attachmentView}, width, height);
+    state.rcas.framebuffer = CreateFramebuffer(state.rcas.renderPass, {state.rcasImage.attachmentView}, width, height);
 }
 
 void Draw(VkCommandBuffer cmd, PassObjects& pass, VkImageView input, uint32_t width, uint32_t height,
           const Constants& constants) {
     std::memcpy(pass.constants.mapped, constants.data(), sizeof(constants));
-    VkDescriptorImageInfo imageInfo{state.sampler, input, VK_IMAGE_LAYOUT_GENERAL};
-    VkWriteDescriptorSet write{};
-    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-    write.dstSet = pass.sets[1];
-    write.descriptorCount = 1;
-    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-    write.pImageInfo = &imageInfo;
-    vkUpdateDescriptorSets(gVulkan.device, 1, &write, 0, nullptr);
-
-    VkRenderPassBeginInfo begin{};
-
-    begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
-    begin.renderPass = pass.renderPass;
-    begin.framebuffer = pass.framebuffer;
-    begin.renderArea = {{0, 0}, {width, height}};
-    vkCmdBeginRenderPass(cmd, &begin, VK_SUBPASS_CONTENTS_INLINE);
-    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pass.pipeline);
-    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, state.pipelineLayout, 0, 2, pass.sets, 0,
-                            nullptr);
-    const VkViewport viewport{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f};
-    const VkRect2D scissor{{0, 0}, {width, height}};
-    vkCmdSetViewport(cmd, 0, 1, &viewport);
-    vkCmdSetScissor(cmd, 0, 1, &scissor);
-    vkCmdDraw(cmd, 3, 1, 0, 0);
-    vkCmdEndRenderPass(cmd);
-    FullBarrier(cmd);
+    WriteSampledImage(pass.sets[1], 0, state.sampler, input);
+    DrawTriangleInPass(cmd, pass.renderPass, pass.framebuffer,
+                       {pass.pipeline, state.pipelineLayout, {pass.sets[0], pass.sets[1]}, width, height,
+                        {{0, 0}, {width, height}}});
 }
 
 void Upscale(VkCommandBuffer cmd, bool hdr, const GpuImage& source, uint32_t width, uint32_t height) {

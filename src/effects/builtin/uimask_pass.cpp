@@ -113,15 +113,7 @@ void Pass::BindImages(uint32_t variant, const std::map<std::string, VkImageView>
     for (const SamplerBinding& entry : bindings) {
         const auto found = views.find(entry.sampler);
         if (found == views.end()) continue;
-        VkDescriptorImageInfo image{state.sampler, found->second, VK_IMAGE_LAYOUT_GENERAL};
-        VkWriteDescriptorSet write{};
-        write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-        write.dstSet = sets[1 + variant];
-        write.dstBinding = entry.binding;
-        write.descriptorCount = 1;
-        write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-        write.pImageInfo = &image;
-        vkUpdateDescriptorSets(gVulkan.device, 1, &write, 0, nullptr);
+        WriteSampledImage(sets[1 + variant], entry.binding, state.sampler, found->second);
     }
 }
 
@@ -136,78 +128,11 @@ void CheckFormats() {
     if (!supported) throw std::runtime_error("the graphics card cannot draw into the images it needs");
 }
 
-VkDescriptorSetLayout CreateSetLayout(const std::vector<VkDescriptorSetLayoutBinding>& bindings) {
-    VkDescriptorSetLayoutCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
-    info.bindingCount = static_cast<uint32_t>(bindings.size());
-    info.pBindings = bindings.data();
-    VkDescriptorSetLayout layout = VK_NULL_HANDLE;
-    CheckVk(vkCreateDescriptorSetLayout(gVulkan.device, &info, nullptr, &layout), "create a descriptor layout");
-    return layout;
-}
-
-VkRenderPass CreateRenderPass(const std::vector<VkFormat>& formats, bool keep) {
-    std::vector<VkAttachmentDescription> attachments;
-    std::vector<VkAttachmentReference> references;
-    for (VkFormat format : formats) {
-        VkAttachmentDescription attachment{};
-        attachment.format = format;
-        attachment.samples = VK_SAMPLE_COUNT_1_BIT;
-        attachment.loadOp = keep ? VK_ATTACHMENT_LOAD_OP_LOAD : VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-        attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-        attachment.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-        attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        attachment.initialLayout = VK_IMAGE_LAYOUT_GENERAL;
-        attachment.finalLayout = VK_IMAGE_LAYOUT_GENERAL;
-        references.push_back({static_cast<uint32_t>(attachments.size()), VK_IMAGE_LAYOUT_GENERAL});
-        attachments.push_back(attachment);
-    }
-    VkSubpassDescription subpass{};
-    subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
-    subpass.colorAttachmentCount = static_cast<uint32_t>(references.size());
-    subpass.pColorAttachments = references.data();
-    VkRenderPassCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
-    info.attachmentCount = static_cast<uint32_t>(attachments.size());
-    info.pAttachments = attachments.data();
-    info.subpassCount = 1;
-    info.pSubpasses = &subpass;
-    VkRenderPass renderPass = VK_NULL_HANDLE;
-    CheckVk(vkCreateRenderPass(gVulkan.device, &info, nullptr, &renderPass), "create a render pass");
-    return renderPass;
-}
-
 VkPipeline CreatePipeline(const Pass& pass, const fxlang::fx_pass& record, size_t targets, bool keep, bool blend,
                           std::map<std::string, VkShaderModule>& modules) {
-    VkPipelineShaderStageCreateInfo stages[2]{};
-    stages[0].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
-    stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
-    stages[0].module = modules[record.vertex_shader];
-    stages[0].pName = record.vertex_shader.c_str();
-    stages[1].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
-    stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-    stages[1].module = modules[record.pixel_shader];
-    stages[1].pName = record.pixel_shader.c_str();
-    VkPipelineVertexInputStateCreateInfo vertexInput{};
-    vertexInput.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
-    VkPipelineInputAssemblyStateCreateInfo assembly{};
-    assembly.sType = VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO;
-    assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-    VkPipelineViewportStateCreateInfo viewport{};
-    viewport.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
-    viewport.viewportCount = 1;
-    viewport.scissorCount = 1;
-    VkPipelineRasterizationStateCreateInfo raster{};
-    raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
-    raster.polygonMode = VK_POLYGON_MODE_FILL;
-    raster.cullMode = VK_CULL_MODE_NONE;
-    raster.lineWidth = 1.0f;
-    VkPipelineMultisampleStateCreateInfo multisample{};
-    multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
-    multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
     VkPipelineColorBlendAttachmentState attachment{};
-    attachment.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
-                                (keep ? 0u : uint32_t{VK_COLOR_COMPONENT_A_BIT});
+    // Drawing into the picture keeps its alpha.
+    attachment.colorWriteMask = keep ? AllChannels & ~VkColorComponentFlags{VK_COLOR_COMPONENT_A_BIT} : AllChannels;
     if (blend) {
         attachment.blendEnable = VK_TRUE;
         attachment.srcColorBlendFactor = VK_BLEND_FACTOR_SRC_ALPHA;
@@ -217,95 +142,36 @@ VkPipeline CreatePipeline(const Pass& pass, const fxlang::fx_pass& record, size_
         attachment.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
         attachment.alphaBlendOp = VK_BLEND_OP_ADD;
     }
-    const std::vector<VkPipelineColorBlendAttachmentState> attachments(targets, attachment);
-    VkPipelineColorBlendStateCreateInfo blending{};
-    blending.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
-    blending.attachmentCount = static_cast<uint32_t>(attachments.size());
-    blending.pAttachments = attachments.data();
-    const VkDynamicState dynamicStates[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
-    VkPipelineDynamicStateCreateInfo dynamic{};
-    dynamic.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO;
-    dynamic.dynamicStateCount = 2;
-    dynamic.pDynamicStates = dynamicStates;
-
-    VkGraphicsPipelineCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
-    info.stageCount = 2;
-    info.pStages = stages;
-    info.pVertexInputState = &vertexInput;
-    info.pInputAssemblyState = &assembly;
-    info.pViewportState = &viewport;
-    info.pRasterizationState = &raster;
-    info.pMultisampleState = &multisample;
-    info.pColorBlendState = &blending;
-    info.pDynamicState = &dynamic;
-    info.layout = pass.pipeline_layout;
-    info.renderPass = pass.render_pass;
-    VkPipeline pipeline = VK_NULL_HANDLE;
-    CheckVk(vkCreateGraphicsPipelines(gVulkan.device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline),
-            "create a pipeline");
-    return pipeline;
+    return CreateFullScreenPipeline({modules[record.vertex_shader], record.vertex_shader.c_str(),
+                                     modules[record.pixel_shader], record.pixel_shader.c_str(), pass.pipeline_layout,
+                                     pass.render_pass, std::vector(targets, attachment)});
 }
 
 void CreatePass(Pass& pass, const fxlang::fx_module& module, const fxlang::fx_pass& record,
                 const std::vector<VkFormat>& formats, bool keep, bool blend,
                 std::map<std::string, VkShaderModule>& modules) {
-    pass.render_pass = CreateRenderPass(formats, keep);
+    pass.render_pass =
+        CreateColorRenderPass(formats, keep ? VK_ATTACHMENT_LOAD_OP_LOAD : VK_ATTACHMENT_LOAD_OP_DONT_CARE);
 
-    pass.set_layouts[0] = CreateSetLayout({{0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, VK_SHADER_STAGE_ALL, nullptr}});
+    pass.set_layouts[0] = CreateSetLayout(VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER);
     std::vector<VkDescriptorSetLayoutBinding> images;
     for (const fxlang::fx_binding& slot : record.texture_slots) {
         images.push_back({slot.binding, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_ALL, nullptr});
         pass.bindings.push_back({slot.binding, module.samplers.at(slot.index).name});
     }
     pass.set_layouts[1] = CreateSetLayout(images);
-    VkPipelineLayoutCreateInfo layoutInfo{};
-    layoutInfo.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
-    layoutInfo.setLayoutCount = 2;
-    layoutInfo.pSetLayouts = pass.set_layouts;
-    CheckVk(vkCreatePipelineLayout(gVulkan.device, &layoutInfo, nullptr, &pass.pipeline_layout),
-            "create a pipeline layout");
+    pass.pipeline_layout = CreatePipelineLayout(pass.set_layouts);
 
     pass.pipeline = CreatePipeline(pass, record, formats.size(), keep, blend, modules);
 
     const VkDescriptorSetLayout layouts[3] = {pass.set_layouts[0], pass.set_layouts[1], pass.set_layouts[1]};
-    VkDescriptorSetAllocateInfo allocate{};
-    allocate.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
-    allocate.descriptorPool = state.descriptor_pool;
-    allocate.descriptorSetCount = 3;
-    allocate.pSetLayouts = layouts;
-    CheckVk(vkAllocateDescriptorSets(gVulkan.device, &allocate, pass.sets), "allocate descriptors");
-    VkDescriptorBufferInfo buffer{state.uniforms.buffer, 0, VK_WHOLE_SIZE};
-    VkWriteDescriptorSet write{};
-    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-    write.dstSet = pass.sets[0];
-    write.descriptorCount = 1;
-    write.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-    write.pBufferInfo = &buffer;
-    vkUpdateDescriptorSets(gVulkan.device, 1, &write, 0, nullptr);
+    AllocateDescriptorSets(state.descriptor_pool, layouts, 3, pass.sets);
+    WriteUniformBuffer(pass.sets[0], state.uniforms.buffer);
 }
 
 void CreateFixedObjects() {
-    const VkDescriptorPoolSize sizes[] = {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 9},
-                                          {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 48}};
-    VkDescriptorPoolCreateInfo poolInfo{};
-    poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
-    poolInfo.maxSets = 27;
-    poolInfo.poolSizeCount = 2;
-    poolInfo.pPoolSizes = sizes;
-    CheckVk(vkCreateDescriptorPool(gVulkan.device, &poolInfo, nullptr, &state.descriptor_pool),
-            "create a descriptor pool");
-
-    VkSamplerCreateInfo samplerInfo{};
-    samplerInfo.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
-    samplerInfo.magFilter = VK_FILTER_LINEAR;
-    samplerInfo.minFilter = VK_FILTER_LINEAR;
-    samplerInfo.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
-    samplerInfo.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    samplerInfo.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    samplerInfo.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    samplerInfo.maxLod = 1000.0f;
-    CheckVk(vkCreateSampler(gVulkan.device, &samplerInfo, nullptr, &state.sampler), "create a sampler");
+    state.descriptor_pool = CreateDescriptorPool(9, 48, 27);
+    state.sampler = CreateLinearSampler(VK_SAMPLER_MIPMAP_MODE_NEAREST);
 
     if (!gVulkan.CreateBuffer(state.uniforms, UniformBytes, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, true, false) ||
         !gVulkan.CreateBuffer(state.staging, RememberedBytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, true, false))
@@ -361,35 +227,21 @@ void Create(VkCommandBuffer cmd, VkFormat pictureFormat) {
         throw std::runtime_error("its shader has no technique");
     FindUniforms(module);
 
-    std::map<std::string, VkShaderModule> modules;
-    try {
+    BuildWithShaderModules([&](std::map<std::string, VkShaderModule>& modules) {
         CreateWithModules(cmd, pictureFormat, *compiled.generator, modules);
-    } catch (...) {
-        DestroyShaderModules(modules);
-        throw;
-    }
-    DestroyShaderModules(modules);
+    });
     state.created = true;
     state.upload_remembered = true;
-}
-
-VkFramebuffer CreateFramebuffer(const Pass& pass, std::vector<VkImageView> views, uint32_t width, uint32_t height) {
-    VkFramebufferCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
-    info.renderPass = pass.render_pass;
-    info.attachmentCount = static_cast<uint32_t>(views.size());
-    info.pAttachments = views.data();
-    info.width = width;
-    info.height = height;
-    info.layers = 1;
-    VkFramebuffer framebuffer = VK_NULL_HANDLE;
-    CheckVk(vkCreateFramebuffer(gVulkan.device, &info, nullptr, &framebuffer), "create a framebuffer");
-    return framebuffer;
 }
 
 void SetFramebuffer(Pass& pass, VkFramebuffer framebuffer) {
     pass.framebuffers[0] = framebuffer;
     pass.framebuffers[1] = framebuffer;
+}
+
+// One framebuffer for both variants of the pass.
+void SetTargets(Pass& pass, const std::vector<VkImageView>& views, uint32_t width, uint32_t height) {
+    SetFramebuffer(pass, CreateFramebuffer(pass.render_pass, views, width, height));
 }
 
 uint32_t DetectionSize(uint32_t size) {
@@ -439,13 +291,10 @@ void CreateTargets(VkCommandBuffer cmd, const GpuImage& picture) {
         InitImageLayout(cmd, *image);
 
     Pass* passes = AllPasses();
-    SetFramebuffer(passes[Compose], CreateFramebuffer(passes[Compose], {state.mask_image.attachmentView},
-                                                      picture.width, picture.height));
-    SetFramebuffer(passes[Seed], CreateFramebuffer(passes[Seed], {state.pyramid_image.attachmentView}, w, h));
-    SetFramebuffer(passes[Fill],
-                   CreateFramebuffer(passes[Fill], {picture.attachmentView}, picture.width, picture.height));
-    SetFramebuffer(passes[Restore],
-                   CreateFramebuffer(passes[Restore], {picture.attachmentView}, picture.width, picture.height));
+    SetTargets(passes[Compose], {state.mask_image.attachmentView}, picture.width, picture.height);
+    SetTargets(passes[Seed], {state.pyramid_image.attachmentView}, w, h);
+    SetTargets(passes[Fill], {picture.attachmentView}, picture.width, picture.height);
+    SetTargets(passes[Restore], {picture.attachmentView}, picture.width, picture.height);
 
     BindComposeInputs(picture);
     passes[Seed].BindImages(0, {{"Picture", picture.sampledView}, {"Mask", state.mask_image.sampledView}});
@@ -477,13 +326,13 @@ void CreateDetection(VkCommandBuffer cmd, const GpuImage& picture) {
         InitImageLayout(cmd, *image);
 
     Pass* passes = AllPasses();
-    SetFramebuffer(passes[Observe], CreateFramebuffer(passes[Observe], {state.observed_image.attachmentView,
-                                                                        state.activity_image.attachmentView}, w, h));
-    SetFramebuffer(passes[Shape], CreateFramebuffer(passes[Shape], {state.shape_image.attachmentView}, w, h));
-    SetFramebuffer(passes[Holes], CreateFramebuffer(passes[Holes], {state.detected_image.attachmentView}, w, h));
+    SetTargets(passes[Observe], {state.observed_image.attachmentView, state.activity_image.attachmentView}, w, h);
+    SetTargets(passes[Shape], {state.shape_image.attachmentView}, w, h);
+    SetTargets(passes[Holes], {state.detected_image.attachmentView}, w, h);
     for (uint32_t j = 0; j < 2; ++j)
-        passes[Update].framebuffers[j] = CreateFramebuffer(
-            passes[Update], {state.low_images[1 - j].attachmentView, state.high_images[1 - j].attachmentView}, w, h);
+        passes[Update].framebuffers[j] =
+            CreateFramebuffer(passes[Update].render_pass,
+                              {state.low_images[1 - j].attachmentView, state.high_images[1 - j].attachmentView}, w, h);
 
     for (uint32_t j = 0; j < 2; ++j) {
         passes[Observe].BindImages(j, {{"Picture", picture.sampledView}, {"Low", state.low_images[j].sampledView},
@@ -511,7 +360,7 @@ void CreatePreview(VkCommandBuffer cmd, const GpuImage& picture) {
         throw std::runtime_error("the graphics card has no room for showing the mask");
     InitImageLayout(cmd, state.preview_image);
     Pass& view = AllPasses()[View];
-    SetFramebuffer(view, CreateFramebuffer(view, {state.preview_image.attachmentView}, w, h));
+    SetTargets(view, {state.preview_image.attachmentView}, w, h);
     view.BindImages(0, {{"Mask", state.mask_image.sampledView}});
     ++state.preview_generation;
 }
@@ -520,21 +369,9 @@ void CreatePreview(VkCommandBuffer cmd, const GpuImage& picture) {
 
 void DrawPass(VkCommandBuffer cmd, const Pass& pass, uint32_t variant, uint32_t width, uint32_t height,
               const VkRect2D& area) {
-    VkRenderPassBeginInfo begin{};
-    begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
-    begin.renderPass = pass.render_pass;
-    begin.framebuffer = pass.framebuffers[variant];
-    begin.renderArea = area;
-    vkCmdBeginRenderPass(cmd, &begin, VK_SUBPASS_CONTENTS_INLINE);
-    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pass.pipeline);
-    const VkDescriptorSet sets[2] = {pass.sets[0], pass.sets[1 + variant]};
-    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pass.pipeline_layout, 0, 2, sets, 0, nullptr);
-    const VkViewport viewport{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f};
-    vkCmdSetViewport(cmd, 0, 1, &viewport);
-    vkCmdSetScissor(cmd, 0, 1, &area);
-    vkCmdDraw(cmd, 3, 1, 0, 0);
-    vkCmdEndRenderPass(cmd);
-    FullBarrier(cmd);
+    DrawTriangleInPass(cmd, pass.render_pass, pass.framebuffers[variant],
+                       {pass.pipeline, pass.pipeline_layout, {pass.sets[0], pass.sets[1 + variant]}, width, height,
+                        area});
 }
 
 void DrawWhole(VkCommandBuffer cmd, PassIndex index, uint32_t variant, uint32_t width, uint32_t height) {
