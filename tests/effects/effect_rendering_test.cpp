@@ -319,6 +319,30 @@ technique Tint { pass { VertexShader = FullscreenVS; PixelShader = TintPS; } }
                   (std::vector<uint8_t>{51, 102, 153, 255}));
 }
 
+// Integer matrices are no SPIR-V matrices: their uniform rows and every form of mul must
+// still give the language's row-by-column results.
+TEST_F(EffectRenderingTest, IntegerMatricesMultiplyRowByColumn)
+{
+    WriteEffect("imatrix.fx", WithFullscreen(R"(
+uniform int2x3 A = int2x3(1, 2, 3, 4, 5, 6);
+uniform int3x2 B = int3x2(7, 8, 9, 10, 11, 12);
+float4 MatrixPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    int2x2 p = mul(A, B);
+    int3 v = mul(int2(1, 2), A);
+    int3 w = mul(B, int2(1, 2));
+    int2x3 s = mul(2, A) + mul(A, -1);
+    return float4(p._m10, v.z * 10 + w.x, w.z * 4 + s._m12, 255) / 255.0;
+}
+technique Matrix { pass { VertexShader = FullscreenVS; PixelShader = MatrixPS; } }
+)"));
+    Start("Techniques=Matrix@imatrix.fx\n");
+    const std::vector<uint8_t> output = RenderPixels(TestPicture(kWidth, kHeight));
+    ASSERT_EQ(output.size(), kWidth * kHeight * 4);
+    // p = [58 64; 139 154], v = (9, 12, 15), w = (23, 29, 35), s = A.
+    EXPECT_EQ(std::vector<uint8_t>(output.begin(), output.begin() + 4), (std::vector<uint8_t>{139, 173, 146, 255}));
+}
+
 TEST_F(EffectRenderingTest, AnHdrPictureFromMemoryComesBackUnchanged)
 {
     WriteEffect("copy.fx", WithFullscreen(R"(

@@ -139,6 +139,7 @@ private:
     uint32_t make_float_constant(float value);
     uint32_t declare_spec_constant(const fx_uniform &info);
     uint32_t uniform_array_stride(const fx_type &type);
+    uint32_t uniform_stride(const fx_type &type);
 
     // Values.
     uint32_t convert_value(const access_step &step, uint32_t value);
@@ -178,6 +179,9 @@ private:
     uint32_t call_atomic_intrinsic(uint32_t id, const fx_type &result_type, const std::vector<fx_expression> &args);
     uint32_t multiply_vector_scalar(const fx_type &result_type, const fx_expression &vector,
                                     const fx_expression &scalar);
+    uint32_t multiply_integer_matrix(uint32_t id, const fx_type &result_type, const std::vector<fx_expression> &args);
+    uint32_t matrix_row(const fx_expression &matrix, uint32_t row);
+    uint32_t vector_times_rows(uint32_t vector, const fx_type &vector_type, const fx_expression &matrix);
     uint32_t convert_halves(const fx_type &result_type, const fx_expression &argument, bool to_float);
 
     spirv_instructions entry_point_section;

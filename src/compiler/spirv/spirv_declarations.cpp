@@ -129,6 +129,16 @@ uint32_t codegen_spirv::uniform_array_stride(const fx_type &type) {
     return round_up(element_size, 16);
 }
 
+// The ArrayStride a uniform of this type is laid out with: arrays by element, integer
+// matrices (arrays of rows in SPIR-V) by row, 16 bytes apart as float matrix rows are.
+uint32_t codegen_spirv::uniform_stride(const fx_type &type) {
+    if (type.array())
+        return uniform_array_stride(type);
+    if (type.matrix_shaped() && type.rows >= 2 && !type.floating_base())
+        return 16;
+    return 0;
+}
+
 uint32_t codegen_spirv::declare_uniform(const source_position &, fx_uniform &info) {
     if (uniforms_to_spec_constants && info.has_value)
         return declare_spec_constant(info);
@@ -150,9 +160,8 @@ uint32_t codegen_spirv::declare_uniform(const source_position &, fx_uniform &inf
         size = type.rows * 16;
         alignment = 16;
     }
-    uint32_t stride = 0;
+    const uint32_t stride = uniform_stride(type);
     if (type.array()) {
-        stride = uniform_array_stride(type);
         size = static_cast<uint32_t>(type.array_length) * stride;
         alignment = 16;
     }
@@ -169,7 +178,7 @@ uint32_t codegen_spirv::declare_uniform(const source_position &, fx_uniform &inf
     add_member_name(uniform_struct, member, info.unique_name);
     add_member_decoration(uniform_struct, member, spv::DecorationOffset, {info.offset});
     // A matrix of one row is a plain vector in SPIR-V, which takes no matrix layout.
-    if (matrix && type.rows >= 2) {
+    if (matrix && type.rows >= 2 && type.floating_base()) {
         add_member_decoration(uniform_struct, member, spv::DecorationColMajor);
         add_member_decoration(uniform_struct, member, spv::DecorationMatrixStride, {16});
     }

@@ -311,6 +311,8 @@ uint32_t codegen_spirv::call_intrinsic(const source_position &position, uint32_t
         return instruction.result;
     }
 
+    if (id >= 81 && id <= 85 && integer_base(result_type))
+        return multiply_integer_matrix(id, result_type, args);
     switch (id) {
     case 2:
     case 4:
@@ -400,6 +402,73 @@ uint32_t codegen_spirv::multiply_vector_scalar(const fx_type &result_type, const
         spread.add_word(scalar.base);
     const uint32_t spread_id = spread.result;
     return add_block_instruction(spv::OpIMul, type).add_word(vector.base).add_word(spread_id).result;
+}
+
+uint32_t codegen_spirv::matrix_row(const fx_expression &matrix, uint32_t row) {
+    return add_block_instruction(spv::OpCompositeExtract, lower_type(make_type(matrix.type.base, matrix.type.cols)))
+        .add_word(matrix.base)
+        .add_word(row)
+        .result;
+}
+
+// The sum over k of vector[k] times row k of the matrix: a vector times a matrix, one
+// matrix row at a time.
+uint32_t codegen_spirv::vector_times_rows(uint32_t vector, const fx_type &vector_type, const fx_expression &matrix) {
+    const fx_type row_type = make_type(matrix.type.base, matrix.type.cols);
+    const fx_type scalar_type = make_type(vector_type.base);
+    uint32_t sum = 0;
+    for (uint32_t k = 0; k < vector_type.rows; ++k) {
+        fx_expression row;
+        row.make_rvalue(source_position{}, matrix_row(matrix, k), row_type);
+        fx_expression scalar;
+        scalar.make_rvalue(source_position{},
+                           add_block_instruction(spv::OpCompositeExtract, lower_type(scalar_type))
+                               .add_word(vector)
+                               .add_word(k)
+                               .result,
+                           scalar_type);
+        const uint32_t term = multiply_vector_scalar(row_type, row, scalar);
+        sum = k == 0 ? term : add_block_instruction(spv::OpIAdd, lower_type(row_type)).add_word(sum).add_word(term).result;
+    }
+    return sum;
+}
+
+// The matrix instructions take float matrices only; integer matrices are arrays of rows
+// and are multiplied component by component.
+uint32_t codegen_spirv::multiply_integer_matrix(uint32_t id, const fx_type &result_type,
+                                                const std::vector<fx_expression> &args) {
+    const uint32_t type = lower_type(result_type);
+    if (id == 83)
+        return vector_times_rows(args[0].base, args[0].type, args[1]);
+
+    const fx_expression &matrix = id == 81 ? args[1] : args[0];
+    const fx_type row_type = make_type(matrix.type.base, matrix.type.cols);
+    const uint32_t scalar_type = lower_type(make_type(result_type.base));
+    std::vector<uint32_t> results;
+    for (uint32_t r = 0; r < matrix.type.rows; ++r) {
+        if (id == 85) {
+            results.push_back(vector_times_rows(matrix_row(matrix, r), row_type, args[1]));
+        } else if (id == 84) {
+            const uint32_t row = matrix_row(matrix, r);
+            const uint32_t product =
+                add_block_instruction(spv::OpIMul, lower_type(row_type)).add_word(row).add_word(args[1].base).result;
+            uint32_t sum = 0;
+            for (uint32_t c = 0; c < row_type.rows; ++c) {
+                const uint32_t component =
+                    add_block_instruction(spv::OpCompositeExtract, scalar_type).add_word(product).add_word(c).result;
+                sum = c == 0 ? component
+                             : add_block_instruction(spv::OpIAdd, scalar_type).add_word(sum).add_word(component).result;
+            }
+            results.push_back(sum);
+        } else {
+            fx_expression row;
+            row.make_rvalue(source_position{}, matrix_row(matrix, r), row_type);
+            results.push_back(multiply_vector_scalar(row_type, row, id == 81 ? args[0] : args[1]));
+        }
+    }
+    spirv_instruction &construct = add_block_instruction(spv::OpCompositeConstruct, type);
+    construct.operands = results;
+    return construct.result;
 }
 
 uint32_t codegen_spirv::convert_halves(const fx_type &result_type, const fx_expression &argument, bool to_float) {

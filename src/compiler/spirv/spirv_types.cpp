@@ -84,7 +84,9 @@ uint32_t codegen_spirv::lower_type(fx_type type, bool pointer, uint32_t storage,
     } else if (type.array()) {
         fx_type element = type;
         element.array_length = 0;
-        const uint32_t element_id = lower_type(element, false, storage, format, 0);
+        // Laid-out arrays of integer matrices need their rows laid out too.
+        const uint32_t element_stride = stride != 0 ? uniform_stride(element) : 0;
+        const uint32_t element_id = lower_type(element, false, storage, format, element_stride);
         const uint32_t length = make_uint_constant(static_cast<uint32_t>(type.array_length));
         spirv_instruction &instruction = add_instruction(type_section, spv::OpTypeArray, 0);
         instruction.add_word(element_id).add_word(length);
@@ -96,9 +98,20 @@ uint32_t codegen_spirv::lower_type(fx_type type, bool pointer, uint32_t storage,
         const uint32_t column = lower_type(make_type(type.base, type.cols, 1));
         if (type.rows == 1)
             return column;
-        spirv_instruction &instruction = add_instruction(type_section, spv::OpTypeMatrix, 0);
-        instruction.add_word(column).add_word(type.rows);
-        id = instruction.result;
+        if (type.floating_base()) {
+            spirv_instruction &instruction = add_instruction(type_section, spv::OpTypeMatrix, 0);
+            instruction.add_word(column).add_word(type.rows);
+            id = instruction.result;
+        } else {
+            // SPIR-V matrices hold floats only: other matrices are arrays of the same columns,
+            // which composite instructions and access chains index alike.
+            const uint32_t length = make_uint_constant(type.rows);
+            spirv_instruction &instruction = add_instruction(type_section, spv::OpTypeArray, 0);
+            instruction.add_word(column).add_word(length);
+            id = instruction.result;
+            if (stride != 0)
+                add_decoration(id, spv::DecorationArrayStride, {stride});
+        }
     } else if (type.vector_shaped()) {
         const uint32_t component = lower_type(make_type(type.base));
         spirv_instruction &instruction = add_instruction(type_section, spv::OpTypeVector, 0);

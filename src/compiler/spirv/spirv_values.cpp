@@ -43,16 +43,23 @@ uint32_t codegen_spirv::access_chain_index(const access_step &step) {
 }
 
 uint32_t codegen_spirv::copy_uniform_array(const fx_type &type, uint32_t value) {
-    // Block arrays carry an explicit stride and so are a type of their own; rebuild the
-    // value element by element as the plain array type that the rest of the code uses.
-    fx_type element = type;
+    // Block arrays (integer matrices among them) carry an explicit stride and so are a type
+    // of their own; rebuild the value element by element as the plain type that the rest of
+    // the code uses.
+    fx_type element = type.array() ? type : row_type_of(type);
     element.array_length = 0;
+    const uint32_t count = type.array() ? static_cast<uint32_t>(type.array_length) : type.rows;
+    const uint32_t element_stride = uniform_stride(element);
     std::vector<uint32_t> elements;
-    for (int32_t i = 0; i < type.array_length; ++i) {
-        elements.push_back(add_block_instruction(spv::OpCompositeExtract, lower_type(element))
-                               .add_word(value)
-                               .add_word(static_cast<uint32_t>(i))
-                               .result);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t copy = add_block_instruction(spv::OpCompositeExtract,
+                                              lower_type(element, false, spv::StorageClassUniform, 0, element_stride))
+                            .add_word(value)
+                            .add_word(i)
+                            .result;
+        if (element_stride != 0)
+            copy = copy_uniform_array(element, copy);
+        elements.push_back(copy);
     }
     spirv_instruction &array = add_block_instruction(spv::OpCompositeConstruct, lower_type(type));
     array.operands = elements;
@@ -95,7 +102,7 @@ uint32_t codegen_spirv::load_value(const fx_expression &expression, bool) {
         fx_type access_type = type;
         if (bool_uniform)
             access_type.base = fx_type::t_uint;
-        const uint32_t stride = uniform && access_type.array() ? uniform_array_stride(access_type) : 0;
+        const uint32_t stride = uniform ? uniform_stride(access_type) : 0;
         if (uniform || leading_steps) {
             spirv_instruction &access = add_block_instruction(
                 spv::OpAccessChain, lower_type(access_type, true, storage.storage, storage.format, stride));
@@ -109,7 +116,12 @@ uint32_t codegen_spirv::load_value(const fx_expression &expression, bool) {
                      .result;
         if (stride != 0)
             result = copy_uniform_array(access_type, result);
-        if (bool_uniform) {
+        if (bool_uniform && type.matrix_shaped() && type.rows >= 2 && !type.array()) {
+            access_step to_bool;
+            to_bool.from = access_type;
+            to_bool.to = type;
+            result = convert_value(to_bool, result);
+        } else if (bool_uniform) {
             fx_type zero_type = access_type;
             result = add_block_instruction(spv::OpINotEqual, lower_type(type))
                          .add_word(result)

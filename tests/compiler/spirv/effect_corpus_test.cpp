@@ -74,6 +74,33 @@ float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
     return float4(r + q.xyz + b[0].xxy + s.xyx, w + b._m00_m01.y);
 }
 )")},
+    {"integer_matrices", pixel_effect(R"(
+uniform int2x3 offsets = int2x3(1, 2, 3, 4, 5, 6);
+uniform uint3x3 masks[2];
+uniform bool2x2 switches;
+static const int2x2 identity = int2x2(1, 0, 0, 1);
+int2x2 twice(int2x2 m) { return m * 2; }
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    int2x2 a = int2x2(int(uv.x * 8.0), 2, 3, 4);
+    int2x2 b = twice(a) + identity - a * a / 3 % 5 << 1;
+    b[1] = int2(7, 8);
+    b[0][1] = offsets[1][2];
+    b._m10_m11 = -b._m01_m00;
+    int3x2 c = (int3x2)float3x2(uv, uv.yx, 1.5, 2.5);
+    float2x3 f = offsets + (float2x3)offsets;
+    uint3x3 u = masks[1] & ~masks[0] | (uint)offsets._m00;
+    int2 v = mul(a, int2(1, 2)) + mul(int2(3, 4), b);
+    int3 w = mul(v, offsets) + mul(c, v).xxy;
+    int2x3 p = mul(a, offsets) + mul(3, offsets) + mul(offsets, 2);
+    int3x3 q = mul(c, offsets);
+    bool2x2 less = a < b;
+    bool2x2 none = !less;
+    if (switches[1].y && none._m00)
+        b++;
+    return float4(f[0] + (float3)w + (float)p[1][2] + (float)q._m22, (float)u[2].z + (float)b[1].x);
+}
+)")},
     {"branches_return_and_discard", pixel_effect(R"(
 float shade(float x)
 {

@@ -104,18 +104,6 @@ private:
     std::map<std::string, std::string> declared_;
 };
 
-// SPIR-V has no integer matrices, and the back end still writes the language's int matrices
-// as OpTypeMatrix of int vectors: the integer forms of mul are left out until it does not.
-bool has_integer_matrix(const fx_function &overload) {
-    const auto integer_matrix = [](const fx_type &type) { return type.matrix_shaped() && !type.floating_base(); };
-    if (integer_matrix(overload.return_type))
-        return true;
-    for (const fx_member &parameter : overload.parameter_list)
-        if (integer_matrix(parameter.type))
-            return true;
-    return false;
-}
-
 std::string problems_of(const std::string &source) {
     test::compiled_effect effect = test::compile_effect(source);
     if (!effect.parsed)
@@ -131,8 +119,6 @@ TEST(IntrinsicSweep, EveryOverloadLowersToValidModules) {
     effect_writer all;
     std::set<uint32_t> ids;
     for (size_t i = 0; i < intrinsic_overloads.size(); ++i) {
-        if (has_integer_matrix(intrinsic_overloads[i]))
-            continue;
         all.add(intrinsic_overloads[i], i);
         ids.insert(intrinsic_overloads[i].id);
     }
@@ -144,8 +130,6 @@ TEST(IntrinsicSweep, EveryOverloadLowersToValidModules) {
 
     // Something failed: name the overloads one by one.
     for (size_t i = 0; i < intrinsic_overloads.size(); ++i) {
-        if (has_integer_matrix(intrinsic_overloads[i]))
-            continue;
         effect_writer one;
         one.add(intrinsic_overloads[i], i);
         const std::string problems = problems_of(one.pixel_effect()) + problems_of(one.compute_effect());

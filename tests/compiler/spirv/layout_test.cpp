@@ -98,6 +98,10 @@ TEST(UniformBlock, OffsetsSizesAndBlockSize) {
         {"uniform float a; uniform float3 b;", {0, 16}, {4, 12}, 28},
         {"uniform bool a; uniform float2 b; uniform float2x3 c; uniform int4 d[2];", {0, 8, 16, 48}, {4, 8, 32, 32}, 80},
         {"uniform float a; uniform matrix<float, 1, 4> b; uniform float c;", {0, 16, 32}, {4, 16, 4}, 36},
+        {"uniform float a; uniform int3x2 b; uniform uint2x4 c[2]; uniform bool2x2 d;",
+         {0, 16, 64, 128},
+         {4, 48, 64, 32},
+         160},
     };
     for (const uniform_layout_case &entry : cases) {
         SCOPED_TRACE(entry.declarations);
@@ -150,6 +154,51 @@ float4 PS() : SV_TARGET { return flag ? mul(m, row[0]) + e[1] + n[2].x : 0; }
     });
     ASSERT_NE(uint_type, spirv.end());
     EXPECT_EQ(uint_type->operands[2], 0u);
+}
+
+// SPIR-V matrices hold floats only: an integer matrix is an array of its rows, laid out
+// like a float matrix's rows, 16 bytes apart.
+TEST(UniformBlock, IntegerMatricesAreArraysOfRows) {
+    test::compiled_effect effect = compile_valid(std::string(R"(
+uniform int3x2 m;
+uniform uint2x4 n[2];
+uniform bool2x2 s;
+float4 PS() : SV_TARGET { return s._m11 ? (float)m[2].y + (float)n[1]._m13 : (float)mul(m, int2(1, 1)).z; }
+)") + fullscreen_vs + "technique T { pass { VertexShader = VS; PixelShader = PS; } }");
+    ASSERT_TRUE(effect.parsed);
+    const auto spirv = module_of(effect, effect.generator->module.entry_points[1].name);
+    EXPECT_EQ(find_instruction(spirv, spv::OpTypeMatrix), nullptr);
+
+    const module_instruction *block = nullptr;
+    for (const module_instruction &instruction : spirv)
+        if (instruction.opcode == spv::OpTypeStruct && instruction.operands.size() == 4)
+            block = &instruction;
+    ASSERT_NE(block, nullptr);
+    const auto definition = [&](uint32_t id) {
+        return *std::find_if(spirv.begin(), spirv.end(), [&](const module_instruction &instruction) {
+            return instruction.operands.size() > 1 && instruction.operands[0] == id && instruction.opcode >= spv::OpTypeVoid &&
+                   instruction.opcode <= spv::OpTypeFunction;
+        });
+    };
+    // Array of rows: (member, ArrayStride, row component count).
+    const struct {
+        uint32_t type, stride, components;
+    } rows[] = {{block->operands[1], 16, 2}, {definition(block->operands[2]).operands[1], 16, 4}, {block->operands[3], 16, 2}};
+    for (const auto &row : rows) {
+        const module_instruction array = definition(row.type);
+        ASSERT_EQ(array.opcode, spv::OpTypeArray);
+        EXPECT_EQ(test::decorations_of(spirv, row.type, spv::DecorationArrayStride),
+                  std::vector<std::vector<uint32_t>>{{row.stride}});
+        const module_instruction vector = definition(array.operands[1]);
+        ASSERT_EQ(vector.opcode, spv::OpTypeVector);
+        EXPECT_EQ(vector.operands[2], row.components);
+    }
+    EXPECT_EQ(test::decorations_of(spirv, block->operands[2], spv::DecorationArrayStride),
+              std::vector<std::vector<uint32_t>>{{32}});
+    for (uint32_t member = 0; member < 3; ++member) {
+        EXPECT_EQ(member_decoration(spirv, member, spv::DecorationMatrixStride), -1) << member;
+        EXPECT_EQ(member_decoration(spirv, member, spv::DecorationColMajor), -1) << member;
+    }
 }
 
 // Bindings of one pass list: (index into the module's samplers or storages, binding).
