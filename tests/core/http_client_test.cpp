@@ -264,8 +264,9 @@ TEST_F(HttpClientTest, CancelEndsASlowTransferQuickly)
         } catch (const Cancelled&) {
             threw = true;
         }
-        auto late = Clock::now() - cancelledAt;
-        canceller.join();
+        const Clock::time_point returnedAt = Clock::now();
+        canceller.join();  // cancelledAt is written by the canceller: read it only after the join
+        auto late = returnedAt - cancelledAt;
         EXPECT_TRUE(threw);
         EXPECT_LT(late, std::chrono::milliseconds(200));
     }
