@@ -1,5 +1,7 @@
 #include "core/gpu/window_target.hpp"
 
+#include "core/gpu/framebuffer.hpp"
+#include "core/gpu/gpu_barriers.hpp"
 #include "core/gpu/swapchain_choice.hpp"
 #include "core/log.hpp"
 
@@ -35,21 +37,6 @@ std::vector<VkPresentModeKHR> PresentModes(VkSurfaceKHR surface)
     }
     modes.resize(count);
     return modes;
-}
-
-VkFramebuffer MakeFramebuffer(VkRenderPass pass, VkImageView view, VkExtent2D extent)
-{
-    VkFramebufferCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
-    info.renderPass = pass;
-    info.attachmentCount = 1;
-    info.pAttachments = &view;
-    info.width = extent.width;
-    info.height = extent.height;
-    info.layers = 1;
-    VkFramebuffer framebuffer = VK_NULL_HANDLE;
-    if (vkCreateFramebuffer(gVulkan.device, &info, nullptr, &framebuffer) != VK_SUCCESS) return VK_NULL_HANDLE;
-    return framebuffer;
 }
 
 VkImageView MakeSwapchainView(VkImage image, VkFormat format)
@@ -106,13 +93,7 @@ VkRenderPass CreatePresentRenderPass(VkFormat format, bool intermediate)
     subpass.colorAttachmentCount = 1;
     subpass.pColorAttachments = &colour;
 
-    VkSubpassDependency dependency{};
-    dependency.srcSubpass = VK_SUBPASS_EXTERNAL;
-    dependency.dstSubpass = 0;
-    dependency.srcStageMask = VK_PIPELINE_STAGE_TRANSFER_BIT;
-    dependency.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-    dependency.dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-    dependency.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+    const VkSubpassDependency dependency = TransferWritesBeforeDrawing();
 
     VkRenderPassCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
@@ -242,7 +223,7 @@ bool WindowTarget::CreateSwapchain()
     if (hdr) {
         if (CreateImage(gVulkan, uiImage, extent.width, extent.height, 1, sdrFormat,
                         VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT)) {
-            uiFramebuffer = MakeFramebuffer(uiRenderPass, uiImage.attachmentView, extent);
+            MakeFramebuffer(uiRenderPass, {uiImage.attachmentView}, extent, uiFramebuffer);
         }
         if (!uiFramebuffer) {
             DestroySwapchain();
@@ -261,8 +242,8 @@ bool WindowTarget::CreateSwapchain()
         const VkImageView view = MakeSwapchainView(image, format);
         if (!view) break;
         views.push_back(view);
-        const VkFramebuffer framebuffer = MakeFramebuffer(hdr ? hdrRenderPass : renderPass, view, extent);
-        if (!framebuffer) break;
+        VkFramebuffer framebuffer = VK_NULL_HANDLE;
+        if (MakeFramebuffer(hdr ? hdrRenderPass : renderPass, {view}, extent, framebuffer) != VK_SUCCESS) break;
         framebuffers.push_back(framebuffer);
         const VkSemaphore semaphore = MakeSemaphore();
         if (!semaphore) break;

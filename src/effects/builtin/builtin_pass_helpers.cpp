@@ -7,6 +7,7 @@
 #include "compiler/codegen.hpp"
 #include "compiler/frontend/parser.hpp"
 #include "compiler/frontend/preprocessor.hpp"
+#include "core/gpu/framebuffer.hpp"
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/gpu/vulkan_context.hpp"
 #include "effects/pass_pipelines.hpp"
@@ -133,13 +134,7 @@ VkRenderPass CreateColorRenderPass(const std::vector<VkFormat>& formats, VkAttac
     subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
     subpass.colorAttachmentCount = static_cast<uint32_t>(references.size());
     subpass.pColorAttachments = references.data();
-    VkSubpassDependency dependency{};
-    dependency.srcSubpass = VK_SUBPASS_EXTERNAL;
-    dependency.dstSubpass = 0;
-    dependency.srcStageMask = VK_PIPELINE_STAGE_TRANSFER_BIT;
-    dependency.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-    dependency.dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-    dependency.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+    const VkSubpassDependency dependency = TransferWritesBeforeDrawing();
     VkRenderPassCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
     info.attachmentCount = static_cast<uint32_t>(attachments.size());
@@ -157,16 +152,8 @@ VkRenderPass CreateColorRenderPass(const std::vector<VkFormat>& formats, VkAttac
 
 VkFramebuffer CreateFramebuffer(VkRenderPass renderPass, const std::vector<VkImageView>& views, uint32_t width,
                                 uint32_t height) {
-    VkFramebufferCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
-    info.renderPass = renderPass;
-    info.attachmentCount = static_cast<uint32_t>(views.size());
-    info.pAttachments = views.data();
-    info.width = width;
-    info.height = height;
-    info.layers = 1;
     VkFramebuffer framebuffer = VK_NULL_HANDLE;
-    CheckVk(vkCreateFramebuffer(gVulkan.device, &info, nullptr, &framebuffer), "create a framebuffer");
+    CheckVk(MakeFramebuffer(renderPass, views, {width, height}, framebuffer), "create a framebuffer");
     return framebuffer;
 }
 
