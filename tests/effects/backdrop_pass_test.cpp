@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "effects/builtin/builtin_pass_helpers.hpp"
 #include "effects/hdr_pixels.hpp"
 #include "gpu_pictures.hpp"
 #include "support/vulkan_test_support.hpp"
@@ -108,32 +109,8 @@ protected:
                                 VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT |
                                     VK_IMAGE_USAGE_TRANSFER_SRC_BIT));
         InitImageLayout(cmd, target.image);
-        VkAttachmentDescription attachment{};
-        attachment.format = VK_FORMAT_B8G8R8A8_UNORM;
-        attachment.samples = VK_SAMPLE_COUNT_1_BIT;
-        attachment.initialLayout = VK_IMAGE_LAYOUT_GENERAL;
-        attachment.finalLayout = VK_IMAGE_LAYOUT_GENERAL;
-        VkAttachmentReference reference{0, VK_IMAGE_LAYOUT_GENERAL};
-        VkSubpassDescription subpass{};
-        subpass.colorAttachmentCount = 1;
-        subpass.pColorAttachments = &reference;
-        VkRenderPassCreateInfo passInfo{};
-        passInfo.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
-        passInfo.attachmentCount = 1;
-        passInfo.pAttachments = &attachment;
-        passInfo.subpassCount = 1;
-        passInfo.pSubpasses = &subpass;
-        VkRenderPass renderPass = VK_NULL_HANDLE;
-        ASSERT_EQ(vkCreateRenderPass(gVulkan.device, &passInfo, nullptr, &renderPass), VK_SUCCESS);
-        VkFramebufferCreateInfo info{};
-        info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
-        info.renderPass = renderPass;
-        info.attachmentCount = 1;
-        info.pAttachments = &target.image.attachmentView;
-        info.width = width;
-        info.height = height;
-        info.layers = 1;
-        EXPECT_EQ(vkCreateFramebuffer(gVulkan.device, &info, nullptr, &target.framebuffer), VK_SUCCESS);
+        const VkRenderPass renderPass = CreateColorRenderPass({VK_FORMAT_B8G8R8A8_UNORM}, VK_ATTACHMENT_LOAD_OP_LOAD);
+        target.framebuffer = CreateFramebuffer(renderPass, {target.image.attachmentView}, width, height);
         vkDestroyRenderPass(gVulkan.device, renderPass, nullptr);
     }
 
@@ -238,43 +215,9 @@ TEST_F(BackdropPassTest, TheMenuIsLaidOverAnScRgbFrameWithPremultipliedAlpha) {
 
     // The caller's own render pass over the frame: the same dependency on the transfer that
     // wrote the frame makes it compatible with the menu's pipeline.
-    VkSubpassDependency dependency{};
-    dependency.srcSubpass = VK_SUBPASS_EXTERNAL;
-    dependency.srcStageMask = VK_PIPELINE_STAGE_TRANSFER_BIT;
-    dependency.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-    dependency.dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-    dependency.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
-    VkAttachmentDescription attachment{};
-    attachment.format = VK_FORMAT_R16G16B16A16_SFLOAT;
-    attachment.samples = VK_SAMPLE_COUNT_1_BIT;
-    attachment.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
-    attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-    attachment.initialLayout = VK_IMAGE_LAYOUT_GENERAL;
-    attachment.finalLayout = VK_IMAGE_LAYOUT_GENERAL;
-    VkAttachmentReference reference{0, VK_IMAGE_LAYOUT_GENERAL};
-    VkSubpassDescription subpass{};
-    subpass.colorAttachmentCount = 1;
-    subpass.pColorAttachments = &reference;
-    VkRenderPassCreateInfo passInfo{};
-    passInfo.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
-    passInfo.attachmentCount = 1;
-    passInfo.pAttachments = &attachment;
-    passInfo.subpassCount = 1;
-    passInfo.pSubpasses = &subpass;
-    passInfo.dependencyCount = 1;
-    passInfo.pDependencies = &dependency;
-    VkRenderPass renderPass = VK_NULL_HANDLE;
-    ASSERT_EQ(vkCreateRenderPass(gVulkan.device, &passInfo, nullptr, &renderPass), VK_SUCCESS);
-    VkFramebufferCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
-    info.renderPass = renderPass;
-    info.attachmentCount = 1;
-    info.pAttachments = &frame.attachmentView;
-    info.width = 3;
-    info.height = 1;
-    info.layers = 1;
-    VkFramebuffer framebuffer = VK_NULL_HANDLE;
-    ASSERT_EQ(vkCreateFramebuffer(gVulkan.device, &info, nullptr, &framebuffer), VK_SUCCESS);
+    const VkRenderPass renderPass =
+        CreateColorRenderPass({VK_FORMAT_R16G16B16A16_SFLOAT}, VK_ATTACHMENT_LOAD_OP_LOAD, true);
+    const VkFramebuffer framebuffer = CreateFramebuffer(renderPass, {frame.attachmentView}, 3, 1);
 
     VkCommandBuffer cmd = gVulkan.BeginOneShot();
     VkRenderPassBeginInfo begin{};
