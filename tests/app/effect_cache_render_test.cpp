@@ -1,24 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <glob.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <stb/stb_image_write.h>
 
 #include "core/temp_folder.hpp"
+#include "support/program_run.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+using testing_support::ReadAll;
 
 const char* const CommonHeader = R"(
 #ifndef INVERT_AMOUNT
@@ -40,13 +36,6 @@ float4 InvertPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target
 }
 technique Invert { pass { VertexShader = FullscreenVS; PixelShader = InvertPS; } }
 )";
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A copy of the program in a data folder of its own, rendering one effect that includes a
 // header, on lavapipe.
@@ -75,43 +64,15 @@ protected:
 
     // Renders once; the load summary of the preset's effects, as the program logged it.
     std::string Render() {
-        std::vector<std::string> texts{(data_ / "corvanta").string(), "--render", Input().string(),
-                                       Preset().string(), (root_.path() / "out.png").string()};
-        std::vector<char*> argv;
-        for (std::string& text : texts) argv.push_back(text.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> environment = {"HOME=" + root_.path().string(),
-                                                "TMPDIR=" + root_.path().string()};
-        glob_t found{};
-        if (glob("/usr/share/vulkan/icd.d/lvp_icd.*.json", 0, nullptr, &found) == 0 &&
-            found.gl_pathc > 0)
-            environment.push_back(std::string("VK_ICD_FILENAMES=") + found.gl_pathv[0]);
-        globfree(&found);
-        // A sanitizer run hands its options on, so that leaks of the Vulkan driver can be left out.
-        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
-            if (const char* value = std::getenv(name))
-                environment.push_back(std::string(name) + "=" + value);
-        std::vector<char*> envp;
-        for (std::string& text : environment) envp.push_back(text.data());
-        envp.push_back(nullptr);
-
-        const std::string out = (root_.path() / "out.txt").string();
-        const pid_t child = fork();
-        if (child == 0) {
-            const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(outFile, 1);
-            dup2(outFile, 2);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        const std::string log = ReadAll(out);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+        const testing_support::ProgramRun run = testing_support::RunProgram(
+            {(data_ / "corvanta").string(), "--render", Input().string(), Preset().string(),
+             (root_.path() / "out.png").string()},
+            testing_support::LavapipeEnvironment(root_.path(), false), root_.path() / "out.txt");
+        EXPECT_EQ(run.exitCode, 0) << run.log;
         const std::string label = "Effects the preset uses loaded: ";
-        const size_t start = log.find(label);
-        if (start == std::string::npos) return log;
-        return log.substr(start + label.size(), log.find('\n', start) - start - label.size());
+        const size_t start = run.log.find(label);
+        if (start == std::string::npos) return run.log;
+        return run.log.substr(start + label.size(), run.log.find('\n', start) - start - label.size());
     }
 
     TempFolder root_;

@@ -1,14 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <glob.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +9,7 @@
 #include <stb/stb_image_write.h>
 
 #include "core/temp_folder.hpp"
+#include "support/program_run.hpp"
 #include "support/test_files.hpp"
 
 namespace {
@@ -23,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing_support::FullscreenVS;
-using testing_support::ReadAll;
+using testing_support::ProgramRun;
 
 const char* const InvertEffect = R"(
 texture2D BackBufferTex : COLOR;
@@ -43,11 +37,6 @@ storage2D BackBufferStorage { Texture = BackBufferTex; };
 void WriteCS(uint3 id : SV_DispatchThreadID) { tex2Dstore(BackBufferStorage, int2(id.xy), float4(1.0, 1.0, 1.0, 1.0)); }
 technique Broken { pass { ComputeShader = WriteCS<1, 1>; DispatchSizeX = 1; DispatchSizeY = 1; } }
 )";
-
-struct RenderRun {
-    int exitCode = -1;
-    std::string err;
-};
 
 struct Rgba {
     int width = 0;
@@ -96,42 +85,12 @@ protected:
     }
     fs::path InputPath() const { return root_.path() / "in.png"; }
 
-    RenderRun Run(const std::vector<std::string>& arguments) {
-        std::vector<std::string> texts{(data_ / "corvanta").string(), "--render"};
-        texts.insert(texts.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& text : texts) argv.push_back(text.data());
-        argv.push_back(nullptr);
-
-        std::vector<std::string> environment = {"HOME=" + root_.path().string(),
-                                                "TMPDIR=" + root_.path().string(),
-                                                "CORVANTA_VALIDATION=1"};
-        glob_t found{};
-        if (glob("/usr/share/vulkan/icd.d/lvp_icd.*.json", 0, nullptr, &found) == 0 &&
-            found.gl_pathc > 0) {
-            environment.push_back(std::string("VK_DRIVER_FILES=") + found.gl_pathv[0]);
-            environment.push_back(std::string("VK_ICD_FILENAMES=") + found.gl_pathv[0]);
-        }
-        globfree(&found);
-        // A sanitizer run hands its options on, so that leaks of the Vulkan driver can be left out.
-        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
-            if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
-        std::vector<char*> envp;
-        for (std::string& text : environment) envp.push_back(text.data());
-        envp.push_back(nullptr);
-
-        const std::string err = (root_.path() / "err.txt").string();
-        const pid_t child = fork();
-        if (child == 0) {
-            const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(errFile, 2);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        RenderRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(err)};
-        EXPECT_EQ(run.err.find("Vulkan validation"), std::string::npos) << run.err;
+    ProgramRun Run(const std::vector<std::string>& arguments) {
+        std::vector<std::string> commandLine{(data_ / "corvanta").string(), "--render"};
+        commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
+        ProgramRun run = testing_support::RunProgram(
+            commandLine, testing_support::LavapipeEnvironment(root_.path(), true), root_.path() / "err.txt");
+        EXPECT_EQ(run.log.find("Vulkan validation"), std::string::npos) << run.log;
         return run;
     }
 
@@ -157,13 +116,13 @@ TEST_F(RenderModeTest, InvertGivesTheComplementAndTheGpuSourceTheSameBytes) {
     const fs::path fromMemory = root_.path() / "memory.png";
     const fs::path fromImage = root_.path() / "image.png";
 
-    const RenderRun memoryRun = Run({InputPath().string(), preset.string(), fromMemory.string()});
-    EXPECT_EQ(memoryRun.exitCode, 0) << memoryRun.err;
+    const ProgramRun memoryRun = Run({InputPath().string(), preset.string(), fromMemory.string()});
+    EXPECT_EQ(memoryRun.exitCode, 0) << memoryRun.log;
     ExpectInverted(ReadPng(fromMemory));
 
-    const RenderRun imageRun =
+    const ProgramRun imageRun =
         Run({InputPath().string(), preset.string(), fromImage.string(), "--gpu-source"});
-    EXPECT_EQ(imageRun.exitCode, 0) << imageRun.err;
+    EXPECT_EQ(imageRun.exitCode, 0) << imageRun.log;
     EXPECT_EQ(ReadPng(fromImage).bytes, ReadPng(fromMemory).bytes);
 }
 
@@ -174,10 +133,10 @@ TEST_F(RenderModeTest, MissingAndFailingEffectsAreNamedAndThePictureIsStillWritt
         WritePreset("Techniques=Invert@Invert.fx,Gone@Missing.fx,Broken@Broken.fx\n");
     const fs::path output = root_.path() / "out.png";
 
-    const RenderRun run = Run({InputPath().string(), preset.string(), output.string()});
+    const ProgramRun run = Run({InputPath().string(), preset.string(), output.string()});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("Missing: Gone@Missing.fx\n"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("Failed: Broken@Broken.fx\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.log.find("Missing: Gone@Missing.fx\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("Failed: Broken@Broken.fx\n"), std::string::npos) << run.log;
     ExpectInverted(ReadPng(output));
 }
 
@@ -186,12 +145,12 @@ TEST_F(RenderModeTest, AMaskKeepsItsPartAsTheInputWithAFeatheredSeam) {
     const fs::path preset = WritePreset("Techniques=Invert@Invert.fx\n");
     const fs::path output = root_.path() / "out.png";
 
-    const RenderRun bad = Run({InputPath().string(), preset.string(), output.string(), "--mask", "0,0,0.5"});
+    const ProgramRun bad = Run({InputPath().string(), preset.string(), output.string(), "--mask", "0,0,0.5"});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_FALSE(fs::exists(output));
 
-    const RenderRun run = Run({InputPath().string(), preset.string(), output.string(), "--mask", "0,0,0.5,1"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const ProgramRun run = Run({InputPath().string(), preset.string(), output.string(), "--mask", "0,0,0.5,1"});
+    ASSERT_EQ(run.exitCode, 0) << run.log;
     const Rgba picture = ReadPng(output);
     ASSERT_EQ(picture.width, input_.width);
     ASSERT_EQ(picture.height, input_.height);
