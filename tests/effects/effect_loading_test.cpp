@@ -10,6 +10,7 @@
 #include "core/temp_folder.hpp"
 #include "effects/runtime.hpp"
 #include "support/test_files.hpp"
+#include "runtime_updates.hpp"
 
 namespace fx {
 namespace {
@@ -61,12 +62,7 @@ protected:
 
     // Updates until the current load has ended, as the render mode does.
     void FinishLoading() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        runtime_.Update();
-        while (runtime_.IsLoading() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            runtime_.Update();
-        }
+        UpdateWhile(runtime_, [this] { return runtime_.IsLoading(); }, std::chrono::seconds(60));
         ASSERT_FALSE(runtime_.IsLoading());
     }
 

@@ -16,6 +16,7 @@
 #include "core/temp_folder.hpp"
 #include "effects/runtime.hpp"
 #include "support/vulkan_test_support.hpp"
+#include "runtime_updates.hpp"
 
 namespace fx {
 namespace {
@@ -98,12 +99,8 @@ protected:
         runtime_->LoadPreset(presetPath);
         runtime_->SetPictureFormat(hdr, sdrWhite);
         runtime_->Resize(pictureWidth, pictureHeight, kWidth, kHeight);
-        // A guard against a load that never ends, not a measure of speed.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-        while (runtime_->IsLoading() && std::chrono::steady_clock::now() < deadline) {
-            runtime_->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        UpdateWhile(*runtime_, [this] { return runtime_->IsLoading(); }, std::chrono::minutes(3));
+        // One more frame takes in the effects that finished loading by the last check.
         runtime_->Update();
         ASSERT_FALSE(runtime_->IsLoading());
         for (const fx::Effect& effect : runtime_->effects) {

@@ -9,6 +9,7 @@
 #include "core/temp_folder.hpp"
 #include "support/test_files.hpp"
 #include "support/vulkan_test_support.hpp"
+#include "runtime_updates.hpp"
 
 namespace fx {
 namespace {
@@ -30,12 +31,7 @@ protected:
     }
 
     void FinishLoading() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        runtime_.Update();
-        while (runtime_.IsLoading() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            runtime_.Update();
-        }
+        UpdateWhile(runtime_, [this] { return runtime_.IsLoading(); }, std::chrono::seconds(60));
         ASSERT_FALSE(runtime_.IsLoading());
     }
 

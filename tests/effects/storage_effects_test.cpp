@@ -14,6 +14,7 @@
 #include "core/temp_folder.hpp"
 #include "effects/runtime.hpp"
 #include "support/vulkan_test_support.hpp"
+#include "runtime_updates.hpp"
 
 namespace fx {
 namespace {
@@ -93,12 +94,7 @@ protected:
                 if (effect.compiled && !effect.gpu && !effect.gpu_failed) return true;
             return false;
         };
-        // A guard against a load that never ends, not a measure of speed.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-        while (waiting() && std::chrono::steady_clock::now() < deadline) {
-            runtime_->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        UpdateWhile(*runtime_, waiting, std::chrono::minutes(3));
         ASSERT_FALSE(waiting());
         for (const Effect& effect : runtime_->effects)
             ASSERT_TRUE(effect.compiled) << effect.file_name << ":\n" << effect.messages;
