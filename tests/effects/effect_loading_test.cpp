@@ -10,7 +10,7 @@
 #include "core/temp_folder.hpp"
 #include "effects/runtime.hpp"
 #include "support/test_files.hpp"
-#include "runtime_updates.hpp"
+#include "runtime_steps.hpp"
 
 namespace fx {
 namespace {

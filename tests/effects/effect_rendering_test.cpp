@@ -15,13 +15,16 @@
 #include "core/log.hpp"
 #include "core/temp_folder.hpp"
 #include "effects/runtime.hpp"
+#include "support/test_files.hpp"
 #include "support/vulkan_test_support.hpp"
-#include "runtime_updates.hpp"
+#include "runtime_steps.hpp"
 
 namespace fx {
 namespace {
 
 namespace fs = std::filesystem;
+
+using testing_support::WriteFile;
 
 constexpr uint32_t kWidth = 16;
 constexpr uint32_t kHeight = 8;
@@ -73,12 +76,6 @@ protected:
         GpuTest::TearDown();
     }
 
-    void WriteFile(const fs::path& path, const std::string& text)
-    {
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
-
     void WriteEffect(const std::string& fileName, const std::string& text) { WriteFile(Shaders() / fileName, text); }
 
     fs::path Shaders() const { return temp_.path() / "Shaders"; }
@@ -109,16 +106,7 @@ protected:
         }
     }
 
-    std::vector<uint8_t> Render(const InputPicture& picture)
-    {
-        const VkCommandBuffer commands = gVulkan.BeginOneShot();
-        EXPECT_NE(commands, VK_NULL_HANDLE);
-        if (!commands) return {};
-        runtime_->SetInput(commands, picture, true);
-        runtime_->Render(commands, true);
-        EXPECT_TRUE(gVulkan.SubmitOneShot(commands));
-        return runtime_->ReadOutput();
-    }
+    std::vector<uint8_t> Render(const InputPicture& picture) { return RenderFrame(*runtime_, picture); }
 
     std::vector<uint8_t> RenderPixels(const std::vector<uint32_t>& bgra)
     {

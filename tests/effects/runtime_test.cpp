@@ -9,7 +9,7 @@
 #include "core/temp_folder.hpp"
 #include "support/test_files.hpp"
 #include "support/vulkan_test_support.hpp"
-#include "runtime_updates.hpp"
+#include "runtime_steps.hpp"
 
 namespace fx {
 namespace {

@@ -13,13 +13,16 @@
 #include "core/log.hpp"
 #include "core/temp_folder.hpp"
 #include "effects/runtime.hpp"
+#include "support/test_files.hpp"
 #include "support/vulkan_test_support.hpp"
-#include "runtime_updates.hpp"
+#include "runtime_steps.hpp"
 
 namespace fx {
 namespace {
 
 namespace fs = std::filesystem;
+
+using testing_support::WriteFile;
 
 constexpr uint32_t kWidth = 8;
 constexpr uint32_t kHeight = 8;
@@ -65,12 +68,6 @@ protected:
         GpuTest::TearDown();
     }
 
-    void WriteFile(const fs::path& path, const std::string& text)
-    {
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
-
     void WriteEffect(const std::string& fileName, const std::string& text)
     {
         WriteFile(temp_.path() / "Shaders" / fileName, text);
@@ -113,13 +110,7 @@ protected:
         const std::vector<uint32_t> black(kWidth * kHeight, 0xFF000000u);
         InputPicture picture;
         picture.pixels = black.data();
-        const VkCommandBuffer commands = gVulkan.BeginOneShot();
-        EXPECT_NE(commands, VK_NULL_HANDLE);
-        if (!commands) return {};
-        runtime_->SetInput(commands, picture, true);
-        runtime_->Render(commands, true);
-        EXPECT_TRUE(gVulkan.SubmitOneShot(commands));
-        return runtime_->ReadOutput();
+        return RenderFrame(*runtime_, picture);
     }
 
     TempFolder temp_;
