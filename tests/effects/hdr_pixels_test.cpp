@@ -33,7 +33,9 @@ TEST(HdrPixels, HalfFloatConversionRoundsAndKeepsSpecialValues)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FloatToHalf(c.value), c.half) << c.value;
-        if (c.exact) EXPECT_EQ(HalfToFloat(c.half), c.value) << c.value;
+        if (c.exact) {
+            EXPECT_EQ(HalfToFloat(c.half), c.value) << c.value;
+        }
     }
     EXPECT_TRUE(std::isnan(HalfToFloat(FloatToHalf(NAN))));
 }

@@ -159,7 +159,9 @@ TEST(ImageBudget, ImageSizesAreCheckedPerAxisAndPerBlock) {
         uint64_t total = 0;
         EXPECT_EQ(CheckImageSize(c.width, c.height, c.layers, c.texelBytes, total), c.allowed)
             << c.width << "x" << c.height << "x" << c.layers << " of " << c.texelBytes;
-        if (c.allowed) EXPECT_EQ(total, c.texelBytes * c.width * c.height * c.layers);
+        if (c.allowed) {
+            EXPECT_EQ(total, c.texelBytes * c.width * c.height * c.layers);
+        }
     }
 }
 

@@ -241,10 +241,10 @@ TEST_F(Presets, ReloadingIsAskedOnlyWhenDefinitionsChange) {
     EXPECT_EQ(runtime.preset_version, version + 2);
     EXPECT_EQ(Floats(runtime, 0, 0, 1), std::vector<float>{0.25f});
 
-    for (const std::string& extra : {"[Blur.fx]\nPreprocessorDefinitions=QUALITY=3\n",
-                                     "[glow.fx]\nPreprocessorDefinitions=GLOW_STEPS=5\n",
-                                     "[]\nPreprocessorDefinitions=GLOBAL=2\n"}) {
-        Write(kPreset + extra);
+    for (const char* extra : {"[Blur.fx]\nPreprocessorDefinitions=QUALITY=3\n",
+                              "[glow.fx]\nPreprocessorDefinitions=GLOW_STEPS=5\n",
+                              "[]\nPreprocessorDefinitions=GLOBAL=2\n"}) {
+        Write(std::string(kPreset) + extra);
         EXPECT_TRUE(runtime.LoadPreset(path));
         EXPECT_TRUE(runtime.reload_requested) << extra;
         runtime.reload_requested = false;

@@ -125,7 +125,9 @@ TEST_F(SourceUpdate, RandomStaysInItsSpanEvenOverTheWholeIntRange) {
             EXPECT_LE(value, c.high);
             seen.insert(value);
         }
-        if (c.low != c.high) EXPECT_GT(seen.size(), 1u) << c.min << ".." << c.max;
+        if (c.low != c.high) {
+            EXPECT_GT(seen.size(), 1u) << c.min << ".." << c.max;
+        }
     }
 }
 

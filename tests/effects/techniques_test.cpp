@@ -145,7 +145,9 @@ TEST_F(Techniques, MovingReordersAndStoresTheNewOrder) {
         EXPECT_EQ(order, c.order) << c.from << " to " << c.to;
         EXPECT_EQ(fresh.preset_changed, c.changed);
         EXPECT_EQ(fresh.technique_version != version, c.changed);
-        if (c.changed) EXPECT_EQ(fresh.sorting_keys, c.order);
+        if (c.changed) {
+            EXPECT_EQ(fresh.sorting_keys, c.order);
+        }
     }
 }
 
