@@ -4,6 +4,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <setjmp.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@ volatile sig_atomic_t Walking = 0;
 sigjmp_buf WalkJump;
 // A crash from a stack overflow has no stack left to run the handler on.
 alignas(16) char AlternateStack[1 << 16];
+constexpr std::size_t ThreadStackSize = 1 << 16;
 
 void WriteAll(int file, const char* text, std::size_t size) {
     while (size > 0) {
@@ -122,6 +124,27 @@ void InstallCrashSignalHandlers(CrashSignalHandler handler) {
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&action.sa_mask);
     for (int signal : CrashSignals) sigaction(signal, &action, nullptr);
+}
+
+ThreadSignalStack::ThreadSignalStack() {
+    void* memory = mmap(nullptr, ThreadStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return;  // the thread runs on, only without a crash record for an overflow
+    stack_t stack{};
+    stack.ss_sp = memory;
+    stack.ss_size = ThreadStackSize;
+    if (sigaltstack(&stack, nullptr) != 0) {
+        munmap(memory, ThreadStackSize);
+        return;
+    }
+    memory_ = memory;
+}
+
+ThreadSignalStack::~ThreadSignalStack() {
+    if (memory_ == nullptr) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    munmap(memory_, ThreadStackSize);
 }
 
 }  // namespace platform

@@ -19,4 +19,18 @@ void WriteStackTrace(int file);
 using CrashSignalHandler = void (*)(int signal, const void* address);
 void InstallCrashSignalHandlers(CrashSignalHandler handler);
 
+// Gives the calling thread an alternate signal stack while it lives, so that a stack overflow
+// on that thread still reaches the crash handler. Every thread the program starts makes one
+// first thing.
+class ThreadSignalStack {
+public:
+    ThreadSignalStack();
+    ~ThreadSignalStack();
+    ThreadSignalStack(const ThreadSignalStack&) = delete;
+    ThreadSignalStack& operator=(const ThreadSignalStack&) = delete;
+
+private:
+    void* memory_ = nullptr;
+};
+
 }  // namespace platform
