@@ -29,12 +29,6 @@ std::string SchemeOf(const std::string& address)
     return scheme;
 }
 
-bool IsHttpAddress(const std::string& address)
-{
-    std::string scheme = SchemeOf(address);
-    return (scheme == "http" || scheme == "https") && address.size() > scheme.size() + 3;
-}
-
 bool IsRedirect(long status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -113,6 +107,8 @@ std::string GetOnce(const std::string& url, Attempt& attempt, bool decompress)
         throw Cancelled{};
     if (result.outcome == platform::HttpOutcome::Failed)
         ThrowDownloadError(attempt.address, result.error);
+    if (result.outcome == platform::HttpOutcome::Truncated)
+        ThrowDownloadError(attempt.address, "the connection closed early");
     if (result.outcome == platform::HttpOutcome::Stopped)
         return attempt.head.redirectUrl;
     // Compare what came over the wire: a decoded body is longer than the announced length.
@@ -126,7 +122,7 @@ void HttpGet(const std::string& address, const Sink& sink, const std::atomic<boo
 {
     if (cancel)
         throw Cancelled{};
-    if (!IsHttpAddress(address))
+    if (!platform::IsHttpUrl(address))
         ThrowDownloadError(address, "not an HTTP(S) address");
     std::string url = address;
     for (int redirects = 0;; ++redirects) {
@@ -187,7 +183,7 @@ const std::string& HttpUserAgent()
 
 std::string RedirectRefusal(const std::string& from, const std::string& to)
 {
-    if (!IsHttpAddress(to))
+    if (!platform::IsHttpUrl(to))
         return "it redirects to an address that is not HTTP(S)";
     if (SchemeOf(from) == "https" && SchemeOf(to) == "http")
         return "it redirects from HTTPS to plain HTTP";

@@ -1,5 +1,7 @@
 #include "platform/http_transport.hpp"
 
+#include "platform/content_decoding.hpp"
+
 #include <curl/curl.h>
 
 #include <cctype>
@@ -19,8 +21,11 @@ struct Transfer {
     CURL* easy = nullptr;
     HttpResponseHead head;
     std::string location;
+    std::string contentEncoding;
+    std::unique_ptr<ContentDecoder> decoder;  // when the caller asked for decoded bodies
     bool headDelivered = false;
     bool stopped = false;
+    std::string failure;  // why a callback ended the transfer, when not the caller's choice
 };
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix)
@@ -57,20 +62,32 @@ std::string TrimHeaderValue(std::string_view value)
     return std::string(value);
 }
 
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+// A part of a parsed address; empty when it has none.
+std::string UrlPart(CURLU* url, CURLUPart part)
+{
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, 0) != CURLUE_OK)
+        return {};
+    std::string value = text;
+    curl_free(text);
+    return value;
+}
+
 // The Location value made absolute against the requested address.
 std::string ResolveLocation(const std::string& base, const std::string& location)
 {
-    std::string resolved = location;
-    CURLU* url = curl_url();
-    char* text = nullptr;
-    if (url && curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-        curl_url_set(url, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
-        curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK) {
-        resolved = text;
+    std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+    if (url && curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(url.get(), CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+        std::string resolved = UrlPart(url.get(), CURLUPART_URL);
+        if (!resolved.empty())
+            return resolved;
     }
-    curl_free(text);
-    curl_url_cleanup(url);
-    return resolved;
+    return location;
 }
 
 bool DeliverHead(Transfer& transfer)
@@ -87,6 +104,14 @@ bool DeliverHead(Transfer& transfer)
         transfer.stopped = true;
         return false;
     }
+    if (!transfer.request->decompress)
+        return true;
+    const ContentEncoding encoding = ContentEncodingNamed(transfer.contentEncoding);
+    if (encoding == ContentEncoding::Unknown) {
+        transfer.failure = "the server sent the data in an encoding that cannot be read";
+        return false;
+    }
+    transfer.decoder = std::make_unique<ContentDecoder>(encoding);
     return true;
 }
 
@@ -98,6 +123,9 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user)
     if (StartsWithIgnoreCase(line, "HTTP/")) {
         transfer.head = {};
         transfer.location.clear();
+        transfer.contentEncoding.clear();
+    } else if (StartsWithIgnoreCase(line, "content-encoding:")) {
+        transfer.contentEncoding = TrimHeaderValue(line.substr(std::strlen("content-encoding:")));
     } else if (StartsWithIgnoreCase(line, "location:")) {
         transfer.location = TrimHeaderValue(line.substr(std::strlen("location:")));
     } else if (StartsWithIgnoreCase(line, "content-length:")) {
@@ -114,8 +142,17 @@ size_t OnBodyChunk(char* data, size_t size, size_t count, void* user)
     size_t bytes = size * count;
     if (!transfer.headDelivered && !DeliverHead(transfer))
         return 0;
-    if (transfer.request->onBody && !transfer.request->onBody(data, bytes)) {
+    const auto deliver = [&](const char* piece, size_t size) {
+        if (!transfer.request->onBody || transfer.request->onBody(piece, size))
+            return true;
         transfer.stopped = true;
+        return false;
+    };
+    if (!transfer.decoder)
+        return deliver(data, bytes) ? bytes : 0;
+    if (!transfer.decoder->Feed(data, bytes, deliver)) {
+        if (!transfer.stopped)
+            transfer.failure = "the compressed data is damaged";
         return 0;
     }
     return bytes;
@@ -142,6 +179,10 @@ void Configure(CURL* easy, const HttpTransferRequest& request, Transfer& transfe
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // A name lookup runs on a thread of libcurl's own; ending a transfer during the lookup
+    // leaves that thread to finish alone instead of waiting for a name server that may never
+    // answer.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kTimeoutMs);
     // No byte for 30 s ends the transfer, as a receive timeout would.
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -150,8 +191,11 @@ void Configure(CURL* easy, const HttpTransferRequest& request, Transfer& transfe
     // Credentials given in the proxy variables work with whatever scheme the proxy asks for.
     curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-    if (request.decompress)
+    // Decoded here rather than by libcurl, which takes a compressed body cut short for a whole one.
+    if (request.decompress) {
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+        curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    }
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeaderLine);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBodyChunk);
@@ -166,6 +210,15 @@ struct MultiDeleter {
 };
 
 }  // namespace
+
+bool IsHttpUrl(const std::string& url)
+{
+    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return false;
+    const std::string scheme = UrlPart(parsed.get(), CURLUPART_SCHEME);
+    return (scheme == "http" || scheme == "https") && !UrlPart(parsed.get(), CURLUPART_HOST).empty();
+}
 
 HttpTransferResult HttpTransfer(const HttpTransferRequest& request)
 {
@@ -223,14 +276,19 @@ HttpTransferResult HttpTransfer(const HttpTransferRequest& request)
         result.outcome = HttpOutcome::Cancelled;
     } else if (transfer.stopped) {
         result.outcome = HttpOutcome::Stopped;
-    } else if (code == CURLE_OK || code == CURLE_PARTIAL_FILE) {
-        // A short body is the caller's to judge against the announced length.
-        if (!transfer.headDelivered && !DeliverHead(transfer))
-            result.outcome = HttpOutcome::Stopped;
-        else
-            result.outcome = HttpOutcome::Completed;
-    } else {
+    } else if (!transfer.failure.empty()) {
+        result.error = transfer.failure;
+    } else if (code == CURLE_PARTIAL_FILE) {
+        result.outcome = HttpOutcome::Truncated;
+    } else if (code != CURLE_OK) {
         result.error = TrimErrorText(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+    } else if (!transfer.headDelivered && !DeliverHead(transfer)) {
+        // A body-less answer reaches the caller here.
+        result.outcome = transfer.stopped ? HttpOutcome::Stopped : HttpOutcome::Failed;
+        result.error = transfer.failure;
+    } else {
+        const bool whole = !transfer.decoder || transfer.decoder->Finished();
+        result.outcome = whole ? HttpOutcome::Completed : HttpOutcome::Truncated;
     }
     return result;
 }

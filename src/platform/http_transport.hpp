@@ -31,6 +31,7 @@ struct HttpTransferRequest {
 
 enum class HttpOutcome {
     Completed,
+    Truncated,  // the body ended before its own end: length, last chunk or compressed stream
     Stopped,    // a callback returned false
     Cancelled,  // the cancel flag was seen set
     Failed,
@@ -42,8 +43,11 @@ struct HttpTransferResult {
     uint64_t rawBytes = 0; // body bytes as they came over the wire, before decoding
 };
 
-// Blocks the calling thread; the cancel flag is looked at least every 50 ms.
-// A body shorter than its announced length completes; rawBytes tells.
+// True when the text is an absolute http or https address with a host, as the transfer reads it.
+bool IsHttpUrl(const std::string& url);
+
+// Blocks the calling thread; the cancel flag is looked at least every 50 ms, in every phase of
+// the transfer including the name lookup.
 HttpTransferResult HttpTransfer(const HttpTransferRequest& request);
 
 }  // namespace platform

@@ -70,18 +70,21 @@ protected:
         for (auto& text : texts)
             argv.push_back(text.data());
         argv.push_back(nullptr);
-        std::string tmp = "TMPDIR=" + (root_ / "tmp").string();
-        std::string home = "HOME=" + root_.string();
-        char* envp[] = {tmp.data(), home.data(), nullptr};
+        std::vector<std::string> environment = {"TMPDIR=" + (root_ / "tmp").string(), "HOME=" + root_.string()};
+        environment.insert(environment.end(), environment_.begin(), environment_.end());
+        std::vector<char*> envp;
+        for (auto& text : environment)
+            envp.push_back(text.data());
+        envp.push_back(nullptr);
         int run = ++runs_;
-        std::string out = OutputFile(run).string(), err = (root_ / ("err" + std::to_string(run) + ".txt")).string();
+        std::string out = OutputFile(run).string(), err = ErrorFile(run).string();
         pid_t child = fork();
         if (child == 0) {
             int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(outFile, 1);
             dup2(errFile, 2);
-            execve(argv[0], argv.data(), envp);
+            execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         if (meanwhile)
@@ -91,18 +94,21 @@ protected:
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
     }
 
-    // Standard output of the n-th run, readable while it runs.
+    // Standard output and error of the n-th run, readable while it runs.
     fs::path OutputFile(int run) const { return root_ / ("out" + std::to_string(run) + ".txt"); }
-    // Waits until the n-th run has printed the text.
-    void WaitForOutput(int run, const std::string& text) const
+    fs::path ErrorFile(int run) const { return root_ / ("err" + std::to_string(run) + ".txt"); }
+    // Waits until the file holds the text.
+    static void WaitForText(const fs::path& file, const std::string& text)
     {
-        for (int i = 0; i < 400 && ReadAll(OutputFile(run)).find(text) == std::string::npos; ++i)
+        for (int i = 0; i < 400 && ReadAll(file).find(text) == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
+    void WaitForOutput(int run, const std::string& text) const { WaitForText(OutputFile(run), text); }
 
     const fs::path root_ = fs::temp_directory_path() / ("corvanta-program-" + std::to_string(getpid()));
     const fs::path folder_ = root_ / "Corvanta";
     const fs::path program_ = folder_ / "corvanta";
+    std::vector<std::string> environment_;  // added to every run's environment
     int runs_ = 0;
 };
 
@@ -239,6 +245,22 @@ TEST_F(InstallEffectsTest, ASecondInstallBesideARunningOneIsRefused)
         << second.err;
     EXPECT_EQ(second.out, "");
     EXPECT_EQ(first.exitCode, 130);
+}
+
+// Ctrl+C must not wait for a name server that does not answer (see
+// support/stalled_name_lookup.cpp, which stalls every lookup for a minute).
+TEST_F(InstallEffectsTest, InterruptDuringAStalledNameLookupEndsAtOnce)
+{
+    environment_.push_back("LD_PRELOAD=" CORVANTA_BINARY_DIR "/libcorvanta_stalled_lookup.so");
+    std::chrono::steady_clock::time_point interruptedAt;
+    ProgramRun run = Run({"--effects-url", "http://list.stalled.test/list.ini", "--install-effects"}, [&](pid_t child) {
+        WaitForText(ErrorFile(1), "The name lookup of list.stalled.test stalls.");
+        interruptedAt = std::chrono::steady_clock::now();
+        kill(child, SIGINT);
+    });
+    EXPECT_EQ(run.exitCode, 130) << run.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - interruptedAt, std::chrono::seconds(5));
+    EXPECT_TRUE(HasLine(run.err, "Cancelled.")) << run.err;
 }
 
 TEST_F(InstallEffectsTest, InterruptCancelsTheInstall)

@@ -95,6 +95,24 @@ HttpReply Answer(const std::string& path)
     }
     if (path == "/gzip")
         return Reply(200, Gzip("hello, compressed world"), {{"Content-Encoding", "gzip"}});
+    // Bodies that end with the connection, without an announced length: only their own framing
+    // tells that they are cut short.
+    if (path == "/chunked" || path == "/chunked-cut" || path == "/gzip-cut" || path == "/gzip-no-trailer") {
+        const std::string gzip = Gzip("hello, compressed world");
+        HttpReply reply;
+        reply.sendLength = false;
+        if (path == "/chunked") {
+            reply.headers = {{"Transfer-Encoding", "chunked"}};
+            reply.body = "5\r\nhello\r\n5\r\nworld\r\n0\r\n\r\n";
+        } else if (path == "/chunked-cut") {
+            reply.headers = {{"Transfer-Encoding", "chunked"}};
+            reply.body = "5\r\nhello\r\n5\r\nworld\r\n";
+        } else {
+            reply.headers = {{"Content-Encoding", "gzip"}};
+            reply.body = gzip.substr(0, gzip.size() - (path == "/gzip-cut" ? 16 : 8));
+        }
+        return reply;
+    }
     if (path == "/slow") {
         HttpReply reply = Reply(200, std::string(1 << 20, 'x'));
         reply.chunkSize = 1024;
@@ -154,6 +172,11 @@ TEST_F(HttpClientTest, CompressedBodyIsCheckedAgainstItsLengthOnTheWire)
     EXPECT_EQ(Fetch(server_.Url("/gzip"), kNoCancel, 1000, {}), "hello, compressed world");
 }
 
+TEST_F(HttpClientTest, ChunkedBodyEndsWithItsLastChunk)
+{
+    EXPECT_EQ(Fetch(server_.Url("/chunked"), kNoCancel, 100, {}), "helloworld");
+}
+
 TEST_F(HttpClientTest, FollowsRedirectsWithinTheirLimit)
 {
     EXPECT_EQ(Fetch(server_.Url("/to-ten"), kNoCancel, 100, {}), "0123456789");
@@ -173,11 +196,17 @@ TEST_F(HttpClientTest, FailuresGiveTheirSentences)
         {server_.Url("/ten"), 9, "it is larger than expected"},
         {server_.Url("/ten-unannounced"), 9, "it is larger than expected"},
         {server_.Url("/announces-eleven"), 100, "the connection closed early"},
+        {server_.Url("/chunked-cut"), 100, "the connection closed early"},
+        {server_.Url("/gzip-cut"), 100, "the connection closed early"},
+        {server_.Url("/gzip-no-trailer"), 100, "the connection closed early"},
         {server_.Url("/hop/11"), 100, "it redirects too many times"},
         {server_.Url("/to-ftp"), 100, "it redirects to an address that is not HTTP(S)"},
         {"ftp://127.0.0.1/ten", 100, "not an HTTP(S) address"},
         {"FILE:///etc/passwd", 100, "not an HTTP(S) address"},
         {"no address at all", 100, "not an HTTP(S) address"},
+        {"http://x y", 100, "not an HTTP(S) address"},
+        {"http://", 100, "not an HTTP(S) address"},
+        {"https://[::1/x", 100, "not an HTTP(S) address"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ErrorOf([&] { Fetch(c.address, kNoCancel, c.limit, {}); }),
@@ -225,6 +254,7 @@ TEST_F(HttpClientTest, FailedDownloadLeavesTheEarlierFileUntouched)
         {"/abc", std::string(64, '0'), "The download from " + server_.Url("/abc") + " does not match its checksum."},
         {"/abc", upper, "The download from " + server_.Url("/abc") + " does not match its checksum."},
         {"/nothing", "", "Could not download " + server_.Url("/nothing") + ": the server answered 404."},
+        {"/chunked-cut", "", "Could not download " + server_.Url("/chunked-cut") + ": the connection closed early."},
     };
     for (const Case& c : cases) {
         { std::ofstream(file, std::ios::binary) << "earlier"; }
@@ -243,32 +273,35 @@ TEST_F(HttpClientTest, UnwritableTargetFailsWithItsPath)
               "Could not write " + file.string() + ".");
 }
 
-TEST_F(HttpClientTest, CancelEndsASlowTransferQuickly)
+// Cancelling ends the call in about 100 ms whether the server sends slowly or the name server
+// does not answer at all (see support/stalled_name_lookup.cpp).
+TEST_F(HttpClientTest, CancelEndsAStalledTransferQuickly)
 {
     fs::path file = folder_ / "slow.bin";
     { std::ofstream(file, std::ios::binary) << "earlier"; }
-    for (bool download : {false, true}) {
-        std::atomic<bool> cancel{false};
-        Clock::time_point cancelledAt;
-        std::thread canceller([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            cancelledAt = Clock::now();
-            cancel = true;
-        });
-        bool threw = false;
-        try {
-            if (download)
-                Download(server_.Url("/slow"), file, "", 1 << 21, cancel, {});
-            else
-                Fetch(server_.Url("/slow"), cancel, 1 << 21, {});
-        } catch (const Cancelled&) {
-            threw = true;
+    for (const std::string& address : {server_.Url("/slow"), std::string("http://files.stalled.test/slow")}) {
+        for (bool download : {false, true}) {
+            std::atomic<bool> cancel{false};
+            Clock::time_point cancelledAt;
+            std::thread canceller([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                cancelledAt = Clock::now();
+                cancel = true;
+            });
+            bool threw = false;
+            try {
+                if (download)
+                    Download(address, file, "", 1 << 21, cancel, {});
+                else
+                    Fetch(address, cancel, 1 << 21, {});
+            } catch (const Cancelled&) {
+                threw = true;
+            }
+            const Clock::time_point returnedAt = Clock::now();
+            canceller.join();  // cancelledAt is written by the canceller: read it only after the join
+            EXPECT_TRUE(threw) << address;
+            EXPECT_LT(returnedAt - cancelledAt, std::chrono::milliseconds(200)) << address;
         }
-        const Clock::time_point returnedAt = Clock::now();
-        canceller.join();  // cancelledAt is written by the canceller: read it only after the join
-        auto late = returnedAt - cancelledAt;
-        EXPECT_TRUE(threw);
-        EXPECT_LT(late, std::chrono::milliseconds(200));
     }
     EXPECT_EQ(ReadAll(file), "earlier");
     EXPECT_FALSE(fs::exists(folder_ / "slow.bin.part"));
