@@ -63,7 +63,7 @@ std::string SettingsPathText(const std::filesystem::path& path, const SettingsFo
 std::filesystem::path ResolveSettingsPath(std::string_view text, const SettingsFolders& folders) {
     if (text == "~" || text.substr(0, 2) == "~/") {
         const std::string_view rest = text.substr(std::min<std::size_t>(2, text.size()));
-        if (folders.profileFolder.empty()) return std::filesystem::path(rest);
+        if (folders.profileFolder.empty()) return JoinPathText({}, rest);
         return JoinPathText(folders.profileFolder.string(), rest);
     }
     if (IsAbsolutePathText(text)) return std::filesystem::path(text);

@@ -1,5 +1,6 @@
 #include "core/path_text.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -49,6 +50,14 @@ char SeparatorFor(std::string_view text) {
     return RootNameLength(text) > 0 ? '\\' : std::filesystem::path::preferred_separator;
 }
 
+// Where the slash is the only separator of the system, backslashes of a relative text written
+// on Windows become slashes, so that the text names the same files there.
+std::string WithSeparatorsOf(std::string_view base, std::string_view text) {
+    std::string result(text);
+    if (SeparatorFor(base) == '/') std::replace(result.begin(), result.end(), '\\', '/');
+    return result;
+}
+
 }  // namespace
 
 bool IsAbsolutePathText(std::string_view text) {
@@ -64,9 +73,9 @@ std::string JoinPathText(std::string_view base, std::string_view text) {
     if (IsAbsolutePathText(text) || (textRoot > 0 && textRootName != baseRootName)) {
         return std::string(text);
     }
-    const std::string_view relative = text.substr(textRoot);
+    const std::string relative = WithSeparatorsOf(base, text.substr(textRoot));
     if (!relative.empty() && IsSeparator(relative.front())) {
-        return std::string(baseRootName) + std::string(relative);
+        return std::string(baseRootName) + relative;
     }
     std::string joined(base);
     const bool onlyRootName = base.size() == baseRootName.size();

@@ -11,7 +11,8 @@
 bool IsAbsolutePathText(std::string_view text);
 // The standard joining rule: an absolute text or one with another root replaces the base, a text
 // that begins with a separator keeps only the base's root, anything else is appended with a
-// separator.
+// separator. Joined onto a base without a Windows root, a relative text's backslashes become
+// slashes.
 std::string JoinPathText(std::string_view base, std::string_view text);
 // The standard lexically-relative rule, element by element; empty for different roots.
 std::string RelativePathText(std::string_view path, std::string_view base);

@@ -56,6 +56,13 @@ TEST(DataFolderTest, ResolveSettingsPathFollowsTheJoiningRules) {
         {PosixFolders, "presets/x.ini", "/opt/tool/presets/x.ini"},
         {PosixFolders, "/srv/fx", "/srv/fx"},
         {PosixFolders, "~/fx", "/home/me/fx"},
+        // Stored texts may come from Windows: both slashes separate their elements.
+        {PosixFolders, "presets\\A\\x.ini", "/opt/tool/presets/A/x.ini"},
+        {PosixFolders, ".\\fx", "/opt/tool/./fx"},
+        {PosixFolders, "..\\x.ini", "/opt/tool/../x.ini"},
+        {PosixFolders, "\\fx", "/fx"},
+        {PosixFolders, "~/Documents\\fx", "/home/me/Documents/fx"},
+        {{"/opt/tool", ""}, "~/Documents\\fx", "Documents/fx"},
     };
     for (const auto& test : cases) {
         EXPECT_EQ(ResolveSettingsPath(test.text, test.folders).string(), test.path) << test.text;
@@ -64,9 +71,9 @@ TEST(DataFolderTest, ResolveSettingsPathFollowsTheJoiningRules) {
 
 TEST(DataFolderTest, PathListsSplitAtCommasAndDropWildcardSuffixes) {
     const std::vector<std::filesystem::path> paths =
-        ParsePathList("fx/**,, more,/**,tex\\**,a\\**/**", PosixFolders);
+        ParsePathList("fx/**,, more,/**,tex\\**,a\\**/**,.\\b\\c\\**", PosixFolders);
     const std::vector<std::filesystem::path> expected = {
-        "/opt/tool/fx", "/opt/tool/ more", "/opt/tool/tex", "/opt/tool/a"};
+        "/opt/tool/fx", "/opt/tool/ more", "/opt/tool/tex", "/opt/tool/a", "/opt/tool/./b/c"};
     EXPECT_EQ(paths, expected);
     EXPECT_TRUE(ParsePathList("", PosixFolders).empty());
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/atomic_file.hpp"
+#include "core/game_settings.hpp"
 #include "core/log.hpp"
 #include "core/settings.hpp"
 #include "core/text_helpers.hpp"
@@ -79,6 +80,32 @@ TEST(SettingsImportTest, FirstStartBuildsTheSettingsFromTheFormerFiles) {
     const std::string text = ReadFileText(folder.path() / "Corvanta.ini");
     EXPECT_EQ(text.rfind("[INPUT]\r\nCompareKey=F6\r\nToggleKey=Home\r\n", 0), 0u);
     EXPECT_NE(text.find("[GENERAL]\r\nTextureSearchPaths=tex\r\nEffectSearchPaths="), std::string::npos);
+}
+
+// The former files were written on Windows: their relative paths use backslashes, and must name
+// the same files in a data folder on any system.
+TEST(SettingsImportTest, ImportedBackslashPathsNameTheFilesInTheDataFolder) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "presets");
+    std::filesystem::create_directories(folder.path() / "fx" / "more");
+    std::ofstream(folder.path() / "presets" / "Bright.ini") << "[a.fx]\n";
+    std::ofstream(folder.path() / "Halvorind.ini") << "[GamePresets]\nMyGame=Bright.ini\n";
+    std::ofstream(folder.path() / "Lumivane.ini")
+        << "[GENERAL]\nEffectSearchPaths=.\\fx\\**,fx\\more\nPresetPath=presets\\Bright.ini\n";
+    const SettingsFolders folders{folder.path(), ""};
+    const Settings settings = LoadSettings(folders);
+
+    const std::filesystem::path preset = ReadGamePreset("MyGame", folders);
+    EXPECT_TRUE(std::filesystem::equivalent(preset, folder.path() / "presets" / "Bright.ini")) << preset;
+    EXPECT_TRUE(std::filesystem::is_regular_file(settings.PresetPath)) << settings.PresetPath;
+    ASSERT_EQ(settings.EffectSearchPaths.size(), 2u);
+    EXPECT_TRUE(std::filesystem::equivalent(settings.EffectSearchPaths[0], folder.path() / "fx"))
+        << settings.EffectSearchPaths[0];
+    EXPECT_TRUE(std::filesystem::equivalent(settings.EffectSearchPaths[1], folder.path() / "fx" / "more"))
+        << settings.EffectSearchPaths[1];
+    // Stored texts keep their form.
+    EXPECT_NE(ReadFileText(folder.path() / "Corvanta.ini").find("MyGame=presets\\Bright.ini\r\n"),
+              std::string::npos);
 }
 
 }  // namespace
