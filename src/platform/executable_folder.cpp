@@ -6,9 +6,10 @@ namespace platform {
 
 std::filesystem::path ExecutableFolder() {
     std::error_code error;
-    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    std::filesystem::path folder =
-        error ? std::filesystem::current_path(error) : executable.parent_path();
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    // Any other folder would scatter the program's files wherever it was started from.
+    if (error || executable.empty()) return {};
+    std::filesystem::path folder = executable.parent_path();
     std::filesystem::create_directories(folder, error);
     return folder;
 }

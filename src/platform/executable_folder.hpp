@@ -4,8 +4,7 @@
 
 namespace platform {
 
-// The folder of the running executable. Falls back to the current folder when the
-// executable's path cannot be read.
+// The folder of the running executable; empty when the executable's path cannot be read.
 std::filesystem::path ExecutableFolder();
 
 }  // namespace platform

@@ -64,7 +64,8 @@ protected:
 
     ProgramRun Run(const std::vector<std::string>& arguments, const std::function<void(pid_t)>& meanwhile = {})
     {
-        std::vector<std::string> texts{program_.string()};
+        std::vector<std::string> texts = launcher_;
+        texts.push_back(program_.string());
         texts.insert(texts.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (auto& text : texts)
@@ -109,6 +110,7 @@ protected:
     const fs::path folder_ = root_ / "Corvanta";
     const fs::path program_ = folder_ / "corvanta";
     std::vector<std::string> environment_;  // added to every run's environment
+    std::vector<std::string> launcher_;     // a command that runs the program, with its arguments
     int runs_ = 0;
 };
 
@@ -149,6 +151,28 @@ TEST_F(ProgramTest, WithoutAConsoleModeSaysTheLauncherIsMissing)
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("launcher is not available"), std::string::npos);
     }
+}
+
+// With /proc hidden the program cannot tell where its executable lies. It must then refuse to
+// run rather than take the current folder for its data folder.
+TEST_F(ProgramTest, WithoutItsOwnFolderTheConsoleModesRefuseToRun)
+{
+    const fs::path current = root_ / "current";
+    fs::create_directories(current);
+    const std::string hideProc = "mount -t tmpfs none /proc";
+    launcher_ = {"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "/bin/sh", "-c"};
+    if (!fs::exists(launcher_[0]) || std::system(("/usr/bin/unshare -Urm /bin/sh -c '" + hideProc + "'").c_str()) != 0)
+        GTEST_SKIP() << "This system gives no private mount namespaces.";
+    launcher_.push_back(hideProc + " && cd '" + current.string() + "' && exec \"$0\" \"$@\"");
+
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--effects-url", "http://127.0.0.1:1/list.ini", "--install-effects"},
+          {"--render", "in.png", "preset.ini", "out.png"}}) {
+        ProgramRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 1) << arguments.back();
+        EXPECT_EQ(run.err, "Corvanta cannot find your home folder. Set HOME and try again.\n") << arguments.back();
+    }
+    EXPECT_TRUE(fs::is_empty(current));
 }
 
 class InstallEffectsTest : public ProgramTest {
