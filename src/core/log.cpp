@@ -3,7 +3,6 @@
 #include "core/crash_record.hpp"
 #include "core/data_folder.hpp"
 #include "core/log_writer.hpp"
-#include "core/version.hpp"
 #include "platform/file_sync.hpp"
 
 namespace {
@@ -43,8 +42,7 @@ void OpenLog() {
 
 void StartConsoleLog() {
     InstallCrashHandlers({});
-    WriteLog(TheLog(), LogInfo, false, "Corvanta %s on %s", CorvantaVersion,
-             WindowsVersionText().c_str());
+    LogBanner(TheLog());
 }
 
 void FlushLog() {
@@ -67,9 +65,4 @@ void ClearRecentMessages() {
 
 const std::filesystem::path& LogFilePath() {
     return TheLog().path;
-}
-
-// This platform has no Windows version to report, which gives the form for an unknown one.
-std::string WindowsVersionText() {
-    return "Windows 0.0.0";
 }

@@ -36,5 +36,3 @@ std::vector<LogEntry> RecentMessages();
 void ClearRecentMessages();
 // Empty until OpenLog.
 const std::filesystem::path& LogFilePath();
-
-std::string WindowsVersionText();

@@ -8,6 +8,7 @@
 
 #include "core/version.hpp"
 #include "platform/process_ids.hpp"
+#include "platform/system_version.hpp"
 
 namespace {
 
@@ -152,9 +153,13 @@ LogFileOpening OpenLogFile(LogWriter& writer, const std::filesystem::path& folde
     return opening;
 }
 
-void LogSessionStart(LogWriter& writer, const LogFileOpening& opening) {
+void LogBanner(LogWriter& writer) {
     WriteLog(writer, LogInfo, false, "Corvanta %s on %s", CorvantaVersion,
-             WindowsVersionText().c_str());
+             platform::SystemVersionText().c_str());
+}
+
+void LogSessionStart(LogWriter& writer, const LogFileOpening& opening) {
+    LogBanner(writer);
     WriteLog(writer, LogInfo, false, "Session started: pid=%ld, build=%s %s, data=%s.",
              platform::CurrentProcessId(), __DATE__, __TIME__,
              writer.path.parent_path().string().c_str());

@@ -34,6 +34,8 @@ struct LogFileOpening {
 
 // Moves folder/Corvanta.log aside to Corvanta.old.log and opens a fresh one for appending.
 LogFileOpening OpenLogFile(LogWriter& writer, const std::filesystem::path& folder);
+// "Corvanta <version> on <system>", the first line of every run.
+void LogBanner(LogWriter& writer);
 // Logs the banner, the session line and what went wrong in the opening.
 void LogSessionStart(LogWriter& writer, const LogFileOpening& opening);
 

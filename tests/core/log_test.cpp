@@ -12,6 +12,7 @@
 #include "core/crash_record.hpp"
 #include "core/log_writer.hpp"
 #include "platform/process_ids.hpp"
+#include "platform/system_version.hpp"
 #include "temp_folder.hpp"
 
 namespace {
@@ -179,7 +180,8 @@ TEST_F(LogTest, OpeningKeepsThePreviousRunAndLogsTheSession) {
     LogSessionStart(writer, OpenLogFile(writer, folder.path()));
     EXPECT_EQ(ReadFileText(folder.path() / "Corvanta.old.log"), "last run\n");
     const std::string text = LogText();
-    const std::regex banner(" INFO    \\[tid=[0-9]+ \\+[0-9]+ms\\] Corvanta 0\\.7\\.1-beta\\.6 on Windows 0\\.0\\.0\n");
+    const std::regex banner(
+        " INFO    \\[tid=[0-9]+ \\+[0-9]+ms\\] Corvanta 0\\.7\\.1-beta\\.6 on Linux [0-9]+\\.[0-9]+\\.[0-9]+[,\n]");
     const std::regex session(" INFO    \\[tid=[0-9]+ \\+[0-9]+ms\\] Session started: pid=" +
                              std::to_string(platform::CurrentProcessId()) +
                              ", build=[A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}, data=" +
@@ -213,7 +215,7 @@ TEST(ConsoleLogTest, WritesTheBannerToStandardErrorOnly) {
     testing::internal::CaptureStderr();
     StartConsoleLog();
     const std::string text = testing::internal::GetCapturedStderr();
-    EXPECT_NE(text.find("Corvanta 0.7.1-beta.6 on Windows 0.0.0\n"), std::string::npos);
+    EXPECT_NE(text.find("Corvanta 0.7.1-beta.6 on " + platform::SystemVersionText() + "\n"), std::string::npos);
     EXPECT_TRUE(LogFilePath().empty());
 }
 
