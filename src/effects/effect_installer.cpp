@@ -7,6 +7,7 @@
 #include "core/text_helpers.hpp"
 #include "effects/package_unpacking.hpp"
 #include "effects/preset_document.hpp"
+#include "platform/crash_handler.hpp"
 #include "platform/file_lock.hpp"
 #include "platform/random_bytes.hpp"
 #include "platform/sha256.hpp"
@@ -126,7 +127,10 @@ void EffectInstaller::Start()
         status_.running = true;
     }
     try {
-        worker_ = std::thread([this] { Run(); });
+        worker_ = std::thread([this] {
+            platform::ThreadSignalStack signalStack;
+            Run();
+        });
     } catch (const std::system_error&) {
         // No run started, so none may be shown as running.
         std::lock_guard<std::mutex> guard(lock_);

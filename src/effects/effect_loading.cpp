@@ -14,6 +14,7 @@
 #include "effects/effect_compile.hpp"
 #include "effects/pipeline_cache_file.hpp"
 #include "effects/runtime.hpp"
+#include "platform/crash_handler.hpp"
 #include "platform/thread_priority.hpp"
 
 namespace fx {
@@ -190,7 +191,10 @@ void Runtime::ReloadNow(bool keep) {
     arguments.record = workers.back().get();
     try {
         workers.back()->thread = std::thread(
-            [this, arguments = std::move(arguments)]() mutable { LoadAll(std::move(arguments)); });
+            [this, arguments = std::move(arguments)]() mutable {
+                platform::ThreadSignalStack signalStack;
+                LoadAll(std::move(arguments));
+            });
     } catch (const std::system_error& error) {
         workers.pop_back();
         CancelLoading();
@@ -262,7 +266,10 @@ void Runtime::RunCompileJobs(CompileBatch& batch, uint64_t end, uint64_t count) 
     batch.end = end;
     std::vector<std::future<void>> tasks;
     for (uint64_t i = 0; i < count; ++i)
-        tasks.push_back(std::async(std::launch::async, [this, &batch] { CompileJob(batch); }));
+        tasks.push_back(std::async(std::launch::async, [this, &batch] {
+            platform::ThreadSignalStack signalStack;
+            CompileJob(batch);
+        }));
     // A throwing get() leaves the remaining futures to wait in their destructors.
     for (std::future<void>& task : tasks) task.get();
 }
@@ -316,7 +323,10 @@ void Runtime::StartWatcher() {
     }
     if (watcher.joinable()) return;
     try {
-        watcher = std::thread([this] { WatchFiles(); });
+        watcher = std::thread([this] {
+            platform::ThreadSignalStack signalStack;
+            WatchFiles();
+        });
     } catch (const std::system_error& error) {
         Log(LogWarning, "Could not watch the effect files for changes: %s", error.what());
     }

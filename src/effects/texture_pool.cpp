@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "effects/runtime.hpp"
+#include "platform/crash_handler.hpp"
 
 namespace fx {
 
@@ -138,7 +139,10 @@ bool Runtime::ImagesReady(Effect& effect)
             const std::filesystem::path path = FindTextureFile(texture_files, entry.source);
             try {
                 std::packaged_task<TextureImage()> task(
-                    [description, path] { return DecodeTextureFile(description, path); });
+                    [description, path] {
+                        platform::ThreadSignalStack signalStack;
+                        return DecodeTextureFile(description, path);
+                    });
                 entry.decoding = task.get_future();
                 std::thread(std::move(task)).detach();
             } catch (const std::exception&) {

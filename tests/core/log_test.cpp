@@ -11,6 +11,7 @@
 #include "core/atomic_file.hpp"
 #include "core/crash_record.hpp"
 #include "core/log_writer.hpp"
+#include "platform/crash_handler.hpp"
 #include "platform/process_ids.hpp"
 #include "platform/system_version.hpp"
 #include "temp_folder.hpp"
@@ -229,6 +230,24 @@ void CrashByUncaughtException(const std::filesystem::path& log) {
     std::thread([] { throw std::runtime_error("Disk on fire."); }).join();
 }
 
+volatile bool keepRecursing = true;
+
+int RecurseForever(int depth) {
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    if (!keepRecursing) return 0;
+    return RecurseForever(depth + 1) + frame[0];
+}
+
+// Every thread that the program starts takes a signal stack as this one does.
+void CrashByStackOverflowOnAWorkerThread(const std::filesystem::path& log) {
+    InstallCrashHandlers(log);
+    std::thread([] {
+        platform::ThreadSignalStack signalStack;
+        RecurseForever(0);
+    }).join();
+}
+
 TEST(CrashRecordTest, ACrashAppendsARecordWithAStackTrace) {
     TempFolder folder;
     const std::filesystem::path log = folder.path() / "Corvanta.log";
@@ -238,6 +257,15 @@ TEST(CrashRecordTest, ACrashAppendsARecordWithAStackTrace) {
     EXPECT_EQ(text.rfind("before\n\nFATAL: signal=11 ", 0), 0u);
     EXPECT_NE(text.find("  #01 "), std::string::npos);
     EXPECT_EQ(text.find("  #64 "), std::string::npos);
+}
+
+TEST(CrashRecordTest, AStackOverflowOnAWorkerThreadIsRecorded) {
+    TempFolder folder;
+    const std::filesystem::path log = folder.path() / "Corvanta.log";
+    EXPECT_DEATH(CrashByStackOverflowOnAWorkerThread(log), "FATAL: signal=11 address=.* pid=[0-9]+\n  #00 ");
+    const std::string text = ReadFileText(log);
+    EXPECT_EQ(text.rfind("\nFATAL: signal=11 ", 0), 0u) << text;
+    EXPECT_NE(text.find("  #01 "), std::string::npos) << text;
 }
 
 TEST(CrashRecordTest, TheTerminateHandlerNamesTheException) {
