@@ -14,9 +14,9 @@ packages=(
   spirv-headers spirv-tools
   # effect runtime, windows and interface
   libstb-dev libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers
-  libglfw3-dev libimgui-dev libx11-dev
-  # displays for window tests
-  xvfb xauth jwm
+  libglfw3-dev libimgui-dev libx11-dev libxi-dev
+  # displays for window tests, typed keys and clicks, a system tray
+  xvfb xauth jwm libxtst-dev trayer
 )
 
 missing=()

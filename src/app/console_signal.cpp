@@ -1,19 +1,12 @@
 #include "app/console_signal.hpp"
 
-#include "platform/console_interrupt.hpp"
+#include "platform/stop_signals.hpp"
 
 #include <atomic>
 
 namespace {
 
 std::atomic<int> receivedSignal{0};
-static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
-
-void OnConsoleInterrupt()
-{
-    // Every kind of request counts as the interrupt, so a stopped run always exits with 130.
-    receivedSignal = 2;
-}
 
 }  // namespace
 
@@ -24,5 +17,6 @@ int ReceivedSignal()
 
 void InstallConsoleSignalHandler()
 {
-    platform::InstallConsoleInterruptHandler(OnConsoleInterrupt);
+    // Every kind of request counts as the interrupt, so a stopped run always exits with 130.
+    platform::SetConsoleStopHandler([](int) { receivedSignal = 2; });
 }

@@ -5,7 +5,9 @@
 // Standard output, one line each: "ready 0x<window id>" once the window is mapped and painted,
 // "size W H" after a resize, "button N X Y" for a mouse press, "key NAME" for a key press.
 // Standard input takes commands, one a line: "fill RRGGBB" paints one colour, "pattern" paints
-// the grid again, "resize W H", "raise", "title TEXT", "quit".
+// the grid again, "resize W H", "raise", "title TEXT", "quit", and "close CLASS", which sends
+// the window-manager close request to every top-level window of that class and prints
+// "closed N" with their number.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -76,6 +78,34 @@ void SetTitle(State& state, const std::string& title)
                     reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
 }
 
+int SendCloseRequests(Display* display, const std::string& className)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    int sent = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XClassHint hint{};
+        if (XGetClassHint(display, children[i], &hint) == 0) continue;
+        if (className == hint.res_class) {
+            XEvent request{};
+            request.xclient.type = ClientMessage;
+            request.xclient.window = children[i];
+            request.xclient.message_type = protocols;
+            request.xclient.format = 32;
+            request.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+            request.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display, children[i], False, NoEventMask, &request);
+            ++sent;
+        }
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    XFree(children);
+    return sent;
+}
+
 bool RunCommand(State& state, const std::string& line)
 {
     if (line == "quit") return false;
@@ -93,6 +123,10 @@ bool RunCommand(State& state, const std::string& line)
         XRaiseWindow(state.display, state.window);
     } else if (line.rfind("title ", 0) == 0) {
         SetTitle(state, line.substr(6));
+    } else if (line.rfind("close ", 0) == 0) {
+        const int sent = SendCloseRequests(state.display, line.substr(6));
+        XSync(state.display, False);
+        std::printf("closed %d\n", sent);
     }
     XFlush(state.display);
     return true;

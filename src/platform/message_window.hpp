@@ -1,0 +1,40 @@
+#pragma once
+
+// The platform layer's own hidden window: it takes the close request that other programs (the
+// setup program) send to the window of class "CorvantaMessages", carries the tray icon and its
+// menu and the global shortcuts, and turns the end of the session into one last callback.
+//
+// Everything here runs on the main thread. Events for the window wake the main loop's wait for
+// window events (an empty GLFW event) and are handled, with their callbacks, by the next
+// PollHotkeys.
+
+#include <functional>
+#include <string>
+
+#include "platform/tray_menu.hpp"
+
+namespace platform {
+
+// Creates the message window and checks that game windows can be captured here. False with a
+// sentence for the user in the error when the program cannot go on; never throws.
+bool StartPlatform(std::string& error);
+
+// Takes down the tray icon, the global shortcuts and the message window; safe to call when
+// StartPlatform failed or never ran, and never throws.
+void ShutdownPlatform();
+
+// Stores the callbacks and shows the tray icon; the icon comes back whenever a tray appears
+// again, until ShutdownPlatform.
+void SetTrayCallbacks(TrayCallbacks callbacks);
+
+// Whether the last attempt to show the tray icon found a tray that took it.
+bool TrayIconShown();
+
+// Called when the session ends (SIGTERM or SIGHUP) before the process ends; the process ends
+// when it returns, as the session would end it.
+void SetSessionEndCallback(std::function<void()> callback);
+
+// Draws the tray menu in the dark or the default appearance.
+void SetDarkMenus(bool dark);
+
+}  // namespace platform
