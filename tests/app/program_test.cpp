@@ -153,6 +153,28 @@ TEST_F(ProgramTest, WithoutAConsoleModeSaysTheLauncherIsMissing)
     }
 }
 
+// A library of the loader's name that cannot load hides the system's Vulkan loader.
+void HideTheVulkanLoader(const fs::path& folder, std::vector<std::string>& environment)
+{
+    fs::create_directories(folder);
+    std::ofstream(folder / "libvulkan.so.1") << "not a library";
+    environment.push_back("LD_LIBRARY_PATH=" + folder.string());
+}
+
+TEST_F(ProgramTest, WithoutAVulkanLoaderOnlyRenderingFails)
+{
+    HideTheVulkanLoader(root_ / "no-vulkan", environment_);
+    ProgramRun version = Run({"--version"});
+    EXPECT_EQ(version.exitCode, 0) << version.err;
+    EXPECT_EQ(version.out, "0.7.1-beta.6\n");
+    ProgramRun help = Run({"--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("Corvanta 0.7.1-beta.6\n", 0), 0u);
+    ProgramRun render = Run({"--render", "in.png", "preset.ini", "out.png"});
+    EXPECT_EQ(render.exitCode, 1);
+    EXPECT_TRUE(HasLine(render.err, "Vulkan is not installed. Update the graphics driver.")) << render.err;
+}
+
 // With /proc hidden the program cannot tell where its executable lies. It must then refuse to
 // run rather than take the current folder for its data folder.
 TEST_F(ProgramTest, WithoutItsOwnFolderTheConsoleModesRefuseToRun)
@@ -242,6 +264,16 @@ TEST_F(InstallEffectsTest, InstallsGoodPackagesAndReportsTheSkippedOnes)
     EXPECT_EQ(ReadAll(folder_ / "lumivane-shaders" / "Shaders" / "a.fx"), "a");
     EXPECT_EQ(ReadAll(folder_ / "presets" / "One.ini"), files_["/presets/One.ini"]);
     EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
+}
+
+TEST_F(InstallEffectsTest, InstallsWithoutAVulkanLoader)
+{
+    HideTheVulkanLoader(root_ / "no-vulkan", environment_);
+    SetPackages({{"Good", "/good.zip"}});
+    ProgramRun run = Install();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(run.out).back(), "Effects and presets are installed.") << run.out;
+    EXPECT_EQ(ReadAll(folder_ / "lumivane-shaders" / "Shaders" / "a.fx"), "a");
 }
 
 TEST_F(InstallEffectsTest, PresetWithAWrongChecksumFails)
