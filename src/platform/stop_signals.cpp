@@ -61,6 +61,13 @@ void RunSignalThread()
     }
 }
 
+// A forked child has no signal thread to read the pipe, so there the signals act as by default.
+void RestoreDefaultsInChild()
+{
+    for (int signal : StopSignals)
+        std::signal(signal, SIG_DFL);
+}
+
 // Started once, with the first handler, and left running for the life of the process.
 void StartSignalThread()
 {
@@ -69,6 +76,7 @@ void StartSignalThread()
         if (pipe2(signalPipe, O_CLOEXEC) != 0) std::abort();
         fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);  // a flood of signals must never block the handler
         std::thread(RunSignalThread).detach();
+        pthread_atfork(nullptr, nullptr, RestoreDefaultsInChild);
         struct sigaction action {};
         action.sa_handler = ForwardSignal;
         action.sa_flags = SA_RESTART;

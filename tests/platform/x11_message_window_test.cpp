@@ -51,12 +51,12 @@ TEST_F(MessageWindowTest, ShuttingDownTwiceAndStartingAgainWork)
 }
 
 // The session ends in a process of its own: the test's process would end with it.
-void EndTheSessionWithSigterm()
+void EndTheSessionWith(int signal)
 {
     std::string error;
     if (!platform::StartPlatform(error)) std::exit(2);
     platform::SetSessionEndCallback([] { std::fprintf(stderr, "presets saved\n"); });
-    kill(getpid(), SIGTERM);
+    kill(getpid(), signal);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
         glfwWaitEventsTimeout(1.0);
@@ -65,11 +65,12 @@ void EndTheSessionWithSigterm()
     std::exit(3);  // the session end never came
 }
 
-TEST_F(MessageWindowTest, SigtermRunsTheSessionEndOnTheMainLoopAndThenEndsTheProcess)
+TEST_F(MessageWindowTest, SigtermAndSighupRunTheSessionEndOnTheMainLoopAndThenEndTheProcess)
 {
     platform::ShutdownPlatform();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(EndTheSessionWithSigterm(), testing::KilledBySignal(SIGTERM), "presets saved");
+    EXPECT_EXIT(EndTheSessionWith(SIGTERM), testing::KilledBySignal(SIGTERM), "presets saved");
+    EXPECT_EXIT(EndTheSessionWith(SIGHUP), testing::KilledBySignal(SIGHUP), "presets saved");
 }
 
 TEST(MessageWindowWithoutDisplayTest, StartingWithoutAnXServerFailsWithASentence)
