@@ -361,6 +361,9 @@ std::string fx_preprocessor::pre_expand(const std::string& argument) {
     if (current.kind == token_kind::identifier && try_expand_macro()) continue;
     expanded += current_text;
   }
+  // The argument's levels are used up but still on the stack; left there, the hidden names of
+  // its last expansion would pass to every level pushed next.
+  if (input_stack.size() > expansion_floor) input_stack.resize(expansion_floor);
   expansion_floor = outer_floor;
   return expanded;
 }

@@ -139,6 +139,38 @@ TEST(MacroExpansion, Cases) {
   for (const auto& c : cases) EXPECT_EQ(body(c.text), c.body) << c.text;
 }
 
+// An argument that ends in an expansion must leave no hidden name behind: every argument is
+// fully expanded, and the names it used are expanded again in the rest of the invocation.
+TEST(MacroExpansion, ArgumentsEndingInAnExpansionHideNothing) {
+  const char* definitions =
+      "#define N 5\n#define PI 3.14\n#define SQ(x) ((x) * (x))\n#define ADD(a, b) (a + b)\n"
+      "#define MID(a, b, c) a b c\n#define ID(x) x\n#define DEG2RAD(x) ((x)*PI/180)\n"
+      "#define AREA SQ(N)\n";
+  const struct {
+    const char* text;
+    const char* body;
+  } cases[] = {
+      {"SQ(N)", "((5) * (5))"},
+      {"ADD(N, N)", "(5 + 5)"},
+      {"ADD(N, 1) N", "(5 + 1) 5"},
+      {"MID(1, N, N) N", "1 5 5 5"},
+      {"DEG2RAD(PI)", "((3.14)*3.14/180)"},
+      {"ID(ID(N)) ID(N) N", "5 5 5"},
+      {"ADD(ID(N), SQ(N))", "(5 + ((5) * (5)))"},
+      {"AREA N", "((5) * (5)) 5"},
+      {"#if SQ(N) == 25 && ADD(N, N) == 10\nyes\n#else\nno\n#endif", "yes"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string(definitions) + c.text + "\n";
+    const run_result result = preprocess(text);
+    EXPECT_EQ(result.messages, "") << c.text;
+    const size_t last_marker = result.output.rfind("#line ");
+    std::string output = result.output.substr(result.output.find('\n', last_marker) + 1);
+    while (!output.empty() && output.back() == '\n') output.pop_back();
+    EXPECT_EQ(output, c.body) << c.text;
+  }
+}
+
 TEST(MacroExpansion, DefinitionAndInvocationMessages) {
   const struct {
     const char* text;
