@@ -90,6 +90,11 @@ bool fx_parser::read_assignment(fx_expression& left) {
     report(left.position, parser_message::integral_required);
     return false;
   }
+  // Whole arrays and structs can be assigned, but have no arithmetic.
+  if (op != token_kind::equal && !numeric_shape(left.type)) {
+    report(left.position, parser_message::numeric_expected);
+    return false;
+  }
   if (right.type.element_count() > left.type.element_count())
     report(right.position, parser_message::implicit_truncation);
 
@@ -149,7 +154,6 @@ bool fx_parser::read_binary(fx_expression& left, uint32_t least_precedence) {
           report(right.position, parser_message::integral_required);
           return false;
         }
-        shape_checked = false;
         break;
       case token_kind::less:
       case token_kind::greater:
@@ -198,7 +202,7 @@ bool fx_parser::read_binary(fx_expression& left, uint32_t least_precedence) {
 bool fx_parser::read_conditional(fx_expression& condition, bool precise) {
   const nesting_guard nesting(*this);
   if (!nesting.entered()) return false;
-  if (!condition.type.single_component() && !condition.type.vector_shaped()) {
+  if (!numeric_shape(condition.type) || condition.type.matrix_shaped()) {
     report(condition.position, parser_message::boolean_or_vector_expected);
     return false;
   }
@@ -209,7 +213,9 @@ bool fx_parser::read_conditional(fx_expression& condition, bool precise) {
   inherit_precise(on_false, precise);
   if (!read_assignment(on_false)) return false;
 
-  if (condition.type.rows != on_true.type.rows && condition.type.cols != on_true.type.cols) {
+  // Values are selected component by component, so arrays and structs have none to select.
+  if ((condition.type.rows != on_true.type.rows && condition.type.cols != on_true.type.cols) ||
+      !numeric_shape(on_true.type)) {
     report(condition.position, parser_message::conditional_dimension);
     return false;
   }

@@ -126,6 +126,7 @@ constexpr parser_message_info message_table[] = {
     {m::matrix_element_scalar, 3123, E, "matrix element type must be a scalar type"},
     {m::object_element, 3124, E, "object element type cannot be an object type"},
     {m::implicit_truncation, 3206, W, "implicit truncation of vector type"},
+    {m::recursive_call, 3500, E, "'{}': recursive function calls are not allowed"},
     {m::undeclared_function_name, 3501, E, "undeclared identifier '{}', expected function name"},
     {m::input_semantic_missing, 3502, E, "'{}': input parameter '{}' is missing semantics"},
     {m::output_semantic_missing, 3503, E, "'{}': output parameter '{}' is missing semantics"},

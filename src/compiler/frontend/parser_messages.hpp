@@ -125,6 +125,7 @@ enum class parser_message : uint32_t {
   matrix_element_scalar,
   object_element,
   implicit_truncation,
+  recursive_call,
   undeclared_function_name,
   input_semantic_missing,
   output_semantic_missing,

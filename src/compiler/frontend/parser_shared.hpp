@@ -17,9 +17,9 @@ inline constexpr uint32_t function_symbol_base = 31;
 // The texture format number of RGBA8, the only format with sRGB reads and writes.
 inline constexpr uint8_t format_rgba8 = 28;
 
-// A scalar, vector or matrix: what arithmetic takes.
+// A scalar, vector or matrix: what arithmetic takes. An array of them is none of these.
 inline bool numeric_shape(const fx_type& type) {
-  return type.single_component() || type.vector_shaped() || type.matrix_shaped();
+  return !type.array() && (type.single_component() || type.vector_shaped() || type.matrix_shaped());
 }
 
 // The operands of a precise expression are precise too.

@@ -272,6 +272,11 @@ bool fx_parser::read_constructor(fx_expression& expression, const fx_type& type,
       report(argument.position, parser_message::non_numeric_conversion);
       return false;
     }
+    if (argument.type.array()) {
+      report(argument.position, parser_message::cannot_convert_argument,
+             {argument.type.describe(), type.describe()});
+      return false;
+    }
     component_count += argument.type.element_count();
     all_constant = all_constant && argument.is_constant;
   }
@@ -381,6 +386,15 @@ bool fx_parser::read_call(fx_expression& expression, const std::string& name, co
     return false;
   }
 
+  // Shader stages have no call stack: a call that leads back to its caller cannot be built.
+  const fx_function* caller = generator->current_function;
+  if (callee.kind == symbol_kind::function &&
+      (callee.id == caller->id || std::binary_search(callee.function->referenced_functions.begin(),
+                                                     callee.function->referenced_functions.end(), caller->id))) {
+    report(start, parser_message::recursive_call, {name});
+    return false;
+  }
+
   std::vector<fx_expression> parameters;
   if (!pass_arguments(arguments, callee, name, start, parameters)) return false;
 
@@ -400,13 +414,13 @@ bool fx_parser::read_call(fx_expression& expression, const std::string& name, co
     generator->store_value(arguments[i], generator->load_value(copy, false));
   }
 
-  fx_function* caller = generator->current_function;
-  if (callee.kind == symbol_kind::function && caller != nullptr) {
+  if (callee.kind == symbol_kind::function) {
+    fx_function& calling = *generator->current_function;
     const fx_function& function = *callee.function;
-    merge_sorted(caller->referenced_samplers, function.referenced_samplers);
-    merge_sorted(caller->referenced_storages, function.referenced_storages);
-    merge_sorted(caller->referenced_functions, function.referenced_functions);
-    insert_sorted(caller->referenced_functions, callee.id);
+    merge_sorted(calling.referenced_samplers, function.referenced_samplers);
+    merge_sorted(calling.referenced_storages, function.referenced_storages);
+    merge_sorted(calling.referenced_functions, function.referenced_functions);
+    insert_sorted(calling.referenced_functions, callee.id);
   }
   return true;
 }

@@ -479,11 +479,44 @@ uint32_t codegen_spirv::apply_ternary(const source_position &position, token_kin
     if (static_cast<uint32_t>(op) != '?')
         return 0;
     add_line(position);
-    return add_block_instruction(spv::OpSelect, lower_type(type))
-        .add_word(condition)
-        .add_word(true_value)
-        .add_word(false_value)
-        .result;
+    if (!type.matrix_shaped())
+        return add_block_instruction(spv::OpSelect, lower_type(type))
+            .add_word(condition)
+            .add_word(true_value)
+            .add_word(false_value)
+            .result;
+
+    // Selection takes no matrices, and a condition as wide as the value: one condition per
+    // row, spread over the row's columns.
+    const fx_type row = row_type_of(type);
+    const uint32_t row_type = lower_type(row);
+    const uint32_t bool_row_type = lower_type(make_type(fx_type::t_bool, type.cols));
+    const auto select_row = [&](uint32_t row_condition, uint32_t on_true, uint32_t on_false) {
+        spirv_instruction &spread = add_block_instruction(spv::OpCompositeConstruct, bool_row_type);
+        for (uint32_t c = 0; c < type.cols; ++c)
+            spread.add_word(row_condition);
+        return add_block_instruction(spv::OpSelect, row_type)
+            .add_word(spread.result)
+            .add_word(on_true)
+            .add_word(on_false)
+            .result;
+    };
+    if (type.rows == 1)
+        return select_row(condition, true_value, false_value);
+    const uint32_t bool_type = lower_type(make_type(fx_type::t_bool));
+    std::vector<uint32_t> rows;
+    for (uint32_t r = 0; r < type.rows; ++r) {
+        const uint32_t row_condition =
+            add_block_instruction(spv::OpCompositeExtract, bool_type).add_word(condition).add_word(r).result;
+        const uint32_t on_true =
+            add_block_instruction(spv::OpCompositeExtract, row_type).add_word(true_value).add_word(r).result;
+        const uint32_t on_false =
+            add_block_instruction(spv::OpCompositeExtract, row_type).add_word(false_value).add_word(r).result;
+        rows.push_back(select_row(row_condition, on_true, on_false));
+    }
+    spirv_instruction &construct = add_block_instruction(spv::OpCompositeConstruct, lower_type(type));
+    construct.operands = rows;
+    return construct.result;
 }
 
 uint32_t codegen_spirv::build_composite(const source_position &position, const fx_type &type,

@@ -99,7 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
         declaration_case{"void f(int i : TEXCOORD1) {}", true,
                          "(1, 12): warning X4568: 'i': integer parameters have the 'nointerpolation' qualifier by "
                          "default"},
-        declaration_case{"float f() { }", true, ""}));
+        declaration_case{"float f() { }", true, ""},
+        // Shader stages have no call stack.
+        declaration_case{"float f(float x) { return x > 1 ? x * f(x - 1) : 1; }", false,
+                         "(1, 39): error X3500: 'f': recursive function calls are not allowed"},
+        declaration_case{"float f(int x) { return x; } float f(float x) { return f(int(x)) + f(x); }", false,
+                         "(1, 68): error X3500: 'f': recursive function calls are not allowed"}));
 
 INSTANTIATE_TEST_SUITE_P(
     structs, parser_declaration_messages,

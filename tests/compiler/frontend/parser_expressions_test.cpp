@@ -52,6 +52,15 @@ const message_case expression_messages[] = {
     {"{1, a}", "(1, 5): error X3119: arrays cannot be multi-dimensional\n"},
     {"{1, st}", "(1, 5): error X3017: cannot convert these types (from struct to int)\n"},
     {"(f", "(1, 3): error X3000: syntax error: unexpected 'end of file', expected ')'\n"},
+    // arrays and structs are no scalar, vector or matrix values
+    {"float4(a, 1)", "(1, 8): error X3017: cannot convert these types (from float[3] to float4)\n"},
+    {"float(a)", "(1, 7): error X3017: cannot convert these types (from float[3] to float)\n"},
+    {"b ? a : a", "(1, 1): error X3020: dimension of conditional does not match value\n"},
+    {"b ? st : st", "(1, 1): error X3020: dimension of conditional does not match value\n"},
+    {"a ? 1 : 2", "(1, 1): error X3022: boolean or vector expression expected\n"},
+    {"a += a", "(1, 1): error X3022: scalar, vector, or matrix expected\n"},
+    {"st *= st", "(1, 1): error X3022: scalar, vector, or matrix expected\n"},
+    {"a = a", ""},
     // members and swizzles
     {"v4.xg", "(1, 4): error X3018: invalid subscript 'xg', mixed swizzle sets\n"},
     {"v4.xq", "(1, 4): error X3018: invalid subscript 'xq', mixed swizzle sets\n"},

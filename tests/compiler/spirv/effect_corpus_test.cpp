@@ -515,6 +515,19 @@ float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
     return float4(color * tint + (float)h + (float)small + p, alpha);
 }
 )")},
+    {"conditional_matrices", pixel_effect(R"(
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    float2x2 m = float2x2(uv, uv.yx);
+    int2x2 k = int2x2(1, 2, 3, 4);
+    matrix<float, 1, 2> row = matrix<float, 1, 2>(uv);
+    bool2 pick = uv > 0.5;
+    float2x2 a = pick ? m : -m;
+    int2x2 b = pick ? k : k * 2;
+    matrix<float, 1, 2> c = uv.x > 0.5 ? row : row * 2;
+    return float4(a[1], float2(b[0]) + c[0]);
+}
+)")},
     {"builtins_of_any_width_and_point_size", R"(
 void PointVS(uint id : SV_VERTEXID, out float4 position : SV_POSITION, out float size : SV_POINTSIZE)
 {
