@@ -4,6 +4,12 @@
 
 #include <spirv/unified1/spirv.h>
 
+#include <cstring>
+
+#include "compiler/codegen.hpp"
+#include "effects/builtin/builtin_pass_helpers.hpp"
+#include "support/spirv_validator.hpp"
+
 namespace fx {
 namespace {
 
@@ -37,6 +43,47 @@ TEST(WorkgroupDemotion, GraphicsStagesGetPrivateVariablesComputeKeepsWorkgroup)
         const std::vector<uint32_t> before = damaged;
         DemoteWorkgroupVariables(damaged);
         EXPECT_EQ(damaged, before) << brokenCount;
+    }
+}
+
+// What reaches the driver is the demoted module: every graphics module of an effect whose
+// compute pass uses group-shared memory with atomics must still validate after demotion.
+TEST(WorkgroupDemotion, DemotedModulesOfAComputeEffectValidate)
+{
+    const BuiltinCompile compiled = CompileBuiltinEffect(R"(
+groupshared uint counter;
+groupshared int values[4];
+texture2D tex { Width = 8; Height = 8; Format = R32U; };
+storage2D<uint> store { Texture = tex; };
+uint bump(uint amount) { return atomicAdd(counter, amount); }
+void CS(uint3 id : SV_DISPATCHTHREADID, uint index : SV_GROUPINDEX)
+{
+    if (index == 0) counter = 0;
+    barrier();
+    const uint old = bump(1u);
+    atomicMax(values[index % 4], int(index));
+    barrier();
+    tex2Dstore(store, id.xy, counter + values[1] + old);
+}
+void VS(uint id : SV_VERTEXID, out float4 position : SV_POSITION)
+{
+    position = float4(id == 2 ? 3.0 : -1.0, id == 1 ? 3.0 : -1.0, 0.0, 1.0);
+}
+float4 PS(float4 position : SV_POSITION) : SV_TARGET { return position; }
+technique T
+{
+    pass { ComputeShader = CS<8, 8>; DispatchSizeX = 1; DispatchSizeY = 1; }
+    pass { VertexShader = VS; PixelShader = PS; }
+}
+)", L"groupshared.fx");
+    ASSERT_TRUE(compiled.generator) << compiled.messages;
+    for (const fxlang::fx_entry_point& entry : compiled.generator->module.entry_points) {
+        std::string bytes;
+        ASSERT_TRUE(compiled.generator->entry_point_output(entry.name, bytes)) << entry.name;
+        std::vector<uint32_t> words(bytes.size() / 4);
+        std::memcpy(words.data(), bytes.data(), words.size() * 4);
+        DemoteWorkgroupVariables(words);
+        EXPECT_EQ(testing_support::SpirvValidatorComplaints(words.data(), words.size() * 4), "") << entry.name;
     }
 }
 

@@ -95,6 +95,9 @@ class fx_parser : public fx_symbol_table {
   std::vector<uint32_t> continue_targets;
   // Levels of expressions, statements and namespaces the readers stand in.
   uint32_t nesting_depth = 0;
+  // The element type of the array that an initializer list about to be read initializes
+  // (void when none): each item converts to it on its own.
+  fx_type list_element_type;
 
  private:
   // Counts one level of nesting while it lives. Effects come from downloaded packages, so

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "compiler/codegen.hpp"
 #include "compiler/frontend/parser.hpp"
@@ -171,27 +172,47 @@ bool fx_parser::load_condition(fx_expression& condition, uint32_t& value, parser
   return true;
 }
 
+// A chain of "else if" is read in a loop, not by recursion: it is long, not deep. Each link
+// is still its own if inside the else branch of the one before, closed innermost first.
 bool fx_parser::read_if(const source_position& keyword, uint32_t selection_flags) {
-  const uint32_t then_block = generator->new_block_id();
-  const uint32_t else_block = generator->new_block_id();
-  const uint32_t merge_block = generator->new_block_id();
+  struct link {
+    source_position keyword;
+    uint32_t selection_flags, condition, condition_block, then_end, merge_block;
+  };
+  std::vector<link> chain;
+  link next_link{keyword, selection_flags, 0, 0, 0, 0};
+  for (;;) {
+    const uint32_t then_block = generator->new_block_id();
+    const uint32_t else_block = generator->new_block_id();
+    next_link.merge_block = generator->new_block_id();
 
-  fx_expression condition_expression;
-  if (!require('(') || !read_expression(condition_expression) || !require(')')) return false;
-  uint32_t condition = 0;
-  if (!load_condition(condition_expression, condition, parser_message::if_condition_scalar)) return false;
-  const uint32_t condition_block = generator->end_block_branch_if(condition, then_block, else_block);
+    fx_expression condition_expression;
+    if (!require('(') || !read_expression(condition_expression) || !require(')')) return false;
+    if (!load_condition(condition_expression, next_link.condition, parser_message::if_condition_scalar))
+      return false;
+    next_link.condition_block = generator->end_block_branch_if(next_link.condition, then_block, else_block);
 
-  generator->begin_block(then_block);
-  if (!read_statement(true)) return false;
-  const uint32_t then_end = generator->end_block_branch(merge_block);
+    generator->begin_block(then_block);
+    if (!read_statement(true)) return false;
+    next_link.then_end = generator->end_block_branch(next_link.merge_block);
 
-  generator->begin_block(else_block);
-  if (accept(token_kind::else_) && !read_statement(true)) return false;
-  const uint32_t else_end = generator->end_block_branch(merge_block);
+    generator->begin_block(else_block);
+    chain.push_back(next_link);
+    if (!accept(token_kind::else_)) break;
+    if (next.kind != token_kind::if_) {
+      if (!read_statement(true)) return false;
+      break;
+    }
+    next_link = link{next.position, 0, 0, 0, 0, 0};
+    advance();
+  }
 
-  generator->begin_block(merge_block);
-  generator->finish_if(keyword, condition, condition_block, then_end, else_end, selection_flags);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const uint32_t else_end = generator->end_block_branch(it->merge_block);
+    generator->begin_block(it->merge_block);
+    generator->finish_if(it->keyword, it->condition, it->condition_block, it->then_end, else_end,
+                         it->selection_flags);
+  }
   return true;
 }
 

@@ -167,7 +167,11 @@ bool fx_parser::read_parenthesis(fx_expression& expression, const source_positio
 
 bool fx_parser::read_initializer_list(fx_expression& expression, const source_position& start, bool precise) {
   advance();
-  fx_type type = make_type(fx_type::t_void, 1, 1);
+  // Items convert to the element type of the array being initialized, or else to the
+  // common type of them all. Lists inside the items have no such type.
+  const fx_type element_type = list_element_type;
+  list_element_type = fx_type();
+  fx_type type = element_type.base != fx_type::t_void ? element_type : make_type(fx_type::t_void, 1, 1);
   bool all_constant = true;
   std::vector<fx_expression> elements;
 
@@ -188,14 +192,19 @@ bool fx_parser::read_initializer_list(fx_expression& expression, const source_po
       consume_until('}');
       return false;
     }
-    if (type.base != fx_type::t_void && type.definition != element.type.definition) {
+    if (type.base != fx_type::t_void && (type.definition != element.type.definition ||
+                                         (element_type.base != fx_type::t_void &&
+                                          fx_type::conversion_cost(element.type, element_type) == 0))) {
       report(element.position, parser_message::cannot_convert_argument,
              {element.type.describe(), type.describe()});
       consume_until('}');
       return false;
     }
     all_constant = all_constant && element.is_constant;
-    type = fx_type::common_type(type, element.type);
+    if (element_type.base == fx_type::t_void)
+      type = fx_type::common_type(type, element.type);
+    else if (element.type.element_count() > element_type.element_count())
+      report(element.position, parser_message::implicit_truncation);
   }
 
   if (all_constant) {

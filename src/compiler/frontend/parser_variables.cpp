@@ -251,7 +251,14 @@ bool check_qualifiers(fx_parser& parser, fx_type& type, const std::string& name,
 bool read_initializer(fx_parser& parser, fx_type& type, const std::string& name, bool global,
                       fx_expression& initializer) {
   if (type.has_qualifiers(fx_type::q_precise)) initializer.type.qualifiers |= fx_type::q_precise;
-  if (!parser.read_assignment(initializer)) return false;
+  if (type.array() && parser.next.kind == '{') {
+    parser.list_element_type = type;
+    parser.list_element_type.array_length = 0;
+    parser.list_element_type.qualifiers = 0;
+  }
+  const bool read = parser.read_assignment(initializer);
+  parser.list_element_type = fx_type();
+  if (!read) return false;
   if (type.has_qualifiers(fx_type::q_groupshared)) {
     parser.report(initializer.position, m::groupshared_initializer, {name});
     return false;

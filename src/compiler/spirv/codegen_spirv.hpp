@@ -138,14 +138,25 @@ private:
     uint32_t make_int_constant(int32_t value);
     uint32_t make_float_constant(float value);
     uint32_t declare_spec_constant(const fx_uniform &info);
+    struct uniform_layout {
+        uint32_t size, alignment;
+    };
+    uniform_layout layout_of(const fx_type &type);
     uint32_t uniform_array_stride(const fx_type &type);
     uint32_t uniform_stride(const fx_type &type);
+    fx_type block_form(fx_type type);
+    uint32_t lower_block_type(const fx_type &type, bool pointer);
+    uint32_t block_struct(const fx_type &type);
+    uint32_t from_block(const fx_type &type, uint32_t value);
 
     // Values.
     uint32_t convert_value(const access_step &step, uint32_t value);
+    uint32_t convert_elements(const fx_type &from, const fx_type &to, uint32_t value);
     uint32_t access_chain_index(const access_step &step);
-    uint32_t copy_uniform_array(const fx_type &type, uint32_t value);
     uint32_t apply_step(const access_step &step, uint32_t value);
+    uint32_t component_part(uint32_t component, bool row);
+    uint32_t make_uint_vector(const std::vector<uint32_t> &values);
+    uint32_t index_through_variable(const std::vector<access_step> &chain, size_t &next, uint32_t value);
     uint32_t extract_matrix_component(const fx_type &matrix, uint32_t value, int8_t component, uint32_t result_type);
     uint32_t change_base(const fx_type &from, const fx_type &to, uint32_t value);
     variable_class class_of(uint32_t id) const;
@@ -155,10 +166,11 @@ private:
     void close_block();
     void append_block(uint32_t id);
     spirv_instruction take_last();
+    spirv_instruction outside_pixel_shaders(const spirv_instruction &instruction) const;
 
     // Entry points.
     uint32_t semantic_to_builtin(const std::string &semantic, uint32_t stage) const;
-    uint32_t semantic_to_location(const std::string &semantic, uint32_t count);
+    uint32_t semantic_to_location(const std::string &semantic, uint32_t count, bool render_target);
     uint32_t make_interface_variable(const fx_type &type, const std::string &semantic, uint32_t storage,
                                      uint32_t location_offset);
     uint32_t make_entry_local(const fx_type &type);
@@ -206,6 +218,7 @@ private:
     uint32_t uniform_struct = 0;
     uint32_t uniform_variable = 0;
     std::vector<uint32_t> uniform_member_types;
+    std::map<uint32_t, uint32_t> block_structs; // struct id -> its laid-out twin
 
     std::map<type_key, uint32_t> type_cache;
     std::map<image_key, uint32_t> image_cache;
@@ -213,6 +226,10 @@ private:
     std::map<std::vector<uint32_t>, uint32_t> constant_cache;
     std::unordered_set<uint32_t> spec_constant_ids;
     std::vector<std::pair<uint32_t, uint32_t>> spec_scalars; // (id, value) made by the current spec constant
+    // Function bodies are shared by every stage; what only pixel shaders can do is rewritten
+    // when the module of another stage is written.
+    std::unordered_map<uint32_t, uint32_t> zero_outside_pixel_shaders; // derivative id -> zero of its type
+    uint32_t explicit_level_zero = 0;
 
     // State of the entry point being generated.
     std::vector<uint32_t> interface_ids;

@@ -188,20 +188,32 @@ bool codegen_spirv::entry_point_output(const std::string &name, std::string &out
     bool written = write_header(output);
     const auto write = [&](const spirv_instruction &instruction) { written = instruction.write_to(output) && written; };
 
+    // The module holds only the functions that its entry point calls; every id that the
+    // other functions and entry points define is left out, with its names and decorations.
     std::unordered_set<uint32_t> excluded_functions;
-    std::unordered_set<uint32_t> excluded_variables;
+    std::unordered_set<uint32_t> excluded_ids;
     for (const spirv_instruction &instruction : entry_point_section) {
         if (instruction.operands[1] == function.id) {
             write(instruction);
             continue;
         }
-        excluded_functions.insert(instruction.operands[1]);
         // Operands: execution model, function, name words, interface ids.
         size_t name_words = 0;
         while ((instruction.operands[2 + name_words] >> 24) != 0)
             ++name_words;
         for (size_t i = 3 + name_words; i < instruction.operands.size(); ++i)
-            excluded_variables.insert(instruction.operands[i]);
+            excluded_ids.insert(instruction.operands[i]);
+    }
+    for (const spirv_function_body &body : function_bodies) {
+        const uint32_t id = function_id_of(body);
+        if (id == function.id || std::binary_search(function.referenced_functions.begin(),
+                                                    function.referenced_functions.end(), id))
+            continue;
+        excluded_functions.insert(id);
+        for (const spirv_instructions *list : {&body.declaration, &body.variables, &body.definition})
+            for (const spirv_instruction &instruction : *list)
+                if (instruction.result != 0)
+                    excluded_ids.insert(instruction.result);
     }
 
     for (const spirv_instruction &instruction : execution_mode_section)
@@ -211,18 +223,14 @@ bool codegen_spirv::entry_point_output(const std::string &name, std::string &out
     written = write_debug_section(output) && written;
 
     for (const spirv_instruction &instruction : name_section)
-        if (!excluded_functions.count(instruction.operands[0]) && !excluded_variables.count(instruction.operands[0]))
+        if (!excluded_ids.count(instruction.operands[0]))
             write(instruction);
 
     for (const spirv_instruction &instruction : annotation_section) {
-        if (instruction.opcode != spv::OpDecorate) {
-            write(instruction);
-            continue;
-        }
         const uint32_t target = instruction.operands[0];
-        if (excluded_variables.count(target))
+        if (excluded_ids.count(target))
             continue;
-        if (instruction.operands[1] != spv::DecorationBinding) {
+        if (instruction.opcode != spv::OpDecorate || instruction.operands[1] != spv::DecorationBinding) {
             write(instruction);
             continue;
         }
@@ -237,9 +245,10 @@ bool codegen_spirv::entry_point_output(const std::string &name, std::string &out
     written = write_types_section(output) && written;
 
     for (const spirv_instruction &instruction : global_section)
-        if (instruction.opcode != spv::OpVariable || !excluded_variables.count(instruction.result))
+        if (instruction.opcode != spv::OpVariable || !excluded_ids.count(instruction.result))
             write(instruction);
 
+    const bool pixel = function.shader_stage == fx_shader_stage::pixel;
     for (const spirv_function_body &body : function_bodies) {
         if (body.definition.empty() || excluded_functions.count(function_id_of(body)))
             continue;
@@ -249,11 +258,32 @@ bool codegen_spirv::entry_point_output(const std::string &name, std::string &out
         for (const spirv_instruction &instruction : body.variables)
             write(instruction);
         for (size_t i = 1; i < body.definition.size(); ++i)
-            write(body.definition[i]);
+            write(pixel ? body.definition[i] : outside_pixel_shaders(body.definition[i]));
     }
     if (!written)
         output.clear();
     return written;
+}
+
+// Implicit-level sampling reads level 0 and derivatives are 0 in the stages without them.
+spirv_instruction codegen_spirv::outside_pixel_shaders(const spirv_instruction &instruction) const {
+    spirv_instruction rewritten = instruction;
+    if (instruction.opcode == spv::OpImageSampleImplicitLod) {
+        // Operands: sampled image, coordinates, then an optional mask with its operands; the
+        // level comes first among them, as its mask bit is the lowest one present.
+        rewritten.opcode = spv::OpImageSampleExplicitLod;
+        const uint32_t mask = instruction.operands.size() > 2 ? instruction.operands[2] : 0;
+        rewritten.operands = {instruction.operands[0], instruction.operands[1], mask | spv::ImageOperandsLodMask,
+                              explicit_level_zero};
+        rewritten.operands.insert(rewritten.operands.end(), instruction.operands.begin() + std::min<size_t>(3, instruction.operands.size()),
+                                  instruction.operands.end());
+        return rewritten;
+    }
+    if (const auto zero = zero_outside_pixel_shaders.find(instruction.result); zero != zero_outside_pixel_shaders.end()) {
+        rewritten.opcode = spv::OpCopyObject;
+        rewritten.operands = {zero->second};
+    }
+    return rewritten;
 }
 
 void codegen_spirv::take_pragma(const std::string &) {}

@@ -32,8 +32,6 @@ constexpr storage_format storage_formats[] = {
     {61, spv::ImageFormatR8, true},
 };
 
-uint32_t round_up(uint32_t value, uint32_t alignment) { return (value + alignment - 1) / alignment * alignment; }
-
 } // namespace
 
 uint32_t codegen_spirv::add_variable(const source_position &position, const fx_type &type, const std::string &name,
@@ -122,68 +120,6 @@ uint32_t codegen_spirv::declare_storage(const source_position &position, const f
     add_decoration(info.id, spv::DecorationDescriptorSet, {2});
     module.storages.push_back(info);
     return info.id;
-}
-
-uint32_t codegen_spirv::uniform_array_stride(const fx_type &type) {
-    const uint32_t element_size = type.matrix_shaped() ? type.rows * 16u : type.rows * 4u;
-    return round_up(element_size, 16);
-}
-
-// The ArrayStride a uniform of this type is laid out with: arrays by element, integer
-// matrices (arrays of rows in SPIR-V) by row, 16 bytes apart as float matrix rows are.
-uint32_t codegen_spirv::uniform_stride(const fx_type &type) {
-    if (type.array())
-        return uniform_array_stride(type);
-    if (type.matrix_shaped() && type.rows >= 2 && !type.floating_base())
-        return 16;
-    return 0;
-}
-
-uint32_t codegen_spirv::declare_uniform(const source_position &, fx_uniform &info) {
-    if (uniforms_to_spec_constants && info.has_value)
-        return declare_spec_constant(info);
-
-    if (uniform_struct == 0) {
-        uniform_struct = next_id;
-        next_id += 2; // the struct and its pointer type
-        add_decoration(uniform_struct, spv::DecorationBlock);
-        uniform_variable = next_id++;
-        add_decoration(uniform_variable, spv::DecorationDescriptorSet, {0});
-        add_decoration(uniform_variable, spv::DecorationBinding, {0});
-    }
-
-    const fx_type &type = info.type;
-    const bool matrix = type.matrix_shaped();
-    uint32_t size = type.rows * 4;
-    uint32_t alignment = type.rows == 1 ? 4 : type.rows == 2 ? 8 : 16;
-    if (matrix) {
-        size = type.rows * 16;
-        alignment = 16;
-    }
-    const uint32_t stride = uniform_stride(type);
-    if (type.array()) {
-        size = static_cast<uint32_t>(type.array_length) * stride;
-        alignment = 16;
-    }
-    info.offset = round_up(module.uniform_block_size, alignment);
-    info.size = size;
-    module.uniform_block_size = info.offset + size;
-
-    fx_type member_type = type;
-    if (member_type.base == fx_type::t_bool)
-        member_type.base = fx_type::t_uint; // booleans have no layout: kept as 32-bit words
-    uniform_member_types.push_back(lower_type(member_type, false, spv::StorageClassUniform, 0, stride));
-
-    const auto member = static_cast<uint32_t>(module.uniforms.size());
-    add_member_name(uniform_struct, member, info.unique_name);
-    add_member_decoration(uniform_struct, member, spv::DecorationOffset, {info.offset});
-    // A matrix of one row is a plain vector in SPIR-V, which takes no matrix layout.
-    if (matrix && type.rows >= 2 && type.floating_base()) {
-        add_member_decoration(uniform_struct, member, spv::DecorationColMajor);
-        add_member_decoration(uniform_struct, member, spv::DecorationMatrixStride, {16});
-    }
-    module.uniforms.push_back(info);
-    return 0xF0000000 | member;
 }
 
 uint32_t codegen_spirv::declare_spec_constant(const fx_uniform &info) {

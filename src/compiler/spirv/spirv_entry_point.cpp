@@ -50,10 +50,7 @@ uint32_t codegen_spirv::semantic_to_builtin(const std::string &semantic, uint32_
     return not_builtin;
 }
 
-uint32_t codegen_spirv::semantic_to_location(const std::string &semantic, uint32_t count) {
-    if (const auto found = locations.find(semantic); found != locations.end())
-        return found->second;
-
+uint32_t codegen_spirv::semantic_to_location(const std::string &semantic, uint32_t count, bool render_target) {
     size_t digits = semantic.size();
     while (digits > 1 && semantic[digits - 1] >= '0' && semantic[digits - 1] <= '9')
         --digits;
@@ -66,8 +63,12 @@ uint32_t codegen_spirv::semantic_to_location(const std::string &semantic, uint32
             break;
         }
     }
-    if (base == "COLOR" || base == "SV_TARGET")
+    // Render targets are numbered by their index. Anywhere else (an inout target read by a
+    // pixel shader, say) these semantics are varyings, which must not clash with the others.
+    if (render_target && (base == "COLOR" || base == "SV_TARGET"))
         return static_cast<uint32_t>(number);
+    if (const auto found = locations.find(semantic); found != locations.end())
+        return found->second;
 
     // Lower indices of the base are reserved too, so that they keep their order. An index
     // far beyond any device's locations would make that billions of keys: it gets only its own.
@@ -100,7 +101,10 @@ uint32_t codegen_spirv::make_interface_variable(const fx_type &type, const std::
             depth_output = id;
     } else {
         const uint32_t count = type.array() ? static_cast<uint32_t>(type.array_length) : 1;
-        add_decoration(id, spv::DecorationLocation, {location_offset + semantic_to_location(semantic, count)});
+        const bool render_target =
+            entry_stage == static_cast<uint32_t>(fx_shader_stage::pixel) && storage == spv::StorageClassOutput;
+        add_decoration(id, spv::DecorationLocation,
+                       {location_offset + semantic_to_location(semantic, count, render_target)});
 
         // Interpolation applies between stages only: vertex outputs and pixel inputs.
         const bool interpolated =
@@ -223,7 +227,8 @@ void codegen_spirv::declare_entry_point(fx_function &function) {
     wrapper.return_type = make_type(fx_type::t_void);
     wrapper.return_semantic.clear();
     wrapper.parameter_list.clear();
-    wrapper.referenced_functions.push_back(function.id);
+    std::vector<uint32_t> &called = wrapper.referenced_functions;
+    called.insert(std::lower_bound(called.begin(), called.end(), function.id), function.id);
     const uint32_t wrapper_id = declare_function({}, wrapper);
 
     entry_stage = static_cast<uint32_t>(function.shader_stage);

@@ -146,6 +146,9 @@ uint32_t codegen_spirv::call_texture_intrinsic(uint32_t id, const fx_type &resul
     const uint32_t lod_zero = make_int_constant(0);
 
     if (id >= 88 && id <= 93) {
+        // The level of detail comes from derivatives, which only pixel shaders have; other
+        // stages sample level 0 with this constant.
+        explicit_level_zero = make_float_constant(0.0f);
         return sample(result_type, args[0], spv::OpImageSampleImplicitLod, args[1].base, spv::ImageOperandsMaskNone,
                       {}, (id - 88) % 2 ? offset_arg(2) : nullptr, lod_zero);
     }
@@ -303,11 +306,16 @@ uint32_t codegen_spirv::call_intrinsic(const source_position &position, uint32_t
             continue;
         if (id == 62 || id == 63 || id == 65 || id == 66)
             add_capability(spv::CapabilityDerivativeControl);
+        const bool derivative = id >= 61 && id <= 67;
+        const uint32_t zero = derivative ? make_filled_constant(result_type, 0) : 0;
         spirv_instruction &instruction = add_block_instruction(entry.extended ? uint32_t(spv::OpExtInst) : entry.instruction, type);
         if (entry.extended)
             instruction.add_word(glsl_import).add_word(entry.instruction);
         for (const fx_expression &argument : args)
             instruction.add_word(argument.base);
+        // Only pixel shaders have neighbours to take a derivative over.
+        if (derivative)
+            zero_outside_pixel_shaders.emplace(instruction.result, zero);
         return instruction.result;
     }
 

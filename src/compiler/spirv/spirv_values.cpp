@@ -42,30 +42,6 @@ uint32_t codegen_spirv::access_chain_index(const access_step &step) {
     return step.kind == access_step::dynamic_index ? step.index : make_uint_constant(step.index);
 }
 
-uint32_t codegen_spirv::copy_uniform_array(const fx_type &type, uint32_t value) {
-    // Block arrays (integer matrices among them) carry an explicit stride and so are a type
-    // of their own; rebuild the value element by element as the plain type that the rest of
-    // the code uses.
-    fx_type element = type.array() ? type : row_type_of(type);
-    element.array_length = 0;
-    const uint32_t count = type.array() ? static_cast<uint32_t>(type.array_length) : type.rows;
-    const uint32_t element_stride = uniform_stride(element);
-    std::vector<uint32_t> elements;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t copy = add_block_instruction(spv::OpCompositeExtract,
-                                              lower_type(element, false, spv::StorageClassUniform, 0, element_stride))
-                            .add_word(value)
-                            .add_word(i)
-                            .result;
-        if (element_stride != 0)
-            copy = copy_uniform_array(element, copy);
-        elements.push_back(copy);
-    }
-    spirv_instruction &array = add_block_instruction(spv::OpCompositeConstruct, lower_type(type));
-    array.operands = elements;
-    return array.result;
-}
-
 uint32_t codegen_spirv::load_value(const fx_expression &expression, bool) {
     if (expression.is_constant)
         return add_constant(expression.type, expression.constant, false);
@@ -98,41 +74,53 @@ uint32_t codegen_spirv::load_value(const fx_expression &expression, bool) {
             type = chain[next - 1].to;
         }
 
-        const bool bool_uniform = uniform && type.base == fx_type::t_bool;
-        fx_type access_type = type;
-        if (bool_uniform)
-            access_type.base = fx_type::t_uint;
-        const uint32_t stride = uniform ? uniform_stride(access_type) : 0;
+        const uint32_t pointer_type =
+            uniform ? lower_block_type(type, true) : lower_type(type, true, storage.storage, storage.format);
         if (uniform || leading_steps) {
-            spirv_instruction &access = add_block_instruction(
-                spv::OpAccessChain, lower_type(access_type, true, storage.storage, storage.format, stride));
+            spirv_instruction &access = add_block_instruction(spv::OpAccessChain, pointer_type);
             access.add_word(chain_base);
             for (uint32_t index : indices)
                 access.add_word(index);
             result = access.result;
         }
-        result = add_block_instruction(spv::OpLoad, lower_type(access_type, false, storage.storage, storage.format, stride))
-                     .add_word(result)
-                     .result;
-        if (stride != 0)
-            result = copy_uniform_array(access_type, result);
-        if (bool_uniform && type.matrix_shaped() && type.rows >= 2 && !type.array()) {
-            access_step to_bool;
-            to_bool.from = access_type;
-            to_bool.to = type;
-            result = convert_value(to_bool, result);
-        } else if (bool_uniform) {
-            fx_type zero_type = access_type;
-            result = add_block_instruction(spv::OpINotEqual, lower_type(type))
-                         .add_word(result)
-                         .add_word(make_filled_constant(zero_type, 0))
-                         .result;
-        }
+        const uint32_t value_type =
+            uniform ? lower_block_type(type, false) : lower_type(type, false, storage.storage, storage.format);
+        result = add_block_instruction(spv::OpLoad, value_type).add_word(result).result;
+        if (uniform)
+            result = from_block(type, result);
     }
 
-    for (; next < chain.size(); ++next)
-        result = apply_step(chain[next], result);
+    while (next < chain.size()) {
+        const access_step &step = chain[next];
+        if (step.kind == access_step::dynamic_index && !step.from.vector_shaped() && !one_row_matrix(step.from)) {
+            result = index_through_variable(chain, next, result);
+            continue;
+        }
+        result = apply_step(step, result);
+        ++next;
+    }
     return result;
+}
+
+// Only vectors can be indexed by a run-time value directly; an array or matrix value is
+// stored to a variable and read through an access chain over every index step in a row.
+uint32_t codegen_spirv::index_through_variable(const std::vector<access_step> &chain, size_t &next, uint32_t value) {
+    const uint32_t variable =
+        add_variable(source_position{}, chain[next].from, std::string(), spv::StorageClassFunction, 0, 0);
+    add_block_instruction(spv::OpStore).add_word(variable).add_word(value);
+    std::vector<uint32_t> indices;
+    fx_type type = chain[next].from;
+    for (; next < chain.size() && index_step(chain[next]); ++next) {
+        if (!one_row_matrix(chain[next].from))
+            indices.push_back(access_chain_index(chain[next]));
+        type = chain[next].to;
+    }
+    spirv_instruction &access =
+        add_block_instruction(spv::OpAccessChain, lower_type(type, true, spv::StorageClassFunction));
+    access.add_word(variable);
+    for (uint32_t index : indices)
+        access.add_word(index);
+    return add_block_instruction(spv::OpLoad, lower_type(type)).add_word(access.result).result;
 }
 
 uint32_t codegen_spirv::apply_step(const access_step &step, uint32_t value) {
@@ -199,7 +187,9 @@ uint32_t codegen_spirv::convert_value(const access_step &step, uint32_t value) {
     fx_type from = step.from;
     const fx_type &to = step.to;
 
-    if (from.single_component() && !to.single_component() && !to.array()) {
+    if (from.array())
+        return convert_elements(from, to, value);
+    if (from.single_component() && !to.single_component()) {
         fx_expression copy;
         copy.make_rvalue(source_position{}, value, from);
         fx_type spread = to;
@@ -207,19 +197,24 @@ uint32_t codegen_spirv::convert_value(const access_step &step, uint32_t value) {
         spread.qualifiers = 0;
         value = build_composite(source_position{}, spread, std::vector<fx_expression>(to.rows * to.cols, copy));
         from = spread;
-    } else if (from.vector_shaped() && to.matrix_shaped()) {
-        // Taken component by component in the source's own kind; the kind changes after.
+    } else if (from.rows != to.rows || from.cols != to.cols) {
+        // A new shape with as many components (a matrix made from a vector, a vector from a
+        // matrix, a matrix of other rows): taken component by component in row order, in the
+        // source's own kind; the kind changes after.
         fx_type shaped = to;
         shaped.base = from.base;
+        shaped.qualifiers = 0;
+        const uint32_t scalar = lower_type(make_type(from.base));
         std::vector<fx_expression> components(to.rows * to.cols);
         for (uint32_t k = 0; k < components.size(); ++k) {
-            const uint32_t component = add_block_instruction(spv::OpCompositeExtract, lower_type(make_type(from.base)))
-                                           .add_word(value)
-                                           .add_word(k)
-                                           .result;
-            components[k].make_rvalue(source_position{}, component, make_type(from.base));
+            spirv_instruction &extract = add_block_instruction(spv::OpCompositeExtract, scalar);
+            extract.add_word(value);
+            if (from.matrix_shaped() && from.rows >= 2)
+                extract.add_word(k / from.cols);
+            extract.add_word(from.matrix_shaped() && from.rows >= 2 ? k % from.cols : k);
+            components[k].make_rvalue(source_position{}, extract.result, make_type(from.base));
         }
-        value = build_composite(source_position{}, shaped, components);
+        value = components.size() == 1 ? components[0].base : build_composite(source_position{}, shaped, components);
         from = shaped;
     }
 
@@ -227,20 +222,42 @@ uint32_t codegen_spirv::convert_value(const access_step &step, uint32_t value) {
         // Conversion instructions take scalars and vectors only: convert row by row.
         std::vector<uint32_t> rows;
         for (uint32_t r = 0; r < from.rows; ++r) {
-            access_step row_step = step;
-            row_step.from = row_type_of(from);
-            row_step.to = row_type_of(to);
-            const uint32_t row = add_block_instruction(spv::OpCompositeExtract, lower_type(row_step.from))
+            const uint32_t row = add_block_instruction(spv::OpCompositeExtract, lower_type(row_type_of(from)))
                                      .add_word(value)
                                      .add_word(r)
                                      .result;
-            rows.push_back(change_base(row_step.from, row_step.to, row));
+            rows.push_back(change_base(row_type_of(from), row_type_of(to), row));
         }
         spirv_instruction &construct = add_block_instruction(spv::OpCompositeConstruct, lower_type(to));
         construct.operands = rows;
         return construct.result;
     }
     return change_base(from, to, value);
+}
+
+// Arrays convert element by element, as conversion instructions take no arrays.
+uint32_t codegen_spirv::convert_elements(const fx_type &from, const fx_type &to, uint32_t value) {
+    fx_type from_element = from;
+    from_element.array_length = 0;
+    fx_type to_element = to;
+    to_element.array_length = 0;
+    if (lower_type(from_element) == lower_type(to_element))
+        return value;
+    access_step element_step;
+    element_step.kind = access_step::conversion;
+    element_step.from = from_element;
+    element_step.to = to_element;
+    std::vector<uint32_t> elements;
+    for (int32_t i = 0; i < from.array_length; ++i) {
+        const uint32_t element = add_block_instruction(spv::OpCompositeExtract, lower_type(from_element))
+                                     .add_word(value)
+                                     .add_word(static_cast<uint32_t>(i))
+                                     .result;
+        elements.push_back(convert_value(element_step, element));
+    }
+    spirv_instruction &array = add_block_instruction(spv::OpCompositeConstruct, lower_type(to));
+    array.operands = elements;
+    return array.result;
 }
 
 uint32_t codegen_spirv::change_base(const fx_type &from, const fx_type &to, uint32_t value) {
@@ -311,45 +328,111 @@ void codegen_spirv::store_value(const fx_expression &expression, uint32_t value)
     uint64_t consumed = 0;
     const uint32_t pointer = pointer_to_chain(expression, consumed);
     const std::vector<access_step> &chain = expression.chain;
-    const fx_type target = chain.empty() ? expression.type : consumed != 0 ? chain[consumed - 1].to : chain[0].from;
-    const uint32_t target_type = lower_type(target);
+    if (consumed == chain.size()) {
+        add_block_instruction(spv::OpStore).add_word(pointer).add_word(value);
+        return;
+    }
+    const fx_type target = consumed != 0 ? chain[consumed - 1].to : chain[0].from;
+    const variable_class storage = class_of(expression.base);
 
+    // The swizzles and indexes after the pointer, composed into the target components that
+    // the value's components go to (row * 4 + column in a matrix).
+    std::vector<uint32_t> components;
+    bool composed = false;
+    uint32_t dynamic_component = 0;
     for (size_t i = consumed; i < chain.size(); ++i) {
         const access_step &step = chain[i];
-        if (step.kind == access_step::vector_swizzle) {
-            const uint32_t loaded = add_block_instruction(spv::OpLoad, target_type).add_word(pointer).result;
-            spirv_instruction &shuffle = add_block_instruction(spv::OpVectorShuffle, target_type);
-            shuffle.add_word(loaded).add_word(value);
-            for (uint32_t k = 0; k < target.rows; ++k) {
-                uint32_t selector = k;
-                for (uint32_t j = 0; j < swizzle_count(step); ++j)
-                    if (step.swizzle[j] == static_cast<int8_t>(k))
-                        selector = target.rows + j;
-                shuffle.add_word(selector);
+        const auto at = [&](uint32_t k) { return composed ? components[k] : k; };
+        std::vector<uint32_t> next;
+        if (step.kind == access_step::vector_swizzle || step.kind == access_step::matrix_swizzle) {
+            for (uint32_t j = 0; j < swizzle_count(step); ++j)
+                next.push_back(at(static_cast<uint32_t>(step.swizzle[j])));
+        } else if (step.kind == access_step::constant_index) {
+            next.push_back(at(step.index));
+        } else if (step.kind == access_step::dynamic_index) {
+            dynamic_component = step.index;
+            if (composed) {
+                const uint32_t map = make_uint_vector(components);
+                dynamic_component = add_block_instruction(spv::OpVectorExtractDynamic,
+                                                          lower_type(make_type(fx_type::t_uint)))
+                                        .add_word(map)
+                                        .add_word(step.index)
+                                        .result;
             }
-            value = shuffle.result;
-        } else if (step.kind == access_step::matrix_swizzle) {
-            uint32_t matrix = add_block_instruction(spv::OpLoad, target_type).add_word(pointer).result;
-            const uint32_t count = swizzle_count(step);
-            for (uint32_t j = 0; j < count; ++j) {
-                uint32_t component = value;
-                if (count > 1) {
-                    component = add_block_instruction(spv::OpCompositeExtract, lower_type(make_type(step.to.base)))
-                                    .add_word(value)
-                                    .add_word(j)
-                                    .result;
-                }
-                spirv_instruction &insert = add_block_instruction(spv::OpCompositeInsert, target_type);
-                insert.add_word(component).add_word(matrix);
-                if (step.from.rows >= 2)
-                    insert.add_word(static_cast<uint32_t>(step.swizzle[j] / 4));
-                insert.add_word(static_cast<uint32_t>(step.swizzle[j] % 4));
-                matrix = insert.result;
-            }
-            value = matrix;
+            next.push_back(0);
+        } else {
+            continue;
         }
+        components = std::move(next);
+        composed = true;
     }
-    add_block_instruction(spv::OpStore).add_word(pointer).add_word(value);
+
+    const bool matrix = target.matrix_shaped() && target.rows >= 2;
+    if (dynamic_component != 0 || components.size() == 1) {
+        // One component: stored through a pointer to it.
+        const auto part = [&](bool row) {
+            if (dynamic_component != 0)
+                return component_part(dynamic_component, row);
+            return make_uint_constant(row ? components[0] / 4 : components[0] % 4);
+        };
+        std::vector<uint32_t> indices;
+        if (matrix)
+            indices.push_back(part(true));
+        if (!target.single_component())
+            indices.push_back(part(false));
+        spirv_instruction &access = add_block_instruction(
+            spv::OpAccessChain, lower_type(make_type(target.base), true, storage.storage, storage.format));
+        access.add_word(pointer);
+        for (uint32_t index : indices)
+            access.add_word(index);
+        add_block_instruction(spv::OpStore).add_word(access.result).add_word(value);
+        return;
+    }
+
+    const uint32_t target_type = lower_type(target);
+    uint32_t whole = add_block_instruction(spv::OpLoad, target_type).add_word(pointer).result;
+    if (matrix) {
+        const uint32_t scalar = lower_type(make_type(target.base));
+        for (uint32_t j = 0; j < components.size(); ++j) {
+            const uint32_t component =
+                add_block_instruction(spv::OpCompositeExtract, scalar).add_word(value).add_word(j).result;
+            whole = add_block_instruction(spv::OpCompositeInsert, target_type)
+                        .add_word(component)
+                        .add_word(whole)
+                        .add_word(components[j] / 4)
+                        .add_word(components[j] % 4)
+                        .result;
+        }
+    } else {
+        const uint32_t width = target.matrix_shaped() ? target.cols : target.rows;
+        std::vector<uint32_t> selectors(width);
+        for (uint32_t k = 0; k < width; ++k)
+            selectors[k] = k;
+        for (uint32_t j = 0; j < components.size(); ++j)
+            selectors[components[j] % 4] = width + j;
+        spirv_instruction &shuffle = add_block_instruction(spv::OpVectorShuffle, target_type);
+        shuffle.add_word(whole).add_word(value);
+        for (uint32_t selector : selectors)
+            shuffle.add_word(selector);
+        whole = shuffle.result;
+    }
+    add_block_instruction(spv::OpStore).add_word(pointer).add_word(whole);
+}
+
+// The row or the column of a component number (row * 4 + column) known only at run time.
+uint32_t codegen_spirv::component_part(uint32_t component, bool row) {
+    const uint32_t uint_type = lower_type(make_type(fx_type::t_uint));
+    return add_block_instruction(row ? spv::OpShiftRightLogical : spv::OpBitwiseAnd, uint_type)
+        .add_word(component)
+        .add_word(make_uint_constant(row ? 2 : 3))
+        .result;
+}
+
+uint32_t codegen_spirv::make_uint_vector(const std::vector<uint32_t> &values) {
+    constant_value constant;
+    for (size_t i = 0; i < values.size(); ++i)
+        constant.slots[i].as_uint = values[i];
+    return add_constant(make_type(fx_type::t_uint, static_cast<uint32_t>(values.size())), constant, false);
 }
 
 codegen_spirv::variable_class codegen_spirv::class_of(uint32_t id) const {
@@ -523,7 +606,7 @@ uint32_t codegen_spirv::build_composite(const source_position &position, const f
                                         const std::vector<fx_expression> &arguments) {
     add_line(position);
     std::vector<uint32_t> ids;
-    if (type.matrix_shaped() && type.rows >= 2) {
+    if (type.matrix_shaped() && type.rows >= 2 && !type.array()) {
         const uint32_t row_type = lower_type(row_type_of(type));
         for (size_t i = 0; i < arguments.size(); i += type.cols) {
             spirv_instruction &row = add_block_instruction(spv::OpCompositeConstruct, row_type);

@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         declaration_case{"void f() { float4 v = float2(1, 2); }", false,
                          "(1, 23): error X3017: 'v': initial value (float2) does not match variable type (float4)"},
         declaration_case{"void f() { float v[2] = {1, 2, 3}; }", false,
-                         "(1, 25): error X3017: 'v': initial value (int[3]) does not match variable type (float[2])"},
+                         "(1, 25): error X3017: 'v': initial value (float[3]) does not match variable type (float[2])"},
         declaration_case{"void f() { float2 v = float4(1, 2, 3, 4); }", true,
                          "(1, 23): warning X3206: implicit truncation of vector type"},
         declaration_case{"void f() { const float x; }", false, "(1, 24): error X3012: 'x': missing initial value"},

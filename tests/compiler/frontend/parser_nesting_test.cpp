@@ -38,7 +38,7 @@ const deep_input deep_inputs[] = {
     {"calls", "float g(float v) { return v; } void f() { " + repeated("g(", 100000) + "1" + repeated(")", 100000) +
                   "; }"},
     {"ifs", "void f() { " + repeated("if (true) ", 100000) + "; }"},
-    {"else ifs", "void f() { if (true) ; " + repeated("else if (true) ; ", 100000) + "}"},
+    {"else ifs in else blocks", "void f() { if (true) ; " + repeated("else { if (true) ; ", 100000) + "}"},
     {"loops", "void f() { " + repeated("while (true) ", 100000) + "; }"},
 };
 
@@ -60,7 +60,9 @@ TEST(parser_nesting, nesting_below_the_limit_parses_as_before) {
       {"parentheses", "static const float x = " + repeated("(", 250) + "1" + repeated(")", 250) + ";"},
       {"braces", "void f() " + repeated("{", 250) + repeated("}", 250)},
       {"namespaces", repeated("namespace a { ", 250) + "static float x;" + repeated("}", 250)},
-      {"else ifs", "void f() { if (true) ; " + repeated("else if (true) ; ", 250) + "}"},
+      // A chain of else ifs is long, not deep.
+      {"else ifs", "void f() { if (true) ; " + repeated("else if (true) ; ", 10000) + "}"},
+      {"else ifs with attributes", "void f() { if (true) ; " + repeated("else [branch] if (true) ; ", 250) + "}"},
   };
   for (const deep_input& input : inputs) {
     effect_parse effect(input.text);

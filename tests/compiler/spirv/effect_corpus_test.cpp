@@ -528,6 +528,125 @@ float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
     return float4(a[1], float2(b[0]) + c[0]);
 }
 )")},
+    {"dynamic_indexes_into_values", pixel_effect(R"(
+uniform int n;
+uniform float4x4 um;
+struct H { float arr[3]; float2x2 m; };
+H make(float x) { H h; h.arr[0] = x; h.arr[1] = x * 2; h.arr[2] = 3; h.m = float2x2(x, 1, 2, 3); return h; }
+float3 three(float x) { return float3(x, 1, 2); }
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    float2x2 a = float2x2(uv, uv);
+    int i = int(uv.x * 2);
+    float4 r = (um * 1.0)[n] + (um + um)[i] + mul(um, um)[i] + transpose(um)[n];
+    r.x += make(uv.x).arr[i] + make(uv.y).m[i][n] + three(uv.y)[i];
+    r.xy += (a + a)[i] + transpose(a)[n] + mul(a, a)[i] + (int2x2(1, 2, 3, 4) * n)[i];
+    return r;
+}
+)")},
+    {"stores_through_chained_swizzles", pixel_effect(R"(
+uniform int n;
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    float4 v = float4(0.1, 0.2, 0.3, 0.4);
+    v.zw.yx = float2(0.8, 0.9);
+    v.wz.x = 2.0;
+    v.wz.y += 2.0;
+    v.xy[1] = 3.0;
+    v.zyx[n] = 1.0;
+    v.xyz.zy = uv;
+    float f = 1;
+    f.x = 2;
+    float2x2 m = float2x2(1, 2, 3, 4);
+    m._m01_m10.yx = uv;
+    m._m11_m00[n] = 7;
+    m[1].yx[n] = 8;
+    int2x2 k = int2x2(1, 2, 3, 4);
+    k._m01_m10.yx = int2(uv);
+    k._m11_m00[n] = 7;
+    matrix<float, 1, 3> r = matrix<float, 1, 3>(1, 2, 3);
+    r._m02_m00 = uv;
+    r._m01_m02[n] = 4;
+    return v + f + float4(m[0] + r._m00_m01, float2(k[1]));
+}
+)")},
+    {"conversions_between_shapes", pixel_effect(R"(
+uniform float4 u4;
+uniform float4x4 um;
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    float2x2 m = float2x2(uv, uv.yx);
+    matrix<float, 1, 4> row = matrix<float, 1, 4>(m);
+    float2x2 back = float2x2(row);
+    int2x2 whole = int2x2(row);
+    int4 flat = int4(m);
+    int numbers[2] = {1, 2};
+    float converted[2] = numbers;
+    return float4(m) + u4 * um + row + back[1].xyxy + float4(whole[0], flat.zw) + converted[1];
+}
+)")},
+    {"array_initializer_items", pixel_effect(R"(
+struct S { float a; };
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    float x = uv.x;
+    int ia[2] = { 2.0 * position.x, 7 };
+    uint ua[2] = { 7, uint(x) };
+    int2 ia2[2] = { int2(1, 2), float2(x, 3.0) };
+    float fa[2] = { int(x) * 2, 7 };
+    float3 spread[2] = { x, uv.xyy };
+    float2x2 matrices[2] = { float2x2(1, 2, 3, 4), float2x2(uv, uv) };
+    S s;
+    s.a = x;
+    S structs[2] = { s, s };
+    return ia[1] + ua[0] + ia2[1].x + fa[0] + spread[1].z + matrices[1][0].x + structs[1].a;
+}
+)")},
+    {"bool_uniform_arrays", pixel_effect(R"(
+uniform bool flags[3];
+uniform bool2 pairs[2];
+uniform bool2x2 grids[2];
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    bool all_flags[3] = flags;
+    bool2 all_pairs[2] = pairs;
+    bool2x2 all_grids[2] = grids;
+    return all_flags[2] && all_pairs[1].y && all_grids[1]._m10 ? 1.0 : 0.0;
+}
+)")},
+    {"pixel_operations_in_other_stages", R"(
+texture2D tex { Width = 8; Height = 8; };
+sampler2D smp { Texture = tex; };
+texture2D written { Width = 8; Height = 8; Format = RGBA8; };
+storage2D store { Texture = written; };
+float4 shade(float2 uv) { return tex2D(smp, uv) + tex2D(smp, uv, int2(1, 0)) + ddx(uv).xyxy + fwidth(uv.x) + ddy_fine(uv.y); }
+void VS(uint id : SV_VERTEXID, out float4 position : SV_POSITION, out float2 uv : TEXCOORD0)
+{
+    uv = float2(id == 2 ? 2.0 : 0.0, id == 1 ? 2.0 : 0.0);
+    position = float4(uv * 2.0 - 1.0, 0.0, 1.0) + shade(uv) * 0.0 + ddx(uv.x);
+}
+float4 PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET { return shade(uv); }
+void CS(uint3 id : SV_DISPATCHTHREADID) { tex2Dstore(store, id.xy, shade(id.xy / 8.0)); }
+technique T
+{
+    pass { VertexShader = VS; PixelShader = PS; }
+    pass { ComputeShader = CS<8, 8>; DispatchSizeX = 1; DispatchSizeY = 1; }
+}
+)"},
+    {"half_precision_inputs_of_two_pixel_shaders", R"(
+void VS(uint id : SV_VERTEXID, out float4 position : SV_POSITION, out float2 uv : TEXCOORD0)
+{
+    uv = float2(id == 2 ? 2.0 : 0.0, id == 1 ? 2.0 : 0.0);
+    position = float4(uv * 2.0 - 1.0, 0.0, 1.0);
+}
+float4 Half(float4 position : SV_POSITION, min16float2 uv : TEXCOORD0) : SV_TARGET
+{
+    min16float2 k = uv * 2;
+    return float4(k, 0, 1);
+}
+float4 Full(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET { return uv.xyxy; }
+technique T { pass { VertexShader = VS; PixelShader = Half; } pass { VertexShader = VS; PixelShader = Full; } }
+)"},
     {"builtins_of_any_width_and_point_size", R"(
 void PointVS(uint id : SV_VERTEXID, out float4 position : SV_POSITION, out float size : SV_POINTSIZE)
 {

@@ -102,6 +102,12 @@ TEST(UniformBlock, OffsetsSizesAndBlockSize) {
          {0, 16, 64, 128},
          {4, 48, 64, 32},
          160},
+        // Structs are laid out member by member like the block itself, 16 bytes apart.
+        {"struct S { float a; bool b; float3 c; float2x2 m; float e[2]; float2 f; }; "
+         "uniform float a; uniform S s; uniform S t[2]; uniform float z;",
+         {0, 16, 128, 352},
+         {4, 112, 224, 4},
+         356},
     };
     for (const uniform_layout_case &entry : cases) {
         SCOPED_TRACE(entry.declarations);
@@ -154,6 +160,43 @@ float4 PS() : SV_TARGET { return flag ? mul(m, row[0]) + e[1] + n[2].x : 0; }
     });
     ASSERT_NE(uint_type, spirv.end());
     EXPECT_EQ(uint_type->operands[2], 0u);
+}
+
+TEST(UniformBlock, StructMembersHaveOffsetsAndWords) {
+    test::compiled_effect effect = compile_valid(std::string(R"(
+struct S { float a; bool b; float3 c; float2x2 m; float e[2]; float2 f; };
+uniform float before;
+uniform S s;
+uniform bool flags[3];
+float4 PS() : SV_TARGET
+{
+    S copy = s;
+    bool all_flags[3] = flags;
+    return (s.b && all_flags[2] ? s.c.y : s.e[1]) + copy.m[1].x + copy.f.y + before;
+}
+)") + fullscreen_vs + "technique T { pass { VertexShader = VS; PixelShader = PS; } }");
+    ASSERT_TRUE(effect.parsed);
+    const auto spirv = module_of(effect, effect.generator->module.entry_points[1].name);
+    // The struct in the block is a twin of S with offsets, and its bool member is a word.
+    const module_instruction *laid_out = nullptr;
+    for (const module_instruction &instruction : spirv)
+        if (instruction.opcode == spv::OpTypeStruct && instruction.operands.size() == 7 &&
+            std::any_of(spirv.begin(), spirv.end(), [&](const module_instruction &decoration) {
+                return decoration.opcode == spv::OpMemberDecorate && decoration.operands[0] == instruction.operands[0];
+            }))
+            laid_out = &instruction;
+    ASSERT_NE(laid_out, nullptr);
+    std::vector<uint32_t> offsets;
+    for (const module_instruction &instruction : spirv)
+        if (instruction.opcode == spv::OpMemberDecorate && instruction.operands[0] == laid_out->operands[0] &&
+            instruction.operands[2] == spv::DecorationOffset)
+            offsets.push_back(instruction.operands[3]);
+    EXPECT_EQ(offsets, (std::vector<uint32_t>{0, 4, 16, 32, 64, 96}));
+    const auto bool_member = std::find_if(spirv.begin(), spirv.end(), [&](const module_instruction &instruction) {
+        return instruction.opcode == spv::OpTypeInt && instruction.operands[0] == laid_out->operands[2];
+    });
+    ASSERT_NE(bool_member, spirv.end());
+    EXPECT_EQ(bool_member->operands[2], 0u);
 }
 
 // SPIR-V matrices hold floats only: an integer matrix is an array of its rows, laid out
@@ -346,6 +389,25 @@ technique T { pass { VertexShader = VS; PixelShader = PS; } }
     EXPECT_EQ(test::decorations_of(vs, vs_interface[1], spv::DecorationBuiltIn)[0][0], uint32_t(spv::BuiltInPosition));
     EXPECT_EQ(test::decorations_of(vs, vs_interface[0], spv::DecorationBuiltIn)[0][0], uint32_t(spv::BuiltInVertexIndex));
     EXPECT_EQ(test::decorations_of(vs, vs_interface[5], spv::DecorationBuiltIn)[0][0], uint32_t(spv::BuiltInPointSize));
+}
+
+// A target read by an inout parameter is a varying of its own; only outputs are numbered by
+// their target index.
+TEST(Interface, InoutTargetsDoNotClashWithOtherInputs) {
+    test::compiled_effect effect = compile_valid(std::string(fullscreen_vs) + R"(
+void PS(float4 position : SV_POSITION, float2 uv : TEXCOORD0, inout float4 color : SV_TARGET)
+{
+    color = float4(uv, color.xy);
+}
+technique T { pass { VertexShader = VS; PixelShader = PS; } }
+)");
+    ASSERT_TRUE(effect.parsed);
+    const auto ps = module_of(effect, effect.generator->module.techniques[0].passes[0].pixel_shader);
+    const std::vector<uint32_t> interface = entry_interface(ps); // position, uv, color in, color out
+    ASSERT_EQ(interface.size(), 4u);
+    EXPECT_EQ(location_of(ps, interface[1]), 0u);
+    EXPECT_NE(location_of(ps, interface[2]), 0u);
+    EXPECT_EQ(location_of(ps, interface[3]), 0u);
 }
 
 TEST(Interface, HugeSemanticIndexGetsALocationOfItsOwn) {

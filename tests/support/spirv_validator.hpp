@@ -1,0 +1,29 @@
+#pragma once
+
+// Runs spirv-val (Vulkan 1.1 rules) on a module the way a driver would receive it.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace testing_support {
+
+// spirv-val's complaints about the module, empty when it passes.
+inline std::string SpirvValidatorComplaints(const void* words, size_t bytes) {
+    static int counter = 0;
+    const std::string base = "/tmp/corvanta_spirv_val_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    std::ofstream(base + ".spv", std::ios::binary).write(static_cast<const char*>(words), static_cast<std::streamsize>(bytes));
+    const std::string command = "spirv-val --target-env vulkan1.1 " + base + ".spv > " + base + ".txt 2>&1";
+    const bool ok = std::system(command.c_str()) == 0;
+    std::ostringstream text;
+    text << std::ifstream(base + ".txt").rdbuf();
+    std::remove((base + ".spv").c_str());
+    std::remove((base + ".txt").c_str());
+    return ok ? std::string() : "spirv-val failed: " + text.str();
+}
+
+}  // namespace testing_support
