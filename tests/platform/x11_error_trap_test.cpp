@@ -38,6 +38,10 @@ TEST_F(XErrorTrapTest, AWindowThatVanishedGivesBadWindowInsteadOfEndingTheProces
         EXPECT_NE(XGetWindowAttributes(display_, window, &attributes), 0);
         EXPECT_EQ(trap.Sync(), Success);
     }
+    // The server drops a client that ended only when it gets round to it; killing the client
+    // makes the window go before the next request.
+    XKillClient(display_, window);
+    XSync(display_, False);
     game.Stop();
     platform::x11::XErrorTrap trap(display_);
     XGetWindowAttributes(display_, window, &attributes);
