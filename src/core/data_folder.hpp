@@ -5,8 +5,9 @@
 #include <string_view>
 #include <vector>
 
-// The folder of the executable, which holds every file of the program's own. Computed once,
-// safe from any thread.
+// The folder of the executable, which holds every file of the program's own; empty when that
+// folder cannot be found, and the program then refuses to run. Computed once, safe from any
+// thread.
 const std::filesystem::path& DataFolder();
 // Where every game's presets folder lies.
 std::filesystem::path PresetsRootFolder();

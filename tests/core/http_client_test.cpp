@@ -273,13 +273,16 @@ TEST_F(HttpClientTest, UnwritableTargetFailsWithItsPath)
               "Could not write " + file.string() + ".");
 }
 
-// Cancelling ends the call in about 100 ms whether the server sends slowly or the name server
-// does not answer at all (see support/stalled_name_lookup.cpp).
+// Cancelling ends the call in about 100 ms whether the server sends slowly, the name server does
+// not answer at all (see support/stalled_name_lookup.cpp) or the TLS handshake never ends (the
+// test server speaks no TLS).
 TEST_F(HttpClientTest, CancelEndsAStalledTransferQuickly)
 {
     fs::path file = folder_ / "slow.bin";
     { std::ofstream(file, std::ios::binary) << "earlier"; }
-    for (const std::string& address : {server_.Url("/slow"), std::string("http://files.stalled.test/slow")}) {
+    std::string handshake = server_.Url("/slow");
+    handshake.replace(0, 4, "https");
+    for (const std::string& address : {server_.Url("/slow"), std::string("http://files.stalled.test/slow"), handshake}) {
         for (bool download : {false, true}) {
             std::atomic<bool> cancel{false};
             Clock::time_point cancelledAt;
