@@ -14,9 +14,11 @@ packages=(
   spirv-headers spirv-tools
   # effect runtime, windows and interface
   libstb-dev libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers
-  libglfw3-dev libimgui-dev libx11-dev libxi-dev
+  libglfw3-dev libimgui-dev libx11-dev libxi-dev libxext-dev libxrandr-dev libfontconfig-dev
+  # desktop services: opening files, the trash
+  xdg-utils libglib2.0-bin
   # displays for window tests, typed keys and clicks, a system tray
-  xvfb xauth jwm libxtst-dev trayer
+  xvfb xauth jwm libxtst-dev trayer x11-utils
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "core/data_folder.hpp"
 #include "core/log_writer.hpp"
 #include "platform/file_sync.hpp"
+#include "platform/platform_log.hpp"
 
 namespace {
 
@@ -11,6 +12,10 @@ namespace {
 LogWriter& TheLog() {
     static LogWriter& writer = *new LogWriter;
     return writer;
+}
+
+void LogFromPlatform(int level, bool toMessages, const std::string& sentence) {
+    WriteLog(TheLog(), level, toMessages, "%s", sentence.c_str());
 }
 
 }  // namespace
@@ -37,11 +42,13 @@ void OpenLog() {
     LogWriter& writer = TheLog();
     const LogFileOpening opening = OpenLogFile(writer, DataFolder());
     InstallCrashHandlers(writer.path);
+    platform::SetLogSink(LogFromPlatform);
     LogSessionStart(writer, opening);
 }
 
 void StartConsoleLog() {
     InstallCrashHandlers({});
+    platform::SetLogSink(LogFromPlatform);
     LogBanner(TheLog());
 }
 

@@ -1,4 +1,5 @@
-// The one compiled copy of the stb image libraries in the program. stb_image and
+// The one compiled copy of the stb image readers in the program (the writer lives in the
+// platform layer, which writes PNG pictures too). stb_image and
 // stb_image_resize take every byte through the image memory budget; other files include the
 // stb headers for the declarations only.
 #include "effects/image_budget.hpp"
@@ -14,7 +15,6 @@
 #define STBIR_FREE(block, context) ((void)(context), BudgetedFree(block))
 
 #define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 
 #pragma GCC diagnostic push
@@ -28,5 +28,4 @@
 #pragma GCC diagnostic ignored "-Wdouble-promotion"
 #include <stb/stb_image.h>
 #include <stb/stb_image_resize.h>
-#include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop

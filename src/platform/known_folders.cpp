@@ -9,11 +9,9 @@ namespace platform {
 namespace {
 
 std::filesystem::path UserDirsFile() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] != '\0') return std::filesystem::path(config) / "user-dirs.dirs";
-    const std::filesystem::path home = HomeFolder();
-    if (home.empty()) return {};
-    return home / ".config" / "user-dirs.dirs";
+    const std::filesystem::path config = ConfigFolder();
+    if (config.empty()) return {};
+    return config / "user-dirs.dirs";
 }
 
 }  // namespace
@@ -22,6 +20,14 @@ std::filesystem::path HomeFolder() {
     const char* home = std::getenv("HOME");
     if (home == nullptr || home[0] == '\0') return {};
     return home;
+}
+
+std::filesystem::path ConfigFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] != '\0') return config;
+    const std::filesystem::path home = HomeFolder();
+    if (home.empty()) return {};
+    return home / ".config";
 }
 
 // The file holds lines such as XDG_PICTURES_DIR="$HOME/Pictures".

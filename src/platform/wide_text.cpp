@@ -27,7 +27,74 @@ void AppendUtf8(std::string& out, char32_t c)
 bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+void AppendWide(std::wstring& out, char32_t c)
+{
+    if constexpr (sizeof(wchar_t) == 2) {
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<wchar_t>(0xD800 + (c >> 10));
+            out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+            return;
+        }
+    }
+    out += static_cast<wchar_t>(c);
+}
+
+char32_t DecodeUtf8(std::string_view sequence)
+{
+    const auto byte = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(sequence[i])); };
+    switch (sequence.size()) {
+        case 1: return byte(0);
+        case 2: return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+        case 3: return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+        default: return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+    }
+}
+
 }  // namespace
+
+size_t Utf8SequenceAt(std::string_view text, bool& valid)
+{
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    valid = true;
+    if (lead < 0x80) return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    }
+    valid = false;
+    if (length == 0) return 1;
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char first = i == 1 ? low : 0x80;
+        const unsigned char last = i == 1 ? high : 0xBF;
+        if (i >= text.size() || byte(i) < first || byte(i) > last) return i;
+    }
+    valid = true;
+    return length;
+}
+
+std::wstring WideFromUtf8(std::string_view text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        bool valid = false;
+        const size_t length = Utf8SequenceAt(text, valid);
+        AppendWide(out, valid ? DecodeUtf8(text.substr(0, length)) : kReplacement);
+        text.remove_prefix(length);
+    }
+    return out;
+}
 
 std::string Utf8FromWide(std::wstring_view text)
 {

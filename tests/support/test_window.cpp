@@ -5,9 +5,9 @@
 // Standard output, one line each: "ready 0x<window id>" once the window is mapped and painted,
 // "size W H" after a resize, "button N X Y" for a mouse press, "key NAME" for a key press.
 // Standard input takes commands, one a line: "fill RRGGBB" paints one colour, "pattern" paints
-// the grid again, "resize W H", "raise", "title TEXT", "quit", and "close CLASS", which sends
-// the window-manager close request to every top-level window of that class and prints
-// "closed N" with their number.
+// the grid again, "resize W H", "raise", "hide" (withdraws it, as a program hiding its window
+// does), "title TEXT", "quit", and "close CLASS", which sends the window-manager close request
+// to every top-level window of that class and prints "closed N" with their number.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -121,6 +121,8 @@ bool RunCommand(State& state, const std::string& line)
             XResizeWindow(state.display, state.window, width, height);
     } else if (line == "raise") {
         XRaiseWindow(state.display, state.window);
+    } else if (line == "hide") {
+        XWithdrawWindow(state.display, state.window, DefaultScreen(state.display));
     } else if (line.rfind("title ", 0) == 0) {
         SetTitle(state, line.substr(6));
     } else if (line.rfind("close ", 0) == 0) {

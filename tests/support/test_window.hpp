@@ -24,7 +24,7 @@ public:
     ~TestWindow() { Stop(); }
 
     // Starts it and waits until it has painted; false when it did not come up within 10 s.
-    bool Start(const std::string& title, int width, int height)
+    bool Start(const std::string& title, int width, int height, const std::string& className = "corvanta-test-game")
     {
         int input[2], output[2];
         if (pipe(input) != 0) return false;
@@ -38,7 +38,7 @@ public:
             close(output[0]);
             const std::string size = std::to_string(width) + "x" + std::to_string(height);
             execl(CORVANTA_BINARY_DIR "/corvanta_test_window", "corvanta_test_window", "--title", title.c_str(),
-                  "--size", size.c_str(), static_cast<char*>(nullptr));
+                  "--size", size.c_str(), "--class", className.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(input[0]);
@@ -51,7 +51,7 @@ public:
         return true;
     }
 
-    // Sends one command line ("fill ff0000", "resize 800 600", "raise", "quit").
+    // Sends one command line ("fill ff0000", "resize 800 600", "raise", "hide", "quit").
     void Send(const std::string& command)
     {
         const std::string line = command + "\n";

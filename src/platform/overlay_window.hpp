@@ -1,0 +1,25 @@
+#pragma once
+
+// The overlay window that shows the processed picture over the game: above the game, off the
+// taskbar and pager, never taking the focus on its own, and letting the mouse through to the
+// game while the menu is closed.
+
+#include "platform/window.hpp"
+
+struct GLFWwindow;
+
+namespace platform {
+
+// Styles the GLFW window once, after it is created and before it is first shown.
+void MakeOverlayWindow(GLFWwindow* overlay);
+// Maps or unmaps it without activating it.
+void ShowOverlay(GLFWwindow* overlay, bool show);
+// Keeps the overlay over the game. keepWithGame: it lies directly above the game in the game's
+// layer, so that windows opened over the game stay over it; otherwise it stays in the layer
+// above normal windows and climbs back over the game whenever the game got above it.
+void PlaceOverlayAbove(GLFWwindow* overlay, WindowHandle game, bool keepWithGame);
+// With an empty input region the pointer acts on the window below; off gives the window its
+// whole area back (GLFW 3.3 has no mouse pass-through of its own).
+void SetMousePassThrough(GLFWwindow* window, bool passThrough);
+
+}  // namespace platform

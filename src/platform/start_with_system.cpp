@@ -1,0 +1,147 @@
+#include "platform/start_with_system.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/ascii_case.hpp"
+#include "platform/known_folders.hpp"
+#include "platform/platform_log.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr int kLogInfo = 0;
+constexpr int kLogWarning = 2;
+constexpr std::string_view kReservedInExec = " \t\n\"'\\><~|&;$*?#()`";
+constexpr std::string_view kEscapedInQuotes = "\"`$\\";
+
+std::string EntryText()
+{
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Corvanta\n"
+           "Exec=" + DesktopEntryValue(StartupCommandLine()) + "\n"
+           "Terminal=false\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
+// The file's new content goes to a sibling that then replaces it, so that a crash cannot leave
+// half an entry. Returns 0 or the errno of the failed step.
+int WriteEntry(const std::filesystem::path& path, const std::string& text)
+{
+    std::error_code created;
+    std::filesystem::create_directories(path.parent_path(), created);
+    if (created) return created.value();
+    const std::string temporary = path.string() + ".tmp";
+    const int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0) return errno;
+    const bool written = write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(file) == 0;
+    const int writeError = errno;
+    close(file);
+    if (written && rename(temporary.c_str(), path.c_str()) == 0) return 0;
+    const int error = written ? errno : writeError;
+    unlink(temporary.c_str());
+    return error != 0 ? error : EIO;
+}
+
+int RemoveEntry(const std::filesystem::path& path)
+{
+    if (unlink(path.c_str()) == 0 || errno == ENOENT) return 0;
+    return errno;
+}
+
+// The values of the keys that decide whether the entry runs, from its [Desktop Entry] group.
+struct EntryValues {
+    bool found = false;
+    std::string exec;
+    bool disabled = false;
+};
+
+EntryValues ReadEntry(const std::filesystem::path& path)
+{
+    EntryValues values;
+    std::ifstream file(path);
+    if (!file) return values;
+    values.found = true;
+    bool inEntryGroup = false;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '[') inEntryGroup = line == "[Desktop Entry]";
+        if (!inEntryGroup) continue;
+        if (line.rfind("Exec=", 0) == 0) values.exec = line.substr(5);
+        if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false") values.disabled = true;
+    }
+    return values;
+}
+
+}  // namespace
+
+std::filesystem::path AutostartEntryPath()
+{
+    const std::filesystem::path config = ConfigFolder();
+    if (config.empty()) return {};
+    return config / "autostart" / "Corvanta.desktop";
+}
+
+std::string DesktopExecArgument(std::string_view argument, bool alwaysQuote)
+{
+    const bool quote = alwaysQuote || argument.empty() || argument.find_first_of(kReservedInExec) != std::string_view::npos;
+    std::string out = quote ? "\"" : "";
+    for (char c : argument) {
+        if (c == '%') out += '%';
+        if (quote && kEscapedInQuotes.find(c) != std::string_view::npos) out += '\\';
+        out += c;
+    }
+    if (quote) out += '"';
+    return out;
+}
+
+std::string DesktopEntryValue(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string StartupCommandLine()
+{
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return DesktopExecArgument(executable.string(), true) + " --minimized";
+}
+
+void SetStartWithWindows(bool on)
+{
+    const std::filesystem::path path = AutostartEntryPath();
+    const int error = path.empty() ? ENOENT : on ? WriteEntry(path, EntryText()) : RemoveEntry(path);
+    if (error != 0) {
+        PlatformLog(kLogWarning, true, "Could not change whether Corvanta starts with Windows (error %ld).",
+                    static_cast<long>(error));
+        return;
+    }
+    PlatformLog(kLogInfo, false, on ? "Corvanta starts with Windows." : "Corvanta no longer starts with Windows.");
+}
+
+bool StartsWithWindows()
+{
+    const std::filesystem::path path = AutostartEntryPath();
+    if (path.empty()) return false;
+    const EntryValues entry = ReadEntry(path);
+    return entry.found && !entry.disabled && EqualsIgnoringAsciiCase(entry.exec, DesktopEntryValue(StartupCommandLine()));
+}
+
+}  // namespace platform

@@ -1,0 +1,145 @@
+// The overlay's styling on X11. Requests on the overlay itself go over GLFW's connection, so
+// that they queue behind GLFW's own requests for the window (its creation, moves and sizes).
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+
+#include <map>
+
+#include "platform/overlay_stacking.hpp"
+#include "platform/overlay_window.hpp"
+#include "platform/x11/x11_error_trap.hpp"
+#include "platform/x11/x11_properties.hpp"
+
+namespace platform {
+
+namespace {
+
+using namespace x11;
+
+constexpr long kSourcePager = 2;
+
+// The window manager drops a window's states when it is withdrawn, so showing it again writes
+// them anew; the layer it should be in is kept here per window.
+struct OverlayStyle {
+    bool above = true;
+};
+
+std::map<XWindow, OverlayStyle>& Styles()
+{
+    static std::map<XWindow, OverlayStyle> styles;
+    return styles;
+}
+
+void SetInputShape(Display* display, XWindow window, bool empty)
+{
+    if (empty)
+        XShapeCombineRectangles(display, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, YXBanded);
+    else
+        XShapeCombineMask(display, window, ShapeInput, 0, 0, None, ShapeSet);
+}
+
+void WriteStates(Display* display, XWindow window, const OverlayStyle& style)
+{
+    if (!HasWindowManager(display)) return;
+    ChangeWmState(display, window, true, "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER");
+    ChangeWmState(display, window, style.above, "_NET_WM_STATE_ABOVE");
+}
+
+void Restack(Display* display, XWindow overlay, XWindow game, OverlayMove move)
+{
+    if (move == OverlayMove::Top) {
+        XRaiseWindow(display, overlay);
+    } else if (move == OverlayMove::AboveGame && WindowManagerSupports(display, "_NET_RESTACK_WINDOW")) {
+        SendRootMessage(display, overlay, "_NET_RESTACK_WINDOW", kSourcePager, static_cast<long>(game), Above);
+    } else if (move == OverlayMove::AboveGame) {
+        XWindowChanges changes{};
+        changes.sibling = FrameOf(display, game);
+        changes.stack_mode = Above;
+        XReconfigureWMWindow(display, overlay, DefaultScreen(display), CWSibling | CWStackMode, &changes);
+    }
+}
+
+}  // namespace
+
+void MakeOverlayWindow(GLFWwindow* overlay)
+{
+    Display* display = glfwGetX11Display();
+    if (display == nullptr || overlay == nullptr) return;
+    const XWindow window = glfwGetX11Window(overlay);
+    OverlayStyle& style = Styles()[window];
+    if (HasWindowManager(display)) {
+        WriteStates(display, window, style);
+    } else {
+        // Nothing keeps an unmanaged window in a layer; it stays out of any later manager's way.
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);
+    }
+    XFlush(display);
+}
+
+void ShowOverlay(GLFWwindow* overlay, bool show)
+{
+    Display* display = glfwGetX11Display();
+    if (display == nullptr || overlay == nullptr) return;
+    const XWindow window = glfwGetX11Window(overlay);
+    if (!show) {
+        XUnmapWindow(display, window);
+        XFlush(display);
+        return;
+    }
+    const OverlayStyle style = Styles()[window];
+    WriteStates(display, window, style);
+    // A user time of 0 asks the window manager not to give the window the focus when it maps.
+    const long userTime = 0;
+    XChangeProperty(display, window, AtomOf(display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&userTime), 1);
+    XMapWindow(display, window);
+    XFlush(display);
+}
+
+void PlaceOverlayAbove(GLFWwindow* overlay, WindowHandle game, bool keepWithGame)
+{
+    Display* display = glfwGetX11Display();
+    if (display == nullptr || overlay == nullptr || game == 0) return;
+    const XWindow window = glfwGetX11Window(overlay);
+    XErrorTrap trap(display);
+    // Runs every pass of the main loop, so the window manager's own list saves a request per window.
+    OverlayStacking now;
+    bool framed = false;
+    now.stack = StackingOrder(display, framed);
+    now.overlay = framed ? FrameOf(display, window) : window;
+    now.game = framed ? FrameOf(display, game) : game;
+    if (HasWindowManager(display)) {
+        now.overlayAbove = HasWmState(display, window, "_NET_WM_STATE_ABOVE");
+        now.gameAbove = HasWmState(display, game, "_NET_WM_STATE_ABOVE");
+    } else {
+        // Without a manager there are no layers: the overlay only has to lie over the game.
+        now.overlayAbove = now.gameAbove = true;
+    }
+    if (trap.Sync() != Success || now.game == 0) return;
+    const OverlayPlacement placement = PlanOverlayPlacement(now, keepWithGame);
+    if (placement.above) {
+        Styles()[window].above = *placement.above;
+        ChangeWmState(display, window, *placement.above, "_NET_WM_STATE_ABOVE");
+    }
+    Restack(display, window, game, placement.move);
+    XFlush(display);
+}
+
+void SetMousePassThrough(GLFWwindow* window, bool passThrough)
+{
+    Display* display = glfwGetX11Display();
+    if (display == nullptr || window == nullptr) return;
+    SetInputShape(display, glfwGetX11Window(window), passThrough);
+    XFlush(display);
+}
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+
+// Reading and changing the properties through which X clients and the window manager describe
+// windows (ICCCM and EWMH). Callers guard calls on foreign windows with an XErrorTrap.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+namespace platform::x11 {
+
+using XWindow = unsigned long;
+using XAtom = unsigned long;
+
+XAtom AtomOf(Display* display, const char* name);
+
+// The 32-bit items of a property of the type; empty when it is missing or of another type.
+std::vector<unsigned long> CardinalsOf(Display* display, XWindow window, const char* property,
+                                       const char* type = "CARDINAL");
+// The window's title: _NET_WM_NAME, else WM_NAME converted to UTF-8.
+std::string TitleOf(Display* display, XWindow window);
+// The class part of WM_CLASS.
+std::string ClassOf(Display* display, XWindow window);
+std::optional<uint32_t> ProcessIdOf(Display* display, XWindow window);
+
+// A window manager that follows EWMH runs (its check window points at itself).
+bool HasWindowManager(Display* display);
+bool WindowManagerSupports(Display* display, const char* atom);
+
+// Top-level client windows: the window manager's client list, or, without one, the root's
+// children (and below frames of a manager without the list, the window that has WM_STATE).
+std::vector<XWindow> ClientWindows(Display* display);
+// The root's child that holds the window (its frame, or itself); 0 when it is no window.
+XWindow FrameOf(Display* display, XWindow window);
+// The root's children that are mapped, bottom to top.
+std::vector<XWindow> MappedStack(Display* display);
+// The shown top-level windows bottom to top, in one request where the window manager keeps the
+// list (client windows), else the root's mapped children (frames); framed tells which.
+std::vector<XWindow> StackingOrder(Display* display, bool& framed);
+
+bool HasWmState(Display* display, XWindow window, const char* state);
+// Adds or removes up to two _NET_WM_STATE atoms: by a message to the window manager while the
+// window is mapped, in the property itself while it is not.
+void ChangeWmState(Display* display, XWindow window, bool add, const char* first, const char* second = nullptr);
+// Sends an EWMH message about the window to the root, where the window manager takes it.
+void SendRootMessage(Display* display, XWindow window, const char* type, long a, long b = 0, long c = 0,
+                     long d = 0);
+
+}  // namespace platform::x11

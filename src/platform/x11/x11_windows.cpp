@@ -1,0 +1,237 @@
+// The window queries on the program's X display. Every call on a window of another program
+// runs inside an XErrorTrap: such a window can vanish between any two requests.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/window_system.hpp"
+#include "platform/x11/x11_connection.hpp"
+#include "platform/x11/x11_error_trap.hpp"
+#include "platform/x11/x11_properties.hpp"
+
+namespace platform {
+
+namespace {
+
+using namespace x11;
+
+constexpr long kIconicState = 3;
+constexpr unsigned long kAllDesktops = 0xFFFFFFFF;
+// Source indication of EWMH requests: a pager, which acts for the user, so that window
+// managers with focus-stealing prevention still honour it.
+constexpr long kSourcePager = 2;
+
+// The launcher window of a running instance: GLFW names its window class after the title unless
+// the program sets another, and the App titles its launcher window, and sets its class, "Corvanta".
+constexpr const char* kLauncherTitle = "Corvanta";
+constexpr const char* kLauncherClass = "Corvanta";
+
+const char* const kHelperWindowTypes[] = {
+    "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_WINDOW_TYPE_DIALOG",
+};
+
+bool IsToolWindow(Display* display, XWindow window, const XWindowAttributes& attributes)
+{
+    if (attributes.override_redirect) return true;
+    if (HasWmState(display, window, "_NET_WM_STATE_SKIP_TASKBAR")) return true;
+    const std::vector<unsigned long> types = CardinalsOf(display, window, "_NET_WM_WINDOW_TYPE", "ATOM");
+    if (types.empty()) return false;
+    for (const char* type : kHelperWindowTypes)
+        if (std::find(types.begin(), types.end(), AtomOf(display, type)) != types.end()) return false;
+    return true;
+}
+
+bool IsOnOtherDesktop(Display* display, XWindow window)
+{
+    const std::vector<unsigned long> desktop = CardinalsOf(display, window, "_NET_WM_DESKTOP");
+    const std::vector<unsigned long> current = CardinalsOf(display, DefaultRootWindow(display), "_NET_CURRENT_DESKTOP");
+    if (desktop.empty() || current.empty() || (desktop[0] & kAllDesktops) == kAllDesktops) return false;
+    return desktop[0] != current[0];
+}
+
+bool IsMinimised(Display* display, XWindow window)
+{
+    const std::vector<unsigned long> state = CardinalsOf(display, window, "WM_STATE", "WM_STATE");
+    return (!state.empty() && static_cast<long>(state[0]) == kIconicState) ||
+           HasWmState(display, window, "_NET_WM_STATE_HIDDEN");
+}
+
+bool IsOwned(Display* display, XWindow window)
+{
+    XWindow owner = 0;
+    return XGetTransientForHint(display, window, &owner) != 0 && owner != 0;
+}
+
+// The top-level window that holds the focus when no window manager reports an active one.
+XWindow FocusedClient(Display* display)
+{
+    XWindow focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None || focus == PointerRoot) return 0;
+    const XWindow frame = FrameOf(display, focus);
+    for (XWindow client : ClientWindows(display))
+        if (FrameOf(display, client) == frame) return client;
+    return frame;
+}
+
+class X11WindowSystem final : public WindowSystem {
+public:
+    std::vector<WindowHandle> TopLevelWindows() override
+    {
+        Display* display = MainDisplay();
+        if (display == nullptr) return {};
+        XErrorTrap trap(display);
+        return ClientWindows(display);
+    }
+
+    std::optional<WindowFacts> Facts(WindowHandle handle) override
+    {
+        Display* display = MainDisplay();
+        if (display == nullptr || handle == 0) return std::nullopt;
+        XErrorTrap trap(display);
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, handle, &attributes) == 0) return std::nullopt;
+        WindowFacts facts;
+        facts.processId = ProcessIdOf(display, handle);
+        facts.visible = attributes.map_state == IsViewable || IsMinimised(display, handle);
+        facts.owned = IsOwned(display, handle);
+        facts.toolWindow = IsToolWindow(display, handle, attributes);
+        facts.cloaked = IsOnOtherDesktop(display, handle);
+        facts.clientWidth = attributes.width;
+        facts.clientHeight = attributes.height;
+        facts.title = TitleOf(display, handle);
+        if (trap.Sync() != Success) return std::nullopt;
+        return facts;
+    }
+
+    WindowHandle ActiveWindow() override
+    {
+        Display* display = MainDisplay();
+        if (display == nullptr) return 0;
+        XErrorTrap trap(display);
+        if (HasWindowManager(display)) {
+            const std::vector<unsigned long> active =
+                CardinalsOf(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", "WINDOW");
+            if (!active.empty()) return active[0];
+        }
+        const XWindow focused = FocusedClient(display);
+        return trap.Sync() == Success ? focused : 0;
+    }
+
+    uint32_t OwnProcessId() override { return static_cast<uint32_t>(getpid()); }
+};
+
+bool Activate(Display* display, XWindow window)
+{
+    XErrorTrap trap(display);
+    if (HasWindowManager(display)) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
+        SendRootMessage(display, window, "_NET_ACTIVE_WINDOW", kSourcePager, CurrentTime);
+    } else {
+        XMapRaised(display, window);
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    }
+    return trap.Sync() == Success;
+}
+
+bool IsLauncherWindow(Display* display, XWindow window)
+{
+    return TitleOf(display, window) == kLauncherTitle && ClassOf(display, window) == kLauncherClass;
+}
+
+// A launcher hidden in the tray is withdrawn: off the client list and no longer in a frame, so
+// the root's children are searched as well, and the windows inside their frames.
+XWindow FindLauncherWindow(Display* display)
+{
+    for (XWindow client : ClientWindows(display))
+        if (IsLauncherWindow(display, client)) return client;
+    XWindow root = 0, parent = 0;
+    XWindow* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
+    XWindow found = 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i)
+        if (IsLauncherWindow(display, children[i])) found = children[i];
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+}  // namespace
+
+WindowSystem& SystemWindows()
+{
+    static X11WindowSystem system;
+    return system;
+}
+
+bool IsCloaked(WindowHandle handle)
+{
+    Display* display = MainDisplay();
+    if (display == nullptr) return false;
+    XErrorTrap trap(display);
+    const bool cloaked = IsOnOtherDesktop(display, handle);
+    return trap.Sync() == Success && cloaked;
+}
+
+bool VisibleWindowRect(WindowHandle handle, WindowRect& rect)
+{
+    Display* display = MainDisplay();
+    if (display == nullptr) return false;
+    XErrorTrap trap(display);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, handle, &attributes) == 0 || attributes.map_state != IsViewable) return false;
+    if (IsMinimised(display, handle) || IsOnOtherDesktop(display, handle)) return false;
+    int x = 0, y = 0;
+    XWindow child = 0;
+    if (XTranslateCoordinates(display, handle, attributes.root, 0, 0, &x, &y, &child) == 0) return false;
+    if (trap.Sync() != Success || attributes.width <= 0 || attributes.height <= 0) return false;
+    rect = {x, y, attributes.width, attributes.height};
+    return true;
+}
+
+bool ActivateWindow(const Window& window)
+{
+    Display* display = MainDisplay();
+    return display != nullptr && Activate(display, window.handle);
+}
+
+bool Window::Activate() const
+{
+    return ActivateWindow(*this);
+}
+
+void FocusGlfwWindow(GLFWwindow* window)
+{
+    Display* display = glfwGetX11Display();
+    if (display == nullptr || window == nullptr) return;
+    Activate(display, glfwGetX11Window(window));
+    // The overlay keeps itself off the window manager's focus; the menu still needs the keys.
+    XErrorTrap trap(display);
+    XSetInputFocus(display, glfwGetX11Window(window), RevertToParent, CurrentTime);
+}
+
+void ActivateRunningInstance()
+{
+    Display* display = MainDisplay();
+    if (display == nullptr) return;
+    XErrorTrap trap(display);
+    const XWindow launcher = FindLauncherWindow(display);
+    if (launcher == 0) return;
+    // Mapping restores a minimised window and brings a withdrawn one back under the manager.
+    XMapWindow(display, launcher);
+    XFlush(display);
+    Activate(display, launcher);
+}
+
+}  // namespace platform

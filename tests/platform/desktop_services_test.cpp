@@ -1,0 +1,112 @@
+// The shell operations through stand-ins for xdg-open and zenity that record their arguments,
+// and the real trash of a temporary home folder.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "core/temp_folder.hpp"
+#include "platform/desktop_services.hpp"
+#include "platform/platform_log.hpp"
+#include "support/test_files.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadAll;
+using testing_support::WriteFile;
+
+std::vector<std::string>& LoggedLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void RecordLine(int, bool, const std::string& sentence) { LoggedLines().push_back(sentence); }
+
+class DesktopServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = {std::getenv("PATH"), std::getenv("HOME"), std::getenv("XDG_DATA_HOME")};
+        setenv("HOME", home_.path().c_str(), 1);
+        unsetenv("XDG_DATA_HOME");
+        platform::SetLogSink(RecordLine);
+        LoggedLines().clear();
+    }
+    void TearDown() override
+    {
+        platform::SetLogSink(nullptr);
+        const char* names[] = {"PATH", "HOME", "XDG_DATA_HOME"};
+        for (size_t i = 0; i < 3; ++i)
+            saved_[i] != nullptr ? setenv(names[i], saved_[i], 1) : unsetenv(names[i]);
+    }
+
+    // A program of that name, first on PATH, that writes each argument on a line of its own
+    // into a file and then prints the output given.
+    fs::path StandIn(const std::string& name, const std::string& output)
+    {
+        const fs::path record = bin_.path() / (name + ".args");
+        WriteFile(bin_.path() / name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                          record.string() + "'\nprintf '" + output + "'\n");
+        chmod((bin_.path() / name).c_str(), 0755);
+        OnlyStandInsOnPath();
+        return record;
+    }
+    // Only the stand-ins and the shell's own folder; no real xdg-open or zenity.
+    void OnlyStandInsOnPath() { setenv("PATH", (bin_.path().string() + ":/bin").c_str(), 1); }
+
+    TempFolder home_, bin_;
+    std::array<const char*, 3> saved_{};
+};
+
+TEST_F(DesktopServicesTest, OpeningHandsThePathOverAsOneArgumentNeverAsACommand)
+{
+    const fs::path record = StandIn("xdg-open", "");
+    for (const std::string& path : {std::string("/games/My Game; touch pwned $(id)/readme.txt"),
+                                    std::string("-manual"), std::string("https://example.org/?a=1&b=2")}) {
+        fs::remove(record);
+        platform::OpenWithShell(path);
+        std::string arguments;
+        for (int i = 0; i < 500 && (arguments = ReadAll(record)).empty(); ++i) usleep(10000);
+        const std::string expected = path[0] == '-' ? "./" + path : path;  // never read as an option
+        EXPECT_EQ(arguments, expected + "\n");
+    }
+    EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+}
+
+TEST_F(DesktopServicesTest, TheTrashTakesTheFileIntoTheHomeFolder)
+{
+    const fs::path file = home_.path() / "presets" / "Old preset.ini";
+    WriteFile(file, "[Effect]\n");
+    EXPECT_TRUE(platform::MoveToRecycleBin(file.string()));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(ReadAll(home_.path() / ".local" / "share" / "Trash" / "files" / "Old preset.ini"), "[Effect]\n");
+    EXPECT_FALSE(platform::MoveToRecycleBin(file.string())) << "a file that is gone";
+    EXPECT_FALSE(platform::MoveToRecycleBin(""));
+}
+
+TEST_F(DesktopServicesTest, TheFileDialogAnswersOnItsOwnThreadWithThePathOrNothing)
+{
+    const auto browse = [] {
+        std::promise<std::pair<std::string, std::thread::id>> answer;
+        platform::BrowseForExecutable(
+            [&answer](const std::string& path) { answer.set_value({path, std::this_thread::get_id()}); });
+        return answer.get_future().get();
+    };
+    const fs::path record = StandIn("zenity", "/games/zone/zone.exe\\n");
+    const auto [chosen, thread] = browse();
+    EXPECT_EQ(chosen, "/games/zone/zone.exe");
+    EXPECT_NE(thread, std::this_thread::get_id());
+    EXPECT_NE(ReadAll(record).find("--file-selection\n"), std::string::npos);
+
+    fs::remove(bin_.path() / "zenity");
+    EXPECT_EQ(browse().first, "");
+    EXPECT_EQ(LoggedLines(), std::vector<std::string>{"Choosing a game's program needs zenity, which is not installed."});
+}
+
+}  // namespace

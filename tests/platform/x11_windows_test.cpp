@@ -1,0 +1,256 @@
+// The window queries and the overlay window on a real X server, with jwm as window manager and
+// without one, against the test window program standing in for a game.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "platform/overlay_window.hpp"
+#include "platform/processes.hpp"
+#include "platform/window.hpp"
+#include "platform/x11/x11_connection.hpp"
+#include "platform/x11/x11_properties.hpp"
+#include "support/test_window.hpp"
+#include "support/window_manager.hpp"
+#include "support/xvfb_display.hpp"
+
+namespace {
+
+using platform::x11::FrameOf;
+using platform::x11::MappedStack;
+using testing_support::TestWindow;
+using testing_support::WaitForScreen;
+
+class X11WindowsTest : public ::testing::Test {
+protected:
+    void Begin(bool withWindowManager)
+    {
+        std::string error;
+        ASSERT_TRUE(xvfb_.Start(error)) << error;
+        watcher_ = XOpenDisplay(nullptr);
+        ASSERT_NE(watcher_, nullptr);
+        if (withWindowManager) {
+            ASSERT_TRUE(manager_.Start(watcher_)) << "jwm did not start";
+        }
+    }
+    void TearDown() override
+    {
+        if (overlay_ != nullptr) glfwDestroyWindow(overlay_);
+        if (glfwStarted_) glfwTerminate();
+        platform::x11::CloseMainDisplay();
+        if (watcher_ != nullptr) XCloseDisplay(watcher_);
+        manager_.Stop();
+    }
+
+    // The overlay as the application makes it: a GLFW window with its hints, styled here.
+    void MakeOverlay()
+    {
+        ASSERT_TRUE(glfwInit());
+        glfwStarted_ = true;
+        glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+        glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
+        glfwWindowHint(GLFW_FLOATING, GLFW_TRUE);
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        glfwWindowHint(GLFW_FOCUSED, GLFW_FALSE);
+        glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
+        glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+        glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
+        overlay_ = glfwCreateWindow(64, 64, "Corvanta overlay", nullptr, nullptr);
+        ASSERT_NE(overlay_, nullptr);
+        platform::MakeOverlayWindow(overlay_);
+        platform::SetMousePassThrough(overlay_, true);
+    }
+
+    // Shows the overlay over the game's picture, as the overlay placement does.
+    void ShowOverlayOver(const TestWindow& game)
+    {
+        platform::WindowRect rect;
+        ASSERT_TRUE(WaitForScreen(watcher_, [&] { return platform::VisibleWindowRect(game.WindowId(), rect); }));
+        glfwSetWindowPos(overlay_, rect.x, rect.y);
+        glfwSetWindowSize(overlay_, rect.width, rect.height);
+        platform::ShowOverlay(overlay_, true);
+        platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
+    }
+
+    unsigned long OverlayId() const { return glfwGetX11Window(overlay_); }
+
+    // Stack position of the windows' frames; -1 when not shown.
+    long Position(unsigned long window)
+    {
+        const std::vector<unsigned long> stack = MappedStack(watcher_);
+        const auto found = std::find(stack.begin(), stack.end(), FrameOf(watcher_, window));
+        return found == stack.end() ? -1 : static_cast<long>(found - stack.begin());
+    }
+    bool Under(unsigned long lower, unsigned long upper)
+    {
+        const long low = Position(lower), high = Position(upper);
+        return low >= 0 && high > low;
+    }
+    bool DirectlyUnder(unsigned long lower, unsigned long upper)
+    {
+        const long low = Position(lower);
+        return low >= 0 && Position(upper) == low + 1;
+    }
+
+    // A click at a point of the screen, as the user's mouse would make it.
+    void ClickAt(int x, int y)
+    {
+        XTestFakeMotionEvent(watcher_, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(watcher_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(watcher_, 1, False, CurrentTime);
+        XFlush(watcher_);
+    }
+
+    // The game reports a click in its window where the overlay lies over it.
+    void ExpectClickReachesGame(TestWindow& game, int x, int y)
+    {
+        platform::WindowRect rect;
+        ASSERT_TRUE(platform::VisibleWindowRect(game.WindowId(), rect));
+        ClickAt(rect.x + x, rect.y + y);
+        EXPECT_EQ(game.WaitLine("button ", 5000), "button 1 " + std::to_string(x) + " " + std::to_string(y));
+    }
+
+    XvfbDisplay xvfb_;
+    testing_support::WindowManager manager_;
+    Display* watcher_ = nullptr;
+    GLFWwindow* overlay_ = nullptr;
+    bool glfwStarted_ = false;
+};
+
+std::optional<platform::Window> Listed(unsigned long handle)
+{
+    for (const platform::Window& window : platform::ListWindows())
+        if (window.handle == handle) return window;
+    return std::nullopt;
+}
+
+TEST_F(X11WindowsTest, ListsTheGameWithItsProcessAndRectangleAndFollowsTheForegroundWindow)
+{
+    Begin(true);
+    TestWindow game, other;
+    ASSERT_TRUE(game.Start("Test Game", 640, 360));
+    ASSERT_TRUE(other.Start("Other Window", 320, 200));
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Listed(game.WindowId()) && Listed(other.WindowId()); }));
+    const platform::Window window = *Listed(game.WindowId());
+    EXPECT_EQ(window.title, "Test Game");
+    EXPECT_EQ(window.processId, static_cast<uint32_t>(game.Pid()));
+    EXPECT_EQ(platform::ProcessImagePath(window.processId),
+              std::filesystem::canonical(CORVANTA_BINARY_DIR "/corvanta_test_window").string());
+    EXPECT_EQ(platform::ListWindows().front().title, "Other Window");  // sorted by title
+
+    platform::WindowRect rect;
+    ASSERT_TRUE(platform::VisibleWindowRect(window.handle, rect));
+    EXPECT_EQ(rect.width, 640);
+    EXPECT_EQ(rect.height, 360);
+    EXPECT_TRUE(window.Activate());
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == window.handle; }));
+    EXPECT_TRUE(platform::IsForegroundProcess(window.processId));
+    ExpectClickReachesGame(game, 25, 40);  // the rectangle is where the picture is on the screen
+
+    ASSERT_TRUE(platform::ActivateWindow(*Listed(other.WindowId())));
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == other.WindowId(); }));
+    EXPECT_FALSE(platform::IsForegroundProcess(window.processId));
+
+    EXPECT_TRUE(platform::IsWindowOfProcess(window));
+    game.Stop();
+    EXPECT_TRUE(WaitForScreen(watcher_, [&] { return !platform::IsWindowOfProcess(window); }));
+    EXPECT_FALSE(platform::WindowFromHandle(window.handle));
+    EXPECT_FALSE(platform::VisibleWindowRect(window.handle, rect));
+}
+
+TEST_F(X11WindowsTest, TheOverlayStaysAboveTheGameAndLetsClicksThrough)
+{
+    Begin(true);
+    TestWindow game, other;
+    ASSERT_TRUE(game.Start("Test Game", 640, 360));
+    ASSERT_TRUE(other.Start("Other Window", 320, 200));
+    MakeOverlay();
+    ShowOverlayOver(game);
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(game.WindowId(), OverlayId()); }));
+    EXPECT_FALSE(Listed(OverlayId())) << "the program's own windows are never offered";
+    EXPECT_NE(platform::ForegroundWindow(), OverlayId()) << "showing the overlay took the focus";
+    EXPECT_TRUE(platform::x11::HasWmState(watcher_, OverlayId(), "_NET_WM_STATE_SKIP_TASKBAR"));
+
+    game.Send("raise");
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(other.WindowId(), game.WindowId()); }));
+    platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
+    EXPECT_TRUE(Under(game.WindowId(), OverlayId())) << "the raised game came over the overlay";
+    ExpectClickReachesGame(game, 100, 50);
+
+    // Kept with the game: directly above it, under a window opened over the game.
+    platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return DirectlyUnder(game.WindowId(), OverlayId()); }));
+    other.Send("raise");
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(game.WindowId(), other.WindowId()); }));
+    platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
+    EXPECT_TRUE(WaitForScreen(watcher_, [&] {
+        return DirectlyUnder(game.WindowId(), OverlayId()) && Under(OverlayId(), other.WindowId());
+    }));
+    game.Send("raise");
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(other.WindowId(), game.WindowId()); }));
+    platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return DirectlyUnder(game.WindowId(), OverlayId()); }));
+    ExpectClickReachesGame(game, 300, 200);
+
+    // Hidden and shown again, it comes back over the game with its styling.
+    platform::ShowOverlay(overlay_, false);
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Position(OverlayId()) < 0; }));
+    platform::ShowOverlay(overlay_, true);
+    platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] {
+        return Under(game.WindowId(), OverlayId()) &&
+               platform::x11::HasWmState(watcher_, OverlayId(), "_NET_WM_STATE_ABOVE");
+    }));
+    platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
+    ExpectClickReachesGame(game, 600, 300);
+}
+
+TEST_F(X11WindowsTest, WithoutAWindowManagerTheRootsWindowsAndTheFocusServe)
+{
+    Begin(false);
+    TestWindow game, other;
+    ASSERT_TRUE(game.Start("Test Game", 640, 360));
+    ASSERT_TRUE(other.Start("Other Window", 320, 200));
+    ASSERT_TRUE(Listed(game.WindowId()));
+    EXPECT_EQ(Listed(other.WindowId())->processId, static_cast<uint32_t>(other.Pid()));
+    EXPECT_TRUE(platform::ActivateWindow(*Listed(game.WindowId())));
+    EXPECT_EQ(platform::ForegroundWindow(), game.WindowId());
+
+    MakeOverlay();
+    ShowOverlayOver(game);
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(game.WindowId(), OverlayId()); }));
+    EXPECT_FALSE(Listed(OverlayId()));
+    game.Send("raise");
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(OverlayId(), game.WindowId()); }));
+    platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(game.WindowId(), OverlayId()); }));
+    ExpectClickReachesGame(game, 30, 30);
+}
+
+TEST_F(X11WindowsTest, ARunningInstancesHiddenLauncherIsShownAndRaised)
+{
+    Begin(true);
+    platform::ActivateRunningInstance();  // no instance runs: nothing happens
+    TestWindow launcher, game;
+    ASSERT_TRUE(launcher.Start("Corvanta", 400, 300, "Corvanta"));
+    ASSERT_TRUE(game.Start("Test Game", 640, 360));
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Listed(launcher.WindowId()).has_value(); }));
+    launcher.Send("hide");
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return !Listed(launcher.WindowId()); }));
+
+    platform::ActivateRunningInstance();
+    EXPECT_TRUE(WaitForScreen(watcher_, [&] {
+        return platform::ForegroundWindow() == launcher.WindowId() && Under(game.WindowId(), launcher.WindowId());
+    }));
+}
+
+}  // namespace
