@@ -113,8 +113,13 @@ protected:
     // The game reports a click in its window where the overlay lies over it.
     void ExpectClickReachesGame(TestWindow& game, int x, int y)
     {
-        platform::WindowRect rect;
+        platform::WindowRect rect, overlay;
         ASSERT_TRUE(platform::VisibleWindowRect(game.WindowId(), rect));
+        if (overlay_ != nullptr) {
+            ASSERT_TRUE(WaitForScreen(watcher_, [&] {
+                return platform::VisibleWindowRect(OverlayId(), overlay) && overlay.x == rect.x && overlay.y == rect.y;
+            })) << "the overlay lies at " << overlay.x << "," << overlay.y << ", the game at " << rect.x << "," << rect.y;
+        }
         ClickAt(rect.x + x, rect.y + y);
         EXPECT_EQ(game.WaitLine("button ", 5000), "button 1 " + std::to_string(x) + " " + std::to_string(y));
     }
@@ -204,14 +209,22 @@ TEST_F(X11WindowsTest, TheOverlayStaysAboveTheGameAndLetsClicksThrough)
     // Hidden and shown again, it comes back over the game with its styling.
     platform::ShowOverlay(overlay_, false);
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Position(OverlayId()) < 0; }));
-    platform::ShowOverlay(overlay_, true);
-    platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
+    ShowOverlayOver(game);
     ASSERT_TRUE(WaitForScreen(watcher_, [&] {
         return Under(game.WindowId(), OverlayId()) &&
                platform::x11::HasWmState(watcher_, OverlayId(), "_NET_WM_STATE_ABOVE");
     }));
     platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
     ExpectClickReachesGame(game, 600, 300);
+
+    // The menu opens: the overlay takes the pointer and the keys.
+    platform::SetMousePassThrough(overlay_, false);
+    platform::FocusGlfwWindow(overlay_);
+    EXPECT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == OverlayId(); }));
+    platform::WindowRect rect;
+    ASSERT_TRUE(platform::VisibleWindowRect(game.WindowId(), rect));
+    ClickAt(rect.x + 10, rect.y + 10);
+    EXPECT_EQ(game.WaitLine("button ", 300), "") << "a click went through the overlay while it takes the pointer";
 }
 
 TEST_F(X11WindowsTest, WithoutAWindowManagerTheRootsWindowsAndTheFocusServe)

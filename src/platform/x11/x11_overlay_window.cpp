@@ -97,6 +97,14 @@ void ShowOverlay(GLFWwindow* overlay, bool show)
     }
     const OverlayStyle style = Styles()[window];
     WriteStates(display, window, style);
+    // The overlay is placed over the game before it shows; marked as placed by the user, the
+    // position is one that window managers keep instead of placing the window themselves.
+    XSizeHints* hints = XAllocSizeHints();
+    long supplied = 0;
+    XGetWMNormalHints(display, window, hints, &supplied);
+    hints->flags |= USPosition | USSize;
+    XSetWMNormalHints(display, window, hints);
+    XFree(hints);
     // A user time of 0 asks the window manager not to give the window the focus when it maps.
     const long userTime = 0;
     XChangeProperty(display, window, AtomOf(display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
