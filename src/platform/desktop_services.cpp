@@ -11,7 +11,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kLogWarning = 2;
 
 const std::vector<std::string> kExecutableDialog = {
     "zenity",

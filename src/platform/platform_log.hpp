@@ -5,7 +5,8 @@
 namespace platform {
 
 // The platform layer lies below the program's log, so the log hands it its entry when it opens.
-// Levels are the log's: 0 info, 1 ok, 2 warning, 3 error.
+// Levels are the log's.
+enum PlatformLogLevel : int { kLogInfo = 0, kLogOk = 1, kLogWarning = 2, kLogError = 3 };
 using LogSink = void (*)(int level, bool toMessages, const std::string& sentence);
 void SetLogSink(LogSink sink);
 

@@ -16,8 +16,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kLogInfo = 0;
-constexpr int kLogWarning = 2;
 constexpr std::string_view kReservedInExec = " \t\n\"'\\><~|&;$*?#()`";
 constexpr std::string_view kEscapedInQuotes = "\"`$\\";
 

@@ -29,12 +29,13 @@ constexpr unsigned long kAllDesktops = 0xFFFFFFFF;
 // managers with focus-stealing prevention still honour it.
 constexpr long kSourcePager = 2;
 
-// The launcher window of a running instance: GLFW names its window class after the title unless
-// the program sets another, and the App titles its launcher window, and sets its class, "Corvanta".
+// The launcher window of a running instance. The App titles it "Corvanta", and GLFW names a
+// window's class after its title unless the program sets another, so both are "Corvanta"; the
+// App keeps them so (a class hint it sets must be "Corvanta" too).
 constexpr const char* kLauncherTitle = "Corvanta";
 constexpr const char* kLauncherClass = "Corvanta";
 
-const char* const kHelperWindowTypes[] = {
+const char* const kNormalWindowTypes[] = {
     "_NET_WM_WINDOW_TYPE_NORMAL",
     "_NET_WM_WINDOW_TYPE_DIALOG",
 };
@@ -45,7 +46,7 @@ bool IsToolWindow(Display* display, XWindow window, const XWindowAttributes& att
     if (HasWmState(display, window, "_NET_WM_STATE_SKIP_TASKBAR")) return true;
     const std::vector<unsigned long> types = CardinalsOf(display, window, "_NET_WM_WINDOW_TYPE", "ATOM");
     if (types.empty()) return false;
-    for (const char* type : kHelperWindowTypes)
+    for (const char* type : kNormalWindowTypes)
         if (std::find(types.begin(), types.end(), AtomOf(display, type)) != types.end()) return false;
     return true;
 }
