@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #define GLFW_INCLUDE_NONE
@@ -14,11 +15,13 @@
 #include <filesystem>
 #include <optional>
 
+#include "core/temp_folder.hpp"
 #include "platform/overlay_window.hpp"
 #include "platform/processes.hpp"
 #include "platform/window.hpp"
 #include "platform/x11/x11_connection.hpp"
 #include "platform/x11/x11_properties.hpp"
+#include "support/test_files.hpp"
 #include "support/test_window.hpp"
 #include "support/window_manager.hpp"
 #include "support/xvfb_display.hpp"
@@ -164,6 +167,20 @@ TEST_F(X11WindowsTest, ListsTheGameWithItsProcessAndRectangleAndFollowsTheForegr
     ASSERT_TRUE(platform::ActivateWindow(*Listed(other.WindowId())));
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == other.WindowId(); }));
     EXPECT_FALSE(platform::IsForegroundProcess(window.processId));
+
+    // The window's own icon, the larger of two, as a PNG file.
+    const long icons[] = {1, 1, 0xFF00FF00, 3, 2, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0, 0, 0};
+    XChangeProperty(watcher_, window.handle, XInternAtom(watcher_, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(icons), 11);
+    XSync(watcher_, False);
+    const TempFolder folder;
+    ASSERT_TRUE(window.SaveIcon((folder.path() / "icon.png").string()));
+    const std::string png = testing_support::ReadAll(folder.path() / "icon.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x03\0\0\0\x02", 8)) << "width 3, height 2";
+    const platform::Window withoutIcon = *Listed(other.WindowId());
+    EXPECT_FALSE(withoutIcon.SaveIcon((folder.path() / "none.png").string()));
 
     EXPECT_TRUE(platform::IsWindowOfProcess(window));
     game.Stop();
