@@ -17,6 +17,8 @@ packages=(
   libglfw3-dev libimgui-dev libx11-dev libxi-dev libxext-dev libxrandr-dev libfontconfig-dev
   # desktop services: opening files, the trash
   xdg-utils libglib2.0-bin
+  # the interface kit's shader compiler and fonts, and a system face its tests merge in
+  glslang-tools fonts-inter fonts-dejavu-core
   # displays for window tests, typed keys and clicks, a system tray
   xvfb xauth jwm libxtst-dev trayer x11-utils
 )

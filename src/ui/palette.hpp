@@ -1,0 +1,49 @@
+#pragma once
+
+// The interface scale, the sixteen palette colours of the light and dark theme, the seven
+// accent colours of effects, and the colour arithmetic every drawing uses. Colours are ImGui's
+// 32-bit packing: alpha in the top byte, red in the low byte. UI thread only.
+
+#include <imgui.h>
+
+#include <cstdint>
+
+namespace ui {
+
+// Design sizes are multiplied by it when drawn.
+extern float Scale;
+
+struct PaletteColors {
+    ImU32 Panel;
+    ImU32 Surface;
+    ImU32 Toast;
+    ImU32 Text;
+    ImU32 ToastText;
+    ImU32 InverseText;
+    ImU32 PrimaryHover;
+    ImU32 MutedText;
+    ImU32 Fill;
+    ImU32 FillHover;
+    ImU32 FillActive;
+    ImU32 Track;
+    ImU32 Danger;
+    ImU32 Warning;
+    ImU32 PanelEdge;
+    ImU32 ToastEdge;
+    bool DarkTheme;
+};
+// Light values until the first SetTheme.
+extern PaletteColors Palette;
+
+// 0xRRGGBB: red-pink, orange, yellow, green, sky, blue, violet.
+extern const uint32_t AccentColors[7];
+
+void SetTheme(bool dark);
+// Alpha times the factor clamped to [0, 1], rounded half up.
+ImU32 WithAlpha(ImU32 colour, float factor);
+// Each channel blended with t clamped to [0, 1], rounded half up.
+ImU32 LerpColor(ImU32 a, ImU32 b, float t);
+// Accent index mod 7, opaque.
+ImU32 AccentColor(uint64_t index);
+
+}  // namespace ui

@@ -1,0 +1,164 @@
+#include "ui/text.hpp"
+
+#include "ui/fonts.hpp"
+#include "ui/palette.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ui {
+
+namespace {
+
+constexpr float BodySize = 19.2f;
+constexpr const char* Ellipsis = "...";
+
+bool IsContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+bool IsAsciiLetterOrDigit(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+ImVec2 CurrentTextSize(std::string_view text, float wrapWidth = -1)
+{
+    return ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, wrapWidth);
+}
+
+void AddText(ImDrawList* drawList, ImVec2 position, ImU32 colour, std::string_view text, float wrapWidth = 0)
+{
+    drawList->AddText(ImGui::GetFont(), ImGui::GetFontSize(), position, colour, text.data(), text.data() + text.size(),
+                      wrapWidth);
+}
+
+}  // namespace
+
+ImVec2 MeasureText(std::string_view text, float size, bool bold, float wrapWidth)
+{
+    PushFont(size, bold);
+    const ImVec2 measured = CurrentTextSize(text, wrapWidth);
+    PopFont();
+    return measured;
+}
+
+std::string VisibleLabel(std::string_view label)
+{
+    if (label.size() < 2) return std::string(label);
+    return std::string(label.substr(0, label.find("##")));
+}
+
+void DrawTextFit(ImDrawList* drawList, float x0, float x1, float y, std::string_view text, ImU32 colour, float size,
+                 bool bold, bool centred)
+{
+    PushFont(size, bold);
+    const ImVec2 whole = CurrentTextSize(text);
+    const float room = x1 - x0;
+    const float top = y - whole.y / 2;
+    if (whole.x <= room + 0.5f) {
+        AddText(drawList, ImVec2(centred ? x0 + (room - whole.x) / 2 : x0, top), colour, text);
+        PopFont();
+        return;
+    }
+    const float ellipsis = CurrentTextSize(Ellipsis).x;
+    size_t kept = 0;
+    for (size_t end = 1; end <= text.size(); ++end) {
+        if (end < text.size() && IsContinuation(text[end])) continue;
+        if (CurrentTextSize(text.substr(0, end)).x + ellipsis > room) break;
+        kept = end;
+    }
+    AddText(drawList, ImVec2(x0, top), colour, std::string(text.substr(0, kept)) + Ellipsis);
+    PopFont();
+}
+
+float DrawWrappedText(ImDrawList* drawList, ImVec2 position, float rightEdge, std::string_view text, ImU32 colour,
+                      float size, bool bold)
+{
+    PushFont(size, bold);
+    const float wrap = rightEdge - position.x;
+    const float height = CurrentTextSize(text, wrap).y;
+    AddText(drawList, position, colour, text, wrap);
+    PopFont();
+    return height;
+}
+
+std::vector<std::string> WrapWords(std::string_view text, float size, bool bold, float maxWidth)
+{
+    std::vector<std::string> tokens;
+    std::string token;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        token += c;
+        const bool last = i + 1 == text.size();
+        const bool breakAfter = c == ' ' || c == '-' || c == '_';
+        const bool caseBreak = !last && c >= 'a' && c <= 'z' && text[i + 1] >= 'A' && text[i + 1] <= 'Z';
+        if (last || breakAfter || caseBreak) {
+            tokens.push_back(token);
+            token.clear();
+        }
+    }
+
+    PushFont(size, bold);
+    std::vector<std::string> lines;
+    std::string line;
+    for (const std::string& t : tokens) {
+        const std::string trimmed = TrimSpaces(line);
+        const std::string candidate = TrimSpaces(line + t);
+        if (!trimmed.empty() && CurrentTextSize(candidate).x > maxWidth) {
+            lines.push_back(trimmed);
+            line = t;
+        } else {
+            line += t;
+        }
+    }
+    const std::string trimmed = TrimSpaces(line);
+    if (!trimmed.empty()) lines.push_back(trimmed);
+    PopFont();
+    return lines;
+}
+
+std::string TrimSpaces(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::string Monogram(std::string_view name)
+{
+    size_t at = 0;
+    while (at < name.size() && static_cast<unsigned char>(name[at]) < 0x80 && !IsAsciiLetterOrDigit(name[at])) ++at;
+    if (at == name.size()) return "?";
+    size_t end = at + 1;
+    while (end < name.size() && IsContinuation(name[end])) ++end;
+    if (end > at + 1) return std::string(name.substr(at, end - at));
+
+    std::string letters(1, static_cast<char>(std::toupper(static_cast<unsigned char>(name[at]))));
+    for (size_t i = at + 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if (static_cast<unsigned char>(c) >= 0x80) break;
+        if (!IsAsciiLetterOrDigit(c)) continue;
+        letters += c;
+        break;
+    }
+    return letters;
+}
+
+float PillWidth(std::string_view text)
+{
+    const float s = Scale;
+    return std::max(38.4f * s, MeasureText(text, BodySize, true).x + 22.4f * s);
+}
+
+void DrawPill(ImDrawList* drawList, ImVec2 position, float height, std::string_view text, ImU32 fill,
+              ImU32 textColour)
+{
+    const float width = PillWidth(text);
+    drawList->AddRectFilled(position, ImVec2(position.x + width, position.y + height), fill, 9.6f * Scale);
+    DrawTextFit(drawList, position.x, position.x + width, position.y + height / 2, text, textColour, BodySize, true,
+                true);
+}
+
+}  // namespace ui

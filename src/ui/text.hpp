@@ -1,0 +1,37 @@
+#pragma once
+
+// Text operations every widget needs: labels, measuring, one line fitted between two x
+// positions, wrapped text, names split into lines, monograms and pills. Sizes are design
+// sizes (see fonts.hpp); everything here runs inside an ImGui frame.
+
+#include <imgui.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+// The size of the whole text ("##" not hidden); a negative wrap width wraps nowhere.
+ImVec2 MeasureText(std::string_view text, float size, bool bold, float wrapWidth = -1);
+// The text before the first "##"; the whole label when it has none or is shorter than two.
+std::string VisibleLabel(std::string_view label);
+// One line between x0 and x1 centred on y; cut with "..." at a character boundary when it
+// does not fit (then left-aligned even when centred was asked).
+void DrawTextFit(ImDrawList* drawList, float x0, float x1, float y, std::string_view text, ImU32 colour, float size,
+                 bool bold, bool centred);
+// Wrapped at the right edge; returns the height drawn.
+float DrawWrappedText(ImDrawList* drawList, ImVec2 position, float rightEdge, std::string_view text, ImU32 colour,
+                      float size, bool bold);
+// Lines of at most maxWidth, broken after spaces, '-' and '_' and before an upper-case letter
+// that follows a lower-case one; a single word wider than that stays whole.
+std::vector<std::string> WrapWords(std::string_view text, float size, bool bold, float maxWidth);
+// Without ASCII spaces at both ends.
+std::string TrimSpaces(std::string_view text);
+// One or two characters standing for a name; "?" when it has no letter or digit.
+std::string Monogram(std::string_view name);
+float PillWidth(std::string_view text);
+void DrawPill(ImDrawList* drawList, ImVec2 position, float height, std::string_view text, ImU32 fill,
+              ImU32 textColour);
+
+}  // namespace ui

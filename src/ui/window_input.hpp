@@ -1,0 +1,34 @@
+#pragma once
+
+// One ImGui context per window, fed from GLFW. The window's GLFW user pointer leads its
+// callbacks to its own record, so each window's keys, characters, buttons and scrolling reach
+// its own context whichever context is current. Main thread only.
+
+#include <imgui.h>
+
+struct GLFWwindow;
+struct GLFWcursor;
+
+namespace ui {
+
+struct WindowInput {
+    GLFWwindow* Window = nullptr;  // not owned
+    ImGuiContext* Context = nullptr;
+    double LastTime = 0;
+    bool CursorInside = false;
+    // Buttons pressed since the last frame: a press and release between two frames still
+    // counts as a click.
+    bool JustPressed[5] = {};
+    GLFWcursor* Cursors[ImGuiMouseCursor_COUNT] = {};
+};
+
+// Makes the window's context (current afterwards) and takes the window's callbacks and user
+// pointer. The record must stay at its address until DetachWindowInput.
+void AttachWindowInput(WindowInput& input, GLFWwindow* window);
+// Gives the callbacks back, forgets the kit state and destroys the context.
+void DetachWindowInput(WindowInput& input);
+// Makes the window's context current, hands it the window's size, time, mouse and cursor
+// shape, and starts an ImGui frame.
+void BeginWindowFrame(WindowInput& input);
+
+}  // namespace ui
