@@ -1,0 +1,111 @@
+#include "support/ui_harness.hpp"
+#include "ui/text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Text, VisibleLabelAndTrimSpaces)
+{
+    struct Case {
+        const char* label;
+        const char* visible;
+    };
+    const Case labels[] = {{"Save##preset", "Save"}, {"##hidden", ""}, {"#", "#"}, {"Plain", "Plain"}, {"", ""}};
+    for (const Case& c : labels) EXPECT_EQ(ui::VisibleLabel(c.label), c.visible) << c.label;
+    const Case trims[] = {{"  a b  ", "a b"}, {"   ", ""}, {"\ta ", "\ta"}, {"x", "x"}};
+    for (const Case& c : trims) EXPECT_EQ(ui::TrimSpaces(c.label), c.visible) << c.label;
+}
+
+TEST(Text, Monogram)
+{
+    struct Case {
+        const char* name;
+        const char* monogram;
+    };
+    const Case cases[] = {
+        {"ambient occlusion", "Am"}, {"x-ray", "Xr"},   {"7 days", "7d"},        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9"},
+        {" -- !", "?"},              {"", "?"},         {"a\xC3\xA9", "A"},      {"  Depth", "De"},
+        {"Q", "Q"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ui::Monogram(c.name), c.monogram) << c.name;
+}
+
+TEST(Text, WrapWordsBreaksAtSpacesDashesUnderscoresAndCaseChanges)
+{
+    UiHarness ui;
+    ui.Frame([&] {
+        const float oneWord = ui::MeasureText("Occlusion", 19.2f, true).x + 1;
+        using Lines = std::vector<std::string>;
+        EXPECT_EQ(ui::WrapWords("Ambient Occlusion", 19.2f, true, oneWord), (Lines{"Ambient", "Occlusion"}));
+        EXPECT_EQ(ui::WrapWords("DepthOfField", 19.2f, true, 1), (Lines{"Depth", "Of", "Field"}));
+        EXPECT_EQ(ui::WrapWords("FXAA", 19.2f, true, 1), (Lines{"FXAA"})) << "all capitals is one token";
+        EXPECT_EQ(ui::WrapWords("film-grain_v2", 19.2f, true, 1), (Lines{"film-", "grain_", "v2"}));
+        EXPECT_EQ(ui::WrapWords("Ambient Occlusion", 19.2f, true, 1000), (Lines{"Ambient Occlusion"}));
+        EXPECT_EQ(ui::WrapWords("   ", 19.2f, true, 1000), (Lines{}));
+    });
+}
+
+// Glyph quads drawn in one colour.
+int GlyphsDrawn(const UiHarness& ui, ImU32 colour)
+{
+    return static_cast<int>(ui.VerticesOfColour(colour).size() / 4);
+}
+
+TEST(Text, DrawTextFitCutsWithAnEllipsisAtCharacterBoundaries)
+{
+    UiHarness ui;
+    const ImU32 colour = 0xFF123456;
+    float width = 0;
+    int keptWhenCut = 0;  // the letters of the longest prefix that fits with the dots
+    ui.Frame([&] {
+        width = ui::MeasureText("Save", 19.2f, true).x;
+        const float dots = ui::MeasureText("...", 19.2f, true).x;
+        while (keptWhenCut < 4 &&
+               ui::MeasureText(std::string("Save", keptWhenCut + 1), 19.2f, true).x + dots <= width - 0.6f) {
+            ++keptWhenCut;
+        }
+    });
+
+    struct Case {
+        const char* what;
+        const char* text;
+        float room;
+        int glyphs;
+    };
+    const Case cases[] = {
+        {"exactly 0.5 wider than the room still fits", "Save", width - 0.5f, 4},
+        {"wider still is cut", "Save", width - 0.6f, keptWhenCut + 3},
+        {"nothing fits but the ellipsis", "Save", 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.Frame([&] {
+            ui::DrawTextFit(ImGui::GetWindowDrawList(), 10, 10 + c.room, 50, c.text, colour, 19.2f, true, true);
+        });
+        EXPECT_EQ(GlyphsDrawn(ui, colour), c.glyphs);
+    }
+
+    // A cut never splits a two-byte character: every glyph before the dots is the whole e-acute.
+    const char* accents = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+    ui.Frame([&] {
+        const float two = ui::MeasureText("\xC3\xA9\xC3\xA9", 19.2f, true).x + ui::MeasureText("...", 19.2f, true).x;
+        ui::DrawTextFit(ImGui::GetWindowDrawList(), 0, two + 0.4f, 50, accents, colour, 19.2f, true, false);
+    });
+    const std::vector<ImDrawVert> glyphs = ui.VerticesOfColour(colour);
+    ASSERT_EQ(glyphs.size(), 4u * 5);
+    EXPECT_EQ(glyphs[0].uv.x, glyphs[4].uv.x);
+    EXPECT_NE(glyphs[0].uv.x, glyphs[8].uv.x) << "then the dots";
+    EXPECT_GE(UiHarness::Bounds(glyphs).Min.x, 0) << "cut text is left-aligned";
+}
+
+TEST(Text, PillsHaveAMinimumWidth)
+{
+    UiHarness ui;
+    ui.Frame([&] {
+        EXPECT_FLOAT_EQ(ui::PillWidth(""), 38.4f);
+        EXPECT_FLOAT_EQ(ui::PillWidth("Missing effect"), ui::MeasureText("Missing effect", 19.2f, true).x + 22.4f);
+    });
+}
+
+}  // namespace
