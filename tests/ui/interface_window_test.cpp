@@ -1,0 +1,316 @@
+// The kit in a real window under Xvfb, drawn by its Vulkan renderer on lavapipe with the
+// validation layer on: the gallery of widgets in both themes with one picture of the program's
+// own, read back from the X server; and the window layer's input reaching each window's own
+// context.
+
+#include "core/gpu/gpu_barriers.hpp"
+#include "core/gpu/window_target.hpp"
+#include "support/vulkan_test_support.hpp"
+#include "support/xvfb_display.hpp"
+#include "ui/buttons.hpp"
+#include "ui/fields.hpp"
+#include "ui/fonts.hpp"
+#include "ui/imgui_keys.hpp"
+#include "ui/interface_renderer.hpp"
+#include "ui/palette.hpp"
+#include "ui/style.hpp"
+#include "ui/text.hpp"
+#include "ui/tile_face.hpp"
+#include "ui/window_input.hpp"
+
+#define GLFW_INCLUDE_VULKAN
+#include <GLFW/glfw3.h>
+#include <imgui_internal.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stb/stb_image_write.h>
+
+// GLFW's native-access calls, declared here because its native header also wants the
+// XRandR development headers.
+extern "C" Display* glfwGetX11Display(void);
+extern "C" Window glfwGetX11Window(GLFWwindow* window);
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int Width = 720;
+constexpr int Height = 400;
+
+// A 4 x 4 picture in four single-colour quadrants: red, green / blue, white.
+constexpr uint32_t QuadrantColours[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
+
+GpuImage UploadQuadrants()
+{
+    uint32_t pixels[16];
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) pixels[y * 4 + x] = QuadrantColours[(y / 2) * 2 + x / 2];
+    }
+    GpuImage image;
+    EXPECT_TRUE(CreateImage(gVulkan, image, 4, 4, 1, VK_FORMAT_R8G8B8A8_UNORM,
+                            VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT));
+    GpuBuffer staging;
+    EXPECT_TRUE(gVulkan.CreateBuffer(staging, sizeof pixels, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, true, false));
+    std::memcpy(staging.mapped, pixels, sizeof pixels);
+    VkCommandBuffer commands = gVulkan.BeginOneShot();
+    InitImageLayout(commands, image);
+    VkBufferImageCopy copy{};
+    copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    copy.imageExtent = {4, 4, 1};
+    vkCmdCopyBufferToImage(commands, staging.buffer, image.image, VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
+    FullBarrier(commands);
+    EXPECT_TRUE(gVulkan.SubmitOneShot(commands));
+    gVulkan.DestroyBuffer(staging);
+    return image;
+}
+
+// The window's pixels as the X server has them, 0xRRGGBB each.
+std::vector<uint32_t> ReadWindow(GLFWwindow* window)
+{
+    Display* display = glfwGetX11Display();
+    XSync(display, False);
+    XImage* image = XGetImage(display, glfwGetX11Window(window), 0, 0, Width, Height, AllPlanes, ZPixmap);
+    std::vector<uint32_t> pixels;
+    if (!image) return pixels;
+    for (int y = 0; y < Height; ++y) {
+        for (int x = 0; x < Width; ++x) pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+void WritePng(const std::vector<uint32_t>& pixels, const std::string& path)
+{
+    std::vector<unsigned char> rgb;
+    for (uint32_t pixel : pixels) {
+        rgb.push_back(static_cast<unsigned char>(pixel >> 16));
+        rgb.push_back(static_cast<unsigned char>(pixel >> 8));
+        rgb.push_back(static_cast<unsigned char>(pixel));
+    }
+    EXPECT_NE(stbi_write_png(path.c_str(), Width, Height, 3, rgb.data(), Width * 3), 0);
+}
+
+// 0xRRGGBB of a palette colour drawn opaque.
+uint32_t Rgb(ImU32 colour)
+{
+    return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
+
+void ExpectColourNear(uint32_t actual, uint32_t expected, const char* what)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int a = static_cast<int>((actual >> shift) & 0xFF);
+        const int e = static_cast<int>((expected >> shift) & 0xFF);
+        EXPECT_NEAR(a, e, 2) << what << std::hex << ": 0x" << actual << " instead of 0x" << expected;
+    }
+}
+
+class InterfaceWindowTest : public GpuTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        GpuTest::SetUpTestSuite();
+        display_ = std::make_unique<XvfbDisplay>();
+        if (!display_->Start(startError_)) return;
+        if (glfwInit() != GLFW_TRUE) startError_ = "GLFW could not start on " + display_->Name();
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (startError_.empty()) glfwTerminate();
+        display_.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(startError_.empty()) << startError_;
+        OpenContext(false);
+    }
+
+    GLFWwindow* MakeWindow()
+    {
+        glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+        glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+        return glfwCreateWindow(Width, Height, "Corvanta kit gallery", nullptr, nullptr);
+    }
+
+    static inline std::unique_ptr<XvfbDisplay> display_;
+    static inline std::string startError_;
+};
+
+// One theme's half of the gallery.
+struct GalleryPanel {
+    bool Dark;
+    float Left;
+    ImVec2 PrimaryButton;  // where the primary button went
+};
+
+void DrawPanel(GalleryPanel& panel, float& slider)
+{
+    ui::SetTheme(panel.Dark);
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const float x = panel.Left;
+    drawList->AddRectFilled(ImVec2(x, 0), ImVec2(x + Width / 2.0f, Height), ui::Palette.Surface);
+    ui::DrawTextFit(drawList, x + 20, x + 340, 30, panel.Dark ? "Dark theme" : "Light theme", ui::Palette.Text, 24.96f,
+                    true, false);
+    panel.PrimaryButton = ImVec2(x + 20, 60);
+    ImGui::PushID(panel.Dark);
+    ui::Button("Save", panel.PrimaryButton, 40, ui::Primary);
+    ui::Button("Cancel", ImVec2(x + 140, 60), 40, ui::Secondary);
+    ui::Button("Later", ImVec2(x + 260, 60), 40, ui::Quiet);
+    ui::ToggleSwitch("##switch", ImVec2(x + 20, 120), true);
+    ui::ToggleSwitch("##off", ImVec2(x + 90, 120), false);
+    ui::PowerButton("##power", ImVec2(x + 160, 114), true, nullptr);
+    ui::SegmentedChoice("segments", ImVec2(x + 20, 170), {"Low", "Medium", "High"}, 1, true);
+    ui::SliderSpec spec;
+    spec.Label = "Strength";
+    spec.Max = 100;
+    spec.Format = "%.0f %%";
+    spec.FillColor = ui::AccentColor(4);
+    ui::SliderField("slider", ImVec2(x + 20, 230), ImVec2(320, 44), spec, slider);
+    ui::TileFace tile;
+    tile.Name = "Ambient Occlusion";
+    tile.Accent = ui::AccentColor(panel.Dark ? 5 : 1);
+    tile.Ripple = 1;
+    tile.Emphasis = 1;
+    tile.DotFill = 1;
+    tile.DotCore = 1;
+    ui::DrawTileFace(drawList, ImVec2(x + 20, 290), ImVec2(x + 150, 380), tile);
+    ImGui::PopID();
+}
+
+TEST_F(InterfaceWindowTest, GalleryInBothThemesWithAPictureDrawsWhereItShould)
+{
+    GLFWwindow* window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    WindowTarget target;
+    std::string error;
+    testing::internal::CaptureStderr();  // the target logs its present mode
+    const bool created = target.Create(window, false, error);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(created) << error;
+
+    ui::WindowInput input;
+    ui::AttachWindowInput(input, window);
+    ui::LoadFonts(ui::InterRegularFace(), {}, ui::InterSemiBoldFace(), {}, ui::InterBoldFace());
+    ui::InterfaceRenderer renderer;
+    ASSERT_TRUE(renderer.Init(target.renderPass, 2, error)) << error;
+    ASSERT_TRUE(renderer.UploadFonts());
+    GpuImage picture = UploadQuadrants();
+    const ImTextureID texture = renderer.AddTexture(picture.sampledView);
+    ASSERT_NE(texture, nullptr);
+
+    const ImVec2 pictureMin(560, 280);
+    const float pictureSize = 112;
+    GalleryPanel panels[2] = {{false, 0, {}}, {true, Width / 2.0f, {}}};
+    float slider = 65;
+    int presented = 0;
+    for (int frame = 0; frame < 12 && presented < 3; ++frame) {
+        glfwPollEvents();
+        ui::BeginWindowFrame(input);
+        ui::ApplyTheme(ImGui::GetStyle());
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(Width, Height));
+        ImGui::Begin("##gallery", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+        for (GalleryPanel& panel : panels) DrawPanel(panel, slider);
+        ImGui::GetWindowDrawList()->AddImage(texture, pictureMin,
+                                             ImVec2(pictureMin.x + pictureSize, pictureMin.y + pictureSize));
+        ImGui::End();
+        ImGui::Render();
+
+        if (!target.BeginFrame(true)) continue;
+        const VkClearColorValue grey = {{0.5f, 0.5f, 0.5f, 1.0f}};
+        const VkImageSubresourceRange range = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        vkCmdClearColorImage(target.commandBuffer, target.currentImage, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &grey, 1,
+                             &range);
+        target.BeginRenderPass();
+        renderer.Render(ImGui::GetDrawData(), target.commandBuffer);
+        target.EndFrame();
+        ++presented;
+    }
+    vkQueueWaitIdle(gVulkan.queue);
+    ASSERT_EQ(presented, 3);
+
+    const std::vector<uint32_t> pixels = ReadWindow(window);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(Width * Height));
+    WritePng(pixels, std::string(CORVANTA_BINARY_DIR) + "/ui-gallery.png");
+    const auto at = [&](float x, float y) { return pixels[static_cast<int>(y) * Width + static_cast<int>(x)]; };
+
+    // The picture's quadrants where they were drawn.
+    const float quarter = pictureSize / 4;
+    ExpectColourNear(at(pictureMin.x + quarter, pictureMin.y + quarter), 0xFF0000, "top-left quadrant");
+    ExpectColourNear(at(pictureMin.x + 3 * quarter, pictureMin.y + quarter), 0x00FF00, "top-right quadrant");
+    ExpectColourNear(at(pictureMin.x + quarter, pictureMin.y + 3 * quarter), 0x0000FF, "bottom-left quadrant");
+    ExpectColourNear(at(pictureMin.x + 3 * quarter, pictureMin.y + 3 * quarter), 0xFFFFFF, "bottom-right quadrant");
+
+    // The primary button's fill in its rounded left end: Text of each theme.
+    ui::SetTheme(false);
+    const uint32_t lightText = Rgb(ui::Palette.Text);
+    const uint32_t lightSurface = Rgb(ui::Palette.Surface);
+    ui::SetTheme(true);
+    const uint32_t darkText = Rgb(ui::Palette.Text);
+    const uint32_t darkSurface = Rgb(ui::Palette.Surface);
+    ui::SetTheme(false);
+    ExpectColourNear(at(panels[0].PrimaryButton.x + 12, panels[0].PrimaryButton.y + 20), lightText, "light button");
+    ExpectColourNear(at(panels[1].PrimaryButton.x + 12, panels[1].PrimaryButton.y + 20), darkText, "dark button");
+    ExpectColourNear(at(300, 390), lightSurface, "light panel");
+    ExpectColourNear(at(Width - 10, 390), darkSurface, "dark panel");
+
+    renderer.RemoveTexture(texture);
+    renderer.Shutdown();
+    DestroyImage(gVulkan, picture);
+    ui::DetachWindowInput(input);
+    target.Destroy();
+    glfwDestroyWindow(window);
+}
+
+TEST_F(InterfaceWindowTest, EachWindowsInputReachesItsOwnContext)
+{
+    GLFWwindow* launcher = MakeWindow();
+    GLFWwindow* overlay = MakeWindow();
+    ASSERT_TRUE(launcher && overlay);
+    ui::WindowInput launcherInput;
+    ui::WindowInput overlayInput;
+    ui::AttachWindowInput(launcherInput, launcher);
+    ui::AttachWindowInput(overlayInput, overlay);
+    ASSERT_NE(launcherInput.Context, overlayInput.Context);
+
+    // GLFW hands back the kit's callbacks when they are replaced; call them as GLFW would.
+    const GLFWkeyfun key = glfwSetKeyCallback(launcher, nullptr);
+    glfwSetKeyCallback(launcher, key);
+    const GLFWcharfun character = glfwSetCharCallback(overlay, nullptr);
+    glfwSetCharCallback(overlay, character);
+    const GLFWscrollfun scroll = glfwSetScrollCallback(overlay, nullptr);
+    glfwSetScrollCallback(overlay, scroll);
+    ASSERT_TRUE(key && character && scroll);
+
+    ImGui::SetCurrentContext(overlayInput.Context);
+    key(launcher, GLFW_KEY_RIGHT, 0, GLFW_PRESS, 0);
+    key(launcher, GLFW_KEY_LEFT_SHIFT, 0, GLFW_PRESS, 0);
+    character(overlay, 'x');
+    scroll(overlay, 0, 2);
+    EXPECT_EQ(ImGui::GetCurrentContext(), overlayInput.Context) << "the current context is left alone";
+
+    const int right = ui::KeyIndex(shortcut_key::RightArrow);
+    EXPECT_TRUE(launcherInput.Context->IO.KeysDown[right]);
+    EXPECT_TRUE(launcherInput.Context->IO.KeyShift);
+    EXPECT_FALSE(overlayInput.Context->IO.KeysDown[right]);
+    EXPECT_EQ(overlayInput.Context->IO.InputQueueCharacters.Size, 1);
+    EXPECT_EQ(launcherInput.Context->IO.InputQueueCharacters.Size, 0);
+    EXPECT_EQ(overlayInput.Context->IO.MouseWheel, 2);
+    EXPECT_EQ(launcherInput.Context->IO.KeyMap[ImGuiKey_Enter], ui::KeyIndex(shortcut_key::Enter));
+
+    key(launcher, GLFW_KEY_RIGHT, 0, GLFW_RELEASE, 0);
+    EXPECT_FALSE(launcherInput.Context->IO.KeysDown[right]);
+
+    ui::DetachWindowInput(launcherInput);
+    ui::DetachWindowInput(overlayInput);
+    EXPECT_EQ(glfwGetWindowUserPointer(launcher), nullptr);
+    glfwDestroyWindow(launcher);
+    glfwDestroyWindow(overlay);
+}
+
+}  // namespace
