@@ -1,5 +1,6 @@
 #include "ui/fonts.hpp"
 
+#include "platform/font_files.hpp"
 #include "platform/mapped_file.hpp"
 #include "ui/font_scripts.hpp"
 #include "ui/kit_state.hpp"
@@ -37,10 +38,10 @@ constexpr int BodyBake = 1;
 constexpr float LargeBoldFrom = 24.96f;
 constexpr float RebakeRatio = 1.25f;
 constexpr uint64_t LargestFontFile = 0x7FFFFFFE;
-// Horizontal oversampling: 2 keeps small text crisp at half the atlas of ImGui's 3; the
-// fallback scripts' glyphs are broad enough for 1.
-constexpr int MainOversample = 2;
-constexpr int FallbackOversample = 1;
+// Horizontal oversampling: 2 keeps small text crisp at two thirds of the atlas of ImGui's 3;
+// from the headings' sizes on, and for the fallback scripts, glyphs are broad enough for 1.
+constexpr int SmallTextOversample = 2;
+constexpr float LargeTextPixels = 20;
 
 // Fallback faces with the ranges each adds.
 struct MergeChain {
@@ -169,7 +170,7 @@ ImFont* FontFace::Add(bool merge, float pixels, const ImWchar* ranges) const
     config.FontNo = Index;
     config.FontDataOwnedByAtlas = false;
     config.MergeMode = merge;
-    config.OversampleH = merge ? FallbackOversample : MainOversample;
+    config.OversampleH = merge || pixels >= LargeTextPixels ? 1 : SmallTextOversample;
     config.GlyphRanges = ranges ? ranges : MainGlyphRanges;
     return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(bytes.Data),
                                                        static_cast<int>(bytes.Size), pixels, &config);
@@ -184,6 +185,18 @@ std::pair<const unsigned char*, uint64_t> MapFontFile(const FontFace& face)
     const std::pair<const unsigned char*, uint64_t> mapped{file.Data, file.Size};
     files.emplace(face.Path, mapped);
     return mapped;
+}
+
+std::vector<FontFace> SystemFallbackFaces(bool bold)
+{
+    std::vector<FontFace> faces;
+    for (const platform::FontFileEntry& file : platform::FallbackFontFiles(bold)) {
+        FontFace face;
+        face.Path = file.path;
+        face.Index = file.faceIndex;
+        faces.push_back(face);
+    }
+    return faces;
 }
 
 void AddMergeFonts(const std::vector<FontFace>& faces, float pixels)

@@ -41,6 +41,9 @@ FontFace InterRegularFace();
 FontFace InterSemiBoldFace();
 FontFace InterBoldFace();
 
+// The system's fallback faces, from fontconfig through the platform layer, in its order.
+std::vector<FontFace> SystemFallbackFaces(bool bold);
+
 // Adds the three faces, each at its reference sizes with its fallbacks merged, to the current
 // context's atlas and builds it; a missing or broken regular face is replaced by ImGui's own
 // font. Call once per context, outside a frame.

@@ -205,4 +205,14 @@ TEST(Fonts, MergedFallbacksDrawTheirGlyphsAndCharactersBeyond16BitsDrawTheFallba
     });
 }
 
+TEST(Fonts, TheSystemsFallbackFacesKeepTheAtlasWithinBounds)
+{
+    UiHarness::Options options;
+    options.Fallbacks = ui::SystemFallbackFaces(false);
+    options.Scale = 2.0f;
+    UiHarness ui(options);
+    EXPECT_LE(ImGui::GetIO().Fonts->TexWidth, 4096);
+    EXPECT_LE(ImGui::GetIO().Fonts->TexHeight, 4096);
+}
+
 }  // namespace
