@@ -3,7 +3,8 @@
 //   corvanta_test_window [--title TEXT] [--size WxH] [--class NAME]
 //
 // Standard output, one line each: "ready 0x<window id>" once the window is mapped and painted,
-// "size W H" after a resize, "button N X Y" for a mouse press, "key NAME" for a key press.
+// "size W H" after a resize, "button N X Y" for a mouse press, "key NAME" for a key press,
+// "painted T" once the server has drawn a picture (T: the monotonic clock in microseconds).
 // Standard input takes commands, one a line: "fill RRGGBB" paints one colour, "pattern" paints
 // the grid again, "resize W H", "raise", "hide" (withdraws it, as a program hiding its window
 // does), "title TEXT", "quit", and "close CLASS", which sends the window-manager close request
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "support/test_pattern.hpp"
@@ -68,6 +70,9 @@ void Paint(State& state)
             }
     }
     XSync(state.display, False);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("painted %lld\n", static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
 }
 
 void SetTitle(State& state, const std::string& title)

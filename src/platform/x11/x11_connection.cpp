@@ -16,13 +16,7 @@ Display* mainDisplay = nullptr;
 
 Display* MainDisplay()
 {
-    // Capture and other threads use Xlib too, so thread support must be on before any call.
-    static std::once_flag threads;
-    std::call_once(threads, [] { XInitThreads(); });
-    if (mainDisplay == nullptr) {
-        InstallErrorHandlers();
-        mainDisplay = XOpenDisplay(nullptr);
-    }
+    if (mainDisplay == nullptr) mainDisplay = OpenConnection();
     return mainDisplay;
 }
 
@@ -31,6 +25,15 @@ void CloseMainDisplay()
     if (mainDisplay == nullptr) return;
     XCloseDisplay(mainDisplay);
     mainDisplay = nullptr;
+}
+
+Display* OpenConnection()
+{
+    // Capture and other threads use Xlib too, so thread support must be on before any call.
+    static std::once_flag threads;
+    std::call_once(threads, [] { XInitThreads(); });
+    InstallErrorHandlers();
+    return XOpenDisplay(nullptr);
 }
 
 }  // namespace platform::x11

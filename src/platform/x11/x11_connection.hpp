@@ -13,4 +13,8 @@ Display* MainDisplay();
 // Closes it; the next MainDisplay opens a new one.
 void CloseMainDisplay();
 
+// A new connection for a thread of its own, to be closed with XCloseDisplay; nullptr when
+// there is no X display.
+Display* OpenConnection();
+
 }  // namespace platform::x11

@@ -41,15 +41,26 @@ XErrorTrap::XErrorTrap(Display* display) : display_(display), outer_(innermostTr
     innermostTrap = this;
 }
 
+namespace {
+
+// The server has answered every request sent so far (the last one had a reply), so every
+// error of them has been seen and a round trip would add nothing.
+bool AllAnswered(Display* display)
+{
+    return LastKnownRequestProcessed(display) == NextRequest(display) - 1;
+}
+
+}  // namespace
+
 XErrorTrap::~XErrorTrap()
 {
-    if (display_ != nullptr) XSync(display_, False);
+    if (display_ != nullptr && !AllAnswered(display_)) XSync(display_, False);
     innermostTrap = outer_;
 }
 
 int XErrorTrap::Sync()
 {
-    XSync(display_, False);
+    if (!AllAnswered(display_)) XSync(display_, False);
     return firstError_;
 }
 
