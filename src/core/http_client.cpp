@@ -203,6 +203,35 @@ std::string Fetch(const std::string& address, const std::atomic<bool>& cancel, u
     return body;
 }
 
+long FetchStatus(const std::string& address, const std::string& userAgent, long timeoutMs)
+{
+    if (!platform::IsHttpUrl(address))
+        ThrowDownloadError(address, "not an HTTP(S) address");
+    std::string url = address;
+    for (int redirects = 0;; ++redirects) {
+        platform::HttpResponseHead head;
+        platform::HttpTransferRequest request;
+        request.url = url;
+        request.userAgent = userAgent;
+        request.timeoutMs = timeoutMs;
+        request.onHead = [&](const platform::HttpResponseHead& received) {
+            head = received;
+            return false;
+        };
+        platform::HttpTransferResult result = platform::HttpTransfer(request);
+        if (result.outcome == platform::HttpOutcome::Failed)
+            ThrowDownloadError(address, result.error);
+        if (!IsRedirect(head.status) || head.redirectUrl.empty())
+            return head.status;
+        if (redirects == kMaxRedirects)
+            ThrowDownloadError(address, "it redirects too many times");
+        std::string refusal = RedirectRefusal(url, head.redirectUrl);
+        if (!refusal.empty())
+            ThrowDownloadError(address, refusal);
+        url = head.redirectUrl;
+    }
+}
+
 std::string Download(const std::string& address, const std::filesystem::path& file,
                      const std::string& expectedSha256, uint64_t limit, const std::atomic<bool>& cancel,
                      const HttpProgress& progress)

@@ -22,6 +22,11 @@ const std::string& HttpUserAgent();
 std::string Fetch(const std::string& address, const std::atomic<bool>& cancel, uint64_t limit,
                   const HttpProgress& progress);
 
+// The final status of an HTTP(S) GET whose body is not read, sent with the given user agent and
+// time limit (see platform::HttpTransferRequest). Redirects are followed as Fetch follows them;
+// a transfer that fails throws as Fetch does.
+long FetchStatus(const std::string& address, const std::string& userAgent, long timeoutMs);
+
 // HTTP(S) GET into a file; returns the body's SHA-256 as 64 lower-case hexadecimal digits.
 // The body goes to a ".part" sibling first, which replaces the file only after the expected
 // digest (when not empty) matched, so a failed download leaves an earlier file as it was.

@@ -14,4 +14,10 @@ std::filesystem::path ExecutableFolder() {
     return folder;
 }
 
+std::filesystem::path ExecutablePath() {
+    std::error_code error;
+    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : executable;
+}
+
 }  // namespace platform

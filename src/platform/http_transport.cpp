@@ -4,10 +4,12 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 namespace platform {
@@ -165,13 +167,33 @@ std::string TrimErrorText(std::string text)
     return text;
 }
 
+struct CertificateAuthorities {
+    std::mutex lock;
+    std::string pemFile;
+};
+
+CertificateAuthorities& TheCertificateAuthorities()
+{
+    static CertificateAuthorities& authorities = *new CertificateAuthorities;
+    return authorities;
+}
+
+std::string CertificateAuthoritiesFile()
+{
+    CertificateAuthorities& authorities = TheCertificateAuthorities();
+    std::lock_guard<std::mutex> guard(authorities.lock);
+    return authorities.pemFile;
+}
+
 bool IsCancelled(const HttpTransferRequest& request)
 {
     return request.cancel && request.cancel->load();
 }
 
-void Configure(CURL* easy, const HttpTransferRequest& request, Transfer& transfer, char* errorBuffer)
+void Configure(CURL* easy, const HttpTransferRequest& request, Transfer& transfer, const std::string& caFile,
+               char* errorBuffer)
 {
+    const long timeoutMs = request.timeoutMs > 0 ? request.timeoutMs : kTimeoutMs;
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_USERAGENT, request.userAgent.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -183,10 +205,14 @@ void Configure(CURL* easy, const HttpTransferRequest& request, Transfer& transfe
     // leaves that thread to finish alone instead of waiting for a name server that may never
     // answer.
     curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kTimeoutMs);
-    // No byte for 30 s ends the transfer, as a receive timeout would.
+    if (!caFile.empty()) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    }
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    // No byte for the timeout ends the transfer, as a receive timeout would.
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kTimeoutMs / 1000);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, timeoutMs / 1000));
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     // Credentials given in the proxy variables work with whatever scheme the proxy asks for.
     curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
@@ -220,6 +246,13 @@ bool IsHttpUrl(const std::string& url)
     return (scheme == "http" || scheme == "https") && !UrlPart(parsed.get(), CURLUPART_HOST).empty();
 }
 
+void SetHttpCertificateAuthorities(const std::string& pemFile)
+{
+    CertificateAuthorities& authorities = TheCertificateAuthorities();
+    std::lock_guard<std::mutex> guard(authorities.lock);
+    authorities.pemFile = pemFile;
+}
+
 HttpTransferResult HttpTransfer(const HttpTransferRequest& request)
 {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -238,7 +271,8 @@ HttpTransferResult HttpTransfer(const HttpTransferRequest& request)
     transfer.request = &request;
     transfer.easy = easy.get();
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    Configure(easy.get(), request, transfer, errorBuffer);
+    const std::string caFile = CertificateAuthoritiesFile();
+    Configure(easy.get(), request, transfer, caFile, errorBuffer);
     curl_multi_add_handle(multi.get(), easy.get());
 
     // The multi interface never blocks longer than one poll, so a cancel request ends the

@@ -23,6 +23,8 @@ struct HttpTransferRequest {
     std::string userAgent;
     bool decompress = false;  // ask for and decode gzip and deflate
     const std::atomic<bool>* cancel = nullptr;
+    // The limit for connecting and for a pause in sending or receiving; 0 for 30 s.
+    long timeoutMs = 0;
     // Once, when the final response's headers are complete; false stops the transfer.
     std::function<bool(const HttpResponseHead&)> onHead;
     // Each chunk of the body, decoded when decompress is set; false stops the transfer.
@@ -45,6 +47,10 @@ struct HttpTransferResult {
 
 // True when the text is an absolute http or https address with a host, as the transfer reads it.
 bool IsHttpUrl(const std::string& url);
+
+// Trusts only the certificate authorities in this PEM file instead of the system's; empty
+// restores the system's. Tests trust their local HTTPS server's certificate through it.
+void SetHttpCertificateAuthorities(const std::string& pemFile);
 
 // Blocks the calling thread; the cancel flag is looked at least every 50 ms, in every phase of
 // the transfer including the name lookup.

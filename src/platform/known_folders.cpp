@@ -14,6 +14,15 @@ std::filesystem::path UserDirsFile() {
     return config / "user-dirs.dirs";
 }
 
+// The variable's value when it is set, else the folder below the home folder.
+std::filesystem::path XdgFolder(const char* variable, const char* belowHome) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') return value;
+    const std::filesystem::path home = HomeFolder();
+    if (home.empty()) return {};
+    return home / belowHome;
+}
+
 }  // namespace
 
 std::filesystem::path HomeFolder() {
@@ -23,11 +32,15 @@ std::filesystem::path HomeFolder() {
 }
 
 std::filesystem::path ConfigFolder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] != '\0') return config;
-    const std::filesystem::path home = HomeFolder();
-    if (home.empty()) return {};
-    return home / ".config";
+    return XdgFolder("XDG_CONFIG_HOME", ".config");
+}
+
+std::filesystem::path UserCacheFolder() {
+    return XdgFolder("XDG_CACHE_HOME", ".cache");
+}
+
+std::filesystem::path UserDataHomeFolder() {
+    return XdgFolder("XDG_DATA_HOME", ".local/share");
 }
 
 // The file holds lines such as XDG_PICTURES_DIR="$HOME/Pictures".

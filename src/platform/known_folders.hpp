@@ -8,6 +8,12 @@ namespace platform {
 std::filesystem::path HomeFolder();
 // Where the user's settings live: XDG_CONFIG_HOME, else ~/.config; empty without a home folder.
 std::filesystem::path ConfigFolder();
+// Where the user's programs keep files that may be lost: XDG_CACHE_HOME, else ~/.cache; empty
+// without a home folder.
+std::filesystem::path UserCacheFolder();
+// Where the user's programs keep their data: XDG_DATA_HOME, else ~/.local/share; empty without a
+// home folder.
+std::filesystem::path UserDataHomeFolder();
 // The user's Pictures folder as the desktop's user folders name it; empty when none is set.
 std::filesystem::path PicturesFolder();
 

@@ -67,6 +67,12 @@ std::string SystemVersionTextFrom(std::string_view name, std::string_view releas
     return distribution.empty() ? text : text + ", " + distribution;
 }
 
+std::string SystemVersionNumbers()
+{
+    utsname system{};
+    return ThreeNumbers(uname(&system) == 0 ? system.release : "");
+}
+
 std::string SystemVersionText()
 {
     utsname system{};

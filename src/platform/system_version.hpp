@@ -14,4 +14,7 @@ std::string SystemVersionText();
 // (empty when there is none).
 std::string SystemVersionTextFrom(std::string_view name, std::string_view release, std::string_view osRelease);
 
+// The kernel's version alone as three numbers ("6.1.0"), safe in an address as it is.
+std::string SystemVersionNumbers();
+
 }  // namespace platform

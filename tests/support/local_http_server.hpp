@@ -85,6 +85,8 @@ public:
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
 
+    int Port() const { return port_; }
+
     std::vector<HttpRequestSeen> Requests() const
     {
         std::lock_guard<std::mutex> guard(mutex_);
