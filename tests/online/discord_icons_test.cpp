@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "core/atomic_file.hpp"
+#include "online/discord_icons.hpp"
+#include "online/online_servers.hpp"
+#include "online/online_test_support.hpp"
+
+namespace {
+
+using online_test::LogCapture;
+using testing_support::Reply;
+
+const char* const kDetectable = "/api/v9/applications/detectable";
+
+OnlineSettings IconSettings()
+{
+    OnlineSettings settings;
+    settings.discordImages = "https://images.test";
+    return settings;
+}
+
+std::string Url(const std::string& id, const std::string& hash)
+{
+    return "https://images.test/app-icons/" + id + "/" + hash + ".png?size=512";
+}
+
+TEST(DiscordIcons, ReadsUsableEntriesFromDiscordsList)
+{
+    const std::string list = R"([
+        {"id": "111", "name": "A", "icon_hash": "abc123", "executables": [
+            {"is_launcher": false, "name": "Bin\\Win64\\Game.EXE", "os": "win32"},
+            {"name": ">launcher.exe"}, {"name": ""}, {"name": "tab\tname"}, {"name": 5}]},
+        {"id": "22x", "icon_hash": "abc", "executables": [{"name": "skipped.exe"}]},
+        {"id": "333", "icon_hash": "ABC", "executables": [{"name": "skipped.exe"}]},
+        {"id": 444, "icon_hash": "abc", "executables": [{"name": "skipped.exe"}]},
+        {"id": "555", "icon_hash": "def", "executables": [{"name": "game.exe"}], "extra": {"deep": [1, 2]}},
+        {"id": "666", "icon_hash": "fff", "executables": [{"name": "game.exe"}]}
+    ] trailing text)";
+    std::vector<DiscordIcon> icons = ParseDetectableApplications(list, IconSettings());
+    ASSERT_EQ(icons.size(), 3u);
+    EXPECT_EQ(icons[0].key, "/bin/win64/game.exe");
+    EXPECT_EQ(icons[0].url, Url("111", "abc123"));
+    EXPECT_EQ(icons[1].key, "/game.exe");
+    EXPECT_EQ(FindDiscordIcon(icons, "D:\\Games\\Some Game\\Bin\\Win64\\Game.exe"), Url("111", "abc123"));
+    // The earlier application wins; a key matches whole trailing path parts only.
+    EXPECT_EQ(FindDiscordIcon(icons, "/home/me/games/Game.exe"), Url("555", "def"));
+    EXPECT_EQ(FindDiscordIcon(icons, "/home/me/games/MyGame.exe"), "");
+
+    EXPECT_TRUE(ParseDetectableApplications(R"([{"id": "1", "icon_hash": "a", "executables": ["x.exe"]}])",
+                                            IconSettings()).empty());
+}
+
+TEST(DiscordIcons, CacheLinesNeedBytesOnBothSidesOfATab)
+{
+    std::vector<DiscordIcon> icons = ParseIconCache("/game.exe\tx\r\n\tno-key\n/no-url\t\nno tab\n\n/b\tu\tv");
+    ASSERT_EQ(icons.size(), 2u);
+    EXPECT_EQ(icons[0].url, "x\r");
+    EXPECT_EQ(icons[1].url, "u\tv");
+    EXPECT_EQ(FormatIconCache({{"/a", "1"}, {"/b", "2"}}), "/a\t1\n/b\t2\n");
+}
+
+class DiscordIconCache : public testing::Test {
+protected:
+    void SetUp() override { settings.dataFolder = online_test::FreshFolder("icons"); }
+
+    void WriteCache(std::chrono::hours age)
+    {
+        WriteFileAtomically(cache(), "/cached.exe\thttps://cached\n");
+        std::filesystem::last_write_time(cache(), std::filesystem::file_time_type::clock::now() - age);
+    }
+
+    std::filesystem::path cache() const { return settings.dataFolder / "DiscordIcons.txt"; }
+
+    online_test::OnlineServers servers;
+    OnlineSettings settings = servers.Settings();
+};
+
+TEST_F(DiscordIconCache, AFreshCacheSparesTheDownload)
+{
+    WriteCache(std::chrono::hours(24 * 6));
+    std::vector<DiscordIcon> icons = LoadDiscordIcons(settings);
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].url, "https://cached");
+    EXPECT_EQ(servers.Count(kDetectable), 0);
+}
+
+TEST_F(DiscordIconCache, AStaleCacheIsRefreshedFromDiscord)
+{
+    WriteCache(std::chrono::hours(24 * 8));
+    servers.Set(kDetectable, Reply(200, R"([{"id": "9", "icon_hash": "f", "executables": [{"name": "new.exe"}]}])"));
+    std::vector<DiscordIcon> icons = LoadDiscordIcons(settings);
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].key, "/new.exe");
+    EXPECT_EQ(testing_support::ReadAll(cache()), "/new.exe\thttps://images.test/app-icons/9/f.png?size=512\n");
+}
+
+TEST_F(DiscordIconCache, AFailedDownloadFallsBackToTheStaleCache)
+{
+    WriteCache(std::chrono::hours(24 * 8));
+    const struct {
+        testing_support::HttpReply reply;
+        std::string reason;
+    } cases[] = {
+        {Reply(500, "down"), "Could not download " + servers.Https(kDetectable) + ": the server answered 500."},
+        {Reply(200, R"([{"id": "9", "icon_hash": "f", "executables": ["new.exe"]}])"), "the list could not be read"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.reason);
+        servers.Set(kDetectable, test.reply);
+        LogCapture log;
+        std::vector<DiscordIcon> icons = LoadDiscordIcons(settings);
+        ASSERT_EQ(icons.size(), 1u);
+        EXPECT_EQ(icons[0].url, "https://cached");
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"Could not get the games' icons from Discord: " + test.reason});
+    }
+    std::filesystem::remove(cache());
+    EXPECT_TRUE(LoadDiscordIcons(settings).empty());
+}
+
+}  // namespace
