@@ -88,7 +88,7 @@ bool IsFresh(std::filesystem::file_time_type written)
 void SaveDiscordIcons(const std::filesystem::path& path, const std::vector<DiscordIcon>& icons)
 {
     if (!WriteFileAtomically(path, FormatIconCache(icons)))
-        Log(LogInfo, "Could not save the games' icons beside Corvanta.exe.");
+        Log(LogInfo, "Could not save the games' icons beside Corvanta.");
 }
 
 std::vector<DiscordIcon> DownloadIcons(const std::filesystem::path& path, const OnlineSettings& settings)

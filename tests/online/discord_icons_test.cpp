@@ -117,4 +117,14 @@ TEST_F(DiscordIconCache, AFailedDownloadFallsBackToTheStaleCache)
     EXPECT_TRUE(LoadDiscordIcons(settings).empty());
 }
 
+TEST_F(DiscordIconCache, ADownloadedListThatCannotBeSavedIsStillUsed)
+{
+    testing_support::WriteFile(settings.dataFolder / "file", "");
+    settings.dataFolder /= "file";
+    servers.Set(kDetectable, Reply(200, R"([{"id": "9", "icon_hash": "f", "executables": [{"name": "new.exe"}]}])"));
+    LogCapture log;
+    EXPECT_EQ(LoadDiscordIcons(settings).size(), 1u);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Could not save the games' icons beside Corvanta."});
+}
+
 }  // namespace
