@@ -1,0 +1,243 @@
+#pragma once
+
+// What the launcher window and the in-game tray show, as one plain value built afresh for each
+// drawn frame. The views and the tray only read it; every change goes back through
+// launcher::Host.
+
+#include "core/log.hpp"
+#include "core/mask_rect.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace launcher {
+
+// The status block: whether effects run, on which game, or what is missing.
+struct Status {
+    int32_t kind = 0;  // 0 waiting (no game shown), 1 running on a game, 2 effects are off
+    std::string title;
+    std::string detail;
+    std::string capture_error;
+    std::string window_title;
+    std::string picture;
+    bool can_pick = false;
+    bool window_chosen = false;
+    bool effects_missing = false;
+    bool effects_on = true;
+};
+
+struct Card {
+    std::string title;
+    std::string text;  // may hold line breaks
+    bool highlighted = false;
+    float progress = -1;  // 0..1; negative: no bar
+    std::vector<std::string> buttons;
+};
+
+// One settings row of an effect or an add-on.
+struct EffectSetting {
+    // 0 switch, 1 list, 2 colour, 3 slider, 4 drag, 5 input; for add-ons only 6 button,
+    // 7 label, 8 text, 9 progress.
+    int32_t kind = 4;
+    bool is_float = true;
+    int32_t components = 1;  // 1 to 4
+    std::string label;
+    std::string tooltip;
+    std::string category;
+    std::string text;
+    std::string items;  // each entry followed by a NUL character
+    std::string units;
+    int32_t spacing = 0;
+    bool category_closed = false;
+    bool resettable = true;
+    bool has_range = false;
+    float min = 0;
+    float max = 0;
+    float step = 0;
+    float float_values[4] = {0, 0, 0, 0};
+    int32_t int_values[4] = {0, 0, 0, 0};
+};
+
+struct DefinitionRow {
+    std::string name;
+    std::string value;         // its current value for this effect file
+    std::string effect_value;  // the value the effect itself gives it
+};
+
+struct EffectSettingsList {
+    std::string title;  // the technique's full description
+    std::vector<EffectSetting> settings;
+    std::vector<DefinitionRow> definitions;
+};
+
+// One tile: a technique of the running preset.
+struct EffectEntry {
+    std::string id;  // the key used in presets
+    std::string name;
+    std::string file;
+    bool enabled = false;
+    bool failed = false;
+    bool listed_off = false;
+    std::string tooltip;
+    std::string pack;  // empty for an effect directly in "Shaders"
+    float gpu_ms = 0;  // 0 when not measured
+};
+
+// An effect file that did not compile.
+struct EffectProblem {
+    std::string file;
+    std::string messages;
+};
+
+struct EffectList {
+    std::vector<EffectEntry> tiles;
+    int32_t revision = 0;
+    bool effects_on = false;
+    bool loading = false;
+    size_t compiled = 0;
+    size_t total = 0;
+    std::vector<EffectProblem> problems;
+};
+
+struct AddonEntry {
+    std::string id;  // "folder:" + folder name for an installed add-on that is not official
+    std::string name;
+    std::string description;
+    std::string version;
+    std::string author;
+    std::string icon;
+    std::string folder;
+    bool official = false;
+    bool update_available = false;
+    // 0 can be installed, 1 installing, 2 waiting for the trust answer, 3 running, 4 not
+    // running, 5 failed.
+    int32_t state = 4;
+    std::string message;
+    float progress = 0;
+    bool is_picture_running = false;
+    bool off_in_preset = false;
+    std::vector<EffectSetting> settings;
+    bool has_controls = false;
+};
+
+struct PresetRow {
+    std::string path;
+    std::string name;
+    std::string folder;  // empty for the game's own folder, "All games", or a folder's name
+    bool current = false;
+};
+
+struct GameSettings {
+    int32_t frame_rate_limit = 0;  // 0: no limit
+    std::optional<int32_t> effect_resolution;
+    std::optional<bool> hdr_output;
+};
+
+struct GameEntry {
+    std::string executable;  // "picked" for the row of an unlisted running game
+    std::string name;
+    std::string picture;
+    std::string folder;
+    bool enabled = false;
+    bool running = false;
+    bool unlisted = false;
+    std::vector<PresetRow> presets;
+    std::string start_preset;
+    bool unsaved = false;
+    std::vector<std::string> missing;
+    std::optional<GameSettings> settings;
+    std::vector<MaskRect> ui_mask;
+    bool detect_ui = false;
+};
+
+struct PresetDestination {
+    std::string folder;
+    std::string title;
+};
+
+struct RemovedGame {
+    size_t index = 0;
+    std::string name;
+};
+
+struct ShortcutRow {
+    std::string action;
+    std::string description;
+    std::string keys;  // empty when unbound
+    bool is_menu_key = false;
+};
+
+struct DiscordRow {
+    bool enabled = false;
+    std::string text;
+    int32_t tone = 0;  // 0 neutral, 1 good, 2 problem
+};
+
+struct PickRow {
+    std::string text;
+    std::string detail;
+    std::string picture;
+};
+
+struct WindowPicker {
+    bool adding = false;
+    std::vector<PickRow> windows;
+    std::vector<PickRow> found;
+    bool show_found = false;
+};
+
+struct Model {
+    std::string version;
+    bool beta = false;
+    std::string update_version;
+    Status status;
+    std::vector<Card> cards;
+    std::vector<GameEntry> games;
+    std::optional<RemovedGame> removed_game;
+    bool can_make_presets = false;
+    std::vector<PresetDestination> preset_folders;
+    std::string preset_error;
+    std::optional<EffectList> effects;
+    std::string menu_key;
+    bool menu_closing = false;
+    std::string quit_preset;
+    std::vector<LogEntry> messages;
+    std::vector<std::string> links;
+    std::optional<bool> starts_with_windows;
+    bool auto_save_presets = true;
+    std::optional<int> menu_size_percent;
+    bool can_shrink_menu = false;
+    bool can_grow_menu = false;
+    float menu_x = -1;
+    float menu_y = -1;
+    int menu_buttons = 0;  // 0 Auto, 1 Top, 2 Bottom
+    float menu_opacity = 1;
+    bool small_tiles = false;
+    bool screenshot_effects = true;
+    bool screenshot_original = false;
+    bool screenshot_two_files = false;
+    bool can_copy_screenshots = false;
+    bool dark_menu = false;
+    bool menu_hints = false;
+    std::optional<bool> keep_effects_visible;
+    std::optional<bool> check_for_updates;
+    std::optional<GameSettings> all_games_settings;
+    std::optional<bool> debug_info;
+    std::optional<bool> show_interface_mask;
+    std::optional<bool> can_download_effects;
+    bool can_reload_effects = false;
+    std::vector<ShortcutRow> shortcuts;
+    int capturing_shortcut = -1;
+    std::string shortcut_error;
+    std::optional<DiscordRow> discord;
+    std::optional<std::vector<AddonEntry>> addons;
+    std::string addons_notice;
+    std::optional<WindowPicker> picker;
+    std::vector<PickRow> discovered_games;
+    std::string rename_error;
+};
+
+}  // namespace launcher
