@@ -1,5 +1,6 @@
 // fuzz-links: corvanta_core
-// Any text is a document: after setting a key, reading it gives the value back as one line.
+// Any text is a document: it reads back unchanged after a save, and after setting a key,
+// reading it gives the value back as one line.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,9 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::size_t split = size / 2;
     IniDocument document = IniDocument::Parse(input.substr(0, split));
+    const IniDocument saved = IniDocument::Parse(document.Serialize());
+    if (saved.lines != document.lines || saved.byteOrderMark != document.byteOrderMark ||
+        saved.newline != document.newline)
+        std::abort();
+
     std::string value = input.substr(split);
     document.Set("Section", "Key", value);
-
     for (char& c : value) {
         if (c == '\r' || c == '\n') c = ' ';
     }

@@ -63,6 +63,10 @@ IniDocument IniDocument::Parse(std::string text) {
         document.lines.push_back(std::move(line));
         start = end + 1;
     }
+    // A last line still ending in a carriage return would, followed by LF, read back as a CR LF
+    // line end that drops it; followed by CR LF it keeps it.
+    if (!document.lines.empty() && !document.lines.back().empty() && document.lines.back().back() == '\r')
+        document.newline = "\r\n";
     return document;
 }
 

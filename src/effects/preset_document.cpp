@@ -7,6 +7,8 @@
 namespace fx {
 namespace {
 
+const char* const kByteOrderMark = "\xEF\xBB\xBF";
+
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -66,7 +68,7 @@ PresetIni PresetIni::Parse(const std::string& text)
 {
     PresetIni document;
     Section* current = &document.sections_.front();
-    bool hasMark = text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    bool hasMark = text.compare(0, 3, kByteOrderMark) == 0;
     for (std::string line : SplitLines(hasMark ? text.substr(3) : text)) {
         line = TrimLineEnd(std::move(line));
         size_t first = line.find_first_not_of(" \t");
@@ -189,6 +191,10 @@ std::string PresetIni::Serialize() const
         }
         WriteSection(section, text);
     }
+    // Reading drops one mark, so text that itself begins with the mark's bytes keeps them only
+    // behind a mark of its own.
+    if (text.compare(0, 3, kByteOrderMark) == 0)
+        text.insert(0, kByteOrderMark);
     return text;
 }
 

@@ -24,6 +24,19 @@ TEST(IniDocumentTest, SerializeKeepsMarkAndUsesOneLineEnding) {
     EXPECT_TRUE(IniDocument::Parse("\xEF\xBB\xBF").lines.empty());
 }
 
+TEST(IniDocumentTest, SavingAndReadingAgainKeepsTheDocument) {
+    const char* const cases[] = {
+        "a\r\r", "\xEF\xBB\xBF\xEF\xBB\xBF[a]\nk=v\n", "x\r\r\ny", "a\nb\r", "\r", "", "[s]\r\nk = v \r",
+    };
+    for (const char* text : cases) {
+        const IniDocument read = IniDocument::Parse(text);
+        const IniDocument again = IniDocument::Parse(read.Serialize());
+        EXPECT_EQ(again.lines, read.lines) << text;
+        EXPECT_EQ(again.byteOrderMark, read.byteOrderMark) << text;
+        EXPECT_EQ(again.newline, read.newline) << text;
+    }
+}
+
 TEST(IniDocumentTest, GetFindsKeysBySectionIgnoringCaseAndSpacing) {
     const IniDocument document = IniDocument::Parse(
         "Top=0\n"

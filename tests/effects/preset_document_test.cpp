@@ -34,6 +34,42 @@ TEST(PresetIni, ReadsAndRewritesText)
         EXPECT_EQ(PresetIni::Parse(c.text).Serialize(), c.written) << c.what;
 }
 
+// What a document holds, in a form that tells two documents apart.
+std::string Contents(const PresetIni& document)
+{
+    std::string contents;
+    for (const PresetIni::Section& section : document.Sections()) {
+        contents += "[" + section.name + "]";
+        for (const PresetIni::Entry& entry : section.entries) contents += "{" + entry.key + "=" + entry.value + "}";
+        for (const PresetIni::KeptLine& line : section.kept_lines)
+            contents += "<" + std::to_string(line.position) + ":" + line.text + ">";
+    }
+    return contents;
+}
+
+TEST(PresetIni, SavingAndReadingAgainKeepsTheDocument)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string cases[] = {
+        mark + mark + "[a]\nk=v\n",
+        mark + "[a]\nk=v\n",
+        "  " + mark + "k=v\n[a]\n",
+        mark + mark + ";c\n",
+        mark + mark,
+    };
+    for (const std::string& text : cases) {
+        const PresetIni read = PresetIni::Parse(text);
+        const std::string saved = read.Serialize();
+        const PresetIni again = PresetIni::Parse(saved);
+        EXPECT_EQ(Contents(again), Contents(read)) << text;
+        EXPECT_EQ(again.Serialize(), saved) << text;
+    }
+    // Saved twice and read again, a text that began with two marks is still what was first read.
+    const PresetIni first = PresetIni::Parse(mark + mark + "[a]\nk=v\n");
+    const PresetIni twice = PresetIni::Parse(PresetIni::Parse(first.Serialize()).Serialize());
+    EXPECT_EQ(Contents(twice), Contents(first));
+}
+
 TEST(PresetIni, GetsIgnoringAsciiCaseOnly)
 {
     PresetIni document = PresetIni::Parse("Techniques=A@a.fx\n[Effect.fx]\nStrength=0.5\n[\xC3\x84.fx]\nk=v\n");
