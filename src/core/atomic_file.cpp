@@ -1,24 +1,17 @@
 #include "core/atomic_file.hpp"
 
+#include <cstdint>
 #include <cstdio>
 #include <system_error>
 
 #include "platform/file_sync.hpp"
+#include "platform/regular_files.hpp"
 
 namespace {
 
+// A folder, device or pipe in a file's place reads as unreadable: it could be endless.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    std::string bytes;
-    char buffer[65536];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, count);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return false;
-    text = std::move(bytes);
-    return true;
+    return platform::ReadRegularFile(path, UINT64_MAX, text);
 }
 
 }  // namespace

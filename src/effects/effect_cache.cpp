@@ -7,6 +7,7 @@
 #include "compiler/frontend/source_paths.hpp"
 #include "effects/effect_serialization.hpp"
 #include "platform/process_ids.hpp"
+#include "platform/regular_files.hpp"
 
 namespace fx {
 namespace {
@@ -132,26 +133,9 @@ std::vector<std::string> CacheDependencies(const Effect& effect) {
 }
 
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    // Sized once up front: cache files run to megabytes, and growing the string as it is read
-    // costs more than the reading.
-    std::string data;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size > 0) data.resize(static_cast<size_t>(size));
-        std::rewind(file);
-    }
-    size_t filled = std::fread(data.data(), 1, data.size(), file);
-    data.resize(filled);
-    // The file may have grown since its size was taken.
-    char buffer[65536];
-    while ((filled = std::fread(buffer, 1, sizeof buffer, file)) > 0) data.append(buffer, filled);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return false;
-    bytes = std::move(data);
-    return true;
+    // No cache file outgrows its folder's limit, and no effect source comes near it; a folder
+    // or a device in a file's place reads as missing.
+    return platform::ReadRegularFile(path, OtherEffectsCacheLimit, bytes);
 }
 
 bool ReadCacheFile(Effect& effect, const std::filesystem::path& cacheFile,

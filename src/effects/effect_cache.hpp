@@ -45,7 +45,7 @@ uint64_t CacheKeyHash(const std::vector<Definition>& macros,
 // preprocessor read, in byte order, all as UTF-8.
 std::vector<std::string> CacheDependencies(const Effect& effect);
 
-// True when the file could be opened; bytes then holds all of it.
+// True when the file is a regular file that could be read whole; bytes then holds all of it.
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
 
 // Fills the effect from its cache file when the file is sound and every dependency still has the

@@ -3,11 +3,11 @@
 #include "core/comma_list.hpp"
 #include "core/text_helpers.hpp"
 #include "platform/file_names.hpp"
+#include "platform/files_beneath.hpp"
 
 #include <minizip/unzip.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -80,10 +80,6 @@ struct ZipCloser {
 };
 using ZipReader = std::unique_ptr<void, ZipCloser>;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 bool ReadEntryRecord(unzFile zip, unz_file_info64& info, std::string* name)
 {
     if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
@@ -153,19 +149,20 @@ std::string ExtractEntry(unzFile zip, uint64_t size, const std::string& name)
     return block;
 }
 
-void WriteBinaryFile(const fs::path& path, const std::string& bytes)
+// Names a file system could take for something else: control characters, NUL above all,
+// which would end the name early.
+bool HasControlCharacter(const std::string& entryName)
 {
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(path.c_str(), "wb"));
-    bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
-    if (out)
-        ok = std::fclose(out.release()) == 0 && ok;
-    if (!ok)
-        throw std::runtime_error("Could not write " + path.string() + ".");
+    return std::any_of(entryName.begin(), entryName.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 void ExtractEntries(unzFile zip, uint64_t entries, const fs::path& destination, const std::string& name)
 {
-    const fs::path root = destination.lexically_normal();
+    fs::path root = destination.lexically_normal();
+    if (!root.has_filename())
+        root = root.parent_path();
+    fs::create_directories(root);
     for (uint64_t i = 0; i < entries; ++i) {
         int step = i == 0 ? unzGoToFirstFile(zip) : unzGoToNextFile(zip);
         unz_file_info64 info{};
@@ -175,20 +172,23 @@ void ExtractEntries(unzFile zip, uint64_t entries, const fs::path& destination, 
         std::replace(entryName.begin(), entryName.end(), '\\', '/');
         if (!entryName.empty() && entryName.back() == '/')
             continue;
-        fs::path path = (destination / entryName).lexically_normal();
+        if (HasControlCharacter(entryName))
+            throw std::runtime_error(name + " contains a file name with control characters.");
+        fs::path path = (root / entryName).lexically_normal();
         if (entryName.find(':') != std::string::npos || !IsInsideFolder(path, root))
             throw std::runtime_error(name + " contains a file outside its own folder.");
-        if (HasReservedElement(entryName))
-            throw std::runtime_error(name + " contains a file name that Windows reserves.");
+        // Only what is unpacked has to suit every file system the package may go to.
         if (!IsPackageFile(path.filename().string()))
             continue;
-        // A link already in the folder must not carry the file, or its folders, elsewhere.
-        if (!IsInsideRealFolder(path, root))
+        if (HasReservedElement(entryName))
+            throw std::runtime_error(name + " contains a file name that Windows reserves.");
+        const std::string bytes = ExtractEntry(zip, info.uncompressed_size, name);
+        // Written element by element, so a link already in the folder cannot carry it elsewhere.
+        const std::error_code error = platform::WriteFileBeneath(root, path.lexically_relative(root), bytes);
+        if (error == platform::kLinkBeneath)
             throw std::runtime_error(name + " contains a file outside its own folder.");
-        fs::create_directories(path.parent_path());
-        if (!IsInsideRealFolder(path, root))
-            throw std::runtime_error(name + " contains a file outside its own folder.");
-        WriteBinaryFile(path, ExtractEntry(zip, info.uncompressed_size, name));
+        if (error)
+            throw std::runtime_error("Could not write " + path.string() + ".");
     }
 }
 
@@ -222,30 +222,31 @@ bool IsDenied(const std::string& fileName, const std::vector<std::string>& denie
                        [&](const std::string& d) { return EqualsIgnoringAsciiCase(d, fileName); });
 }
 
-// Links in the install folder must not carry files elsewhere.
-void ThrowWhenOutside(const fs::path& path, const fs::path& root)
+// Links already in the install folder must not carry files elsewhere: no folder on the way
+// may be one, and a link in a file's place is replaced.
+void ThrowUnlessInstalled(const std::error_code& error, const fs::path& path)
 {
-    if (!IsInsideRealFolder(path, root))
-        throw std::runtime_error("Could not install " + path.string() + ": it leads outside its install folder.");
+    if (error == platform::kLinkBeneath)
+        throw std::runtime_error("Could not install " + path.string() + ": a folder on its way is a symbolic link.");
+    if (error)
+        throw fs::filesystem_error("Could not install a file", path, error);
 }
 
-void CopyTree(const fs::path& source, const fs::path& target, const fs::path& root,
+void CopyTree(const fs::path& source, const fs::path& target, const fs::path& relative,
               const std::vector<std::string>& denied)
 {
-    ThrowWhenOutside(target, root);
-    fs::create_directories(target);
+    ThrowUnlessInstalled(platform::MakeFoldersBeneath(target, relative), target / relative);
     for (const auto& entry : fs::directory_iterator(source)) {
         fs::file_status status = entry.symlink_status();
         std::string fileName = entry.path().filename().string();
-        fs::path destination = target / entry.path().filename();
+        const fs::path inside = relative / entry.path().filename();
         if (fs::is_directory(status)) {
-            CopyTree(entry.path(), destination, root, denied);
+            CopyTree(entry.path(), target, inside, denied);
             continue;
         }
         if (!fs::is_regular_file(status) || !IsPackageFile(fileName) || IsDenied(fileName, denied))
             continue;
-        ThrowWhenOutside(destination, root);
-        fs::copy_file(entry.path(), destination, fs::copy_options::overwrite_existing);
+        ThrowUnlessInstalled(platform::CopyFileBeneath(entry.path(), target, inside), target / inside);
     }
 }
 
@@ -311,14 +312,17 @@ fs::path ResolveInstallFolder(const fs::path& dataFolder, const std::string& ins
     std::string relative = installPath;
     std::replace(relative.begin(), relative.end(), '\\', '/');
     fs::path folder = (dataFolder / relative).lexically_normal();
-    fs::path root = dataFolder / "lumivane-shaders" / kind;
+    fs::path root = (dataFolder / "lumivane-shaders" / kind).lexically_normal();
     const std::string refusal = "The effect package " + name + " has an invalid install folder.";
-    // Links are followed before any folder is made, and again once they all exist.
-    if (installPath.empty() || !IsInsideFolder(folder, root) || !IsInsideRealFolder(folder, root))
+    if (installPath.empty() || !IsInsideFolder(folder, root))
         throw std::runtime_error(refusal);
-    fs::create_directories(folder);
-    if (!IsInsideRealFolder(folder, root))
+    // The root may be the user's own link; below it no folder may be one.
+    fs::create_directories(root);
+    const std::error_code error = platform::MakeFoldersBeneath(root, folder.lexically_relative(root));
+    if (error == platform::kLinkBeneath)
         throw std::runtime_error(refusal);
+    if (error)
+        throw fs::filesystem_error("Could not create the install folder", folder, error);
     return folder;
 }
 
@@ -346,17 +350,10 @@ bool IsInsideFolder(const fs::path& path, const fs::path& folder)
     return true;
 }
 
-bool IsInsideRealFolder(const fs::path& path, const fs::path& folder)
-{
-    std::error_code pathError, folderError;
-    fs::path realPath = fs::weakly_canonical(path, pathError);
-    fs::path realFolder = fs::weakly_canonical(folder, folderError);
-    return !pathError && !folderError && IsInsideFolder(realPath, realFolder);
-}
-
 void CopyPackageFolder(const fs::path& source, const fs::path& target, const std::string& denyList)
 {
-    CopyTree(source, target, target, SplitDenyList(denyList));
+    fs::create_directories(target);
+    CopyTree(source, target, fs::path(), SplitDenyList(denyList));
 }
 
 bool IsPackageFile(const std::string& fileName)

@@ -25,18 +25,17 @@ PackageFolders FindPackageFolders(const std::filesystem::path& folder, const std
 void ScanPackageFolder(const std::filesystem::path& folder, PackageFolders& found, PackageFolders& fallback);
 
 // The install path (backslash or slash separated, relative to the data folder) as a folder,
-// which must lie inside "lumivane-shaders/<kind>", also once links are followed. Creates it.
+// which must lie inside "lumivane-shaders/<kind>" with no link below that. Creates it.
 std::filesystem::path ResolveInstallFolder(const std::filesystem::path& dataFolder, const std::string& installPath,
                                            const std::string& kind, const std::string& name);
 
 // Lexical: the path's elements begin with the folder's. Letter case counts where the file
 // system tells names apart by it.
 bool IsInsideFolder(const std::filesystem::path& path, const std::filesystem::path& folder);
-// The same on the paths as the file system resolves them, links followed.
-bool IsInsideRealFolder(const std::filesystem::path& path, const std::filesystem::path& folder);
 
-// Copies the installable files of the source tree into the target, overwriting, except those
-// whose names the comma-separated deny list holds (in any sub-folder, ignoring ASCII case).
+// Copies the installable files of the source tree into the target, replacing files (and links)
+// of the same names, except those whose names the comma-separated deny list holds (in any
+// sub-folder, ignoring ASCII case). A link as a folder below the target is refused.
 void CopyPackageFolder(const std::filesystem::path& source, const std::filesystem::path& target,
                        const std::string& denyList);
 

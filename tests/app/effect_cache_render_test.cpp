@@ -116,4 +116,33 @@ TEST_F(EffectCacheRenderTest, PipelineCacheFileOfAnotherDeviceIsReplaced) {
     }
 }
 
+// A folder, or a link to an endless device, in the place of a cache file is a miss: the
+// program starts, compiles and renders.
+TEST_F(EffectCacheRenderTest, CacheFilesReplacedByFoldersOrDevicesAreMisses) {
+    EXPECT_EQ(Render(), Compiled);
+    const fs::path pipelines = data_ / "cache" / "pipelines.bin";
+    fs::path effectFile;
+    for (const auto& entry : fs::directory_iterator(data_ / "cache" / "preset-effects")) effectFile = entry.path();
+    ASSERT_FALSE(effectFile.empty());
+    const struct {
+        const char* name;
+        fs::path file;
+        bool device;
+        const char* loaded;
+    } cases[] = {
+        {"pipeline cache as a folder", pipelines, false, Cached},
+        {"pipeline cache as endless zeros", pipelines, true, Cached},
+        {"effect cache as a folder", effectFile, false, Compiled},
+        {"effect cache as endless zeros", effectFile, true, Compiled},
+    };
+    for (const auto& c : cases) {
+        fs::remove(c.file);
+        if (c.device) fs::create_symlink("/dev/zero", c.file);
+        else fs::create_directory(c.file);
+        EXPECT_EQ(Render(), c.loaded) << c.name;
+        fs::remove(c.file);
+        Render();
+    }
+}
+
 }  // namespace

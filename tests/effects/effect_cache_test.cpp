@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -188,6 +191,30 @@ TEST_F(EffectCacheTest, MissingDependencyIsAMiss) {
     EXPECT_FALSE(ReadCacheFile(effect, CacheFile(), PredefinedMacros({}, options_)));
 }
 
+TEST_F(EffectCacheTest, AFolderOrDeviceInAFilesPlaceIsAMiss) {
+    Compile();
+    const std::vector<Definition> macros = PredefinedMacros({}, options_);
+    const fs::path file = CacheFile();
+    const std::string good = ReadAll(file);
+    Effect effect;
+    fs::remove(include_);
+    fs::create_directory(include_);
+    EXPECT_FALSE(ReadCacheFile(effect, file, macros)) << "a dependency that is a folder";
+    fs::remove(include_);
+    WriteAll(include_, "#define CACHE_TEST_STRENGTH 2\n");
+
+    const auto folderInstead = [&] { fs::create_directory(file); };
+    const auto zerosInstead = [&] { fs::create_symlink("/dev/zero", file); };
+    for (const auto& replace : {std::function<void()>(folderInstead), std::function<void()>(zerosInstead)}) {
+        fs::remove(file);
+        replace();
+        EXPECT_FALSE(ReadCacheFile(effect, file, macros));
+        EXPECT_FALSE(Compile().from_cache);
+        fs::remove(file);
+        WriteAll(file, good);
+    }
+}
+
 TEST_F(EffectCacheTest, SourceSavedDuringTheCompileLeavesNoFile) {
     Effect effect = Compile();
     const fs::path file = CacheFile();
@@ -275,13 +302,26 @@ TEST(WriteFileAtomicTest, ConcurrentWritersNeverShareATemporaryFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
-TEST(ReadFileBytesTest, MissingFileIsFalse) {
+TEST(ReadFileBytesTest, OnlyRegularFilesWithinTheLimitAreRead) {
     TempFolder folder;
-    std::string bytes = "kept";
-    EXPECT_FALSE(ReadFileBytes(folder.path() / "missing", bytes));
+    const fs::path path = folder.path() / "file";
     WriteAll(folder.path() / "empty", "");
-    EXPECT_TRUE(ReadFileBytes(folder.path() / "empty", bytes));
-    EXPECT_EQ(bytes, "");
+    WriteAll(folder.path() / "oversized", "");
+    fs::resize_file(folder.path() / "oversized", OtherEffectsCacheLimit + 1);
+    fs::create_directory(folder.path() / "folder");
+    fs::create_symlink("/dev/zero", folder.path() / "zeros");
+    ASSERT_EQ(mkfifo((folder.path() / "pipe").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        bool read;
+    } cases[] = {
+        {"empty", true}, {"missing", false}, {"oversized", false}, {"folder", false}, {"zeros", false}, {"pipe", false},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = "kept";
+        EXPECT_EQ(ReadFileBytes(folder.path() / c.name, bytes), c.read) << c.name;
+        EXPECT_TRUE(bytes == (c.read ? "" : "kept")) << c.name;  // never print what a device gave
+    }
 }
 
 class PruneCacheFolderTest : public ::testing::Test {

@@ -78,6 +78,8 @@ TEST_F(PackageTest, RefusesCraftedArchivesWithoutWritingOutside)
     };
     const std::string outsideError = "Pack contains a file outside its own folder.";
     const std::string reservedError = "Pack contains a file name that Windows reserves.";
+    const std::string controlError = "Pack contains a file name with control characters.";
+    const std::string longName(300, 'n');
     const Case cases[] = {
         {"parent element", {{"../outside/evil.fx", "x"}}, outsideError},
         {"parent after a folder", {{"a/../../outside/evil.fx", "x"}}, outsideError},
@@ -89,14 +91,21 @@ TEST_F(PackageTest, RefusesCraftedArchivesWithoutWritingOutside)
         {"device name", {{"CON.fx", "x"}}, reservedError},
         {"device name in a folder", {{"sub/nul.txt", "x"}}, reservedError},
         {"numbered device", {{"Com1.fx", "x"}}, reservedError},
-        {"trailing dot", {{"name.fx.", "x"}}, reservedError},
+        {"folder with trailing dot", {{"dir./a.fx", "x"}}, reservedError},
         {"folder with trailing space", {{"dir /a.fx", "x"}}, reservedError},
+        {"NUL inside the name", {{std::string("Shaders/evil.so\0.fx", 20), "x"}}, controlError},
+        {"control character", {{"Shaders/a\x01.fx", "x"}}, controlError},
+        {"line feed", {{"Shaders/a\n.fx", "x"}}, controlError},
         {"not a zip", {}, "The download of Pack is not a zip file."},
         {"entry above 128 MiB", {{"big.bin", "", 134217729u}}, "Pack unpacks to more data than an effect package can."},
         {"all above 1 GiB",
          std::vector<ZipEntry>(9, ZipEntry{"big.bin", "", 134217728u}),
          "Pack unpacks to more data than an effect package can."},
         {"recorded size smaller than the data", {{"bomb.fx", std::string(1000, 'b'), 10u}}, "Could not extract Pack."},
+        {"file name too long", {{longName + ".fx", "x"}},
+         "Could not write " + (destination_ / (longName + ".fx")).string() + "."},
+        {"folder name too long", {{longName + "/a.fx", "x"}},
+         "Could not write " + (destination_ / longName / "a.fx").string() + "."},
     };
     for (const Case& c : cases) {
         fs::remove_all(destination_);
@@ -107,6 +116,13 @@ TEST_F(PackageTest, RefusesCraftedArchivesWithoutWritingOutside)
         EXPECT_TRUE(FilesBelow(outside_).empty()) << c.what;
         EXPECT_TRUE(FilesBelow(root_ / "C:").empty()) << c.what;
     }
+}
+
+TEST_F(PackageTest, NamesOfFilesThatAreNeverUnpackedAreNotJudged)
+{
+    Extract({{"Shaders/a.fx", "a"}, {"tools/aux.cpp", "x"}, {"tools/build.", "x"}, {"name.fx.", "x"},
+             {"tools/con", "x"}});
+    EXPECT_EQ(FilesBelow(destination_), std::vector<std::string>{"Shaders/a.fx"});
 }
 
 TEST_F(PackageTest, ChecksEveryLimitBeforeWriting)
@@ -148,12 +164,39 @@ TEST_F(PackageTest, UnpacksOnlyInstallableFiles)
     EXPECT_EQ(ReadAll(destination_ / "link.fx"), "/etc/passwd");
 }
 
-TEST_F(PackageTest, LinkInTheDestinationCannotCarryFilesOut)
+// Links already in the folder that is written to, leading out of it, dangling or not. A link in
+// a file's place is replaced by the file; a link as a folder on the way is refused.
+struct LinkCase {
+    const char* what;
+    const char* link;    // relative to the folder written to
+    const char* target;  // relative to the outside folder
+    const char* file;    // the package file written
+    bool refused;
+};
+const LinkCase kLinkCases[] = {
+    {"folder link to an outside folder", "sub", "", "sub/deeper/evil.fx", true},
+    {"dangling folder link", "sub", "new", "sub/evil.fx", true},
+    {"dangling link in the file's place", "evil.fx", "evil.fx", "evil.fx", false},
+    {"link to an outside file in the file's place", "evil.fx", "kept.fx", "evil.fx", false},
+};
+
+TEST_F(PackageTest, LinksInTheDestinationCarryNothingOut)
 {
-    fs::create_directories(destination_);
-    fs::create_directory_symlink(outside_, destination_ / "sub");
-    EXPECT_EQ(ErrorOf([&] { Extract({{"sub/deeper/evil.fx", "x"}}); }), "Pack contains a file outside its own folder.");
-    EXPECT_TRUE(fs::is_empty(outside_));
+    for (const LinkCase& c : kLinkCases) {
+        fs::remove_all(destination_);
+        fs::remove_all(outside_);
+        fs::create_directories(destination_);
+        WriteFile(outside_ / "kept.fx", "outside");
+        fs::create_symlink(outside_ / c.target, destination_ / c.link);
+        const std::string error = ErrorOf([&] { Extract({{c.file, "package"}}); });
+        EXPECT_EQ(error, c.refused ? "Pack contains a file outside its own folder." : "") << c.what;
+        EXPECT_EQ(FilesBelow(outside_), std::vector<std::string>{"kept.fx"}) << c.what;
+        EXPECT_EQ(ReadAll(outside_ / "kept.fx"), "outside") << c.what;
+        if (!c.refused) {
+            EXPECT_FALSE(fs::is_symlink(destination_ / c.file)) << c.what;
+            EXPECT_EQ(ReadAll(destination_ / c.file), "package") << c.what;
+        }
+    }
 }
 
 TEST_F(PackageTest, FindsShaderAndTextureFolders)
@@ -251,16 +294,25 @@ TEST_F(PackageTest, CopiesInstallableFilesExceptDenied)
     EXPECT_EQ(FilesBelow(target).size(), 5u);
 }
 
-TEST_F(PackageTest, CopyRefusesLinksLeadingOut)
+TEST_F(PackageTest, LinksInTheInstallFolderCarryNothingOut)
 {
-    fs::path source = root_ / "source";
-    WriteFile(source / "sub" / "x.fx");
-    WriteFile(source / "sub" / "deeper" / "y.fx");
-    fs::path target = data_ / "Shaders";
-    fs::create_directories(target);
-    fs::create_directory_symlink(outside_, target / "sub");
-    EXPECT_NE(ErrorOf([&] { CopyPackageFolder(source, target, ""); }), "");
-    EXPECT_TRUE(fs::is_empty(outside_));
+    const fs::path source = root_ / "source";
+    const fs::path target = data_ / "Shaders";
+    for (const LinkCase& c : kLinkCases) {
+        fs::remove_all(root_);
+        WriteFile(source / c.file, "package");
+        WriteFile(outside_ / "kept.fx", "outside");
+        fs::create_directories(target);
+        fs::create_symlink(outside_ / c.target, target / c.link);
+        const std::string error = ErrorOf([&] { CopyPackageFolder(source, target, ""); });
+        EXPECT_EQ(error.empty(), !c.refused) << c.what << ": " << error;
+        EXPECT_EQ(FilesBelow(outside_), std::vector<std::string>{"kept.fx"}) << c.what;
+        EXPECT_EQ(ReadAll(outside_ / "kept.fx"), "outside") << c.what;
+        if (!c.refused) {
+            EXPECT_FALSE(fs::is_symlink(target / c.file)) << c.what;
+            EXPECT_EQ(ReadAll(target / c.file), "package") << c.what;
+        }
+    }
 }
 
 TEST(PackageFile, AcceptsEffectFilesAndNotices)
