@@ -3,7 +3,8 @@
 // read as a cache file, as a payload, and as byte edits to a sound payload (so that random
 // inputs reach deep into the records). The reader must never crash; a cache file with a sound
 // header is accepted exactly when its payload parses to its end; and what was accepted writes
-// back into a payload that reads again into the same bytes.
+// back into a payload that reads again into the same bytes. What passes the check of a compile
+// result then builds its settings and resets every value without a sanitizer's complaint.
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "effects/effect_cache.hpp"
+#include "effects/effect_limits.hpp"
 #include "effects/effect_serialization.hpp"
+#include "effects/runtime.hpp"
 
 namespace {
 
@@ -57,7 +60,8 @@ std::string SoundPayload() {
     technique.passes.push_back(pass);
     effect.module.techniques.push_back(technique);
     effect.module.entry_points.push_back({"main", fxlang::fx_shader_stage::pixel});
-    effect.spirv["main"] = {0x07230203, 0x00010300, 0, 1, 0};
+    // A header and the entry point "main" of the fragment stage.
+    effect.spirv["main"] = {0x07230203, 0x00010300, 0, 8, 0, 5u << 16 | 15, 4, 1, 0x6e69616d, 0};
     effect.messages = "warning\n";
     effect.used_definitions.push_back({"MY_OPTION", "1"});
     std::string payload;
@@ -109,9 +113,18 @@ bool ParsesToTheEnd(const std::string& payload, fx::Effect& effect) {
     return reader.AtEnd();
 }
 
+// What a cache hit goes on to do with an effect that passed its check.
+void UseAccepted(fx::Effect& effect) {
+    static fx::Runtime runtime;
+    if (fx::CheckEffect(effect, fx::DeviceLimits{})) return;
+    fx::BuildUniformSettings(effect);
+    for (const fx::UniformSetting& setting : effect.settings) runtime.ResetUniform(effect, setting);
+}
+
 void Check(Workspace& workspace, const std::string& payload) {
     fx::Effect parsed;
     const bool sound = ParsesToTheEnd(payload, parsed);
+    if (sound) UseAccepted(parsed);
 
     fx::Effect read;
     if (workspace.Read(read, CacheFileAround(payload, workspace.dependency)) != sound) std::abort();

@@ -10,6 +10,7 @@
 
 #include "compiler/fx_module.hpp"
 #include "core/definition.hpp"
+#include "effects/effect_limits.hpp"
 #include "effects/texture_files.hpp"
 #include "effects/uniform_setting.hpp"
 
@@ -58,6 +59,8 @@ struct CompileOptions {
     std::vector<std::filesystem::path> include_paths;
     std::filesystem::path cache_folder;
     std::filesystem::path other_cache_folder;
+    // What a cached result must fit, as a fresh one must once it reaches the graphics card.
+    DeviceLimits limits;
 };
 
 // A definition change to undo when its effect then fails to compile.

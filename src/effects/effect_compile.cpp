@@ -149,7 +149,8 @@ bool CompileEffect(Effect& effect, const std::filesystem::path& path,
 
     const std::filesystem::path cacheFile = CacheFilePath(options, path, macros);
     TakeCacheFileFromOtherFolder(options, cacheFile);
-    if (ReadCacheFile(effect, cacheFile, macros)) {
+    // A cache file passes the same check as a fresh result before anything of it is used.
+    if (ReadCacheFile(effect, cacheFile, macros) && !CheckEffect(effect, options.limits)) {
         BuildUniformSettings(effect);
         effect.compiled = true;
         effect.from_cache = true;

@@ -5,6 +5,7 @@
 
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/log.hpp"
+#include "effects/effect_limits.hpp"
 #include "effects/pass_pipelines.hpp"
 #include "effects/runtime.hpp"
 
@@ -12,22 +13,13 @@ namespace fx {
 
 namespace {
 
-struct Failure {
-    const char* reason;
-    std::string detail;
-};
-using Outcome = std::optional<Failure>;
+using Outcome = std::optional<EffectProblem>;
 
 const fxlang::fx_texture* FindTexture(const fxlang::fx_module& module, const std::string& uniqueName)
 {
     for (const fxlang::fx_texture& texture : module.textures)
         if (texture.unique_name == uniqueName) return &texture;
     return nullptr;
-}
-
-std::string PassLabel(const fxlang::fx_technique& technique, const fxlang::fx_pass& pass)
-{
-    return pass.name.empty() ? technique.name : technique.name + "/" + pass.name;
 }
 
 void DestroyEffectObjects(EffectGpu& gpu)
@@ -60,7 +52,7 @@ Outcome CreateShaderModules(const Effect& effect, EffectGpu& gpu)
     VkPhysicalDeviceFeatures features{};
     vkGetPhysicalDeviceFeatures(gVulkan.physicalDevice, &features);
     for (const auto& [name, words] : effect.spirv) {
-        if (!ShaderFitsDevice(words, features)) return Failure{"the graphics card rejected a shader", name};
+        if (!ShaderFitsDevice(words, features)) return EffectProblem{"the graphics card rejected a shader", name};
         std::vector<uint32_t> code = words;
         DemoteWorkgroupVariables(code);
         VkShaderModuleCreateInfo info{};
@@ -69,7 +61,7 @@ Outcome CreateShaderModules(const Effect& effect, EffectGpu& gpu)
         info.pCode = code.data();
         VkShaderModule module = VK_NULL_HANDLE;
         if (vkCreateShaderModule(gVulkan.device, &info, nullptr, &module) != VK_SUCCESS)
-            return Failure{"the graphics card rejected a shader", name};
+            return EffectProblem{"the graphics card rejected a shader", name};
         gpu.shader_modules[name] = module;
     }
     return std::nullopt;
@@ -98,7 +90,7 @@ Outcome CreateDescriptorPool(const Effect& effect, EffectGpu& gpu)
     info.pPoolSizes = sizes.data();
     if (vkCreateDescriptorPool(gVulkan.device, &info, nullptr, &gpu.descriptor_pool) != VK_SUCCESS) {
         gpu.descriptor_pool = VK_NULL_HANDLE;
-        return Failure{"out of descriptors", effect.file_name};
+        return EffectProblem{"out of descriptors", effect.file_name};
     }
     return std::nullopt;
 }
@@ -139,7 +131,7 @@ Outcome CollectTargets(Runtime& runtime, Effect& effect, const fxlang::fx_pass& 
             image = &runtime.back_buffer;
         } else {
             image = TargetImage(runtime, effect, name);
-            if (!image) return Failure{"a render target is missing", label};
+            if (!image) return EffectProblem{"a render target is missing", label};
         }
         if (image == &runtime.back_buffer) passGpu.writes_back_buffer = true;
         else passGpu.modified_images.push_back(image);
@@ -187,12 +179,12 @@ Outcome CreateLayoutsAndSets(const fxlang::fx_pass& pass, const std::string& lab
                              PassGpu& passGpu)
 {
     passGpu.set_layouts[0] = CreateSetLayout(VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, {0});
-    if (!passGpu.set_layouts[0]) return Failure{"out of memory", label};
+    if (!passGpu.set_layouts[0]) return EffectProblem{"out of memory", label};
     passGpu.set_layouts[1] =
         CreateSetLayout(VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, BindingsOf(pass.texture_slots));
-    if (!passGpu.set_layouts[1]) return Failure{"out of memory", label};
+    if (!passGpu.set_layouts[1]) return EffectProblem{"out of memory", label};
     passGpu.set_layouts[2] = CreateSetLayout(VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, BindingsOf(pass.storage_slots));
-    if (!passGpu.set_layouts[2]) return Failure{"out of memory", label};
+    if (!passGpu.set_layouts[2]) return EffectProblem{"out of memory", label};
 
     VkPipelineLayoutCreateInfo layoutInfo{};
     layoutInfo.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
@@ -200,7 +192,7 @@ Outcome CreateLayoutsAndSets(const fxlang::fx_pass& pass, const std::string& lab
     layoutInfo.pSetLayouts = passGpu.set_layouts.data();
     if (vkCreatePipelineLayout(gVulkan.device, &layoutInfo, nullptr, &passGpu.layout) != VK_SUCCESS) {
         passGpu.layout = VK_NULL_HANDLE;
-        return Failure{"out of memory", label};
+        return EffectProblem{"out of memory", label};
     }
 
     VkDescriptorSetAllocateInfo allocation{};
@@ -210,7 +202,7 @@ Outcome CreateLayoutsAndSets(const fxlang::fx_pass& pass, const std::string& lab
     allocation.pSetLayouts = passGpu.set_layouts.data();
     if (vkAllocateDescriptorSets(gVulkan.device, &allocation, passGpu.sets.data()) != VK_SUCCESS) {
         passGpu.sets = {};
-        return Failure{"out of descriptors", label};
+        return EffectProblem{"out of descriptors", label};
     }
     return std::nullopt;
 }
@@ -241,28 +233,28 @@ Outcome WriteDescriptors(Runtime& runtime, Effect& effect, const fxlang::fx_pass
     writes.back().pBufferInfo = &uniforms;
 
     for (const fxlang::fx_binding& slot : pass.texture_slots) {
-        if (slot.index >= module.samplers.size()) return Failure{"a texture is missing", label};
+        if (slot.index >= module.samplers.size()) return EffectProblem{"a texture is missing", label};
         const fxlang::fx_sampler& sampler = module.samplers[slot.index];
         const fxlang::fx_texture* texture = FindTexture(module, sampler.texture);
         const GpuImage* image = texture ? runtime.UploadTextures(*texture, effect) : nullptr;
-        if (!image) return Failure{"a texture is missing", label};
+        if (!image) return EffectProblem{"a texture is missing", label};
         // A pass cannot read what it draws into.
         if (std::find(targets.images.begin(), targets.images.end(), image) != targets.images.end())
             image = &runtime.empty_image;
         const VkSampler handle = runtime.GetSampler(sampler);
-        if (!handle) return Failure{"out of samplers", label};
+        if (!handle) return EffectProblem{"out of samplers", label};
         images.push_back({handle, slot.srgb ? image->srgbSampledView : image->sampledView, VK_IMAGE_LAYOUT_GENERAL});
         writes.push_back(DescriptorWrite(passGpu.sets[1], slot.binding, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER));
         writes.back().pImageInfo = &images.back();
     }
 
     for (const fxlang::fx_binding& slot : pass.storage_slots) {
-        if (slot.index >= module.storages.size()) return Failure{"a storage texture is missing", label};
+        if (slot.index >= module.storages.size()) return EffectProblem{"a storage texture is missing", label};
         const fxlang::fx_storage& storage = module.storages[slot.index];
         const fxlang::fx_texture* texture = FindTexture(module, storage.texture);
         GpuImage* image = texture ? runtime.UploadTextures(*texture, effect) : nullptr;
         if (!image || storage.mip_level >= image->mipStorageViews.size())
-            return Failure{"a storage texture is missing", label};
+            return EffectProblem{"a storage texture is missing", label};
         passGpu.modified_images.push_back(image);
         images.push_back({VK_NULL_HANDLE, image->mipStorageViews[storage.mip_level], VK_IMAGE_LAYOUT_GENERAL});
         writes.push_back(DescriptorWrite(passGpu.sets[2], slot.binding, VK_DESCRIPTOR_TYPE_STORAGE_IMAGE));
@@ -277,10 +269,10 @@ Outcome CreateComputePass(Runtime& runtime, const fxlang::fx_pass& pass, const s
                           PassGpu& passGpu)
 {
     const auto module = gpu.shader_modules.find(pass.compute_shader);
-    if (module == gpu.shader_modules.end()) return Failure{"its compute shader is missing", label};
+    if (module == gpu.shader_modules.end()) return EffectProblem{"its compute shader is missing", label};
     passGpu.pipeline = CreatePassComputePipeline(gVulkan.device, runtime.pipeline_cache, module->second,
                                                  pass.compute_shader.c_str(), passGpu.layout);
-    if (!passGpu.pipeline) return Failure{"the graphics card rejected a compute shader", label};
+    if (!passGpu.pipeline) return EffectProblem{"the graphics card rejected a compute shader", label};
     passGpu.dispatch = {std::max(1u, pass.size_x), std::max(1u, pass.size_y), std::max(1u, pass.size_z)};
     return std::nullopt;
 }
@@ -320,7 +312,7 @@ Outcome CreateGraphicsPass(Runtime& runtime, const Effect& effect, const fxlang:
     renderPass.clear_stencil = passGpu.clear_stencil;
     renderPass.stencil_format = runtime.stencil_format;
     passGpu.render_pass = CreatePassRenderPass(gVulkan.device, renderPass);
-    if (!passGpu.render_pass) return Failure{"out of memory", label};
+    if (!passGpu.render_pass) return EffectProblem{"out of memory", label};
 
     std::vector<VkImageView> views = targets.views;
     if (passGpu.uses_stencil) views.push_back(runtime.stencil_image.attachmentView);
@@ -334,11 +326,11 @@ Outcome CreateGraphicsPass(Runtime& runtime, const Effect& effect, const fxlang:
     framebuffer.layers = 1;
     if (vkCreateFramebuffer(gVulkan.device, &framebuffer, nullptr, &passGpu.framebuffer) != VK_SUCCESS) {
         passGpu.framebuffer = VK_NULL_HANDLE;
-        return Failure{"out of memory", label};
+        return EffectProblem{"out of memory", label};
     }
 
     const auto vertex = gpu.shader_modules.find(pass.vertex_shader);
-    if (vertex == gpu.shader_modules.end()) return Failure{"its vertex shader is missing", label};
+    if (vertex == gpu.shader_modules.end()) return EffectProblem{"its vertex shader is missing", label};
     const auto pixel =
         pass.pixel_shader.empty() ? gpu.shader_modules.end() : gpu.shader_modules.find(pass.pixel_shader);
 
@@ -354,7 +346,7 @@ Outcome CreateGraphicsPass(Runtime& runtime, const Effect& effect, const fxlang:
     request.uses_stencil = passGpu.uses_stencil;
     request.independent_blend = gVulkan.independentBlend;
     passGpu.pipeline = CreatePassGraphicsPipeline(gVulkan.device, runtime.pipeline_cache, request);
-    if (!passGpu.pipeline) return Failure{"the graphics card rejected a shader", label};
+    if (!passGpu.pipeline) return EffectProblem{"the graphics card rejected a shader", label};
     return std::nullopt;
 }
 
@@ -379,6 +371,11 @@ Outcome CreatePass(Runtime& runtime, Effect& effect, const fxlang::fx_technique&
 
 }  // namespace
 
+std::string PassLabel(const fxlang::fx_technique& technique, const fxlang::fx_pass& pass)
+{
+    return pass.name.empty() ? technique.name : technique.name + "/" + pass.name;
+}
+
 bool FailEffectGpu(Effect& effect, EffectGpu& gpu, const char* reason, const std::string& detail)
 {
     LogToMessages(LogWarning, "%s could not start: %s (%s).", effect.file_name.c_str(), reason, detail.c_str());
@@ -391,6 +388,9 @@ bool FailEffectGpu(Effect& effect, EffectGpu& gpu, const char* reason, const std
 bool Runtime::CreateEffectGpu(Effect& effect)
 {
     const std::shared_ptr<EffectGpu> gpu = std::make_shared<EffectGpu>();
+    // Nothing the driver cannot take may reach it: a cache file or an effect can ask for anything.
+    if (std::optional<EffectProblem> problem = CheckEffect(effect, device_limits))
+        return FailEffectGpu(effect, *gpu, problem->reason, problem->detail);
     const VkDeviceSize uniformBytes = std::max<VkDeviceSize>(16, effect.values.size());
     if (!gVulkan.CreateBuffer(gpu->uniform_buffer, uniformBytes, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, true, false))
         return FailEffectGpu(effect, *gpu, "no memory for its variables", effect.file_name);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "compiler/fx_module.hpp"
 #include "core/gpu/gpu_buffer.hpp"
 #include "core/gpu/gpu_image.hpp"
 
@@ -58,6 +59,9 @@ struct CachedSampler {
     SamplerKey key;
     VkSampler sampler = VK_NULL_HANDLE;
 };
+
+// The technique's name, with "/" and the pass's name when it has one.
+std::string PassLabel(const fxlang::fx_technique& technique, const fxlang::fx_pass& pass);
 
 // Reports why the effect cannot run, destroys what was made of its objects and keeps it from
 // trying again until its objects are reset. Always false.

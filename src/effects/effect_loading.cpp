@@ -149,6 +149,7 @@ void Runtime::ReloadNow(bool keep) {
     presetOptions.vendor_id = gVulkan.properties.vendorID;
     presetOptions.device_id = gVulkan.properties.deviceID;
     presetOptions.hdr = hdr;
+    presetOptions.limits = device_limits;
     presetOptions.include_paths = settings.EffectSearchPaths;
     presetOptions.cache_folder = CacheFolder() / "preset-effects";
     presetOptions.other_cache_folder = CacheFolder() / "effects";

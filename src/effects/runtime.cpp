@@ -87,6 +87,7 @@ bool Runtime::Init(const Settings& newSettings) {
     }
 
     pipeline_cache = CreatePipelineCacheFromFile();
+    device_limits = ReadDeviceLimits();
 
     uint32_t familyCount = 0;
     vkGetPhysicalDeviceQueueFamilyProperties(gVulkan.physicalDevice, &familyCount, nullptr);

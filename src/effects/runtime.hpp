@@ -106,6 +106,7 @@ struct Runtime {
     GpuBuffer readback_buffer;
 
     VkPipelineCache pipeline_cache = VK_NULL_HANDLE;
+    DeviceLimits device_limits;
 
     // Texture pool, samplers and uploads.
     std::map<std::string, PoolTexture> texture_pool;

@@ -55,6 +55,15 @@ struct PoolTexture {
 // The image exists with every view its users need.
 bool TextureImageComplete(const PoolTexture& entry);
 
+// A texture format (DXGI-numbered) that images can be made of.
+struct TextureFormat {
+    uint8_t dxgi;
+    VkFormat vulkan;
+    uint32_t texel_bytes;
+};
+// Null for a format without a Vulkan counterpart.
+const TextureFormat* TextureFormatOf(uint8_t dxgi);
+
 // Texture uploads handed to the queue, released once their fence has signalled.
 struct SubmittedUpload {
     VkCommandBuffer commands = VK_NULL_HANDLE;

@@ -3,17 +3,12 @@
 
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/log.hpp"
+#include "effects/effect_limits.hpp"
 #include "effects/runtime.hpp"
 
 namespace fx {
 
 namespace {
-
-struct TextureFormat {
-    uint8_t dxgi;
-    VkFormat vulkan;
-    uint32_t texel_bytes;
-};
 
 constexpr TextureFormat kTextureFormats[] = {
     {2, VK_FORMAT_R32G32B32A32_SFLOAT, 16},
@@ -36,12 +31,16 @@ constexpr TextureFormat kTextureFormats[] = {
     {61, VK_FORMAT_R8_UNORM, 1},
 };
 
+}  // namespace
+
 const TextureFormat* TextureFormatOf(uint8_t dxgi)
 {
     for (const TextureFormat& format : kTextureFormats)
         if (format.dxgi == dxgi) return &format;
     return nullptr;
 }
+
+namespace {
 
 VkImageType ImageTypeOf(uint8_t dimensions)
 {
@@ -120,9 +119,10 @@ GpuImage* Runtime::UploadTextures(const fxlang::fx_texture& texture, Effect& eff
     }
 
     if (!upload_commands) upload_commands = gVulkan.BeginOneShot();
-    if (!upload_commands || !CreateImage(gVulkan, entry.image, entry.width, entry.height,
-                                         std::max<uint32_t>(1, entry.mip_levels), format->vulkan, usage, type,
-                                         entry.depth)) {
+    // Levels beyond the full chain have no size; the driver must never see them.
+    const uint32_t levels = TextureLevels(entry.width, entry.height, entry.depth, entry.mip_levels);
+    if (!upload_commands ||
+        !CreateImage(gVulkan, entry.image, entry.width, entry.height, levels, format->vulkan, usage, type, entry.depth)) {
         DestroyImage(gVulkan, entry.image);
         Log(LogWarning, "%s: could not create texture %s.", fileName, texture.name.c_str());
         return nullptr;

@@ -184,6 +184,56 @@ TEST_F(EffectCacheTest, DamagedFilesAreRejectedAndReplaced) {
     }
 }
 
+// A cache file whose payload was edited and whose payload hash was made to match again: it
+// reads to its end, so only the check of what it describes can turn it away.
+TEST_F(EffectCacheTest, EditedPayloadsThatCannotRunAreMissesAndCompileAgain) {
+    Compile();
+    const fs::path file = CacheFile();
+    const std::string good = ReadAll(file);
+    PayloadReader header(good);
+    header.cursor = 20;
+    const uint64_t count = ReadU64(header);
+    std::string path;
+    for (uint64_t i = 0; i < count; ++i) ReadString(header, path);
+    const size_t payloadStart = header.cursor + 8;
+    const auto edited = [&](const std::function<void(Effect&)>& edit) {
+        Effect effect;
+        PayloadReader reader(std::string_view(good).substr(payloadStart));
+        DeserializeModule(reader, effect);
+        EXPECT_TRUE(reader.AtEnd());
+        edit(effect);
+        std::string payload;
+        SerializeModule(payload, effect);
+        std::string hash;
+        AppendU64(hash, Fnv1a64(payload));
+        return good.substr(0, payloadStart - 8) + hash + payload;
+    };
+    const auto pass = [](Effect& e, size_t i) -> fxlang::fx_pass& { return e.module.techniques[0].passes[i]; };
+    const struct {
+        const char* name;
+        std::function<void(Effect&)> edit;
+    } cases[] = {
+        {"module of another magic", [](Effect& e) { e.spirv.begin()->second[0] ^= 1; }},
+        {"instruction running past the module", [](Effect& e) { e.spirv.begin()->second[5] |= 0xFFFF0000u; }},
+        {"texture of no width", [](Effect& e) { e.module.textures[1].width = 0; }},
+        {"texture of 4 billion texels a row", [](Effect& e) { e.module.textures[1].width = 0xFFFFFFFF; }},
+        {"binding 0xFFFFFFFF", [&](Effect& e) { pass(e, 2).texture_slots[0].binding = 0xFFFFFFFF; }},
+        {"4 billion vertices", [&](Effect& e) { pass(e, 0).vertex_count = 0xFFFFFFFF; }},
+        {"4 billion groups", [&](Effect& e) { pass(e, 1).size_x = 0xFFFFFFFF; }},
+        {"uniform block of 4 GiB", [](Effect& e) { e.module.uniform_block_size = 0xFFFFFFF0; }},
+        {"uniform array of 2 billion elements", [](Effect& e) { e.module.uniforms[2].type.array_length = 0x7FFFFFFF; }},
+    };
+    for (const auto& c : cases) {
+        WriteAll(file, edited(c.edit));
+        const Effect effect = Compile();
+        EXPECT_TRUE(effect.compiled) << c.name;
+        EXPECT_FALSE(effect.from_cache) << c.name;
+        EXPECT_TRUE(ReadAll(file) == good) << c.name;
+    }
+    WriteAll(file, edited([](Effect&) {}));
+    EXPECT_TRUE(Compile().from_cache) << "the same payload written again";
+}
+
 TEST_F(EffectCacheTest, MissingDependencyIsAMiss) {
     Compile();
     fs::remove(include_);

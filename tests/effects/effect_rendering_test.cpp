@@ -85,6 +85,17 @@ protected:
     void Start(const std::string& preset, uint32_t pictureWidth = kWidth, uint32_t pictureHeight = kHeight,
                bool hdr = false, float sdrWhite = 1.0f)
     {
+        Load(preset, pictureWidth, pictureHeight, hdr, sdrWhite);
+        for (const fx::Effect& effect : runtime_->effects) {
+            ASSERT_TRUE(effect.compiled) << effect.file_name << ":\n" << effect.messages;
+            ASSERT_TRUE(effect.gpu) << effect.file_name << " has no GPU objects";
+        }
+    }
+
+    // Loads the preset's effects and takes them in, whether they can run or not.
+    void Load(const std::string& preset, uint32_t pictureWidth = kWidth, uint32_t pictureHeight = kHeight,
+              bool hdr = false, float sdrWhite = 1.0f)
+    {
         const fs::path presetPath = temp_.path() / "preset.ini";
         WriteFile(presetPath, preset);
         Settings settings;
@@ -100,10 +111,6 @@ protected:
         // One more frame takes in the effects that finished loading by the last check.
         runtime_->Update();
         ASSERT_FALSE(runtime_->IsLoading());
-        for (const fx::Effect& effect : runtime_->effects) {
-            ASSERT_TRUE(effect.compiled) << effect.file_name << ":\n" << effect.messages;
-            ASSERT_TRUE(effect.gpu) << effect.file_name << " has no GPU objects";
-        }
     }
 
     std::vector<uint8_t> Render(const InputPicture& picture) { return RenderFrame(*runtime_, picture); }
@@ -254,6 +261,121 @@ technique Compute
                 << x << "," << y;
         }
     }
+}
+
+TEST_F(EffectRenderingTest, MipLevelsBeyondTheFullChainAreCut)
+{
+    // 64 x 64 has seven levels; the smallest is filled from the largest by the mipmaps made
+    // after the pass that draws into it.
+    WriteEffect("levels.fx", WithFullscreen(R"(
+texture2D TwentyTex { Width = 64; Height = 64; MipLevels = 20; Format = RGBA8; };
+texture2D ThirtyThreeTex { Width = 64; Height = 64; MipLevels = 33; Format = RGBA8; };
+texture2D MostTex { Width = 64; Height = 64; MipLevels = 65535; Format = RGBA8; };
+sampler2D Twenty { Texture = TwentyTex; };
+sampler2D ThirtyThree { Texture = ThirtyThreeTex; };
+sampler2D Most { Texture = MostTex; };
+void FillPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0, out float4 a : SV_TARGET0,
+            out float4 b : SV_TARGET1, out float4 c : SV_TARGET2)
+{
+    a = float4(1.0, 0.0, 0.0, 1.0);
+    b = float4(0.0, 1.0, 0.0, 1.0);
+    c = float4(0.0, 0.0, 1.0, 1.0);
+}
+float4 ShowPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    return tex2Dlod(Twenty, float4(uv, 0.0, 6.0)) + tex2Dlod(ThirtyThree, float4(uv, 0.0, 6.0)) +
+           tex2Dlod(Most, float4(uv, 0.0, 6.0));
+}
+technique Levels
+{
+    pass { VertexShader = FullscreenVS; PixelShader = FillPS;
+           RenderTarget0 = TwentyTex; RenderTarget1 = ThirtyThreeTex; RenderTarget2 = MostTex; }
+    pass { VertexShader = FullscreenVS; PixelShader = ShowPS; }
+}
+)"));
+    Start("Techniques=Levels@levels.fx\n");
+    for (const auto& [key, texture] : runtime_->texture_pool) EXPECT_EQ(texture.image.mipLevels, 7u) << key;
+    const std::vector<uint8_t> output = RenderPixels(TestPicture(kWidth, kHeight));
+    std::vector<uint8_t> white;
+    for (uint32_t i = 0; i < kWidth * kHeight; ++i) white.insert(white.end(), {255, 255, 255, 255});
+    EXPECT_EQ(output, white);
+}
+
+TEST_F(EffectRenderingTest, EffectsBeyondTheCardsLimitsStopWithAMessageAndTheFrameStillRenders)
+{
+    const auto shown = [](const std::string& body) {
+        return WithFullscreen(body + R"(
+technique Shown { pass { VertexShader = FullscreenVS; PixelShader = ShowPS; } }
+)");
+    };
+    std::string samplers;
+    std::string sum = "float4 ShowPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET\n{\n"
+                      "    float4 sum = 0.0;\n";
+    for (int i = 0; i < 33; ++i) {
+        const std::string n = std::to_string(i);
+        samplers += "texture2D T" + n + "Tex { Width = 4; Height = 4; };\nsampler2D S" + n + " { Texture = T" + n +
+                    "Tex; };\n";
+        sum += "    sum += tex2D(S" + n + ", uv);\n";
+    }
+    const struct {
+        const char* file;
+        const char* technique;
+        std::string source;
+        const char* message;
+    } cases[] = {
+        {"wide.fx", "Shown", shown(R"(
+texture2D WideTex { Width = 20000; Height = 4; };
+sampler2D Wide { Texture = WideTex; };
+float4 ShowPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET { return tex2D(Wide, uv); }
+)"),
+         "wide.fx could not start: a texture is larger than the graphics card allows (WideTex)."},
+        {"volume.fx", "Shown", shown(R"(
+texture3D VolumeTex { Width = 4096; Height = 4096; Depth = 4096; };
+sampler3D Volume { Texture = VolumeTex; };
+float4 ShowPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET { return tex3D(Volume, uv.xyy); }
+)"),
+         "volume.fx could not start: a texture is larger than the graphics card allows (VolumeTex)."},
+        {"variables.fx", "Shown", shown(R"(
+uniform float4 Many[5000];
+float4 ShowPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET { return Many[int(uv.x)]; }
+)"),
+         "variables.fx could not start: its variables take more room than the graphics card allows (variables.fx)."},
+        {"samplers.fx", "Shown", shown(samplers + sum + "    return sum;\n}\n"),
+         "samplers.fx could not start: a pass binds more textures than the graphics card allows (Shown)."},
+        {"vertices.fx", "Vertices", WithFullscreen(R"(
+float4 ShowPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET { return 1.0; }
+technique Vertices { pass { VertexShader = FullscreenVS; PixelShader = ShowPS; VertexCount = 4294967295; } }
+)"),
+         "vertices.fx could not start: a pass draws too many vertices (Vertices)."},
+        {"groups.fx", "Groups", WithFullscreen(R"(
+texture2D GroupsTex { Width = 16; Height = 8; };
+storage2D Groups { Texture = GroupsTex; };
+void FillCS(uint3 id : SV_DISPATCHTHREADID) { tex2Dstore(Groups, int2(id.xy), 1.0); }
+technique Groups { pass { ComputeShader = FillCS<1, 1, 1>; DispatchSizeX = 100000; DispatchSizeY = 1; } }
+)"),
+         "groups.fx could not start: a pass dispatches more groups than the graphics card allows (Groups)."},
+    };
+    std::string techniques;
+    for (const auto& c : cases) {
+        WriteEffect(c.file, c.source);
+        techniques += std::string(techniques.empty() ? "" : ",") + c.technique + "@" + c.file;
+    }
+    ClearRecentMessages();
+    Load("Techniques=" + techniques + "\n");
+    std::vector<std::string> messages;
+    for (const LogEntry& entry : RecentMessages()) messages.push_back(entry.text);
+    for (const auto& c : cases) {
+        EXPECT_NE(std::find(messages.begin(), messages.end(), c.message), messages.end()) << c.message;
+        const auto effect = std::find_if(runtime_->effects.begin(), runtime_->effects.end(),
+                                         [&](const Effect& e) { return e.file_name == c.file; });
+        ASSERT_NE(effect, runtime_->effects.end()) << c.file;
+        EXPECT_TRUE(effect->compiled) << c.file << ":\n" << effect->messages;
+        EXPECT_TRUE(effect->gpu_failed) << c.file;
+    }
+    const std::vector<uint32_t> bgra = TestPicture(kWidth, kHeight);
+    EXPECT_EQ(RenderPixels(bgra), Expected(bgra, [](uint8_t r, uint8_t g, uint8_t b) {
+                  return std::array<uint8_t, 3>{r, g, b};
+              }));
 }
 
 TEST_F(EffectRenderingTest, ATextureIsFilledFromThePngItsSourceNames)
