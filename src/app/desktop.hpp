@@ -1,0 +1,42 @@
+#pragma once
+
+// What the App asks of the desktop and of the window capture. The program uses the platform
+// layer's (SystemDesktop); tests script windows, processes and captured frames.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/captured_frame.hpp"
+#include "platform/processes.hpp"
+#include "platform/window.hpp"
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // Windows and processes.
+    virtual platform::WindowHandle ForegroundWindow() = 0;
+    virtual std::optional<platform::Window> WindowFromHandle(platform::WindowHandle handle) = 0;
+    virtual std::vector<platform::Window> ListWindows() = 0;
+    virtual std::vector<platform::ProcessEntry> ListProcesses() = 0;
+    virtual std::string ProcessImagePath(uint32_t processId) = 0;
+    virtual bool IsWindowOfProcess(const platform::Window& window) = 0;
+    virtual bool IsForegroundProcess(uint32_t processId) = 0;
+    virtual bool VisibleWindowRect(platform::WindowHandle handle, platform::WindowRect& rect) = 0;
+    virtual bool ActivateWindow(const platform::Window& window) = 0;
+
+    // Capture of one window at a time.
+    virtual bool StartCapture(const platform::Window& window, std::string& error) = 0;
+    virtual void StopCapture() = 0;
+    virtual bool IsCapturing() = 0;
+    virtual std::string CaptureError() = 0;
+    virtual bool TakeLatestFrame(platform::CapturedFrame& frame) = 0;
+    virtual void SetCaptureResolution(int percent) = 0;
+    virtual void SetHdrOutput(bool on) = 0;
+    virtual void SetCaptureIdle(bool idle) = 0;
+};
+
+// The platform layer's desktop and capture.
+Desktop& SystemDesktop();

@@ -1,0 +1,207 @@
+#include "app/game_list.hpp"
+
+#include <stdexcept>
+#include <system_error>
+
+#include "app/desktop.hpp"
+#include "core/atomic_file.hpp"
+#include "core/ini_document.hpp"
+#include "core/text_helpers.hpp"
+
+namespace {
+
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix)
+{
+    return text.size() >= prefix.size() && EqualsIgnoringAsciiCase(std::string_view(text).substr(0, prefix.size()), prefix);
+}
+
+// A file's name without its last extension; a name that is only an extension keeps it.
+std::string NameWithoutExtension(const std::string& path)
+{
+    std::string name = FileNameOf(path);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot != 0) name.erase(dot);
+    return name;
+}
+
+std::string GameSection(size_t index)
+{
+    return "Game" + std::to_string(index);
+}
+
+// One or more decimal digits, nothing else, within 64 bits.
+bool ParseCount(const std::string& text, uint64_t& count)
+{
+    if (text.empty()) return false;
+    count = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (count > (UINT64_MAX - digit) / 10) return false;
+        count = count * 10 + digit;
+    }
+    return true;
+}
+
+int32_t MatchingEntry(std::span<const GameEntry> games, const std::string& path, bool enabledOnly)
+{
+    for (size_t i = 0; i < games.size(); ++i)
+        if ((games[i].Enabled || !enabledOnly) && GameMatches(games[i], path)) return static_cast<int32_t>(i);
+    return -1;
+}
+
+}  // namespace
+
+std::string FileNameOf(const std::string& path)
+{
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+bool GameMatches(const GameEntry& game, const std::string& path)
+{
+    const std::string& executable = game.Executable;
+    if (!executable.empty() && IsSeparator(executable.back()))
+        return path.size() > executable.size() && StartsWithIgnoringCase(path, executable);
+    if (executable.find_first_of("/\\") != std::string::npos) return EqualsIgnoringAsciiCase(path, executable);
+    return EqualsIgnoringAsciiCase(FileNameOf(path), executable);
+}
+
+int32_t FindGame(std::span<const GameEntry> games, const std::string& path)
+{
+    return MatchingEntry(games, path, true);
+}
+
+std::optional<platform::Window> FindGameWindow(Desktop& desktop, const std::optional<platform::Window>& chosen,
+                                               std::span<const GameEntry> games,
+                                               std::optional<platform::WindowHandle> preferred,
+                                               std::vector<GameProcess>* windowless)
+{
+    if (chosen) return desktop.IsWindowOfProcess(*chosen) ? chosen : std::nullopt;
+    bool anyEnabled = false;
+    for (const GameEntry& game : games) anyEnabled = anyEnabled || game.Enabled;
+    if (!anyEnabled) return std::nullopt;
+
+    std::vector<GameProcess> running;
+    for (const platform::ProcessEntry& process : desktop.ListProcesses()) {
+        const int32_t index = FindGame(games, process.executable);
+        if (index >= 0) running.push_back({process.processId, index});
+    }
+    if (running.empty()) return std::nullopt;
+
+    std::vector<bool> hasWindow(running.size(), false);
+    std::optional<platform::Window> fallback;
+    for (platform::Window window : desktop.ListWindows()) {
+        size_t found = 0;
+        while (found < running.size() && running[found].processId != window.processId) ++found;
+        if (found == running.size()) continue;
+        hasWindow[found] = true;
+        window.title = games[static_cast<size_t>(running[found].gameIndex)].Name;
+        if (preferred && window.handle == *preferred) return window;
+        if (!fallback) fallback = std::move(window);
+    }
+    if (windowless)
+        for (size_t i = 0; i < running.size(); ++i)
+            if (!hasWindow[i]) windowless->push_back(running[i]);
+    return fallback;
+}
+
+std::string AddGameByExecutable(GameList& games, const std::string& path)
+{
+    const int32_t existing = MatchingEntry(games, path, false);
+    if (existing >= 0) {
+        games[static_cast<size_t>(existing)].Enabled = true;
+        return games[static_cast<size_t>(existing)].Name;
+    }
+    games.push_back({path, NameWithoutExtension(path), true});
+    return games.back().Name;
+}
+
+bool AddGameFromWindow(Desktop& desktop, GameList& games, const platform::Window& window)
+{
+    const std::string executable = desktop.ProcessImagePath(window.processId);
+    if (executable.empty()) return false;
+    const int32_t existing = MatchingEntry(games, executable, false);
+    if (existing >= 0) {
+        games[static_cast<size_t>(existing)].Enabled = true;
+        return true;
+    }
+    std::string name = window.title;
+    for (char& c : name)
+        if (c == '\r' || c == '\n') c = ' ';
+    // A name of blanks would give the game an empty key, which stands for every game.
+    if (TrimBlanks(name).empty()) name = NameWithoutExtension(executable);
+    games.push_back({executable, name, true});
+    return true;
+}
+
+std::string FormatGamesIni(std::span<const GameEntry> games)
+{
+    IniDocument document;
+    document.Set("Games", "Count", std::to_string(games.size()));
+    for (size_t i = 0; i < games.size(); ++i) {
+        document.Set(GameSection(i), "Executable", games[i].Executable);
+        document.Set(GameSection(i), "Name", games[i].Name);
+        document.Set(GameSection(i), "Enabled", games[i].Enabled ? "1" : "0");
+    }
+    return document.Serialize();
+}
+
+GameList ParseGamesIni(const std::string& text)
+{
+    const IniDocument document = IniDocument::Parse(text);
+    std::string value;
+    if (!document.Get("Games", "Count", value)) throw std::runtime_error("The saved game list has no game count");
+    uint64_t count = 0;
+    if (!ParseCount(value, count)) throw std::runtime_error("The saved game count is invalid");
+    GameList games;
+    for (uint64_t i = 0; i < count; ++i) {
+        const std::string section = GameSection(i);
+        GameEntry game;
+        std::string enabled;
+        if (!document.Get(section, "Executable", game.Executable) || game.Executable.empty() ||
+            !document.Get(section, "Name", game.Name) || game.Name.empty() ||
+            !document.Get(section, "Enabled", enabled) || (enabled != "0" && enabled != "1"))
+            throw std::runtime_error("A saved game entry is invalid");
+        game.Enabled = enabled == "1";
+        games.push_back(std::move(game));
+    }
+    return games;
+}
+
+GameList LoadGames(const std::filesystem::path& path)
+{
+    std::string text;
+    switch (ReadExistingFile(path, text)) {
+    case FileState::Missing:
+        return {};
+    case FileState::Unreadable:
+        // Kept as it is: a list that cannot be read now may well be readable at the next start.
+        throw GamesFileUnreadable("It cannot be read, so it was left as it is");
+    case FileState::Read:
+        break;
+    }
+    try {
+        return ParseGamesIni(text);
+    } catch (const std::exception& error) {
+        std::filesystem::path copy = path;
+        copy += ".damaged";
+        std::error_code code;
+        // An empty file says nothing worth keeping over an earlier copy.
+        const bool kept = (text.empty() && std::filesystem::exists(copy, code)) || WriteFileAtomically(copy, text);
+        throw std::runtime_error(std::string(error.what()) +
+                                 (kept ? ". The old list was kept as " : ". The old list could not be kept as ") +
+                                 copy.string() + ".");
+    }
+}
+
+bool SaveGamesFile(const std::filesystem::path& path, std::span<const GameEntry> games)
+{
+    const GameList copy(games.begin(), games.end());
+    return WriteFileAtomically(path, FormatGamesIni(copy));
+}

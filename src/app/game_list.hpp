@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/window.hpp"
+
+class Desktop;
+
+// One listed game. Executable is a folder (ending in "\" or "/": every program inside it), a
+// full program path, or a bare file name (that file in any folder).
+struct GameEntry {
+    std::string Executable;
+    std::string Name;
+    bool Enabled = true;
+    bool operator==(const GameEntry&) const = default;
+};
+
+// A running process of an enabled listed game that has no capturable window.
+struct GameProcess {
+    uint32_t processId = 0;
+    int64_t gameIndex = 0;
+    bool operator==(const GameProcess&) const = default;
+};
+
+using GameList = std::vector<GameEntry>;
+
+// The part after the last "/" or "\".
+std::string FileNameOf(const std::string& path);
+// Whether a program at the path (or a bare file name) is the entry's game; ASCII case ignored.
+bool GameMatches(const GameEntry& game, const std::string& path);
+// The first enabled entry that matches, or -1.
+int32_t FindGame(std::span<const GameEntry> games, const std::string& path);
+// The window to attach to: the chosen window while it lives, else a window of a running enabled
+// game, the preferred one when it is among them; titled with the game's Name unless chosen.
+// Processes of enabled games without a window are appended to windowless when it is given.
+std::optional<platform::Window> FindGameWindow(Desktop& desktop, const std::optional<platform::Window>& chosen,
+                                               std::span<const GameEntry> games,
+                                               std::optional<platform::WindowHandle> preferred,
+                                               std::vector<GameProcess>* windowless);
+
+// Adds the program, or enables the entry that already matches it; returns the game's Name.
+std::string AddGameByExecutable(GameList& games, const std::string& path);
+// The same for the process of a picked window; false when its executable cannot be read.
+bool AddGameFromWindow(Desktop& desktop, GameList& games, const platform::Window& window);
+
+// games.ini: section Games with Count, then Game0 .. Game<Count-1> with Executable, Name and
+// Enabled; CR LF line ends, no byte-order mark.
+std::string FormatGamesIni(std::span<const GameEntry> games);
+// Throws std::runtime_error with the reason when the text holds no valid list.
+GameList ParseGamesIni(const std::string& text);
+// games.ini exists but cannot be read; it must then not be written over.
+struct GamesFileUnreadable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// An empty list when the file does not exist. Throws std::runtime_error when it holds no valid
+// list (after keeping its text beside it as games.ini.damaged), GamesFileUnreadable when it
+// cannot be read (nothing is copied then).
+GameList LoadGames(const std::filesystem::path& path);
+bool SaveGamesFile(const std::filesystem::path& path, std::span<const GameEntry> games);

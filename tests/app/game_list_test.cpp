@@ -1,0 +1,200 @@
+#include "app/game_list.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "app/fake_desktop.hpp"
+#include "core/atomic_file.hpp"
+#include "core/temp_folder.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ParseError(const std::string& text)
+{
+    try {
+        ParseGamesIni(text);
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "";
+}
+
+TEST(GamesIni, FormatsTheListExactly)
+{
+    EXPECT_EQ(FormatGamesIni({}), "[Games]\r\nCount=0\r\n");
+    const GameList games = {{"C:\\Games\\X\\", "X", true}, {"game.exe", "Game", false}};
+    const std::string text = FormatGamesIni(games);
+    EXPECT_EQ(text,
+              "[Games]\r\nCount=2\r\n"
+              "\r\n[Game0]\r\nExecutable=C:\\Games\\X\\\r\nName=X\r\nEnabled=1\r\n"
+              "\r\n[Game1]\r\nExecutable=game.exe\r\nName=Game\r\nEnabled=0\r\n");
+    EXPECT_EQ(ParseGamesIni(text), games);
+    EXPECT_TRUE(ParseGamesIni("[Games]\r\nCount=0\r\n").empty());
+}
+
+TEST(GamesIni, ReadsEditedFilesAndRejectsBrokenOnes)
+{
+    const std::string entry0 = "[Game0]\nExecutable=a.exe\nName=  A  \nEnabled= 1\n";
+    const std::string noCount = "The saved game list has no game count";
+    const std::string badCount = "The saved game count is invalid";
+    const std::string badEntry = "A saved game entry is invalid";
+    const struct {
+        std::string text;
+        std::string error;
+        size_t count;
+    } cases[] = {
+        {"\xEF\xBB\xBF[games]\ncount = 1 \n" + entry0, "", 1},
+        {entry0 + "[Games]\nCount=1\n[Game1]\nExecutable=b\nName=b\nEnabled=1\n", "", 1},  // order and extras
+        {"", noCount, 0},
+        {"[Games]\n", noCount, 0},
+        {"[Games]\nCount=+1\n" + entry0, badCount, 0},
+        {"[Games]\nCount=-1\n", badCount, 0},
+        {"[Games]\nCount=1x\n" + entry0, badCount, 0},
+        {"[Games]\nCount=\n", badCount, 0},
+        {"[Games]\nCount=1 2\n", badCount, 0},
+        {"[Games]\nCount=18446744073709551616\n", badCount, 0},
+        {"[Games]\nCount=2\n" + entry0, badEntry, 0},
+        {"[Games]\nCount=1\n[Game0]\nExecutable=a\nName=a\nEnabled=true\n", badEntry, 0},
+        {"[Games]\nCount=1\n[Game0]\nExecutable=a\nName=a\nEnabled=\n", badEntry, 0},
+        {"[Games]\nCount=1\n[Game0]\nExecutable=\nName=a\nEnabled=1\n", badEntry, 0},
+        {"[Games]\nCount=1\n[Game0]\nExecutable=a\nEnabled=1\n", badEntry, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseError(c.text), c.error) << c.text;
+        if (c.error.empty()) {
+            const GameList games = ParseGamesIni(c.text);
+            ASSERT_EQ(games.size(), c.count);
+            EXPECT_EQ(games[0], (GameEntry{"a.exe", "A", true}));
+        }
+    }
+}
+
+TEST(GamesIni, ADamagedFileIsKeptBesideAndNeverReplacedByNothing)
+{
+    TempFolder folder;
+    const fs::path path = folder.path() / "games.ini";
+    EXPECT_TRUE(LoadGames(path).empty());
+
+    ASSERT_TRUE(WriteFileAtomically(path, "[Games]\nCount=x\n"));
+    try {
+        LoadGames(path);
+        FAIL() << "a damaged list loaded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The saved game count is invalid. The old list was kept as " + path.string() + ".damaged.");
+    }
+    EXPECT_EQ(ReadFileText(path.string() + ".damaged"), "[Games]\nCount=x\n");
+    EXPECT_EQ(ReadFileText(path), "[Games]\nCount=x\n");
+
+    // An empty games.ini leaves the earlier copy as it was.
+    ASSERT_TRUE(WriteFileAtomically(path, ""));
+    EXPECT_THROW(LoadGames(path), std::runtime_error);
+    EXPECT_EQ(ReadFileText(path.string() + ".damaged"), "[Games]\nCount=x\n");
+
+    // A games.ini that cannot be read is left alone, and nothing is copied.
+    fs::remove(path);
+    fs::remove(path.string() + ".damaged");
+    fs::create_directory(path);
+    EXPECT_THROW(LoadGames(path), std::runtime_error);
+    EXPECT_FALSE(fs::exists(path.string() + ".damaged"));
+    EXPECT_TRUE(fs::is_directory(path));
+
+    fs::remove(path);
+    const GameList games = {{"/opt/game/", "Game", true}};
+    ASSERT_TRUE(SaveGamesFile(path, games));
+    EXPECT_EQ(LoadGames(path), games);
+}
+
+TEST(GameList, MatchesFoldersPathsAndFileNames)
+{
+    const GameEntry folder{"C:\\Games\\X\\", "X", true};
+    const GameEntry slashFolder{"/opt/Games/X/", "X", true};
+    const GameEntry full{"C:\\Games\\X\\x.exe", "X", true};
+    const GameEntry bare{"Game.EXE", "G", true};
+    const struct {
+        const GameEntry* game;
+        const char* path;
+        bool matches;
+    } cases[] = {
+        {&folder, "c:\\games\\x\\bin\\X.exe", true},
+        {&folder, "C:\\Games\\X\\", false},      // the folder itself
+        {&folder, "C:\\Games\\X2\\x.exe", false},  // a sibling that begins alike
+        {&folder, "C:/Games/X/x.exe", false},     // separators are not made alike
+        {&slashFolder, "/opt/games/x/bin/x", true},
+        {&full, "c:\\GAMES\\x\\X.EXE", true},
+        {&full, "C:\\Games\\X\\y.exe", false},
+        {&bare, "/any/where/game.exe", true},
+        {&bare, "D:\\other\\GAME.exe", true},
+        {&bare, "game.exe", true},
+        {&bare, "/any/game.exe2", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GameMatches(*c.game, c.path), c.matches) << c.game->Executable << " " << c.path;
+
+    const GameList games = {{"game.exe", "Off", false}, {"game.exe", "On", true}};
+    EXPECT_EQ(FindGame(games, "/x/game.exe"), 1);
+    EXPECT_EQ(FindGame(games, "/x/other.exe"), -1);
+    EXPECT_EQ(FileNameOf("a/b\\c"), "c");
+    EXPECT_EQ(FileNameOf("plain"), "plain");
+}
+
+TEST(GameList, AddingByFileOrWindow)
+{
+    GameList games;
+    EXPECT_EQ(AddGameByExecutable(games, "/games/My.Game.exe"), "My.Game");
+    EXPECT_EQ(AddGameByExecutable(games, "/games/.exe"), ".exe");
+    games[0].Enabled = false;
+    EXPECT_EQ(AddGameByExecutable(games, "/GAMES/my.game.exe"), "My.Game");
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_TRUE(games[0].Enabled);
+
+    FakeDesktop desktop;
+    desktop.processes = {{10, "/games/My.Game.exe", ""}, {11, "/games/run.bin", ""}, {12, "/games/blank.x86", ""}};
+    games[0].Enabled = false;
+    EXPECT_TRUE(AddGameFromWindow(desktop, games, {1, "whatever", 10}));
+    EXPECT_TRUE(games[0].Enabled);
+    EXPECT_EQ(games.size(), 2u);
+    EXPECT_TRUE(AddGameFromWindow(desktop, games, {2, "Two\r\nLines", 11}));
+    EXPECT_EQ(games.back(), (GameEntry{"/games/run.bin", "Two  Lines", true}));
+    EXPECT_TRUE(AddGameFromWindow(desktop, games, {3, " \t ", 12}));
+    EXPECT_EQ(games.back().Name, "blank");
+    EXPECT_FALSE(AddGameFromWindow(desktop, games, {4, "Gone", 99}));
+    EXPECT_EQ(games.size(), 4u);
+}
+
+TEST(GameList, FindsTheWindowOfARunningGame)
+{
+    FakeDesktop desktop;
+    desktop.processes = {{1, "/bin/editor", ""}, {2, "/games/a/a.bin", ""}, {3, "/games/b/b.bin", ""},
+                         {4, "/games/c/c.bin", ""}};
+    desktop.windows = {{100, "Editor", 1}, {200, "a window", 2}, {201, "a second", 2}, {300, "b window", 3}};
+    const GameList games = {{"/games/a/", "Game A", true}, {"b.bin", "Game B", true}, {"c.bin", "Game C", true},
+                            {"editor", "Off", false}};
+
+    std::vector<GameProcess> windowless;
+    std::optional<platform::Window> found = FindGameWindow(desktop, std::nullopt, games, 300, &windowless);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->handle, 300u);
+    EXPECT_EQ(found->title, "Game B");
+    EXPECT_TRUE(windowless.empty());  // a preferred window returns before the report
+
+    found = FindGameWindow(desktop, std::nullopt, games, std::nullopt, &windowless);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->handle, 200u);
+    EXPECT_EQ(found->title, "Game A");
+    EXPECT_EQ(windowless, (std::vector<GameProcess>{{4, 2}}));
+
+    // A chosen window is taken as it is while it lives.
+    const platform::Window chosen{100, "Editor", 1};
+    EXPECT_EQ(FindGameWindow(desktop, chosen, games, std::nullopt, nullptr)->title, "Editor");
+    EXPECT_FALSE(FindGameWindow(desktop, platform::Window{100, "Editor", 7}, games, std::nullopt, nullptr));
+
+    const GameList disabled = {{"a.bin", "A", false}};
+    EXPECT_FALSE(FindGameWindow(desktop, std::nullopt, disabled, std::nullopt, nullptr));
+}
+
+}  // namespace
