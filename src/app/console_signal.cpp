@@ -1,12 +1,35 @@
 #include "app/console_signal.hpp"
 
-#include "platform/stop_signals.hpp"
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
 
 #include <atomic>
+#include <mutex>
+
+#include "platform/stop_signals.hpp"
 
 namespace {
 
 std::atomic<int> receivedSignal{0};
+
+// Shared by the main thread and the signal thread, which runs the handler.
+struct ConsoleCloseState {
+    std::mutex lock;
+    GLFWwindow* window = nullptr;
+    bool closeRequested = false;  // never cleared
+};
+
+ConsoleCloseState& CloseState()
+{
+    static ConsoleCloseState state;
+    return state;
+}
+
+void CloseWindow(GLFWwindow* window)
+{
+    glfwSetWindowShouldClose(window, GLFW_TRUE);
+    glfwPostEmptyEvent();
+}
 
 }  // namespace
 
@@ -18,5 +41,19 @@ int ReceivedSignal()
 void InstallConsoleSignalHandler()
 {
     // Every kind of request counts as the interrupt, so a stopped run always exits with 130.
-    platform::SetConsoleStopHandler([](int) { receivedSignal = 2; });
+    platform::SetConsoleStopHandler([](int) {
+        receivedSignal = 2;
+        ConsoleCloseState& state = CloseState();
+        std::lock_guard lock(state.lock);
+        state.closeRequested = true;
+        if (state.window != nullptr) CloseWindow(state.window);
+    });
+}
+
+void RegisterConsoleCloseWindow(GLFWwindow* window)
+{
+    ConsoleCloseState& state = CloseState();
+    std::lock_guard lock(state.lock);
+    state.window = window;
+    if (window != nullptr && state.closeRequested) CloseWindow(window);
 }

@@ -2,6 +2,7 @@
 
 #include "app/command_line.hpp"
 #include "app/install_effects_mode.hpp"
+#include "app/launcher_mode.hpp"
 #include "app/render_mode.hpp"
 #include "core/data_folder.hpp"
 #include "core/log.hpp"
@@ -85,8 +86,5 @@ int RunProgram(int argc, char** argv)
     case ConsoleMode::None:
         break;
     }
-    std::fputs("The launcher is not available in this build of Corvanta. "
-               "Use --install-effects, or --help to list the options.\n",
-               stderr);
-    return 1;
+    return RunLauncher(line);
 }

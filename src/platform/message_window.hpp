@@ -34,6 +34,10 @@ bool TrayIconShown();
 // when it returns, as the session would end it.
 void SetSessionEndCallback(std::function<void()> callback);
 
+// Called for a close request from another program (the setup program, which waits for the
+// program to end) instead of the tray's quit, which may ask the user first.
+void SetCloseRequestCallback(std::function<void()> callback);
+
 // Draws the tray menu in the dark or the default appearance.
 void SetDarkMenus(bool dark);
 

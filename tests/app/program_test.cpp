@@ -143,13 +143,18 @@ TEST_F(ProgramTest, PrintsVersionAndUsage)
     EXPECT_EQ(badMask.out, usage);
 }
 
-TEST_F(ProgramTest, WithoutAConsoleModeSaysTheLauncherIsMissing)
+TEST_F(ProgramTest, WithoutADisplayTheLauncherCannotStart)
 {
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"--unknown"}, {"--effects-url"}}) {
         ProgramRun run = Run(arguments);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("launcher is not available"), std::string::npos);
+        EXPECT_NE(run.err.find("Corvanta could not open a window. It needs an X11 or XWayland display on Linux.\n"),
+                  std::string::npos)
+            << run.err;
+        const std::string log = ReadAll(folder_ / "Corvanta.log");
+        EXPECT_NE(log.find("Could not initialize GLFW. The host needs a supported display."), std::string::npos);
+        EXPECT_EQ(log.find("Session ended"), std::string::npos);
     }
 }
 

@@ -29,6 +29,7 @@ struct MessageWindow {
     Atom deleteWindow = 0;
     x11::ConnectionWake wake;
     std::function<void()> sessionEnd;
+    std::function<void()> closeRequest;
 };
 
 MessageWindow messages;
@@ -145,6 +146,11 @@ void SetSessionEndCallback(std::function<void()> callback)
     messages.sessionEnd = std::move(callback);
 }
 
+void SetCloseRequestCallback(std::function<void()> callback)
+{
+    messages.closeRequest = std::move(callback);
+}
+
 namespace x11 {
 
 Display* PlatformDisplay()
@@ -160,8 +166,11 @@ void DispatchPlatformEvents()
         XEvent event;
         XNextEvent(display, &event);
         if (IsCloseRequest(event)) {
-            // The window stays: the quit callback may ask the user first.
-            RunTrayCommand(TrayCommandQuit, x11::StoredTrayCallbacks());
+            // The window stays: the program ends through its own callback.
+            if (messages.closeRequest)
+                messages.closeRequest();
+            else
+                RunTrayCommand(TrayCommandQuit, x11::StoredTrayCallbacks());
             continue;
         }
         if (HandleTrayEvent(event)) continue;

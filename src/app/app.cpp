@@ -1,0 +1,251 @@
+#include "app/app.hpp"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <cmath>
+#include <system_error>
+
+#include "app/shortcut_text.hpp"
+#include "core/gpu/vulkan_context.hpp"
+#include "core/log.hpp"
+#include "effects/builtin/fsr_pass.hpp"
+#include "platform/hotkeys.hpp"
+#include "platform/launcher_frame.hpp"
+#include "platform/message_window.hpp"
+#include "platform/overlay_window.hpp"
+
+namespace {
+
+App* CallbackApp(GLFWwindow* window)
+{
+    return static_cast<App*>(glfwGetWindowUserPointer(window));
+}
+
+void OnLauncherCloseCallback(GLFWwindow* window)
+{
+    if (App* app = CallbackApp(window)) app->OnLauncherClose();
+}
+
+std::string PresetName(const std::filesystem::path& preset)
+{
+    return preset.stem().string();
+}
+
+}  // namespace
+
+AppFolders CurrentAppFolders()
+{
+    return {DataFolder(), CurrentSettingsFolders(), PresetsRootFolder(), ScreenshotsFolder(), SystemDiscoveryPlaces()};
+}
+
+App::App(Desktop& desktop, AppFolders folders, AppClock clock)
+    : desktop(desktop), folders(std::move(folders)), clock(clock),
+      installer(InstallerFolders{this->folders.dataFolder, this->folders.presetsRoot})
+{
+}
+
+App::~App() = default;
+
+double App::Now() const
+{
+    return clock != nullptr ? clock() : glfwGetTime();
+}
+
+void App::LoadGameList()
+{
+    const std::filesystem::path path = folders.dataFolder / "games.ini";
+    try {
+        std::error_code error;
+        const bool exists = std::filesystem::exists(path, error);
+        if (!exists || error) foundGames = DiscoverInstalledGames(folders.discovery);
+        games = LoadGames(path);
+    } catch (const GamesFileUnreadable& error) {
+        Log(LogWarning, "Could not load games.ini: %s", error.what());
+        games.clear();
+        gamesFileKept = true;
+    } catch (const std::exception& error) {
+        Log(LogWarning, "Could not load games.ini: %s", error.what());
+        games.clear();
+    }
+}
+
+bool App::Init(std::string& error)
+{
+    settings = LoadSettings(folders.settings);
+    ApplyFrameRateLimit();
+    Log(LogInfo, "Settings: auto_save=%d, preset=%s, definitions=%s.", settings.AutoSavePresets ? 1 : 0,
+        settings.PresetPath.string().c_str(), JoinDefinitions(settings.PreprocessorDefinitions).c_str());
+    Log(LogInfo, "Settings: discord_presence=%d.", settings.DiscordPresence ? 1 : 0);
+    Log(LogInfo, "Settings: update_checks=%d.", settings.CheckForUpdates ? 1 : 0);
+    for (const std::filesystem::path& path : settings.EffectSearchPaths)
+        Log(LogInfo, "Effect search path: %s.", path.string().c_str());
+    for (const std::filesystem::path& path : settings.TextureSearchPaths)
+        Log(LogInfo, "Texture search path: %s.", path.string().c_str());
+    for (const ShortcutSetting& row : ShortcutTable)
+        Log(LogInfo, "Shortcut: %s=%s.", row.description, FormatShortcut(settings.*row.shortcut).c_str());
+    LoadGameList();
+
+    if (!platform::StartPlatform(error)) return false;
+    if (!gVulkan.Init(false, error)) return false;
+    if (!runtime.Init(settings)) {
+        error = "Could not prepare the graphics card for effects.";
+        return false;
+    }
+    runtime.LoadPreset(settings.PresetPath);
+    if (!CreateLauncherWindow(error) || !CreateOverlayWindow(error)) return false;
+    WireCallbacks();
+    if (!startMinimized)
+        glfwShowWindow(launcher.window);
+    else if (!platform::TrayIconShown())
+        glfwIconifyWindow(launcher.window);
+    RegisterGlobalShortcuts();
+    return true;
+}
+
+bool App::CreateLauncherWindow(std::string& error)
+{
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    launcher.window = glfwCreateWindow(1120, 740, "Corvanta", nullptr, nullptr);
+    // The launcher's interface is set up here once it exists; until then the window shows its
+    // background only.
+    if (launcher.window == nullptr || !launcher.target.Create(launcher.window, false, error)) {
+        if (error.empty()) error = "Could not open the launcher window.";
+        return false;
+    }
+    glfwSetWindowUserPointer(launcher.window, this);
+    platform::CustomizeLauncherWindow(launcher.window);
+    float scaleX = 1.0f, scaleY = 1.0f;
+    glfwGetWindowContentScale(launcher.window, &scaleX, &scaleY);
+    glfwSetWindowSizeLimits(launcher.window, static_cast<int>(880 * scaleX), static_cast<int>(560 * scaleY),
+                            GLFW_DONT_CARE, GLFW_DONT_CARE);
+    return true;
+}
+
+bool App::CreateOverlayWindow(std::string& error)
+{
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+    glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
+    glfwWindowHint(GLFW_FLOATING, GLFW_TRUE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_FOCUSED, GLFW_FALSE);
+    glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
+    overlay.window = glfwCreateWindow(64, 64, "Corvanta overlay", nullptr, nullptr);
+    if (overlay.window == nullptr) {
+        error = "Could not create the overlay window.";
+        return false;
+    }
+    glfwSetWindowUserPointer(overlay.window, this);
+    platform::MakeOverlayWindow(overlay.window);
+    platform::SetMousePassThrough(overlay.window, true);
+    return overlay.target.Create(overlay.window, true, error);
+}
+
+void App::WireCallbacks()
+{
+    platform::TrayCallbacks tray;
+    tray.openLauncher = [this] { ShowLauncher(); };
+    tray.darkMenus = [this] { return settings.DarkMenu; };
+    tray.effectsShown = [this] { return overlayOn; };
+    tray.toggleEffects = [this] { ToggleOverlay(); };
+    tray.quit = [this] { RequestQuit(); };
+    platform::SetTrayCallbacks(std::move(tray));
+    glfwSetWindowCloseCallback(launcher.window, OnLauncherCloseCallback);
+    platform::SetSessionEndCallback([this] { OnSessionEnd(); });
+    // The setup program's close request waits for the program to end: it is served like the end
+    // of the session, never with a question that nobody may be there to answer.
+    platform::SetCloseRequestCallback([this] {
+        OnSessionEnd();
+        glfwSetWindowShouldClose(launcher.window, GLFW_TRUE);
+    });
+    platform::SetHotkeyCallback([this](int32_t id, bool pressed) { OnHotkey(id, pressed); });
+}
+
+void App::RegisterGlobalShortcuts()
+{
+    for (const ShortcutSetting& row : ShortcutTable) {
+        const Shortcut& shortcut = settings.*row.shortcut;
+        if (!row.global || shortcut.key == 0) continue;
+        if (!platform::RegisterHotkey(row.action, shortcut)) LogShortcutRefused(row, shortcut);
+    }
+}
+
+void App::ShowLauncher()
+{
+    glfwShowWindow(launcher.window);
+    if (glfwGetWindowAttrib(launcher.window, GLFW_ICONIFIED)) glfwRestoreWindow(launcher.window);
+    glfwFocusWindow(launcher.window);
+}
+
+void App::OnLauncherClose()
+{
+    glfwSetWindowShouldClose(launcher.window, GLFW_FALSE);
+    if (platform::TrayIconShown()) {
+        glfwHideWindow(launcher.window);
+        return;
+    }
+    RequestQuit();
+}
+
+void App::RequestQuit()
+{
+    if (!runtime.preset_changed || settings.AutoSavePresets) {
+        glfwSetWindowShouldClose(launcher.window, GLFW_TRUE);
+        return;
+    }
+    quitQuestionPending = true;
+    ShowLauncher();
+}
+
+void App::OnSessionEnd()
+{
+    Log(LogInfo, "Windows is shutting down or signing out. Saving presets.");
+    WaitForScreenshots();
+    if (runtime.preset_changed) {
+        if (settings.AutoSavePresets)
+            runtime.SavePreset();
+        else
+            Log(LogWarning, "The unsaved changes to %s were not saved.", PresetName(runtime.preset_path).c_str());
+    }
+    FlushLog();
+}
+
+void App::DestroyWindow(WindowRecord& record)
+{
+    record.target.Destroy();
+    if (record.window != nullptr) glfwDestroyWindow(record.window);
+    record.window = nullptr;
+}
+
+void App::Shutdown()
+{
+    Log(LogInfo, "Shutdown requested. Stopping capture, effects and graphics resources.");
+    WaitForScreenshots();
+    DetachGame();
+    if (runtime.preset_changed && settings.AutoSavePresets) runtime.SavePreset();
+    installer.CancelAndWait();
+    if (gVulkan.device != VK_NULL_HANDLE) vkDeviceWaitIdle(gVulkan.device);
+    DestroyWindow(overlay);
+    DestroyWindow(launcher);
+    runtime.Shutdown();
+    fsr::Destroy();
+    platform::ShutdownPlatform();
+    gVulkan.Shutdown();
+}
+
+App::PacingInfo App::GetPacingInfo() const
+{
+    PacingInfo info;
+    info.frameRateLimit = pacing.frameRateLimit;
+    info.refreshRate = static_cast<int32_t>(std::lround(1.0 / pacing.refreshPeriod));
+    info.gpuFrame = latestFrame.image != VK_NULL_HANDLE;
+    info.hdrPicture = latestFrame.hdr;
+    info.upscalerUsed = upscalerUsed;
+    return info;
+}

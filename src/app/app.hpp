@@ -1,0 +1,244 @@
+#pragma once
+
+// The application object: it owns the settings, the effect runtime, the effect installer, the
+// game lists, the launcher and overlay windows, the latest captured frame and the pacing state,
+// and runs every service from start-up to shut-down on the main thread.
+//
+// An App is made without touching the display, the graphics card or the platform layer; only
+// Init does. The desktop, the clock and the folders it works in are given at construction, so
+// that tests run the real object over a scripted desktop and a temporary data folder.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/desktop.hpp"
+#include "app/frame_pacing.hpp"
+#include "app/frame_stats.hpp"
+#include "app/frame_timing_log.hpp"
+#include "app/game_discovery.hpp"
+#include "app/game_list.hpp"
+#include "app/preset_folders.hpp"
+#include "app/screenshots.hpp"
+#include "core/data_folder.hpp"
+#include "core/gpu/window_target.hpp"
+#include "core/settings.hpp"
+#include "effects/effect_installer.hpp"
+#include "effects/runtime.hpp"
+#include "platform/captured_frame.hpp"
+#include "platform/window.hpp"
+
+struct GLFWwindow;
+
+// Where the App keeps and finds its files.
+struct AppFolders {
+    std::filesystem::path dataFolder;
+    SettingsFolders settings;
+    std::filesystem::path presetsRoot;
+    std::filesystem::path screenshots;
+    DiscoveryPlaces discovery;
+};
+AppFolders CurrentAppFolders();
+
+// A window of the program with what it presents through. The launcher's interface state will
+// stand beside them.
+struct WindowRecord {
+    GLFWwindow* window = nullptr;
+    WindowTarget target;
+};
+
+// Seconds on the main loop's clock.
+using AppClock = double (*)();
+
+// How long toasts from shortcuts, presets, screenshots and frame timings stay.
+inline constexpr double ToastSeconds = 3.0;
+
+// A screenshot being written by its background task.
+struct PendingScreenshot {
+    std::future<std::string> result;  // the message to show
+    std::string mainPath;             // empty for a clipboard copy
+};
+
+class App {
+public:
+    App(Desktop& desktop = SystemDesktop(), AppFolders folders = CurrentAppFolders(), AppClock clock = nullptr);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Start-up and shut-down.
+    bool Init(std::string& error);
+    void Run();
+    void Shutdown();
+    void RequestQuit();
+    void OnSessionEnd();
+    void OnLauncherClose();
+    void ShowLauncher();
+
+    // The main loop's parts.
+    void RenderFrame();
+    void BuildInput();
+    void PlaceOverlay();
+    double Now() const;
+
+    // Game tracking and per-game settings.
+    void TrackGame();
+    std::optional<platform::Window> FindForegroundGame();
+    void AttachGame(const platform::Window& window);
+    void DetachGame();
+    void ApplyGameSettings();
+    void ApplyEffectResolution();
+    void ApplyFrameRateLimit();
+    void ApplyHdrOutput();
+    void LoadInterfaceMask();
+    void ChooseWindow(const std::optional<platform::Window>& window);
+    const std::vector<platform::Window>& OpenWindows();
+    void ReportCaptureError();
+    void WarnHiddenGames(const std::vector<GameProcess>& processes);
+    void SaveGames();
+
+    // Shortcut actions, the menu switch and toasts.
+    void OnHotkey(int32_t id, bool pressed);
+    void ToggleMenu();
+    void UpdateHotkeys();
+    void SetHotkeysSuspended(bool suspend);
+    bool ValidateShortcuts(const std::array<Shortcut, 8>& shortcuts, std::string& error);
+    std::string ShortcutText(int32_t id) const;
+    void ToggleOverlay();
+    void ReturnInputToGame(bool moveFocus);
+    void ShowToast(const std::string& text, double seconds, const std::string& detail);
+    bool ToastVisible() const;
+
+    // Presets.
+    std::filesystem::path PresetsFolder() const;
+    std::vector<PresetFolder> ListPresets() const;
+    bool FolderInCycle(const PresetFolder& folder) const;
+    void StepPreset(int step);
+    bool LoadPreset(const std::filesystem::path& path, bool saveFirst, bool force);
+    void SetPresetPath(const std::filesystem::path& path);
+    bool CreatePreset(const std::string& name, bool saveCurrent, std::string& message);
+    bool MovePreset(const std::filesystem::path& preset, const std::filesystem::path& folder, std::string& message);
+    bool EffectsInstalled();
+
+    // Screenshots and frame timings.
+    void RequestScreenshot(ScreenshotKind kind, bool toClipboard);
+    void SaveScreenshot();
+    void CollectScreenshots();
+    void WaitForScreenshots();
+    void SaveFrameTimings();
+
+    // The frame-timing summary for the debug view.
+    struct PacingInfo {
+        int32_t frameRateLimit = 0;
+        int32_t refreshRate = 60;
+        bool gpuFrame = false;
+        bool hdrPicture = false;
+        bool upscalerUsed = false;
+    };
+    PacingInfo GetPacingInfo() const;
+
+    Desktop& desktop;
+    AppFolders folders;
+    AppClock clock;
+
+    int effectResolution = 100;
+    bool hdrOutputWish = false;
+    FrameStats frameStats;
+    FrameTimingLog frameTimings;
+    Settings settings;
+    fx::Runtime runtime;
+    EffectInstaller installer;
+    GameList games;
+    std::vector<FoundGame> foundGames;  // installed games found at start, offered by the launcher
+    std::optional<platform::Window> chosenWindow;
+    std::optional<platform::Window> attachedWindow;
+    std::string attachedExecutable;
+    std::string gameKey;  // the attached listed game's key; empty: the values for every game
+    bool quitQuestionPending = false;
+    bool startMinimized = false;
+    bool overlayOn = true;
+    bool menuOpen = false;
+    bool menuClosing = false;
+    bool launcherRedrawNow = false;
+    bool gameInFront = false;
+    bool effectsOn = true;
+    bool comparingByKey = false;
+    bool comparingInMenu = false;
+    bool overlayVisible = false;
+    bool maskPreview = false;
+    const fx::UniformSetting* activeSetting = nullptr;
+    const fx::UniformSetting* hoveredSetting = nullptr;
+    std::string toastText;
+    std::string toastDetail;
+    double toastExpiry = 0;
+    std::string captureProblem;
+    WindowRecord launcher;
+    WindowRecord overlay;
+    platform::CapturedFrame latestFrame;
+    std::shared_ptr<platform::Slot> slotInUse;
+    platform::WindowRect lastOverlayBounds;
+    double effectsInstalledTime = -10;
+    bool effectsInstalled = false;
+    bool hotkeysRegistered = false;
+    bool hotkeysSuspended = false;
+    bool overlayFocusSeen = false;
+    bool menuHintShown = false;
+    bool screenshotRequested = false;
+    ScreenshotKind screenshotKind = ScreenshotWithEffects;
+    bool screenshotToClipboard = false;
+    std::vector<PendingScreenshot> pendingScreenshots;
+    ScreenshotNamer screenshotNamer;
+    uint32_t noRoomWidth = 0;
+    uint32_t noRoomHeight = 0;
+    float previousCursorX = 0;
+    float previousCursorY = 0;
+    bool previousCursorValid = false;
+    // Copied from the overlay's last interface frame.
+    float interfaceWheel = 0;
+    bool interfaceItemActive = false;
+    bool interfaceWantsMouse = false;
+    bool interfaceWantsText = false;
+    bool keysSkipped = false;
+    double nextWindowSearch = 0;
+    double nextBackgroundSearch = 0;
+    platform::WindowHandle lastRejectedWindow = 0;
+    PacingState pacing;
+    double nextRefreshCheck = 0;
+    double nextHdrCheck = 0;
+    bool upscalerUsed = false;
+    double lastLauncherDraw = 0;
+    double lastAutoSave = 0;
+    double nextStateLine = 0;
+    double captureRetryTime = 0;
+    platform::WindowHandle failedCaptureWindow = 0;
+    std::string lastLoggedCaptureProblem;
+    std::vector<platform::Window> openWindows;
+    double openWindowsTime = -10;
+    // Set when games.ini could not be read at start: the list is then never saved over it.
+    bool gamesFileKept = false;
+
+private:
+    void LoadGameList();
+    bool CreateLauncherWindow(std::string& error);
+    bool CreateOverlayWindow(std::string& error);
+    void WireCallbacks();
+    void RegisterGlobalShortcuts();
+    void PollInstaller();
+    void UpdateMenuFocus();
+    void LogState();
+    void PaceAndRender(bool newFrame);
+    void AutoSave();
+    void RedrawLauncher();
+    void CheckRefreshRate();
+    bool TakeNewFrame();
+    bool FrameHasPicture() const;
+    fx::InputPicture FramePicture() const;
+    void FinishWindowFrame(WindowTarget& target);
+    void DestroyWindow(WindowRecord& record);
+};

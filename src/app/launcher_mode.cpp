@@ -1,0 +1,100 @@
+#include "app/launcher_mode.hpp"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/app.hpp"
+#include "app/command_line.hpp"
+#include "app/console_signal.hpp"
+#include "core/data_folder.hpp"
+#include "core/log.hpp"
+#include "platform/desktop_services.hpp"
+#include "platform/file_lock.hpp"
+#include "platform/window.hpp"
+
+namespace {
+
+constexpr int LockRetries = 100;
+constexpr auto LockRetryWait = std::chrono::milliseconds(100);
+
+void OnGlfwError(int code, const char* description)
+{
+    Log(LogWarning, "GLFW error %d: %s", code, description != nullptr ? description : "");
+}
+
+platform::FileLock TakeInstanceLock(const std::filesystem::path& path, bool wait)
+{
+    platform::FileLock lock = platform::AcquireFileLock(path);
+    for (int retry = 0; wait && lock.heldElsewhere && retry < LockRetries; ++retry) {
+        std::this_thread::sleep_for(LockRetryWait);
+        platform::ReleaseFileLock(lock);
+        lock = platform::AcquireFileLock(path);
+    }
+    return lock;
+}
+
+// Init, Run and Shutdown of the one App; the exit code.
+int RunApp(App& app)
+{
+    int exitCode = 0;
+    std::string error;
+    if (app.Init(error)) {
+        RegisterConsoleCloseWindow(app.launcher.window);
+        app.Run();
+    } else {
+        Log(LogError, "%s", error.c_str());
+        std::fprintf(stderr, "Corvanta cannot start: %s\n", error.c_str());
+        platform::ShowFatalError(error);
+        exitCode = 1;
+    }
+    RegisterConsoleCloseWindow(nullptr);
+    if (const int signal = ReceivedSignal()) Log(LogInfo, "Signal %d received. Quitting.", signal);
+    app.Shutdown();
+    return exitCode;
+}
+
+}  // namespace
+
+int RunLauncher(const CommandLine& line)
+{
+    if (DataFolder().empty()) {
+        std::fputs("Corvanta cannot find your home folder. Set HOME and try again.\n", stderr);
+        platform::ShowFatalError("Corvanta cannot find your home folder.");
+        return 1;
+    }
+    const std::filesystem::path lockPath = DataFolder() / "corvanta.lock";
+    platform::FileLock lock = TakeInstanceLock(lockPath, line.relaunch);
+    if (lock.heldElsewhere) {
+        std::fputs("Corvanta is already running.\n", stderr);
+        platform::ActivateRunningInstance();
+        return 0;
+    }
+    OpenLog();
+    if (lock.descriptor < 0) Log(LogWarning, "Could not lock %s: %s.", lockPath.c_str(), lock.error.c_str());
+
+    glfwSetErrorCallback(OnGlfwError);
+    if (glfwInit() != GLFW_TRUE) {
+        Log(LogError, "Could not initialize GLFW. The host needs a supported display.");
+        std::fputs("Corvanta could not open a window. It needs an X11 or XWayland display on Linux.\n", stderr);
+        platform::ShowFatalError("Corvanta could not open a window.");
+        return 1;
+    }
+    InstallConsoleSignalHandler();
+
+    int exitCode = 0;
+    {
+        // Made here rather than as a static, so that everything it owns (and every thread that
+        // works for it) has ended before the process does.
+        App app;
+        app.startMinimized = line.minimized;
+        exitCode = RunApp(app);
+    }
+    glfwTerminate();
+    Log(LogInfo, "Session ended: exit_code=%d.", exitCode);
+    FlushLog();
+    return exitCode;
+}

@@ -1,0 +1,43 @@
+#include "app/desktop.hpp"
+
+#include "platform/capture_session.hpp"
+
+namespace {
+
+class PlatformDesktop : public Desktop {
+public:
+    platform::WindowHandle ForegroundWindow() override { return platform::ForegroundWindow(); }
+    std::optional<platform::Window> WindowFromHandle(platform::WindowHandle handle) override
+    {
+        return platform::WindowFromHandle(handle);
+    }
+    std::vector<platform::Window> ListWindows() override { return platform::ListWindows(); }
+    std::vector<platform::ProcessEntry> ListProcesses() override { return platform::ListProcesses(); }
+    std::string ProcessImagePath(uint32_t processId) override { return platform::ProcessImagePath(processId); }
+    bool IsWindowOfProcess(const platform::Window& window) override { return platform::IsWindowOfProcess(window); }
+    bool IsForegroundProcess(uint32_t processId) override { return platform::IsForegroundProcess(processId); }
+    bool VisibleWindowRect(platform::WindowHandle handle, platform::WindowRect& rect) override
+    {
+        return platform::VisibleWindowRect(handle, rect);
+    }
+    bool ActivateWindow(const platform::Window& window) override { return platform::ActivateWindow(window); }
+    bool StartCapture(const platform::Window& window, std::string& error) override
+    {
+        return platform::StartCapture(window, error);
+    }
+    void StopCapture() override { platform::StopCapture(); }
+    bool IsCapturing() override { return platform::IsCapturing(); }
+    std::string CaptureError() override { return platform::CaptureError(); }
+    bool TakeLatestFrame(platform::CapturedFrame& frame) override { return platform::TakeLatestFrame(frame); }
+    void SetCaptureResolution(int percent) override { platform::SetCaptureResolution(percent); }
+    void SetHdrOutput(bool on) override { platform::SetHdrOutput(on); }
+    void SetCaptureIdle(bool idle) override { platform::SetCaptureIdle(idle); }
+};
+
+}  // namespace
+
+Desktop& SystemDesktop()
+{
+    static PlatformDesktop desktop;
+    return desktop;
+}

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "app/app.hpp"
+#include "app/fake_desktop.hpp"
+#include "core/game_settings.hpp"
+#include "core/temp_folder.hpp"
+
+namespace {
+
+double simulatedNow = 0;
+double SimulatedClock()
+{
+    return simulatedNow;
+}
+
+// The real App over a scripted desktop and a temporary data folder: no display, no graphics
+// card and no platform layer are started.
+class GameTrackingTest : public ::testing::Test {
+protected:
+    GameTrackingTest()
+    {
+        simulatedNow = 100;
+        desktop.processes = {{10, "/games/a/a.bin", ""}, {20, "/games/b/b.bin", ""}, {30, "/usr/bin/editor", ""}};
+        desktop.windows = {{1000, "A window", 10}, {2000, "B window", 20}, {3000, "Editor", 30}};
+        app.games = {{"/games/a/", "Game A", true}, {"b.bin", "Game B", true}};
+    }
+    AppFolders Folders() const
+    {
+        AppFolders folders;
+        folders.dataFolder = data.path();
+        folders.settings = {data.path(), data.path()};
+        folders.presetsRoot = data.path() / "presets";
+        folders.screenshots = data.path() / "Screenshots";
+        return folders;
+    }
+    // One pass of tracking after the time moved on.
+    void Pass(double seconds)
+    {
+        simulatedNow += seconds;
+        app.TrackGame();
+    }
+
+    TempFolder data;
+    FakeDesktop desktop;
+    App app{desktop, Folders(), SimulatedClock};
+};
+
+TEST_F(GameTrackingTest, AttachesTheListedGameInFrontAndFollowsTheForeground)
+{
+    desktop.foreground = 3000;  // no game
+    desktop.nextSerial = 1;
+    Pass(0);
+    // Nothing in front: the background search finds the first running game's window.
+    ASSERT_TRUE(app.attachedWindow);
+    EXPECT_EQ(app.attachedWindow->handle, 1000u);
+    EXPECT_EQ(app.attachedWindow->title, "Game A");
+    EXPECT_EQ(app.gameKey, "Game A");
+    EXPECT_EQ(desktop.captured, 1000u);
+    EXPECT_EQ(desktop.captureResolution, 100);
+    EXPECT_EQ(app.toastText, "opens the Corvanta menu");
+    EXPECT_EQ(app.toastDetail, "");  // the menu shortcut has no text before the settings are read
+    EXPECT_DOUBLE_EQ(app.toastExpiry, simulatedNow + 6);
+    EXPECT_EQ(app.lastRejectedWindow, 3000u);
+
+    // Another listed game comes to the front: the overlay moves to it at the next search.
+    desktop.foreground = 2000;
+    Pass(0.1);
+    EXPECT_EQ(app.attachedWindow->handle, 1000u);
+    Pass(0.5);
+    ASSERT_TRUE(app.attachedWindow);
+    EXPECT_EQ(app.attachedWindow->handle, 2000u);
+    EXPECT_EQ(app.gameKey, "Game B");
+
+    // The game's window closes; the background search, every 2 s, then finds A again.
+    desktop.windows.erase(desktop.windows.begin() + 1);
+    desktop.foreground = 3000;
+    Pass(1);
+    EXPECT_FALSE(app.attachedWindow);
+    Pass(0.5);
+    ASSERT_TRUE(app.attachedWindow);
+    EXPECT_EQ(app.attachedWindow->handle, 1000u);
+
+    // Turning the overlay off detaches at once.
+    app.ToggleOverlay();
+    Pass(0.1);
+    EXPECT_FALSE(app.attachedWindow);
+    EXPECT_FALSE(desktop.capturing);
+}
+
+TEST_F(GameTrackingTest, AFailedCaptureIsReportedOnceAndRetriedAfterTwoSeconds)
+{
+    desktop.foreground = 1000;
+    desktop.captureFailure = "the window is gone";
+    Pass(0);
+    EXPECT_FALSE(app.attachedWindow);
+    EXPECT_EQ(app.captureProblem, "Could not capture Game A: the window is gone");
+    EXPECT_EQ(app.lastLoggedCaptureProblem, app.captureProblem);
+    Pass(1);
+    EXPECT_EQ(desktop.startedCaptures, 1);
+    desktop.captureFailure.clear();
+    Pass(1.1);
+    EXPECT_EQ(desktop.startedCaptures, 2);
+    ASSERT_TRUE(app.attachedWindow);
+    EXPECT_EQ(app.captureProblem, "");
+
+    // A capture that stops by itself detaches with its error and waits again.
+    desktop.capturing = false;
+    desktop.captureError = "The window's picture cannot be read.";
+    Pass(0.1);
+    EXPECT_FALSE(app.attachedWindow);
+    EXPECT_EQ(app.captureProblem, "The window's picture cannot be read.");
+    EXPECT_EQ(app.failedCaptureWindow, 1000u);
+}
+
+TEST_F(GameTrackingTest, DisabledGamesOnlyByChoiceAndTheFirstSeenPresetIsKept)
+{
+    app.games[0].Enabled = false;
+    app.games[1].Enabled = false;
+    desktop.foreground = 1000;
+    Pass(0);
+    EXPECT_FALSE(app.attachedWindow);
+
+    // Picked by hand, a disabled game's window is attached with its own settings.
+    app.runtime.preset_path = data.path() / "presets" / "Current.ini";
+    app.ChooseWindow(desktop.windows[0]);
+    Pass(0);
+    ASSERT_TRUE(app.attachedWindow);
+    EXPECT_EQ(app.attachedWindow->title, "A window");
+    EXPECT_EQ(app.gameKey, "Game A");
+    EXPECT_EQ(ReadGamePreset("Game A", {data.path(), data.path()}), app.runtime.preset_path);
+
+    // Clearing the choice detaches at once.
+    app.ChooseWindow(std::nullopt);
+    EXPECT_FALSE(app.attachedWindow);
+}
+
+}  // namespace

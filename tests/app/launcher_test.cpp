@@ -1,0 +1,293 @@
+// The program as a user runs it: under Xvfb with a window manager, over a stand-in game window
+// that a data folder's games.ini lists, with an invert preset. One display, window manager and
+// game window serve the whole suite, since each start costs seconds on lavapipe.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/temp_folder.hpp"
+#include "support/program_run.hpp"
+#include "support/test_files.hpp"
+#include "support/test_pattern.hpp"
+#include "support/test_window.hpp"
+#include "support/window_manager.hpp"
+#include "support/xvfb_display.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadAll;
+using testing_support::WriteFile;
+
+constexpr int GameWidth = 320;
+constexpr int GameHeight = 240;
+
+const char* const InvertEffect = R"(
+texture2D BackBufferTex : COLOR;
+sampler2D BackBuffer { Texture = BackBufferTex; MinFilter = POINT; MagFilter = POINT; };
+float4 InvertPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target
+{
+    return float4(1.0 - tex2Dfetch(BackBuffer, int2(position.xy)).rgb, 1.0);
+}
+technique Invert { pass { VertexShader = FullscreenVS; PixelShader = InvertPS; } }
+)";
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Waits until the condition holds, checking every 50 ms; false after the time in milliseconds.
+bool WaitFor(const std::function<bool()>& condition, int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// A started copy of the program in its data folder.
+class RunningProgram {
+public:
+    RunningProgram(const fs::path& program, const fs::path& home, const std::vector<std::string>& arguments,
+                   const fs::path& output)
+    {
+        std::vector<std::string> texts = {program.string()};
+        texts.insert(texts.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> environment = testing_support::LavapipeEnvironment(home, false);
+        environment.push_back(std::string("DISPLAY=") + std::getenv("DISPLAY"));
+        pid_ = fork();
+        if (pid_ == 0) {
+            std::vector<char*> argv, envp;
+            for (std::string& text : texts) argv.push_back(text.data());
+            argv.push_back(nullptr);
+            for (std::string& text : environment) envp.push_back(text.data());
+            envp.push_back(nullptr);
+            const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(file, 1);
+            dup2(file, 2);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+    }
+    ~RunningProgram()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    void Signal(int signal) const { kill(pid_, signal); }
+    // The exit code, or -1 when it did not end by itself within the time.
+    int Wait(int milliseconds)
+    {
+        int status = 0;
+        const bool ended = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, milliseconds);
+        if (!ended) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+class LauncherTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        xvfb_ = std::make_unique<XvfbDisplay>();
+        if (!xvfb_->Start(suiteError_)) return;
+        display_ = XOpenDisplay(nullptr);
+        manager_ = std::make_unique<testing_support::WindowManager>();
+        if (display_ == nullptr || !manager_->Start(display_)) {
+            suiteError_ = "the window manager did not start";
+            return;
+        }
+        game_ = std::make_unique<testing_support::TestWindow>();
+        if (!game_->Start("Test Game Window", GameWidth, GameHeight)) suiteError_ = "the test window did not start";
+    }
+    static void TearDownTestSuite()
+    {
+        game_.reset();
+        manager_.reset();
+        if (display_ != nullptr) XCloseDisplay(display_);
+        display_ = nullptr;
+        xvfb_.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(suiteError_, "");
+        fs::create_directories(data_);
+        fs::copy_file(CORVANTA_BINARY_DIR "/corvanta", program_);
+        WriteFile(data_ / "lumivane-shaders" / "Shaders" / "Invert.fx", testing_support::FullscreenVS + InvertEffect);
+        WriteFile(data_ / "presets" / "Invert.ini", "Techniques=Invert@Invert.fx\n");
+        WriteFile(data_ / "Corvanta.ini", "[GENERAL]\r\nPresetPath=presets/Invert.ini\r\n");
+        WriteFile(data_ / "games.ini",
+                  "[Games]\r\nCount=1\r\n\r\n[Game0]\r\nExecutable=corvanta_test_window\r\nName=Test Game\r\n"
+                  "Enabled=1\r\n");
+    }
+
+    std::unique_ptr<RunningProgram> Start(const std::vector<std::string>& arguments, const std::string& name)
+    {
+        return std::make_unique<RunningProgram>(program_, home_, arguments, root_.path() / name);
+    }
+    std::string Log() const { return ReadAll(data_ / "Corvanta.log"); }
+    bool WaitForLog(const std::string& text, int milliseconds = 30000) const
+    {
+        return WaitFor([&] { return Log().find(text) != std::string::npos; }, milliseconds);
+    }
+    // The rectangle of the last "Overlay placed" line.
+    Rect OverlayBounds() const
+    {
+        const std::string log = Log();
+        const size_t line = log.rfind("Overlay placed: bounds=");
+        Rect rect;
+        if (line != std::string::npos)
+            std::sscanf(log.c_str() + line, "Overlay placed: bounds=%d,%d %dx%d", &rect.x, &rect.y, &rect.width,
+                        &rect.height);
+        return rect;
+    }
+
+    // The screen's pixels at the rectangle, as 0xRRGGBB.
+    static std::vector<uint32_t> ScreenPixels(const Rect& rect)
+    {
+        std::vector<uint32_t> pixels;
+        XImage* image = XGetImage(display_, DefaultRootWindow(display_), rect.x, rect.y, static_cast<unsigned>(rect.width),
+                                  static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
+        if (image == nullptr) return pixels;
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x) pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+        XDestroyImage(image);
+        return pixels;
+    }
+    static void SavePng(const fs::path& path, const std::vector<uint32_t>& pixels, const Rect& rect)
+    {
+        std::vector<uint8_t> rgb;
+        for (uint32_t pixel : pixels) rgb.insert(rgb.end(), {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)});
+        stbi_write_png(path.c_str(), rect.width, rect.height, 3, rgb.data(), rect.width * 3);
+    }
+    // Whether the centre of every block of the grid shows the colour the function gives.
+    static bool ShowsPattern(const std::vector<uint32_t>& pixels, const Rect& rect, uint32_t (*change)(uint32_t))
+    {
+        if (pixels.size() != static_cast<size_t>(rect.width) * rect.height || pixels.empty()) return false;
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                const int x = (column * 2 + 1) * rect.width / 8, y = (row * 2 + 1) * rect.height / 8;
+                const uint32_t expected =
+                    change(testing_support::TestPatternColor(x, y, rect.width, rect.height));
+                if (pixels[static_cast<size_t>(y) * rect.width + x] != expected) return false;
+            }
+        }
+        return true;
+    }
+    static uint32_t Inverted(uint32_t colour) { return colour ^ 0xFFFFFF; }
+    static uint32_t Unchanged(uint32_t colour) { return colour; }
+
+    // Makes the game the active window, as a click on it would.
+    static void ActivateGame()
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = game_->WindowId();
+        event.xclient.message_type = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+        XFlush(display_);
+    }
+    static void TypeShortcut(KeySym modifier, KeySym key)
+    {
+        const KeyCode modifierCode = XKeysymToKeycode(display_, modifier), keyCode = XKeysymToKeycode(display_, key);
+        XTestFakeKeyEvent(display_, modifierCode, True, 0);
+        XTestFakeKeyEvent(display_, keyCode, True, 0);
+        XTestFakeKeyEvent(display_, keyCode, False, 0);
+        XTestFakeKeyEvent(display_, modifierCode, False, 0);
+        XFlush(display_);
+    }
+
+    static inline std::unique_ptr<XvfbDisplay> xvfb_;
+    static inline std::unique_ptr<testing_support::WindowManager> manager_;
+    static inline std::unique_ptr<testing_support::TestWindow> game_;
+    static inline Display* display_ = nullptr;
+    static inline std::string suiteError_;
+
+    TempFolder root_;
+    const fs::path home_ = root_.path();
+    const fs::path data_ = root_.path() / "Corvanta";
+    const fs::path program_ = data_ / "corvanta";
+};
+
+TEST_F(LauncherTest, ShowsTheGameWithEffectsOverItAndEndsOnInterrupt)
+{
+    std::unique_ptr<RunningProgram> first = Start({}, "first.txt");
+    ASSERT_TRUE(WaitForLog("Invert.fx is ready.")) << Log();
+    ASSERT_TRUE(WaitForLog("Overlay placed: bounds=")) << Log();
+    for (const char* line : {"Settings: auto_save=1, preset=", "Effect search path: ", "Shortcut: Screenshot=Ctrl+F9.",
+                             "Waiting for a supported game...", "Attaching: window=", "Capturing Test Game",
+                             "Effect resolution: 100%."})
+        EXPECT_NE(Log().find(line), std::string::npos) << line;
+
+    // The launcher opens over the game; the user then brings the game to the front.
+    ActivateGame();
+    const Rect bounds = OverlayBounds();
+    EXPECT_EQ(bounds.width, GameWidth);
+    EXPECT_EQ(bounds.height, GameHeight);
+    std::vector<uint32_t> pixels;
+    const bool inverted = WaitFor(
+        [&] {
+            pixels = ScreenPixels(bounds);
+            return ShowsPattern(pixels, bounds, Inverted);
+        },
+        10000);
+    SavePng(fs::path(CORVANTA_BINARY_DIR) / "launcher-overlay.png", pixels, bounds);
+    EXPECT_TRUE(inverted) << "the screen over the game does not show the inverted pattern; see launcher-overlay.png";
+
+    // A second start hands over to the running one and leaves the log alone.
+    const std::string logBefore = Log();
+    std::unique_ptr<RunningProgram> second = Start({}, "second.txt");
+    EXPECT_EQ(second->Wait(10000), 0);
+    EXPECT_EQ(ReadAll(root_.path() / "second.txt"), "Corvanta is already running.\n");
+    EXPECT_EQ(Log(), logBefore);
+
+    // A relaunch waits for the first one to end, then starts.
+    std::unique_ptr<RunningProgram> relaunch = Start({"--relaunch"}, "relaunch.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    first->Signal(SIGINT);
+    EXPECT_EQ(first->Wait(15000), 0);
+    // The relaunched program keeps the first one's log as the old log.
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(data_ / "Corvanta.old.log").find("Session ended") != std::string::npos; },
+                        15000));
+    ASSERT_TRUE(WaitForLog("Waiting for a supported game...")) << Log();
+    const std::string firstLog = ReadAll(data_ / "Corvanta.old.log");
+    EXPECT_NE(firstLog.find("Signal 2 received. Quitting."), std::string::npos);
+    const size_t last = firstLog.rfind('\n', firstLog.size() - 2);
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_NE(firstLog.find("Session ended: exit_code=0.\n", last), std::string::npos) << firstLog.substr(last);
+    relaunch->Signal(SIGINT);
+    EXPECT_EQ(relaunch->Wait(15000), 0);
+}
+
+}  // namespace
