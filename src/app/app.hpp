@@ -53,6 +53,16 @@ struct WindowRecord {
     WindowTarget target;
 };
 
+// Watches the steps of each overlay frame (the loop benchmark times them). Mark is called with
+// the frame's command buffer after each recorded step; FrameDone after the frame was presented.
+class FrameProbe {
+public:
+    enum Step { Begun, Uploaded, EffectsDone, Scaled };
+    virtual ~FrameProbe() = default;
+    virtual void Mark(VkCommandBuffer commands, Step step) = 0;
+    virtual void FrameDone(const platform::CapturedFrame& frame) = 0;
+};
+
 // Seconds on the main loop's clock.
 using AppClock = double (*)();
 
@@ -220,6 +230,7 @@ public:
     std::string lastLoggedCaptureProblem;
     std::vector<platform::Window> openWindows;
     double openWindowsTime = -10;
+    FrameProbe* probe = nullptr;
     // Set when games.ini could not be read at start: the list is then never saved over it.
     bool gamesFileKept = false;
 

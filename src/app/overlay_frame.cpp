@@ -20,8 +20,18 @@ constexpr double HdrCheckInterval = 1.0;
 // Left, right, middle, X1 and X2 as the virtual keys effects read them by.
 constexpr int MouseButtonKeys[5] = {1, 2, 4, 5, 6};
 
-void BlitWhole(VkCommandBuffer commands, const GpuImage& source, VkImage target, VkExtent2D extent)
+// A plain copy when the picture already has the window's size and format, else a linear blit.
+void BlitWhole(VkCommandBuffer commands, const GpuImage& source, VkImage target, VkExtent2D extent, VkFormat format)
 {
+    if (source.width == extent.width && source.height == extent.height && source.format == format) {
+        VkImageCopy copy{};
+        copy.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        copy.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        copy.extent = {extent.width, extent.height, 1};
+        vkCmdCopyImage(commands, source.image, VK_IMAGE_LAYOUT_GENERAL, target, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
+                       &copy);
+        return;
+    }
     VkImageBlit blit{};
     blit.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     blit.srcOffsets[1] = {static_cast<int32_t>(source.width), static_cast<int32_t>(source.height), 1};
@@ -102,16 +112,22 @@ void App::RenderFrame()
     const bool effectsActive = effectsOn && !comparingByKey && !comparingInMenu;
     uimask::SetFrameSerial(static_cast<uint64_t>(latestFrame.serial));
     // The add-ons' frame path takes the picture first here once add-ons exist.
+    if (probe) probe->Mark(target.commandBuffer, FrameProbe::Begun);
     runtime.SetInput(target.commandBuffer, FramePicture(), effectsActive);
+    if (probe) probe->Mark(target.commandBuffer, FrameProbe::Uploaded);
     runtime.Render(target.commandBuffer, effectsActive);
+    if (probe) probe->Mark(target.commandBuffer, FrameProbe::EffectsDone);
 
     FullBarrier(target.commandBuffer);
     upscalerUsed = fsr::Apply(target.commandBuffer, static_cast<uint32_t>(effectResolution), runtime.back_buffer,
                               target.currentImage, target.extent.width, target.extent.height);
-    if (!upscalerUsed) BlitWhole(target.commandBuffer, runtime.back_buffer, target.currentImage, target.extent);
+    if (!upscalerUsed)
+        BlitWhole(target.commandBuffer, runtime.back_buffer, target.currentImage, target.extent, target.format);
+    if (probe) probe->Mark(target.commandBuffer, FrameProbe::Scaled);
     // The menu backdrop and the in-game interface (menu, toast, debug information) are drawn
     // here once they exist; they would also keep the interface's input state for the next frame.
     FinishWindowFrame(target);
+    if (probe) probe->FrameDone(latestFrame);
 
     now = Now();
     const double work = (now - workStart) * 1000.0;

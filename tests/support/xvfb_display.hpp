@@ -21,7 +21,7 @@ public:
     ~XvfbDisplay() { Stop(); }
 
     // Starts the server and sets DISPLAY to it; on false the error says why.
-    bool Start(std::string& error)
+    bool Start(std::string& error, const char* screen = "1280x800x24")
     {
         int fds[2];
         if (pipe(fds) != 0) {
@@ -36,7 +36,7 @@ public:
             dup2(quiet, STDOUT_FILENO);
             dup2(quiet, STDERR_FILENO);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
                    "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
