@@ -1,21 +1,9 @@
-#include <gtest/gtest.h>
-
-#include "app/app.hpp"
-#include "app/fake_desktop.hpp"
+#include "app/app_fixture.hpp"
 #include "core/game_settings.hpp"
-#include "core/temp_folder.hpp"
 
 namespace {
 
-double simulatedNow = 0;
-double SimulatedClock()
-{
-    return simulatedNow;
-}
-
-// The real App over a scripted desktop and a temporary data folder: no display, no graphics
-// card and no platform layer are started.
-class GameTrackingTest : public ::testing::Test {
+class GameTrackingTest : public AppTest {
 protected:
     GameTrackingTest()
     {
@@ -24,25 +12,12 @@ protected:
         desktop.windows = {{1000, "A window", 10}, {2000, "B window", 20}, {3000, "Editor", 30}};
         app.games = {{"/games/a/", "Game A", true}, {"b.bin", "Game B", true}};
     }
-    AppFolders Folders() const
-    {
-        AppFolders folders;
-        folders.dataFolder = data.path();
-        folders.settings = {data.path(), data.path()};
-        folders.presetsRoot = data.path() / "presets";
-        folders.screenshots = data.path() / "Screenshots";
-        return folders;
-    }
     // One pass of tracking after the time moved on.
     void Pass(double seconds)
     {
         simulatedNow += seconds;
         app.TrackGame();
     }
-
-    TempFolder data;
-    FakeDesktop desktop;
-    App app{desktop, Folders(), SimulatedClock};
 };
 
 TEST_F(GameTrackingTest, AttachesTheListedGameInFrontAndFollowsTheForeground)

@@ -290,4 +290,82 @@ TEST_F(LauncherTest, ShowsTheGameWithEffectsOverItAndEndsOnInterrupt)
     EXPECT_EQ(relaunch->Wait(15000), 0);
 }
 
+// The PNG files in the folder whose names end in the text.
+std::vector<fs::path> FilesEndingIn(const fs::path& folder, const std::string& ending)
+{
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error); !error && entry != fs::directory_iterator(); entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+            files.push_back(entry->path());
+    }
+    return files;
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // 0xRRGGBB
+};
+
+Picture ReadPicture(const fs::path& path)
+{
+    Picture picture;
+    int channels = 0;
+    stbi_uc* rgba = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 4);
+    if (rgba == nullptr) return picture;
+    for (int i = 0; i < picture.width * picture.height; ++i)
+        picture.pixels.push_back(uint32_t{rgba[i * 4]} << 16 | uint32_t{rgba[i * 4 + 1]} << 8 | rgba[i * 4 + 2]);
+    stbi_image_free(rgba);
+    return picture;
+}
+
+TEST_F(LauncherTest, TheScreenshotShortcutsWriteThePicturesIntoTheScreenshotsFolder)
+{
+    std::unique_ptr<RunningProgram> program = Start({}, "program.txt");
+    ASSERT_TRUE(WaitForLog("Invert.fx is ready.")) << Log();
+    ASSERT_TRUE(WaitForLog("Overlay placed: bounds=")) << Log();
+    ActivateGame();
+    const Rect bounds = OverlayBounds();
+    ASSERT_TRUE(WaitFor([&] { return ShowsPattern(ScreenPixels(bounds), bounds, Inverted); }, 10000));
+
+    // The shortcuts are registered once the game is in front, which the program sees on its
+    // next pass; the keys are typed again until the file is there.
+    const fs::path folder = home_ / "Pictures" / "Corvanta";
+    const auto typeUntil = [&](KeySym key, const std::string& ending) {
+        for (int attempt = 0; attempt < 10 && FilesEndingIn(folder, ending).empty(); ++attempt) {
+            TypeShortcut(XK_Control_L, key);
+            WaitFor([&] { return !FilesEndingIn(folder, ending).empty(); }, 1000);
+        }
+        return FilesEndingIn(folder, ending);
+    };
+    std::vector<fs::path> shots = typeUntil(XK_F9, ".png");  // the folder starts empty
+    ASSERT_FALSE(shots.empty()) << Log();
+    EXPECT_EQ(shots[0].filename().string().rfind("Test Game 20", 0), 0u) << shots[0];
+    ASSERT_TRUE(WaitFor([&] { return ReadPicture(shots[0]).width > 0; }, 5000));
+    const Picture withEffects = ReadPicture(shots[0]);
+    EXPECT_EQ(withEffects.width, GameWidth);
+    EXPECT_EQ(withEffects.height, GameHeight);
+    EXPECT_TRUE(ShowsPattern(withEffects.pixels, {0, 0, GameWidth, GameHeight}, Inverted));
+
+    shots = typeUntil(XK_F10, " before-after.png");
+    ASSERT_FALSE(shots.empty()) << Log();
+    ASSERT_TRUE(WaitFor([&] { return ReadPicture(shots[0]).width > 0; }, 5000));
+    const Picture both = ReadPicture(shots[0]);
+    ASSERT_EQ(both.width, GameWidth * 2);
+    ASSERT_EQ(both.height, GameHeight);
+    std::vector<uint32_t> before, after;
+    for (int y = 0; y < GameHeight; ++y) {
+        const auto row = both.pixels.begin() + y * both.width;
+        before.insert(before.end(), row, row + GameWidth);
+        after.insert(after.end(), row + GameWidth, row + 2 * GameWidth);
+    }
+    EXPECT_TRUE(ShowsPattern(before, {0, 0, GameWidth, GameHeight}, Unchanged));
+    EXPECT_TRUE(ShowsPattern(after, {0, 0, GameWidth, GameHeight}, Inverted));
+    EXPECT_NE(Log().find("Screenshot saved to "), std::string::npos);
+
+    program->Signal(SIGINT);
+    EXPECT_EQ(program->Wait(15000), 0);
+}
+
 }  // namespace

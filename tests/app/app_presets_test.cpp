@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "app/app_fixture.hpp"
+#include "app/preset_folders.hpp"
+#include "core/atomic_file.hpp"
+#include "core/game_settings.hpp"
+#include "core/settings.hpp"
+#include "support/test_files.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::WriteFile;
+
+class PresetsTest : public AppTest {
+protected:
+    PresetsTest()
+    {
+        for (const char* file : {"b.ini", "_c.ini", "A.ini", "EXAMPLE.INI", ".ini", "notes.txt", "Game A/g.ini",
+                                 "game b/other.ini", "Misc/m.ini"})
+            WriteFile(root / file, "Techniques=\n");
+        fs::create_directories(root / "Empty");
+        fs::create_directories(root / "folder.ini");
+        app.games = {{"a.bin", "Game A", true}, {"b.bin", "Game B", false}};
+    }
+    std::vector<std::string> Titles() const
+    {
+        std::vector<std::string> titles;
+        for (const PresetFolder& folder : app.ListPresets()) titles.push_back(folder.title);
+        return titles;
+    }
+    std::vector<std::string> Names(const std::vector<fs::path>& paths) const
+    {
+        std::vector<std::string> names;
+        for (const fs::path& path : paths) names.push_back(path.filename().string());
+        return names;
+    }
+    std::string Current() const { return app.runtime.preset_path.filename().string(); }
+
+    const fs::path root = data.path() / "presets";
+};
+
+TEST_F(PresetsTest, FoldersAreListedForTheGameAndEveryGame)
+{
+    EXPECT_EQ(app.PresetsFolder(), root);
+    EXPECT_EQ(Names(PresetFilesIn(root)), (std::vector<std::string>{"_c.ini", "A.ini", "b.ini", "EXAMPLE.INI"}));
+    // Empty folders, a folder named like a preset and files that are no presets are left out.
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"All games", "Game A", "game b", "Misc"}));
+
+    app.gameKey = "GAME A";
+    EXPECT_EQ(app.PresetsFolder(), root / "Game A");  // spelled as on disk
+    const std::vector<PresetFolder> list = app.ListPresets();
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_TRUE(list[0].currentGame);
+    EXPECT_EQ(list[0].title, "Game A");
+    EXPECT_TRUE(list[2].listedGame);   // "game b" belongs to the disabled Game B
+    EXPECT_FALSE(list[3].listedGame);  // Misc belongs to no game
+    EXPECT_TRUE(app.FolderInCycle(list[3]));
+    EXPECT_FALSE(app.FolderInCycle(list[2]));
+
+    // A game without a folder yet is listed first, empty, under its key.
+    app.gameKey = "New Game";
+    EXPECT_EQ(app.ListPresets()[0].title, "New Game");
+    EXPECT_TRUE(app.ListPresets()[0].presets.empty());
+    EXPECT_EQ(app.PresetsFolder(), root / "New Game");
+
+    // A preset from elsewhere is listed at the end of the every-game folder.
+    app.gameKey.clear();
+    app.runtime.preset_path = data.path() / "elsewhere" / "Outside.ini";
+    EXPECT_EQ(app.ListPresets()[0].presets.back(), app.runtime.preset_path);
+}
+
+TEST_F(PresetsTest, SteppingWalksTheCycleAndWraps)
+{
+    app.gameKey = "Game A";
+    // Not in the cycle: +1 starts at the first preset, -1 at the last.
+    app.StepPreset(1);
+    EXPECT_EQ(Current(), "g.ini");
+    EXPECT_EQ(app.toastText, "Preset: g");
+    EXPECT_EQ(app.settings.PresetPath, root / "Game A" / "g.ini");
+    EXPECT_EQ(ReadGamePreset("Game A", app.folders.settings), root / "Game A" / "g.ini");
+    const std::vector<std::string> forward = {"_c.ini", "A.ini", "b.ini", "EXAMPLE.INI", "m.ini", "g.ini"};
+    for (const std::string& expected : forward) {
+        app.StepPreset(1);
+        EXPECT_EQ(Current(), expected);
+    }
+    app.StepPreset(-1);
+    EXPECT_EQ(Current(), "m.ini");
+
+    app.runtime.preset_path.clear();
+    app.StepPreset(-1);
+    EXPECT_EQ(Current(), "m.ini");
+
+    // Unsaved changes without auto-save stop the step with a toast.
+    app.settings.AutoSavePresets = false;
+    app.runtime.preset_changed = true;
+    app.StepPreset(1);
+    EXPECT_EQ(Current(), "m.ini");
+    EXPECT_EQ(app.toastText, "Save or discard the preset's changes first");
+}
+
+TEST_F(PresetsTest, CreatingAndMovingPresets)
+{
+    std::string message;
+    EXPECT_FALSE(app.CreatePreset("b", false, message));
+    EXPECT_EQ(message, "A preset with that name already exists.");
+    EXPECT_FALSE(app.CreatePreset("con", false, message));
+    EXPECT_EQ(message, "Windows keeps that name for a device. Pick another one.");
+    app.gameKey = "Fresh Game";
+    ASSERT_TRUE(app.CreatePreset("Mine", false, message)) << message;
+    const fs::path created = root / "Fresh Game" / "Mine.ini";
+    EXPECT_EQ(ReadFileText(created), "Techniques=\n");
+    EXPECT_EQ(app.runtime.preset_path, created);
+
+    // Moving the current preset takes the runtime and the settings along, so that the next save
+    // does not write it back at its old place.
+    ASSERT_TRUE(app.MovePreset(created, root, message)) << message;
+    EXPECT_FALSE(fs::exists(created));
+    EXPECT_EQ(app.runtime.preset_path, root / "Mine.ini");
+    EXPECT_EQ(LoadSettings(app.folders.settings).PresetPath, root / "Mine.ini");
+    EXPECT_FALSE(app.MovePreset(root / "Mine.ini", root, message));
+    EXPECT_EQ(message, "There is already a preset named Mine there.");
+}
+
+TEST_F(PresetsTest, EffectsInstalledIsCachedForFiveSeconds)
+{
+    app.settings.EffectSearchPaths = {data.path() / "shaders"};
+    EXPECT_FALSE(app.EffectsInstalled());
+    WriteFile(data.path() / "shaders" / "New.FX", "");
+    simulatedNow += 4;
+    EXPECT_FALSE(app.EffectsInstalled());
+    simulatedNow += 2;
+    EXPECT_TRUE(app.EffectsInstalled());
+}
+
+}  // namespace
