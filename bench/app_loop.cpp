@@ -27,6 +27,7 @@
 #include "app/app.hpp"
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
+#include "platform/crash_handler.hpp"
 #include "support/test_files.hpp"
 #include "support/test_window.hpp"
 #include "support/xvfb_display.hpp"
@@ -223,6 +224,7 @@ int main(int argc, char** argv)
     // The game changes its picture about 60 times a second.
     std::atomic<bool> painting{true};
     std::thread painter([&] {
+        platform::ThreadSignalStack stack;
         for (int i = 0; painting; ++i) {
             game.Send(i % 2 ? "pattern" : "fill 336699");
             std::this_thread::sleep_for(std::chrono::microseconds(16667));

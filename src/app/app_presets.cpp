@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "app/folder_entries.hpp"
 #include "app/names.hpp"
 #include "app/preset_folders.hpp"
 #include "core/atomic_file.hpp"
@@ -56,7 +57,7 @@ std::vector<PresetFolder> App::ListPresets() const
         others.push_back({folder, name, false, listed, false, std::move(presets)});
     }
     std::sort(others.begin(), others.end(), [](const PresetFolder& a, const PresetFolder& b) {
-        return ComparePathStems(a.title + ".x", b.title + ".x");
+        return NameLessIgnoringCase(a.title, b.title);
     });
 
     std::vector<PresetFolder> list;
@@ -195,14 +196,11 @@ bool App::EffectsInstalled()
     effectsInstalledTime = now;
     effectsInstalled = false;
     for (const std::filesystem::path& folder : settings.EffectSearchPaths) {
-        std::error_code error;
-        std::filesystem::directory_iterator entries(folder, error);
-        for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-            if (HasExtension(entries->path(), ".fx")) {
-                effectsInstalled = true;
-                return true;
-            }
-        }
+        ForEachFolderEntry(folder, [&](const std::filesystem::directory_entry& entry) {
+            effectsInstalled = HasExtension(entry.path(), ".fx");
+            return !effectsInstalled;
+        });
+        if (effectsInstalled) break;
     }
-    return false;
+    return effectsInstalled;
 }

@@ -19,10 +19,11 @@ struct ConsoleCloseState {
     bool closeRequested = false;  // never cleared
 };
 
+// Never destroyed: the signal thread may still run the handler while the process exits.
 ConsoleCloseState& CloseState()
 {
-    static ConsoleCloseState state;
-    return state;
+    static ConsoleCloseState* state = new ConsoleCloseState;
+    return *state;
 }
 
 void CloseWindow(GLFWwindow* window)

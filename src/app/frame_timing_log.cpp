@@ -14,7 +14,8 @@ void FrameTimingLog::Record(double now, uint64_t frame, double work, double capt
     const uint64_t slot = count % Capacity;
     ++count;
     ring[slot] = {now, frame, static_cast<float>(work), latency};
-    if (!columns.empty()) std::fill_n(times.begin() + static_cast<ptrdiff_t>(slot * columns.size()), columns.size(), 0.0f);
+    if (!columns.empty())
+        std::fill_n(times.begin() + static_cast<ptrdiff_t>(slot * columns.size()), columns.size(), 0.0f);
 }
 
 void FrameTimingLog::AddEffectTime(const std::string& id, float milliseconds)

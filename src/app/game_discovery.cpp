@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "app/folder_entries.hpp"
+#include "app/preset_folders.hpp"
 #include "core/atomic_file.hpp"
 #include "core/text_helpers.hpp"
 #include "platform/known_folders.hpp"
@@ -12,17 +14,6 @@ namespace {
 
 constexpr char Separator = '/';
 constexpr const char* SteamToolsAppId = "228980";  // Steam's shared redistributables, no game
-
-// Visits the folder's entries in listing order until the visitor returns false; a folder that
-// cannot be opened, or an error while listing, ends the walk without an exception.
-template <typename Visit>
-void ForEachEntry(const std::filesystem::path& folder, Visit visit)
-{
-    std::error_code error;
-    std::filesystem::directory_iterator entries(folder, error);
-    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error))
-        if (!visit(entries->path())) return;
-}
 
 bool Exists(const std::filesystem::path& path)
 {
@@ -82,10 +73,7 @@ std::vector<FoundGame> DiscoverInstalledGames(const DiscoveryPlaces& places)
 
 bool CompareFoundGames(const FoundGame& a, const FoundGame& b)
 {
-    const std::string left = AsciiLower(a.Name), right = AsciiLower(b.Name);
-    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(), [](char x, char y) {
-        return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-    });
+    return NameLessIgnoringCase(a.Name, b.Name);
 }
 
 std::string WithTrailingSeparator(const std::filesystem::path& folder)
@@ -115,17 +103,18 @@ void RecordFoundGame(DiscoveryState& state, const std::filesystem::path& folder,
 void DiscoverRobloxPlayer(DiscoveryState& state, const DiscoveryPlaces& places)
 {
     if (places.localAppData.empty()) return;
-    ForEachEntry(places.localAppData / "Roblox" / "Versions", [&](const std::filesystem::path& version) {
-        const std::filesystem::path player = version / "RobloxPlayerBeta.exe";
-        if (!Exists(player)) return true;
-        FoundGame game;
-        game.Executable = "RobloxPlayerBeta.exe";
-        game.Name = "Roblox";
-        game.Enabled = true;
-        game.Picture = player.string();
-        state.found.push_back(std::move(game));
-        return false;
-    });
+    ForEachFolderEntry(places.localAppData / "Roblox" / "Versions",
+                       [&](const std::filesystem::directory_entry& version) {
+                           const std::filesystem::path player = version.path() / "RobloxPlayerBeta.exe";
+                           if (!Exists(player)) return true;
+                           FoundGame game;
+                           game.Executable = "RobloxPlayerBeta.exe";
+                           game.Name = "Roblox";
+                           game.Enabled = true;
+                           game.Picture = player.string();
+                           state.found.push_back(std::move(game));
+                           return false;
+                       });
 }
 
 void DiscoverSteamGames(DiscoveryState& state, const DiscoveryPlaces& places)
@@ -137,7 +126,8 @@ void DiscoverSteamGames(DiscoveryState& state, const DiscoveryPlaces& places)
         libraries.emplace_back(path);
     libraries.push_back(steam);
     for (const std::filesystem::path& library : libraries) {
-        ForEachEntry(library / "steamapps", [&](const std::filesystem::path& entry) {
+        ForEachFolderEntry(library / "steamapps", [&](const std::filesystem::directory_entry& item) {
+            const std::filesystem::path& entry = item.path();
             const std::string name = entry.filename().string();
             if (name.size() < 12 || name.rfind("appmanifest_", 0) != 0 || entry.extension() != ".acf") return true;
             const std::string text = ReadFileText(entry);
@@ -146,7 +136,8 @@ void DiscoverSteamGames(DiscoveryState& state, const DiscoveryPlaces& places)
             const std::vector<std::string> ids = ReadVdfPairs(text, "appid");
             if (names.empty() || folders.empty()) return true;
             if (!ids.empty() && ids.front() == SteamToolsAppId) return true;
-            const std::filesystem::path picture = ids.empty() ? std::filesystem::path() : FindSteamPicture(steam, ids.front());
+            const std::filesystem::path picture =
+                ids.empty() ? std::filesystem::path() : FindSteamPicture(steam, ids.front());
             RecordFoundGame(state, library / "steamapps" / "common" / folders.front(), names.front(), "Steam", picture);
             return true;
         });
@@ -155,20 +146,23 @@ void DiscoverSteamGames(DiscoveryState& state, const DiscoveryPlaces& places)
 
 std::filesystem::path FindSteamPicture(const std::filesystem::path& steamFolder, const std::string& appId)
 {
-    std::filesystem::path found;
-    ForEachEntry(steamFolder / "appcache" / "librarycache" / appId, [&](const std::filesystem::path& entry) {
-        if (entry.extension() != ".jpg" || entry.stem().string().size() != 40) return true;
-        found = entry;
-        return false;
-    });
-    return found;
+    std::filesystem::path picture;
+    ForEachFolderEntry(steamFolder / "appcache" / "librarycache" / appId,
+                       [&](const std::filesystem::directory_entry& item) {
+                           const std::filesystem::path& entry = item.path();
+                           if (entry.extension() != ".jpg" || entry.stem().string().size() != 40) return true;
+                           picture = entry;
+                           return false;
+                       });
+    return picture;
 }
 
 void DiscoverEpicGames(DiscoveryState& state, const DiscoveryPlaces& places)
 {
     if (places.programData.empty()) return;
     const std::filesystem::path manifests = places.programData / "Epic" / "EpicGamesLauncher" / "Data" / "Manifests";
-    ForEachEntry(manifests, [&](const std::filesystem::path& entry) {
+    ForEachFolderEntry(manifests, [&](const std::filesystem::directory_entry& item) {
+        const std::filesystem::path& entry = item.path();
         if (entry.extension() != ".item") return true;
         const std::string text = ReadFileText(entry);
         const std::optional<std::string> name = ReadJsonString(text, "DisplayName");

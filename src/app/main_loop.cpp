@@ -18,7 +18,8 @@ constexpr double AutoSaveInterval = 1.0;
 
 bool WindowShown(GLFWwindow* window)
 {
-    return window != nullptr && glfwGetWindowAttrib(window, GLFW_VISIBLE) && !glfwGetWindowAttrib(window, GLFW_ICONIFIED);
+    return window != nullptr && glfwGetWindowAttrib(window, GLFW_VISIBLE) &&
+           !glfwGetWindowAttrib(window, GLFW_ICONIFIED);
 }
 
 bool WindowActive(GLFWwindow* window)
@@ -187,8 +188,8 @@ void App::RedrawLauncher()
     background.float32[2] = 12.0f / 255.0f;
     background.float32[3] = 1.0f;
     const VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    vkCmdClearColorImage(target.commandBuffer, target.currentImage, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &background, 1,
-                         &range);
+    vkCmdClearColorImage(target.commandBuffer, target.currentImage, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &background,
+                         1, &range);
     // The launcher's pages are drawn here, over the background, once the launcher exists.
     FinishWindowFrame(target);
 }

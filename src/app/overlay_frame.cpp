@@ -192,7 +192,8 @@ void App::PlaceOverlay()
     const bool keepWithGame = !menuOpen && !gameInFront && settings.KeepEffectsVisible;
     platform::WindowRect bounds;
     const bool show = overlayOn && attachedWindow && FrameHasPicture() && sized &&
-                      (menuOpen || gameInFront || keepWithGame) && desktop.VisibleWindowRect(attachedWindow->handle, bounds);
+                      (menuOpen || gameInFront || keepWithGame) &&
+                      desktop.VisibleWindowRect(attachedWindow->handle, bounds);
     if (show) {
         desktop.SetCaptureIdle(false);
         platform::PlaceOverlayAbove(overlay.window, attachedWindow->handle, keepWithGame);

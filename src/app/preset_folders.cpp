@@ -3,26 +3,17 @@
 #include <algorithm>
 #include <system_error>
 
+#include "app/folder_entries.hpp"
 #include "core/text_helpers.hpp"
 
-namespace {
-
-// Every entry of the folder; a folder that cannot be opened or read to its end gives what was
-// read so far, without an exception ever leaving.
-template <typename Visit>
-void ForEachEntry(const std::filesystem::path& folder, Visit visit)
-{
-    std::error_code error;
-    std::filesystem::directory_iterator entries(folder, error);
-    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) visit(*entries);
-}
-
-bool LessIgnoringCase(const std::string& a, const std::string& b)
+bool NameLessIgnoringCase(const std::string& a, const std::string& b)
 {
     const auto fold = [](char c) { return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                         [&](char x, char y) { return fold(x) < fold(y); });
 }
+
+namespace {
 
 std::vector<std::string> Elements(const std::string& text)
 {
@@ -44,22 +35,24 @@ std::vector<std::string> Elements(const std::string& text)
 
 bool ComparePathStems(const std::filesystem::path& a, const std::filesystem::path& b)
 {
-    return LessIgnoringCase(a.stem().string(), b.stem().string());
+    return NameLessIgnoringCase(a.stem().string(), b.stem().string());
 }
 
 bool HasExtension(const std::filesystem::path& path, std::string_view extension)
 {
     const std::string name = path.filename().string();
     const size_t dot = name.rfind('.');
-    return dot != std::string::npos && dot != 0 && EqualsIgnoringAsciiCase(std::string_view(name).substr(dot), extension);
+    return dot != std::string::npos && dot != 0 &&
+           EqualsIgnoringAsciiCase(std::string_view(name).substr(dot), extension);
 }
 
 std::vector<std::filesystem::path> PresetFilesIn(const std::filesystem::path& folder)
 {
     std::vector<std::filesystem::path> presets;
-    ForEachEntry(folder, [&](const std::filesystem::directory_entry& entry) {
+    ForEachFolderEntry(folder, [&](const std::filesystem::directory_entry& entry) {
         std::error_code error;
         if (entry.is_regular_file(error) && HasExtension(entry.path(), ".ini")) presets.push_back(entry.path());
+        return true;
     });
     std::sort(presets.begin(), presets.end(), ComparePathStems);
     return presets;
@@ -68,9 +61,10 @@ std::vector<std::filesystem::path> PresetFilesIn(const std::filesystem::path& fo
 std::vector<std::filesystem::path> SubfoldersOf(const std::filesystem::path& folder)
 {
     std::vector<std::filesystem::path> folders;
-    ForEachEntry(folder, [&](const std::filesystem::directory_entry& entry) {
+    ForEachFolderEntry(folder, [&](const std::filesystem::directory_entry& entry) {
         std::error_code error;
         if (entry.is_directory(error)) folders.push_back(entry.path());
+        return true;
     });
     return folders;
 }

@@ -14,7 +14,9 @@ struct PresetFolder {
     std::vector<std::filesystem::path> presets;
 };
 
-// Whether the first stem sorts before the second: bytes compared with A-Z folded to a-z.
+// Whether the first name sorts before the second: bytes compared with A-Z folded to a-z.
+bool NameLessIgnoringCase(const std::string& a, const std::string& b);
+// The same for the stems of two paths.
 bool ComparePathStems(const std::filesystem::path& a, const std::filesystem::path& b);
 // The folder's ".ini" files (any case; not a file named only ".ini"), sorted by stem. A folder
 // that is missing or cannot be read gives none.

@@ -33,7 +33,8 @@ std::vector<uint8_t> SideBySide(const ScreenshotJob& job)
     const size_t row = size_t{job.width} * 4;
     std::vector<uint8_t> both(row * 2 * job.height);
     for (uint32_t y = 0; y < job.height; ++y) {
-        std::copy_n(job.unprocessed.begin() + static_cast<ptrdiff_t>(y * row), row, both.begin() + static_cast<ptrdiff_t>(y * row * 2));
+        std::copy_n(job.unprocessed.begin() + static_cast<ptrdiff_t>(y * row), row,
+                    both.begin() + static_cast<ptrdiff_t>(y * row * 2));
         std::copy_n(job.processed.begin() + static_cast<ptrdiff_t>(y * row), row,
                     both.begin() + static_cast<ptrdiff_t>(y * row * 2 + row));
     }

@@ -142,7 +142,8 @@ TEST(FramePacing, EventWaitFollowsWhatIsOnScreen)
 
 TEST(FramePacing, RefreshRateOfTheMonitorUnderTheOverlay)
 {
-    const std::vector<MonitorMode> monitors = {{0, 0, 1920, 1080, 60}, {1920, 0, 2560, 1440, 144}, {0, 1080, 800, 600, 0}};
+    const std::vector<MonitorMode> monitors = {
+        {0, 0, 1920, 1080, 60}, {1920, 0, 2560, 1440, 144}, {0, 1080, 800, 600, 0}};
     struct Case {
         int x, y;
         double period;

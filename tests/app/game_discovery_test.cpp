@@ -57,7 +57,8 @@ TEST(GameDiscovery, FindsTheGamesOfEachStoreInATestTree)
     manifest(library, "appmanifest_4.ACF", R"("AppState" { "name" "Upper" "installdir" "U" })");
     manifest(steam, "appmanifest_5.acf", R"("AppState" { "name" "Alpha" "installdir" "Alpha" })");
     manifest(steam, "appmanifest_6.acf", R"("AppState" { "name" "Gone" "installdir" "NotInstalled" })");
-    for (const char* folder : {"Beta", "R", "C", "U"}) fs::create_directories(library / "steamapps" / "common" / folder);
+    for (const char* folder : {"Beta", "R", "C", "U"})
+        fs::create_directories(library / "steamapps" / "common" / folder);
     fs::create_directories(steam / "steamapps" / "common" / "Alpha");
     const fs::path cache = steam / "appcache" / "librarycache" / "1";
     WriteFile(cache / "header.jpg", "");

@@ -133,7 +133,8 @@ TEST(GameList, MatchesFoldersPathsAndFileNames)
         {&bare, "game.exe", true},
         {&bare, "/any/game.exe2", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(GameMatches(*c.game, c.path), c.matches) << c.game->Executable << " " << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(GameMatches(*c.game, c.path), c.matches) << c.game->Executable << " " << c.path;
 
     const GameList games = {{"game.exe", "Off", false}, {"game.exe", "On", true}};
     EXPECT_EQ(FindGame(games, "/x/game.exe"), 1);

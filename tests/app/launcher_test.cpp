@@ -174,18 +174,21 @@ protected:
     static std::vector<uint32_t> ScreenPixels(const Rect& rect)
     {
         std::vector<uint32_t> pixels;
-        XImage* image = XGetImage(display_, DefaultRootWindow(display_), rect.x, rect.y, static_cast<unsigned>(rect.width),
-                                  static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
+        XImage* image =
+            XGetImage(display_, DefaultRootWindow(display_), rect.x, rect.y, static_cast<unsigned>(rect.width),
+                      static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
         if (image == nullptr) return pixels;
         for (int y = 0; y < rect.height; ++y)
-            for (int x = 0; x < rect.width; ++x) pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+            for (int x = 0; x < rect.width; ++x)
+                pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
         XDestroyImage(image);
         return pixels;
     }
     static void SavePng(const fs::path& path, const std::vector<uint32_t>& pixels, const Rect& rect)
     {
         std::vector<uint8_t> rgb;
-        for (uint32_t pixel : pixels) rgb.insert(rgb.end(), {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)});
+        for (uint32_t pixel : pixels)
+            rgb.insert(rgb.end(), {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)});
         stbi_write_png(path.c_str(), rect.width, rect.height, 3, rgb.data(), rect.width * 3);
     }
     // Whether the centre of every block of the grid shows the colour the function gives.
@@ -295,7 +298,8 @@ std::vector<fs::path> FilesEndingIn(const fs::path& folder, const std::string& e
 {
     std::vector<fs::path> files;
     std::error_code error;
-    for (fs::directory_iterator entry(folder, error); !error && entry != fs::directory_iterator(); entry.increment(error)) {
+    for (fs::directory_iterator entry(folder, error); !error && entry != fs::directory_iterator();
+         entry.increment(error)) {
         const std::string name = entry->path().filename().string();
         if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
             files.push_back(entry->path());
