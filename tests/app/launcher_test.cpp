@@ -70,12 +70,13 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds)
 class RunningProgram {
 public:
     RunningProgram(const fs::path& program, const fs::path& home, const std::vector<std::string>& arguments,
-                   const fs::path& output)
+                   const fs::path& output, const std::vector<std::string>& extraEnvironment)
     {
         std::vector<std::string> texts = {program.string()};
         texts.insert(texts.end(), arguments.begin(), arguments.end());
         std::vector<std::string> environment = testing_support::LavapipeEnvironment(home, false);
         environment.push_back(std::string("DISPLAY=") + std::getenv("DISPLAY"));
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
         pid_ = fork();
         if (pid_ == 0) {
             std::vector<char*> argv, envp;
@@ -149,9 +150,10 @@ protected:
                   "Enabled=1\r\n");
     }
 
-    std::unique_ptr<RunningProgram> Start(const std::vector<std::string>& arguments, const std::string& name)
+    std::unique_ptr<RunningProgram> Start(const std::vector<std::string>& arguments, const std::string& name,
+                                          const std::vector<std::string>& extraEnvironment = {})
     {
-        return std::make_unique<RunningProgram>(program_, home_, arguments, root_.path() / name);
+        return std::make_unique<RunningProgram>(program_, home_, arguments, root_.path() / name, extraEnvironment);
     }
     std::string Log() const { return ReadAll(data_ / "Corvanta.log"); }
     bool WaitForLog(const std::string& text, int milliseconds = 30000) const
@@ -291,6 +293,19 @@ TEST_F(LauncherTest, ShowsTheGameWithEffectsOverItAndEndsOnInterrupt)
     EXPECT_NE(firstLog.find("Session ended: exit_code=0.\n", last), std::string::npos) << firstLog.substr(last);
     relaunch->Signal(SIGINT);
     EXPECT_EQ(relaunch->Wait(15000), 0);
+}
+
+// A start that fails half-way (here: no Vulkan loader) is reported and still shut down in order.
+TEST_F(LauncherTest, AFailedStartIsReportedAndShutDown)
+{
+    const fs::path hidden = root_.path() / "no-vulkan";
+    WriteFile(hidden / "libvulkan.so.1", "not a library");
+    std::unique_ptr<RunningProgram> program = Start({}, "failed.txt", {"LD_LIBRARY_PATH=" + hidden.string()});
+    EXPECT_EQ(program->Wait(15000), 1);
+    EXPECT_NE(ReadAll(root_.path() / "failed.txt").find("Corvanta cannot start: "), std::string::npos);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Shutdown requested. Stopping capture, effects and graphics resources."), std::string::npos);
+    EXPECT_NE(log.find("Session ended: exit_code=1."), std::string::npos);
 }
 
 // The PNG files in the folder whose names end in the text.
