@@ -26,9 +26,9 @@ std::unique_ptr<CaptureThread>& Running() {
     return running;
 }
 
-// The X server gives a window's picture to other programs as pixels in shared memory; there is
-// no way here to hand it to Vulkan on the graphics card.
-constexpr const char* kFramePath = "are copied through memory, since X11 hands out window pictures only in shared memory";
+// Window pictures are read from the X server into shared memory; the graphics card only sees
+// them when the effects upload them.
+constexpr const char* kFramePath = "are copied through memory, since pictures of X11 windows are read through shared memory";
 
 std::string ErrorText(const std::exception& error) {
     const auto* system = dynamic_cast<const SystemError*>(&error);

@@ -83,8 +83,8 @@ TEST_F(CaptureSessionTest, PublishesTheWindowAtTheEffectResolutionWithGrowingSer
     }
     const auto lines = capture_testing::TakeLogLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "Capturing 64x32. Frames are copied through memory, since X11 hands out window pictures only "
-                        "in shared memory."),
+                        "Capturing 64x32. Frames are copied through memory, since pictures of X11 windows are read "
+                        "through shared memory."),
               lines.end());
 }
 
