@@ -3,6 +3,7 @@
 // Other programs started with an argument vector, never through a shell, so that no path or
 // address the user gives can turn into a command.
 
+#include <filesystem>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -19,5 +20,41 @@ int RunProgram(const std::vector<std::string>& arguments, std::string* output = 
 void ReapInBackground(pid_t process);
 // A program of that name is on PATH.
 bool IsProgramInstalled(const std::string& name);
+
+// Starts the program file at its full path (arguments[0], not looked up) in the folder, in a
+// session of its own so that it outlives its starter's terminal, with standard input, output and
+// error on /dev/null and no other descriptor handed on; reaped in the background. False when it
+// did not start.
+bool StartDetachedProgram(const std::vector<std::string>& arguments, const std::filesystem::path& folder);
+
+// A program whose standard output and error go into one pipe that the caller reads, such as a
+// console mode of Corvanta. Standard input is /dev/null and no other descriptor is handed on.
+// Destroying it stops a program that still runs.
+class PipedChild {
+public:
+    PipedChild() = default;
+    ~PipedChild();
+    PipedChild(const PipedChild&) = delete;
+    PipedChild& operator=(const PipedChild&) = delete;
+
+    // Starts the program file at its full path (arguments[0]) in the folder; false with errno's
+    // code in error when it could not.
+    bool Start(const std::vector<std::string>& arguments, const std::filesystem::path& folder, int& error);
+    // Waits up to the time for output or the program's end, then appends what the pipe holds
+    // without blocking. True while the program runs.
+    bool Read(int milliseconds, std::string& output);
+    // Asks it to end (SIGTERM), waits up to the time, then kills it; it has ended afterwards.
+    void Stop(int milliseconds);
+    // Once it has ended: its exit code, or 128 + the signal that ended it.
+    int ExitCode() const { return exitCode_; }
+
+private:
+    bool Reap(int flags);
+    void Drain(std::string& output);
+
+    pid_t process_ = -1;
+    int pipe_ = -1;
+    int exitCode_ = -1;
+};
 
 }  // namespace platform

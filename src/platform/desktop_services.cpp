@@ -26,14 +26,15 @@ std::string NotAnOption(const std::string& path)
     return !path.empty() && path[0] == '-' ? "./" + path : path;
 }
 
-std::string ChooseExecutable()
+// The path zenity prints for the choice; empty when cancelled or when zenity is missing.
+std::string RunFileDialog(const std::vector<std::string>& dialog, const char* missingText)
 {
     if (!IsProgramInstalled("zenity")) {
-        PlatformLog(kLogWarning, true, "Choosing a game's program needs zenity, which is not installed.");
+        PlatformLog(kLogWarning, true, "%s", missingText);
         return {};
     }
     std::string chosen;
-    if (RunProgram(kExecutableDialog, &chosen) != 0) return {};
+    if (RunProgram(dialog, &chosen) != 0) return {};
     while (!chosen.empty() && (chosen.back() == '\n' || chosen.back() == '\r')) chosen.pop_back();
     return chosen;
 }
@@ -59,7 +60,19 @@ void BrowseForExecutable(std::function<void(const std::string&)> callback)
 {
     std::thread([callback = std::move(callback)] {
         ThreadSignalStack stack;
-        callback(ChooseExecutable());
+        callback(RunFileDialog(kExecutableDialog, "Choosing a game's program needs zenity, which is not installed."));
+    }).detach();
+}
+
+void BrowseForFolder(const std::string& start, std::function<void(const std::string&)> callback)
+{
+    std::vector<std::string> dialog = {"zenity", "--file-selection", "--directory",
+                                       "--title=Choose the installation folder"};
+    // A trailing slash opens the folder itself rather than selecting it in its parent.
+    if (!start.empty()) dialog.push_back("--filename=" + start + (start.back() == '/' ? "" : "/"));
+    std::thread([dialog = std::move(dialog), callback = std::move(callback)] {
+        ThreadSignalStack stack;
+        callback(RunFileDialog(dialog, "Choosing a folder needs zenity, which is not installed."));
     }).detach();
 }
 

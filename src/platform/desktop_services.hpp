@@ -21,6 +21,8 @@ bool MoveToRecycleBin(const std::string& path);
 // then calls the callback with the chosen path, or with "" when cancelled or when no dialog
 // program is installed.
 void BrowseForExecutable(std::function<void(const std::string&)> callback);
+// The same for a folder, opened at the start folder when it is given.
+void BrowseForFolder(const std::string& start, std::function<void(const std::string&)> callback);
 // The program file's icon. Programs here carry none inside (the desktop keeps icons apart), so
 // the picture is empty.
 IconPicture ExecutableIcon(const std::string& path);

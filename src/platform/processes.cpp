@@ -1,8 +1,16 @@
 #include "platform/processes.hpp"
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
+#include <thread>
 
 namespace platform {
 
@@ -61,6 +69,26 @@ std::vector<ProcessEntry> ListProcesses(const std::filesystem::path& processRoot
 }
 
 std::vector<ProcessEntry> ListProcesses() { return ListProcesses(kProcessRoot); }
+
+bool WaitUntilProcessEnds(uint32_t processId, int milliseconds)
+{
+    const int process = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(processId), 0));
+    if (process >= 0) {
+        pollfd ended{process, POLLIN, 0};
+        int ready = 0;
+        while ((ready = poll(&ended, 1, milliseconds)) < 0 && errno == EINTR) {
+        }
+        close(process);
+        return ready > 0;
+    }
+    if (errno == ESRCH) return true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
 std::string ProcessImagePath(uint32_t processId) { return ProcessImagePath(kProcessRoot, processId); }
 
 }  // namespace platform

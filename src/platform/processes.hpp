@@ -18,6 +18,9 @@ struct ProcessEntry {
 std::vector<ProcessEntry> ListProcesses();
 // The full path of the process's executable; empty when it cannot be read.
 std::string ProcessImagePath(uint32_t processId);
+// Waits up to the time for a process of any parent to end; true when it has ended (or never
+// was). Without process descriptors in the kernel, it looks every 20 ms.
+bool WaitUntilProcessEnds(uint32_t processId, int milliseconds);
 
 // The same over another process file system (tests script one in a folder).
 std::vector<ProcessEntry> ListProcesses(const std::filesystem::path& processRoot);

@@ -80,6 +80,49 @@ EntryValues ReadEntry(const std::filesystem::path& path)
 
 }  // namespace
 
+std::string DesktopEntryValueText(std::string_view value)
+{
+    std::string out;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        const char next = value[++i];
+        out += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
+    }
+    return out;
+}
+
+std::string FirstExecArgument(std::string_view value)
+{
+    const std::string exec = DesktopEntryValueText(value);
+    size_t i = exec.find_first_not_of(" \t");
+    if (i == std::string::npos) return {};
+    std::string argument;
+    const bool quoted = exec[i] == '"';
+    if (quoted) ++i;
+    for (; i < exec.size(); ++i) {
+        const char c = exec[i];
+        if (quoted && c == '"') break;
+        if (!quoted && (c == ' ' || c == '\t')) break;
+        if (quoted && c == '\\' && i + 1 < exec.size() && kEscapedInQuotes.find(exec[i + 1]) != std::string_view::npos)
+            ++i;
+        else if (c == '%' && i + 1 < exec.size() && exec[i + 1] == '%')
+            ++i;
+        argument += exec[i];
+    }
+    return argument;
+}
+
+std::string AutostartProgram()
+{
+    const std::filesystem::path path = AutostartEntryPath();
+    if (path.empty()) return {};
+    const EntryValues entry = ReadEntry(path);
+    return entry.found ? FirstExecArgument(entry.exec) : std::string();
+}
+
 std::filesystem::path AutostartEntryPath()
 {
     const std::filesystem::path config = ConfigFolder();

@@ -72,6 +72,7 @@ TEST(DesktopExec, QuotesAndEscapesArgumentsByTheDesktopEntryRules)
         const std::string exec = platform::DesktopExecArgument(c.argument, c.alwaysQuote);
         EXPECT_EQ(exec, c.exec) << c.argument;
         EXPECT_EQ(platform::DesktopEntryValue(exec), c.value) << c.argument;
+        EXPECT_EQ(platform::FirstExecArgument(std::string(c.value) + " --minimized"), c.argument) << "read back";
     }
 }
 
@@ -85,6 +86,7 @@ TEST_F(StartWithSystemTest, OnWritesOneEntryThatReadsBackAndOffRemovesIt)
     const std::string exe = fs::read_symlink("/proc/self/exe").string();
     EXPECT_NE(text.find("\nExec=\"" + exe + "\" --minimized\n"), std::string::npos) << text;
     EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
+    EXPECT_EQ(platform::AutostartProgram(), exe);
 
     platform::SetStartWithWindows(false);
     EXPECT_FALSE(fs::exists(Entry()));

@@ -23,8 +23,10 @@ public:
     TestWindow& operator=(const TestWindow&) = delete;
     ~TestWindow() { Stop(); }
 
-    // Starts it and waits until it has painted; false when it did not come up within 10 s.
-    bool Start(const std::string& title, int width, int height, const std::string& className = "corvanta-test-game")
+    // Starts it (or a copy of it at program) and waits until it has painted; false when it did
+    // not come up within 10 s.
+    bool Start(const std::string& title, int width, int height, const std::string& className = "corvanta-test-game",
+               const std::string& program = CORVANTA_BINARY_DIR "/corvanta_test_window")
     {
         int input[2], output[2];
         if (pipe(input) != 0) return false;
@@ -37,7 +39,7 @@ public:
             close(input[1]);
             close(output[0]);
             const std::string size = std::to_string(width) + "x" + std::to_string(height);
-            execl(CORVANTA_BINARY_DIR "/corvanta_test_window", "corvanta_test_window", "--title", title.c_str(),
+            execl(program.c_str(), "corvanta_test_window", "--title", title.c_str(),
                   "--size", size.c_str(), "--class", className.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }

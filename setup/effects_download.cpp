@@ -1,0 +1,175 @@
+#include "setup/effects_download.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/child_process.hpp"
+#include "setup/install_names.hpp"
+#include "setup/setup_log.hpp"
+#include "setup/setup_options.hpp"
+#include "setup/setup_text.hpp"
+
+namespace setup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPollMilliseconds = 100;
+constexpr int kStopMilliseconds = 5000;
+// A download that hangs must not hold the install for ever; the packages take minutes at most.
+constexpr auto kDownloadTimeLimit = std::chrono::minutes(30);
+
+const std::string kSkippedPrefix = "Skipped ";
+
+enum class DownloadEnd { Finished, Cancelled, TimedOut };
+
+std::vector<std::string> ChildArguments(const fs::path& folder)
+{
+    std::vector<std::string> arguments = {(folder / kProgramFile).string()};
+    if (!EffectListAddress.empty()) {
+        arguments.push_back("--effects-url");
+        arguments.push_back(DownloadAddressArgument(EffectListAddress));
+    }
+    if (!PresetListAddress.empty()) {
+        arguments.push_back("--presets-url");
+        arguments.push_back(DownloadAddressArgument(PresetListAddress));
+    }
+    arguments.push_back("--install-effects");
+    return arguments;
+}
+
+// Hands every whole line of the buffer to the parser.
+void TakeLines(std::string& buffer, InstallerOutputState& state)
+{
+    for (size_t end; (end = buffer.find('\n')) != std::string::npos;) {
+        ParseInstallerOutput(state, buffer.substr(0, end));
+        buffer.erase(0, end + 1);
+    }
+}
+
+DownloadEnd ReadUntilEnd(platform::PipedChild& child, InstallerOutputState& state, SetupProgress& progress)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kDownloadTimeLimit;
+    std::string buffer;
+    for (;;) {
+        const bool running = child.Read(kPollMilliseconds, buffer);
+        TakeLines(buffer, state);
+        if (!running) break;
+        const bool cancelled = progress.cancel;
+        if (cancelled || std::chrono::steady_clock::now() >= deadline) {
+            child.Stop(kStopMilliseconds);
+            ParseInstallerOutput(state, buffer);
+            return cancelled ? DownloadEnd::Cancelled : DownloadEnd::TimedOut;
+        }
+    }
+    ParseInstallerOutput(state, buffer);
+    return DownloadEnd::Finished;
+}
+
+// The warning for the way the download ended; empty when it installed everything.
+std::string DownloadWarning(DownloadEnd end, int exitCode, const InstallerOutputState& state)
+{
+    if (end == DownloadEnd::Cancelled)
+        return "Setup stopped before all effects and presets were downloaded. Download again in Corvanta's settings "
+               "gets them.";
+    if (end == DownloadEnd::TimedOut || exitCode != 0) {
+        std::string reason = end == DownloadEnd::TimedOut ? "Corvanta did not finish within 30 minutes."
+                             : !state.lastLine.empty()    ? state.lastLine
+                                                          : FormatText("Corvanta ended with exit code %d.", exitCode);
+        return "The effects and presets were not installed: " + reason +
+               " Download again in Corvanta's settings tries again.";
+    }
+    if (!state.skipped.empty()) return SkippedPackagesMessage(state.skipped);
+    return {};
+}
+
+}  // namespace
+
+void ParseInstallerOutput(InstallerOutputState& state, std::string line)
+{
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) return;
+    SetupLog("Corvanta: " + line);
+    if (line.size() >= kSkippedPrefix.size() && line.compare(0, kSkippedPrefix.size(), kSkippedPrefix) == 0) {
+        const size_t colon = line.find(':', kSkippedPrefix.size());
+        state.skipped.push_back(line.substr(kSkippedPrefix.size(), colon == std::string::npos ? colon : colon - kSkippedPrefix.size()));
+        return;
+    }
+    int percent = 0;
+    int used = 0;
+    if (std::sscanf(line.c_str(), "%d%%%n", &percent, &used) != 1 || used == 0) {
+        state.lastLine = line;
+        return;
+    }
+    std::string rest = line.substr(static_cast<size_t>(used));
+    rest.erase(0, std::min(rest.size(), rest.find_first_not_of(' ')));
+    const size_t dash = rest.find(" - ");
+    const std::string head = rest.substr(0, dash);
+    const std::string detail = dash == std::string::npos ? std::string() : rest.substr(dash + 3);
+    if (head != state.lastStep) {
+        state.lastStep = head;
+        state.progress->SetStep(head);
+    }
+    state.progress->SetDetail(detail);
+    state.progress->SetFraction(0.1f + 0.9f * static_cast<float>(std::clamp(percent, 0, 100)) / 100.0f);
+}
+
+std::string DownloadAddressArgument(const std::string& address)
+{
+    if (address.rfind("https://", 0) == 0) return address;
+    const fs::path path(address);
+    if (path.is_absolute()) return "file://" + path.lexically_normal().generic_string();
+    return address;
+}
+
+FileList SnapshotFolder(const fs::path& folder)
+{
+    FileList files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(folder / "lumivane-shaders", error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code statusError;
+        if (entry->is_regular_file(statusError))
+            files.insert(entry->path().lexically_relative(folder).generic_string());
+    }
+    return files;
+}
+
+std::string SkippedPackagesMessage(const std::vector<std::string>& names)
+{
+    std::string joined = names.front();
+    for (size_t i = 1; i < names.size(); ++i) joined += (i + 1 == names.size() ? " and " : ", ") + names[i];
+    if (names.size() == 1)
+        return "The effect package " + joined + " was not installed. Download again in Corvanta's settings adds it.";
+    return "The effect packages " + joined + " were not installed. Download again in Corvanta's settings adds them.";
+}
+
+bool DownloadEffects(const fs::path& folder, SetupProgress& progress)
+{
+    progress.SetStep("Downloading effects and presets");
+    const FileList before = SnapshotFolder(folder);
+    platform::PipedChild child;
+    int startError = 0;
+    if (!child.Start(ChildArguments(folder), folder, startError))
+        throw std::runtime_error("Could not start Corvanta to download effects: " + ErrorText(startError) + ".");
+    InstallerOutputState state;
+    state.progress = &progress;
+    const DownloadEnd end = ReadUntilEnd(child, state, progress);
+
+    // Whatever arrived is listed, also after a cancel or a failure, so that the uninstall
+    // removes it.
+    FileList list = ReadFileList(folder);
+    for (const std::string& file : SnapshotFolder(folder))
+        if (!before.count(file)) list.insert(file);
+    WriteFileList(folder, list);
+
+    const std::string warning = DownloadWarning(end, child.ExitCode(), state);
+    if (!warning.empty()) progress.AddWarning(warning);
+    progress.SetFraction(1.0f);
+    return warning.empty();
+}
+
+}  // namespace setup

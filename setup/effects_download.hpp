@@ -1,0 +1,37 @@
+#pragma once
+
+// The effects download after an install: the installed program runs its console mode
+// --install-effects, and its output lines drive this program's progress. Nothing here fails the
+// install: what goes wrong becomes a warning.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "setup/file_list.hpp"
+#include "setup/setup_progress.hpp"
+
+namespace setup {
+
+// What the reading loop keeps between the child's lines.
+struct InstallerOutputState {
+    std::vector<std::string> skipped;  // package names, in order
+    std::string lastStep;              // the last step set from a percentage line
+    SetupProgress* progress = nullptr;
+    std::string lastLine;              // the last line that was neither of the two kinds
+};
+
+// True when the child ran to its end with exit code 0 and skipped nothing. Throws a runtime
+// error only when the child cannot be started.
+bool DownloadEffects(const std::filesystem::path& folder, SetupProgress& progress);
+// Reads one output line (without its LF): "%3d%%  %s" lines set the step, detail and fraction;
+// "Skipped <name>: <reason>" lines collect the name.
+void ParseInstallerOutput(InstallerOutputState& state, std::string line);
+// The address as handed to the child: an absolute local path becomes "file://" and the path.
+std::string DownloadAddressArgument(const std::string& address);
+// The files below the folder's "lumivane-shaders", relative to the folder.
+FileList SnapshotFolder(const std::filesystem::path& folder);
+// The warning that names the skipped packages (at least one).
+std::string SkippedPackagesMessage(const std::vector<std::string>& names);
+
+}  // namespace setup

@@ -1,0 +1,32 @@
+#pragma once
+
+// The installation's file list "Halvorind-Setup.files": every file the setup program put into
+// the folder, as paths relative to it, one a line in UTF-8 with CR LF, sorted by UTF-16 code
+// units as the former product's setup sorted them. The uninstall deletes what it names.
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace setup {
+
+// Plain UTF-16 code-unit order of the texts (so U+10000 and above sort before U+E000..U+FFFF);
+// texts that read alike (ill-formed UTF-8) fall back to byte order, so no two names merge.
+struct FileListOrder {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+
+// Entries relative to the installation folder, with "/" between elements.
+using FileList = std::set<std::string, FileListOrder>;
+
+// Not empty, no ":", no root, no ".." element, and inside the folder without being the folder.
+bool IsListEntryInside(const std::filesystem::path& folder, const std::string& entry);
+// The list in the folder; empty when the file is missing or unreadable. Entries outside the
+// folder are logged and left out.
+FileList ReadFileList(const std::filesystem::path& folder);
+// The list's text: the entries inside the folder whose files exist, in order.
+std::string FileListText(const std::filesystem::path& folder, const FileList& list);
+// Writes FileListText as the folder's list; throws "Could not write <file>.".
+void WriteFileList(const std::filesystem::path& folder, const FileList& list);
+
+}  // namespace setup

@@ -1,0 +1,98 @@
+#include "setup/setup_log.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace setup {
+
+namespace {
+
+std::mutex logLock;
+int logFile = -1;
+std::filesystem::path logPath;
+
+std::tm LocalTimeNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+LogClock logClock = LocalTimeNow;
+
+// A regular file of this user, opened without following a link at its name.
+int OpenOwnFile(const std::filesystem::path& path)
+{
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file < 0) return -1;
+    struct stat facts {};
+    if (fstat(file, &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_uid != geteuid() || ftruncate(file, 0) != 0) {
+        close(file);
+        return -1;
+    }
+    return file;
+}
+
+}  // namespace
+
+void OpenSetupLog(const std::filesystem::path& path)
+{
+    const int file = OpenOwnFile(path);
+    std::lock_guard<std::mutex> guard(logLock);
+    if (logFile >= 0) close(logFile);
+    logFile = file;
+    logPath = path;
+}
+
+std::filesystem::path SetupLogPath()
+{
+    std::lock_guard<std::mutex> guard(logLock);
+    return logPath;
+}
+
+std::filesystem::path DefaultSetupLogPath()
+{
+    std::error_code error;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    return (error ? std::filesystem::path("/tmp") : temporary) / "Corvanta-Setup.log";
+}
+
+std::string FormatLogLine(const std::tm& time, std::string_view text)
+{
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u  ", static_cast<unsigned>(time.tm_year + 1900),
+                  static_cast<unsigned>(time.tm_mon + 1), static_cast<unsigned>(time.tm_mday),
+                  static_cast<unsigned>(time.tm_hour), static_cast<unsigned>(time.tm_min),
+                  static_cast<unsigned>(time.tm_sec));
+    return stamp + std::string(text) + "\r\n";
+}
+
+void SetLogClock(LogClock clock)
+{
+    std::lock_guard<std::mutex> guard(logLock);
+    logClock = clock ? std::move(clock) : LogClock(LocalTimeNow);
+}
+
+void SetupLog(const std::string& text)
+{
+    LogClock clock;
+    {
+        std::lock_guard<std::mutex> guard(logLock);
+        clock = logClock;
+    }
+    const std::string line = FormatLogLine(clock(), text);
+    std::lock_guard<std::mutex> guard(logLock);
+    if (logFile < 0) return;
+    for (size_t written = 0; written < line.size();) {
+        const ssize_t count = write(logFile, line.data() + written, line.size() - written);
+        if (count <= 0) return;
+        written += static_cast<size_t>(count);
+    }
+}
+
+}  // namespace setup

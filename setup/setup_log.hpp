@@ -1,0 +1,31 @@
+#pragma once
+
+// The setup log: one file per run, truncated when opened, one time-stamped line per step, every
+// line ending in CR LF and written through at once. Any thread may write.
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace setup {
+
+// Opens the log at the path (absolute) and remembers the path. Only a regular file of this user
+// is written, and a link is not followed, so a name planted in a shared temporary folder
+// cannot point the log elsewhere; a log that cannot be opened leaves the run without one.
+void OpenSetupLog(const std::filesystem::path& path);
+// Appends one line; dropped when the log is not open.
+void SetupLog(const std::string& text);
+// The path given to OpenSetupLog; empty before.
+std::filesystem::path SetupLogPath();
+// The default place: "Corvanta-Setup.log" in the temporary folder.
+std::filesystem::path DefaultSetupLogPath();
+
+// "YYYY-MM-DD hh:mm:ss  text" and CR LF.
+std::string FormatLogLine(const std::tm& time, std::string_view text);
+// Where the local time of a line comes from; tests set a clock of their own.
+using LogClock = std::function<std::tm()>;
+void SetLogClock(LogClock clock);
+
+}  // namespace setup

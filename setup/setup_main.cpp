@@ -1,0 +1,58 @@
+// Corvanta Setup: installs, updates and removes Corvanta for the current user, in its window or
+// silently from the command line.
+
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "online/version_note.hpp"
+#include "setup/embedded_resources.hpp"
+#include "setup/setup_log.hpp"
+#include "setup/setup_options.hpp"
+#include "setup/setup_text.hpp"
+#include "setup/silent_run.hpp"
+
+// The self-update of the main program reads this program's version here without running it.
+CORVANTA_EMBED_VERSION_NOTE("Corvanta", CORVANTA_VERSION_TEXT);
+
+// Linked in at build time (see setup/CMakeLists.txt).
+extern const std::span<const unsigned char> kSetupProgramFile;
+extern const std::span<const unsigned char> kSetupLicenceText;
+extern const std::span<const unsigned char> kSetupNoticesText;
+extern const std::span<const unsigned char> kSetupLogoPicture;
+
+namespace {
+
+std::filesystem::path LogPath(const setup::SetupOptions& options)
+{
+    if (options.log.empty()) return setup::DefaultSetupLogPath();
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(options.log, error);
+    return error ? std::filesystem::path(options.log) : absolute;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    setup::SetEmbeddedResources({
+        {setup::kProgramResource, kSetupProgramFile},
+        {setup::kLicenceResource, kSetupLicenceText},
+        {setup::kNoticesResource, kSetupNoticesText},
+        {setup::kLogoResource, kSetupLogoPicture},
+    });
+    const setup::SetupOptions options =
+        setup::ParseSetupOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    setup::OpenSetupLog(LogPath(options));
+    setup::SetupLog(std::string("Corvanta Setup ") + setup::kSetupVersion);
+    if (!options.error.empty()) {
+        setup::SetupLog(options.error);
+        std::fprintf(stderr, "%s\n", options.error.c_str());
+        return 1;
+    }
+    if (options.silent) return setup::RunSilent(options);
+    std::fputs("The setup window is not available in this build of Corvanta Setup. Use --silent.\n", stderr);
+    return 1;
+}

@@ -1,0 +1,90 @@
+#include "setup/silent_run.hpp"
+
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/ascii_case.hpp"
+#include "setup/install.hpp"
+#include "setup/install_folder_check.hpp"
+#include "setup/install_names.hpp"
+#include "setup/installation_records.hpp"
+#include "setup/setup_log.hpp"
+#include "setup/uninstall.hpp"
+
+namespace setup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Starts the installed program when the run leaves, however it leaves.
+struct LaunchOnExit {
+    bool wanted = false;
+    fs::path folder;
+    ~LaunchOnExit()
+    {
+        if (wanted && !folder.empty()) LaunchProgram(folder);
+    }
+};
+
+fs::path ChooseFolder(const SetupOptions& options)
+{
+    if (!options.dir.empty()) {
+        std::error_code error;
+        const fs::path absolute = fs::absolute(options.dir, error);
+        return error ? fs::path() : NormalFolder(absolute);
+    }
+    if (const std::optional<FoundInstallation> found = FindInstallation()) return found->folder;
+    return DefaultInstallFolder();
+}
+
+// Whether the components ask for the effects; throws for a component that is neither.
+bool WantsEffects(std::string components)
+{
+    if (components.empty()) components = "effects";
+    bool effects = false;
+    std::istringstream pieces(components);
+    for (std::string piece; std::getline(pieces, piece, ',');) {
+        for (char& c : piece) c = platform::FoldAscii(c);
+        if (piece == "effects")
+            effects = true;
+        else if (!piece.empty() && piece != "host")
+            throw std::runtime_error("Unknown component: " + piece + ". Use host or effects.");
+    }
+    return effects;
+}
+
+int Run(const SetupOptions& options, LaunchOnExit& launch)
+{
+    launch.folder = ChooseFolder(options);
+    if (options.uninstall) {
+        RunUninstall(launch.folder, options.deleteUserFiles);
+        return 0;
+    }
+    InstallRequest request{launch.folder, WantsEffects(options.components), options.portable};
+    if (const std::string problem = CheckInstallFolder(request.folder); !problem.empty())
+        throw std::runtime_error(problem);
+    SetupProgress progress;
+    return RunInstall(request, progress) ? 0 : 2;
+}
+
+}  // namespace
+
+int RunSilent(const SetupOptions& options)
+{
+    LaunchOnExit launch;
+    launch.wanted = options.launch && !options.uninstall;
+    try {
+        return Run(options, launch);
+    } catch (const Cancelled&) {
+        SetupLog("Cancelled.");
+    } catch (const std::exception& error) {
+        SetupLog(std::string("Error: ") + error.what());
+        // Someone at a terminal sees why, too.
+        std::fprintf(stderr, "%s\n", error.what());
+    }
+    return 1;
+}
+
+}  // namespace setup

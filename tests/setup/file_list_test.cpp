@@ -1,0 +1,70 @@
+#include "setup/file_list.hpp"
+
+#include "setup/setup_log.hpp"
+#include "setup_test_folder.hpp"
+#include "support/test_files.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using setup::FileList;
+using testing_support::ReadAll;
+using testing_support::WriteFile;
+
+TEST(FileList, IsWrittenInUtf16OrderWithCrLfAndOnlyForFilesThatExist)
+{
+    SetupTestFolder folder;
+    // U+1F600 is a surrogate pair in UTF-16 and sorts before U+FF21, unlike in UTF-8.
+    const std::string emoji = "\xF0\x9F\x98\x80.txt";
+    const std::string fullWidth = "\xEF\xBC\xA1.txt";
+    const FileList list = {"b", "B", "lumivane-shaders/Shaders/a.fx", "Corvanta", emoji, fullWidth, "gone"};
+    for (const std::string& entry : list)
+        if (entry != "gone") WriteFile(folder.Path() / entry, "x");
+    setup::WriteFileList(folder.Path(), list);
+    EXPECT_EQ(ReadAll(folder.Path() / "Halvorind-Setup.files"),
+              "B\r\nCorvanta\r\nb\r\nlumivane-shaders/Shaders/a.fx\r\n" + emoji + "\r\n" + fullWidth + "\r\n");
+}
+
+TEST(FileList, ReadsLfCrLfAndCrCrLfAlike)
+{
+    SetupTestFolder folder;
+    const FileList expected = {"Corvanta", "LICENSE", "lumivane-shaders/Shaders/a.fx"};
+    for (const char* ending : {"\n", "\r\n", "\r\r\n"}) {
+        const std::string e = ending;
+        WriteFile(folder.Path() / "Halvorind-Setup.files",
+                  "Corvanta" + e + "LICENSE" + e + e + "lumivane-shaders/Shaders/a.fx" + e + "LICENSE");
+        EXPECT_EQ(setup::ReadFileList(folder.Path()), expected) << "line ending of " << e.size() << " bytes";
+    }
+    EXPECT_TRUE(setup::ReadFileList(folder.Path() / "missing").empty());
+}
+
+TEST(FileList, EntriesOutsideTheFolderAreNeitherReadNorWritten)
+{
+    SetupTestFolder folder;
+    const std::string refused[] = {"../outside", "presets/../Corvanta", "/etc/passwd", "C:Corvanta", ".", "./"};
+    for (const std::string& entry : refused)
+        EXPECT_FALSE(setup::IsListEntryInside(folder.Path(), entry)) << entry;
+    EXPECT_FALSE(setup::IsListEntryInside(folder.Path(), ""));
+    EXPECT_TRUE(setup::IsListEntryInside(folder.Path(), "presets/x.ini"));
+
+    const std::filesystem::path log = folder.Path() / "setup.log";
+    setup::OpenSetupLog(log);
+    WriteFile(folder.Path() / "Corvanta", "x");
+    std::string text = "Corvanta\r\n";
+    for (const std::string& entry : refused) text += entry + "\r\n";
+    WriteFile(folder.Path() / "Halvorind-Setup.files", text);
+    EXPECT_EQ(setup::ReadFileList(folder.Path()), FileList{"Corvanta"});
+    EXPECT_NE(ReadAll(log).find("Ignored an entry of Halvorind-Setup.files that is outside the installation folder: "
+                                "../outside\r\n"),
+              std::string::npos);
+
+    setup::WriteFileList(folder.Path(), FileList{"Corvanta", "../outside"});
+    EXPECT_EQ(ReadAll(folder.Path() / "Halvorind-Setup.files"), "Corvanta\r\n");
+    EXPECT_NE(ReadAll(log).find("Left an entry outside the installation folder out of Halvorind-Setup.files: "
+                                "../outside\r\n"),
+              std::string::npos);
+    setup::OpenSetupLog(folder.Path() / "closing.log");
+}
+
+}  // namespace

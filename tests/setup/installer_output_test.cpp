@@ -1,0 +1,76 @@
+#include "setup/effects_download.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using setup::InstallerOutputState;
+using setup::ParseInstallerOutput;
+
+struct Parsed {
+    setup::SetupProgress progress;
+    InstallerOutputState state;
+    Parsed() { state.progress = &progress; }
+};
+
+TEST(InstallerOutput, PercentageLinesSetStepDetailAndFraction)
+{
+    Parsed parsed;
+    ParseInstallerOutput(parsed.state, "  5%  Downloading - Shaders.zip");
+    setup::ProgressSnapshot snapshot = parsed.progress.Snapshot();
+    EXPECT_EQ(snapshot.step, "Downloading");
+    EXPECT_EQ(snapshot.detail, "Shaders.zip");
+    EXPECT_FLOAT_EQ(snapshot.fraction, 0.145f);
+
+    ParseInstallerOutput(parsed.state, " 40%  Downloading - Textures.zip\r");
+    snapshot = parsed.progress.Snapshot();
+    EXPECT_EQ(snapshot.history, std::vector<std::string>{"Downloading"});
+    EXPECT_EQ(snapshot.detail, "Textures.zip");
+    EXPECT_FLOAT_EQ(snapshot.fraction, 0.46f);
+
+    ParseInstallerOutput(parsed.state, "100%  Effects and presets are installed.");
+    snapshot = parsed.progress.Snapshot();
+    EXPECT_EQ(snapshot.step, "Effects and presets are installed.");
+    EXPECT_EQ(snapshot.detail, "");
+    EXPECT_EQ(snapshot.history.size(), 2u);
+
+    ParseInstallerOutput(parsed.state, "250%  Over");
+    EXPECT_FLOAT_EQ(parsed.progress.Snapshot().fraction, 1.0f);
+    ParseInstallerOutput(parsed.state, "-7%  Under");
+    EXPECT_FLOAT_EQ(parsed.progress.Snapshot().fraction, 0.1f);
+}
+
+TEST(InstallerOutput, SkippedAndPlainLinesAreKeptApart)
+{
+    Parsed parsed;
+    ParseInstallerOutput(parsed.state, "Skipped Good Effects: The download failed.");
+    ParseInstallerOutput(parsed.state, "Skipped NoReason");
+    ParseInstallerOutput(parsed.state, "");
+    ParseInstallerOutput(parsed.state, "\r");
+    ParseInstallerOutput(parsed.state, "The list of effects is empty.\r");
+    ParseInstallerOutput(parsed.state, "5 percent is no percentage line");
+    EXPECT_EQ(parsed.state.skipped, (std::vector<std::string>{"Good Effects", "NoReason"}));
+    EXPECT_EQ(parsed.state.lastLine, "5 percent is no percentage line");
+    EXPECT_TRUE(parsed.progress.Snapshot().history.empty());
+}
+
+TEST(InstallerOutput, SkippedPackagesAreNamedInOneSentence)
+{
+    EXPECT_EQ(setup::SkippedPackagesMessage({"A"}),
+              "The effect package A was not installed. Download again in Corvanta's settings adds it.");
+    EXPECT_EQ(setup::SkippedPackagesMessage({"A", "B"}),
+              "The effect packages A and B were not installed. Download again in Corvanta's settings adds them.");
+    EXPECT_EQ(setup::SkippedPackagesMessage({"A", "B", "C"}),
+              "The effect packages A, B and C were not installed. Download again in Corvanta's settings adds them.");
+}
+
+TEST(InstallerOutput, LocalAddressesBecomeFileAddresses)
+{
+    EXPECT_EQ(setup::DownloadAddressArgument("/srv/packs/../packs/EffectPackages.ini"),
+              "file:///srv/packs/EffectPackages.ini");
+    EXPECT_EQ(setup::DownloadAddressArgument("https://example.org/EffectPackages.ini"),
+              "https://example.org/EffectPackages.ini");
+    EXPECT_EQ(setup::DownloadAddressArgument("packs/EffectPackages.ini"), "packs/EffectPackages.ini");
+}
+
+}  // namespace

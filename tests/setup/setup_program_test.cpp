@@ -1,0 +1,219 @@
+// The built setup program end to end, silently, in a home folder of each test's own: it installs
+// the main program it carries, downloads effects through it from packages of the test's own,
+// updates in place and uninstalls, with and without the user's files.
+
+#include "platform/sha256.hpp"
+#include "setup_test_folder.hpp"
+#include "support/local_http_server.hpp"
+#include "support/program_run.hpp"
+#include "support/test_files.hpp"
+#include "support/zip_builder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing_support::ReadAll;
+using testing_support::WriteFile;
+
+const std::string kSetupProgram = CORVANTA_BINARY_DIR "/corvanta-setup";
+const std::string kPreset = "[Good.fx]\nStrength=1\n";
+
+std::string Sha256Hex(const std::string& bytes)
+{
+    platform::Sha256 hash;
+    platform::Sha256Digest digest{};
+    hash.Update(bytes.data(), bytes.size());
+    hash.Finish(digest);
+    return platform::Sha256DigestHex(digest);
+}
+
+class SetupProgramTest : public testing::Test {
+protected:
+    // The packages: one on a local HTTP server, listed in a local file; a second list names a
+    // package that is missing as well.
+    static void SetUpTestSuite()
+    {
+        packages_ = std::make_unique<SetupTestFolder>();
+        server_ = std::make_unique<testing_support::LocalHttpServer>([](const std::string& path) {
+            if (path == "/Good.zip")
+                return testing_support::Reply(200, testing_support::BuildZip({{"Good/Shaders/Good.fx", "// good"},
+                                                                              {"Good/Textures/good.png", "png"}}));
+            return testing_support::Reply(404, "");
+        });
+        const std::string good = "[Good]\nPackageName=Good\nDownloadUrl=" + server_->Url("/Good.zip") +
+                                 "\nInstallPath=lumivane-shaders\\Shaders\\Good\n"
+                                 "TextureInstallPath=lumivane-shaders\\Textures\\Good\n";
+        WriteFile(packages_->Path() / "EffectPackages.ini", good);
+        WriteFile(packages_->Path() / "WithMissing.ini", good + "[Missing]\nPackageName=Missing\nDownloadUrl=" +
+                                                             server_->Url("/Missing.zip") +
+                                                             "\nInstallPath=lumivane-shaders\\Shaders\\Missing\n");
+        WriteFile(packages_->Path() / "presets" / "downloads.ini", "[Good.ini]\nsha256=" + Sha256Hex(kPreset) + "\n");
+        WriteFile(packages_->Path() / "presets" / "Good.ini", kPreset);
+    }
+
+    static void TearDownTestSuite()
+    {
+        server_.reset();
+        packages_.reset();
+    }
+
+    void SetUp() override
+    {
+        fs::create_directories(Home() / "tmp");
+        WriteFile(Home() / "outside" / "kept.txt", "kept");
+    }
+
+    fs::path Home() const { return home_.Path(); }
+    fs::path Folder() const { return Home() / ".local/share/Programs/Corvanta"; }
+    fs::path Applications() const { return Home() / ".local/share/applications"; }
+    fs::path Record() const { return Home() / ".config/Corvanta/Uninstall.ini"; }
+    std::string Log() const { return ReadAll(Home() / "tmp" / "Corvanta-Setup.log"); }
+
+    testing_support::ProgramRun Run(std::vector<std::string> arguments, const std::string& program = kSetupProgram)
+    {
+        arguments.insert(arguments.begin(), program);
+        return testing_support::RunProgram(arguments, {"HOME=" + Home().string(), "TMPDIR=" + (Home() / "tmp").string()},
+                                           Home() / "run.txt");
+    }
+
+    testing_support::ProgramRun InstallWithEffects(const std::string& list)
+    {
+        return Run({"--silent", "--effects-url", (packages_->Path() / list).string(), "--presets-url",
+                    (packages_->Path() / "presets").string()});
+    }
+
+    // Files below the home folder, relative to it, without the run's own output.
+    std::set<std::string> FilesUnderHome() const
+    {
+        std::set<std::string> files;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Home()))
+            if (entry.is_symlink() || !entry.is_directory()) files.insert(entry.path().lexically_relative(Home()).string());
+        files.erase("run.txt");
+        files.erase("tmp/Corvanta-Setup.log");
+        files.erase("outside/kept.txt");
+        return files;
+    }
+
+    static inline std::unique_ptr<SetupTestFolder> packages_;
+    static inline std::unique_ptr<testing_support::LocalHttpServer> server_;
+    SetupTestFolder home_;
+};
+
+TEST_F(SetupProgramTest, InstallsTheCarriedProgramWithEffectsAndUpdatesInPlace)
+{
+    const testing_support::ProgramRun install = InstallWithEffects("EffectPackages.ini");
+    ASSERT_EQ(install.exitCode, 0) << install.log << Log();
+    const testing_support::ProgramRun version = Run({"--version"}, (Folder() / "Corvanta").string());
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.log, "0.7.1-beta.6\n");
+
+    EXPECT_EQ(ReadAll(Folder() / "lumivane-shaders/Shaders/Good/Good.fx"), "// good");
+    EXPECT_EQ(ReadAll(Folder() / "presets/Good.ini"), kPreset);
+    EXPECT_EQ(ReadAll(Folder() / "Halvorind-Setup.files"),
+              "CREDITS.txt\r\nCorvanta\r\nCorvanta-Setup\r\nLICENSE\r\n"
+              "lumivane-shaders/Shaders/Good/Good.fx\r\nlumivane-shaders/Textures/Good/good.png\r\n");
+    const std::string folder = Folder().string();
+    EXPECT_EQ(ReadAll(Applications() / "Corvanta.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Corvanta\nExec=\"" + folder + "/Corvanta\"\nPath=" + folder +
+                  "\nTerminal=false\nCategories=Graphics;\n");
+    EXPECT_NE(ReadAll(Applications() / "Corvanta-Setup.desktop").find("Name=Corvanta Setup\nExec=\"" + folder + "/Corvanta-Setup\"\n"),
+              std::string::npos);
+    const std::string record = ReadAll(Record());
+    const std::string expected = "[Uninstall]\nDisplayName=Corvanta\nDisplayVersion=0.7.1-beta.6\nPublisher=Corvanta\n"
+                                 "DisplayIcon=" + folder + "/Corvanta\nInstallLocation=" + folder +
+                                 "\nUninstallString=\"" + folder + "/Corvanta-Setup\" --uninstall\n"
+                                 "QuietUninstallString=\"" + folder + "/Corvanta-Setup\" --uninstall --silent\n"
+                                 "ModifyPath=\"" + folder + "/Corvanta-Setup\"\n";
+    EXPECT_EQ(record.substr(0, expected.size()), expected);
+    EXPECT_NE(record.find("\nEstimatedSize="), std::string::npos);
+    EXPECT_NE(record.find("\nNoRepair=1\n"), std::string::npos);
+    EXPECT_NE(Log().find("Corvanta: Effects and presets are installed.\r\n"), std::string::npos) << Log();
+
+    // What earlier versions left goes; so does an entry whose package this run skips.
+    for (const char* old : {"dxgi.dll", "EffectPackages.ini", "unins000.exe", "unins000.dat", "Halvorind"})
+        WriteFile(Folder() / old, "old");
+    WriteFile(Folder() / "Halvorind-Setup.files",
+              ReadAll(Folder() / "Halvorind-Setup.files") + "dxgi.dll\r\nEffectPackages.ini\r\nHalvorind\r\n");
+    const testing_support::ProgramRun update = InstallWithEffects("WithMissing.ini");
+    EXPECT_EQ(update.exitCode, 2) << Log();
+    EXPECT_NE(Log().find("The effect package Missing was not installed. Download again in Corvanta's settings adds it."),
+              std::string::npos)
+        << Log();
+    for (const char* old : {"dxgi.dll", "EffectPackages.ini", "unins000.exe", "unins000.dat", "Halvorind"})
+        EXPECT_FALSE(fs::exists(Folder() / old)) << old;
+    EXPECT_EQ(ReadAll(Folder() / "Halvorind-Setup.files"),
+              "CREDITS.txt\r\nCorvanta\r\nCorvanta-Setup\r\nLICENSE\r\n"
+              "lumivane-shaders/Shaders/Good/Good.fx\r\nlumivane-shaders/Textures/Good/good.png\r\n");
+}
+
+TEST_F(SetupProgramTest, UninstallKeepsTheUsersFilesUnlessAskedAndNeverFollowsALinkOut)
+{
+    ASSERT_EQ(Run({"--silent", "--components", "host"}).exitCode, 0) << Log();
+    WriteFile(Folder() / "Corvanta.ini", "[GENERAL]\n");
+    WriteFile(Folder() / "presets/Mine.ini", kPreset);
+    WriteFile(Folder() / "Corvanta.log", "log");
+    WriteFile(Folder() / "cache/effect.bin", "cache");
+    fs::create_directories(Folder() / "lumivane-shaders/Shaders");
+    fs::create_directory_symlink(Home() / "outside", Folder() / "lumivane-shaders/Shaders/outside");
+
+    ASSERT_EQ(Run({"--silent", "--uninstall"}).exitCode, 0) << Log();
+    EXPECT_EQ(FilesUnderHome(), (std::set<std::string>{".local/share/Programs/Corvanta/Corvanta.ini",
+                                                        ".local/share/Programs/Corvanta/lumivane-shaders/Shaders/outside",
+                                                        ".local/share/Programs/Corvanta/presets/Mine.ini"}));
+
+    // Installed again over the kept files, then removed with them.
+    ASSERT_EQ(Run({"--silent", "--components", "HOST,", "--dir", Folder().string()}).exitCode, 0) << Log();
+    const testing_support::ProgramRun uninstall =
+        Run({"--silent", "--uninstall", "--delete-user-files"}, (Folder() / "Corvanta-Setup").string());
+    ASSERT_EQ(uninstall.exitCode, 0) << Log();
+    EXPECT_TRUE(FilesUnderHome().empty());
+    EXPECT_FALSE(fs::exists(Folder()));
+    EXPECT_EQ(ReadAll(Home() / "outside/kept.txt"), "kept");
+}
+
+TEST_F(SetupProgramTest, AFolderThatIsNoInstallationLosesNothing)
+{
+    WriteFile(Home() / "Games/Corvanta", "not ours");
+    WriteFile(Home() / "Games/Corvanta.ini", "not ours");
+    const testing_support::ProgramRun uninstall = Run({"--silent", "--uninstall", "--dir", (Home() / "Games").string()});
+    EXPECT_EQ(uninstall.exitCode, 1);
+    EXPECT_NE(Log().find("Error: " + (Home() / "Games").string() +
+                         " is not a Corvanta installation, so Setup did not delete anything in it."),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(FilesUnderHome(), (std::set<std::string>{"Games/Corvanta", "Games/Corvanta.ini"}));
+
+    // A first install into someone else's folder removes none of the names earlier versions used.
+    WriteFile(Home() / "Games/dxgi.dll", "theirs");
+    ASSERT_EQ(Run({"--silent", "--components", "host", "--portable", "--dir", (Home() / "Games").string()}).exitCode, 0);
+    EXPECT_EQ(ReadAll(Home() / "Games/dxgi.dll"), "theirs");
+    EXPECT_FALSE(fs::exists(Home() / "Games/Corvanta-Setup"));
+    EXPECT_FALSE(fs::exists(Record()));
+}
+
+TEST_F(SetupProgramTest, RefusesFoldersAndComponentsItCannotUse)
+{
+    struct Refusal {
+        std::vector<std::string> arguments;
+        std::string logged;
+    };
+    const Refusal refusals[] = {
+        {{"--silent", "--components", "all"}, "Error: Unknown component: all. Use host or effects."},
+        {{"--silent", "--dir", "/"}, "Error: Enter a full folder path, such as /home/you/Games/Corvanta."},
+        {{"--Silent"}, "Unknown option: --Silent"},
+        {{"--silent", "--dir"}, "--dir needs a value."},
+    };
+    for (const Refusal& refusal : refusals) {
+        const testing_support::ProgramRun run = Run(refusal.arguments);
+        EXPECT_EQ(run.exitCode, 1) << refusal.logged;
+        EXPECT_NE(Log().find(refusal.logged + "\r\n"), std::string::npos) << Log();
+    }
+    EXPECT_TRUE(FilesUnderHome().empty());
+}
+
+}  // namespace
