@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "online/version_note.hpp"
+#include "platform/platform_log.hpp"
 #include "setup/embedded_resources.hpp"
 #include "setup/setup_log.hpp"
 #include "setup/setup_options.hpp"
 #include "setup/setup_text.hpp"
 #include "setup/silent_run.hpp"
+#include "setup/setup_window.hpp"
 
 // The self-update of the main program reads this program's version here without running it.
 CORVANTA_EMBED_VERSION_NOTE("Corvanta", CORVANTA_VERSION_TEXT);
@@ -33,10 +35,17 @@ std::filesystem::path LogPath(const setup::SetupOptions& options)
     return error ? std::filesystem::path(options.log) : absolute;
 }
 
+// The platform layer's warnings (a folder dialog that cannot open, say) go to the setup log.
+void LogPlatformMessage(int, bool, const std::string& sentence)
+{
+    setup::SetupLog(sentence);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    platform::SetLogSink(LogPlatformMessage);
     setup::SetEmbeddedResources({
         {setup::kProgramResource, kSetupProgramFile},
         {setup::kLicenceResource, kSetupLicenceText},
@@ -52,7 +61,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", options.error.c_str());
         return 1;
     }
-    if (options.silent) return setup::RunSilent(options);
-    std::fputs("The setup window is not available in this build of Corvanta Setup. Use --silent.\n", stderr);
-    return 1;
+    return options.silent ? setup::RunSilent(options) : setup::RunWindow(options);
 }

@@ -1,0 +1,286 @@
+// The setup window under Xvfb on lavapipe: the built program is stepped through its pages with
+// XTest clicks, and a screenshot of each page is saved in the build folder for a person to look
+// at. The sidebar's step markers tell the pages apart: the current step is a bright dot.
+
+#include <gtest/gtest.h>
+
+#include "platform/close_request.hpp"
+#include "setup_test_folder.hpp"
+#include "support/local_http_server.hpp"
+#include "support/program_run.hpp"
+#include "support/test_files.hpp"
+#include "support/xvfb_display.hpp"
+#include "support/zip_builder.hpp"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <stb/stb_image_write.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 900;
+constexpr int kHeight = 640;
+constexpr uint32_t kBrightText = 0xF4F4F5;  // the sidebar's current step, 0xRRGGBB
+// Inside the rightmost button of the bottom row.
+constexpr int kLastButtonX = kWidth - 12 - 24 - 16;
+constexpr int kButtonRowY = kHeight - 12 - 24 - 21;
+
+bool Near(uint32_t a, uint32_t b)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8) return false;
+    return true;
+}
+
+struct Screen {
+    std::vector<uint32_t> pixels;  // 0xRRGGBB
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * kWidth + x]; }
+    // The current step of the sidebar: the marker that is a bright dot.
+    int Step() const
+    {
+        if (pixels.size() != static_cast<size_t>(kWidth) * kHeight) return -1;
+        for (int i = 0; i < 3; ++i)
+            if (Near(At(37, 212 + 36 * i), kBrightText)) return i;
+        return -1;
+    }
+};
+
+class SetupWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        display_ = std::make_unique<XvfbDisplay>();
+        if (!display_->Start(startError_)) return;
+        x_ = XOpenDisplay(nullptr);
+        packages_ = std::make_unique<SetupTestFolder>();
+        server_ = std::make_unique<testing_support::LocalHttpServer>([](const std::string& path) {
+            // The package waits until the test has seen the progress page.
+            for (const auto end = Clock::now() + std::chrono::seconds(30); !release_ && Clock::now() < end;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (path != "/Good.zip") return testing_support::Reply(404, "");
+            return testing_support::Reply(200, testing_support::BuildZip({{"Good/Shaders/Good.fx", "// good"}}));
+        });
+        testing_support::WriteFile(packages_->Path() / "EffectPackages.ini",
+                                   "[Good]\nPackageName=Good\nDownloadUrl=" + server_->Url("/Good.zip") +
+                                       "\nInstallPath=lumivane-shaders\\Shaders\\Good\n");
+        testing_support::WriteFile(packages_->Path() / "presets" / "downloads.ini", "");
+    }
+
+    static void TearDownTestSuite()
+    {
+        release_ = true;
+        server_.reset();
+        packages_.reset();
+        if (x_ != nullptr) XCloseDisplay(x_);
+        display_.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(startError_.empty()) << startError_;
+        release_ = false;
+    }
+
+    fs::path Home() const { return home_.Path(); }
+    std::string Log() const { return testing_support::ReadAll(Home() / "Corvanta-Setup.log"); }
+
+    std::vector<std::string> Environment() const
+    {
+        std::vector<std::string> environment = testing_support::LavapipeEnvironment(Home(), false);
+        environment.push_back("DISPLAY=" + display_->Name());
+        return environment;
+    }
+
+    // Starts the setup program and waits for its window to be shown.
+    void Start(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), CORVANTA_BINARY_DIR "/corvanta-setup");
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> environment = Environment();
+        std::vector<char*> envp;
+        for (std::string& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        const std::string output = (Home() / "output.txt").string();
+        process_ = fork();
+        if (process_ == 0) {
+            const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            dup2(file, 1);
+            dup2(file, 2);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        window_ = 0;
+        ASSERT_TRUE(WaitUntil([&] {
+            const std::vector<platform::ClassWindow> windows = platform::TopLevelWindowsOfClass("CorvantaSetup");
+            for (const platform::ClassWindow& window : windows) {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(x_, window.handle, &attributes) && attributes.map_state == IsViewable)
+                    window_ = window.handle;
+            }
+            return window_ != 0;
+        }, 20000)) << testing_support::ReadAll(Home() / "output.txt");
+    }
+
+    int WaitForExit()
+    {
+        int status = 0;
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        while (waitpid(process_, &status, WNOHANG) == 0) {
+            if (Clock::now() > end) {
+                kill(process_, SIGKILL);
+                waitpid(process_, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    static bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 15000)
+    {
+        for (const auto end = Clock::now() + std::chrono::milliseconds(milliseconds); Clock::now() < end;) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return condition();
+    }
+
+    Screen Grab() const
+    {
+        Screen screen;
+        XImage* image = XGetImage(x_, window_, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        if (image == nullptr) return screen;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) screen.pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+        XDestroyImage(image);
+        return screen;
+    }
+
+    // Waits for the page whose sidebar marks the step, and saves its picture.
+    Screen WaitForStep(int step, const std::string& picture, const std::function<bool(const Screen&)>& more = {})
+    {
+        Screen screen;
+        EXPECT_TRUE(WaitUntil([&] {
+            screen = Grab();
+            return screen.Step() == step && (!more || more(screen));
+        })) << picture << " did not show; step " << screen.Step() << "\n" << Log();
+        if (!picture.empty()) Save(screen, picture);
+        return screen;
+    }
+
+    void Save(const Screen& screen, const std::string& name) const
+    {
+        std::vector<unsigned char> rgb;
+        for (uint32_t pixel : screen.pixels) {
+            rgb.push_back(static_cast<unsigned char>(pixel >> 16));
+            rgb.push_back(static_cast<unsigned char>(pixel >> 8));
+            rgb.push_back(static_cast<unsigned char>(pixel));
+        }
+        if (!rgb.empty())
+            stbi_write_png((std::string(CORVANTA_BINARY_DIR) + "/" + name).c_str(), kWidth, kHeight, 3, rgb.data(),
+                           kWidth * 3);
+    }
+
+    void Click(int x, int y) const
+    {
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(x_, window_, DefaultRootWindow(x_), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(x_, -1, rootX, rootY, CurrentTime);
+        XSync(x_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+        XSync(x_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+        XSync(x_, False);
+    }
+
+    void ClickLastButton() const { Click(kLastButtonX, kButtonRowY); }
+
+    static inline std::unique_ptr<XvfbDisplay> display_;
+    static inline std::string startError_;
+    static inline Display* x_ = nullptr;
+    static inline std::unique_ptr<SetupTestFolder> packages_;
+    static inline std::unique_ptr<testing_support::LocalHttpServer> server_;
+    static inline std::atomic<bool> release_{false};
+    SetupTestFolder home_;
+    pid_t process_ = -1;
+    Window window_ = 0;
+};
+
+TEST_F(SetupWindowTest, InstallsStepByStepFromWelcomeToDone)
+{
+    const fs::path folder = Home() / "apps" / "Corvanta";
+    Start({"--dir", folder.string(), "--effects-url", (packages_->Path() / "EffectPackages.ini").string(),
+           "--presets-url", (packages_->Path() / "presets").string()});
+    WaitForStep(0, "setup-welcome.png");
+    ClickLastButton();  // Install
+
+    WaitUntil([&] { return Log().find("Downloading effects and presets") != std::string::npos; });
+    WaitForStep(1, "setup-progress.png");
+    EXPECT_TRUE(fs::exists(folder / "Corvanta"));
+    release_ = true;
+    WaitForStep(2, "setup-done.png");
+    EXPECT_EQ(testing_support::ReadAll(folder / "lumivane-shaders/Shaders/Good/Good.fx"), "// good");
+    EXPECT_NE(Log().find("Installation finished.\r\n"), std::string::npos) << Log();
+    ClickLastButton();  // Finish
+    EXPECT_EQ(WaitForExit(), 0);
+}
+
+TEST_F(SetupWindowTest, ShowsWhatIsWrongWithTheFolderAndClosesOnRequest)
+{
+    Start({"--dir", "/"});
+    WaitForStep(0, "");
+    ClickLastButton();  // Install, refused
+    // The refusal in red under the field.
+    WaitForStep(0, "setup-folder.png", [](const Screen& screen) {
+        for (int y = 240; y < 280; ++y)
+            for (int x = 272; x < 700; ++x)
+                if (const uint32_t p = screen.At(x, y); ((p >> 16) & 0xFF) > ((p >> 8) & 0xFF) + 80) return true;
+        return false;
+    });
+
+    Click(60, kHeight - 48 + 8);  // Credits and licenses: the dialog dims the sidebar
+    WaitForStep(-1, "setup-credits.png", [](const Screen& screen) { return (screen.At(37, 212) >> 16) < 0x70; });
+    EXPECT_TRUE(platform::SendCloseRequest(window_));
+    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_FALSE(fs::exists(Home() / ".local/share/applications"));
+}
+
+TEST_F(SetupWindowTest, UninstallsAnInstallationFromItsPages)
+{
+    const testing_support::ProgramRun install = testing_support::RunProgram(
+        {CORVANTA_BINARY_DIR "/corvanta-setup", "--silent", "--components", "host"}, Environment(), Home() / "run.txt");
+    ASSERT_EQ(install.exitCode, 0) << install.log;
+    const fs::path folder = Home() / ".local/share/Programs/Corvanta";
+
+    Start({});
+    WaitForStep(0, "setup-installed.png");
+    ClickLastButton();  // Close
+    EXPECT_EQ(WaitForExit(), 0);
+
+    Start({"--uninstall"});
+    WaitForStep(0, "setup-uninstall.png");
+    ClickLastButton();  // Uninstall
+    WaitForStep(1, "setup-uninstalled.png");
+    EXPECT_FALSE(fs::exists(folder / "Corvanta"));
+    ClickLastButton();  // Close
+    EXPECT_EQ(WaitForExit(), 0);
+}
+
+}  // namespace
