@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 
 namespace {
@@ -194,6 +197,37 @@ TEST_F(SetupProgramTest, AFolderThatIsNoInstallationLosesNothing)
     EXPECT_EQ(ReadAll(Home() / "Games/dxgi.dll"), "theirs");
     EXPECT_FALSE(fs::exists(Home() / "Games/Corvanta-Setup"));
     EXPECT_FALSE(fs::exists(Record()));
+}
+
+TEST_F(SetupProgramTest, AFolderOthersMayChangeIsMadeTheUsersAloneOrRefused)
+{
+    const fs::path shared = Home() / "shared";
+    fs::create_directories(shared);
+    chmod(shared.c_str(), 0777);
+    ASSERT_EQ(Run({"--silent", "--components", "host", "--portable", "--dir", shared.string()}).exitCode, 0) << Log();
+    EXPECT_EQ(fs::status(shared).permissions(), fs::perms(0755));
+    EXPECT_NE(Log().find("Made " + shared.string() + " changeable only by this user."), std::string::npos) << Log();
+
+    // New folders: read and entered by all, changed by the user alone.
+    const fs::path fresh = Home() / "new" / "deeper" / "Corvanta";
+    umask(022);
+    ASSERT_EQ(Run({"--silent", "--components", "host", "--portable", "--dir", fresh.string()}).exitCode, 0) << Log();
+    for (const fs::path& folder : {Home() / "new", Home() / "new" / "deeper", fresh})
+        EXPECT_EQ(fs::status(folder).permissions(), fs::perms(0755)) << folder;
+
+    // Someone else's folder that anybody may change is no place for a program.
+    if (geteuid() != 0) return;
+    const fs::path theirs = Home() / "theirs";
+    fs::create_directories(theirs);
+    ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+    chmod(theirs.c_str(), 0777);
+    EXPECT_EQ(Run({"--silent", "--components", "host", "--portable", "--dir", theirs.string()}).exitCode, 1);
+    EXPECT_NE(Log().find("Error: " + theirs.string() +
+                         " can be changed by other users, so Setup does not install Corvanta there. Pick another "
+                         "folder."),
+              std::string::npos)
+        << Log();
+    EXPECT_TRUE(fs::is_empty(theirs));
 }
 
 TEST_F(SetupProgramTest, RefusesFoldersAndComponentsItCannotUse)
