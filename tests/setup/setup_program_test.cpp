@@ -2,6 +2,7 @@
 // the main program it carries, downloads effects through it from packages of the test's own,
 // updates in place and uninstalls, with and without the user's files.
 
+#include "online/setup_version.hpp"
 #include "platform/sha256.hpp"
 #include "setup_test_folder.hpp"
 #include "support/local_http_server.hpp"
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -106,6 +108,20 @@ protected:
     static inline std::unique_ptr<testing_support::LocalHttpServer> server_;
     SetupTestFolder home_;
 };
+
+// The main program's self-update reads the version from the file without running it.
+TEST(SetupProgramFile, CarriesItsVersionNote)
+{
+    std::ifstream file(kSetupProgram, std::ios::binary);
+    const std::string note = FindVersionNote([&](uint64_t offset, char* buffer, size_t size) {
+        file.clear();
+        file.seekg(static_cast<std::streamoff>(offset));
+        file.read(buffer, static_cast<std::streamsize>(size));
+        return static_cast<size_t>(file.gcount());
+    });
+    EXPECT_EQ(VersionNoteValue(note, "ProductName"), "Corvanta");
+    EXPECT_EQ(VersionNoteValue(note, "ProductVersion"), "0.7.1-beta.6");
+}
 
 TEST_F(SetupProgramTest, InstallsTheCarriedProgramWithEffectsAndUpdatesInPlace)
 {
