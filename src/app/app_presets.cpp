@@ -6,9 +6,9 @@
 #include "app/folder_entries.hpp"
 #include "app/names.hpp"
 #include "app/preset_folders.hpp"
-#include "core/atomic_file.hpp"
 #include "core/game_settings.hpp"
 #include "core/text_helpers.hpp"
+#include "platform/new_files.hpp"
 
 namespace {
 
@@ -133,28 +133,32 @@ bool App::CreatePreset(const std::string& name, bool saveCurrent, std::string& m
 {
     message = CheckPresetName(name);
     if (!message.empty()) return false;
-    const std::filesystem::path target = PresetsFolder() / (name + ".ini");
+    const std::filesystem::path folder = PresetsFolder();
+    const std::filesystem::path target = folder / (name + ".ini");
     if (Exists(target)) {
         message = "A preset with that name already exists.";
         return false;
     }
-    if (saveCurrent) {
-        if (!runtime.SavePresetAs(target)) {
-            message = "Could not write the preset.";
-            return false;
-        }
-        SetPresetPath(target);
-        return true;
-    }
-    if (runtime.preset_changed && !settings.AutoSavePresets) {
+    if (!saveCurrent && runtime.preset_changed && !settings.AutoSavePresets) {
         message = "Save or discard the current preset's changes first.";
         return false;
     }
-    if (!WriteFileAtomically(target, NewPresetText)) {
+    // The empty preset claims the name, so that a file that appeared meanwhile is never replaced.
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    error = platform::CreateFileExclusively(target, NewPresetText);
+    if (error) {
+        message = error == std::errc::file_exists ? "A preset with that name already exists." : "Could not write the preset.";
+        return false;
+    }
+    if (!saveCurrent) return LoadPreset(target, true, false);
+    if (!runtime.SavePresetAs(target)) {
+        std::filesystem::remove(target, error);
         message = "Could not write the preset.";
         return false;
     }
-    return LoadPreset(target, true, false);
+    SetPresetPath(target);
+    return true;
 }
 
 bool App::MovePreset(const std::filesystem::path& preset, const std::filesystem::path& folder, std::string& message)

@@ -48,6 +48,8 @@ std::string SanitizeName(std::string name)
     name.erase(0, name.find_first_not_of(' '));
     while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
     if (IsReservedDeviceName(name)) name += " game";
+    // An empty key would name the presets root and the values for every game.
+    if (name.empty()) name = "Game";
     return name;
 }
 

@@ -14,7 +14,8 @@ bool IsForbiddenNameChar(unsigned char byte);
 // ASCII case, before any extension.
 bool IsReservedDeviceName(std::string_view name);
 // Forbidden bytes become spaces, leading spaces and trailing dots and spaces go, and a reserved
-// name gets " game" appended. May be empty.
+// name gets " game" appended; nothing left gives "Game". Never empty, "." or "..", and never
+// holds a separator.
 std::string SanitizeName(std::string name);
 // A game's key: its presets folder, settings sections and starting-preset entry.
 std::string GameFolderName(std::string displayName);

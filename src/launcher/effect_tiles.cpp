@@ -1,0 +1,206 @@
+// The running preset's effect tiles, the settings rows of one tile, and the preset's missing
+// effects and add-ons.
+
+#include <algorithm>
+#include <limits>
+
+#include "app/app.hpp"
+#include "launcher/addons_access.hpp"
+#include "launcher/describe.hpp"
+#include "launcher/launcher_state.hpp"
+
+namespace launcher {
+
+namespace {
+
+constexpr size_t NoTile = std::numeric_limits<size_t>::max();
+
+bool EffectFailed(const fx::Effect& effect)
+{
+    return !effect.compiled || effect.gpu_failed;
+}
+
+std::string TileName(const fx::Technique& technique)
+{
+    return technique.label.empty() ? technique.name : technique.label;
+}
+
+std::string FirstLine(const std::string& text)
+{
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+bool TilesValid(const App& app)
+{
+    const LauncherState& state = TheLauncherState();
+    const std::vector<fx::Technique>& techniques = app.runtime.techniques;
+    size_t tile = 0;
+    for (size_t i = 0; i < techniques.size(); ++i) {
+        const fx::Technique& technique = techniques[i];
+        if (technique.hidden) continue;
+        if (tile >= state.tiles.size() || state.tile_techniques[tile] != i) return false;
+        const EffectEntry& entry = state.tiles[tile];
+        const fx::Effect& effect = app.runtime.effects[technique.effect_index];
+        if (entry.name != TileName(technique) || entry.file != effect.file_name || entry.failed != EffectFailed(effect))
+            return false;
+        ++tile;
+    }
+    return tile == state.tiles.size();
+}
+
+void RebuildTiles(const App& app)
+{
+    LauncherState& state = TheLauncherState();
+    state.tiles.clear();
+    state.tile_techniques.clear();
+    const std::vector<fx::Technique>& techniques = app.runtime.techniques;
+    for (size_t i = 0; i < techniques.size(); ++i) {
+        const fx::Technique& technique = techniques[i];
+        if (technique.hidden) continue;
+        const fx::Effect& effect = app.runtime.effects[technique.effect_index];
+        EffectEntry tile;
+        tile.id = fx::TechniqueId(technique, effect);
+        tile.name = TileName(technique);
+        tile.file = effect.file_name;
+        tile.failed = EffectFailed(effect);
+        tile.tooltip = FirstLine(technique.tooltip);
+        tile.pack = EffectPack(effect.path);
+        state.tiles.push_back(std::move(tile));
+        state.tile_techniques.push_back(i);
+    }
+    ++state.tiles_revision;
+    state.settings_tile = NoTile;
+}
+
+bool IsFloatBase(uint32_t base)
+{
+    return base == fxlang::fx_type::t_float || base == fxlang::fx_type::t_min16float;
+}
+
+// Hidden, special, matrix and oversized uniforms get no row.
+bool HasRow(const fx::UniformSetting& uniform)
+{
+    return !uniform.hidden && uniform.source_kind == fx::SourceKind::none && uniform.source.empty() &&
+           uniform.type.numeric_base() && uniform.type.cols <= 1 && uniform.ComponentCount() <= 4;
+}
+
+EffectSetting DescribeUniform(const App& app, const fx::Effect& effect, const fx::UniformSetting& uniform)
+{
+    EffectSetting row;
+    row.is_float = IsFloatBase(uniform.type.base);
+    row.components = static_cast<int32_t>(uniform.ComponentCount());
+    row.label = uniform.label.empty() ? uniform.name : uniform.label;
+    row.tooltip = uniform.tooltip;
+    row.category = uniform.category;
+    row.text = uniform.text;
+    row.items = uniform.items;
+    row.units = uniform.units;
+    row.spacing = uniform.spacing;
+    row.category_closed = uniform.category_closed;
+    row.resettable = !uniform.noreset;
+    row.has_range =
+        uniform.min > std::numeric_limits<float>::lowest() && uniform.max < std::numeric_limits<float>::max();
+    row.min = uniform.min;
+    row.max = uniform.max;
+    row.step = std::max(uniform.step, row.is_float ? 1e-4f : 0.2f);
+    if (uniform.type.base == fxlang::fx_type::t_bool)
+        row.kind = 0;
+    else if (!row.items.empty() && !row.is_float && row.components == 1)
+        row.kind = 1;
+    else if (uniform.ui_type == "color" && row.is_float && row.components >= 3)
+        row.kind = 2;
+    else if (uniform.ui_type == "slider" && row.has_range)
+        row.kind = 3;
+    else if (uniform.ui_type == "input")
+        row.kind = 5;
+    else
+        row.kind = 4;
+    if (row.is_float)
+        app.runtime.GetUniformFloats(effect, uniform, row.float_values, static_cast<uint64_t>(row.components));
+    else
+        app.runtime.GetUniformInts(effect, uniform, row.int_values, static_cast<uint64_t>(row.components));
+    return row;
+}
+
+}  // namespace
+
+std::string EffectPack(const std::filesystem::path& effectFile)
+{
+    const std::string folder = effectFile.parent_path().filename().string();
+    return folder == "Shaders" ? "" : folder;
+}
+
+EffectList DescribeEffects(App& app)
+{
+    LauncherState& state = TheLauncherState();
+    if (!TilesValid(app)) RebuildTiles(app);
+    for (size_t tile = 0; tile < state.tiles.size(); ++tile) {
+        const fx::Technique& technique = app.runtime.techniques[state.tile_techniques[tile]];
+        state.tiles[tile].enabled = technique.enabled;
+        state.tiles[tile].listed_off = technique.listed_off;
+        state.tiles[tile].gpu_ms = technique.gpu_ms;
+    }
+    if (app.runtime.effects.size() != state.problems_effect_count) {
+        state.problems_effect_count = app.runtime.effects.size();
+        state.problems.clear();
+        for (const fx::Effect& effect : app.runtime.effects)
+            if (!effect.compiled) state.problems.push_back({effect.file_name, effect.messages});
+    }
+    EffectList list;
+    list.tiles = std::move(state.tiles);
+    list.problems = std::move(state.problems);
+    state.tiles.clear();
+    state.problems.clear();
+    list.revision = state.tiles_revision;
+    list.effects_on = app.effectsOn;
+    list.loading = app.runtime.IsLoading();
+    list.compiled = app.runtime.progress_done;
+    list.total = app.runtime.progress_total;
+    return list;
+}
+
+const EffectSettingsList* DescribeEffectSettings(App& app, size_t tile)
+{
+    LauncherState& state = TheLauncherState();
+    if (tile >= state.tile_techniques.size()) return nullptr;
+    state.settings_tile = tile;
+    state.settings_uniforms.clear();
+    EffectSettingsList& list = state.settings_list;
+    list.settings.clear();
+    list.definitions.clear();
+    const fx::Technique& technique = app.runtime.techniques[state.tile_techniques[tile]];
+    list.title = technique.tooltip;
+    const fx::Effect& effect = app.runtime.effects[technique.effect_index];
+    for (const fx::UniformSetting& uniform : effect.settings) {
+        if (!HasRow(uniform)) continue;
+        list.settings.push_back(DescribeUniform(app, effect, uniform));
+        state.settings_uniforms.push_back(&uniform);
+    }
+    for (const Definition& definition : effect.used_definitions)
+        list.definitions.push_back(
+            {definition.name, app.runtime.DefinitionValue(effect.file_name, definition.name), definition.value});
+    return &list;
+}
+
+std::vector<std::string> MissingEffectsOfPreset(App& app)
+{
+    LauncherState& state = TheLauncherState();
+    const bool notReady = app.runtime.IsLoading() || !app.runtime.all_loaded;
+    const MissingKey key{app.runtime.preset_changed, notReady, app.runtime.effects.size(), app.runtime.preset_path};
+    if (state.missing_key == key) return state.missing_list;
+    state.missing_key = key;
+    state.missing_list.clear();
+    if (notReady) return state.missing_list;
+    const auto add = [&](const std::string& text) {
+        if (std::find(state.missing_list.begin(), state.missing_list.end(), text) == state.missing_list.end())
+            state.missing_list.push_back(text);
+    };
+    for (const std::string& name : app.runtime.PresetEffectFiles()) {
+        const size_t at = name.find('@');
+        add(at != std::string::npos && at + 1 < name.size() ? name.substr(at + 1) : name);
+    }
+    for (const std::string& name : PresetAddonNames(app)) state.missing_list.push_back("the " + name + " add-on");
+    return state.missing_list;
+}
+
+}  // namespace launcher

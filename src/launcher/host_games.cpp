@@ -1,0 +1,364 @@
+// Host operations on the game list: the window picker, found and browsed games, enabling,
+// renaming, removing and restoring games, and the games' pictures.
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "app/app.hpp"
+#include "app/names.hpp"
+#include "app/preset_folders.hpp"
+#include "core/game_settings.hpp"
+#include "core/log.hpp"
+#include "core/text_helpers.hpp"
+#include "effects/image_budget.hpp"
+#include "effects/image_decoding.hpp"
+#include "launcher/app_host.hpp"
+#include "launcher/launcher_state.hpp"
+#include "platform/desktop_services.hpp"
+#include "platform/new_files.hpp"
+#include "platform/pictures.hpp"
+#include "platform/regular_files.hpp"
+
+namespace launcher {
+
+namespace {
+
+// The file dialog's answer, handed from its thread to the main thread.
+struct BrowseSlot {
+    std::atomic<bool> busy{false};
+    std::mutex lock;
+    std::optional<std::optional<std::string>> answer;
+};
+
+BrowseSlot& Browse()
+{
+    static BrowseSlot slot;
+    return slot;
+}
+
+bool ExistsOrUnknown(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    return error ? error != std::errc::no_such_file_or_directory : std::filesystem::exists(status);
+}
+
+bool EndsInExe(const std::string& path)
+{
+    return path.size() > 4 && (path.ends_with(".exe") || path.ends_with(".EXE"));
+}
+
+// Only the formats a game picture comes in are decoded, told by their first bytes, not by the
+// name: a damaged or hostile file of another kind never reaches the other decoders.
+bool IsGamePictureFormat(const std::string& bytes)
+{
+    return bytes.starts_with("\x89PNG\r\n\x1a\n") || bytes.starts_with("\xFF\xD8\xFF") || bytes.starts_with("BM");
+}
+
+std::string TrimSpaces(std::string_view name)
+{
+    const size_t first = name.find_first_not_of(' ');
+    if (first == std::string_view::npos) return "";
+    return std::string(name.substr(first, name.find_last_not_of(' ') - first + 1));
+}
+
+std::string CheckGameName(const App& app, size_t game, const std::string& name)
+{
+    if (name.empty()) return "Type a name.";
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20) return "A name can't contain control characters.";
+        if (IsForbiddenNameChar(byte)) return "A name can't contain \\ / : * ? \" < > | = ; [ or ].";
+    }
+    if (name.back() == '.' || name.back() == ' ') return "A name can't end with a dot or a space.";
+    if (IsReservedDeviceName(name))
+        return std::string(NameBeforeExtension(name)) + " is kept for devices on Windows, where presets can go too.";
+    for (size_t i = 0; i < app.games.size(); ++i)
+        if (i != game && EqualsIgnoringAsciiCase(GameFolderName(app.games[i].Name), name))
+            return "Another game has this name.";
+    return "";
+}
+
+bool IsFolder(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::symlink_status(path, error));
+}
+
+}  // namespace
+
+bool IsCurrentGame(App& app, size_t game)
+{
+    if (IsListedGame(app, game))
+        return !app.gameKey.empty() && EqualsIgnoringAsciiCase(app.gameKey, GameFolderName(app.games[game].Name));
+    return IsUnlistedRunningGame(app, game);
+}
+
+void AppHost::StartPicking(bool adding)
+{
+    App& app = *app_;
+    LauncherState& state = TheLauncherState();
+    state.picker_adding = adding;
+    state.picker_open = true;
+    state.window_paths.clear();
+    state.found_games = adding ? DiscoverInstalledGames(app.folders.discovery) : std::vector<FoundGame>();
+    std::erase_if(state.found_games, [&](const FoundGame& found) {
+        return std::any_of(app.games.begin(), app.games.end(), [&](const ::GameEntry& game) {
+            return EqualsIgnoringAsciiCase(found.Executable, game.Executable) ||
+                   EqualsIgnoringAsciiCase(found.Name, game.Name);
+        });
+    });
+}
+
+void AppHost::PickWindow(size_t window)
+{
+    App& app = *app_;
+    LauncherState& state = TheLauncherState();
+    const std::vector<platform::Window>& windows = app.OpenWindows();
+    if (!state.picker_open || window >= windows.size()) return;
+    state.picker_open = false;
+    const platform::Window picked = windows[window];
+    if (!state.picker_adding) {
+        app.ChooseWindow(picked);
+        app.desktop.ActivateWindow(picked);
+        return;
+    }
+    if (!AddGameFromWindow(app.desktop, app.games, picked)) {
+        LogToMessages(LogWarning, "%s has closed.", picked.title.c_str());
+        return;
+    }
+    app.ChooseWindow(std::nullopt);
+    app.SaveGames();
+    RefreshLauncherCaches();
+    app.desktop.ActivateWindow(picked);
+}
+
+void AppHost::ClosePicker()
+{
+    TheLauncherState().picker_open = false;
+}
+
+void AppHost::DetectAutomatically()
+{
+    app_->ChooseWindow(std::nullopt);
+}
+
+void AppHost::AddFoundGame(size_t found)
+{
+    App& app = *app_;
+    std::vector<FoundGame>& games = TheLauncherState().found_games;
+    if (found >= games.size()) return;
+    const FoundGame game = games[found];
+    app.games.push_back(game);
+    StoreGamePicture(app, game.Name, game.Picture);
+    games.erase(games.begin() + static_cast<std::ptrdiff_t>(found));
+    app.SaveGames();
+    RefreshLauncherCaches();
+}
+
+void AppHost::AddDiscoveredGames(const std::vector<size_t>& chosen)
+{
+    App& app = *app_;
+    for (size_t index : chosen) {
+        if (index >= app.foundGames.size()) continue;
+        const FoundGame& game = app.foundGames[index];
+        app.games.push_back(game);
+        StoreGamePicture(app, game.Name, game.Picture);
+    }
+    app.foundGames.clear();
+    app.SaveGames();
+    TheLauncherState().rows_stale = true;
+}
+
+void AppHost::BrowseForGame()
+{
+    BrowseSlot& slot = Browse();
+    if (slot.busy.exchange(true)) return;
+    TheLauncherState().browse([&slot](const std::string& path) {
+        {
+            std::lock_guard<std::mutex> hold(slot.lock);
+            slot.answer = path.empty() ? std::optional<std::string>() : std::optional<std::string>(path);
+        }
+        glfwPostEmptyEvent();
+    });
+}
+
+void CollectBrowsedGame(App& app)
+{
+    BrowseSlot& slot = Browse();
+    std::optional<std::optional<std::string>> answer;
+    {
+        std::lock_guard<std::mutex> hold(slot.lock);
+        answer.swap(slot.answer);
+    }
+    if (!answer) return;
+    slot.busy = false;
+    if (!*answer || (*answer)->empty()) return;
+    const std::string& path = **answer;
+    const std::string name = AddGameByExecutable(app.games, path);
+    if (EndsInExe(path)) StoreGamePicture(app, name, path);
+    TheLauncherState().picker_open = false;
+    app.SaveGames();
+    RefreshLauncherCaches();
+}
+
+void AppHost::SetGameEnabled(size_t game, bool enabled)
+{
+    if (!IsListedGame(*app_, game)) return;
+    app_->games[game].Enabled = enabled;
+    app_->SaveGames();
+}
+
+bool AppHost::RenameGame(size_t game, std::string_view name)
+{
+    std::string& error = TheLauncherState().rename_error;
+    error = RenameGameRecord(*app_, game, std::string(name));
+    return error.empty();
+}
+
+std::string RenameGameRecord(App& app, size_t game, std::string name)
+{
+    if (!IsListedGame(app, game)) return "";
+    name = TrimSpaces(name);
+    ::GameEntry& record = app.games[game];
+    if (name == record.Name) return "";
+    std::string error = CheckGameName(app, game, name);
+    if (!error.empty()) return error;
+
+    const std::string oldKey = GameFolderName(record.Name);
+    const std::string newKey = GameFolderName(name);
+    const std::filesystem::path oldFolder = GameFolder(app, oldKey);
+    const std::filesystem::path newFolder = app.folders.presetsRoot / name;
+    const bool current = !app.gameKey.empty() && EqualsIgnoringAsciiCase(app.gameKey, oldKey);
+    fx::Runtime& runtime = app.runtime;
+    const bool presetInFolder = !runtime.preset_path.empty() && SamePath(runtime.preset_path.parent_path(), oldFolder);
+
+    bool folderMoved = false;
+    if (!EqualsIgnoringAsciiCase(oldKey, name) && IsFolder(oldFolder) && !ExistsOrUnknown(newFolder)) {
+        if (presetInFolder && runtime.preset_changed && app.settings.AutoSavePresets) runtime.SavePreset();
+        if (platform::RenameWithoutReplacing(oldFolder, newFolder)) return "Could not rename its presets folder.";
+        folderMoved = true;
+    }
+
+    const std::filesystem::path start = ReadGamePreset(oldKey, app.folders.settings);
+    record.Name = name;
+    app.SaveGames();
+    if (!start.empty()) {
+        const bool moves = folderMoved && SamePath(start.parent_path(), oldFolder);
+        WriteGamePreset(oldKey, {}, app.folders.settings);
+        WriteGamePreset(newKey, moves ? newFolder / start.filename() : start, app.folders.settings);
+    }
+    MoveGameSettings(oldKey, newKey, app.folders.settings);
+    if (current) {
+        app.gameKey = newKey;
+        app.LoadInterfaceMask();
+    }
+    if (folderMoved && presetInFolder) {
+        if (runtime.preset_changed) {
+            const std::string dropped = "Unsaved changes to " + runtime.preset_path.stem().string() +
+                                        " were dropped, since its game was renamed";
+            if (current)
+                app.ShowToast(dropped, 3.0, "");
+            else
+                LogToMessages(LogWarning, "%s.", dropped.c_str());
+        }
+        app.LoadPreset(newFolder / runtime.preset_path.filename(), false, true);
+    }
+    RefreshLauncherCaches();
+    Log(LogInfo, "Renamed %s to %s.", oldKey.c_str(), name.c_str());
+    return "";
+}
+
+void AppHost::RemoveGame(size_t game)
+{
+    App& app = *app_;
+    if (!IsListedGame(app, game)) return;
+    ForgetRemovedGame(app);
+    LauncherState& state = TheLauncherState();
+    state.removed_game = app.games[game];
+    state.removed_index = game;
+    state.removed_time = app.Now();
+    app.games.erase(app.games.begin() + static_cast<std::ptrdiff_t>(game));
+    app.SaveGames();
+    RefreshLauncherCaches();
+}
+
+void AppHost::UndoRemoveGame()
+{
+    App& app = *app_;
+    LauncherState& state = TheLauncherState();
+    if (!state.removed_game) return;
+    const ::GameEntry game = *state.removed_game;
+    state.removed_game.reset();
+    const bool listed = std::any_of(app.games.begin(), app.games.end(), [&](const ::GameEntry& other) {
+        return EqualsIgnoringAsciiCase(other.Executable, game.Executable);
+    });
+    if (listed) return;
+    const size_t at = std::min(state.removed_index, app.games.size());
+    app.games.insert(app.games.begin() + static_cast<std::ptrdiff_t>(at), game);
+    app.SaveGames();
+    RefreshLauncherCaches();
+}
+
+void ForgetRemovedGame(App& app)
+{
+    LauncherState& state = TheLauncherState();
+    if (!state.removed_game) return;
+    const std::string key = GameFolderName(state.removed_game->Name);
+    const bool stillListed = std::any_of(app.games.begin(), app.games.end(), [&](const ::GameEntry& game) {
+        return EqualsIgnoringAsciiCase(GameFolderName(game.Name), key);
+    });
+    if (!stillListed) ClearGameSettings(key, app.folders.settings);
+    state.removed_game.reset();
+}
+
+std::vector<unsigned char> LoadGamePicture(const std::string& source, int& width, int& height)
+{
+    if (EndsInExe(source)) {
+        platform::IconPicture icon = platform::ExecutableIcon(source);
+        width = icon.width;
+        height = icon.height;
+        return std::move(icon.rgba);
+    }
+    // The program has no logo picture of its own to offer.
+    if (source.empty() || source == "logo") return {};
+    std::filesystem::path path(source);
+    if (IsFolder(path)) path /= "logo.png";
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    ImageBudgetClaim claim;
+    std::string bytes;
+    if (error || size == 0 || size > ImageMemoryBudget::kBlockLimit || !claim.Resize(size) ||
+        !platform::ReadRegularFile(path, ImageMemoryBudget::kBlockLimit, bytes) || !IsGamePictureFormat(bytes))
+        return {};
+    const LoadedImage image =
+        DecodeImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false);
+    if (image.pixels == nullptr) return {};
+    width = image.width;
+    height = image.height;
+    const auto* pixels = static_cast<const unsigned char*>(image.pixels);
+    return std::vector<unsigned char>(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+}
+
+void StoreGamePicture(App& app, const std::string& gameName, const std::string& pictureSource)
+{
+    const std::string key = GameFolderName(gameName);
+    if (pictureSource.empty() || key.empty()) return;
+    const std::filesystem::path target = GameFolder(app, key) / "logo.png";
+    if (ExistsOrUnknown(target)) return;
+    int width = 0, height = 0;
+    const std::vector<unsigned char> pixels = LoadGamePicture(pictureSource, width, height);
+    if (pixels.empty()) return;
+    const std::vector<uint8_t> png = platform::PngFromRgba(pixels.data(), width, height, false);
+    if (png.empty()) return;
+    std::error_code error;
+    std::filesystem::create_directories(target.parent_path(), error);
+    // Never over a picture that appeared meanwhile.
+    platform::CreateFileExclusively(target, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+}
+
+}  // namespace launcher

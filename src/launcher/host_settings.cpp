@@ -1,0 +1,332 @@
+// Host operations on settings, options, menu placement, shortcuts, links, messages, quitting and
+// the per-game performance values.
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include "app/app.hpp"
+#include "app/names.hpp"
+#include "core/game_settings.hpp"
+#include "core/log.hpp"
+#include "core/shortcut.hpp"
+#include "effects/builtin/uimask_pass.hpp"
+#include "launcher/app_host.hpp"
+#include "launcher/launcher_state.hpp"
+#include "platform/start_with_system.hpp"
+#include "ui/imgui_keys.hpp"
+
+namespace launcher {
+
+namespace {
+
+constexpr float SmallestMenuScale = 0.75f;
+constexpr float LargestMenuScale = 2.0f;
+constexpr float MenuScaleStep = 0.25f;
+constexpr float LowestMenuOpacity = 0.2f;
+constexpr int ShortcutRows = static_cast<int>(std::size(ShortcutTable));
+constexpr int LastNamedKey = 666;
+
+// The boolean settings that options 2 to 13 write, with the name some of them log.
+struct OptionSetting {
+    int id;
+    bool Settings::*field;
+    const char* logName;
+};
+
+constexpr OptionSetting OptionSettings[] = {
+    {2, &Settings::AutoSavePresets, nullptr},
+    {3, &Settings::KeepEffectsVisible, "keep_effects_visible"},
+    {4, &Settings::CheckForUpdates, "update_checks"},
+    {5, &Settings::DebugInfo, nullptr},
+    {6, &Settings::DiscordPresence, "discord_presence"},
+    {7, &Settings::SkipTitleBar, "skip_title_bar"},
+    {8, &Settings::SmallTiles, nullptr},
+    {9, &Settings::ScreenshotEffects, nullptr},
+    {10, &Settings::ScreenshotOriginal, nullptr},
+    {11, &Settings::ScreenshotTwoFiles, nullptr},
+    {12, &Settings::MenuHints, nullptr},
+    {13, &Settings::DarkMenu, nullptr},
+};
+
+void Save(App& app)
+{
+    SaveSettings(app.settings, app.folders.settings);
+}
+
+std::array<Shortcut, 8> CurrentShortcuts(const App& app)
+{
+    std::array<Shortcut, 8> table;
+    for (size_t i = 0; i < table.size(); ++i) table[i] = app.settings.*ShortcutTable[i].shortcut;
+    return table;
+}
+
+bool StoreShortcuts(App& app, const std::array<Shortcut, 8>& table)
+{
+    LauncherState& state = TheLauncherState();
+    state.shortcut_error.clear();
+    return app.ValidateShortcuts(table, state.shortcut_error);
+}
+
+// Every way out of a capture resumes the hotkeys exactly once.
+void EndCapture(App& app)
+{
+    LauncherState& state = TheLauncherState();
+    if (state.capturing_shortcut >= 0) app.SetHotkeysSuspended(false);
+    state.capturing_shortcut = -1;
+}
+
+// The settings key of a game index: a listed game's key, or the empty key for the running game
+// that is not listed and for no game; nothing for any other index.
+std::optional<std::string> GameSettingsKey(const App& app, std::optional<size_t> game)
+{
+    if (!game) return std::string();
+    if (IsListedGame(app, *game)) return GameFolderName(app.games[*game].Name);
+    if (IsUnlistedRunningGame(app, *game)) return std::string();
+    return std::nullopt;
+}
+
+int HeldModifiers(GLFWwindow* window)
+{
+    const auto held = [window](int left, int right) {
+        return glfwGetKey(window, left) == GLFW_PRESS || glfwGetKey(window, right) == GLFW_PRESS;
+    };
+    int modifiers = 0;
+    if (held(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL)) modifiers |= ModifierCtrl;
+    if (held(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT)) modifiers |= ModifierAlt;
+    if (held(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT)) modifiers |= ModifierShift;
+    if (held(GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER)) modifiers |= ModifierWin;
+    return modifiers;
+}
+
+}  // namespace
+
+bool IsListedGame(const App& app, size_t game)
+{
+    return game < app.games.size();
+}
+
+bool IsUnlistedRunningGame(const App& app, size_t game)
+{
+    return game == app.games.size() && app.attachedWindow && app.gameKey.empty();
+}
+
+void AppHost::SetOption(int id, bool on)
+{
+    App& app = *app_;
+    switch (id) {
+    case 0:
+        if (on != app.overlayOn) app.ToggleOverlay();
+        return;
+    case 1:
+        platform::SetStartWithWindows(on);
+        RefreshLauncherCaches();
+        return;
+    case 14:
+        app.effectsOn = on;
+        return;
+    case 15:
+        app.maskPreview = on;
+        uimask::ShowMask(on);
+        return;
+    default:
+        break;
+    }
+    const auto option = std::find_if(std::begin(OptionSettings), std::end(OptionSettings),
+                                     [id](const OptionSetting& setting) { return setting.id == id; });
+    if (option == std::end(OptionSettings)) return;
+    if (id == 2 && on && app.runtime.preset_changed) app.runtime.SavePreset();
+    app.settings.*option->field = on;
+    Save(app);
+    if (option->logName) Log(LogInfo, "Settings: %s=%d.", option->logName, on ? 1 : 0);
+}
+
+void AppHost::RunCardAction(size_t card, size_t button)
+{
+    const auto& actions = TheLauncherState().card_actions;
+    if (card >= actions.size() || button >= actions[card].size()) return;
+    // A copy: the action may rebuild the table.
+    const std::function<void()> action = actions[card][button];
+    action();
+}
+
+void AppHost::OpenLink(size_t link)
+{
+    const auto& actions = TheLauncherState().link_actions;
+    if (link >= actions.size()) return;
+    const std::function<void()> action = actions[link];
+    action();
+}
+
+void AppHost::OpenUrl(std::string_view target)
+{
+    const std::string address(target);
+    // Addresses come from the network and from message texts: only web pages are opened, never
+    // a program, a local file or another scheme.
+    if (!address.starts_with("https://")) {
+        LogToMessages(LogWarning, "Corvanta does not open %s, since it is not a secure web address.", address.c_str());
+        return;
+    }
+    TheLauncherState().open(address);
+}
+
+void AppHost::ClearMessages()
+{
+    ClearRecentMessages();
+}
+
+void AppHost::ReturnToGame()
+{
+    app_->ReturnInputToGame(true);
+}
+
+void AppHost::Quit(bool save)
+{
+    if (save) app_->runtime.SavePreset();
+    app_->quitQuestionPending = false;
+    if (app_->launcher.window) glfwSetWindowShouldClose(app_->launcher.window, GLFW_TRUE);
+}
+
+void AppHost::CancelQuit()
+{
+    app_->quitQuestionPending = false;
+}
+
+void AppHost::SetGameSetting(std::optional<size_t> game, int which, int value)
+{
+    App& app = *app_;
+    const std::optional<std::string> key = GameSettingsKey(app, game);
+    if (!key) return;
+    switch (which) {
+    case 0:
+        WriteFrameRateLimit(*key, value, app.folders.settings);
+        app.ApplyFrameRateLimit();
+        break;
+    case 1:
+        WriteEffectResolution(*key, value, app.folders.settings);
+        app.ApplyEffectResolution();
+        break;
+    case 2:
+        WriteHdrOutput(*key, value != 0, app.folders.settings);
+        app.ApplyHdrOutput();
+        break;
+    case 3:
+        WriteDetectUi(*key, value != 0, app.folders.settings);
+        app.LoadInterfaceMask();
+        break;
+    default:
+        return;
+    }
+    RefreshLauncherCaches();
+}
+
+void AppHost::SaveInterfaceMask(size_t game, const std::vector<MaskRect>& areas)
+{
+    const std::optional<std::string> key = GameSettingsKey(*app_, game);
+    if (!key) return;
+    WriteUiMask(*key, areas, app_->folders.settings);
+    app_->LoadInterfaceMask();
+    RefreshLauncherCaches();
+}
+
+void AppHost::StepMenuSize(int steps)
+{
+    Settings& settings = app_->settings;
+    settings.MenuScale = std::clamp(settings.MenuScale + static_cast<float>(steps) * MenuScaleStep, SmallestMenuScale,
+                                    LargestMenuScale);
+    Save(*app_);
+}
+
+void AppHost::SetMenuSize(int percent)
+{
+    app_->settings.MenuScale = std::clamp(static_cast<float>(percent) / 100.0f, SmallestMenuScale, LargestMenuScale);
+    Save(*app_);
+}
+
+void AppHost::SetMenuPosition(float x, float y)
+{
+    app_->settings.MenuX = std::clamp(x, 0.0f, 1.0f);
+    app_->settings.MenuY = std::clamp(y, 0.0f, 1.0f);
+    Save(*app_);
+}
+
+void AppHost::SetMenuButtons(int placement)
+{
+    app_->settings.MenuButtons = placement;
+    Save(*app_);
+}
+
+void AppHost::SetMenuOpacity(float opacity)
+{
+    app_->settings.MenuOpacity = std::clamp(opacity, LowestMenuOpacity, 1.0f);
+    Save(*app_);
+}
+
+void AppHost::CaptureShortcut(int row)
+{
+    EndCapture(*app_);
+    if (row < 0 || row >= ShortcutRows) return;
+    LauncherState& state = TheLauncherState();
+    state.capturing_shortcut = row;
+    state.shortcut_error.clear();
+    app_->SetHotkeysSuspended(true);
+}
+
+void AppHost::ClearShortcut(size_t row)
+{
+    EndCapture(*app_);
+    // The menu key cannot be left unbound.
+    if (row == 0 || row >= static_cast<size_t>(ShortcutRows)) return;
+    std::array<Shortcut, 8> table = CurrentShortcuts(*app_);
+    table[row] = Shortcut();
+    StoreShortcuts(*app_, table);
+}
+
+bool AppHost::ResetShortcuts()
+{
+    std::array<Shortcut, 8> table;
+    for (size_t i = 0; i < table.size(); ++i) ParseShortcut(ShortcutTable[i].defaultText, table[i]);
+    return StoreShortcuts(*app_, table);
+}
+
+void TakeCapturedKey(App& app, int key, int modifiers)
+{
+    LauncherState& state = TheLauncherState();
+    const int row = state.capturing_shortcut;
+    if (row < 0 || key == 0) return;
+    std::array<Shortcut, 8> table = CurrentShortcuts(app);
+    table[static_cast<size_t>(row)] = Shortcut{modifiers, key};
+    EndCapture(app);
+    state.shortcut_error.clear();
+    // Escape alone only cancels.
+    if (key == shortcut_key::Escape && modifiers == 0) return;
+    StoreShortcuts(app, table);
+}
+
+void CaptureShortcutKey(App& app, GLFWwindow* window)
+{
+    if (TheLauncherState().capturing_shortcut < 0 || ImGui::GetCurrentContext() == nullptr) return;
+    for (int key = shortcut_key::Tab; key <= LastNamedKey; ++key) {
+        const int index = ui::KeyIndex(key);
+        if (index < 0 || !IsShortcutKey(key) || !ImGui::IsKeyPressed(index, false)) continue;
+        TakeCapturedKey(app, key, HeldModifiers(window));
+        return;
+    }
+}
+
+void OnLauncherFocusLost(App& app)
+{
+    EndCapture(app);
+}
+
+void ReleaseMenuInput(App& app)
+{
+    EndCapture(app);
+    app.comparingInMenu = false;
+}
+
+}  // namespace launcher

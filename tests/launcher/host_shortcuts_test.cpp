@@ -1,0 +1,112 @@
+// Shortcut capture and changes through the Host, with the platform's hotkeys on a private X
+// display, as the global effects key must be registered to be taken.
+
+#include <memory>
+
+#include "launcher/launcher_fixture.hpp"
+#include "platform/message_window.hpp"
+#include "platform/x11/x11_connection.hpp"
+#include "support/xvfb_display.hpp"
+
+namespace {
+
+class HostShortcutsTest : public LauncherTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        xvfb_ = std::make_unique<XvfbDisplay>();
+        xvfb_->Start(suiteError_);
+    }
+    static void TearDownTestSuite()
+    {
+        platform::x11::CloseMainDisplay();
+        xvfb_.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(suiteError_, "");
+        LauncherTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(platform::StartPlatform(error)) << error;
+        ASSERT_TRUE(host.ResetShortcuts()) << launcher::TheLauncherState().shortcut_error;
+    }
+    void TearDown() override
+    {
+        platform::ShutdownPlatform();
+        LauncherTest::TearDown();
+    }
+
+    std::vector<std::string> Keys()
+    {
+        std::vector<std::string> keys;
+        for (const launcher::ShortcutRow& row : Frame().shortcuts) keys.push_back(row.keys);
+        return keys;
+    }
+
+    static inline std::unique_ptr<XvfbDisplay> xvfb_;
+    static inline std::string suiteError_;
+};
+
+TEST_F(HostShortcutsTest, ResetGivesTheDefaultsInOrder)
+{
+    ParseShortcut("Ctrl+F1", app.settings.CompareKey);
+    ParseShortcut("F3", app.settings.DebugInfoKey);
+    EXPECT_TRUE(host.ResetShortcuts());
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"Home", "Ctrl+F8", "F7", "Ctrl+F9", "Ctrl+F10", "Ctrl+PageDown",
+                                                "Ctrl+PageUp", ""}));
+    EXPECT_EQ(FormatShortcut(LoadSettings(app.folders.settings).CompareKey), "F7");
+}
+
+TEST_F(HostShortcutsTest, EscapeCancelsACaptureAndCtrlEscapeIsStored)
+{
+    host.CaptureShortcut(2);
+    EXPECT_EQ(Frame().capturing_shortcut, 2);
+    EXPECT_TRUE(app.hotkeysSuspended);
+    launcher::TakeCapturedKey(app, shortcut_key::Escape, 0);
+    EXPECT_EQ(Frame().capturing_shortcut, -1);
+    EXPECT_FALSE(app.hotkeysSuspended);
+    EXPECT_EQ(Keys()[2], "F7");
+
+    host.CaptureShortcut(2);
+    launcher::TakeCapturedKey(app, shortcut_key::Escape, ModifierCtrl);
+    EXPECT_EQ(Keys()[2], "Ctrl+Escape");
+    EXPECT_FALSE(app.hotkeysSuspended);
+    EXPECT_EQ(FormatShortcut(LoadSettings(app.folders.settings).CompareKey), "Ctrl+Escape");
+}
+
+TEST_F(HostShortcutsTest, ASharedKeyIsRefusedWithItsReason)
+{
+    host.CaptureShortcut(3);
+    launcher::TakeCapturedKey(app, shortcut_key::F1 + 6, 0);
+    const launcher::Model model = Frame();
+    EXPECT_EQ(model.shortcuts[3].keys, "Ctrl+F9");
+    EXPECT_EQ(model.shortcut_error, "Hold to compare with the game and screenshot cannot share F7.");
+}
+
+TEST_F(HostShortcutsTest, EveryWayOutOfACaptureResumesTheHotkeys)
+{
+    const std::function<void()> ways[] = {
+        [&] { host.CaptureShortcut(-1); },
+        [&] { host.CaptureShortcut(5); },
+        [&] { host.ClearShortcut(0); },
+        [&] { launcher::OnLauncherFocusLost(app); },
+        [&] { launcher::ReleaseMenuInput(app); },
+    };
+    for (const auto& way : ways) {
+        host.CaptureShortcut(1);
+        way();
+        const int captured = launcher::TheLauncherState().capturing_shortcut;
+        EXPECT_EQ(app.hotkeysSuspended, captured >= 0);
+        host.CaptureShortcut(-1);
+        EXPECT_FALSE(app.hotkeysSuspended);
+    }
+    // The menu key cannot be cleared; others can.
+    host.ClearShortcut(0);
+    host.ClearShortcut(4);
+    host.ClearShortcut(8);
+    EXPECT_EQ(Keys()[0], "Home");
+    EXPECT_EQ(Keys()[4], "");
+}
+
+}  // namespace
