@@ -258,15 +258,15 @@ std::string RenameGameRecord(App& app, size_t game, std::string name)
         app.LoadInterfaceMask();
     }
     if (folderMoved && presetInFolder) {
-        if (runtime.preset_changed) {
-            const std::string dropped = "Unsaved changes to " + runtime.preset_path.stem().string() +
-                                        " were dropped, since its game was renamed";
-            if (current)
-                app.ShowToast(dropped, 3.0, "");
-            else
-                LogToMessages(LogWarning, "%s.", dropped.c_str());
-        }
+        const std::string dropped = runtime.preset_changed ? "Unsaved changes to " + runtime.preset_path.stem().string() +
+                                                                 " were dropped, since its game was renamed"
+                                                           : "";
         app.LoadPreset(newFolder / runtime.preset_path.filename(), false, true);
+        // After the load, whose own toast would hide it.
+        if (!dropped.empty() && current)
+            app.ShowToast(dropped, 3.0, "");
+        else if (!dropped.empty())
+            LogToMessages(LogWarning, "%s.", dropped.c_str());
     }
     RefreshLauncherCaches();
     Log(LogInfo, "Renamed %s to %s.", oldKey.c_str(), name.c_str());

@@ -68,7 +68,7 @@ bool InsidePresetsRoot(const App& app, const std::filesystem::path& path)
     if (path.empty() || !path.has_filename()) return false;
     const std::filesystem::path root = ResolvedFolder(app.folders.presetsRoot);
     const std::filesystem::path folder = ResolvedFolder(path.parent_path());
-    return !root.empty() && !folder.empty() && IsInsideFolder(folder / path.filename(), root);
+    return !root.empty() && !folder.empty() && IsInsideFolder(folder, root);
 }
 
 std::filesystem::path GameFolder(App& app, const std::string& key)

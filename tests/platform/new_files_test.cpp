@@ -1,0 +1,68 @@
+#include "platform/new_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "core/temp_folder.hpp"
+
+namespace {
+
+std::string ReadFileText(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+size_t EntryCount(const std::filesystem::path& folder)
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+    return count;
+}
+
+TEST(NewFiles, CreatedOnlyWhereNothingStands)
+{
+    TempFolder folder;
+    const std::filesystem::path path = folder.path() / "Night.ini";
+    EXPECT_FALSE(platform::CreateFileExclusively(path, "Techniques=\n"));
+    EXPECT_EQ(ReadFileText(path), "Techniques=\n");
+    EXPECT_EQ(platform::CreateFileExclusively(path, "other"), std::errc::file_exists);
+    EXPECT_EQ(ReadFileText(path), "Techniques=\n");
+    std::filesystem::create_symlink(folder.path() / "nowhere", folder.path() / "Link.ini");
+    EXPECT_EQ(platform::CreateFileExclusively(folder.path() / "Link.ini", "x"), std::errc::file_exists);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "nowhere"));
+
+    EXPECT_FALSE(platform::CopyFileExclusively(path, folder.path() / "Copy.ini"));
+    EXPECT_EQ(ReadFileText(folder.path() / "Copy.ini"), "Techniques=\n");
+    EXPECT_EQ(platform::CopyFileExclusively(folder.path() / "Copy.ini", path), std::errc::file_exists);
+    EXPECT_TRUE(platform::CopyFileExclusively(folder.path() / "missing", folder.path() / "New.ini"));
+    // No temporary file stays behind.
+    EXPECT_EQ(EntryCount(folder.path()), 3u);
+}
+
+TEST(NewFiles, RenamesNeverReplace)
+{
+    TempFolder folder;
+    const std::filesystem::path a = folder.path() / "a.ini", b = folder.path() / "b.ini";
+    WriteFile(a, "a");
+    WriteFile(b, "b");
+    EXPECT_EQ(platform::RenameWithoutReplacing(a, b), std::errc::file_exists);
+    EXPECT_EQ(ReadFileText(b), "b");
+    EXPECT_FALSE(platform::RenameWithoutReplacing(a, folder.path() / "A.ini"));
+    EXPECT_EQ(ReadFileText(folder.path() / "A.ini"), "a");
+
+    std::filesystem::create_directories(folder.path() / "Game" / "inside");
+    std::filesystem::create_directories(folder.path() / "Taken");
+    EXPECT_EQ(platform::RenameWithoutReplacing(folder.path() / "Game", folder.path() / "Taken"), std::errc::file_exists);
+    EXPECT_FALSE(platform::RenameWithoutReplacing(folder.path() / "Game", folder.path() / "Other"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "Other" / "inside"));
+}
+
+}  // namespace
