@@ -92,6 +92,12 @@ std::optional<std::string> GameSettingsKey(const App& app, std::optional<size_t>
 
 int HeldModifiers(GLFWwindow* window)
 {
+    if (window == nullptr) {
+        // Without a window of its own (the headless interface), ImGui's modifier state.
+        const ImGuiIO& io = ImGui::GetIO();
+        return (io.KeyCtrl ? ModifierCtrl : 0) | (io.KeyAlt ? ModifierAlt : 0) | (io.KeyShift ? ModifierShift : 0) |
+               (io.KeySuper ? ModifierWin : 0);
+    }
     const auto held = [window](int left, int right) {
         return glfwGetKey(window, left) == GLFW_PRESS || glfwGetKey(window, right) == GLFW_PRESS;
     };

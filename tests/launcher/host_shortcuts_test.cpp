@@ -6,6 +6,7 @@
 #include "launcher/launcher_fixture.hpp"
 #include "platform/message_window.hpp"
 #include "platform/x11/x11_connection.hpp"
+#include "support/ui_harness.hpp"
 #include "support/xvfb_display.hpp"
 
 namespace {
@@ -73,6 +74,25 @@ TEST_F(HostShortcutsTest, EscapeCancelsACaptureAndCtrlEscapeIsStored)
     EXPECT_EQ(Keys()[2], "Ctrl+Escape");
     EXPECT_FALSE(app.hotkeysSuspended);
     EXPECT_EQ(FormatShortcut(LoadSettings(app.folders.settings).CompareKey), "Ctrl+Escape");
+}
+
+TEST_F(HostShortcutsTest, TheFirstKeyPressedInAFrameIsCaptured)
+{
+    UiHarness ui;
+    const auto capture = [&] { launcher::CaptureShortcutKey(app, nullptr); };
+    ui.Frame(capture);
+    host.CaptureShortcut(6);
+    ui.KeyDown(shortcut_key::LeftCtrl);
+    ui.Frame(capture);
+    EXPECT_EQ(launcher::TheLauncherState().capturing_shortcut, 6) << "a modifier alone is no shortcut";
+    ui.KeyDown(shortcut_key::F12);
+    ui.Frame(capture);
+    EXPECT_EQ(launcher::TheLauncherState().capturing_shortcut, 6) << "F12 is never a shortcut";
+    ui.KeyUp(shortcut_key::F12);
+    ui.KeyDown(shortcut_key::A + 1);
+    ui.Frame(capture);
+    EXPECT_EQ(launcher::TheLauncherState().capturing_shortcut, -1);
+    EXPECT_EQ(Keys()[6], "Ctrl+B");
 }
 
 TEST_F(HostShortcutsTest, ASharedKeyIsRefusedWithItsReason)
