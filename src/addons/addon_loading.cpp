@@ -1,0 +1,140 @@
+#include <cmath>
+#include <cstring>
+
+#include "addons/addons.hpp"
+#include "core/log.hpp"
+#include "effects/effect.hpp"
+#include "platform/shared_library.hpp"
+
+namespace {
+
+constexpr uint32_t kDescriptorSize = sizeof(AddonDescriptor);
+constexpr uint32_t kSettingRecordSize = sizeof(AddonSettingDecl);
+constexpr uint32_t kFrameFlags = ADDON_READS_PICTURE_BEFORE | ADDON_WRITES_PICTURE_BEFORE | ADDON_WRITES_DEPTH |
+                                 ADDON_READS_PICTURE_AFTER | ADDON_WRITES_PICTURE_AFTER | ADDON_WRITES_MOTION;
+
+std::string TextOrEmpty(const char* text) { return text ? text : ""; }
+
+uint32_t ComponentsOf(uint32_t type) {
+    if (type == ADDON_SETTING_COLOUR_RGBA) return 4;
+    if (type == ADDON_SETTING_COLOUR_RGB) return 3;
+    return 1;
+}
+
+bool TakesFloatDefaults(uint32_t type) {
+    return type != ADDON_SETTING_SWITCH && type != ADDON_SETTING_INTEGER && type != ADDON_SETTING_CHOICE &&
+           type != ADDON_SETTING_BUTTON;
+}
+
+// The choice texts one after another, each NUL-terminated, up to the empty one.
+std::vector<std::string> SplitChoices(const char* choices) {
+    std::vector<std::string> list;
+    if (!choices) return list;
+    for (const char* item = choices; *item; item += std::strlen(item) + 1) list.emplace_back(item);
+    return list;
+}
+
+Addons::SettingDecl KeptSetting(const AddonSettingDecl& declared) {
+    Addons::SettingDecl setting;
+    setting.id = TextOrEmpty(declared.id);
+    setting.label = declared.label ? declared.label : setting.id;
+    setting.tooltip = TextOrEmpty(declared.tooltip);
+    setting.group = TextOrEmpty(declared.group);
+    setting.units = TextOrEmpty(declared.units);
+    setting.type = declared.type;
+    setting.min = declared.min;
+    setting.max = declared.max;
+    setting.components = ComponentsOf(declared.type);
+    setting.choices = SplitChoices(declared.choices);
+    for (uint32_t c = 0; c < setting.components; ++c) {
+        float value = declared.defaults[c];
+        if (TakesFloatDefaults(declared.type) && !std::isfinite(value)) value = 0.0f;
+        setting.defaults[c] = value;
+    }
+    // Each default made valid against the defaults as they stand.
+    for (uint32_t c = 0; c < setting.components; ++c) {
+        setting.defaults[c] = ClampSettingValue(setting, c, setting.defaults[c]);
+    }
+    setting.values = setting.defaults;
+    return setting;
+}
+
+// Setting ids become keys of INI files: a key holding "=" or a line break, or one that begins
+// like a section line, would write lines that read back as something else.
+bool IsStorableKey(const std::string& id) {
+    return id.find_first_of("=\r\n") == std::string::npos && (id.empty() || id.front() != '[');
+}
+
+// The reason the descriptor cannot be used, or empty.
+std::string DescriptorProblem(const AddonDescriptor& copy) {
+    if (copy.api != CORVANTA_ADDON_API) {
+        return "It was built for version " + std::to_string(copy.api) +
+               " of Corvanta's add-ons, and this Corvanta has versions 1 to " + std::to_string(kAddonApiVersion) + ".";
+    }
+    const bool framesWithoutCall = (copy.flags & kFrameFlags) != 0 && !copy.ProcessFrame;
+    const bool badTable = copy.settingCount > 0 && (!copy.settings || copy.settingRecordSize < kSettingRecordSize);
+    if (!copy.Start || !copy.Stop || framesWithoutCall || badTable) return "It does not say what to call.";
+    return {};
+}
+
+const AddonSettingDecl& TableEntry(const AddonDescriptor& copy, uint32_t index, AddonSettingDecl& place) {
+    const char* base = reinterpret_cast<const char*>(copy.settings);
+    std::memcpy(&place, base + static_cast<size_t>(index) * copy.settingRecordSize, kSettingRecordSize);
+    return place;
+}
+
+}  // namespace
+
+Addons::Library::~Library() {
+    if (module) platform::FreeSharedLibrary(module);
+}
+
+void Addons::LoadAddon(Entry& entry) {
+    Library& library = *entry.library;
+    const std::filesystem::path path = AddonsPath() / entry.folder / entry.ini.Library;
+    std::string failure;
+    std::string reason;
+    void* module = platform::LoadSharedLibrary(path, reason);
+    AddonDescriptor copy{};
+    if (!module) {
+        failure = "The system could not load it (" + reason + ").";
+    } else {
+        const auto getAddon =
+            reinterpret_cast<CorvantaGetAddonFunction>(platform::SharedLibrarySymbol(module, "CorvantaGetAddon"));
+        const AddonDescriptor* declared = getAddon ? getAddon() : nullptr;
+        if (!declared) {
+            failure = "It is not a Corvanta add-on: it has no CorvantaGetAddon.";
+        } else if (declared->size < kDescriptorSize) {
+            failure = "It is not an add-on this Corvanta can use: what it says of itself is too short.";
+        } else {
+            std::memcpy(&copy, declared, kDescriptorSize);
+            failure = DescriptorProblem(copy);
+        }
+    }
+    std::vector<SettingDecl> settings;
+    for (uint32_t i = 0; failure.empty() && i < copy.settingCount; ++i) {
+        AddonSettingDecl place;
+        settings.push_back(KeptSetting(TableEntry(copy, i, place)));
+        if (!IsStorableKey(settings.back().id)) {
+            failure = "One of its setting ids cannot be stored: ids hold no \"=\" or line breaks and do not begin "
+                      "with \"[\".";
+        }
+    }
+    if (!failure.empty()) {
+        if (module) platform::FreeSharedLibrary(module);
+        MarkFailed(entry, failure);
+        return;
+    }
+
+    library.module = module;
+    library.descriptorCopy = copy;
+    library.descriptor = &library.descriptorCopy;
+    {
+        std::lock_guard<std::mutex> lock(loadedFolders->mutex);
+        loadedFolders->folders.insert(entry.folder);
+    }
+    entry.settings = std::move(settings);
+    LoadSettingValues(entry);
+    Log(LogInfo, "Add-on loaded: %s from %s, api=%u, flags=%u, settings=%u.", entry.ini.Id.c_str(),
+        fx::PathUtf8(path).c_str(), copy.api, copy.flags, copy.settingCount);
+}

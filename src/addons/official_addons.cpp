@@ -1,0 +1,111 @@
+#include <thread>
+
+#include "addons/official_releases.hpp"
+#include "core/atomic_file.hpp"
+#include "core/log.hpp"
+#include "effects/effect_installer.hpp"
+#include "platform/crash_handler.hpp"
+
+namespace {
+
+constexpr auto kRetryAfterFailure = std::chrono::seconds(60);
+constexpr auto kRetryAfterSuccess = std::chrono::seconds(3600);
+
+void LookUpOfficialAddons(std::shared_ptr<Addons::Look> look, std::vector<Addons::Official> previous,
+                          std::function<void()> done, Addons::Fetcher fetcher, std::filesystem::path cacheFolder) {
+    platform::ThreadSignalStack signalStack;
+    std::vector<Addons::Official> list;
+    std::string error;
+    try {
+        list = ListOfficialAddons(cacheFolder, fetcher, previous);
+    } catch (const std::exception& failure) {
+        error = failure.what();
+        list.clear();
+    } catch (...) {
+        error = "The download stopped.";
+        list.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(look->mutex);
+        look->list = std::move(list);
+        look->error = std::move(error);
+        look->done = true;
+    }
+    if (done) done();
+}
+
+}  // namespace
+
+void Addons::LookForOfficial(std::function<void()> done, Fetcher fetcher) {
+    if (look || Clock::now() < nextLookUp) return;
+    Log(LogInfo, "Asking GitHub for the official add-ons.");
+    look = std::make_shared<Look>();
+    std::thread(LookUpOfficialAddons, look, official, std::move(done), fetcher ? std::move(fetcher) : Fetcher(FetchText),
+                AddonCacheFolder(dataFolder))
+        .detach();
+}
+
+void Addons::CollectOfficial() {
+    if (!look) return;
+    std::vector<Official> list;
+    std::string error;
+    {
+        std::lock_guard<std::mutex> lock(look->mutex);
+        if (!look->done) return;
+        list = std::move(look->list);
+        error = std::move(look->error);
+    }
+    look.reset();
+    ++officialGeneration;
+    lastLookUpFailed = !error.empty();
+    nextLookUp = Clock::now() + (lastLookUpFailed ? kRetryAfterFailure : kRetryAfterSuccess);
+    if (lastLookUpFailed) {
+        Log(LogWarning, "Could not ask GitHub for the official add-ons: %s", error.c_str());
+        return;
+    }
+    official = std::move(list);
+    for (const Official& addon : official) {
+        Log(LogInfo, "Official add-on: %s %s, %s.", addon.description.Id.c_str(), addon.description.Version.c_str(),
+            addon.description.Library.c_str());
+    }
+    for (Entry& entry : entries) {
+        if (entry.library->module) CheckOfficial(entry);
+    }
+    Scan();
+}
+
+void Addons::CheckOfficial(Entry& entry) {
+    entry.official = false;
+    entry.differsFromOfficial = false;
+    const Official* addon = entry.problem.empty() ? FindOfficial(entry.ini.Id) : nullptr;
+    if (!addon) return;
+    if (entry.libraryDigest.empty()) {
+        entry.libraryDigest = Sha256Hex(ReadFileText(AddonsPath() / entry.folder / entry.ini.Library));
+    }
+    entry.official = entry.libraryDigest == addon->libraryDigest;
+    entry.differsFromOfficial = !entry.official;
+}
+
+const Addons::Official* Addons::FindOfficial(const std::string& id) const {
+    for (const Official& addon : official) {
+        if (addon.description.Id == id) return &addon;
+    }
+    return nullptr;
+}
+
+std::string Addons::FolderOf(const Official& addon) const {
+    for (const Entry& entry : entries) {
+        if (entry.ini.Id == addon.description.Id) return entry.folder;
+    }
+    return addon.description.Id;
+}
+
+void Addons::BeginInstall(const std::string& folder) {
+    installing.insert(folder);
+    reevaluate = true;
+}
+
+void Addons::EndInstall(const std::string& folder) {
+    installing.erase(folder);
+    Scan();
+}
