@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-class RecordingHost final : public launcher::Host {
+class RecordingHost : public launcher::Host {
 public:
     std::vector<std::string> Calls;
     // The rows of the last SetEffectSetting, SetAddonSetting and SetAddonControl.

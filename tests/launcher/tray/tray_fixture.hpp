@@ -1,0 +1,144 @@
+#pragma once
+
+// A headless tray: a harness with a fake clock of 1/8 s frames, a hand-built Model of a running
+// game with three effects, a recording Host, and the geometry of the overlay panel as the body
+// lays it out (buttons at the bottom, no sheet, no hint: the tiles start 16 right of and 25.6
+// below the panel's corner).
+
+#include "launcher/tray/tray.hpp"
+#include "launcher/tray/tray_body.hpp"
+#include "launcher/tray/tray_state.hpp"
+#include "support/recording_host.hpp"
+#include "support/ui_harness.hpp"
+#include "ui/tile_face.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <string>
+
+inline launcher::EffectEntry MakeTile(const std::string& name, bool enabled)
+{
+    launcher::EffectEntry tile;
+    tile.id = name + "@" + name + ".fx";
+    tile.name = name;
+    tile.file = name + ".fx";
+    tile.enabled = enabled;
+    tile.listed_off = !enabled;
+    return tile;
+}
+
+// A running game with presets A, B, C (B current) and the effects Bloom (on), Invert (on) and
+// Vignette (off) in the preset.
+inline launcher::Model MakeModel()
+{
+    launcher::Model model;
+    launcher::GameEntry game;
+    game.executable = "game";
+    game.name = "Game";
+    game.enabled = game.running = true;
+    for (const char* name : {"A", "B", "C"}) {
+        game.presets.push_back({std::string("/p/") + name + ".ini", name, "", std::string(name) == "B"});
+    }
+    game.start_preset = "/p/B.ini";
+    game.settings = launcher::GameSettings{0, 100, false};
+    model.games.push_back(game);
+    launcher::EffectList effects;
+    effects.effects_on = true;
+    effects.tiles = {MakeTile("Bloom", true), MakeTile("Invert", true), MakeTile("Vignette", false)};
+    model.effects = effects;
+    model.menu_size_percent = 100;
+    model.can_make_presets = true;
+    model.can_reload_effects = true;
+    return model;
+}
+
+class TrayTest : public ::testing::Test {
+protected:
+    static UiHarness::Options Eighths()
+    {
+        UiHarness::Options options;
+        options.FrameTime = 0.125;
+        return options;
+    }
+
+    TrayTest() : ui(Eighths())
+    {
+        launcher::tray::States[0] = launcher::tray::State();
+        launcher::tray::States[1] = launcher::tray::State();
+        launcher::tray::CurrentState = &launcher::tray::States[0];
+    }
+
+    launcher::tray::State& Overlay() { return launcher::tray::States[0]; }
+
+    // One overlay frame; keeps the page request.
+    std::function<void()> Draw()
+    {
+        return [this] { page = launcher::tray::DrawOverlay(model, host, 1.0f, modalOpen); };
+    }
+    void Frame() { ui.Frame(Draw()); }
+    void Settle(double seconds = 2.0) { ui.RunFor(seconds, Draw()); }
+
+    ImRect Panel() const
+    {
+        ImGuiWindow* window = ImGui::FindWindowByName("##tray");
+        return ImRect(window->Pos, ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y));
+    }
+    // The tile grid's corner and cell size with regular tiles in the 960-wide free panel.
+    ImVec2 GridCorner() const
+    {
+        size_t count = 1;
+        for (const launcher::EffectEntry& tile : model.effects->tiles) count += tile.enabled || tile.listed_off;
+        if (model.addons) {
+            for (const launcher::AddonEntry& addon : *model.addons) count += addon.is_picture_running;
+        }
+        const size_t rows = (count + static_cast<size_t>(Columns()) - 1) / static_cast<size_t>(Columns());
+        const float grid = static_cast<float>(rows) * 73.6f + static_cast<float>(rows - 1) * 8;
+        return ImVec2(Panel().Min.x + 16, Panel().Max.y - 16 - 48 - 12.8f - grid);
+    }
+    ImVec2 CellSize() const
+    {
+        const float content = Panel().GetWidth() - 32;
+        const int columns = static_cast<int>((content + 8) / (121.6f + 8));
+        return ImVec2((content - 8 * static_cast<float>(columns - 1)) / static_cast<float>(columns), 73.6f);
+    }
+    int Columns() const { return static_cast<int>((Panel().GetWidth() - 32 + 8) / (121.6f + 8)); }
+    // Cell i of the grid (add-on tiles first, then the effects in drawn order, then the add tile).
+    ImVec2 CellCentre(int i) const
+    {
+        const ImVec2 size = CellSize();
+        const ImVec2 corner = GridCorner();
+        return ImVec2(corner.x + static_cast<float>(i % Columns()) * (size.x + 8) + size.x / 2,
+                      corner.y + static_cast<float>(i / Columns()) * (size.y + 8) + size.y / 2);
+    }
+    ImVec2 DotCentre(int i) const
+    {
+        const ImVec2 centre = CellCentre(i);
+        const ImVec2 size = CellSize();
+        const ImVec2 min(centre.x - size.x / 2, centre.y - size.y / 2);
+        return ui::TileDotCentre(min, min.x + size.x, false);
+    }
+
+    void Click(ImVec2 at, int button = 0) { ui.Click(at, Draw(), button); }
+
+    // Presses at from, moves in steps to to, and releases there.
+    void Drag(ImVec2 from, ImVec2 to, int steps = 4)
+    {
+        ui.MoveMouse(from);
+        ui.MouseDown();
+        Frame();
+        for (int i = 1; i <= steps; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            ui.MoveMouse(ImVec2(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
+            Frame();
+        }
+        ui.MouseUp();
+        Frame();
+    }
+
+    UiHarness ui;
+    launcher::Model model = MakeModel();
+    RecordingHost host;
+    bool modalOpen = false;
+    int page = 0;
+};
