@@ -142,6 +142,21 @@ bool EffectNameLess(const EffectList& list, unsigned a, unsigned b)
     return AsciiLower(list.tiles[a].name) < AsciiLower(list.tiles[b].name);
 }
 
+std::vector<unsigned> AddMatches(const EffectList& list, const State& state)
+{
+    const std::string search = AsciiLower(state.addSearch);
+    std::vector<unsigned> matches;
+    for (size_t i = 0; i < list.tiles.size(); ++i) {
+        const EffectEntry& tile = list.tiles[i];
+        if (state.presetEffects.count(tile.id) && !state.addPicks.count(tile.id)) continue;
+        if (!state.addPack.empty() && state.addPack != tile.pack) continue;
+        if (Matches(tile, search)) matches.push_back(static_cast<unsigned>(i));
+    }
+    std::stable_sort(matches.begin(), matches.end(),
+                     [&](unsigned a, unsigned b) { return EffectNameLess(list, a, b); });
+    return matches;
+}
+
 float AddSheet(Frame& frame, ImVec2 corner, float width, float limit)
 {
     State& state = Current();
@@ -172,15 +187,7 @@ float AddSheet(Frame& frame, ImVec2 corner, float width, float limit)
     }
 
     const std::string search = AsciiLower(state.addSearch);
-    std::vector<unsigned> matches;
-    for (size_t i = 0; i < list.tiles.size(); ++i) {
-        const EffectEntry& tile = list.tiles[i];
-        if (state.presetEffects.count(tile.id) && !state.addPicks.count(tile.id)) continue;
-        if (!state.addPack.empty() && state.addPack != tile.pack) continue;
-        if (Matches(tile, search)) matches.push_back(static_cast<unsigned>(i));
-    }
-    std::stable_sort(matches.begin(), matches.end(),
-                     [&](unsigned a, unsigned b) { return EffectNameLess(list, a, b); });
+    const std::vector<unsigned> matches = AddMatches(list, state);
     if (enter && !search.empty() && !matches.empty() && !state.presetEffects.count(list.tiles[matches[0]].id)) {
         frame.host->SetEffectEnabled(matches[0], true);
         state.addPicks.insert(list.tiles[matches[0]].id);

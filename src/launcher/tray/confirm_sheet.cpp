@@ -10,14 +10,14 @@ namespace {
 
 // One question: its heading around a name, its sentence, and its buttons; the last button
 // acts, and in the save question the first one too.
-struct Question {
+struct QuestionText {
     const char* headingStart;
     const char* headingEnd;
     const char* sentence;
     std::vector<Action> buttons;
 };
 
-const Question Questions[] = {
+const QuestionText Questions[] = {
     {"Save your changes to ", "?", "Discarding goes back to how the preset was last saved.",
      {{"Discard", ui::Quiet}, {"Cancel", ui::Quiet}, {"Save", ui::Primary}}},
     {"Discard your changes to ", "?", "The preset goes back to how it was last saved.",
@@ -85,15 +85,22 @@ std::string PresetName(const Frame& frame, const std::string& path)
     return row ? row->name : std::string();
 }
 
+Question ConfirmQuestion(const Frame& frame, int kind)
+{
+    if (kind < 0 || kind >= static_cast<int>(std::size(Questions))) return {};
+    const QuestionText& text = Questions[kind];
+    return {text.headingStart + NameInHeading(frame, kind) + text.headingEnd, text.sentence, text.buttons};
+}
+
 float ConfirmSheet(Frame& frame, ImVec2 corner, float width, float)
 {
     State& state = Current();
     const int kind = state.confirmKind;
-    if (kind < 0 || kind >= static_cast<int>(std::size(Questions))) return 0;
-    const Question& question = Questions[kind];
-    const std::string heading = question.headingStart + NameInHeading(frame, kind) + question.headingEnd;
+    const Question question = ConfirmQuestion(frame, kind);
+    if (question.buttons.empty()) return 0;
     float height = 0;
-    const int clicked = SheetHeader(frame, corner, width, heading, question.sentence, question.buttons, &height, true);
+    const int clicked =
+        SheetHeader(frame, corner, width, question.heading, question.sentence, question.buttons, &height, true);
     if (clicked < 0) return height;
     Answer(frame, kind, clicked);
     if (state.confirmReturn != NoSheet) OpenSheet(state.confirmReturn, 0);

@@ -125,6 +125,7 @@ void InterfaceMaskEditor(Frame& frame)
     const ImVec2 barMax(barMin.x + width, barMin.y + height);
     ImGui::SetCursorScreenPos(barMin);
     ImGui::InvisibleButton("##bar", ImVec2(width, height));
+    ImGui::SetItemAllowOverlap();
     ui::DrawSoftShadow(drawList, barMin, barMax, height / 2, 16 * s, 40 * s, 0.45f);
     drawList->AddRectFilled(barMin, barMax, ui::Palette.Panel, height / 2);
     drawList->AddRect(ImVec2(barMin.x + 0.5f, barMin.y + 0.5f), ImVec2(barMax.x - 0.5f, barMax.y - 0.5f),

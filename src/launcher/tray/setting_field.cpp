@@ -48,7 +48,7 @@ struct RowEvents {
         const ImVec2 mouse = ImGui::GetIO().MousePos;
         const bool inside = mouse.x >= corner.x && mouse.y >= corner.y && mouse.x < corner.x + size.x &&
                             mouse.y < corner.y + size.y;
-        const bool over = ImGui::IsWindowHovered() && inside;
+        const bool over = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) && inside;
         if (over && hovered) *hovered = index;
         if (pressed && (active || (over && ImGui::IsMouseDown(ImGuiMouseButton_Left)))) *pressed = index;
         if (over && canReset && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) onReset();

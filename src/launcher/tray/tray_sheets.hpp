@@ -36,6 +36,14 @@ int SheetHeader(Frame& frame, ImVec2 corner, float width, const std::string& hea
                 const std::vector<Action>& buttons, float* height, bool wrapHeading);
 std::string PresetName(const Frame& frame, const std::string& path);
 
+// What the Confirm sheet asks for the State's question; no buttons for an unknown kind.
+struct Question {
+    std::string heading;
+    std::string sentence;
+    std::vector<Action> buttons;
+};
+Question ConfirmQuestion(const Frame& frame, int kind);
+
 // The slots through which setting fields report the setting under the pointer and the one held.
 using SettingSlot = std::optional<unsigned>;
 Field SettingField(const std::string& idPrefix, const EffectSetting& setting, unsigned index, ImU32 accent,
@@ -45,6 +53,9 @@ Field SettingField(const std::string& idPrefix, const EffectSetting& setting, un
 std::string NumberFormat(const EffectSetting& setting);
 
 bool EffectNameLess(const EffectList& list, unsigned a, unsigned b);
+// The Add sheet's cards: tiles not in the preset (or added from the sheet), of the chosen pack,
+// matching the search, by name.
+std::vector<unsigned> AddMatches(const EffectList& list, const State& state);
 
 void SwitchPreset(Frame& frame, const PresetRow& preset, int direction);
 void PresetMenu(Frame& frame, const PresetRow& preset);
