@@ -70,7 +70,9 @@ TEST_F(SheetTest, ConfirmKinds)
         ui.Frame(DrawSheet(ConfirmSheet));
         EXPECT_EQ(host.Actions(), c.calls);
         EXPECT_EQ(Overlay().sheet, TuneSheetKind);
-        if (c.kind == SaveBeforeSwitch && c.click != 1) EXPECT_EQ(Overlay().presetSlide, -1);
+        if (c.kind == SaveBeforeSwitch && c.click != 1) {
+            EXPECT_EQ(Overlay().presetSlide, -1);
+        }
     }
 }
 
