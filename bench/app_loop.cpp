@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -231,6 +232,8 @@ int main(int argc, char** argv)
         }
     });
 
+    // The App's update check and beacon go to a closed local port, not to the internet.
+    setenv("CORVANTA_ONLINE_SERVER", "http://127.0.0.1:1", 1);
     glfwInit();
     std::vector<FrameTimes> measured;
     {

@@ -78,6 +78,7 @@ bool App::Init(std::string& error)
         settings.PresetPath.string().c_str(), JoinDefinitions(settings.PreprocessorDefinitions).c_str());
     Log(LogInfo, "Settings: discord_presence=%d.", settings.DiscordPresence ? 1 : 0);
     Log(LogInfo, "Settings: update_checks=%d.", settings.CheckForUpdates ? 1 : 0);
+    StartOnlineServices();
     for (const std::filesystem::path& path : settings.EffectSearchPaths)
         Log(LogInfo, "Effect search path: %s.", path.string().c_str());
     for (const std::filesystem::path& path : settings.TextureSearchPaths)
@@ -226,6 +227,7 @@ void App::DestroyWindow(WindowRecord& record)
 void App::Shutdown()
 {
     Log(LogInfo, "Shutdown requested. Stopping capture, effects and graphics resources.");
+    StopBeacon();
     WaitForScreenshots();
     DetachGame();
     if (runtime.preset_changed && settings.AutoSavePresets) runtime.SavePreset();

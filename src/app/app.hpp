@@ -91,6 +91,14 @@ public:
     void OnLauncherClose();
     void ShowLauncher();
 
+    // The online services: the update check at start, the usage beacon on the main loop's clock
+    // and the Discord presence of the attached game.
+    void StartOnlineServices();
+    void StartBeacon();
+    void BeaconHeartbeat();
+    void StopBeacon();
+    void UpdatePresence();
+
     // The main loop's parts.
     void RenderFrame();
     void BuildInput();

@@ -51,7 +51,9 @@ void App::Run()
 {
     Log(LogInfo, "Waiting for a supported game...");
     nextStateLine = Now();
+    StartBeacon();
     while (!glfwWindowShouldClose(launcher.window)) {
+        BeaconHeartbeat();
         WaitMoment moment;
         moment.now = Now();
         moment.overlayVisible = overlayVisible;
@@ -67,6 +69,7 @@ void App::Run()
         PollInstaller();
         CollectScreenshots();
         TrackGame();
+        UpdatePresence();
         gameInFront = attachedWindow &&
                       (desktop.IsForegroundProcess(attachedWindow->processId) ||
                        glfwGetWindowAttrib(overlay.window, GLFW_FOCUSED));

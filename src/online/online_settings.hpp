@@ -27,6 +27,15 @@ struct OnlineSettings {
 OnlineSettings CurrentOnlineSettings();
 void SetOnlineSettings(const OnlineSettings& settings);
 
+// Names one server on this machine that takes the place of every server above, so that the
+// program's tests reach a server of their own, or a closed port, and never the internet.
+inline constexpr const char* TestServerVariable = "CORVANTA_ONLINE_SERVER";
+
+// The program's settings: the defaults with its data folder, every server replaced by the test
+// server when the variable names one ("http://" or "https://", then 127.0.0.1, localhost or
+// [::1] with an optional port). A variable naming anything else is ignored with a warning.
+OnlineSettings ProgramOnlineSettings(const std::filesystem::path& dataFolder);
+
 // The settings' folders with their defaults filled in.
 std::filesystem::path OnlineDataFolder(const OnlineSettings& settings);
 std::filesystem::path InstallationFolder(const OnlineSettings& settings);

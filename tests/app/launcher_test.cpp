@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/temp_folder.hpp"
+#include "support/local_http_server.hpp"
 #include "support/program_run.hpp"
 #include "support/test_files.hpp"
 #include "support/test_pattern.hpp"
@@ -76,7 +77,7 @@ public:
         texts.insert(texts.end(), arguments.begin(), arguments.end());
         std::vector<std::string> environment = testing_support::LavapipeEnvironment(home, false);
         environment.push_back(std::string("DISPLAY=") + std::getenv("DISPLAY"));
-        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        for (const std::string& assignment : extraEnvironment) testing_support::SetVariable(environment, assignment);
         pid_ = fork();
         if (pid_ == 0) {
             std::vector<char*> argv, envp;
@@ -247,13 +248,22 @@ protected:
 
 TEST_F(LauncherTest, ShowsTheGameWithEffectsOverItAndEndsOnInterrupt)
 {
-    std::unique_ptr<RunningProgram> first = Start({}, "first.txt");
+    testing_support::LocalHttpServer online([](const std::string&) { return testing_support::Reply(204, ""); });
+    std::unique_ptr<RunningProgram> first =
+        Start({}, "first.txt", {"CORVANTA_ONLINE_SERVER=" + online.Url("")});
     ASSERT_TRUE(WaitForLog("Invert.fx is ready.")) << Log();
     ASSERT_TRUE(WaitForLog("Overlay placed: bounds=")) << Log();
     for (const char* line : {"Settings: auto_save=1, preset=", "Effect search path: ", "Shortcut: Screenshot=Ctrl+F9.",
                              "Waiting for a supported game...", "Attaching: window=", "Capturing Test Game",
                              "Effect resolution: 100%."})
         EXPECT_NE(Log().find(line), std::string::npos) << line;
+    // The update check at start and the beacon's start went to the test's server.
+    const auto asked = [&](const std::string& prefix) {
+        for (const testing_support::HttpRequestSeen& request : online.Requests())
+            if (request.path.rfind(prefix, 0) == 0) return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitFor([&] { return asked("/app/update.json") && asked("/t/v1/beacon?app=shaders&id="); }, 10000));
 
     // The launcher opens over the game; the user then brings the game to the front.
     ActivateGame();

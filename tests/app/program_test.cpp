@@ -1,5 +1,6 @@
 #include "effects/effect_installer.hpp"
 #include "support/local_http_server.hpp"
+#include "support/program_run.hpp"
 #include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
 
@@ -71,7 +72,8 @@ protected:
         for (auto& text : texts)
             argv.push_back(text.data());
         argv.push_back(nullptr);
-        std::vector<std::string> environment = {"TMPDIR=" + (root_ / "tmp").string(), "HOME=" + root_.string()};
+        std::vector<std::string> environment = {"TMPDIR=" + (root_ / "tmp").string(), "HOME=" + root_.string(),
+                                                testing_support::NoOnlineServers};
         environment.insert(environment.end(), environment_.begin(), environment_.end());
         std::vector<char*> envp;
         for (auto& text : environment)

@@ -21,11 +21,15 @@ struct ProgramRun {
     std::string log;    // standard output and error together
 };
 
-// A home and temporary folder of the run's own, lavapipe as the only driver, and the options of
-// a sanitizer run handed on so that leaks of the Vulkan driver can be left out.
+// Every online address of the program at a closed local port, so that no run of it in a test
+// reaches the internet.
+inline const char* const NoOnlineServers = "CORVANTA_ONLINE_SERVER=http://127.0.0.1:1";
+
+// A home and temporary folder of the run's own, lavapipe as the only driver, no online servers,
+// and the options of a sanitizer run handed on so that leaks of the Vulkan driver can be left out.
 inline std::vector<std::string> LavapipeEnvironment(const std::filesystem::path& home, bool validation)
 {
-    std::vector<std::string> environment = {"HOME=" + home.string(), "TMPDIR=" + home.string()};
+    std::vector<std::string> environment = {"HOME=" + home.string(), "TMPDIR=" + home.string(), NoOnlineServers};
     if (validation) environment.push_back("CORVANTA_VALIDATION=1");
     glob_t found{};
     if (glob("/usr/share/vulkan/icd.d/lvp_icd.*.json", 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
@@ -36,6 +40,19 @@ inline std::vector<std::string> LavapipeEnvironment(const std::filesystem::path&
     for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
         if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
     return environment;
+}
+
+// Sets NAME=value in the environment, in place of an earlier value of the name.
+inline void SetVariable(std::vector<std::string>& environment, const std::string& assignment)
+{
+    const std::string name = assignment.substr(0, assignment.find('=') + 1);
+    for (std::string& entry : environment) {
+        if (entry.rfind(name, 0) == 0) {
+            entry = assignment;
+            return;
+        }
+    }
+    environment.push_back(assignment);
 }
 
 // Runs the command line with only the environment given and waits for it; what it printed is
