@@ -43,6 +43,8 @@ App::App(Desktop& desktop, AppFolders folders, AppClock clock)
     : desktop(desktop), folders(std::move(folders)), clock(clock),
       installer(InstallerFolders{this->folders.dataFolder, this->folders.presetsRoot})
 {
+    addons.dataFolder = this->folders.dataFolder;
+    addons.runtime = &runtime;
 }
 
 App::~App() = default;

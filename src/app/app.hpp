@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "addons/addons.hpp"
 #include "app/desktop.hpp"
 #include "app/frame_pacing.hpp"
 #include "app/frame_stats.hpp"
@@ -172,6 +173,7 @@ public:
     Settings settings;
     fx::Runtime runtime;
     EffectInstaller installer;
+    Addons addons;
     GameList games;
     std::vector<FoundGame> foundGames;  // installed games found at start, offered by the launcher
     std::optional<platform::Window> chosenWindow;

@@ -1,15 +1,26 @@
 #pragma once
 
-// What the launcher reads of the add-on manager beyond its records.
+// How the launcher reads the add-on manager: rows for declared settings and for the controls
+// that an add-on builds itself, and the names of the preset's add-ons that are not running.
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "addons/addons.hpp"
+#include "launcher/launcher_model.hpp"
 
 class App;
 
 namespace launcher {
 
-// The names of the add-ons that the running preset uses and that are not running.
+EffectSetting DescribeAddonDeclaredSetting(const Addons::SettingDecl& setting);
+EffectSetting DescribeAddonSetting(const AddonControl& control);
 std::vector<std::string> PresetAddonNames(App& app);
+// One line per file directly inside each add-on folder: folder/name, size and write time.
+std::string AddonsFolderListing(const std::filesystem::path& addonsFolder);
+// Cancels every add-on install and waits for its thread; at shut-down, before the launcher's
+// state goes.
+void StopAddonInstalls(App& app);
 
 }  // namespace launcher

@@ -209,9 +209,9 @@ TEST_F(EffectRowsTest, ProblemsAndMissingEffects)
 
     // A name without an at sign is reported whole.
     app.runtime.effects[0].compiled = false;
-    app.runtime.preset = fx::PresetIni::Parse("Techniques=Bare\n");
+    app.runtime.preset = fx::PresetIni::Parse("Techniques=Bare\nAddons=upscaler\n");
     app.runtime.preset_changed = true;
-    EXPECT_EQ(launcher::MissingEffectsOfPreset(app), std::vector<std::string>{"Bare"});
+    EXPECT_EQ(launcher::MissingEffectsOfPreset(app), (std::vector<std::string>{"Bare", "the upscaler add-on"}));
 }
 
 TEST_F(EffectRowsTest, ScreenshotKindsFollowTheSettings)
