@@ -16,19 +16,62 @@ namespace launcher {
 
 namespace {
 
-// Closes what the cut-short drawing left open (windows, id and style stacks), so that the
-// frame's end finds ImGui balanced.
-void RecoverImGuiFrame()
+// ImGui's stacks as the frame function left them before the views drew: a cut-short drawing is
+// unwound back to exactly this, so that the frame function's own windows and pushes still close
+// as it wrote them.
+struct ImGuiStacks {
+    int windows = 0;
+    int ids = 0;
+    int colors = 0;
+    int styleVars = 0;
+    int fonts = 0;
+    int groups = 0;
+    int itemFlags = 0;
+    int disabled = 0;
+};
+
+ImGuiStacks CurrentStacks()
+{
+    ImGuiStacks stacks;
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    if (context == nullptr || !context->WithinFrameScope) return stacks;
+    stacks.windows = context->CurrentWindowStack.Size;
+    if (context->CurrentWindow) stacks.ids = context->CurrentWindow->IDStack.Size;
+    stacks.colors = context->ColorStack.Size;
+    stacks.styleVars = context->StyleVarStack.Size;
+    stacks.fonts = context->FontStack.Size;
+    stacks.groups = context->GroupStack.Size;
+    stacks.itemFlags = context->ItemFlagsStack.Size;
+    stacks.disabled = context->DisabledStackSize;
+    return stacks;
+}
+
+void RecoverImGuiStacks(const ImGuiStacks& saved)
 {
     ImGuiContext* context = ImGui::GetCurrentContext();
     if (context == nullptr || !context->WithinFrameScope) return;
-    ImGui::ErrorCheckEndFrameRecover(nullptr);
+    while (context->CurrentWindowStack.Size > saved.windows) {
+        ImGui::ErrorCheckEndWindowRecover(nullptr);
+        if (context->CurrentWindow->Flags & ImGuiWindowFlags_ChildWindow)
+            ImGui::EndChild();
+        else
+            ImGui::End();
+    }
+    if (context->CurrentWindow)
+        while (context->CurrentWindow->IDStack.Size > saved.ids) ImGui::PopID();
+    while (context->GroupStack.Size > saved.groups) ImGui::EndGroup();
+    while (context->DisabledStackSize > saved.disabled) ImGui::EndDisabled();
+    while (context->ItemFlagsStack.Size > saved.itemFlags) ImGui::PopItemFlag();
+    while (context->ColorStack.Size > saved.colors) ImGui::PopStyleColor();
+    while (context->StyleVarStack.Size > saved.styleVars) ImGui::PopStyleVar();
+    while (context->FontStack.Size > saved.fonts) ImGui::PopFont();
 }
 
 // Runs one step; a failure is logged with its sentence and reported as false.
 template <typename Step>
 bool Guarded(const char* what, Step step)
 {
+    const ImGuiStacks stacks = CurrentStacks();
     try {
         step();
         return true;
@@ -37,7 +80,7 @@ bool Guarded(const char* what, Step step)
     } catch (...) {
         Log(LogError, "Drawing the %s failed.", what);
     }
-    RecoverImGuiFrame();
+    RecoverImGuiStacks(stacks);
     return false;
 }
 

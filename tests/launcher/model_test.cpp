@@ -3,8 +3,11 @@
 
 #include <stdexcept>
 
+#include <imgui_internal.h>
+
 #include "launcher/interface_frame.hpp"
 #include "launcher/launcher_fixture.hpp"
+#include "support/ui_harness.hpp"
 
 namespace {
 
@@ -367,6 +370,37 @@ TEST_F(LauncherTest, DrawingThatThrowsStillReturnsTheRows)
         EXPECT_EQ(model.games.size(), 1u);
     });
     EXPECT_TRUE(inGame);
+}
+
+TEST_F(LauncherTest, DrawingThatThrowsLeavesTheImGuiFrameBalanced)
+{
+    UiHarness ui;
+    int windowsAfter = 0, idsAfter = 0, colorsAfter = 0;
+    testing::internal::CaptureStderr();
+    ui.Frame([&] {
+        ImGui::PushID("frame");
+        const int windows = GImGui->CurrentWindowStack.Size;
+        const int ids = GImGui->CurrentWindow->IDStack.Size;
+        launcher::RunInterfaceFrame(app, true, [](Model&, launcher::Host&) {
+            ImGui::Begin("Sheet");
+            ImGui::BeginChild("Rows");
+            ImGui::PushID("row");
+            ImGui::PushStyleColor(ImGuiCol_Text, 0xFF0000FFu);
+            ImGui::BeginGroup();
+            throw std::logic_error("A row index was out of range.");
+        });
+        windowsAfter = GImGui->CurrentWindowStack.Size - windows;
+        idsAfter = GImGui->CurrentWindow->IDStack.Size - ids;
+        colorsAfter = GImGui->ColorStack.Size;
+        ImGui::PopID();
+    });
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Drawing the menu failed: A row index was out of range."), std::string::npos) << log;
+    EXPECT_EQ(windowsAfter, 0);
+    EXPECT_EQ(idsAfter, 0);
+    EXPECT_EQ(colorsAfter, 0);
+    // The next frames run as usual.
+    ui.Frames(2, [&] { launcher::RunInterfaceFrame(app, false, [](Model&, launcher::Host&) {}); });
 }
 
 TEST_F(LauncherTest, QuitQuestionNamesAChangedPreset)
