@@ -9,6 +9,12 @@
 
 namespace launcher {
 
+AddonInstall::~AddonInstall()
+{
+    cancel = true;
+    if (thread.joinable()) thread.join();
+}
+
 float InstallFraction(size_t files, uint64_t index, uint64_t received, uint64_t total)
 {
     const float done = total == 0 ? 0.0f : static_cast<float>(received) / static_cast<float>(total);

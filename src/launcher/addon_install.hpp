@@ -23,6 +23,12 @@ struct AddonInstall {
     // stops when cancel is set.
     std::function<void(const std::atomic<bool>& cancel, const Progress& progress)> install;
 
+    AddonInstall() = default;
+    AddonInstall(const AddonInstall&) = delete;
+    AddonInstall& operator=(const AddonInstall&) = delete;
+    // An install still running at exit is cancelled and waited for.
+    ~AddonInstall();
+
     std::thread thread;  // not started while the add-on's library is loaded
     std::atomic<bool> cancel{false};
     std::atomic<bool> done{false};

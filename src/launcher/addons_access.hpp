@@ -19,8 +19,5 @@ EffectSetting DescribeAddonSetting(const AddonControl& control);
 std::vector<std::string> PresetAddonNames(App& app);
 // One line per file directly inside each add-on folder: folder/name, size and write time.
 std::string AddonsFolderListing(const std::filesystem::path& addonsFolder);
-// Cancels every add-on install and waits for its thread; at shut-down, before the launcher's
-// state goes.
-void StopAddonInstalls(App& app);
 
 }  // namespace launcher

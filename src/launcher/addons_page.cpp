@@ -285,14 +285,6 @@ std::string AddonsFolderListing(const std::filesystem::path& folder)
     return listing;
 }
 
-void StopAddonInstalls(App& app)
-{
-    for (const auto& install : TheLauncherState().installs) install->cancel = true;
-    for (const auto& install : TheLauncherState().installs)
-        if (install->thread.joinable()) install->thread.join();
-    FollowInstalls(app);
-}
-
 void WatchAddonsFolder(App& app)
 {
     LauncherState& state = TheLauncherState();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 #include "launcher/addon_install.hpp"
 
@@ -49,6 +51,20 @@ TEST(AddonInstall, TheWorkerReportsProgressAndEveryWayItEnds)
     launcher::RunAddonInstall(unknown);
     EXPECT_TRUE(unknown.done);
     EXPECT_EQ(unknown.error, "The install stopped on an unknown error.");
+}
+
+TEST(AddonInstall, ARunningInstallIsCancelledAndWaitedForWhenItGoes)
+{
+    std::atomic<bool> stopped{false};
+    {
+        launcher::AddonInstall install;
+        install.install = [&stopped](const std::atomic<bool>& cancel, const launcher::AddonInstall::Progress&) {
+            while (!cancel) std::this_thread::yield();
+            stopped = true;
+        };
+        install.thread = std::thread(launcher::RunAddonInstall, std::ref(install));
+    }
+    EXPECT_TRUE(stopped);
 }
 
 }  // namespace
