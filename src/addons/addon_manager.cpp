@@ -4,6 +4,7 @@
 
 #include "addons/addons.hpp"
 #include "addons/official_releases.hpp"
+#include "addons/vulkan_addon_exchange.hpp"
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/comma_list.hpp"
 #include "core/data_folder.hpp"
@@ -32,7 +33,7 @@ bool IsHeldBackByHdr(const Addons::Entry& entry, bool hdr) {
 
 }  // namespace
 
-Addons::Addons() : dataFolder(DataFolder()) {}
+Addons::Addons() : makeExchange(MakeVulkanAddonExchange), dataFolder(DataFolder()) {}
 
 Addons::~Addons() { StopAll(); }
 

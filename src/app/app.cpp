@@ -96,6 +96,7 @@ bool App::Init(std::string& error)
         return false;
     }
     runtime.LoadPreset(settings.PresetPath);
+    addons.Init(runtime, addonServices);
     if (!CreateLauncherWindow(error) || !CreateOverlayWindow(error)) return false;
     WireCallbacks();
     if (!startMinimized)
@@ -235,6 +236,7 @@ void App::Shutdown()
     if (runtime.preset_changed && settings.AutoSavePresets) runtime.SavePreset();
     installer.CancelAndWait();
     if (gVulkan.device != VK_NULL_HANDLE) vkDeviceWaitIdle(gVulkan.device);
+    addons.StopAll();
     DestroyWindow(overlay);
     DestroyWindow(launcher);
     runtime.Shutdown();

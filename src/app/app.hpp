@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "addons/addons.hpp"
+#include "app/addon_services.hpp"
 #include "app/desktop.hpp"
 #include "app/frame_pacing.hpp"
 #include "app/frame_stats.hpp"
@@ -173,6 +174,7 @@ public:
     Settings settings;
     fx::Runtime runtime;
     EffectInstaller installer;
+    AddonServices addonServices{*this};
     Addons addons;
     GameList games;
     std::vector<FoundGame> foundGames;  // installed games found at start, offered by the launcher

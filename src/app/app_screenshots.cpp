@@ -80,7 +80,7 @@ void App::CollectScreenshots()
         }
         const std::string message = entry->result.get();
         if (!message.empty()) ShowToast(message, ToastSeconds, "");
-        // Running add-ons learn of the written file here once they exist.
+        if (!entry->mainPath.empty()) addons.Broadcast(ADDON_EVENT_SCREENSHOT_SAVED, 0, entry->mainPath);
         entry = pendingScreenshots.erase(entry);
     }
 }

@@ -68,6 +68,7 @@ void App::Run()
         runtime.Update();
         PollInstaller();
         CollectScreenshots();
+        addons.Upkeep();
         TrackGame();
         UpdatePresence();
         gameInFront = attachedWindow &&

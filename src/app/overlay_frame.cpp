@@ -111,11 +111,15 @@ void App::RenderFrame()
 
     const bool effectsActive = effectsOn && !comparingByKey && !comparingInMenu;
     uimask::SetFrameSerial(static_cast<uint64_t>(latestFrame.serial));
-    // The add-ons' frame path takes the picture first here once add-ons exist.
     if (probe) probe->Mark(target.commandBuffer, FrameProbe::Begun);
-    runtime.SetInput(target.commandBuffer, FramePicture(), effectsActive);
-    if (probe) probe->Mark(target.commandBuffer, FrameProbe::Uploaded);
-    runtime.Render(target.commandBuffer, effectsActive);
+    // The add-ons' path feeds the runtime and renders the effects itself when any add-on takes part.
+    const bool addonsRan =
+        effectsActive && addons.RunFrame(target, FramePicture(), static_cast<uint64_t>(latestFrame.serial));
+    if (!addonsRan) {
+        runtime.SetInput(target.commandBuffer, FramePicture(), effectsActive);
+        if (probe) probe->Mark(target.commandBuffer, FrameProbe::Uploaded);
+        runtime.Render(target.commandBuffer, effectsActive);
+    }
     if (probe) probe->Mark(target.commandBuffer, FrameProbe::EffectsDone);
 
     FullBarrier(target.commandBuffer);
@@ -150,7 +154,7 @@ void App::BuildInput()
     uint8_t buttons[5] = {};
     const bool focus = menuOpen || gameInFront;
     bool suppress = false;
-    if (focus && runtime.WantsKeys()) {
+    if (focus && (runtime.WantsKeys() || addons.WantsInput())) {
         platform::ReadKeyboardState(keys, buttons);
         suppress = keysSkipped;
         keysSkipped = false;

@@ -206,12 +206,20 @@ bool VulkanContext::Init(bool headless, std::string& error)
         deviceExtensions.push_back("VK_KHR_external_memory_win32");
         externalMemory = true;
     }
+    const bool win32Semaphores = Offered(offeredDevice, "VK_KHR_external_semaphore_win32");
+    const bool fdSemaphores = Offered(offeredDevice, VK_KHR_EXTERNAL_SEMAPHORE_FD_EXTENSION_NAME);
     if (!headless && Offered(offeredDevice, VK_KHR_TIMELINE_SEMAPHORE_EXTENSION_NAME) &&
-        OffersTimelineFeature(physicalDevice) &&
-        Offered(offeredDevice, "VK_KHR_external_semaphore_win32")) {
+        OffersTimelineFeature(physicalDevice) && (win32Semaphores || fdSemaphores)) {
         deviceExtensions.push_back(VK_KHR_TIMELINE_SEMAPHORE_EXTENSION_NAME);
-        deviceExtensions.push_back("VK_KHR_external_semaphore_win32");
+        if (win32Semaphores) deviceExtensions.push_back("VK_KHR_external_semaphore_win32");
+        if (fdSemaphores) deviceExtensions.push_back(VK_KHR_EXTERNAL_SEMAPHORE_FD_EXTENSION_NAME);
+        externalSemaphoreFd = fdSemaphores;
         timelineSemaphores = true;
+    }
+    // The add-ons' shared images.
+    if (Offered(offeredDevice, VK_KHR_EXTERNAL_MEMORY_FD_EXTENSION_NAME)) {
+        deviceExtensions.push_back(VK_KHR_EXTERNAL_MEMORY_FD_EXTENSION_NAME);
+        externalMemoryFd = true;
     }
 
     const VkPhysicalDeviceFeatures features = ChosenFeatures(physicalDevice);

@@ -23,8 +23,11 @@ struct VulkanContext {
     bool samplerAnisotropy = false;
     // Frames can be shared with Direct3D 11 without copies.
     bool externalMemory = false;
-    // Timeline semaphores together with their Win32 export.
+    // Timeline semaphores together with their Win32 or file-descriptor export.
     bool timelineSemaphores = false;
+    // Images and semaphores can be shared with other devices as file descriptors (add-ons).
+    bool externalMemoryFd = false;
+    bool externalSemaphoreFd = false;
     // Needed for the scRGB swapchain.
     bool colorSpaceExtension = false;
     // Set at the first device loss anywhere, never cleared while the device is open.
