@@ -403,4 +403,37 @@ TEST_F(LauncherTest, TheScreenshotShortcutsWriteThePicturesIntoTheScreenshotsFol
     EXPECT_NE(log.find("Session ended: exit_code=0."), std::string::npos);
 }
 
+// A picture add-on from the Addons folder, allowed by the user and listed by the preset, turns the
+// game's picture over in every frame before the effects; the preset here runs no effect.
+TEST_F(LauncherTest, APictureAddonChangesThePictureOverTheGame)
+{
+    const fs::path folder = data_ / "Addons" / "picture";
+    WriteFile(folder / "addon.ini", "[Addon]\nId=picture\nName=Inverter\nApi=1\n[linux-x64]\nLibrary=picture.so\n");
+    fs::copy_file(CORVANTA_BINARY_DIR "/test-addons/test_picture_addon.so", folder / "picture.so");
+    WriteFile(data_ / "presets" / "Picture.ini", "Techniques=\nAddons=picture\n");
+    WriteFile(data_ / "Corvanta.ini", "[GENERAL]\r\nPresetPath=presets/Picture.ini\r\n\r\n[ADDONS]\r\npicture=1\r\n");
+    std::unique_ptr<RunningProgram> program = Start({}, "program.txt");
+    ASSERT_TRUE(WaitForLog("Add-on started: picture.")) << Log();
+    ASSERT_TRUE(WaitForLog("Overlay placed: bounds=")) << Log();
+    ActivateGame();
+    const Rect bounds = OverlayBounds();
+    std::vector<uint32_t> pixels;
+    const bool inverted = WaitFor(
+        [&] {
+            pixels = ScreenPixels(bounds);
+            return ShowsPattern(pixels, bounds, Inverted);
+        },
+        10000);
+    SavePng(fs::path(CORVANTA_BINARY_DIR) / "addon-overlay.png", pixels, bounds);
+    EXPECT_TRUE(inverted) << "the add-on's picture is not over the game; see addon-overlay.png\n" << Log();
+    EXPECT_NE(ReadAll(folder / "trace.txt").find("frame "), std::string::npos);
+    EXPECT_EQ(ReadAll(folder / "trace.txt").find("validation:"), std::string::npos) << ReadAll(folder / "trace.txt");
+
+    program->Signal(SIGINT);
+    EXPECT_EQ(program->Wait(15000), 0);
+    const std::string log = ReadAll(data_ / "Corvanta.log");
+    EXPECT_NE(log.find("Add-on stopped: picture."), std::string::npos);
+    EXPECT_LT(log.find("Add-on stopped: picture."), log.find("Session ended: exit_code=0."));
+}
+
 }  // namespace
