@@ -10,8 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev locales
   # core services
   libcurl4-openssl-dev libssl-dev zlib1g-dev libminizip-dev
-  # effect compiler
-  spirv-headers spirv-tools
+  # effect compiler (glslang is the reference of its differential test)
+  spirv-headers spirv-tools glslang-tools
   # effect runtime, windows and interface
   libstb-dev libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers
   libglfw3-dev libimgui-dev libx11-dev libxi-dev libxext-dev libxrandr-dev libfontconfig-dev
