@@ -17,14 +17,12 @@
 
 namespace {
 
-App* CallbackApp(GLFWwindow* window)
-{
-    return static_cast<App*>(glfwGetWindowUserPointer(window));
-}
+// The windows' user pointers belong to their interface input; the one App is found here.
+App* gCallbackApp = nullptr;
 
-void OnLauncherCloseCallback(GLFWwindow* window)
+void OnLauncherCloseCallback(GLFWwindow*)
 {
-    if (App* app = CallbackApp(window)) app->OnLauncherClose();
+    if (gCallbackApp != nullptr) gCallbackApp->OnLauncherClose();
 }
 
 std::string PresetName(const std::filesystem::path& preset)
@@ -98,6 +96,11 @@ bool App::Init(std::string& error)
     runtime.LoadPreset(settings.PresetPath);
     addons.Init(runtime, addonServices);
     if (!CreateLauncherWindow(error) || !CreateOverlayWindow(error)) return false;
+    if (windowInterface != nullptr) {
+        if (!windowInterface->InitWindow(*this, launcher, error)) return false;
+        windowInterface->SetWindowIcons(launcher.window);
+        if (!windowInterface->InitWindow(*this, overlay, error)) return false;
+    }
     WireCallbacks();
     if (!startMinimized)
         glfwShowWindow(launcher.window);
@@ -114,13 +117,11 @@ bool App::CreateLauncherWindow(std::string& error)
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     launcher.window = glfwCreateWindow(1120, 740, "Corvanta", nullptr, nullptr);
-    // The launcher's interface is set up here once it exists; until then the window shows its
-    // background only.
     if (launcher.window == nullptr || !launcher.target.Create(launcher.window, false, error)) {
         if (error.empty()) error = "Could not open the launcher window.";
         return false;
     }
-    glfwSetWindowUserPointer(launcher.window, this);
+    gCallbackApp = this;
     platform::CustomizeLauncherWindow(launcher.window);
     float scaleX = 1.0f, scaleY = 1.0f;
     glfwGetWindowContentScale(launcher.window, &scaleX, &scaleY);
@@ -145,7 +146,6 @@ bool App::CreateOverlayWindow(std::string& error)
         error = "Could not create the overlay window.";
         return false;
     }
-    glfwSetWindowUserPointer(overlay.window, this);
     platform::MakeOverlayWindow(overlay.window);
     platform::SetMousePassThrough(overlay.window, true);
     return overlay.target.Create(overlay.window, true, error);
@@ -237,8 +237,14 @@ void App::Shutdown()
     installer.CancelAndWait();
     if (gVulkan.device != VK_NULL_HANDLE) vkDeviceWaitIdle(gVulkan.device);
     addons.StopAll();
+    if (windowInterface != nullptr) {
+        windowInterface->ReleaseBackdrops();
+        windowInterface->ShutdownWindow(overlay);
+    }
     DestroyWindow(overlay);
+    if (windowInterface != nullptr) windowInterface->ShutdownWindow(launcher);
     DestroyWindow(launcher);
+    if (gCallbackApp == this) gCallbackApp = nullptr;
     runtime.Shutdown();
     fsr::Destroy();
     platform::ShutdownPlatform();

@@ -20,6 +20,7 @@
 
 #include "addons/addons.hpp"
 #include "app/addon_services.hpp"
+#include "app/app_interface.hpp"
 #include "app/desktop.hpp"
 #include "app/frame_pacing.hpp"
 #include "app/frame_stats.hpp"
@@ -48,8 +49,8 @@ struct AppFolders {
 };
 AppFolders CurrentAppFolders();
 
-// A window of the program with what it presents through. The launcher's interface state will
-// stand beside them.
+// A window of the program with what it presents through; the interface keeps its own state
+// for each.
 struct WindowRecord {
     GLFWwindow* window = nullptr;
     WindowTarget target;
@@ -166,6 +167,8 @@ public:
     Desktop& desktop;
     AppFolders folders;
     AppClock clock;
+    // What draws in the windows; none in the App's own tests.
+    AppInterface* windowInterface = nullptr;
 
     int effectResolution = 100;
     bool hdrOutputWish = false;

@@ -146,6 +146,7 @@ void App::AttachGame(const platform::Window& window)
 void App::DetachGame()
 {
     ReturnInputToGame(false);
+    if (windowInterface != nullptr) windowInterface->ReleaseMenuInput(*this);
     if (gVulkan.device != VK_NULL_HANDLE) vkDeviceWaitIdle(gVulkan.device);
     latestFrame = platform::CapturedFrame();
     slotInUse.reset();

@@ -59,7 +59,7 @@ int RunApp(App& app)
 
 }  // namespace
 
-int RunLauncher(const CommandLine& line)
+int RunLauncher(const CommandLine& line, AppInterface* windowInterface)
 {
     if (DataFolder().empty()) {
         std::fputs("Corvanta cannot find your home folder. Set HOME and try again.\n", stderr);
@@ -91,6 +91,7 @@ int RunLauncher(const CommandLine& line)
         // works for it) has ended before the process does.
         App app;
         app.startMinimized = line.minimized;
+        app.windowInterface = windowInterface;
         exitCode = RunApp(app);
     }
     glfwTerminate();

@@ -1,6 +1,7 @@
 #include "app/program_entry.hpp"
+#include "launcher/window_interface.hpp"
 
 int main(int argc, char** argv)
 {
-    return RunProgram(argc, argv);
+    return RunProgram(argc, argv, &launcher::ProgramInterface());
 }

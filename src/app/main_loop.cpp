@@ -76,9 +76,12 @@ void App::Run()
                        glfwGetWindowAttrib(overlay.window, GLFW_FOCUSED));
         UpdateHotkeys();
         PlaceOverlay();
-        // The in-game menu animates away while closing and resets its view once the overlay is
-        // hidden; until it exists, closing ends at once.
-        menuClosing = false;
+        // The in-game menu animates away while closing; once the overlay is hidden nothing would
+        // draw that, so the closing ends here.
+        if (menuClosing && (windowInterface == nullptr || !overlayVisible)) {
+            if (windowInterface != nullptr) windowInterface->ResetOverlayMenu(*this);
+            menuClosing = false;
+        }
         UpdateMenuFocus();
         const bool newFrame = TakeNewFrame();
         if (Now() >= nextStateLine) LogState();
@@ -194,8 +197,10 @@ void App::RedrawLauncher()
     const VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     vkCmdClearColorImage(target.commandBuffer, target.currentImage, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &background,
                          1, &range);
-    // The launcher's pages are drawn here, over the background, once the launcher exists.
-    FinishWindowFrame(target);
+    if (windowInterface != nullptr)
+        windowInterface->DrawLauncherFrame(*this);
+    else
+        FinishWindowFrame(target);
 }
 
 void App::FinishWindowFrame(WindowTarget& target)

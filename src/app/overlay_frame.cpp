@@ -128,9 +128,12 @@ void App::RenderFrame()
     if (!upscalerUsed)
         BlitWhole(target.commandBuffer, runtime.back_buffer, target.currentImage, target.extent, target.format);
     if (probe) probe->Mark(target.commandBuffer, FrameProbe::Scaled);
-    // The menu backdrop and the in-game interface (menu, toast, debug information) are drawn
-    // here once they exist; they would also keep the interface's input state for the next frame.
-    FinishWindowFrame(target);
+    if (windowInterface != nullptr) {
+        windowInterface->DrawMenuBackdrop(*this, target.commandBuffer, runtime.back_buffer, screenshot);
+        windowInterface->DrawOverlayFrame(*this);
+    } else {
+        FinishWindowFrame(target);
+    }
     if (probe) probe->FrameDone(latestFrame);
 
     now = Now();

@@ -62,7 +62,7 @@ int RunRenderMode(const RenderArguments& render)
 
 }  // namespace
 
-int RunProgram(int argc, char** argv)
+int RunProgram(int argc, char** argv, AppInterface* windowInterface)
 {
     CommandLine line = ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     ApplyListAddresses(line);
@@ -86,5 +86,5 @@ int RunProgram(int argc, char** argv)
     case ConsoleMode::None:
         break;
     }
-    return RunLauncher(line);
+    return RunLauncher(line, windowInterface);
 }

@@ -178,8 +178,7 @@ void App::ReturnInputToGame(bool moveFocus)
     if (!menuOpen) return;
     menuOpen = false;
     menuClosing = true;
-    // The in-game menu's input (shortcut recording, its compare control) is released here
-    // once it exists.
+    if (windowInterface != nullptr) windowInterface->ReleaseMenuInput(*this);
     comparingInMenu = false;
     platform::SetMousePassThrough(overlay.window, true);
     if (settings.AutoSavePresets && runtime.preset_changed) runtime.SavePreset();

@@ -20,6 +20,11 @@ namespace launcher {
 
 namespace {
 
+bool EndsInExe(const std::string& path)
+{
+    return path.size() > 4 && (path.ends_with(".exe") || path.ends_with(".EXE"));
+}
+
 constexpr double UpkeepInterval = 2.0;
 constexpr double RemovalKeptSeconds = 8.0;
 constexpr const char* EveryGameTitle = "All games";
@@ -74,7 +79,8 @@ GameEntry DescribeGame(App& app, const ::GameEntry& game)
     row.folder = key.empty() ? "" : fx::PathUtf8(CachedGameFolder(app, key));
     row.executable = game.Executable;
     row.name = game.Name;
-    row.picture = game.Executable;
+    // A program file gives its own icon; any other game shows the "logo.png" of its presets folder.
+    row.picture = EndsInExe(game.Executable) || row.folder.empty() ? game.Executable : row.folder;
     row.enabled = game.Enabled;
     row.running = GameRunning(app, game);
     row.settings = GameSettingsFor(app, key);
@@ -233,11 +239,6 @@ void DescribeSettings(App& app, Model& model)
     }
     model.capturing_shortcut = state.capturing_shortcut;
     model.shortcut_error = state.shortcut_error;
-}
-
-bool EndsInExe(const std::string& path)
-{
-    return path.size() > 4 && (path.ends_with(".exe") || path.ends_with(".EXE"));
 }
 
 void DescribePicker(App& app, Model& model)

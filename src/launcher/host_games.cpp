@@ -324,7 +324,7 @@ std::vector<unsigned char> LoadGamePicture(const std::string& source, int& width
         height = icon.height;
         return std::move(icon.rgba);
     }
-    // The program has no logo picture of its own to offer.
+    // The program's own logo is the picture cache's to decode.
     if (source.empty() || source == "logo") return {};
     std::filesystem::path path(source);
     if (IsFolder(path)) path /= "logo.png";

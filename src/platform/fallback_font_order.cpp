@@ -39,10 +39,9 @@ size_t EastAsianFirst(std::string_view language)
 std::vector<FallbackFace> FallbackFaceOrder(std::string_view interfaceLanguage)
 {
     std::vector<FallbackFace> order = {kSymbols};
+    // Rotated, not reordered: the faces after the language's own keep their cyclic order.
     const size_t first = EastAsianFirst(interfaceLanguage);
-    order.push_back(kEastAsian[first]);
-    for (size_t i = 0; i < std::size(kEastAsian); ++i)
-        if (i != first) order.push_back(kEastAsian[i]);
+    for (size_t i = 0; i < std::size(kEastAsian); ++i) order.push_back(kEastAsian[(first + i) % std::size(kEastAsian)]);
     order.insert(order.end(), std::begin(kOthers), std::end(kOthers));
     return order;
 }

@@ -30,7 +30,7 @@ struct FallbackFace {
 };
 
 // Symbols; the four East Asian faces, Simplified Chinese, Japanese, Korean, Traditional Chinese,
-// with the one of the interface language first; then Thai, Indic scripts and emoji.
+// turned so that the one of the interface language comes first; then Thai, Indic scripts and emoji.
 std::vector<FallbackFace> FallbackFaceOrder(std::string_view interfaceLanguage);
 // The locale name of the interface language ("ja-JP", "zh-TW"...) from LC_ALL, LC_MESSAGES or
 // LANG, the first one set.

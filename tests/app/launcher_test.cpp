@@ -27,6 +27,7 @@
 #include "core/temp_folder.hpp"
 #include "support/local_http_server.hpp"
 #include "support/program_run.hpp"
+#include "support/running_program.hpp"
 #include "support/test_files.hpp"
 #include "support/test_pattern.hpp"
 #include "support/test_window.hpp"
@@ -37,6 +38,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::ReadAll;
+using testing_support::RunningProgram;
+using testing_support::WaitFor;
 using testing_support::WriteFile;
 
 constexpr int GameWidth = 320;
@@ -54,64 +57,6 @@ technique Invert { pass { VertexShader = FullscreenVS; PixelShader = InvertPS; }
 
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
-};
-
-// Waits until the condition holds, checking every 50 ms; false after the time in milliseconds.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-// A started copy of the program in its data folder.
-class RunningProgram {
-public:
-    RunningProgram(const fs::path& program, const fs::path& home, const std::vector<std::string>& arguments,
-                   const fs::path& output, const std::vector<std::string>& extraEnvironment)
-    {
-        std::vector<std::string> texts = {program.string()};
-        texts.insert(texts.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> environment = testing_support::LavapipeEnvironment(home, false);
-        environment.push_back(std::string("DISPLAY=") + std::getenv("DISPLAY"));
-        for (const std::string& assignment : extraEnvironment) testing_support::SetVariable(environment, assignment);
-        pid_ = fork();
-        if (pid_ == 0) {
-            std::vector<char*> argv, envp;
-            for (std::string& text : texts) argv.push_back(text.data());
-            argv.push_back(nullptr);
-            for (std::string& text : environment) envp.push_back(text.data());
-            envp.push_back(nullptr);
-            const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(file, 1);
-            dup2(file, 2);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-    }
-    ~RunningProgram()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    void Signal(int signal) const { kill(pid_, signal); }
-    // The exit code, or -1 when it did not end by itself within the time.
-    int Wait(int milliseconds)
-    {
-        int status = 0;
-        const bool ended = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, milliseconds);
-        if (!ended) return -1;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
 };
 
 class LauncherTest : public ::testing::Test {

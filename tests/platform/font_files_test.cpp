@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "platform/font_files.hpp"
@@ -30,16 +31,22 @@ TEST(FallbackFonts, PutTheInterfaceLanguagesEastAsianFaceFirst)
         {"JA", "Simplified Chinese"}, {"en-US", "Simplified Chinese"},
         {"j", "Simplified Chinese"},  {"", "Simplified Chinese"},
     };
+    const std::vector<std::string> eastAsian = {"Simplified Chinese", "Japanese", "Korean", "Traditional Chinese"};
     for (const Case& c : cases) {
-        std::vector<std::string> order = Names(platform::FallbackFaceOrder(c.language));
+        const std::vector<std::string> order = Names(platform::FallbackFaceOrder(c.language));
         ASSERT_EQ(order.size(), simplifiedFirst.size()) << c.language;
         EXPECT_EQ(order[1], c.first) << c.language;
-        std::vector<std::string> others;  // the rest keep their order
-        for (const std::string& name : simplifiedFirst)
-            if (name != c.first) others.push_back(name);
-        order.erase(order.begin() + 1);
-        EXPECT_EQ(order, others) << c.language;
+        // The four East Asian faces are rotated: the cyclic order stays.
+        const size_t first = std::find(eastAsian.begin(), eastAsian.end(), c.first) - eastAsian.begin();
+        for (size_t i = 0; i < eastAsian.size(); ++i)
+            EXPECT_EQ(order[1 + i], eastAsian[(first + i) % eastAsian.size()]) << c.language;
+        EXPECT_EQ(std::vector<std::string>(order.begin() + 5, order.end()),
+                  std::vector<std::string>(simplifiedFirst.begin() + 5, simplifiedFirst.end()));
     }
+    // A Korean reader: Korean, Traditional Chinese, Simplified Chinese, Japanese.
+    EXPECT_EQ(Names(platform::FallbackFaceOrder("ko-KR")),
+              (std::vector<std::string>{"Symbols", "Korean", "Traditional Chinese", "Simplified Chinese", "Japanese",
+                                        "Thai", "Indic", "Emoji"}));
 }
 
 TEST(FallbackFonts, ReadTheLanguageFromLocaleNames)

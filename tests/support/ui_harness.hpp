@@ -39,6 +39,9 @@ public:
         double FrameTime = 1.0 / 60.0;
         bool LargeBoldFace = true;
         std::vector<ui::FontFace> Fallbacks;  // merged into every face
+        // False for code that makes its own windows: the harness's own window would lie over
+        // them and take the mouse.
+        bool OwnWindow = true;
     };
 
     // What ImGui knows of the item submitted last, read inside a draw function.
@@ -105,14 +108,18 @@ public:
         ui::SetTheme(options_.Dark);
         ImGui::NewFrame();
         ui::ApplyTheme(ImGui::GetStyle());
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(io.DisplaySize);
-        ImGui::Begin("##harness", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
-                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
-        window_ = ImGui::GetCurrentWindow();
-        draw();
-        ImGui::End();
+        if (!options_.OwnWindow) {
+            draw();
+        } else {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(io.DisplaySize);
+            ImGui::Begin("##harness", nullptr,
+                         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
+                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
+            window_ = ImGui::GetCurrentWindow();
+            draw();
+            ImGui::End();
+        }
         ImGui::Render();
         io.MouseWheel = 0;
     }

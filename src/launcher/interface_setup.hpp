@@ -1,0 +1,47 @@
+#pragma once
+
+// The interface of the program's two windows: one ImGui context each with the kit's input,
+// fonts and Vulkan renderer, the launcher window's icons, and the bracket of every interface
+// frame (BeginUiFrame ... PresentUi). Main thread only.
+
+#include "ui/interface_renderer.hpp"
+#include "ui/window_input.hpp"
+
+#include <string>
+#include <vector>
+
+class App;
+struct WindowRecord;
+struct GLFWwindow;
+
+namespace ui {
+struct FontFace;
+}
+
+namespace launcher {
+
+struct UiWindow {
+    ui::WindowInput input;  // its context is the window's ImGui context
+    WindowRecord* record = nullptr;
+    ui::InterfaceRenderer renderer;
+    bool rendererReady = false;
+    float contentScale = 1;
+    bool contentScaleChanged = false;
+    bool overlay = false;
+};
+
+// The interface record of one of the App's windows.
+UiWindow& UiWindowOf(const WindowRecord& record);
+
+bool InitLauncherUi(App& app, WindowRecord& record, std::string& error);
+void SetWindowIcons(GLFWwindow* window);
+// The system's fallback faces: the interface face, then the fallbacks by script.
+std::vector<ui::FontFace> BuildFontFallbacks(bool bold);
+// scale: the interface scale the frame draws at (the fonts are rebaked for it when needed).
+void BeginUiFrame(App& app, UiWindow& window, float scale);
+void PresentUi(UiWindow& window);
+void ShutdownLauncherUi(WindowRecord& record);
+// At least 1.
+float ContentScaleOf(GLFWwindow* window);
+
+}  // namespace launcher

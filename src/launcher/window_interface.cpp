@@ -1,0 +1,151 @@
+#include "launcher/window_interface.hpp"
+
+#include "app/app.hpp"
+#include "launcher/app_host.hpp"
+#include "launcher/backdrops.hpp"
+#include "launcher/debug_view.hpp"
+#include "launcher/game_pictures.hpp"
+#include "launcher/in_game.hpp"
+#include "launcher/interface_frame.hpp"
+#include "launcher/interface_setup.hpp"
+#include "launcher/launcher_views.hpp"
+#include "ui/animation.hpp"
+#include "ui/fonts.hpp"
+#include "ui/palette.hpp"
+#include "ui/style.hpp"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+
+namespace launcher {
+
+namespace {
+
+constexpr double PictureSweepPeriod = 2.0;
+double gPicturesSwept = 0;
+
+void NoteFrame(App& app)
+{
+    BackdropFrame frame;
+    frame.now = app.Now();
+    frame.attached = app.attachedWindow.has_value();
+    frame.serial = static_cast<uint64_t>(app.latestFrame.serial);
+    frame.gameInFront = app.gameInFront;
+    NoteBackdropFrame(frame);
+}
+
+ImVec2 WindowSize(GLFWwindow* window)
+{
+    int width = 0, height = 0;
+    glfwGetWindowSize(window, &width, &height);
+    return ImVec2(static_cast<float>(width), static_cast<float>(height));
+}
+
+// The in-game tray and its sheets, while the menu is open or closing.
+void DrawMenu(App& app, float scale)
+{
+    if (app.menuOpen) CaptureShortcutKey(app, app.overlay.window);
+    RunInterfaceFrame(app, true, [&](Model& model, Host& host) {
+        model.menu_key = app.ShortcutText(1);
+        model.menu_closing = app.menuClosing;
+        if (app.attachedWindow) model.status.detail.clear();
+        if (!DrawLauncherViews(model, host, scale, 1)) {
+            app.menuClosing = false;
+            ResetViewState(1);
+        }
+    });
+}
+
+class ProgramWindows final : public AppInterface {
+public:
+    bool InitWindow(App& app, WindowRecord& window, std::string& error) override
+    {
+        return InitLauncherUi(app, window, error);
+    }
+    void SetWindowIcons(GLFWwindow* window) override { launcher::SetWindowIcons(window); }
+    void DrawLauncherFrame(App& app) override
+    {
+        UiWindow& window = UiWindowOf(app.launcher);
+        BeginUiFrame(app, window, window.contentScale);
+        DrawLauncher(app);
+        PresentUi(window);
+    }
+    void DrawMenuBackdrop(App& app, VkCommandBuffer commands, const GpuImage& picture, bool screenshotFrame) override
+    {
+        launcher::DrawMenuBackdrop(app, commands, picture, screenshotFrame);
+    }
+    void DrawOverlayFrame(App& app) override
+    {
+        UiWindow& window = UiWindowOf(app.overlay);
+        BeginUiFrame(app, window, InGameUiScale(app, WindowSize(app.overlay.window)));
+        DrawOverlayUi(app);
+        const ImGuiIO& io = ImGui::GetIO();
+        app.interfaceWheel = io.MouseWheel;
+        app.interfaceItemActive = ImGui::IsAnyItemActive();
+        app.interfaceWantsMouse = io.WantCaptureMouse;
+        app.interfaceWantsText = io.WantTextInput;
+        PresentUi(window);
+    }
+    void ResetOverlayMenu(App& app) override { launcher::ResetOverlayMenu(app); }
+    void ReleaseMenuInput(App& app) override { launcher::ReleaseMenuInput(app); }
+    void ReleaseBackdrops() override { launcher::ReleaseBackdrops(); }
+    void ShutdownWindow(WindowRecord& window) override { ShutdownLauncherUi(window); }
+};
+
+}  // namespace
+
+AppInterface& ProgramInterface()
+{
+    static ProgramWindows windows;
+    return windows;
+}
+
+void DrawLauncher(App& app)
+{
+    const double now = app.Now();
+    if (now - gPicturesSwept > PictureSweepPeriod) {
+        gPicturesSwept = now;
+        ForgetPictures([](const std::string&) { return true; });
+    }
+    CaptureShortcutKey(app, app.launcher.window);
+    const float scale = UiWindowOf(app.launcher).contentScale;
+    RunInterfaceFrame(app, false, [&](Model& model, Host& host) { DrawLauncherViews(model, host, scale, 0); });
+    app.launcherRedrawNow = ui::IsAnimating();
+}
+
+void DrawMenuBackdrop(App& app, VkCommandBuffer commands, const GpuImage& picture, bool screenshotFrame)
+{
+    NoteFrame(app);
+    const ImVec2 size = WindowSize(app.overlay.window);
+    BackdropWish wish;
+    wish.blur = app.menuOpen || app.menuClosing;
+    wish.screenshot = screenshotFrame;
+    wish.blurScale = InGameUiScale(app, ImVec2(std::max(1.0f, size.x), std::max(1.0f, size.y)));
+    wish.windowWidth = static_cast<uint32_t>(std::max(1.0f, size.x));
+    UpdateBackdrops(commands, picture, app.latestFrame.sdrWhite, wish);
+}
+
+void DrawOverlayUi(App& app)
+{
+    app.hoveredSetting = nullptr;
+    app.activeSetting = nullptr;
+    if (app.menuOpen && !app.toastDetail.empty()) app.toastExpiry = 0;
+    const float scale = InGameUiScale(app, ImGui::GetIO().DisplaySize);
+    DrawAddonOverlays(app, scale);
+    if (scale <= 0) {
+        if (app.menuClosing) ResetOverlayMenu(app);
+        return;
+    }
+    if (app.menuOpen || app.menuClosing) DrawMenu(app, scale);
+    ui::Scale = scale;
+    ui::BaseStyle(ImGui::GetStyle());
+    ui::PushFont(14.5f, false);
+    DrawMaskPicture(app);
+    DrawToast(app);
+    DrawDebugInfo(app, scale / app.settings.MenuScale);
+    ui::PopFont();
+}
+
+}  // namespace launcher

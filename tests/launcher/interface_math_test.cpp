@@ -1,0 +1,211 @@
+// The arithmetic of the launcher's interface that needs no window: picture scaling and colours,
+// the in-game scale, the preview size, the backdrops' freshness rule, the clamps of what add-ons
+// draw and the debug panel's text size.
+
+#include "launcher/backdrops.hpp"
+#include "launcher/debug_view.hpp"
+#include "launcher/game_pictures.hpp"
+#include "launcher/in_game.hpp"
+#include "launcher/launcher_views.hpp"
+#include "support/ui_harness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using launcher::DownscalePicture;
+
+std::vector<uint8_t> Solid(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < width * height; ++i) pixels.insert(pixels.end(), {r, g, b, a});
+    return pixels;
+}
+
+TEST(DownscalePicture, AveragesBoxesWeightedByAlpha)
+{
+    // 2 x 1 into 1 x 1: a red pixel at alpha 255 and a blue one at alpha 85.
+    const std::vector<uint8_t> pair = {255, 0, 0, 255, 0, 0, 255, 85};
+    EXPECT_EQ(DownscalePicture(pair.data(), 2, 1, 1), (std::vector<uint8_t>{191, 0, 63, 170}));
+
+    // 512 x 512 into 32: each output pixel is the mean of a 16 x 16 box.
+    std::vector<uint8_t> icon = Solid(512, 512, 0, 0, 0, 0);
+    for (int y = 16; y < 32; ++y)
+        for (int x = 0; x < 16; ++x) {
+            uint8_t* pixel = &icon[(static_cast<size_t>(y) * 512 + x) * 4];
+            pixel[0] = 200;
+            pixel[1] = 100;
+            pixel[2] = 50;
+            pixel[3] = x < 8 ? 255 : 0;  // half the box opaque
+        }
+    const std::vector<uint8_t> small = DownscalePicture(icon.data(), 512, 512, 32);
+    ASSERT_EQ(small.size(), 32u * 32u * 4u);
+    const uint8_t* box = &small[(1 * 32 + 0) * 4];
+    EXPECT_EQ(std::vector<uint8_t>(box, box + 4), (std::vector<uint8_t>{200, 100, 50, 127}));
+    // A fully transparent box gives colour 0 and alpha 0, whatever colour its pixels have.
+    EXPECT_EQ(std::vector<uint8_t>(small.begin(), small.begin() + 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+TEST(DownscalePicture, RepeatsPixelsOfASmallerSourceAndStretchesToTheSquare)
+{
+    const std::vector<uint8_t> two = {10, 20, 30, 255, 40, 50, 60, 255};  // 2 x 1
+    const std::vector<uint8_t> big = DownscalePicture(two.data(), 2, 1, 4);
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(big[(row * 4 + 1) * 4], 10) << row;
+        EXPECT_EQ(big[(row * 4 + 2) * 4], 40) << row;
+    }
+}
+
+TEST(GamePictures, AverageColourIsWeightedByAlphaAndOpaque)
+{
+    const std::vector<uint8_t> pixels = {255, 0, 0, 255, 0, 255, 0, 0};
+    EXPECT_EQ(launcher::AverageColor(pixels), IM_COL32(255, 0, 0, 255));
+    EXPECT_EQ(launcher::AverageColor(Solid(2, 2, 9, 9, 9, 0)), 0u);
+}
+
+TEST(GamePictures, TheProgramsLogoDecodesAndUnknownSourcesGiveNothing)
+{
+    int width = 0, height = 0;
+    EXPECT_EQ(launcher::LoadPictureSource("logo", width, height).size(), 512u * 512u * 4u);
+    EXPECT_EQ(width, 512);
+    EXPECT_TRUE(launcher::LoadPictureSource("/nonexistent/folder", width, height).empty());
+    // Only ".exe" and ".EXE" name programs; "a.Exe" is read as a picture file and fails.
+    EXPECT_TRUE(launcher::LoadPictureSource("/nonexistent/a.Exe", width, height).empty());
+    EXPECT_TRUE(launcher::DecodePicture("/nonexistent/b.png", 48).pixels.empty());
+}
+
+TEST(GamePictures, SizesOutsideOneTo1024PixelsStartNothing)
+{
+    UiHarness ui;
+    ui.Frame([] {
+        EXPECT_EQ(launcher::PictureTexture("logo", 0), nullptr);
+        EXPECT_EQ(launcher::PictureTexture("logo", 1025), nullptr);
+        EXPECT_FALSE(launcher::CurrentPictures().pictures.at({"logo", 0}).decodeStarted);
+        EXPECT_FALSE(launcher::CurrentPictures().pictures.at({"logo", 1025}).decodeStarted);
+        // Two sizes of one picture are two entries; without an open frame nothing is uploaded.
+        EXPECT_EQ(launcher::PictureTexture("logo", 48), nullptr);
+        EXPECT_EQ(launcher::PictureTexture("logo", 96), nullptr);
+        EXPECT_TRUE(launcher::CurrentPictures().pictures.at({"logo", 48}).decodeStarted);
+        EXPECT_TRUE(launcher::CurrentPictures().pictures.at({"logo", 96}).decodeStarted);
+        EXPECT_EQ(launcher::PictureColor("logo"), 0u);
+    });
+    launcher::RemovePictureSet(ui.Context());
+}
+
+TEST(InGameScale, FollowsTheDisplayAndTheMenuSize)
+{
+    struct Case {
+        float content;
+        ImVec2 size;
+        float menu;
+        float expected;
+    };
+    const Case cases[] = {
+        {1, {1920, 1080}, 1, 1.0f},    {1, {1280, 720}, 1, 0.75f},  {1, {3840, 2160}, 1, 2.0f},
+        {1, {1920, 1080}, 1.5f, 1.5f}, {2, {3840, 2160}, 1, 2.0f},  {1, {0, 1080}, 1, 0.0f},
+        {1, {300, 1080}, 1, 0.75f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(launcher::InGameScale(c.content, c.size, c.menu), c.expected, 1e-5f) << c.size.x << "x" << c.size.y;
+}
+
+TEST(Backdrops, ThePreviewIsReducedByAtLeastTwoToAbout1280Pixels)
+{
+    const std::pair<uint32_t, uint32_t> cases[] = {{3840, 3}, {1920, 2}, {1280, 2}, {2561, 3}, {640, 2}, {7680, 6}};
+    for (const auto& [width, divisor] : cases) EXPECT_EQ(launcher::PreviewDivisor(width), divisor) << width;
+}
+
+// Only the live blur follows the current picture: the preview and the screenshot's copy keep
+// their last picture until they are made again (as first written, the screenshot's flying
+// picture vanished after one frame and the preview flickered).
+TEST(Backdrops, OnlyTheBlurGoesStaleWithANewerPicture)
+{
+    launcher::BackdropTarget target;
+    target.ready = true;
+    target.serial = 7;
+    launcher::BackdropFrame frame;
+    frame.attached = true;
+    frame.serial = 8;
+    ImGuiContext* context = reinterpret_cast<ImGuiContext*>(0x10);
+    EXPECT_FALSE(launcher::BackdropShowable(target, launcher::MenuBlur, frame, context));
+    EXPECT_TRUE(launcher::BackdropShowable(target, launcher::LivePreview, frame, context));
+    EXPECT_TRUE(launcher::BackdropShowable(target, launcher::ScreenshotCopy, frame, context));
+    frame.serial = 7;
+    EXPECT_TRUE(launcher::BackdropShowable(target, launcher::MenuBlur, frame, context));
+    // Nothing without a game, before the first success, or in another context than the owner's.
+    frame.attached = false;
+    EXPECT_FALSE(launcher::BackdropShowable(target, launcher::LivePreview, frame, context));
+    frame.attached = true;
+    target.texture = reinterpret_cast<ImTextureID>(5);
+    target.owner = reinterpret_cast<ImGuiContext*>(0x20);
+    EXPECT_FALSE(launcher::BackdropShowable(target, launcher::LivePreview, frame, context));
+    target.owner = context;
+    target.ready = false;
+    EXPECT_FALSE(launcher::BackdropShowable(target, launcher::ScreenshotCopy, frame, context));
+}
+
+TEST(AddonDrawing, ArgumentsAreClamped)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FLOAT_EQ(launcher::AddonRounding(50, 20, 10), 5);
+    EXPECT_FLOAT_EQ(launcher::AddonRounding(-3, 20, 10), 0);
+    EXPECT_FLOAT_EQ(launcher::AddonRounding(2, 20, 10), 2);
+    EXPECT_FLOAT_EQ(launcher::AddonTextSize(1000, 1080), 270);
+    EXPECT_FLOAT_EQ(launcher::AddonTextSize(0.2f, 1080), 1);
+    EXPECT_FLOAT_EQ(launcher::AddonTextSize(12, 2), 1);
+    EXPECT_FLOAT_EQ(launcher::AddonTextSize(nan, 1080), 0);
+    EXPECT_EQ(launcher::AddonColour(0x11223344), IM_COL32(0x11, 0x22, 0x33, 0x44));
+}
+
+TEST(AddonDrawing, DrawsInDisplayPixelsAndIgnoresDegenerateShapes)
+{
+    UiHarness ui;
+    ui.Frame([] {
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        const launcher::AddonCanvas canvas{list, 2, 1080};
+        const int before = list->VtxBuffer.Size;
+        launcher::AddonRect(canvas, 10, 10, 0, 5, 0xFF0000FF, 0, 0);
+        launcher::AddonRect(canvas, 10, 10, 5, std::numeric_limits<float>::infinity(), 0xFF0000FF, 0, 0);
+        launcher::AddonCircle(canvas, 1, 1, -2, 0xFF0000FF, 0);
+        launcher::AddonText(canvas, 1, 1, 12, 0xFFFFFFFF, nullptr);
+        EXPECT_EQ(list->VtxBuffer.Size, before);
+        launcher::AddonRect(canvas, 10, 20, 20, 10, 0x00FF00FF, 0, 0);
+        ASSERT_GT(list->VtxBuffer.Size, before);
+        const ImRect bounds = UiHarness::Bounds(std::vector<ImDrawVert>(list->VtxBuffer.begin() + before, list->VtxBuffer.end()));
+        EXPECT_FLOAT_EQ(bounds.Min.x, 20);
+        EXPECT_FLOAT_EQ(bounds.Min.y, 40);
+        EXPECT_FLOAT_EQ(bounds.Max.x, 60);
+        EXPECT_FLOAT_EQ(bounds.Max.y, 60);
+        EXPECT_FLOAT_EQ(launcher::AddonTextWidth(canvas, std::numeric_limits<float>::quiet_NaN(), "text"), 0);
+        EXPECT_FLOAT_EQ(launcher::AddonTextWidth(canvas, 20, nullptr), 0);
+        EXPECT_GT(launcher::AddonTextWidth(canvas, 20, "text"), 0);
+    });
+}
+
+TEST(DebugPanel, TheTextSizeStaysWithin70And250Percent)
+{
+    const std::pair<int, int> cases[] = {{40, 70}, {400, 250}, {100, 100}, {70, 70}, {250, 250}, {-5, 70}};
+    for (const auto& [stored, drawn] : cases) EXPECT_EQ(debug_view::ClampedTextSize(stored), drawn) << stored;
+}
+
+TEST(LauncherWindow, NoPictureColumnBelow920DesignUnits)
+{
+    struct Case {
+        float available;
+        float scale;
+        bool wide;
+        float picture;
+    };
+    const Case cases[] = {{919, 1, false, 560}, {920, 1, true, 560}, {1500, 1, true, 720},
+                          {1839, 2, false, 1120}, {1840, 2, true, 1120}, {1000, 1, true, 600}};
+    for (const Case& c : cases) {
+        const launcher::PageColumns columns = launcher::PageColumnsFor(c.available, c.scale);
+        EXPECT_EQ(columns.wide, c.wide) << c.available;
+        EXPECT_FLOAT_EQ(columns.pictureTarget, c.picture) << c.available;
+    }
+}
+
+}  // namespace

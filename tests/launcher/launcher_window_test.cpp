@@ -1,0 +1,421 @@
+// Corvanta as a user sees it, under Xvfb with a window manager on lavapipe with the validation
+// layer on: the launcher window with its shelf, game page and sheets, clicked and typed at with
+// XTest; and the in-game menu over a stand-in game. Screenshots are saved in the build folder.
+
+// The launcher's headers come before Xlib's, whose Status macro would rename the Model's record.
+#include "launcher/launcher_views.hpp"
+#include "support/ui_harness.hpp"
+#include "ui/buttons.hpp"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/temp_folder.hpp"
+#include "support/local_http_server.hpp"
+#include "support/running_program.hpp"
+#include "support/test_files.hpp"
+#include "support/test_window.hpp"
+#include "support/window_manager.hpp"
+#include "support/xvfb_display.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadAll;
+using testing_support::RunningProgram;
+using testing_support::WaitFor;
+using testing_support::WriteFile;
+
+constexpr uint32_t LogoColour = 0x28A0DC;  // the logo.png of the first game
+constexpr uint32_t Background = 0x0B0B0C;
+
+const char* const InvertEffect = R"(
+texture2D BackBufferTex : COLOR;
+sampler2D BackBuffer { Texture = BackBufferTex; MinFilter = POINT; MagFilter = POINT; };
+float4 InvertPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target
+{
+    return float4(1.0 - tex2Dfetch(BackBuffer, int2(position.xy)).rgb, 1.0);
+}
+technique Invert { pass { VertexShader = FullscreenVS; PixelShader = InvertPS; } }
+)";
+
+// A window's pixels as 0xRRGGBB, row by row.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    void Save(const std::string& name) const
+    {
+        std::vector<uint8_t> rgb;
+        for (uint32_t pixel : pixels) rgb.insert(rgb.end(), {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)});
+        stbi_write_png((fs::path(CORVANTA_BINARY_DIR) / name).c_str(), width, height, 3, rgb.data(), width * 3);
+    }
+};
+
+bool Near(uint32_t actual, uint32_t expected, int tolerance)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int a = static_cast<int>((actual >> shift) & 0xFF), e = static_cast<int>((expected >> shift) & 0xFF);
+        if (std::abs(a - e) > tolerance) return false;
+    }
+    return true;
+}
+
+std::string Hex(uint32_t colour)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%06X", colour);
+    return text;
+}
+
+// 0xRRGGBB of an ImGui colour.
+uint32_t Rgb(ImU32 colour)
+{
+    return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
+
+std::vector<uint8_t> SolidPng(uint32_t rgb, int side)
+{
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < side * side; ++i)
+        pixels.insert(pixels.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255});
+    std::vector<uint8_t> png;
+    stbi_write_png_to_func([](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<uint8_t>*>(context);
+        out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    }, &png, side, side, 4, pixels.data(), side * 4);
+    return png;
+}
+
+class LauncherWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        xvfb_ = std::make_unique<XvfbDisplay>();
+        if (!xvfb_->Start(suiteError_)) return;
+        display_ = XOpenDisplay(nullptr);
+        manager_ = std::make_unique<testing_support::WindowManager>();
+        if (display_ == nullptr || !manager_->Start(display_)) suiteError_ = "the window manager did not start";
+    }
+    static void TearDownTestSuite()
+    {
+        manager_.reset();
+        if (display_ != nullptr) XCloseDisplay(display_);
+        display_ = nullptr;
+        xvfb_.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(suiteError_, "");
+        fs::create_directories(data_);
+        fs::copy_file(CORVANTA_BINARY_DIR "/corvanta", program_);
+        WriteFile(data_ / "lumivane-shaders" / "Shaders" / "Invert.fx", testing_support::FullscreenVS + InvertEffect);
+        WriteFile(data_ / "presets" / "Invert.ini", "Techniques=Invert@Invert.fx\n");
+        WriteFile(data_ / "presets" / "Test Game" / "Bright.ini", "Techniques=Invert@Invert.fx\n");
+        const std::vector<uint8_t> logo = SolidPng(LogoColour, 64);
+        WriteFile(data_ / "presets" / "Test Game" / "logo.png", std::string(logo.begin(), logo.end()));
+        WriteFile(data_ / "Corvanta.ini", "[GENERAL]\r\nPresetPath=presets/Invert.ini\r\n");
+        WriteFile(data_ / "games.ini",
+                  "[Games]\r\nCount=3\r\n\r\n[Game0]\r\nExecutable=corvanta_test_window\r\nName=Test Game\r\nEnabled=1\r\n"
+                  "\r\n[Game1]\r\nExecutable=second_game\r\nName=Second Game\r\nEnabled=1\r\n"
+                  "\r\n[Game2]\r\nExecutable=third_game\r\nName=Third Game\r\nEnabled=0\r\n");
+    }
+
+    void Start()
+    {
+        program_run_ = std::make_unique<RunningProgram>(program_, home_, std::vector<std::string>{},
+                                                        root_.path() / "output.txt",
+                                                        std::vector<std::string>{"CORVANTA_ONLINE_SERVER=" + online_.Url("")},
+                                                        true);
+    }
+    std::string Log() const { return ReadAll(data_ / "Corvanta.log"); }
+
+    // The first viewable window with the name, searched from the root.
+    static Window FindWindow(Window parent, const char* name)
+    {
+        Window root = 0, up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, parent, &root, &up, &children, &count)) return 0;
+        Window found = 0;
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            char* title = nullptr;
+            XWindowAttributes attributes{};
+            if (XFetchName(display_, children[i], &title) && title != nullptr) {
+                if (std::strcmp(title, name) == 0 && XGetWindowAttributes(display_, children[i], &attributes) &&
+                    attributes.map_state == IsViewable)
+                    found = children[i];
+                XFree(title);
+            }
+            if (found == 0) found = FindWindow(children[i], name);
+        }
+        if (children != nullptr) XFree(children);
+        return found;
+    }
+    static Picture Capture(Window window)
+    {
+        Picture picture;
+        XWindowAttributes attributes{};
+        XSync(display_, False);
+        if (!XGetWindowAttributes(display_, window, &attributes)) return picture;
+        XImage* image = XGetImage(display_, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+        if (image == nullptr) return picture;
+        picture.width = attributes.width;
+        picture.height = attributes.height;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                picture.pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+        XDestroyImage(image);
+        return picture;
+    }
+    // Waits until the window's picture meets the condition, then for the sheets' springs to
+    // settle; the picture taken then (or the last one, when the condition was never met).
+    static Picture WaitForPicture(Window window, const std::function<bool(const Picture&)>& condition, bool& met)
+    {
+        Picture picture;
+        met = WaitFor([&] {
+            picture = Capture(window);
+            return picture.width > 0 && condition(picture);
+        }, 20000);
+        if (!met) return picture;
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        Picture settled = Capture(window);
+        met = condition(settled);
+        return settled;
+    }
+    static void ClickAt(Window window, int x, int y)
+    {
+        Window child = 0;
+        int rootX = 0, rootY = 0;
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(display_, -1, rootX, rootY, 0);
+        XSync(display_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        XTestFakeButtonEvent(display_, 1, True, 0);
+        XSync(display_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        XTestFakeButtonEvent(display_, 1, False, 0);
+        XSync(display_, False);
+    }
+    static void PressKey(KeySym key, KeySym modifier = 0)
+    {
+        if (modifier != 0) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, modifier), True, 0);
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, 0);
+        XSync(display_, False);
+        // Held over a few frames, as a hand would.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, 0);
+        if (modifier != 0) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, modifier), False, 0);
+        XSync(display_, False);
+    }
+
+    static inline std::unique_ptr<XvfbDisplay> xvfb_;
+    static inline std::unique_ptr<testing_support::WindowManager> manager_;
+    static inline Display* display_ = nullptr;
+    static inline std::string suiteError_;
+
+    testing_support::LocalHttpServer online_{[](const std::string&) { return testing_support::Reply(204, ""); }};
+    TempFolder root_;
+    const fs::path home_ = root_.path();
+    const fs::path data_ = root_.path() / "Corvanta";
+    const fs::path program_ = data_ / "corvanta";
+    std::unique_ptr<RunningProgram> program_run_;
+};
+
+// Where the navigation's buttons and the Settings tabs are, measured with the program's fonts.
+struct Measures {
+    float settings = 0;  // the Settings button's width
+    float addons = 0;
+    std::vector<float> tabs;  // each tab's width in the Settings header
+};
+
+Measures Measure()
+{
+    Measures measures;
+    UiHarness ui;
+    ui.Frame([&] {
+        measures.settings = launcher::NavButtonWidth("Settings", 3, "");
+        measures.addons = launcher::NavButtonWidth("Add-ons", 2, "");
+        for (const char* tab : {"General", "Performance", "Shortcuts", "Discord", "About"})
+            measures.tabs.push_back(ui::SegmentedChoiceWidth({tab}, false));
+    });
+    return measures;
+}
+
+// The middles of the runs of rows in the column whose colour is near the given one.
+std::vector<int> RunsInColumn(const Picture& picture, int x, uint32_t colour, int tolerance)
+{
+    std::vector<int> runs;
+    int start = -1;
+    for (int y = 0; y <= picture.height; ++y) {
+        const bool inside = y < picture.height && Near(picture.At(x, y), colour, tolerance);
+        if (inside && start < 0) start = y;
+        if (!inside && start >= 0) {
+            if (y - start >= 8) runs.push_back((start + y) / 2);
+            start = -1;
+        }
+    }
+    return runs;
+}
+
+TEST_F(LauncherWindowTest, TheLauncherShowsItsGamesPagesAndSettings)
+{
+    Start();
+    Window launcher = 0;
+    ASSERT_TRUE(WaitFor([&] { return (launcher = FindWindow(DefaultRootWindow(display_), "Corvanta")) != 0; }, 30000))
+        << Log();
+    // Title, shelf and status card at known points: the BETA badge beside the logo; the first
+    // game's tile with its logo.png and, around it, the colour made from the picture's average;
+    // the status card, since no game runs.
+    const uint32_t tileEdge = Rgb(launcher::GameColor(IM_COL32(0x28, 0xA0, 0xDC, 0xFF), "corvanta_test_window"));
+    bool shown = false;
+    // The page and the picture beside it slide in: the picture's middle shows the logo once they
+    // have settled.
+    const Picture window = WaitForPicture(launcher, [&](const Picture& p) {
+        return Near(p.At(86, 26), 0xF8E44C, 8) && Near(p.At(86, 93), LogoColour, 6) && Near(p.At(55, 93), tileEdge, 8) &&
+               Near(p.At(887, 425), LogoColour, 6);
+    }, shown);
+    window.Save("launcher-window.png");
+    ASSERT_TRUE(shown) << "see launcher-window.png: badge " << Hex(window.At(86, 26)) << ", tile "
+                       << Hex(window.At(86, 93)) << ", tile edge " << Hex(window.At(55, 93)) << " for " << Hex(tileEdge);
+    EXPECT_EQ(window.width, 1120);
+    EXPECT_GT((window.At(61, 26) & 0xFF), 0xC0u) << "the logo's white centre";
+    EXPECT_TRUE(Near(window.At(60, 200), 0x131315, 3)) << "status card " << Hex(window.At(60, 200));
+    EXPECT_TRUE(Near(window.At(10, 400), Background, 1));
+
+    const Measures measures = Measure();
+    // Messages, left of Settings at the navigation's right end.
+    const int navigationEnd = 1120 - 48;
+    ClickAt(launcher, navigationEnd - static_cast<int>(measures.settings + measures.addons + 2 * 9.6f) - 20, 26);
+    bool dimmed = false;
+    const Picture messages = WaitForPicture(launcher, [&](const Picture& p) { return Near(p.At(10, 400), 0x040405, 2); }, dimmed);
+    messages.Save("launcher-messages.png");
+    EXPECT_TRUE(dimmed) << Hex(messages.At(10, 400));
+    PressKey(XK_Escape);
+    bool closed = false;
+    WaitForPicture(launcher, [&](const Picture& p) { return Near(p.At(10, 400), Background, 1); }, closed);
+    EXPECT_TRUE(closed);
+
+    // Settings: the General tab's switches; the second one that is on is "Save changes
+    // automatically", and clicking it changes Corvanta.ini.
+    ClickAt(launcher, navigationEnd - 30, 26);
+    bool settingsShown = false;
+    const uint32_t on = 0xF4F4F5;
+    std::vector<int> switches;
+    // Below the header, whose Done button is as white as a switch that is on.
+    const auto onSwitches = [&](const Picture& p) {
+        std::vector<int> runs = RunsInColumn(p, 848, on, 6);
+        runs.erase(std::remove_if(runs.begin(), runs.end(), [](int y) { return y < 130; }), runs.end());
+        return runs;
+    };
+    const Picture settings = WaitForPicture(launcher, [&](const Picture& p) {
+        switches = onSwitches(p);
+        return Near(p.At(10, 400), 0x040405, 2) && switches.size() >= 3;
+    }, settingsShown);
+    settings.Save("launcher-settings.png");
+    ASSERT_TRUE(settingsShown) << "see launcher-settings.png";
+    ClickAt(launcher, 858, switches[1]);
+    EXPECT_TRUE(WaitFor([&] { return ReadAll(data_ / "Corvanta.ini").find("AutoSavePresets=0") != std::string::npos; }, 10000))
+        << ReadAll(data_ / "Corvanta.ini");
+    bool switched = false;
+    const Picture switchedOff = WaitForPicture(launcher, [&](const Picture& p) {
+        return onSwitches(p).size() == switches.size() - 1;
+    }, switched);
+    switchedOff.Save("launcher-settings-switched.png");
+    EXPECT_TRUE(switched);
+
+    // The other tabs, left to right in the framed row at the header's top.
+    const float tabsLeft = 192 + 22.4f + 3.2f;
+    const int tabsMiddle = 52 + 22 + 21;
+    float left = tabsLeft;
+    const char* const names[5] = {"general", "performance", "shortcuts", "discord", "about"};
+    for (size_t tab = 0; tab < measures.tabs.size(); ++tab) {
+        if (tab > 0) {
+            ClickAt(launcher, static_cast<int>(left + measures.tabs[tab] / 2), tabsMiddle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            Capture(launcher).Save(std::string("launcher-settings-") + names[tab] + ".png");
+        }
+        left += measures.tabs[tab];
+    }
+    PressKey(XK_Escape);
+    WaitForPicture(launcher, [&](const Picture& p) { return Near(p.At(10, 400), Background, 1); }, closed);
+    EXPECT_TRUE(closed);
+
+    // The add tile after the three games opens the window picker.
+    ClickAt(launcher, 42 + 6 + 88 + 72 + 72 + 3 + 27, 93);
+    bool picker = false;
+    const Picture pickerPicture = WaitForPicture(launcher, [&](const Picture& p) { return Near(p.At(10, 400), 0x040405, 2); }, picker);
+    pickerPicture.Save("launcher-picker.png");
+    EXPECT_TRUE(picker);
+    PressKey(XK_Escape);
+    WaitForPicture(launcher, [&](const Picture& p) { return Near(p.At(10, 400), Background, 1); }, closed);
+    EXPECT_TRUE(closed);
+
+    EXPECT_EQ(Log().find("Vulkan validation:"), std::string::npos) << Log();
+    program_run_->Signal(SIGINT);
+    EXPECT_EQ(program_run_->Wait(15000), 0);
+}
+
+// With the game attached: the menu's hint as a toast, then the menu opened by its shortcut over
+// the game with the blurred picture behind it and a toast at the top.
+TEST_F(LauncherWindowTest, TheMenuOpensOverTheGameWithItsBackdropAndToasts)
+{
+    testing_support::TestWindow game;
+    ASSERT_TRUE(game.Start("Test Game Window", 960, 600));
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return Log().find("Overlay placed: bounds=") != std::string::npos; }, 30000)) << Log();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = game.WindowId();
+    event.xclient.message_type = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display_);
+
+    Window overlay = 0;
+    ASSERT_TRUE(WaitFor([&] { return (overlay = FindWindow(DefaultRootWindow(display_), "Corvanta overlay")) != 0; }, 20000));
+    const uint32_t toast = Rgb(0xFF161414);
+    bool hint = false;
+    const Picture hinted = WaitForPicture(overlay, [&](const Picture& p) {
+        return p.width == 960 && Near(p.At(480, 533), toast, 3);
+    }, hint);
+    hinted.Save("overlay-hint.png");
+    EXPECT_TRUE(hint) << "see overlay-hint.png";
+
+    PressKey(XK_Home);
+    ASSERT_TRUE(WaitFor([&] { return Log().find("Menu opened.") != std::string::npos; }, 10000)) << Log();
+    PressKey(XK_F8, XK_Control_L);
+    bool menu = false;
+    const Picture opened = WaitForPicture(overlay, [&](const Picture& p) { return Near(p.At(480, 39), toast, 3); }, menu);
+    opened.Save("overlay-menu.png");
+    EXPECT_TRUE(menu) << "see overlay-menu.png";
+    // Behind the tray docked at the bottom, the picture's sharp column edge at x 480 is blurred
+    // into a run of colours.
+    std::set<uint32_t> across;
+    for (int x = 460; x <= 500; ++x) across.insert(opened.At(x, 500));
+    EXPECT_GE(across.size(), 8u) << "see overlay-menu.png";
+
+    EXPECT_EQ(Log().find("Vulkan validation:"), std::string::npos) << Log();
+    program_run_->Signal(SIGINT);
+    EXPECT_EQ(program_run_->Wait(15000), 0);
+}
+
+}  // namespace
