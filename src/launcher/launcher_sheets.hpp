@@ -51,6 +51,9 @@ float DrawSettingsSheet(const Model& model, Host& host, ImVec2 position, float w
 void DrawPerformanceSettings(RowLayout& layout, Host& host, const GameSettings& settings, std::optional<size_t> game,
                              const std::string& key);
 void DrawCustomRate(RowLayout& layout, Host& host, const GameSettings& settings, std::optional<size_t> game);
+// The frame-rate option shown: "Follow game", "120 FPS", "60 FPS" or, for any other limit or
+// while the box is open, "Custom" (3).
+int FrameRateChoice(int limit, bool entryOpen);
 // What leaving the custom frame-rate box with the text stores; none for no positive number.
 std::optional<int> CustomRateValue(const char* text);
 // The labels of the Settings tabs present for the Model, with their tab numbers.

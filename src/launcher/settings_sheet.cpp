@@ -157,6 +157,12 @@ std::vector<std::pair<int, std::string>> SettingsTabs(const Model& model)
     return tabs;
 }
 
+int FrameRateChoice(int limit, bool entryOpen)
+{
+    const int found = IndexOf(FrameRates, 3, limit);
+    return entryOpen || found < 0 ? 3 : found;
+}
+
 std::optional<int> CustomRateValue(const char* text)
 {
     char* end = nullptr;
@@ -253,10 +259,9 @@ void DrawPerformanceSettings(RowLayout& layout, Host& host, const GameSettings& 
                              const std::string& key)
 {
     ViewState& views = Views();
-    const int found = IndexOf(FrameRates, 3, settings.frame_rate_limit);
-    const int position = found < 0 ? 3 : found;
-    const bool open = (views.rateGame && *views.rateGame == key) || position == 3;
-    const int clicked = ChoiceRow(layout, "rate", "Frame rate", {"Follow game", "120 FPS", "60 FPS", "Custom"}, open ? 3 : position);
+    const bool open = (views.rateGame && *views.rateGame == key) || IndexOf(FrameRates, 3, settings.frame_rate_limit) < 0;
+    const int clicked = ChoiceRow(layout, "rate", "Frame rate", {"Follow game", "120 FPS", "60 FPS", "Custom"},
+                                  FrameRateChoice(settings.frame_rate_limit, open));
     if (clicked >= 0 && clicked <= 2) {
         CloseRateEntry();
         host.SetGameSetting(game, 0, FrameRates[clicked]);

@@ -95,6 +95,50 @@ TEST(GamePictures, SizesOutsideOneTo1024PixelsStartNothing)
     launcher::RemovePictureSet(ui.Context());
 }
 
+TEST(GamePictures, AtMostTwoDecodesRunAtOnce)
+{
+    UiHarness ui;
+    ui.Frame([] {
+        launcher::PictureTexture("logo", 300);
+        launcher::PictureTexture("logo", 301);
+        launcher::PictureTexture("logo", 302);
+    });
+    launcher::PictureSet& set = launcher::CurrentPictures();
+    EXPECT_TRUE(set.pictures.at({"logo", 300}).decodeStarted);
+    EXPECT_TRUE(set.pictures.at({"logo", 301}).decodeStarted);
+    EXPECT_FALSE(set.pictures.at({"logo", 302}).decodeStarted);
+    // Once one is done, the third starts on a later request.
+    set.pictures.at({"logo", 300}).decode.wait();
+    set.pictures.at({"logo", 301}).decode.wait();
+    ui.Frame([] { launcher::PictureTexture("logo", 302); });
+    EXPECT_TRUE(set.pictures.at({"logo", 302}).decodeStarted);
+    set.pictures.at({"logo", 302}).decode.wait();
+    launcher::RemovePictureSet(ui.Context());
+}
+
+TEST(GamePictures, TheSweepKeepsWhatIsDrawnAndForgetsTheRest)
+{
+    UiHarness ui;
+    const auto keepAll = [](const std::string&) { return true; };
+    ui.Frame([] {
+        launcher::PictureTexture("logo", 64);
+        launcher::PictureTexture("/nonexistent/picture.png", 64);
+    });
+    launcher::PictureSet& set = launcher::CurrentPictures();
+    set.pictures.at({"logo", 64}).decode.wait();
+    set.pictures.at({"/nonexistent/picture.png", 64}).decode.wait();
+    // Drawn since the last sweep: a finished decode waiting for a frame stays; a picture that
+    // could not be had (taken, no texture) goes and may be asked for again.
+    ui.Frame([] { EXPECT_EQ(launcher::PictureTexture("/nonexistent/picture.png", 64), nullptr); });
+    ui.Frame([&] { launcher::ForgetPictures(keepAll); });
+    EXPECT_EQ(set.pictures.count({"logo", 64}), 1u);
+    EXPECT_EQ(set.pictures.count({"/nonexistent/picture.png", 64}), 0u);
+    // Not drawn for a whole sweep period: released.
+    ui.Frame([&] { launcher::ForgetPictures(keepAll); });
+    EXPECT_TRUE(set.pictures.empty());
+    launcher::RemovePictureSet(ui.Context());
+}
+
 TEST(InGameScale, FollowsTheDisplayAndTheMenuSize)
 {
     struct Case {

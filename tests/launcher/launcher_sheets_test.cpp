@@ -171,6 +171,14 @@ TEST_F(SettingsRows, TypedRatesAreClampedAndATableRateClosesTheBox)
     EXPECT_FALSE(Views().rateGame.has_value());
 }
 
+TEST(CustomRate, TheTableRatesShowTheirOptionAndAnyOtherShowsCustom)
+{
+    const std::tuple<int, bool, int> cases[] = {{0, false, 0}, {120, false, 1}, {60, false, 2}, {90, false, 3},
+                                                {0, true, 3},  {120, true, 3},  {500, false, 3}};
+    for (const auto& [limit, open, choice] : cases)
+        EXPECT_EQ(launcher::FrameRateChoice(limit, open), choice) << limit << (open ? " open" : "");
+}
+
 TEST(CustomRate, ReadsWholePositiveNumbers)
 {
     const std::pair<const char*, std::optional<int>> cases[] = {

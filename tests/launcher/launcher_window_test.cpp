@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -200,6 +201,21 @@ protected:
         met = condition(settled);
         return settled;
     }
+    // Raises the window manager's frame around the window.
+    static void RaiseTopLevel(Window window)
+    {
+        for (;;) {
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return;
+            if (children != nullptr) XFree(children);
+            if (parent == root) break;
+            window = parent;
+        }
+        XRaiseWindow(display_, window);
+        XSync(display_, False);
+    }
     static void ClickAt(Window window, int x, int y)
     {
         Window child = 0;
@@ -238,6 +254,22 @@ protected:
     const fs::path program_ = data_ / "corvanta";
     std::unique_ptr<RunningProgram> program_run_;
 };
+
+// The sizes of the window's icons, from its _NET_WM_ICON property.
+std::vector<unsigned long> IconSizes(Display* display, Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20, False, XA_CARDINAL,
+                       &type, &format, &count, &after, &data);
+    std::vector<unsigned long> sizes;
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; data != nullptr && i + 1 < count; i += 2 + items[i] * items[i + 1]) sizes.push_back(items[i]);
+    if (data != nullptr) XFree(data);
+    return sizes;
+}
 
 // Where the navigation's buttons and the Settings tabs are, measured with the program's fonts.
 struct Measures {
@@ -296,6 +328,7 @@ TEST_F(LauncherWindowTest, TheLauncherShowsItsGamesPagesAndSettings)
     ASSERT_TRUE(shown) << "see launcher-window.png: badge " << Hex(window.At(86, 26)) << ", tile "
                        << Hex(window.At(86, 93)) << ", tile edge " << Hex(window.At(55, 93)) << " for " << Hex(tileEdge);
     EXPECT_EQ(window.width, 1120);
+    EXPECT_EQ(IconSizes(display_, launcher), (std::vector<unsigned long>{32, 64, 256}));
     EXPECT_GT((window.At(61, 26) & 0xFF), 0xC0u) << "the logo's white centre";
     EXPECT_TRUE(Near(window.At(60, 200), 0x131315, 3)) << "status card " << Hex(window.At(60, 200));
     EXPECT_TRUE(Near(window.At(10, 400), Background, 1));
@@ -412,6 +445,18 @@ TEST_F(LauncherWindowTest, TheMenuOpensOverTheGameWithItsBackdropAndToasts)
     std::set<uint32_t> across;
     for (int x = 460; x <= 500; ++x) across.insert(opened.At(x, 500));
     EXPECT_GE(across.size(), 8u) << "see overlay-menu.png";
+
+    // The launcher brought to the front shows the running game's page with the tray in its card.
+    PressKey(XK_Home);
+    Window launcher = FindWindow(DefaultRootWindow(display_), "Corvanta");
+    ASSERT_NE(launcher, 0u);
+    RaiseTopLevel(launcher);
+    bool running = false;
+    const Picture page = WaitForPicture(launcher, [&](const Picture& p) {
+        return Near(p.At(86, 26), 0xF8E44C, 8) && Near(p.At(887, 425), LogoColour, 6);
+    }, running);
+    page.Save("launcher-running-game.png");
+    EXPECT_TRUE(running) << "see launcher-running-game.png";
 
     EXPECT_EQ(Log().find("Vulkan validation:"), std::string::npos) << Log();
     program_run_->Signal(SIGINT);
