@@ -4,16 +4,15 @@
 #include "core/gpu/vulkan_context.hpp"
 #include "effects/builtin/backdrop_pass.hpp"
 #include "effects/image_decoding.hpp"
+#include "launcher/addon_install.hpp"
+#include "launcher/app_host.hpp"
 #include "launcher/backdrops.hpp"
 #include "launcher/game_pictures.hpp"
 #include "launcher/launcher_assets.hpp"
-#include "launcher/addon_install.hpp"
-#include "launcher/app_host.hpp"
 #include "launcher/launcher_state.hpp"
 #include "launcher/tray/tray.hpp"
 #include "platform/font_files.hpp"
 #include "ui/fonts.hpp"
-#include "ui/kit_state.hpp"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -163,13 +162,8 @@ void PresentUi(UiWindow& window)
 void ShutdownLauncherUi(WindowRecord& record)
 {
     UiWindow& window = UiWindowOf(record);
-    if (!record.target.overlay) {
-        std::vector<std::unique_ptr<AddonInstall>>& installs = TheLauncherState().installs;
-        for (const std::unique_ptr<AddonInstall>& install : installs) install->cancel = true;
-        for (const std::unique_ptr<AddonInstall>& install : installs)
-            if (install->thread.joinable()) install->thread.join();
-        installs.clear();
-    }
+    // An install's record cancels and waits for its worker as it goes.
+    if (!record.target.overlay) TheLauncherState().installs.clear();
     if (window.input.Context == nullptr) return;
     ImGui::SetCurrentContext(window.input.Context);
     if (gVulkan.device != VK_NULL_HANDLE) vkDeviceWaitIdle(gVulkan.device);

@@ -401,6 +401,38 @@ TEST_F(LauncherWindowTest, TheLauncherShowsItsGamesPagesAndSettings)
     WaitForPicture(launcher, [&](const Picture& p) { return Near(p.At(10, 400), Background, 1); }, closed);
     EXPECT_TRUE(closed);
 
+    // The Add-ons page, right of Messages.
+    ClickAt(launcher, navigationEnd - static_cast<int>(measures.settings + 9.6f) - 20, 26);
+    bool addons = false;
+    WaitForPicture(launcher, [&](const Picture& p) { return Near(p.At(10, 400), 0x040405, 2); }, addons)
+        .Save("launcher-addons.png");
+    EXPECT_TRUE(addons);
+    PressKey(XK_Escape);
+    WaitForPicture(launcher, [&](const Picture& p) { return Near(p.At(10, 400), Background, 1); }, closed);
+    EXPECT_TRUE(closed);
+
+    // Deleting the first preset from its tile's menu is asked first; Escape keeps it.
+    ClickAt(launcher, 328, 425);
+    std::optional<ImVec2> remove;
+    const uint32_t danger = 0xF87171;
+    WaitFor([&] {
+        const Picture menu = Capture(launcher);
+        for (int y = 425; y < 700 && !remove; ++y)
+            for (int x = 328; x < 600 && !remove; ++x)
+                if (Near(menu.At(x, y), danger, 12)) remove = ImVec2(static_cast<float>(x), static_cast<float>(y));
+        return remove.has_value();
+    }, 10000);
+    ASSERT_TRUE(remove) << "the preset menu shows no Delete";
+    ClickAt(launcher, static_cast<int>(remove->x) + 4, static_cast<int>(remove->y) + 2);
+    bool asked = false;
+    WaitForPicture(launcher, [&](const Picture& p) { return Near(p.At(10, 400), 0x040405, 2); }, asked)
+        .Save("launcher-confirm.png");
+    EXPECT_TRUE(asked);
+    PressKey(XK_Escape);
+    WaitForPicture(launcher, [&](const Picture& p) { return Near(p.At(10, 400), Background, 1); }, closed);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(fs::exists(data_ / "presets" / "Test Game" / "Bright.ini"));
+
     EXPECT_EQ(Log().find("Vulkan validation:"), std::string::npos) << Log();
     program_run_->Signal(SIGINT);
     EXPECT_EQ(program_run_->Wait(15000), 0);
@@ -445,6 +477,18 @@ TEST_F(LauncherWindowTest, TheMenuOpensOverTheGameWithItsBackdropAndToasts)
     std::set<uint32_t> across;
     for (int x = 460; x <= 500; ++x) across.insert(opened.At(x, 500));
     EXPECT_GE(across.size(), 8u) << "see overlay-menu.png";
+
+    // The tray's settings button, its Menu tab and the Games button there open the Games sheet
+    // over the game (where the tray lays them out at this size).
+    ClickAt(overlay, 699, 551);
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    ClickAt(overlay, 200, 197);
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    ClickAt(overlay, 565, 245);
+    bool games = false;
+    const Picture sheet = WaitForPicture(overlay, [&](const Picture& p) { return Near(p.At(212, 300), Rgb(0xFF161414), 3); }, games);
+    sheet.Save("overlay-games.png");
+    EXPECT_TRUE(games) << "see overlay-games.png";
 
     // The launcher brought to the front shows the running game's page with the tray in its card.
     PressKey(XK_Home);
