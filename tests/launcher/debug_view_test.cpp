@@ -125,4 +125,71 @@ TEST(DebugPanel, SitsInTheTopRightCornerAndHidesRowsByItsDots)
     EXPECT_EQ(host.calls[0].rfind("SetLines -shown,captured,", 0), 0u);
 }
 
+// The open panel in the top-right corner, dragged by its strip, its size grip and a row.
+class OpenPanel : public ::testing::Test {
+protected:
+    OpenPanel()
+    {
+        report.Rows = debug_view::BuildRows({});
+        report.Interactive = true;
+        ui.Frame(Draw());
+        panel = ImGui::FindWindowByName("##debug view");
+    }
+    std::function<void()> Draw()
+    {
+        return [this] { debug_view::DrawDebugView(report, host, 1); };
+    }
+    void Drag(ImVec2 from, ImVec2 to)
+    {
+        ui.MoveMouse(from);
+        ui.MouseDown();
+        ui.Frame(Draw());
+        for (int step = 1; step <= 4; ++step) {
+            ui.MoveMouse(ImVec2(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4));
+            ui.Frame(Draw());
+        }
+        ui.MouseUp();
+        ui.Frame(Draw());
+    }
+
+    UiHarness ui;
+    Report report;
+    CountingHost host;
+    ImGuiWindow* panel = nullptr;
+};
+
+TEST_F(OpenPanel, MovedItStoresFractionsAndAgainstTheRightEdgeOne)
+{
+    ASSERT_NE(panel, nullptr);
+    const ImVec2 strip(panel->Pos.x + panel->Size.x / 2, panel->Pos.y + 3);
+    Drag(strip, ImVec2(strip.x - 400, strip.y + 200));
+    ASSERT_EQ(host.calls.size(), 1u);
+    EXPECT_EQ(host.calls[0].rfind("MoveText 0.", 0), 0u) << host.calls[0];
+    EXPECT_NE(host.calls[0], "MoveText 1.000000 0.000000");
+    host.calls.clear();
+    ui.RunFor(0.5, Draw());  // not a double click
+    Drag(strip, ImVec2(strip.x + 300, strip.y));
+    EXPECT_EQ(host.calls, std::vector<std::string>{"MoveText 1.000000 0.000000"});
+}
+
+TEST_F(OpenPanel, TheCornerGripChangesTheTextSizeWithinItsLimits)
+{
+    // At the right edge the grip is the bottom-left corner; dragging it left grows the text.
+    const ImVec2 grip(panel->Pos.x + 5, panel->Pos.y + panel->Size.y - 5);
+    Drag(grip, ImVec2(grip.x - 2000, grip.y));
+    EXPECT_EQ(host.calls, std::vector<std::string>{"SetTextSize 250"});
+}
+
+TEST_F(OpenPanel, RowsMoveOnlyPastHalfTheirNeighbour)
+{
+    const float line = 18;
+    const ImVec2 first(panel->Pos.x + 60, panel->Pos.y + 12 + line / 2);
+    Drag(first, ImVec2(first.x, first.y + 3));
+    EXPECT_TRUE(host.calls.empty());
+    ui.RunFor(0.5, Draw());
+    Drag(first, ImVec2(first.x, first.y + line * 0.6f));
+    ASSERT_EQ(host.calls.size(), 1u);
+    EXPECT_EQ(host.calls[0].rfind("SetLines captured,shown,frame_time,", 0), 0u) << host.calls[0];
+}
+
 }  // namespace
