@@ -108,8 +108,8 @@ void AddonText(const AddonCanvas& canvas, float x, float y, float size, uint32_t
 {
     const float pixels = AddonTextSize(size, canvas.pictureHeight) * canvas.factor;
     if (text == nullptr || pixels == 0 || !Finite({x, y})) return;
-    canvas.drawList->AddText(ImGui::GetFont(), pixels, ImVec2(canvas.factor * x, canvas.factor * y), AddonColour(colour),
-                             text);
+    canvas.drawList->AddText(ImGui::GetFont(), pixels, ImVec2(canvas.factor * x, canvas.factor * y),
+                             AddonColour(colour), text);
 }
 
 float AddonTextWidth(const AddonCanvas& canvas, float size, const char* text)

@@ -55,7 +55,8 @@ void UpdatePreview(VkCommandBuffer commands, const GpuImage& picture, float sdrW
     const uint32_t width = std::max(1u, picture.width / divisor);
     const uint32_t height = std::max(1u, picture.height / divisor);
     // The launcher's frame may still be drawing the old picture.
-    const bool resized = preview.target.image.image != VK_NULL_HANDLE && (preview.width != width || preview.height != height);
+    const bool resized =
+        preview.target.image.image != VK_NULL_HANDLE && (preview.width != width || preview.height != height);
     if (resized) vkDeviceWaitIdle(gVulkan.device);
     preview.ready = EnsureSize(commands, preview, width, height) &&
                     backdrop::Downsample(commands, picture, preview.target, sdrWhite);
@@ -117,7 +118,8 @@ BackdropTarget& Backdrop(int kind)
 
 void UpdateBackdrops(VkCommandBuffer commands, const GpuImage& picture, float sdrWhite, const BackdropWish& wish)
 {
-    const bool preview = gFrame.now - gTargets[LivePreview].lastRequest < PreviewAskedWithin && gFrame.now >= gNextPreview;
+    const bool preview =
+        gFrame.now - gTargets[LivePreview].lastRequest < PreviewAskedWithin && gFrame.now >= gNextPreview;
     if ((!wish.blur && !preview && !wish.screenshot) || !gFrame.attached || picture.image == VK_NULL_HANDLE) return;
     backdrop::BeginFrame(commands);
     if (wish.blur) UpdateBlur(commands, picture, sdrWhite, wish);

@@ -39,9 +39,9 @@ void NoteBackdropFrame(const BackdropFrame& frame);
 
 // What the frame asks of the backdrops.
 struct BackdropWish {
-    bool blur = false;        // the menu is open or closing
-    bool screenshot = false;  // a screenshot is taken of this frame
-    float blurScale = 1;      // the in-game interface scale
+    bool blur = false;         // the menu is open or closing
+    bool screenshot = false;   // a screenshot is taken of this frame
+    float blurScale = 1;       // the in-game interface scale
     uint32_t windowWidth = 1;  // the overlay window, screen units
 };
 void UpdateBackdrops(VkCommandBuffer commands, const GpuImage& picture, float sdrWhite, const BackdropWish& wish);

@@ -58,8 +58,8 @@ debug_view::Statistics GatherStatistics(App& app)
     stats.pictureHeight = app.runtime.image_height;
     stats.effectResolution = app.effectResolution;
     for (const fx::Technique& technique : app.runtime.techniques)
-        stats.techniques.push_back({technique.label.empty() ? technique.name : technique.label, technique.enabled,
-                                    technique.gpu_ms});
+        stats.techniques.push_back(
+            {technique.label.empty() ? technique.name : technique.label, technique.enabled, technique.gpu_ms});
     stats.gpu = gVulkan.properties.deviceName;
     const App::PacingInfo pacing = app.GetPacingInfo();
     stats.frameRateLimit = pacing.frameRateLimit;
@@ -69,8 +69,7 @@ debug_view::Statistics GatherStatistics(App& app)
     stats.hdrPicture = pacing.hdrPicture;
     const size_t rates = std::min<uint64_t>(frames.samplesWritten, frames.samples.size());
     for (size_t i = 0; i < rates; ++i) {
-        const FrameStats::Sample& sample =
-            frames.samples[(frames.samplesWritten - rates + i) % frames.samples.size()];
+        const FrameStats::Sample& sample = frames.samples[(frames.samplesWritten - rates + i) % frames.samples.size()];
         stats.rateSamples.emplace_back(sample.renderRate, sample.captureRate);
     }
     const size_t works = std::min<uint64_t>(frames.updates, frames.recentWork.size());

@@ -46,10 +46,10 @@ Editing gEditing;
 
 // What one frame of the panel measures.
 struct Metrics {
-    float p = 1;      // panel scale
-    float o = 1;      // outline
-    float digit = 0;  // the widest digit
-    float line = 18;  // L
+    float p = 1;       // panel scale
+    float o = 1;       // outline
+    float digit = 0;   // the widest digit
+    float line = 18;   // L
     float offset = 0;  // t
     float fontSize = 15;
 };
@@ -61,7 +61,8 @@ bool IsDigit(char c)
 
 // Calls the work for each run of the text: every digit alone in a cell of the digit width, the
 // other characters together up to the next digit. Returns the width.
-float ForEachRun(const Metrics& m, std::string_view text, const std::function<void(float x, std::string_view run, float cell)>& work)
+float ForEachRun(const Metrics& m, std::string_view text,
+                 const std::function<void(float x, std::string_view run, float cell)>& work)
 {
     float x = 0;
     size_t start = 0;
@@ -84,7 +85,8 @@ float RunWidth(const Metrics& m, std::string_view text)
     return ForEachRun(m, text, nullptr);
 }
 
-void DrawOutlined(ImDrawList* drawList, const Metrics& m, ImVec2 position, std::string_view text, ImU32 colour, float alpha = 1)
+void DrawOutlined(ImDrawList* drawList, const Metrics& m, ImVec2 position, std::string_view text, ImU32 colour,
+                  float alpha = 1)
 {
     const ImU32 shadow = ui::WithAlpha(Black, alpha * alpha * alpha);
     const ImU32 ink = ui::WithAlpha(colour, alpha);
@@ -94,9 +96,10 @@ void DrawOutlined(ImDrawList* drawList, const Metrics& m, ImVec2 position, std::
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
                 if (dx != 0 || dy != 0)
-                    drawList->AddText(ImGui::GetFont(), m.fontSize, ImVec2(left + dx * m.o, position.y + dy * m.o), shadow,
-                                      run.data(), run.data() + run.size());
-        drawList->AddText(ImGui::GetFont(), m.fontSize, ImVec2(left, position.y), ink, run.data(), run.data() + run.size());
+                    drawList->AddText(ImGui::GetFont(), m.fontSize, ImVec2(left + dx * m.o, position.y + dy * m.o),
+                                      shadow, run.data(), run.data() + run.size());
+        drawList->AddText(ImGui::GetFont(), m.fontSize, ImVec2(left, position.y), ink, run.data(),
+                          run.data() + run.size());
     });
 }
 
@@ -179,7 +182,8 @@ bool TextButton(const char* label, const Metrics& m, ImVec2 position, const char
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const ImU32 colour = hovered ? ValueColour : LabelColour;
     const float underline = position.y + m.line - m.offset;
-    drawList->AddRectFilled(ImVec2(position.x - m.o, underline - m.o), ImVec2(position.x + width + m.o, underline + 2 * m.o), Black);
+    drawList->AddRectFilled(ImVec2(position.x - m.o, underline - m.o),
+                            ImVec2(position.x + width + m.o, underline + 2 * m.o), Black);
     drawList->AddRectFilled(ImVec2(position.x, underline), ImVec2(position.x + width, underline + m.o), colour);
     DrawOutlined(drawList, m, ImVec2(position.x, position.y + m.offset), label, colour);
     return clicked;
@@ -226,7 +230,8 @@ Layout Measure(const Report& report, const Metrics& m, float scale)
             values = std::max(values, RunWidth(m, value));
         }
         if (row.Chart)
-            values = std::max(values, std::max(1.0f, std::round(m.p * row.Chart->BarWidth)) * static_cast<float>(row.Chart->Slots));
+            values = std::max(
+                values, std::max(1.0f, std::round(m.p * row.Chart->BarWidth)) * static_cast<float>(row.Chart->Slots));
     }
     layout.labelColumn = layout.visible.empty() ? 0 : std::ceil(12 * m.p + labels);
     layout.valueColumn = std::ceil(values);
@@ -245,7 +250,8 @@ Layout Measure(const Report& report, const Metrics& m, float scale)
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     layout.margin = std::round(8 * scale);
     ImVec2 position(display.x * report.X, display.y * report.Y);
-    if (gEditing.moving) position = ImVec2(ImGui::GetIO().MousePos.x - gEditing.grab.x, ImGui::GetIO().MousePos.y - gEditing.grab.y);
+    if (gEditing.moving)
+        position = ImVec2(ImGui::GetIO().MousePos.x - gEditing.grab.x, ImGui::GetIO().MousePos.y - gEditing.grab.y);
     const float m0 = layout.margin;
     layout.position = ImVec2(std::round(std::clamp(position.x, m0, std::max(m0, display.x - layout.size.x - m0))),
                              std::round(std::clamp(position.y, m0, std::max(m0, display.y - layout.size.y - m0))));
@@ -256,7 +262,8 @@ Layout Measure(const Report& report, const Metrics& m, float scale)
 void DrawBackground(ImDrawList* drawList, const Report& report, const Layout& layout, const Metrics& m,
                     const std::vector<size_t>& rows)
 {
-    drawList->AddRectFilled(layout.position, ImVec2(layout.position.x + layout.size.x, layout.position.y + layout.size.y),
+    drawList->AddRectFilled(layout.position,
+                            ImVec2(layout.position.x + layout.size.x, layout.position.y + layout.size.y),
                             BackgroundColour, 8 * m.p);
     float y = layout.content.y;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -275,12 +282,13 @@ void DrawGrip(ImDrawList* drawList, ImVec2 a, ImVec2 b, const Metrics& m, bool l
 }
 
 // The border, the move strip and the size grip of the panel while it can be edited.
-void DrawFrame(ImDrawList* drawList, const Report& report, const Layout& layout, const Metrics& m, Host& host, float scale)
+void DrawFrame(ImDrawList* drawList, const Report& report, const Layout& layout, const Metrics& m, Host& host,
+               float scale)
 {
     const ImVec2 pos = layout.position;
     const ImVec2 end(pos.x + layout.size.x, pos.y + layout.size.y);
-    drawList->AddRect(ImVec2(pos.x + 0.5f, pos.y + 0.5f), ImVec2(end.x - 0.5f, end.y - 0.5f), ui::WithAlpha(Black, 0.4f),
-                      8 * m.p, 0, 3 * m.o);
+    drawList->AddRect(ImVec2(pos.x + 0.5f, pos.y + 0.5f), ImVec2(end.x - 0.5f, end.y - 0.5f),
+                      ui::WithAlpha(Black, 0.4f), 8 * m.p, 0, 3 * m.o);
     drawList->AddRect(ImVec2(pos.x + 0.5f, pos.y + 0.5f), ImVec2(end.x - 0.5f, end.y - 0.5f),
                       ui::WithAlpha(ValueColour, 0.5f), 8 * m.p, 0, m.o);
     const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -306,8 +314,8 @@ void DrawFrame(ImDrawList* drawList, const Report& report, const Layout& layout,
     TooltipAtOverlayScale("Drag to move", scale);
     const ImVec2 grip(std::round((pos.x + end.x) / 2), pos.y + std::round(6 * m.p) + m.o);
     const ImVec2 half(16 * m.p, 1.5f * m.p);
-    drawList->AddRectFilled(ImVec2(grip.x - half.x - m.o, grip.y - half.y - m.o), ImVec2(grip.x + half.x + m.o, grip.y + half.y + m.o),
-                            Black, 1.5f * m.p + m.o);
+    drawList->AddRectFilled(ImVec2(grip.x - half.x - m.o, grip.y - half.y - m.o),
+                            ImVec2(grip.x + half.x + m.o, grip.y + half.y + m.o), Black, 1.5f * m.p + m.o);
     drawList->AddRectFilled(ImVec2(grip.x - half.x, grip.y - half.y), ImVec2(grip.x + half.x, grip.y + half.y),
                             moveHovered || gEditing.moving ? ValueColour : LabelColour, 1.5f * m.p);
 
@@ -326,8 +334,9 @@ void DrawFrame(ImDrawList* drawList, const Report& report, const Layout& layout,
         gEditing.anchorX = atRight ? pos.x : end.x;
     }
     if (held && std::abs(gEditing.pressX - gEditing.anchorX) > 1)
-        gEditing.liveSize = ClampedTextSize(static_cast<int>(std::lround(
-            (mouse.x - gEditing.anchorX) * static_cast<float>(gEditing.startSize) / (gEditing.pressX - gEditing.anchorX))));
+        gEditing.liveSize = ClampedTextSize(
+            static_cast<int>(std::lround((mouse.x - gEditing.anchorX) * static_cast<float>(gEditing.startSize) /
+                                         (gEditing.pressX - gEditing.anchorX))));
     if (ImGui::IsItemDeactivated() && gEditing.resizing) {
         gEditing.resizing = false;
         host.SetTextSize(gEditing.liveSize);
@@ -391,6 +400,96 @@ void DrawDot(ImDrawList* drawList, ImVec2 centre, const Metrics& m, bool filled,
     drawList->AddCircle(centre, radius - m.o / 2, colour, 0, m.o);
 }
 
+// Follows the press of a visible row's "line" button: a hold that moves more than 4 units
+// reorders; its release gives the new order.
+void FollowRowDrag(const Report& report, const Layout& layout, const Metrics& m, const Row& row, float rowTop,
+                   std::string& pending)
+{
+    const float mouseY = ImGui::GetIO().MousePos.y;
+    if (ImGui::IsItemActivated()) {
+        gEditing.draggedRow = row.Id;
+        gEditing.pressY = mouseY;
+        gEditing.grabY = mouseY - rowTop;
+        gEditing.reordering = false;
+    }
+    const bool held = gEditing.draggedRow == row.Id;
+    if (held) {
+        ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
+        if (!gEditing.reordering && std::abs(mouseY - gEditing.pressY) > 4 * m.p) {
+            gEditing.reordering = true;
+            gEditing.snapshot.clear();
+            for (size_t visible : layout.visible) gEditing.snapshot.push_back(report.Rows[visible].Id);
+        }
+    } else if (ImGui::IsItemHovered()) {
+        ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
+    }
+    if (!held || !ImGui::IsItemDeactivated()) return;
+    if (gEditing.reordering) {
+        // Hidden rows keep their places; the visible ones take the new order.
+        Order order = layout.order;
+        size_t next = 0;
+        for (auto& entry : order)
+            if (entry.second && next < layout.visible.size()) entry.first = layout.visible[next++];
+        pending = WriteLines(report, order);
+    }
+    gEditing.draggedRow.clear();
+    gEditing.reordering = false;
+}
+
+// The visible rows with their drag lines and hide dots; the height they took.
+float DrawVisibleRows(ImDrawList* drawList, const Report& report, const Layout& layout, const Metrics& m,
+                      float draggedTop, float scale, std::string& pending)
+{
+    const ImVec2 c = layout.content;
+    const float panelRight = layout.position.x + layout.size.x;
+    float y = 0;
+    for (size_t index : layout.visible) {
+        const Row& row = report.Rows[index];
+        const float height = RowHeight(row, m);
+        const bool dragged = gEditing.reordering && row.Id == gEditing.draggedRow;
+        const float top = dragged ? draggedTop : y;
+        ImGui::PushID(row.Id.c_str());
+        ImGui::SetCursorScreenPos(ImVec2(c.x, c.y + y));
+        ImGui::InvisibleButton("line", ImVec2(std::max(1.0f, panelRight - c.x), height));
+        FollowRowDrag(report, layout, m, row, c.y + y, pending);
+        if (!gEditing.reordering) TooltipAtOverlayScale("Drag to change the order", scale);
+        ImGui::SetCursorScreenPos(ImVec2(layout.position.x, c.y + y));
+        const bool hide = ImGui::InvisibleButton("on", ImVec2(std::max(1.0f, c.x - layout.position.x), m.line));
+        const bool dotHovered = ImGui::IsItemHovered();
+        if (dotHovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        TooltipAtOverlayScale("Hide", scale);
+        if (hide) pending = SetRowShown(report, layout.order, index, false);
+        DrawRow(drawList, row, m, c, layout.labelColumn, top);
+        DrawDot(drawList, ImVec2(std::round((c.x + layout.position.x) / 2), c.y + top + m.line / 2), m, true,
+                dotHovered);
+        ImGui::PopID();
+        y += height;
+    }
+    return y;
+}
+
+// The hidden rows below the visible ones, each a line that shows it again.
+float DrawHiddenRows(ImDrawList* drawList, const Report& report, const Layout& layout, const Metrics& m, float y,
+                     float scale, std::string& pending)
+{
+    const ImVec2 c = layout.content;
+    for (size_t index : layout.hidden) {
+        const Row& row = report.Rows[index];
+        ImGui::PushID(row.Id.c_str());
+        ImGui::SetCursorScreenPos(ImVec2(layout.position.x, c.y + y));
+        const bool show = ImGui::InvisibleButton("on", ImVec2(layout.size.x, m.line));
+        const bool hovered = ImGui::IsItemHovered();
+        if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        TooltipAtOverlayScale("Show", scale);
+        if (show) pending = SetRowShown(report, layout.order, index, true);
+        DrawDot(drawList, ImVec2(std::round((c.x + layout.position.x) / 2), c.y + y + m.line / 2), m, false, hovered);
+        DrawOutlined(drawList, m, ImVec2(c.x, c.y + y + m.offset), row.Label, LabelColour, 0.5f);
+        ImGui::PopID();
+        y += m.line;
+    }
+    return y;
+}
+
 void DrawInteractive(const Report& report, Layout& layout, const Metrics& m, Host& host, float scale)
 {
     ImGui::SetNextWindowPos(layout.position);
@@ -408,74 +507,10 @@ void DrawInteractive(const Report& report, Layout& layout, const Metrics& m, Hos
     if (gEditing.reordering) Reorder(report, layout, m, draggedTop);
     DrawBackground(drawList, report, layout, m, layout.visible);
     DrawFrame(drawList, report, layout, m, host, scale);
-
     std::string pending;
+    float y = DrawVisibleRows(drawList, report, layout, m, draggedTop, scale, pending);
+    y = DrawHiddenRows(drawList, report, layout, m, y, scale, pending);
     const ImVec2 c = layout.content;
-    const float panelRight = layout.position.x + layout.size.x;
-    float y = 0;
-    for (size_t index : layout.visible) {
-        const Row& row = report.Rows[index];
-        const float height = RowHeight(row, m);
-        const bool dragged = gEditing.reordering && row.Id == gEditing.draggedRow;
-        const float top = dragged ? draggedTop : y;
-        ImGui::PushID(row.Id.c_str());
-        ImGui::SetCursorScreenPos(ImVec2(c.x, c.y + y));
-        ImGui::InvisibleButton("line", ImVec2(std::max(1.0f, panelRight - c.x), height));
-        const float mouseY = ImGui::GetIO().MousePos.y;
-        if (ImGui::IsItemActivated()) {
-            gEditing.draggedRow = row.Id;
-            gEditing.pressY = mouseY;
-            gEditing.grabY = mouseY - (c.y + y);
-            gEditing.reordering = false;
-        }
-        const bool held = gEditing.draggedRow == row.Id;
-        if (held) {
-            ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
-            if (!gEditing.reordering && std::abs(mouseY - gEditing.pressY) > 4 * m.p) {
-                gEditing.reordering = true;
-                gEditing.snapshot.clear();
-                for (size_t visible : layout.visible) gEditing.snapshot.push_back(report.Rows[visible].Id);
-            }
-        } else if (ImGui::IsItemHovered()) {
-            ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
-        }
-        if (held && ImGui::IsItemDeactivated()) {
-            if (gEditing.reordering) {
-                Order order = layout.order;
-                size_t next = 0;
-                for (auto& entry : order)
-                    if (entry.second && next < layout.visible.size()) entry.first = layout.visible[next++];
-                pending = WriteLines(report, order);
-            }
-            gEditing.draggedRow.clear();
-            gEditing.reordering = false;
-        }
-        if (!gEditing.reordering) TooltipAtOverlayScale("Drag to change the order", scale);
-        ImGui::SetCursorScreenPos(ImVec2(layout.position.x, c.y + y));
-        const bool hide = ImGui::InvisibleButton("on", ImVec2(std::max(1.0f, c.x - layout.position.x), m.line));
-        const bool dotHovered = ImGui::IsItemHovered();
-        if (dotHovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        TooltipAtOverlayScale("Hide", scale);
-        if (hide) pending = SetRowShown(report, layout.order, index, false);
-        DrawRow(drawList, row, m, c, layout.labelColumn, top);
-        DrawDot(drawList, ImVec2(std::round((c.x + layout.position.x) / 2), c.y + top + m.line / 2), m, true, dotHovered);
-        ImGui::PopID();
-        y += height;
-    }
-    for (size_t index : layout.hidden) {
-        const Row& row = report.Rows[index];
-        ImGui::PushID(row.Id.c_str());
-        ImGui::SetCursorScreenPos(ImVec2(layout.position.x, c.y + y));
-        const bool show = ImGui::InvisibleButton("on", ImVec2(layout.size.x, m.line));
-        const bool hovered = ImGui::IsItemHovered();
-        if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        TooltipAtOverlayScale("Show", scale);
-        if (show) pending = SetRowShown(report, layout.order, index, true);
-        DrawDot(drawList, ImVec2(std::round((c.x + layout.position.x) / 2), c.y + y + m.line / 2), m, false, hovered);
-        DrawOutlined(drawList, m, ImVec2(c.x, c.y + y + m.offset), row.Label, LabelColour, 0.5f);
-        ImGui::PopID();
-        y += m.line;
-    }
     const float buttons = c.y + y + std::round(4 * m.p);
     const bool copy = TextButton("Copy", m, ImVec2(c.x, buttons), "Copy every number as text", scale);
     const bool save = TextButton("Save CSV", m, ImVec2(c.x + std::ceil(RunWidth(m, "Copy") + 14 * m.p), buttons),
@@ -498,7 +533,8 @@ void DrawDebugView(const Report& report, Host& host, float scale)
     ui::PushFont(15, true);
     m.fontSize = ImGui::GetFontSize();
     m.o = std::max(1.0f, std::round(m.fontSize / 15));
-    for (char digit = '0'; digit <= '9'; ++digit) m.digit = std::max(m.digit, ImGui::CalcTextSize(&digit, &digit + 1).x);
+    for (char digit = '0'; digit <= '9'; ++digit)
+        m.digit = std::max(m.digit, ImGui::CalcTextSize(&digit, &digit + 1).x);
     m.digit = std::ceil(m.digit);
     m.line = std::round(18 * m.p);
     m.offset = std::round((m.line - m.fontSize) / 2);

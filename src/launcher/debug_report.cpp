@@ -61,9 +61,10 @@ std::string RowValue(const Statistics& stats, size_t row, bool& warn)
     case 3:
         return stats.averageLatency > 0 ? Print("%.1f ms", stats.averageLatency) : "-";
     case 4: {
-        const double skipped = stats.captureRate > 0
-                                   ? std::clamp((stats.captureRate - stats.newFrameRate) / stats.captureRate * 100, 0.0, 100.0)
-                                   : 0.0;
+        const double skipped =
+            stats.captureRate > 0
+                ? std::clamp((stats.captureRate - stats.newFrameRate) / stats.captureRate * 100, 0.0, 100.0)
+                : 0.0;
         warn = stats.valid && skipped >= 10;
         return Print("%.0f%% of frames", skipped);
     }

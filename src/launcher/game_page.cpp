@@ -55,8 +55,8 @@ bool NameBox(const ImRect& cell, float inset, char* text, size_t size, bool& foc
     const float outline = 2.88f * S();
     drawList->AddRectFilled(cell.Min, cell.Max, ui::Palette.Fill, 8 * S());
     drawList->AddRect(ImVec2(cell.Min.x + outline / 2, cell.Min.y + outline / 2),
-                      ImVec2(cell.Max.x - outline / 2, cell.Max.y - outline / 2), ui::Palette.Text, 8 * S() - outline / 2,
-                      0, outline);
+                      ImVec2(cell.Max.x - outline / 2, cell.Max.y - outline / 2), ui::Palette.Text,
+                      8 * S() - outline / 2, 0, outline);
     ui::PushFont(19.2f, true);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 4 * S()));
     ImGui::PushStyleColor(ImGuiCol_FrameBg, 0);
@@ -103,8 +103,8 @@ void DrawStateLine(const Model& model, const GameEntry& game, bool running, ImVe
     const float wordWidth = TextWidth(word, size, running);
     ui::DrawTextFit(drawList, position.x, position.x + wordWidth + 1, centre, word, wordColour, size, running, false);
     if (!rest.empty())
-        ui::DrawTextFit(drawList, position.x + wordWidth + 5 * S(), position.x + width, centre, rest, quiet, size, false,
-                        false);
+        ui::DrawTextFit(drawList, position.x + wordWidth + 5 * S(), position.x + width, centre, rest, quiet, size,
+                        false, false);
     o += height + (inWindow ? 22.4f : 14.4f) * S();
 }
 
@@ -137,8 +137,8 @@ void StartPresetNaming(int mode, const GameEntry& game, const std::string& prese
 void DrawPresetNameEntry(Host& host, size_t game, const ImRect& cell)
 {
     ViewState& views = Views();
-    const bool entered = NameBox(cell, 16 * S(), views.nameText, sizeof views.nameText, views.nameFocus,
-                                 views.nameErrorShown);
+    const bool entered =
+        NameBox(cell, 16 * S(), views.nameText, sizeof views.nameText, views.nameFocus, views.nameErrorShown);
     if (entered) {
         bool done = false;
         if (views.namingMode == 1) done = host.NewPreset(game, views.nameText);
@@ -236,18 +236,17 @@ void DrawPresetRows(RowLayout& layout, const Model& model, Host& host, size_t ga
         const bool held = ImGui::IsItemActive();
         if (hovered && !current) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         const float on = ui::Animate(ImGui::GetID("on"), current ? 1.0f : 0.0f, 0.25f, ui::Out);
-        drawList->AddRectFilled(cell.Min, cell.Max,
-                                ui::LerpColor(hovered && !current ? ui::Palette.FillHover : ui::Palette.Fill,
-                                              ui::Palette.Text, on),
-                                8 * S());
+        drawList->AddRectFilled(
+            cell.Min, cell.Max,
+            ui::LerpColor(hovered && !current ? ui::Palette.FillHover : ui::Palette.Fill, ui::Palette.Text, on),
+            8 * S());
         const ImU32 content = ui::LerpColor(ui::Palette.Text, ui::Palette.InverseText, on);
         ui::DrawTextFit(drawList, cell.Min.x + 16 * S(), cell.Max.x - 44 * S(), cell.Min.y + 22 * S(), preset.name,
                         content, 19.2f, true, false);
         ui::DrawTextFit(drawList, cell.Min.x + 16 * S(), cell.Max.x - 16 * S(), cell.Max.y - 18 * S(),
                         preset.folder.empty() ? row.name : preset.folder, ui::WithAlpha(content, 0.6f), 17.28f, false,
                         false);
-        const float press =
-            ui::Animate(ImGui::GetID("press"), held && !current ? 0.96f : 1.0f, 0.25f, ui::Spring);
+        const float press = ui::Animate(ImGui::GetID("press"), held && !current ? 0.96f : 1.0f, 0.25f, ui::Spring);
         ui::TransformVertices(drawList, first, cell.GetCenter(), press, 0, ImVec2(0, 0), 1);
         if (clicked && !current) host.UsePreset(game, preset.path);
         const ImVec2 actions(cell.Max.x - 8 * S() - 28 * S(), cell.Min.y + 8 * S());
@@ -345,10 +344,12 @@ float DrawPresetList(const Model& model, Host& host, size_t game, ImVec2 positio
         RowLayout tiles = RowLayout::Make(ImVec2(position.x, position.y + 42.4f * S()), width, 216);
         DrawPresetRows(tiles, model, host, game);
         const float tilesHeight = tiles.Height();
-        RowLayout notes = RowLayout::Make(ImVec2(position.x, position.y + 42.4f * S() + tilesHeight + 8.8f * S()), width, 288);
+        RowLayout notes =
+            RowLayout::Make(ImVec2(position.x, position.y + 42.4f * S() + tilesHeight + 8.8f * S()), width, 288);
         const bool namingHere = views.namingGame == row.executable;
         if (row.presets.empty()) DrawNoteRow(notes, "No presets yet.", ui::Palette.MutedText);
-        if (namingHere && views.namingMode == 1) DrawNoteRow(notes, "Starts with every effect off.", ui::Palette.MutedText);
+        if (namingHere && views.namingMode == 1)
+            DrawNoteRow(notes, "Starts with every effect off.", ui::Palette.MutedText);
         if (namingHere && views.nameErrorShown && views.namingMode != 0 && !model.preset_error.empty())
             DrawNoteRow(notes, model.preset_error, ui::Palette.Danger);
         if (!row.missing.empty()) {
@@ -384,13 +385,15 @@ float DrawGamePage(const Model& model, Host& host, size_t game, ImVec2 position,
                     inWindow ? White : ui::Palette.Text, titleSize, true, false);
     float o = titleHeight * 0.9f + (inWindow ? 11.2f : 4.8f) * S();
     DrawStateLine(model, row, running, position, width, inWindow, o);
-    if (inWindow && running) o += tray::DrawInCard(model, host, ImVec2(position.x, position.y + o), width) + 14.4f * S();
+    if (inWindow && running)
+        o += tray::DrawInCard(model, host, ImVec2(position.x, position.y + o), width) + 14.4f * S();
     const float p = inWindow ? 19.2f * S() : 0;
     if (inWindow) {
         drawList->ChannelsSplit(2);
         drawList->ChannelsSetCurrent(1);
     }
-    const float list = DrawPresetList(model, host, game, ImVec2(position.x + p, position.y + o + p), width - 2 * p, running);
+    const float list =
+        DrawPresetList(model, host, game, ImVec2(position.x + p, position.y + o + p), width - 2 * p, running);
     if (inWindow) {
         drawList->ChannelsSetCurrent(0);
         const ImVec2 min(position.x, position.y + o);

@@ -15,7 +15,6 @@
 #include <system_error>
 #include <thread>
 
-
 namespace launcher {
 
 namespace {
@@ -133,7 +132,8 @@ ImU32 AverageColor(const std::vector<uint8_t>& rgba)
 
 std::vector<uint8_t> LoadPictureSource(const std::string& source, int& width, int& height)
 {
-    if (source == "logo") return CopyPixels(DecodeImage(kLogoPicture.data(), kLogoPicture.size(), false), width, height);
+    if (source == "logo")
+        return CopyPixels(DecodeImage(kLogoPicture.data(), kLogoPicture.size(), false), width, height);
     return LoadGamePicture(source, width, height);
 }
 

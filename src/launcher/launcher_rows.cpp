@@ -64,7 +64,8 @@ ImRect RowLayout::Place(float height, int span)
     if (span < 1 || span > columns) span = columns;
     if (column > 0 && span + column > columns) CloseLine(*this);
     const float gap = Gap();
-    const float cellWidth = span == columns ? width : static_cast<float>(span) * columnWidth + static_cast<float>(span - 1) * gap;
+    const float cellWidth =
+        span == columns ? width : static_cast<float>(span) * columnWidth + static_cast<float>(span - 1) * gap;
     const ImVec2 min(left + static_cast<float>(column) * (columnWidth + gap), top + usedHeight);
     column += span;
     lineHeight = std::max(lineHeight, height);
@@ -100,8 +101,8 @@ ImRect DrawSettingRow(RowLayout& layout, const std::string& title, const std::st
     const float y = cell.Min.y + (cell.GetHeight() - block) / 2;
     DrawWrapped(drawList, ImVec2(x, y), textWidth, title, ui::Palette.Text, 19.2f, true);
     if (!description.empty())
-        DrawWrapped(drawList, ImVec2(x, y + titleHeight + 2 * S()), textWidth, description, ui::Palette.MutedText, 17.28f,
-                    false);
+        DrawWrapped(drawList, ImVec2(x, y + titleHeight + 2 * S()), textWidth, description, ui::Palette.MutedText,
+                    17.28f, false);
     return cell;
 }
 
@@ -138,7 +139,8 @@ int ChoiceRow(RowLayout& layout, const char* id, const std::string& title, const
     ui::DrawTextFit(ImGui::GetWindowDrawList(), cell.Min.x + 17.6f * S(), choiceLeft - 9.6f * S(), cell.GetCenter().y,
                     title, ui::Palette.Text, 19.2f, true, false);
     ImGui::PushID(id);
-    const int clicked = ui::SegmentedChoice("choices", ImVec2(choiceLeft, cell.Min.y + 5.6f * S()), options, current, false);
+    const int clicked =
+        ui::SegmentedChoice("choices", ImVec2(choiceLeft, cell.Min.y + 5.6f * S()), options, current, false);
     ImGui::PopID();
     return clicked == current ? -1 : clicked;
 }
@@ -176,7 +178,8 @@ int ButtonsRow(RowLayout& layout, const char* id, const std::string& title, cons
     ImGui::PushID(id);
     for (size_t i = 0; i < buttons.size(); ++i) {
         const ButtonSpec& button = buttons[i];
-        if (ui::Button(button.label.c_str(), ImVec2(x, y), 36 * S(), button.kind, button.enabled)) clicked = static_cast<int>(i);
+        if (ui::Button(button.label.c_str(), ImVec2(x, y), 36 * S(), button.kind, button.enabled))
+            clicked = static_cast<int>(i);
         x += ui::ButtonWidth(button.label.c_str(), button.kind) + 6.4f * S();
     }
     ImGui::PopID();

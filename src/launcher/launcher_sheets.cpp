@@ -96,7 +96,8 @@ std::string PresetNameOf(const Model& model, const std::string& path)
 float DrawGamesBody(const Model& model, Host& host, ImVec2 position, float width)
 {
     float y = position.y;
-    if (ShowsStatusBar(model)) y += DrawStatusBar(model, host, ImVec2(position.x, y), width, ui::Palette.Fill) + 14.4f * S();
+    if (ShowsStatusBar(model))
+        y += DrawStatusBar(model, host, ImVec2(position.x, y), width, ui::Palette.Fill) + 14.4f * S();
     DrawGamesShelf(model, host, ImVec2(position.x, y), width, false);
     y += 83.2f * S() + 9.6f * S();
     if (const std::optional<size_t> game = FindGameRow(model, Views().selectedGame))
@@ -149,7 +150,8 @@ float DrawCard(RowLayout& layout, Host& host, const Card& card, size_t index, fl
     drawList->AddRectFilled(cell.Min, cell.Max, ui::Palette.Fill, 8 * S());
     if (card.highlighted)
         drawList->AddRect(ImVec2(cell.Min.x + 1.2f * S(), cell.Min.y + 1.2f * S()),
-                          ImVec2(cell.Max.x - 1.2f * S(), cell.Max.y - 1.2f * S()), ui::Palette.Text, 8 * S(), 0, 2.4f * S());
+                          ImVec2(cell.Max.x - 1.2f * S(), cell.Max.y - 1.2f * S()), ui::Palette.Text, 8 * S(), 0,
+                          2.4f * S());
     const float textX = cell.Min.x + 17.6f * S();
     float y = cell.Min.y + 14.4f * S() + (sideBySide ? (d - content) / 2 : 0);
     y += DrawWrapped(drawList, ImVec2(textX, y), textWidth, card.title, ui::Palette.Text, 19.2f, true);
@@ -160,7 +162,8 @@ float DrawCard(RowLayout& layout, Host& host, const Card& card, size_t index, fl
         const ImVec2 min(textX, y + 9.6f * S());
         const ImVec2 max(textX + textWidth, min.y + 4.48f * S());
         drawList->AddRectFilled(min, max, ui::Palette.Fill, 2.24f * S());
-        const float shown = std::clamp(ui::Animate(ImGui::GetID("progress"), card.progress, 0.2f, ui::Linear), 0.0f, 1.0f);
+        const float shown =
+            std::clamp(ui::Animate(ImGui::GetID("progress"), card.progress, 0.2f, ui::Linear), 0.0f, 1.0f);
         ui::DrawRainbowBar(drawList, min, max, shown, 1);
     }
     float x = sideBySide ? cell.Max.x - 17.6f * S() - buttons : textX;
@@ -216,10 +219,13 @@ void DrawAddonRow(RowLayout& layout, Host& host, const AddonEntry& addon, size_t
         if (part == nullptr || part->empty()) continue;
         info += (info.empty() ? "" : " \xC2\xB7 ") + *part;
     }
-    const std::string description = addon.state == 2 ? "This isn't an official Corvanta add-on. Add-ons run with the same access as Corvanta." : addon.description;
+    const std::string description =
+        addon.state == 2 ? "This isn't an official Corvanta add-on. Add-ons run with the same access as Corvanta."
+                         : addon.description;
     const std::string error = addon.state == 1 ? "" : addon.message;
     float controls = (addon.state == 1 ? 96 * S() + 6.4f * S() : 0) + (installed ? 54.4f * S() : -6.4f * S());
-    for (const ButtonSpec& button : buttons) controls += ui::ButtonWidth(button.label.c_str(), button.kind) + 6.4f * S();
+    for (const ButtonSpec& button : buttons)
+        controls += ui::ButtonWidth(button.label.c_str(), button.kind) + 6.4f * S();
     const float room = width - 2 * 17.6f * S() - 44 * S() - 12.8f * S();
     const bool sideBySide = room - controls - 12.8f * S() >= 200 * S();
     const float textWidth = sideBySide ? room - controls - 12.8f * S() : room;
@@ -235,24 +241,30 @@ void DrawAddonRow(RowLayout& layout, Host& host, const AddonEntry& addon, size_t
     drawList->AddRectFilled(cell.Min, cell.Max, ui::Palette.Fill, 8 * S());
     const float top = cell.Min.y + 14.4f * S();
     const float iconY = sideBySide ? cell.GetCenter().y - 22 * S() : top;
-    DrawGameIcon(drawList, ImVec2(cell.Min.x + 17.6f * S(), iconY), 44 * S(), 11.2f * S(), addon.name, addon.icon, addon.id);
+    DrawGameIcon(drawList, ImVec2(cell.Min.x + 17.6f * S(), iconY), 44 * S(), 11.2f * S(), addon.name, addon.icon,
+                 addon.id);
     const float textX = cell.Min.x + 17.6f * S() + 44 * S() + 12.8f * S();
     float y = texts < 44 * S() ? iconY + (44 * S() - texts) / 2 : (sideBySide ? cell.GetCenter().y - texts / 2 : top);
     y += DrawWrapped(drawList, ImVec2(textX, y), textWidth, addon.name, ui::Palette.Text, 19.2f, true);
-    if (!info.empty()) y += 2 * S() + DrawWrapped(drawList, ImVec2(textX, y + 2 * S()), textWidth, info, ui::Palette.MutedText, 17.28f, false);
+    if (!info.empty())
+        y += 2 * S() +
+             DrawWrapped(drawList, ImVec2(textX, y + 2 * S()), textWidth, info, ui::Palette.MutedText, 17.28f, false);
     if (!description.empty())
-        y += 2 * S() + DrawWrapped(drawList, ImVec2(textX, y + 2 * S()), textWidth, description, ui::Palette.MutedText, 17.28f, false);
-    if (!error.empty()) DrawWrapped(drawList, ImVec2(textX, y + 4.8f * S()), textWidth, error, ui::Palette.Danger, 17.28f, false);
+        y += 2 * S() + DrawWrapped(drawList, ImVec2(textX, y + 2 * S()), textWidth, description, ui::Palette.MutedText,
+                                   17.28f, false);
+    if (!error.empty())
+        DrawWrapped(drawList, ImVec2(textX, y + 4.8f * S()), textWidth, error, ui::Palette.Danger, 17.28f, false);
     float x = sideBySide ? cell.Max.x - 17.6f * S() - controls : textX;
     const float lineY = sideBySide ? cell.GetCenter().y - 18 * S() : cell.Max.y - 14.4f * S() - 36 * S();
     if (addon.state == 1) {
         const ImVec2 min(x, lineY);
         const ImVec2 max(x + 96 * S(), lineY + 36 * S());
         drawList->AddRectFilled(min, max, Black, 18 * S());
-        const float shown = std::clamp(ui::Animate(ImGui::GetID("progress"), addon.progress, 0.2f, ui::Linear), 0.0f, 1.0f);
+        const float shown =
+            std::clamp(ui::Animate(ImGui::GetID("progress"), addon.progress, 0.2f, ui::Linear), 0.0f, 1.0f);
         DrawRainbowFill(drawList, min, max, 18 * S(), shown);
-        ui::DrawTextFit(drawList, min.x, max.x, lineY + 18 * S(), std::to_string(std::lround(addon.progress * 100)) + "%",
-                        White, 19.2f, true, true);
+        ui::DrawTextFit(drawList, min.x, max.x, lineY + 18 * S(),
+                        std::to_string(std::lround(addon.progress * 100)) + "%", White, 19.2f, true, true);
         x += 96 * S() + 6.4f * S();
     }
     for (const ButtonSpec& button : buttons) {
@@ -267,10 +279,122 @@ void DrawAddonRow(RowLayout& layout, Host& host, const AddonEntry& addon, size_t
         x += ui::ButtonWidth(button.label.c_str(), button.kind) + 6.4f * S();
     }
     if (installed) {
-        if (ui::ToggleSwitch("switch", ImVec2(x, lineY + 2 * S()), addon.state == 3)) host.SetAddonEnabled(index, addon.state != 3);
+        if (ui::ToggleSwitch("switch", ImVec2(x, lineY + 2 * S()), addon.state == 3))
+            host.SetAddonEnabled(index, addon.state != 3);
         if (addon.state == 5) ui::Tooltip("Turn on to try again");
     }
     ImGui::PopID();
+}
+
+// Where the shown sheet's card goes and how much room its body has.
+struct SheetGeometry {
+    int kind = 0;
+    ImRect card;
+    float pad = 0;
+    float contentWidth = 0;
+    float header = 0;
+    float room = 0;
+    bool body = false;
+};
+
+SheetGeometry MeasureSheet(int kind)
+{
+    const ViewState& views = Views();
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    SheetGeometry sheet;
+    sheet.kind = kind;
+    const float width = std::min(0.9f * display.x, 736 * S());
+    sheet.pad = 22.4f * S();
+    sheet.contentWidth = width - 2 * sheet.pad;
+    sheet.header = views.headerHeight * S();
+    sheet.room = std::max(80 * S(), 0.86f * display.y - sheet.header - 44.8f * S() - 14.4f * S());
+    if (kind == SettingsSheet)
+        sheet.room = std::min(sheet.room, 560 * S());
+    else if (views.bodyKind == kind)
+        sheet.room = std::min(sheet.room, views.bodyHeight * S());
+    sheet.body = HasBody(kind);
+    const float height = 44.8f * S() + sheet.header + (sheet.body ? 14.4f * S() + sheet.room : 0);
+    const ImVec2 corner(std::round((display.x - width) / 2), std::round((display.y - height) / 2));
+    sheet.card = ImRect(corner, ImVec2(corner.x + width, corner.y + height));
+    return sheet;
+}
+
+// The full-display window the sheet lives in; while closing it takes no input.
+ImGuiWindow* BeginModal(bool wanted)
+{
+    ViewState& views = Views();
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                             ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground |
+                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse;
+    if (!wanted) flags |= ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoNav;
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    if (views.focusSheet) {
+        ImGui::SetNextWindowFocus();
+        views.focusSheet = false;
+    }
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+    ImGui::Begin("##modal", nullptr, flags);
+    ImGui::PopStyleVar(3);
+    return ImGui::GetCurrentWindow();
+}
+
+float DrawSheetBody(const Model& model, Host& host, int kind, ImVec2 origin, float width)
+{
+    switch (kind) {
+    case GamesSheet:
+        return DrawGamesBody(model, host, origin, width);
+    case SettingsSheet:
+        return DrawSettingsSheet(model, host, origin, width);
+    case AddonsSheet:
+        return DrawAddonsSheet(model, host, origin, width);
+    case MessagesSheet:
+        return DrawMessagesSheet(model, host, origin, width);
+    case PickerSheet:
+        return DrawWindowPicker(host, origin, width);
+    case FirstRunSheet:
+        return DrawDiscoveredGames(origin, width);
+    default:
+        return 0;
+    }
+}
+
+// The dimmed display, the card with its header and body, lifted and scaled while it springs in.
+void DrawSheetCard(const Model& model, Host& host, const SheetGeometry& sheet, float lift)
+{
+    ViewState& views = Views();
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    drawList->AddRectFilled(ImVec2(0, 0), display, 0x99000000);
+    const int first = drawList->VtxBuffer.Size;
+    drawList->AddRectFilled(sheet.card.Min, sheet.card.Max, ui::Palette.Surface, 12 * S());
+    drawList->AddRect(sheet.card.Min, sheet.card.Max, ui::Palette.PanelEdge, 12 * S());
+    const ImVec2 content(sheet.card.Min.x + sheet.pad, sheet.card.Min.y + sheet.pad);
+    float measured = 0;
+    ImGui::PushID(sheet.kind);
+    DrawSheetHeader(model, host, content, ImVec2(sheet.contentWidth, sheet.header), measured);
+    views.headerHeight = measured / S();
+    const float scale = 1 - 0.08f * lift;
+    const ImVec2 offset(0, 32 * S() * lift);
+    if (sheet.body) {
+        ImGui::SetCursorScreenPos(ImVec2(content.x, content.y + sheet.header + 14.4f * S()));
+        ImGui::BeginChild("##body", ImVec2(sheet.contentWidth, std::max(1.0f, sheet.room)), false,
+                          ImGuiWindowFlags_NoScrollbar);
+        ImGuiWindow* body = ImGui::GetCurrentWindow();
+        const ImVec2 origin = body->DC.CursorStartPos;
+        const float used = DrawSheetBody(model, host, sheet.kind, origin, sheet.contentWidth);
+        ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + used));
+        ImGui::Dummy(ImVec2(1, 0));
+        ui::DrawScrollIndicator(body, ui::Palette.FillActive);
+        views.bodyHeight = used / S();
+        views.bodyKind = sheet.kind;
+        MoveWindowContents(body, sheet.card.GetCenter(), scale, offset);
+        ImGui::EndChild();
+    }
+    ImGui::PopID();
+    ui::TransformVertices(drawList, first, sheet.card.GetCenter(), scale, 0, offset, 1);
 }
 
 }  // namespace
@@ -302,7 +426,8 @@ std::vector<TextPiece> SplitLinkedText(const std::string& text)
     return pieces;
 }
 
-float DrawLinkedText(ImDrawList* drawList, Host& host, ImVec2 position, float rightEdge, const std::string& text, int index)
+float DrawLinkedText(ImDrawList* drawList, Host& host, ImVec2 position, float rightEdge, const std::string& text,
+                     int index)
 {
     ui::PushFont(19.2f, false);
     const float space = ImGui::CalcTextSize(" ").x;
@@ -332,11 +457,13 @@ float DrawLinkedText(ImDrawList* drawList, Host& host, ImVec2 position, float ri
             const bool hovered = ImGui::IsItemHovered();
             if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
             ImGui::PopID();
-            drawList->AddRectFilled(ImVec2(left, y + line - 2 * S() - 1.5f * S()), ImVec2(left + width, y + line - 2 * S()),
+            drawList->AddRectFilled(ImVec2(left, y + line - 2 * S() - 1.5f * S()),
+                                    ImVec2(left + width, y + line - 2 * S()),
                                     hovered ? ui::Palette.Text : ui::Palette.FillActive);
         }
         if (drawList != nullptr)
-            drawList->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(left, y), ui::Palette.Text, piece.text.c_str());
+            drawList->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(left, y), ui::Palette.Text,
+                              piece.text.c_str());
         x = left + width;
         lineStart = false;
     }
@@ -354,8 +481,9 @@ void DrawRainbowFill(ImDrawList* drawList, ImVec2 min, ImVec2 max, float roundin
         const float x1 = std::min(min.x + static_cast<float>(i + 1) * width / 24 + 0.5f, end);
         const float position = (static_cast<float>(i) + 0.5f) / 24 * 6;
         const int pair = std::min(5, static_cast<int>(position));
-        const ImU32 colour = ui::LerpColor(ui::AccentColor(static_cast<uint64_t>(pair)),
-                                           ui::AccentColor(static_cast<uint64_t>(pair + 1)), position - static_cast<float>(pair));
+        const ImU32 colour =
+            ui::LerpColor(ui::AccentColor(static_cast<uint64_t>(pair)),
+                          ui::AccentColor(static_cast<uint64_t>(pair + 1)), position - static_cast<float>(pair));
         ui::FillRoundRectClipped(drawList, min, max, rounding,
                                  {ImVec2(x0, min.y), ImVec2(x1, min.y), ImVec2(x1, max.y), ImVec2(x0, max.y)}, colour);
     }
@@ -377,14 +505,15 @@ int DrawSheetTitle(ImVec2 position, ImVec2 size, const std::string& title, const
     const float blockTop = sideBySide ? position.y + height - block : position.y;
     DrawWrapped(drawList, ImVec2(position.x, blockTop), textWidth, title, ui::Palette.Text, 34.56f, true);
     if (!text.empty())
-        DrawWrapped(drawList, ImVec2(position.x, blockTop + titleHeight + (title.empty() ? 0 : 4.8f * S())), textWidth, text,
-                    ui::Palette.MutedText, 19.2f, false);
+        DrawWrapped(drawList, ImVec2(position.x, blockTop + titleHeight + (title.empty() ? 0 : 4.8f * S())), textWidth,
+                    text, ui::Palette.MutedText, 19.2f, false);
     int clicked = -1;
     float x = position.x + size.x - total;
     const float y = position.y + height - 36 * S();
     for (size_t i = 0; i < buttons.size(); ++i) {
         const ButtonSpec& button = buttons[i];
-        if (ui::Button(button.label.c_str(), ImVec2(x, y), 36 * S(), button.kind, button.enabled)) clicked = static_cast<int>(i);
+        if (ui::Button(button.label.c_str(), ImVec2(x, y), 36 * S(), button.kind, button.enabled))
+            clicked = static_cast<int>(i);
         x += ui::ButtonWidth(button.label.c_str(), button.kind) + 6.4f * S();
     }
     return clicked;
@@ -397,21 +526,25 @@ int DrawSheetHeader(const Model& model, Host& host, ImVec2 position, ImVec2 size
     int clicked = -1;
     switch (kind) {
     case GamesSheet:
-        if (DrawSheetTitle(position, size, "Games", "", {{"Done", ui::Primary, true}}, height) == 0) views.pageRequest = NoPage;
+        if (DrawSheetTitle(position, size, "Games", "", {{"Done", ui::Primary, true}}, height) == 0)
+            views.pageRequest = NoPage;
         break;
     case SettingsSheet:
         DrawSettingsTabs(model, host, position, size.x, height);
         break;
     case AddonsSheet:
-        clicked = DrawSheetTitle(position, size, "Add-ons", "", {{"Open folder", ui::Quiet, true}, {"Done", ui::Primary, true}}, height);
+        clicked = DrawSheetTitle(position, size, "Add-ons", "",
+                                 {{"Open folder", ui::Quiet, true}, {"Done", ui::Primary, true}}, height);
         if (clicked == 0) host.OpenAddonsFolder();
         if (clicked == 1) views.pageRequest = NoPage;
         break;
     case MessagesSheet:
         if (model.messages.empty()) {
-            if (DrawSheetTitle(position, size, "Messages", "", {{"Done", ui::Primary, true}}, height) == 0) views.pageRequest = NoPage;
+            if (DrawSheetTitle(position, size, "Messages", "", {{"Done", ui::Primary, true}}, height) == 0)
+                views.pageRequest = NoPage;
         } else {
-            clicked = DrawSheetTitle(position, size, "Messages", "", {{"Clear all", ui::Quiet, true}, {"Done", ui::Primary, true}}, height);
+            clicked = DrawSheetTitle(position, size, "Messages", "",
+                                     {{"Clear all", ui::Quiet, true}, {"Done", ui::Primary, true}}, height);
             if (clicked == 0) host.ClearMessages();
             if (clicked == 1) views.pageRequest = NoPage;
         }
@@ -419,38 +552,46 @@ int DrawSheetHeader(const Model& model, Host& host, ImVec2 position, ImVec2 size
     case PickerSheet: {
         const bool adding = views.pickerLists && views.pickerLists->adding;
         const bool done = adding && (views.pickerLists->offersFile || !views.pickerLists->found.empty());
-        const std::string text = done ? "" : adding ? "Pick your game's window. If it isn't here, open the game first."
-                                                    : "Corvanta uses this window until you click Detect automatically.";
-        if (DrawSheetTitle(position, size, adding ? "Add a game" : "Pick a window", text, {{done ? "Done" : "Cancel", ui::Quiet, true}},
-                           height) == 0)
+        const std::string text = done     ? ""
+                                 : adding ? "Pick your game's window. If it isn't here, open the game first."
+                                          : "Corvanta uses this window until you click Detect automatically.";
+        if (DrawSheetTitle(position, size, adding ? "Add a game" : "Pick a window", text,
+                           {{done ? "Done" : "Cancel", ui::Quiet, true}}, height) == 0)
             host.ClosePicker();
         break;
     }
     case FirstRunSheet: {
-        clicked = DrawSheetTitle(position, size, "Pick your games",
-                                 "Corvanta found these on this PC, and turns on when one you pick starts. The + adds any other game later.",
-                                 {{"Skip", ui::Quiet, true}, {"Add", ui::Primary, !views.chosenDiscoveredGames.empty()}}, height);
+        clicked = DrawSheetTitle(
+            position, size, "Pick your games",
+            "Corvanta found these on this PC, and turns on when one you pick starts. The + adds any other game "
+            "later.",
+            {{"Skip", ui::Quiet, true}, {"Add", ui::Primary, !views.chosenDiscoveredGames.empty()}}, height);
         if (clicked == 0) host.AddDiscoveredGames({});
-        if (clicked == 1) host.AddDiscoveredGames(std::vector<size_t>(views.chosenDiscoveredGames.begin(), views.chosenDiscoveredGames.end()));
+        if (clicked == 1)
+            host.AddDiscoveredGames(
+                std::vector<size_t>(views.chosenDiscoveredGames.begin(), views.chosenDiscoveredGames.end()));
         if (clicked >= 0) views.chosenDiscoveredGames.clear();
         break;
     }
     case ConfirmSheet:
         if (views.confirmKind == 1) {
-            clicked = DrawSheetTitle(position, size, "Reset every shortcut?", "They go back to the keys Corvanta starts with.",
+            clicked = DrawSheetTitle(position, size, "Reset every shortcut?",
+                                     "They go back to the keys Corvanta starts with.",
                                      {{"Cancel", ui::Quiet, true}, {"Reset", ui::Primary, true}}, height);
             if (clicked == 1) host.ResetShortcuts();
         } else {
             clicked = DrawSheetTitle(position, size, "Delete " + PresetNameOf(model, views.confirmPreset) + "?",
-                                     "It moves to the Recycle Bin.", {{"Cancel", ui::Quiet, true}, {"Delete", ui::Primary, true}}, height);
+                                     "It moves to the Recycle Bin.",
+                                     {{"Cancel", ui::Quiet, true}, {"Delete", ui::Primary, true}}, height);
             if (clicked == 1) host.DeletePreset(views.confirmPreset);
         }
         if (clicked >= 0) views.pageRequest = views.confirmReturn;
         break;
     case QuitSheet:
-        clicked = DrawSheetTitle(position, size, "Save the changes to " + views.quitPreset + " before quitting?",
-                                 "Without saving, they are lost.",
-                                 {{"Don't save", ui::Quiet, true}, {"Cancel", ui::Quiet, true}, {"Save", ui::Primary, true}}, height);
+        clicked = DrawSheetTitle(
+            position, size, "Save the changes to " + views.quitPreset + " before quitting?",
+            "Without saving, they are lost.",
+            {{"Don't save", ui::Quiet, true}, {"Cancel", ui::Quiet, true}, {"Save", ui::Primary, true}}, height);
         if (clicked == 0) host.Quit(false);
         if (clicked == 1) host.CancelQuit();
         if (clicked == 2) host.Quit(true);
@@ -490,7 +631,8 @@ float DrawWindowPicker(Host& host, ImVec2 position, float width)
             const ImRect cell = layout.Place(64 * S(), 1);
             const ui::Control control = ui::SubmitControl("browse", cell.Min, cell.GetSize());
             ui::DrawDashedRoundRect(drawList, cell.Min, cell.Max, 8 * S(),
-                                    control.Hovered ? ui::WithAlpha(ui::Palette.Text, 0.5f) : ui::Palette.FillActive, 2.4f * S());
+                                    control.Hovered ? ui::WithAlpha(ui::Palette.Text, 0.5f) : ui::Palette.FillActive,
+                                    2.4f * S());
             ui::DrawTextFit(drawList, cell.Min.x, cell.Max.x, cell.GetCenter().y, "Choose a file",
                             control.Hovered ? ui::Palette.Text : ui::Palette.MutedText, 19.2f, true, true);
             ui::ApplyPress(control, 0.96f);
@@ -537,7 +679,8 @@ float DrawMessagesSheet(const Model& model, Host& host, ImVec2 position, float w
     for (size_t n = model.messages.size(); n-- > 0;) {
         const LogEntry& message = model.messages[n];
         const float textLeft = 37.6f * S();
-        const float height = DrawLinkedText(nullptr, host, ImVec2(0, 0), width - textLeft - 17.6f * S(), message.text, 0);
+        const float height =
+            DrawLinkedText(nullptr, host, ImVec2(0, 0), width - textLeft - 17.6f * S(), message.text, 0);
         const ImRect cell = layout.Place(height + 2 * 14.4f * S(), 0);
         drawList->AddRectFilled(cell.Min, cell.Max, ui::Palette.Fill, 8 * S());
         const float firstLine = TextHeight(19.2f, false);
@@ -589,83 +732,22 @@ void DrawSheets(const Model& model, Host& host)
         views.sheetShown = 0;
         return;
     }
-    const int kind = views.sheetShown;
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const float width = std::min(0.9f * display.x, 736 * S());
-    const float pad = 22.4f * S();
-    const float contentWidth = width - 2 * pad;
-    const float header = views.headerHeight * S();
-    float room = std::max(80 * S(), 0.86f * display.y - header - 44.8f * S() - 14.4f * S());
-    if (kind == SettingsSheet)
-        room = std::min(room, 560 * S());
-    else if (views.bodyKind == kind)
-        room = std::min(room, views.bodyHeight * S());
-    const bool body = HasBody(kind);
-    const float height = 44.8f * S() + header + (body ? 14.4f * S() + room : 0);
-    const ImVec2 corner(std::round((display.x - width) / 2), std::round((display.y - height) / 2));
-    const ImRect card(corner, ImVec2(corner.x + width, corner.y + height));
+    const SheetGeometry sheet = MeasureSheet(views.sheetShown);
     if (ViewMode() == 0 && wanted != 0)
-        platform::TheLauncherFrame().noDragRects.push_back({card.Min.x, card.Min.y, card.Max.x, card.Max.y});
-
+        platform::TheLauncherFrame().noDragRects.push_back(
+            {sheet.card.Min.x, sheet.card.Min.y, sheet.card.Max.x, sheet.card.Max.y});
     // Escape is judged on the state the frame starts with: a text box or popup that it closes
     // keeps the sheet.
     const bool escapeAllowed = model.capturing_shortcut < 0 && !ImGui::IsAnyItemActive() &&
                                !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
-    ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                             ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground |
-                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse;
-    if (wanted == 0) flags |= ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoNav;
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(display);
-    if (views.focusSheet) {
-        ImGui::SetNextWindowFocus();
-        views.focusSheet = false;
-    }
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
-    ImGui::Begin("##modal", nullptr, flags);
-    ImGui::PopStyleVar(3);
-    ImGuiWindow* modal = ImGui::GetCurrentWindow();
-    ImDrawList* drawList = ImGui::GetWindowDrawList();
-    drawList->AddRectFilled(ImVec2(0, 0), display, 0x99000000);
-    const int first = drawList->VtxBuffer.Size;
-    drawList->AddRectFilled(card.Min, card.Max, ui::Palette.Surface, 12 * S());
-    drawList->AddRect(card.Min, card.Max, ui::Palette.PanelEdge, 12 * S());
-    float measured = 0;
-    ImGui::PushID(kind);
-    DrawSheetHeader(model, host, ImVec2(corner.x + pad, corner.y + pad), ImVec2(contentWidth, header), measured);
-    views.headerHeight = measured / S();
-    const float scale = 1 - 0.08f * lift;
-    const ImVec2 offset(0, 32 * S() * lift);
-    if (body) {
-        ImGui::SetCursorScreenPos(ImVec2(corner.x + pad, corner.y + pad + header + 14.4f * S()));
-        ImGui::BeginChild("##body", ImVec2(contentWidth, std::max(1.0f, room)), false, ImGuiWindowFlags_NoScrollbar);
-        ImGuiWindow* bodyWindow = ImGui::GetCurrentWindow();
-        const ImVec2 origin = bodyWindow->DC.CursorStartPos;
-        float used = 0;
-        if (kind == GamesSheet) used = DrawGamesBody(model, host, origin, contentWidth);
-        if (kind == SettingsSheet) used = DrawSettingsSheet(model, host, origin, contentWidth);
-        if (kind == AddonsSheet) used = DrawAddonsSheet(model, host, origin, contentWidth);
-        if (kind == MessagesSheet) used = DrawMessagesSheet(model, host, origin, contentWidth);
-        if (kind == PickerSheet) used = DrawWindowPicker(host, origin, contentWidth);
-        if (kind == FirstRunSheet) used = DrawDiscoveredGames(origin, contentWidth);
-        ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + used));
-        ImGui::Dummy(ImVec2(1, 0));
-        ui::DrawScrollIndicator(bodyWindow, ui::Palette.FillActive);
-        views.bodyHeight = used / S();
-        views.bodyKind = kind;
-        MoveWindowContents(bodyWindow, card.GetCenter(), scale, offset);
-        ImGui::EndChild();
-    }
-    ImGui::PopID();
-    ui::TransformVertices(drawList, first, card.GetCenter(), scale, 0, offset, 1);
+    ImGuiWindow* modal = BeginModal(wanted != 0);
+    DrawSheetCard(model, host, sheet, lift);
     if (wanted != 0) {
-        const ImVec2 mouse = ImGui::GetIO().MousePos;
-        const bool clickedOutside = ImGui::IsMouseClicked(0) && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
-                                    !card.Contains(mouse) && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+        const bool clickedOutside =
+            ImGui::IsMouseClicked(0) && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+            !sheet.card.Contains(ImGui::GetIO().MousePos) && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
         const bool escape = escapeAllowed && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-        if (clickedOutside || escape) Dismiss(host, kind);
+        if (clickedOutside || escape) Dismiss(host, sheet.kind);
     }
     ui::FadeWindow(modal, fade);
     ImGui::End();

@@ -27,7 +27,14 @@ struct PickerCopy {
 };
 
 // Page requests, the values of the tray's requests plus the confirmation.
-enum PageRequest : int { NoPage = 0, GamesPage = 1, SettingsPage = 2, AddonsPage = 3, MessagesPage = 4, ConfirmPage = 7 };
+enum PageRequest : int {
+    NoPage = 0,
+    GamesPage = 1,
+    SettingsPage = 2,
+    AddonsPage = 3,
+    MessagesPage = 4,
+    ConfirmPage = 7
+};
 
 struct ViewState {
     std::string selectedGame;

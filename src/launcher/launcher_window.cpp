@@ -108,6 +108,124 @@ void DrawLogo(ImDrawList* drawList, const Model& model)
     if (model.beta) DrawBadge(drawList, corner.x + side + 8 * S(), 26 * S(), "BETA");
 }
 
+// The shelf's left end (scrolled) and middle line, in screen pixels.
+struct ShelfLine {
+    float left;
+    float middle;
+};
+
+// One game's tile at the running x (design units); the running x of the next.
+float DrawShelfTile(const ShelfLine& line, const GameEntry& game, float running)
+{
+    ViewState& views = Views();
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    ImGui::PushID(game.executable.c_str());
+    const bool selected = game.executable == views.selectedGame;
+    const float side = ui::Animate(ImGui::GetID("side"), selected ? 70.4f : 54.4f, 0.45f, ui::Spring);
+    const float x = ui::Animate(ImGui::GetID("x"), running, 0.45f, ui::Spring);
+    const float box = (side + 6.4f) * S();
+    const ImVec2 min(line.left + x * S(), line.middle - box / 2);
+    const ImVec2 max(min.x + box, min.y + box);
+    const int first = drawList->VtxBuffer.Size;
+    const ui::Control control = ui::SubmitControl("game", min, ImVec2(box, box));
+    ui::Tooltip(game.name);
+    if (control.Clicked && !selected) SelectGame(game);
+    const ImGuiID appearId = ImGui::GetID("appear");
+    if (views.newGames.erase(game.executable) > 0) ui::SnapAnimation(appearId, 0);
+    const float appear = ui::Animate(appearId, 1, 0.65f, ui::Spring);
+    const float ring = ui::Animate(ImGui::GetID("ring"), selected ? 1.0f : 0.0f, 0.3f, ui::Out);
+    const float press = ui::Animate(ImGui::GetID("press"),
+                                    control.Held      ? 0.94f
+                                    : control.Hovered ? 1.06f
+                                                      : 1.0f,
+                                    0.3f, ui::Spring);
+    DrawRainbowRing(drawList, min, max, 19.2f * S(), ring);
+    const ImVec2 iconMin(min.x + 3.2f * S(), min.y + 3.2f * S());
+    const float iconSide = side * S();
+    const float rounding = (14.4f + 1.92f * std::clamp((side - 54.4f) / 16, 0.0f, 1.0f)) * S();
+    const int iconFirst = drawList->VtxBuffer.Size;
+    DrawGameIcon(drawList, iconMin, iconSide, rounding, game.name, game.picture, game.executable);
+    if (ring > 0.01f) {
+        const float inset = 1.6f * S();
+        drawList->AddRect(ImVec2(iconMin.x + inset, iconMin.y + inset),
+                          ImVec2(iconMin.x + iconSide - inset, iconMin.y + iconSide - inset),
+                          ui::WithAlpha(Black, ring), rounding - inset, 0, 3.2f * S());
+    }
+    const ImVec2 iconCentre(iconMin.x + iconSide / 2, iconMin.y + iconSide / 2);
+    ui::TransformVertices(drawList, iconFirst, iconCentre, press, 0, ImVec2(0, 0), game.enabled ? 1.0f : 0.45f);
+    if (game.running) {
+        const ImVec2 dot(max.x - 7.6f * S(), max.y - 7.6f * S());
+        drawList->AddCircleFilled(dot, 9.2f * S(), Black);
+        drawList->AddCircleFilled(dot, 6 * S(), RunningGreen);
+    }
+    ui::TransformVertices(drawList, first, ImVec2((min.x + max.x) / 2, (min.y + max.y) / 2), 0.2f + 0.8f * appear, 0,
+                          ImVec2(0, 0), std::clamp(appear, 0.0f, 1.0f));
+    ImGui::PopID();
+    return running + (selected ? 70.4f : 54.4f) + 6.4f + 11.2f;
+}
+
+float DrawAddTile(const ShelfLine& line, Host& host, float running, bool onDark)
+{
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    ImGui::PushID("##add");
+    const float x = ui::Animate(ImGui::GetID("x"), running, 0.45f, ui::Spring);
+    const float side = 54.4f * S();
+    const ImVec2 min(line.left + (x + 3.2f) * S(), line.middle - side / 2);
+    const int first = drawList->VtxBuffer.Size;
+    const ui::Control add = ui::SubmitControl("add", min, ImVec2(side, side));
+    ui::Tooltip("Add game");
+    const float press = ui::Animate(ImGui::GetID("press"),
+                                    add.Held      ? 0.94f
+                                    : add.Hovered ? 1.06f
+                                                  : 1.0f,
+                                    0.3f, ui::Spring);
+    ui::DrawDashedRoundRect(drawList, min, ImVec2(min.x + side, min.y + side), 14.4f * S(),
+                            onDark ? 0xFF403A3A : ui::Palette.FillActive, 2.4f * S());
+    ui::DrawIcon(drawList, ui::Plus, add.Centre(), 20.8f * S(), onDark ? 0xFF938A8A : ui::Palette.MutedText);
+    ui::TransformVertices(drawList, first, add.Centre(), press, 0, ImVec2(0, 0), 1);
+    if (add.Clicked) host.StartPicking(true);
+    ImGui::PopID();
+    return running + 72;
+}
+
+// "Removed <name>." with its Undo control.
+float DrawUndo(const ShelfLine& line, Host& host, const RemovedGame& removed, float running, bool onDark)
+{
+    const std::string text = "Removed " + removed.name + ".";
+    const float textWidth = TextWidth(text, 19.2f, false);
+    const float textX = line.left + running * S();
+    ui::DrawTextFit(ImGui::GetWindowDrawList(), textX, textX + textWidth + 1, line.middle, text,
+                    onDark ? QuietContent : ui::Palette.MutedText, 19.2f, false, false);
+    const float controlX = textX + textWidth + 6.4f * S();
+    float controlWidth = 0;
+    if (onDark) {
+        controlWidth = NavButtonWidth("Undo", 0, "");
+        if (NavButton("undo", "Undo", ImVec2(controlX, line.middle - 16 * S()), 0, "")) host.UndoRemoveGame();
+    } else {
+        controlWidth = ui::ButtonWidth("Undo", ui::Quiet);
+        if (ui::Button("Undo", ImVec2(controlX, line.middle - 18 * S()), 36 * S(), ui::Quiet)) host.UndoRemoveGame();
+    }
+    return running + (6.4f * S() + textWidth + controlWidth) / S() + 11.2f;
+}
+
+// A gradient from the background over each edge the shelf is scrolled away from.
+void FadeShelfEdges(ImGuiWindow* shelf, ImU32 background)
+{
+    ImDrawList* drawList = shelf->DrawList;
+    const ImU32 clear = background & 0x00FFFFFF;
+    const float fade = 36 * S();
+    const float top = shelf->Pos.y;
+    const float bottom = shelf->Pos.y + shelf->Size.y;
+    if (ImGui::GetScrollX() > 0.5f)
+        drawList->AddRectFilledMultiColor(shelf->Pos, ImVec2(shelf->Pos.x + fade, bottom), background, clear, clear,
+                                          background);
+    if (ImGui::GetScrollMaxX() - ImGui::GetScrollX() > 0.5f) {
+        const float right = shelf->Pos.x + shelf->Size.x;
+        drawList->AddRectFilledMultiColor(ImVec2(right - fade, top), ImVec2(right, bottom), clear, background,
+                                          background, clear);
+    }
+}
+
 }  // namespace
 
 PageColumns PageColumnsFor(float available, float scale)
@@ -213,7 +331,7 @@ void DrawNavIcon(ImDrawList* drawList, int icon, ImVec2 centre, float size, ImU3
         drawList->PathStroke(colour, ImDrawFlags_Closed, 2 * u);
         drawList->AddLine(at(-2, 9), at(2, 9), colour, 2 * u);
     } else if (icon == 2) {
-        static const float piece[12][2] = {{-3, -8}, {3, -8}, {3, -4}, {7, -4}, {7, 2},  {3, 2},
+        static const float piece[12][2] = {{-3, -8}, {3, -8}, {3, -4}, {7, -4}, {7, 2},   {3, 2},
                                            {3, 8},   {-3, 8}, {-3, 4}, {-7, 4}, {-7, -4}, {-3, -4}};
         for (const auto& point : piece) drawList->PathLineTo(at(point[0], point[1]));
         drawList->PathStroke(colour, ImDrawFlags_Closed, 2 * u);
@@ -257,108 +375,20 @@ float DrawNavigation(const Model& model, float rightEdge, float centreY)
 void DrawGamesShelf(const Model& model, Host& host, ImVec2 position, float width, bool onDark)
 {
     const float h = 83.2f * S();
-    ViewState& views = Views();
     ImGui::SetCursorScreenPos(position);
     ImGui::BeginChild("##shelf", ImVec2(std::max(1.0f, width), h), false,
                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     ImGuiWindow* shelf = ImGui::GetCurrentWindow();
     if (ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) && ImGui::GetIO().MouseWheel != 0)
         ImGui::SetScrollX(ImGui::GetScrollX() - ImGui::GetIO().MouseWheel * 60 * S());
-    ImDrawList* drawList = ImGui::GetWindowDrawList();
-    const float left = shelf->Pos.x - ImGui::GetScrollX();
-    const float middle = shelf->Pos.y + h / 2;
+    const ShelfLine line{shelf->Pos.x - ImGui::GetScrollX(), shelf->Pos.y + h / 2};
     float running = 6;
-    for (const GameEntry& game : model.games) {
-        ImGui::PushID(game.executable.c_str());
-        const bool selected = game.executable == views.selectedGame;
-        const float side = ui::Animate(ImGui::GetID("side"), selected ? 70.4f : 54.4f, 0.45f, ui::Spring);
-        const float x = ui::Animate(ImGui::GetID("x"), running, 0.45f, ui::Spring);
-        running += (selected ? 70.4f : 54.4f) + 6.4f + 11.2f;
-        const float box = (side + 6.4f) * S();
-        const ImVec2 min(left + x * S(), middle - box / 2);
-        const int first = drawList->VtxBuffer.Size;
-        const ui::Control control = ui::SubmitControl("game", min, ImVec2(box, box));
-        ui::Tooltip(game.name);
-        if (control.Clicked && !selected) SelectGame(game);
-        const ImGuiID appearId = ImGui::GetID("appear");
-        if (views.newGames.erase(game.executable) > 0) ui::SnapAnimation(appearId, 0);
-        const float appear = ui::Animate(appearId, 1, 0.65f, ui::Spring);
-        const float ring = ui::Animate(ImGui::GetID("ring"), selected ? 1.0f : 0.0f, 0.3f, ui::Out);
-        const float press = ui::Animate(ImGui::GetID("press"),
-                                        control.Held ? 0.94f : control.Hovered ? 1.06f : 1.0f, 0.3f, ui::Spring);
-        const ImVec2 max(min.x + box, min.y + box);
-        DrawRainbowRing(drawList, min, max, 19.2f * S(), ring);
-        const ImVec2 iconMin(min.x + 3.2f * S(), min.y + 3.2f * S());
-        const float iconSide = side * S();
-        const float rounding = (14.4f + 1.92f * std::clamp((side - 54.4f) / 16, 0.0f, 1.0f)) * S();
-        const int iconFirst = drawList->VtxBuffer.Size;
-        DrawGameIcon(drawList, iconMin, iconSide, rounding, game.name, game.picture, game.executable);
-        if (ring > 0.01f) {
-            const float inset = 1.6f * S();
-            drawList->AddRect(ImVec2(iconMin.x + inset, iconMin.y + inset),
-                              ImVec2(iconMin.x + iconSide - inset, iconMin.y + iconSide - inset),
-                              ui::WithAlpha(Black, ring), rounding - inset, 0, 3.2f * S());
-        }
-        const ImVec2 iconCentre(iconMin.x + iconSide / 2, iconMin.y + iconSide / 2);
-        ui::TransformVertices(drawList, iconFirst, iconCentre, press, 0, ImVec2(0, 0), game.enabled ? 1.0f : 0.45f);
-        if (game.running) {
-            const ImVec2 dot(max.x - 7.6f * S(), max.y - 7.6f * S());
-            drawList->AddCircleFilled(dot, 9.2f * S(), Black);
-            drawList->AddCircleFilled(dot, 6 * S(), RunningGreen);
-        }
-        ui::TransformVertices(drawList, first, ImVec2((min.x + max.x) / 2, (min.y + max.y) / 2),
-                              0.2f + 0.8f * appear, 0, ImVec2(0, 0), std::clamp(appear, 0.0f, 1.0f));
-        ImGui::PopID();
-    }
-    ImGui::PushID("##add");
-    const float addX = ui::Animate(ImGui::GetID("x"), running, 0.45f, ui::Spring);
-    const float addSide = 54.4f * S();
-    const ImVec2 addMin(left + (addX + 3.2f) * S(), middle - addSide / 2);
-    const int addFirst = drawList->VtxBuffer.Size;
-    const ui::Control add = ui::SubmitControl("add", addMin, ImVec2(addSide, addSide));
-    ui::Tooltip("Add game");
-    const float addPress =
-        ui::Animate(ImGui::GetID("press"), add.Held ? 0.94f : add.Hovered ? 1.06f : 1.0f, 0.3f, ui::Spring);
-    const ImVec2 addMax(addMin.x + addSide, addMin.y + addSide);
-    ui::DrawDashedRoundRect(drawList, addMin, addMax, 14.4f * S(), onDark ? 0xFF403A3A : ui::Palette.FillActive,
-                            2.4f * S());
-    ui::DrawIcon(drawList, ui::Plus, add.Centre(), 20.8f * S(), onDark ? 0xFF938A8A : ui::Palette.MutedText);
-    ui::TransformVertices(drawList, addFirst, add.Centre(), addPress, 0, ImVec2(0, 0), 1);
-    if (add.Clicked) host.StartPicking(true);
-    ImGui::PopID();
-    running += 72;
-    if (model.removed_game) {
-        const std::string text = "Removed " + model.removed_game->name + ".";
-        const float textWidth = TextWidth(text, 19.2f, false);
-        const float textX = left + running * S();
-        ui::DrawTextFit(drawList, textX, textX + textWidth + 1, middle, text,
-                        onDark ? QuietContent : ui::Palette.MutedText, 19.2f, false, false);
-        const float controlX = textX + textWidth + 6.4f * S();
-        float controlWidth = 0;
-        if (onDark) {
-            controlWidth = NavButtonWidth("Undo", 0, "");
-            if (NavButton("undo", "Undo", ImVec2(controlX, middle - 16 * S()), 0, "")) host.UndoRemoveGame();
-        } else {
-            controlWidth = ui::ButtonWidth("Undo", ui::Quiet);
-            if (ui::Button("Undo", ImVec2(controlX, middle - 18 * S()), 36 * S(), ui::Quiet)) host.UndoRemoveGame();
-        }
-        running += (6.4f * S() + textWidth + controlWidth) / S() + 11.2f;
-    }
-    ImGui::SetCursorScreenPos(ImVec2(left + running * S(), shelf->Pos.y));
+    for (const GameEntry& game : model.games) running = DrawShelfTile(line, game, running);
+    running = DrawAddTile(line, host, running, onDark);
+    if (model.removed_game) running = DrawUndo(line, host, *model.removed_game, running, onDark);
+    ImGui::SetCursorScreenPos(ImVec2(line.left + running * S(), shelf->Pos.y));
     ImGui::Dummy(ImVec2(1, h));
-    const float scroll = ImGui::GetScrollX();
-    const float scrollMax = ImGui::GetScrollMaxX();
-    const ImU32 edge = onDark ? WindowBackground : ui::Palette.Surface;
-    const ImU32 clear = edge & 0x00FFFFFF;
-    const float fade = 36 * S();
-    if (scroll > 0.5f)
-        drawList->AddRectFilledMultiColor(shelf->Pos, ImVec2(shelf->Pos.x + fade, shelf->Pos.y + h), edge, clear,
-                                          clear, edge);
-    if (scrollMax - scroll > 0.5f) {
-        const float right = shelf->Pos.x + shelf->Size.x;
-        drawList->AddRectFilledMultiColor(ImVec2(right - fade, shelf->Pos.y), ImVec2(right, shelf->Pos.y + h), clear,
-                                          edge, edge, clear);
-    }
+    FadeShelfEdges(shelf, onDark ? WindowBackground : ui::Palette.Surface);
     ImGui::EndChild();
 }
 
@@ -403,15 +433,15 @@ float DrawStatusBar(const Model& model, Host& host, ImVec2 position, float width
     float y = textTop;
     y += DrawWrapped(drawList, ImVec2(textLeft, y), textWidth, status.title, ui::Palette.Text, 19.2f, true);
     if (!status.detail.empty())
-        y += 2 * S() +
-             DrawWrapped(drawList, ImVec2(textLeft, y + 2 * S()), textWidth, status.detail, ui::Palette.MutedText, 19.2f,
-                         false);
+        y += 2 * S() + DrawWrapped(drawList, ImVec2(textLeft, y + 2 * S()), textWidth, status.detail,
+                                   ui::Palette.MutedText, 19.2f, false);
     if (!status.capture_error.empty())
         DrawWrapped(drawList, ImVec2(textLeft, y + 4.8f * S()), textWidth, status.capture_error, ui::Palette.Warning,
                     19.2f, false);
     ImGui::PushID("status");
     float x = sideBySide ? position.x + width - pad - buttonsWidth : textLeft;
-    const float buttonTop = sideBySide ? position.y + pad + (content - 36 * S()) / 2 : position.y + height - pad - 36 * S();
+    const float buttonTop =
+        sideBySide ? position.y + pad + (content - 36 * S()) / 2 : position.y + height - pad - 36 * S();
     for (const StatusButton& button : buttons) {
         if (ui::Button(button.label, ImVec2(x, buttonTop), 36 * S(), button.kind)) {
             if (button.action == 0) host.SetOption(0, true);
@@ -483,7 +513,8 @@ void DrawLauncherWindow(const Model& model, Host& host)
     ImGuiWindow* pageWindow = ImGui::GetCurrentWindow();
     const ImVec2 origin(pageWindow->DC.CursorStartPos.x + 48 * S(), pageWindow->DC.CursorStartPos.y + 9.6f * S());
     float y = origin.y;
-    if (ShowsStatusBar(model)) y += DrawStatusBar(model, host, ImVec2(origin.x, y), pageWidth, ui::Palette.Panel) + 19.2f * S();
+    if (ShowsStatusBar(model))
+        y += DrawStatusBar(model, host, ImVec2(origin.x, y), pageWidth, ui::Palette.Panel) + 19.2f * S();
     if (selected) y += DrawGamePage(model, host, *selected, ImVec2(origin.x, y), pageWidth, true);
     ImGui::SetCursorScreenPos(ImVec2(origin.x, y + 38.4f * S()));
     ImGui::Dummy(ImVec2(1, 1));

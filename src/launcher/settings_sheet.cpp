@@ -51,8 +51,8 @@ void DrawMenuSizeRow(RowLayout& layout, Host& host, const Model& model)
     const float minus = ui::ButtonWidth("-##menu", ui::Secondary);
     const float plus = ui::ButtonWidth("+##menu", ui::Secondary);
     const float control = 72 * S() + minus + plus;
-    const ImRect cell = DrawSettingRow(layout, "Menu size",
-                                       "On top of the size that follows the game's window. Changes right away.", control);
+    const ImRect cell = DrawSettingRow(
+        layout, "Menu size", "On top of the size that follows the game's window. Changes right away.", control);
     ImGui::PushID("menu size");
     const float left = cell.Max.x - 5.6f * S() - control;
     const float y = cell.GetCenter().y - 18 * S();
@@ -77,11 +77,13 @@ void DrawLinkButtons(RowLayout& layout, const Model& model, Host& host)
         }
         x += width + 6.4f * S();
     }
-    const ImRect cell = layout.Place(static_cast<float>(lines) * 36 * S() + static_cast<float>(lines - 1) * 6.4f * S(), 0);
+    const ImRect cell =
+        layout.Place(static_cast<float>(lines) * 36 * S() + static_cast<float>(lines - 1) * 6.4f * S(), 0);
     ImVec2 at = cell.Min;
     for (size_t i = 0; i < model.links.size(); ++i) {
         const float width = ui::ButtonWidth(model.links[i].c_str(), ui::Secondary);
-        if (at.x > cell.Min.x && at.x + width > cell.Min.x + layout.width) at = ImVec2(cell.Min.x, at.y + (36 + 6.4f) * S());
+        if (at.x > cell.Min.x && at.x + width > cell.Min.x + layout.width)
+            at = ImVec2(cell.Min.x, at.y + (36 + 6.4f) * S());
         ImGui::PushID(static_cast<int>(i));
         if (ui::Button(model.links[i].c_str(), at, 36 * S(), ui::Secondary)) host.OpenLink(i);
         ImGui::PopID();
@@ -112,24 +114,28 @@ void DrawShortcutSettings(RowLayout& layout, Host& host, const Model& model)
         const ImVec2 end(pill.x + 170 * S(), pill.y + 40 * S());
         if (capturing) {
             DrawRainbowFill(drawList, pill, end, 11.2f * S(), 1);
-            ui::DrawTextFit(drawList, pill.x + 8 * S(), end.x - 8 * S(), pill.y + 20 * S(), "Press keys...", Black, 19.2f,
-                            true, true);
+            ui::DrawTextFit(drawList, pill.x + 8 * S(), end.x - 8 * S(), pill.y + 20 * S(), "Press keys...", Black,
+                            19.2f, true, true);
             const double period = 1.8;
-            const float pulse = 1 + 0.03f * (1 - static_cast<float>(std::cos(2 * IM_PI * std::fmod(ImGui::GetTime(), period) / period)));
-            ui::TransformVertices(drawList, first, ImVec2((pill.x + end.x) / 2, (pill.y + end.y) / 2), pulse, 0, ImVec2(0, 0), 1);
+            const float pulse =
+                1 +
+                0.03f * (1 - static_cast<float>(std::cos(2 * IM_PI * std::fmod(ImGui::GetTime(), period) / period)));
+            ui::TransformVertices(drawList, first, ImVec2((pill.x + end.x) / 2, (pill.y + end.y) / 2), pulse, 0,
+                                  ImVec2(0, 0), 1);
         } else {
             drawList->AddRectFilled(pill, end, hovered ? ui::Palette.PrimaryHover : ui::Palette.Text, 11.2f * S());
             const bool set = !row.keys.empty();
             ui::DrawTextFit(drawList, pill.x + 8 * S(), end.x - 8 * S(), pill.y + 20 * S(), set ? row.keys : "Not set",
-                            set ? ui::Palette.InverseText : ui::WithAlpha(ui::Palette.InverseText, 0.6f), 19.2f, true, true);
+                            set ? ui::Palette.InverseText : ui::WithAlpha(ui::Palette.InverseText, 0.6f), 19.2f, true,
+                            true);
         }
         if (clicked) {
             host.CaptureShortcut(capturing ? -1 : static_cast<int>(i));
             views.capturingShortcut = !capturing;
         }
         if (clearable &&
-            ui::RoundIconButton("clear", ImVec2(cell.Max.x - 5.6f * S() - 32 * S(), cell.GetCenter().y - 16 * S()), ui::Cross,
-                                "Leave unassigned", false, 32, 0))
+            ui::RoundIconButton("clear", ImVec2(cell.Max.x - 5.6f * S() - 32 * S(), cell.GetCenter().y - 16 * S()),
+                                ui::Cross, "Leave unassigned", false, 32, 0))
             host.ClearShortcut(i);
         ImGui::PopID();
     }
@@ -175,7 +181,8 @@ void DrawSettingsTabs(const Model& model, Host& host, ImVec2 position, float wid
 {
     ViewState& views = Views();
     const std::vector<std::pair<int, std::string>> tabs = SettingsTabs(model);
-    const bool present = std::any_of(tabs.begin(), tabs.end(), [&](const auto& tab) { return tab.first == views.settingsTab; });
+    const bool present =
+        std::any_of(tabs.begin(), tabs.end(), [&](const auto& tab) { return tab.first == views.settingsTab; });
     if (!present) views.settingsTab = GeneralTab;
     const float room = std::max(120 * S(), width - ui::ButtonWidth("Done", ui::Primary) - 12.8f * S());
     std::vector<std::vector<size_t>> rows;
@@ -230,7 +237,8 @@ void DrawCustomRate(RowLayout& layout, Host& host, const GameSettings& settings,
         std::snprintf(views.rateText, sizeof views.rateText, "%d",
                       std::clamp(settings.frame_rate_limit > 0 ? settings.frame_rate_limit : 60, 0, 9999999));
     ui::PushFont(19.2f, true);
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(12 * S(), std::max(0.0f, (36 * S() - ImGui::GetFontSize()) / 2)));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                        ImVec2(12 * S(), std::max(0.0f, (36 * S() - ImGui::GetFontSize()) / 2)));
     ImGui::SetCursorScreenPos(ImVec2(cell.Min.x + 5.6f * S(), cell.GetCenter().y - 18 * S()));
     ImGui::SetNextItemWidth(84 * S());
     if (views.rateFocus) {
@@ -243,9 +251,11 @@ void DrawCustomRate(RowLayout& layout, Host& host, const GameSettings& settings,
     const bool left = ImGui::IsItemDeactivated();
     ImGui::PopStyleVar();
     ui::PopFont();
-    const std::string hint = "frames a second, from " + std::to_string(LowestCustomRate) + " to " + std::to_string(HighestCustomRate);
+    const std::string hint =
+        "frames a second, from " + std::to_string(LowestCustomRate) + " to " + std::to_string(HighestCustomRate);
     const float hintX = cell.Min.x + 5.6f * S() + 84 * S() + 12 * S();
-    ui::DrawTextFit(drawList, hintX, cell.Max.x - 12 * S(), cell.GetCenter().y, hint, ui::Palette.MutedText, 19.2f, false, false);
+    ui::DrawTextFit(drawList, hintX, cell.Max.x - 12 * S(), cell.GetCenter().y, hint, ui::Palette.MutedText, 19.2f,
+                    false, false);
     if (left && !ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
         if (const std::optional<int> value = CustomRateValue(views.rateText)) {
             host.SetGameSetting(game, 0, *value);
@@ -259,7 +269,8 @@ void DrawPerformanceSettings(RowLayout& layout, Host& host, const GameSettings& 
                              const std::string& key)
 {
     ViewState& views = Views();
-    const bool open = (views.rateGame && *views.rateGame == key) || IndexOf(FrameRates, 3, settings.frame_rate_limit) < 0;
+    const bool open =
+        (views.rateGame && *views.rateGame == key) || IndexOf(FrameRates, 3, settings.frame_rate_limit) < 0;
     const int clicked = ChoiceRow(layout, "rate", "Frame rate", {"Follow game", "120 FPS", "60 FPS", "Custom"},
                                   FrameRateChoice(settings.frame_rate_limit, open));
     if (clicked >= 0 && clicked <= 2) {
@@ -276,15 +287,17 @@ void DrawPerformanceSettings(RowLayout& layout, Host& host, const GameSettings& 
         const int chosen = ChoiceRow(layout, "resolution", "Effect resolution", {"100%", "75%", "50%"},
                                      IndexOf(EffectResolutions, 3, *settings.effect_resolution));
         if (chosen >= 0) host.SetGameSetting(game, 1, EffectResolutions[chosen]);
-        DrawNoteRow(layout,
-                    "Effects run on a smaller picture that FSR upscales to the game's size. Lower is faster and softer, "
-                    "and screenshots get smaller.",
-                    ui::Palette.MutedText);
+        DrawNoteRow(
+            layout,
+            "Effects run on a smaller picture that FSR upscales to the game's size. Lower is faster and softer, "
+            "and screenshots get smaller.",
+            ui::Palette.MutedText);
     }
     if (settings.hdr_output) {
-        if (const std::optional<bool> on = SwitchRow(layout, "hdr", "HDR output", *settings.hdr_output,
-                                                     "Keeps an HDR game in HDR. Most effects are made for SDR and can look "
-                                                     "wrong in HDR, and add-ons that work on the picture pause."))
+        if (const std::optional<bool> on =
+                SwitchRow(layout, "hdr", "HDR output", *settings.hdr_output,
+                          "Keeps an HDR game in HDR. Most effects are made for SDR and can look "
+                          "wrong in HDR, and add-ons that work on the picture pause."))
             host.SetGameSetting(game, 2, *on ? 1 : 0);
     }
 }
@@ -295,40 +308,49 @@ float DrawSettingsSheet(const Model& model, Host& host, ImVec2 position, float w
     RowLayout layout = RowLayout::Make(position, width, 288);
     ImGui::PushID(views.settingsTab);
     const auto option = [&](const char* id, const char* title, bool value, const char* description, int optionId) {
-        if (const std::optional<bool> on = SwitchRow(layout, id, title, value, description)) host.SetOption(optionId, *on);
+        if (const std::optional<bool> on = SwitchRow(layout, id, title, value, description))
+            host.SetOption(optionId, *on);
     };
     switch (views.settingsTab) {
     case GeneralTab:
         if (model.starts_with_windows)
-            option("start", "Start with Windows", *model.starts_with_windows, "Starts in the notification area when you sign in.", 1);
-        option("shown", "Show effects", model.status.effects_on, "Turn off to see the game without them and stop capturing it.", 0);
+            option("start", "Start with Windows", *model.starts_with_windows,
+                   "Starts in the notification area when you sign in.", 1);
+        option("shown", "Show effects", model.status.effects_on,
+               "Turn off to see the game without them and stop capturing it.", 0);
         option("autosave", "Save changes automatically", model.auto_save_presets,
                "Turn off to try changes first, then save or discard them.", 2);
         if (model.keep_effects_visible)
             option("keep", "Keep effects visible when another window is in front", *model.keep_effects_visible,
-                   "Effects stay over the game while another window, such as a chat or a browser, is in front of it.", 3);
+                   "Effects stay over the game while another window, such as a chat or a browser, is in front of it.",
+                   3);
         if (model.check_for_updates)
             option("updates", "Check for updates", *model.check_for_updates,
                    "Asks GitHub for a newer version when Corvanta starts. Applies from the next start.", 4);
-        if (const int theme = ChoiceRow(layout, "theme", "Theme", {"Light", "Dark"}, model.dark_menu ? 1 : 0); theme >= 0)
+        if (const int theme = ChoiceRow(layout, "theme", "Theme", {"Light", "Dark"}, model.dark_menu ? 1 : 0);
+            theme >= 0)
             host.SetOption(13, theme == 1);
         if (model.menu_size_percent) DrawMenuSizeRow(layout, host, model);
         if (ButtonsRow(layout, "reload", "Reload effects", {{"Reload", ui::Quiet, true}},
                        "Compiles every effect again, such as after you change one.") == 0)
             host.ReloadEffects();
-        if (model.can_download_effects &&
-            ButtonsRow(layout, "download", "Download effects and presets again", {{"Download", ui::Quiet, *model.can_download_effects}},
-                       "Gets every package from Lumivane's list again, such as ones that were skipped. Your presets are kept.") == 0)
+        if (model.can_download_effects && ButtonsRow(layout, "download", "Download effects and presets again",
+                                                     {{"Download", ui::Quiet, *model.can_download_effects}},
+                                                     "Gets every package from Lumivane's list again, such as ones that "
+                                                     "were skipped. Your presets are kept.") == 0)
             host.DownloadEffects();
         break;
     case PerformanceTab:
-        DrawNoteRow(layout, "For every game without its own settings. A game's page changes its own.", ui::Palette.MutedText);
-        if (model.all_games_settings) DrawPerformanceSettings(layout, host, *model.all_games_settings, std::nullopt, "");
+        DrawNoteRow(layout, "For every game without its own settings. A game's page changes its own.",
+                    ui::Palette.MutedText);
+        if (model.all_games_settings)
+            DrawPerformanceSettings(layout, host, *model.all_games_settings, std::nullopt, "");
         if (model.debug_info)
             option("debug", "Show debug info", *model.debug_info,
                    "Frame rates and frame times over the game. Move and resize it while the menu is open.", 5);
         if (model.show_interface_mask)
-            option("uimask", "Show the interface mask", *model.show_interface_mask, "Tints what effects leave as the game drew it.", 15);
+            option("uimask", "Show the interface mask", *model.show_interface_mask,
+                   "Tints what effects leave as the game drew it.", 15);
         break;
     case ShortcutsTab:
         DrawShortcutSettings(layout, host, model);
@@ -340,8 +362,10 @@ float DrawSettingsSheet(const Model& model, Host& host, ImVec2 position, float w
             if (model.discord->enabled && !model.discord->text.empty()) {
                 const int tone = model.discord->tone;
                 DrawNoteRow(layout, model.discord->text,
-                            tone == 1 ? ui::Palette.Text : tone == 2 ? ui::Palette.Warning : tone == 3 ? ui::Palette.Danger
-                                                                                                      : ui::Palette.MutedText);
+                            tone == 1   ? ui::Palette.Text
+                            : tone == 2 ? ui::Palette.Warning
+                            : tone == 3 ? ui::Palette.Danger
+                                        : ui::Palette.MutedText);
             }
         }
         break;

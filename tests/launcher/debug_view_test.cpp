@@ -37,10 +37,9 @@ TEST(DebugReport, StoredLayoutsAreReadPastRepeatsAndUnknownIds)
 {
     const Report report = RowsOnly("gpu,-shown,shown,nonsense,,frame_limit");
     const std::vector<std::string> ids = Ids(report, debug_view::ParseLines(report));
-    const std::vector<std::string> expected = {"gpu",         "-shown",    "frame_limit", "captured",     "frame_time",
-                                               "latency",     "skipped",   "picture",     "effects",      "gpu_time",
-                                               "-effect_times", "-display", "-upscaling",  "-capture",     "-frame_rates",
-                                               "-frame_times"};
+    const std::vector<std::string> expected = {
+        "gpu",     "-shown",   "frame_limit",   "captured", "frame_time", "latency",  "skipped",      "picture",
+        "effects", "gpu_time", "-effect_times", "-display", "-upscaling", "-capture", "-frame_rates", "-frame_times"};
     EXPECT_EQ(ids, expected);
     // Showing a row again keeps its place.
     const debug_view::Order order = debug_view::ParseLines(report);
@@ -91,7 +90,10 @@ TEST(DebugReport, CopiedTextListsEntriesInsteadOfTheirRow)
 class CountingHost final : public debug_view::Host {
 public:
     std::vector<std::string> calls;
-    void MoveText(float x, float y) override { calls.push_back("MoveText " + std::to_string(x) + " " + std::to_string(y)); }
+    void MoveText(float x, float y) override
+    {
+        calls.push_back("MoveText " + std::to_string(x) + " " + std::to_string(y));
+    }
     void SetTextSize(int percent) override { calls.push_back("SetTextSize " + std::to_string(percent)); }
     void SetLines(const std::string& lines) override { calls.push_back("SetLines " + lines); }
     void CopyText(const std::string&) override { calls.push_back("CopyText"); }

@@ -148,8 +148,8 @@ TEST(InGameScale, FollowsTheDisplayAndTheMenuSize)
         float expected;
     };
     const Case cases[] = {
-        {1, {1920, 1080}, 1, 1.0f},    {1, {1280, 720}, 1, 0.75f},  {1, {3840, 2160}, 1, 2.0f},
-        {1, {1920, 1080}, 1.5f, 1.5f}, {2, {3840, 2160}, 1, 2.0f},  {1, {0, 1080}, 1, 0.0f},
+        {1, {1920, 1080}, 1, 1.0f},    {1, {1280, 720}, 1, 0.75f}, {1, {3840, 2160}, 1, 2.0f},
+        {1, {1920, 1080}, 1.5f, 1.5f}, {2, {3840, 2160}, 1, 2.0f}, {1, {0, 1080}, 1, 0.0f},
         {1, {300, 1080}, 1, 0.75f},
     };
     for (const Case& c : cases)
@@ -218,7 +218,8 @@ TEST(AddonDrawing, DrawsInDisplayPixelsAndIgnoresDegenerateShapes)
         EXPECT_EQ(list->VtxBuffer.Size, before);
         launcher::AddonRect(canvas, 10, 20, 20, 10, 0x00FF00FF, 0, 0);
         ASSERT_GT(list->VtxBuffer.Size, before);
-        const ImRect bounds = UiHarness::Bounds(std::vector<ImDrawVert>(list->VtxBuffer.begin() + before, list->VtxBuffer.end()));
+        const ImRect bounds =
+            UiHarness::Bounds(std::vector<ImDrawVert>(list->VtxBuffer.begin() + before, list->VtxBuffer.end()));
         EXPECT_FLOAT_EQ(bounds.Min.x, 20);
         EXPECT_FLOAT_EQ(bounds.Min.y, 40);
         EXPECT_FLOAT_EQ(bounds.Max.x, 60);
@@ -243,7 +244,7 @@ TEST(LauncherWindow, NoPictureColumnBelow920DesignUnits)
         bool wide;
         float picture;
     };
-    const Case cases[] = {{919, 1, false, 560}, {920, 1, true, 560}, {1500, 1, true, 720},
+    const Case cases[] = {{919, 1, false, 560},   {920, 1, true, 560},   {1500, 1, true, 720},
                           {1839, 2, false, 1120}, {1840, 2, true, 1120}, {1000, 1, true, 600}};
     for (const Case& c : cases) {
         const launcher::PageColumns columns = launcher::PageColumnsFor(c.available, c.scale);

@@ -54,8 +54,13 @@ inline launcher::Model SampleModel()
     model.debug_info = false;
     model.show_interface_mask = false;
     model.can_download_effects = true;
-    const char* actions[8] = {"Open or close the menu", "Turn effects on or off", "Hold to compare with the game",
-                              "Screenshot", "Before and after screenshot", "Next preset", "Previous preset",
+    const char* actions[8] = {"Open or close the menu",
+                              "Turn effects on or off",
+                              "Hold to compare with the game",
+                              "Screenshot",
+                              "Before and after screenshot",
+                              "Next preset",
+                              "Previous preset",
                               "Show or hide debug info"};
     const char* keys[8] = {"Home", "Ctrl+F8", "F7", "Ctrl+F9", "Ctrl+F10", "Ctrl+PageDown", "Ctrl+PageUp", ""};
     for (int i = 0; i < 8; ++i) model.shortcuts.push_back({actions[i], "What it does.", keys[i], i == 0});

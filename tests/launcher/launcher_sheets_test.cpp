@@ -28,11 +28,15 @@ std::vector<SheetCase> SheetCases()
         {"Add-ons", [](LauncherScene& s) { s.Views().pageRequest = 3; }, 3, 0, {"ShowingAddons"}},
         {"Messages", [](LauncherScene& s) { s.Views().pageRequest = 4; }, 4, 0, {}},
         {"Picker", [](LauncherScene& s) { s.model.picker = launcher::WindowPicker{}; }, 5, 0, {"ClosePicker"}},
-        {"Confirm", [](LauncherScene& s) {
+        {"Confirm",
+         [](LauncherScene& s) {
              s.Views().confirmReturn = 2;
              s.Views().confirmKind = 1;
              s.Views().pageRequest = 7;
-         }, 7, 2, {}},
+         },
+         7,
+         2,
+         {}},
         {"Quit", [](LauncherScene& s) { s.model.quit_preset = "Bright"; }, 8, 0, {"CancelQuit"}},
     };
 }
@@ -122,7 +126,11 @@ TEST(LauncherSheets, DeletingAPresetIsAskedAndReturnsToThePageThatAsked)
 // The Performance rows drawn straight into the harness window at a known place.
 class SettingsRows : public ::testing::Test {
 protected:
-    SettingsRows() { launcher::UseViewState(0); launcher::ResetViewState(0); }
+    SettingsRows()
+    {
+        launcher::UseViewState(0);
+        launcher::ResetViewState(0);
+    }
 
     std::function<void()> Rows()
     {
@@ -158,7 +166,8 @@ TEST_F(SettingsRows, ACustomLimitShowsCustomWithItsNumber)
 
 TEST_F(SettingsRows, TypedRatesAreClampedAndATableRateClosesTheBox)
 {
-    const std::pair<const char*, const char*> cases[] = {{"20", "SetGameSetting - 0 30"}, {"900", "SetGameSetting - 0 500"}};
+    const std::pair<const char*, const char*> cases[] = {{"20", "SetGameSetting - 0 30"},
+                                                         {"900", "SetGameSetting - 0 500"}};
     for (const auto& [typed, call] : cases) {
         host.Calls.clear();
         EnterRate(typed);
@@ -182,8 +191,8 @@ TEST(CustomRate, TheTableRatesShowTheirOptionAndAnyOtherShowsCustom)
 TEST(CustomRate, ReadsWholePositiveNumbers)
 {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"20", 30}, {"900", 500}, {"120", 120}, {"90", 90}, {"0", std::nullopt}, {"-5", std::nullopt},
-        {"", std::nullopt}, {"abc", std::nullopt}, {"500", 500}, {"30", 30},
+        {"20", 30},           {"900", 500},       {"120", 120},          {"90", 90},   {"0", std::nullopt},
+        {"-5", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt}, {"500", 500}, {"30", 30},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(launcher::CustomRateValue(text), value) << text;
 }

@@ -87,7 +87,8 @@ TEST(LauncherViews, TheAddTileStartsPickingAndUndoPutsTheGameBack)
     scene.model.removed_game = launcher::RemovedGame{1, "Other Game"};
     scene.Frames(1);
     const ImGuiID add = LauncherScene::ItemId("launcher/##shelf", {"##add", "add"});
-    const std::optional<ImVec2> point = scene.FindItem(scene.Window(), add, 42 + (6 + 70.4f + 17.6f + 54.4f + 17.6f + 3.2f + 27.2f), 52, 138);
+    const std::optional<ImVec2> point =
+        scene.FindItem(scene.Window(), add, 42 + (6 + 70.4f + 17.6f + 54.4f + 17.6f + 3.2f + 27.2f), 52, 138);
     ASSERT_TRUE(point);
     scene.ClickAt(*point);
     EXPECT_EQ(scene.host.Actions(), std::vector<std::string>{"StartPicking 1"});

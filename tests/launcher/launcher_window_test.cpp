@@ -64,7 +64,8 @@ struct Picture {
     void Save(const std::string& name) const
     {
         std::vector<uint8_t> rgb;
-        for (uint32_t pixel : pixels) rgb.insert(rgb.end(), {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)});
+        for (uint32_t pixel : pixels)
+            rgb.insert(rgb.end(), {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)});
         stbi_write_png((fs::path(CORVANTA_BINARY_DIR) / name).c_str(), width, height, 3, rgb.data(), width * 3);
     }
 };
@@ -97,10 +98,12 @@ std::vector<uint8_t> SolidPng(uint32_t rgb, int side)
     for (int i = 0; i < side * side; ++i)
         pixels.insert(pixels.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255});
     std::vector<uint8_t> png;
-    stbi_write_png_to_func([](void* context, void* data, int size) {
-        auto* out = static_cast<std::vector<uint8_t>*>(context);
-        out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-    }, &png, side, side, 4, pixels.data(), side * 4);
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* out = static_cast<std::vector<uint8_t>*>(context);
+            out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &png, side, side, 4, pixels.data(), side * 4);
     return png;
 }
 
@@ -133,18 +136,18 @@ protected:
         const std::vector<uint8_t> logo = SolidPng(LogoColour, 64);
         WriteFile(data_ / "presets" / "Test Game" / "logo.png", std::string(logo.begin(), logo.end()));
         WriteFile(data_ / "Corvanta.ini", "[GENERAL]\r\nPresetPath=presets/Invert.ini\r\n");
-        WriteFile(data_ / "games.ini",
-                  "[Games]\r\nCount=3\r\n\r\n[Game0]\r\nExecutable=corvanta_test_window\r\nName=Test Game\r\nEnabled=1\r\n"
-                  "\r\n[Game1]\r\nExecutable=second_game\r\nName=Second Game\r\nEnabled=1\r\n"
-                  "\r\n[Game2]\r\nExecutable=third_game\r\nName=Third Game\r\nEnabled=0\r\n");
+        WriteFile(
+            data_ / "games.ini",
+            "[Games]\r\nCount=3\r\n\r\n[Game0]\r\nExecutable=corvanta_test_window\r\nName=Test Game\r\nEnabled=1\r\n"
+            "\r\n[Game1]\r\nExecutable=second_game\r\nName=Second Game\r\nEnabled=1\r\n"
+            "\r\n[Game2]\r\nExecutable=third_game\r\nName=Third Game\r\nEnabled=0\r\n");
     }
 
     void Start()
     {
-        program_run_ = std::make_unique<RunningProgram>(program_, home_, std::vector<std::string>{},
-                                                        root_.path() / "output.txt",
-                                                        std::vector<std::string>{"CORVANTA_ONLINE_SERVER=" + online_.Url("")},
-                                                        true);
+        program_run_ = std::make_unique<RunningProgram>(
+            program_, home_, std::vector<std::string>{}, root_.path() / "output.txt",
+            std::vector<std::string>{"CORVANTA_ONLINE_SERVER=" + online_.Url("")}, true);
     }
     std::string Log() const { return ReadAll(data_ / "Corvanta.log"); }
 
@@ -191,10 +194,12 @@ protected:
     static Picture WaitForPicture(Window window, const std::function<bool(const Picture&)>& condition, bool& met)
     {
         Picture picture;
-        met = WaitFor([&] {
-            picture = Capture(window);
-            return picture.width > 0 && condition(picture);
-        }, 20000);
+        met = WaitFor(
+            [&] {
+                picture = Capture(window);
+                return picture.width > 0 && condition(picture);
+            },
+            20000);
         if (!met) return picture;
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         Picture settled = Capture(window);
@@ -266,7 +271,8 @@ std::vector<unsigned long> IconSizes(Display* display, Window window)
                        &type, &format, &count, &after, &data);
     std::vector<unsigned long> sizes;
     const auto* items = reinterpret_cast<const unsigned long*>(data);
-    for (unsigned long i = 0; data != nullptr && i + 1 < count; i += 2 + items[i] * items[i + 1]) sizes.push_back(items[i]);
+    for (unsigned long i = 0; data != nullptr && i + 1 < count; i += 2 + items[i] * items[i + 1])
+        sizes.push_back(items[i]);
     if (data != nullptr) XFree(data);
     return sizes;
 }
@@ -320,13 +326,17 @@ TEST_F(LauncherWindowTest, TheLauncherShowsItsGamesPagesAndSettings)
     bool shown = false;
     // The page and the picture beside it slide in: the picture's middle shows the logo once they
     // have settled.
-    const Picture window = WaitForPicture(launcher, [&](const Picture& p) {
-        return Near(p.At(86, 26), 0xF8E44C, 8) && Near(p.At(86, 93), LogoColour, 6) && Near(p.At(55, 93), tileEdge, 8) &&
-               Near(p.At(887, 425), LogoColour, 6);
-    }, shown);
+    const Picture window = WaitForPicture(
+        launcher,
+        [&](const Picture& p) {
+            return Near(p.At(86, 26), 0xF8E44C, 8) && Near(p.At(86, 93), LogoColour, 6) &&
+                   Near(p.At(55, 93), tileEdge, 8) && Near(p.At(887, 425), LogoColour, 6);
+        },
+        shown);
     window.Save("launcher-window.png");
     ASSERT_TRUE(shown) << "see launcher-window.png: badge " << Hex(window.At(86, 26)) << ", tile "
-                       << Hex(window.At(86, 93)) << ", tile edge " << Hex(window.At(55, 93)) << " for " << Hex(tileEdge);
+                       << Hex(window.At(86, 93)) << ", tile edge " << Hex(window.At(55, 93)) << " for "
+                       << Hex(tileEdge);
     EXPECT_EQ(window.width, 1120);
     EXPECT_EQ(IconSizes(display_, launcher), (std::vector<unsigned long>{32, 64, 256}));
     EXPECT_GT((window.At(61, 26) & 0xFF), 0xC0u) << "the logo's white centre";
@@ -338,12 +348,14 @@ TEST_F(LauncherWindowTest, TheLauncherShowsItsGamesPagesAndSettings)
     const int navigationEnd = 1120 - 48;
     ClickAt(launcher, navigationEnd - static_cast<int>(measures.settings + measures.addons + 2 * 9.6f) - 20, 26);
     bool dimmed = false;
-    const Picture messages = WaitForPicture(launcher, [&](const Picture& p) { return Near(p.At(10, 400), 0x040405, 2); }, dimmed);
+    const Picture messages = WaitForPicture(
+        launcher, [&](const Picture& p) { return Near(p.At(10, 400), 0x040405, 2); }, dimmed);
     messages.Save("launcher-messages.png");
     EXPECT_TRUE(dimmed) << Hex(messages.At(10, 400));
     PressKey(XK_Escape);
     bool closed = false;
-    WaitForPicture(launcher, [&](const Picture& p) { return Near(p.At(10, 400), Background, 1); }, closed);
+    WaitForPicture(
+        launcher, [&](const Picture& p) { return Near(p.At(10, 400), Background, 1); }, closed);
     EXPECT_TRUE(closed);
 
     // Settings: the General tab's switches; the second one that is on is "Save changes
@@ -358,19 +370,22 @@ TEST_F(LauncherWindowTest, TheLauncherShowsItsGamesPagesAndSettings)
         runs.erase(std::remove_if(runs.begin(), runs.end(), [](int y) { return y < 130; }), runs.end());
         return runs;
     };
-    const Picture settings = WaitForPicture(launcher, [&](const Picture& p) {
-        switches = onSwitches(p);
-        return Near(p.At(10, 400), 0x040405, 2) && switches.size() >= 3;
-    }, settingsShown);
+    const Picture settings = WaitForPicture(
+        launcher,
+        [&](const Picture& p) {
+            switches = onSwitches(p);
+            return Near(p.At(10, 400), 0x040405, 2) && switches.size() >= 3;
+        },
+        settingsShown);
     settings.Save("launcher-settings.png");
     ASSERT_TRUE(settingsShown) << "see launcher-settings.png";
     ClickAt(launcher, 858, switches[1]);
-    EXPECT_TRUE(WaitFor([&] { return ReadAll(data_ / "Corvanta.ini").find("AutoSavePresets=0") != std::string::npos; }, 10000))
+    EXPECT_TRUE(
+        WaitFor([&] { return ReadAll(data_ / "Corvanta.ini").find("AutoSavePresets=0") != std::string::npos; }, 10000))
         << ReadAll(data_ / "Corvanta.ini");
     bool switched = false;
-    const Picture switchedOff = WaitForPicture(launcher, [&](const Picture& p) {
-        return onSwitches(p).size() == switches.size() - 1;
-    }, switched);
+    const Picture switchedOff = WaitForPicture(
+        launcher, [&](const Picture& p) { return onSwitches(p).size() == switches.size() - 1; }, switched);
     switchedOff.Save("launcher-settings-switched.png");
     EXPECT_TRUE(switched);
 
@@ -388,48 +403,57 @@ TEST_F(LauncherWindowTest, TheLauncherShowsItsGamesPagesAndSettings)
         left += measures.tabs[tab];
     }
     PressKey(XK_Escape);
-    WaitForPicture(launcher, [&](const Picture& p) { return Near(p.At(10, 400), Background, 1); }, closed);
+    WaitForPicture(
+        launcher, [&](const Picture& p) { return Near(p.At(10, 400), Background, 1); }, closed);
     EXPECT_TRUE(closed);
 
     // The add tile after the three games opens the window picker.
     ClickAt(launcher, 42 + 6 + 88 + 72 + 72 + 3 + 27, 93);
     bool picker = false;
-    const Picture pickerPicture = WaitForPicture(launcher, [&](const Picture& p) { return Near(p.At(10, 400), 0x040405, 2); }, picker);
+    const Picture pickerPicture = WaitForPicture(
+        launcher, [&](const Picture& p) { return Near(p.At(10, 400), 0x040405, 2); }, picker);
     pickerPicture.Save("launcher-picker.png");
     EXPECT_TRUE(picker);
     PressKey(XK_Escape);
-    WaitForPicture(launcher, [&](const Picture& p) { return Near(p.At(10, 400), Background, 1); }, closed);
+    WaitForPicture(
+        launcher, [&](const Picture& p) { return Near(p.At(10, 400), Background, 1); }, closed);
     EXPECT_TRUE(closed);
 
     // The Add-ons page, right of Messages.
     ClickAt(launcher, navigationEnd - static_cast<int>(measures.settings + 9.6f) - 20, 26);
     bool addons = false;
-    WaitForPicture(launcher, [&](const Picture& p) { return Near(p.At(10, 400), 0x040405, 2); }, addons)
+    WaitForPicture(
+        launcher, [&](const Picture& p) { return Near(p.At(10, 400), 0x040405, 2); }, addons)
         .Save("launcher-addons.png");
     EXPECT_TRUE(addons);
     PressKey(XK_Escape);
-    WaitForPicture(launcher, [&](const Picture& p) { return Near(p.At(10, 400), Background, 1); }, closed);
+    WaitForPicture(
+        launcher, [&](const Picture& p) { return Near(p.At(10, 400), Background, 1); }, closed);
     EXPECT_TRUE(closed);
 
     // Deleting the first preset from its tile's menu is asked first; Escape keeps it.
     ClickAt(launcher, 328, 425);
     std::optional<ImVec2> remove;
     const uint32_t danger = 0xF87171;
-    WaitFor([&] {
-        const Picture menu = Capture(launcher);
-        for (int y = 425; y < 700 && !remove; ++y)
-            for (int x = 328; x < 600 && !remove; ++x)
-                if (Near(menu.At(x, y), danger, 12)) remove = ImVec2(static_cast<float>(x), static_cast<float>(y));
-        return remove.has_value();
-    }, 10000);
+    WaitFor(
+        [&] {
+            const Picture menu = Capture(launcher);
+            for (int y = 425; y < 700 && !remove; ++y)
+                for (int x = 328; x < 600 && !remove; ++x)
+                    if (Near(menu.At(x, y), danger, 12)) remove = ImVec2(static_cast<float>(x), static_cast<float>(y));
+            return remove.has_value();
+        },
+        10000);
     ASSERT_TRUE(remove) << "the preset menu shows no Delete";
     ClickAt(launcher, static_cast<int>(remove->x) + 4, static_cast<int>(remove->y) + 2);
     bool asked = false;
-    WaitForPicture(launcher, [&](const Picture& p) { return Near(p.At(10, 400), 0x040405, 2); }, asked)
+    WaitForPicture(
+        launcher, [&](const Picture& p) { return Near(p.At(10, 400), 0x040405, 2); }, asked)
         .Save("launcher-confirm.png");
     EXPECT_TRUE(asked);
     PressKey(XK_Escape);
-    WaitForPicture(launcher, [&](const Picture& p) { return Near(p.At(10, 400), Background, 1); }, closed);
+    WaitForPicture(
+        launcher, [&](const Picture& p) { return Near(p.At(10, 400), Background, 1); }, closed);
     EXPECT_TRUE(closed);
     EXPECT_TRUE(fs::exists(data_ / "presets" / "Test Game" / "Bright.ini"));
 
@@ -456,12 +480,12 @@ TEST_F(LauncherWindowTest, TheMenuOpensOverTheGameWithItsBackdropAndToasts)
     XFlush(display_);
 
     Window overlay = 0;
-    ASSERT_TRUE(WaitFor([&] { return (overlay = FindWindow(DefaultRootWindow(display_), "Corvanta overlay")) != 0; }, 20000));
+    ASSERT_TRUE(
+        WaitFor([&] { return (overlay = FindWindow(DefaultRootWindow(display_), "Corvanta overlay")) != 0; }, 20000));
     const uint32_t toast = Rgb(0xFF161414);
     bool hint = false;
-    const Picture hinted = WaitForPicture(overlay, [&](const Picture& p) {
-        return p.width == 960 && Near(p.At(480, 533), toast, 3);
-    }, hint);
+    const Picture hinted = WaitForPicture(
+        overlay, [&](const Picture& p) { return p.width == 960 && Near(p.At(480, 533), toast, 3); }, hint);
     hinted.Save("overlay-hint.png");
     EXPECT_TRUE(hint) << "see overlay-hint.png";
 
@@ -469,7 +493,8 @@ TEST_F(LauncherWindowTest, TheMenuOpensOverTheGameWithItsBackdropAndToasts)
     ASSERT_TRUE(WaitFor([&] { return Log().find("Menu opened.") != std::string::npos; }, 10000)) << Log();
     PressKey(XK_F8, XK_Control_L);
     bool menu = false;
-    const Picture opened = WaitForPicture(overlay, [&](const Picture& p) { return Near(p.At(480, 39), toast, 3); }, menu);
+    const Picture opened = WaitForPicture(
+        overlay, [&](const Picture& p) { return Near(p.At(480, 39), toast, 3); }, menu);
     opened.Save("overlay-menu.png");
     EXPECT_TRUE(menu) << "see overlay-menu.png";
     // Behind the tray docked at the bottom, the picture's sharp column edge at x 480 is blurred
@@ -486,7 +511,8 @@ TEST_F(LauncherWindowTest, TheMenuOpensOverTheGameWithItsBackdropAndToasts)
     std::this_thread::sleep_for(std::chrono::milliseconds(900));
     ClickAt(overlay, 565, 245);
     bool games = false;
-    const Picture sheet = WaitForPicture(overlay, [&](const Picture& p) { return Near(p.At(212, 300), Rgb(0xFF161414), 3); }, games);
+    const Picture sheet = WaitForPicture(
+        overlay, [&](const Picture& p) { return Near(p.At(212, 300), Rgb(0xFF161414), 3); }, games);
     sheet.Save("overlay-games.png");
     EXPECT_TRUE(games) << "see overlay-games.png";
 
@@ -496,9 +522,10 @@ TEST_F(LauncherWindowTest, TheMenuOpensOverTheGameWithItsBackdropAndToasts)
     ASSERT_NE(launcher, 0u);
     RaiseTopLevel(launcher);
     bool running = false;
-    const Picture page = WaitForPicture(launcher, [&](const Picture& p) {
-        return Near(p.At(86, 26), 0xF8E44C, 8) && Near(p.At(887, 425), LogoColour, 6);
-    }, running);
+    const Picture page = WaitForPicture(
+        launcher,
+        [&](const Picture& p) { return Near(p.At(86, 26), 0xF8E44C, 8) && Near(p.At(887, 425), LogoColour, 6); },
+        running);
     page.Save("launcher-running-game.png");
     EXPECT_TRUE(running) << "see launcher-running-game.png";
 
