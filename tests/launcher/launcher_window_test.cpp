@@ -468,6 +468,8 @@ TEST_F(LauncherWindowTest, TheMenuOpensOverTheGameWithItsBackdropAndToasts)
 {
     testing_support::TestWindow game;
     ASSERT_TRUE(game.Start("Test Game Window", 960, 600));
+    // The debug information shows in the corner too.
+    WriteFile(data_ / "Corvanta.ini", "[GENERAL]\r\nPresetPath=presets/Invert.ini\r\n[HOST]\r\nDebugInfo=1\r\n");
     Start();
     ASSERT_TRUE(WaitFor([&] { return Log().find("Overlay placed: bounds=") != std::string::npos; }, 30000)) << Log();
     XEvent event{};
