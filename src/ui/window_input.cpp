@@ -6,6 +6,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cfloat>
 
 namespace ui {
@@ -39,12 +40,35 @@ void OnWindow(GLFWwindow* window, Work work)
     ImGui::SetCurrentContext(previous);
 }
 
+bool Contains(const std::vector<int>& keys, int key)
+{
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
 void KeyCallback(GLFWwindow* window, int glfwKey, int, int action, int)
 {
     if (action == GLFW_REPEAT) return;
-    OnWindow(window, [&](WindowInput&, ImGuiIO& io) {
-        SetKeyDown(io, platform::KeyFromGlfwKey(glfwKey), action == GLFW_PRESS);
+    OnWindow(window, [&](WindowInput& input, ImGuiIO& io) {
+        const int key = platform::KeyFromGlfwKey(glfwKey);
+        if (action == GLFW_PRESS) {
+            SetKeyDown(io, key, true);
+            input.FreshKeys.push_back(key);
+        } else if (Contains(input.FreshKeys, key)) {
+            // A tap between two frames: the next frame still sees it down.
+            input.HeldOverKeys.push_back(key);
+        } else {
+            SetKeyDown(io, key, false);
+        }
     });
+}
+
+// Lets go of the taps the last frame saw; the taps since then go at the next frame.
+void UpdateKeys(WindowInput& input, ImGuiIO& io)
+{
+    for (int key : input.KeysToRelease) SetKeyDown(io, key, false);
+    input.KeysToRelease = std::move(input.HeldOverKeys);
+    input.HeldOverKeys.clear();
+    input.FreshKeys.clear();
 }
 
 void CharCallback(GLFWwindow* window, unsigned int character)
@@ -184,6 +208,7 @@ void BeginWindowFrame(WindowInput& input)
     const double now = glfwGetTime();
     io.DeltaTime = static_cast<float>(now > input.LastTime ? now - input.LastTime : FallbackFrameTime);
     input.LastTime = now;
+    UpdateKeys(input, io);
     UpdateMouse(input, io);
     ImGui::NewFrame();
 }

@@ -6,6 +6,8 @@
 
 #include <imgui.h>
 
+#include <vector>
+
 struct GLFWwindow;
 struct GLFWcursor;
 
@@ -19,6 +21,11 @@ struct WindowInput {
     // Buttons pressed since the last frame: a press and release between two frames still
     // counts as a click.
     bool JustPressed[5] = {};
+    // Likewise keys: pressed since the last frame, released before a frame saw them (up at the
+    // next frame but one), and those to let go at the next frame.
+    std::vector<int> FreshKeys;
+    std::vector<int> HeldOverKeys;
+    std::vector<int> KeysToRelease;
     GLFWcursor* Cursors[ImGuiMouseCursor_COUNT] = {};
 };
 

@@ -303,8 +303,20 @@ TEST_F(InterfaceWindowTest, EachWindowsInputReachesItsOwnContext)
     EXPECT_EQ(overlayInput.Context->IO.MouseWheel, 2);
     EXPECT_EQ(launcherInput.Context->IO.KeyMap[ImGuiKey_Enter], ui::KeyIndex(shortcut_key::Enter));
 
+    // A tap between two frames is still seen by the next frame, and let go at the one after.
     key(launcher, GLFW_KEY_RIGHT, 0, GLFW_RELEASE, 0);
-    EXPECT_FALSE(launcherInput.Context->IO.KeysDown[right]);
+    EXPECT_TRUE(launcherInput.Context->IO.KeysDown[right]);
+    unsigned char* atlas = nullptr;
+    int atlasWidth = 0, atlasHeight = 0;
+    launcherInput.Context->IO.Fonts->GetTexDataAsAlpha8(&atlas, &atlasWidth, &atlasHeight);
+    for (int frame = 0; frame < 2; ++frame) {
+        ui::BeginWindowFrame(launcherInput);
+        EXPECT_EQ(launcherInput.Context->IO.KeysDown[right], frame == 0) << frame;
+        ImGui::EndFrame();
+    }
+    // A key held across a frame goes up at once.
+    key(launcher, GLFW_KEY_LEFT_SHIFT, 0, GLFW_RELEASE, 0);
+    EXPECT_FALSE(launcherInput.Context->IO.KeyShift);
 
     ui::DetachWindowInput(launcherInput);
     ui::DetachWindowInput(overlayInput);
