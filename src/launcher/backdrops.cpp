@@ -111,11 +111,6 @@ uint32_t PreviewDivisor(uint32_t pictureWidth)
     return std::max(2u, (pictureWidth + 1279) / 1280);
 }
 
-BackdropTarget& Backdrop(int kind)
-{
-    return gTargets[std::clamp(kind, 0, 2)];
-}
-
 void UpdateBackdrops(VkCommandBuffer commands, const GpuImage& picture, float sdrWhite, const BackdropWish& wish)
 {
     const bool preview =

@@ -50,8 +50,6 @@ void UpdateBackdrops(VkCommandBuffer commands, const GpuImage& picture, float sd
 bool BackdropShowable(const BackdropTarget& target, int kind, const BackdropFrame& frame, ImGuiContext* context);
 // 0 when not available; the size in pixels is written when asked for.
 ImTextureID BackdropTexture(int kind, ImVec2* size);
-// The record of a kind, for tests and the interface's shutdown.
-BackdropTarget& Backdrop(int kind);
 // The launcher's preview size for a picture width: reduced by at least 2 and to about 1280.
 uint32_t PreviewDivisor(uint32_t pictureWidth);
 // A context going away forgets the textures it owns.

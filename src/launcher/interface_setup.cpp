@@ -107,7 +107,6 @@ bool InitLauncherUi(App& app, WindowRecord& record, std::string& error)
         error = "Could not start drawing the interface.";
         return false;
     }
-    window.rendererReady = true;
     return true;
 }
 
@@ -172,7 +171,6 @@ void ShutdownLauncherUi(WindowRecord& record)
     RemovePictureSet(window.input.Context);
     ForgetBackdropTextures(window.input.Context);
     window.renderer.Shutdown();
-    window.rendererReady = false;
     glfwSetWindowContentScaleCallback(record.window, nullptr);
     ui::DetachWindowInput(window.input);
     window.record = nullptr;

@@ -24,7 +24,6 @@ struct UiWindow {
     ui::WindowInput input;  // its context is the window's ImGui context
     WindowRecord* record = nullptr;
     ui::InterfaceRenderer renderer;
-    bool rendererReady = false;
     float contentScale = 1;
     bool contentScaleChanged = false;
     bool overlay = false;

@@ -18,13 +18,6 @@ float TextHeight(float size, bool bold)
     return height;
 }
 
-void DrawText(ImDrawList* drawList, ImVec2 position, std::string_view text, ImU32 colour, float size, bool bold)
-{
-    ui::PushFont(size, bold);
-    drawList->AddText(ImGui::GetFont(), ImGui::GetFontSize(), position, colour, text.data(), text.data() + text.size());
-    ui::PopFont();
-}
-
 float WrappedHeight(std::string_view text, float size, bool bold, float width)
 {
     if (text.empty()) return 0;

@@ -11,7 +11,6 @@ namespace launcher {
 // Sizes are design sizes (the kit multiplies them by the interface scale).
 float TextWidth(std::string_view text, float size, bool bold);
 float TextHeight(float size, bool bold);
-void DrawText(ImDrawList* drawList, ImVec2 position, std::string_view text, ImU32 colour, float size, bool bold);
 // Wrapped at the width; the height.
 float WrappedHeight(std::string_view text, float size, bool bold, float width);
 float DrawWrapped(ImDrawList* drawList, ImVec2 position, float width, std::string_view text, ImU32 colour, float size,

@@ -6,6 +6,8 @@
 #include "launcher/debug_view.hpp"
 #include "launcher/game_pictures.hpp"
 #include "launcher/in_game.hpp"
+#include "launcher/interface_setup.hpp"
+#include "platform/font_files.hpp"
 #include "launcher/launcher_views.hpp"
 #include "support/ui_harness.hpp"
 
@@ -13,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -137,6 +140,20 @@ TEST(GamePictures, TheSweepKeepsWhatIsDrawnAndForgetsTheRest)
     ui.Frame([&] { launcher::ForgetPictures(keepAll); });
     EXPECT_TRUE(set.pictures.empty());
     launcher::RemovePictureSet(ui.Context());
+}
+
+TEST(InterfaceFonts, FallbacksStartWithTheInterfaceFaceAndNeverRepeat)
+{
+    for (bool bold : {false, true}) {
+        const std::vector<ui::FontFace> faces = launcher::BuildFontFallbacks(bold);
+        const std::string main = platform::UiFontFile(bold);
+        if (!main.empty()) {
+            ASSERT_FALSE(faces.empty());
+            EXPECT_EQ(faces.front().Path, main);
+        }
+        std::set<std::pair<std::string, int>> seen;
+        for (const ui::FontFace& face : faces) EXPECT_TRUE(seen.insert({face.Path, face.Index}).second) << face.Path;
+    }
 }
 
 TEST(InGameScale, FollowsTheDisplayAndTheMenuSize)
