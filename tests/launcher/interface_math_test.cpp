@@ -2,6 +2,7 @@
 // the in-game scale, the preview size, the backdrops' freshness rule, the clamps of what add-ons
 // draw and the debug panel's text size.
 
+#include "core/temp_folder.hpp"
 #include "launcher/backdrops.hpp"
 #include "launcher/debug_view.hpp"
 #include "launcher/game_pictures.hpp"
@@ -12,6 +13,7 @@
 #include "support/ui_harness.hpp"
 
 #include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
 
 #include <cmath>
 #include <limits>
@@ -98,48 +100,68 @@ TEST(GamePictures, SizesOutsideOneTo1024PixelsStartNothing)
     launcher::RemovePictureSet(ui.Context());
 }
 
-TEST(GamePictures, AtMostTwoDecodesRunAtOnce)
-{
+// A picture large enough that its decode is still running right after it was asked for.
+class SlowPicture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder_ = std::make_unique<TempFolder>();
+        source_ = (folder_->path() / "big.png").string();
+        const std::vector<uint8_t> big = Solid(2048, 2048, 10, 20, 30, 255);
+        ASSERT_NE(stbi_write_png(source_.c_str(), 2048, 2048, 4, big.data(), 2048 * 4), 0);
+    }
+    static void TearDownTestSuite() { folder_.reset(); }
+    ~SlowPicture() override { launcher::RemovePictureSet(ui.Context()); }
+
+    static void WaitForDecode(launcher::PictureEntry& entry)
+    {
+        if (entry.decode.valid()) entry.decode.wait();
+    }
+
+    static inline std::unique_ptr<TempFolder> folder_;
+    static inline std::string source_;
     UiHarness ui;
-    ui.Frame([] {
-        launcher::PictureTexture("logo", 300);
-        launcher::PictureTexture("logo", 301);
-        launcher::PictureTexture("logo", 302);
+};
+
+TEST_F(SlowPicture, AtMostTwoDecodesRunAtOnce)
+{
+    ui.Frame([&] {
+        launcher::PictureTexture(source_, 300);
+        launcher::PictureTexture(source_, 301);
+        launcher::PictureTexture(source_, 302);
     });
     launcher::PictureSet& set = launcher::CurrentPictures();
-    EXPECT_TRUE(set.pictures.at({"logo", 300}).decodeStarted);
-    EXPECT_TRUE(set.pictures.at({"logo", 301}).decodeStarted);
-    EXPECT_FALSE(set.pictures.at({"logo", 302}).decodeStarted);
-    // Once one is done, the third starts on a later request.
-    set.pictures.at({"logo", 300}).decode.wait();
-    set.pictures.at({"logo", 301}).decode.wait();
-    ui.Frame([] { launcher::PictureTexture("logo", 302); });
-    EXPECT_TRUE(set.pictures.at({"logo", 302}).decodeStarted);
-    set.pictures.at({"logo", 302}).decode.wait();
-    launcher::RemovePictureSet(ui.Context());
+    EXPECT_TRUE(set.pictures.at({source_, 300}).decodeStarted);
+    EXPECT_TRUE(set.pictures.at({source_, 301}).decodeStarted);
+    EXPECT_FALSE(set.pictures.at({source_, 302}).decodeStarted);
+    // Once they are done, the third starts on a later request.
+    WaitForDecode(set.pictures.at({source_, 300}));
+    WaitForDecode(set.pictures.at({source_, 301}));
+    ui.Frame([&] { launcher::PictureTexture(source_, 302); });
+    EXPECT_TRUE(set.pictures.at({source_, 302}).decodeStarted);
+    WaitForDecode(set.pictures.at({source_, 302}));
 }
 
-TEST(GamePictures, TheSweepKeepsWhatIsDrawnAndForgetsTheRest)
+TEST_F(SlowPicture, TheSweepKeepsWhatIsDrawnAndForgetsTheRest)
 {
-    UiHarness ui;
     const auto keepAll = [](const std::string&) { return true; };
-    ui.Frame([] {
-        launcher::PictureTexture("logo", 64);
-        launcher::PictureTexture("/nonexistent/picture.png", 64);
+    const std::string missing = "/nonexistent/picture.png";
+    ui.Frame([&] {
+        launcher::PictureTexture(source_, 64);
+        launcher::PictureTexture(missing, 64);
     });
     launcher::PictureSet& set = launcher::CurrentPictures();
-    set.pictures.at({"logo", 64}).decode.wait();
-    set.pictures.at({"/nonexistent/picture.png", 64}).decode.wait();
+    WaitForDecode(set.pictures.at({source_, 64}));
+    WaitForDecode(set.pictures.at({missing, 64}));
     // Drawn since the last sweep: a finished decode waiting for a frame stays; a picture that
     // could not be had (taken, no texture) goes and may be asked for again.
-    ui.Frame([] { EXPECT_EQ(launcher::PictureTexture("/nonexistent/picture.png", 64), nullptr); });
+    ui.Frame([&] { EXPECT_EQ(launcher::PictureTexture(missing, 64), nullptr); });
     ui.Frame([&] { launcher::ForgetPictures(keepAll); });
-    EXPECT_EQ(set.pictures.count({"logo", 64}), 1u);
-    EXPECT_EQ(set.pictures.count({"/nonexistent/picture.png", 64}), 0u);
+    EXPECT_EQ(set.pictures.count({source_, 64}), 1u);
+    EXPECT_EQ(set.pictures.count({missing, 64}), 0u);
     // Not drawn for a whole sweep period: released.
     ui.Frame([&] { launcher::ForgetPictures(keepAll); });
     EXPECT_TRUE(set.pictures.empty());
-    launcher::RemovePictureSet(ui.Context());
 }
 
 TEST(InterfaceFonts, FallbacksStartWithTheInterfaceFaceAndNeverRepeat)

@@ -519,14 +519,28 @@ TEST_F(LauncherWindowTest, TheMenuOpensOverTheGameWithItsBackdropAndToasts)
     EXPECT_TRUE(games) << "see overlay-games.png";
 
     // The launcher brought to the front shows the running game's page with the tray in its card.
+    // Closing the menu brings the game forward first, so the launcher is raised after that.
+    const auto returned = [&] {
+        const std::string log = Log();
+        size_t count = 0;
+        for (size_t at = log.find("Input returned to the game."); at != std::string::npos;
+             at = log.find("Input returned to the game.", at + 1))
+            ++count;
+        return count;
+    };
+    const size_t returnedBefore = returned();
     PressKey(XK_Home);
+    ASSERT_TRUE(WaitFor([&] { return returned() > returnedBefore; }, 10000));
     Window launcher = FindWindow(DefaultRootWindow(display_), "Corvanta");
     ASSERT_NE(launcher, 0u);
-    RaiseTopLevel(launcher);
     bool running = false;
     const Picture page = WaitForPicture(
         launcher,
-        [&](const Picture& p) { return Near(p.At(86, 26), 0xF8E44C, 8) && Near(p.At(887, 425), LogoColour, 6); },
+        [&](const Picture& p) {
+            const bool shown = Near(p.At(86, 26), 0xF8E44C, 8) && Near(p.At(887, 425), LogoColour, 6);
+            if (!shown) RaiseTopLevel(launcher);
+            return shown;
+        },
         running);
     page.Save("launcher-running-game.png");
     EXPECT_TRUE(running) << "see launcher-running-game.png";
