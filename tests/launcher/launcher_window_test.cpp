@@ -3,7 +3,10 @@
 // XTest; and the in-game menu over a stand-in game. Screenshots are saved in the build folder.
 
 // The launcher's headers come before Xlib's, whose Status macro would rename the Model's record.
+#include "launcher/in_game.hpp"
 #include "launcher/launcher_views.hpp"
+#include "launcher/tray/tray_fields.hpp"
+#include "launcher/tray/tray_fixture.hpp"
 #include "support/ui_harness.hpp"
 #include "ui/buttons.hpp"
 
@@ -17,6 +20,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -44,12 +48,15 @@ using testing_support::WriteFile;
 constexpr uint32_t LogoColour = 0x28A0DC;  // the logo.png of the first game
 constexpr uint32_t Background = 0x0B0B0C;
 
+// Strength mixes the picture with its inverse, so that a slider shows in the picture.
 const char* const InvertEffect = R"(
 texture2D BackBufferTex : COLOR;
 sampler2D BackBuffer { Texture = BackBufferTex; MinFilter = POINT; MagFilter = POINT; };
+uniform float Strength < ui_type = "slider"; ui_min = 0.0; ui_max = 1.0; > = 1.0;
 float4 InvertPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target
 {
-    return float4(1.0 - tex2Dfetch(BackBuffer, int2(position.xy)).rgb, 1.0);
+    const float3 colour = tex2Dfetch(BackBuffer, int2(position.xy)).rgb;
+    return float4(lerp(colour, 1.0 - colour, Strength), 1.0);
 }
 technique Invert { pass { VertexShader = FullscreenVS; PixelShader = InvertPS; } }
 )";
@@ -173,38 +180,60 @@ protected:
         if (children != nullptr) XFree(children);
         return found;
     }
-    static Picture Capture(Window window)
+    // The drawable's pixels in the rectangle.
+    static Picture Grab(Drawable drawable, int x, int y, int width, int height)
     {
         Picture picture;
-        XWindowAttributes attributes{};
-        XSync(display_, False);
-        if (!XGetWindowAttributes(display_, window, &attributes)) return picture;
-        XImage* image = XGetImage(display_, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+        XImage* image = XGetImage(display_, drawable, x, y, width, height, AllPlanes, ZPixmap);
         if (image == nullptr) return picture;
-        picture.width = attributes.width;
-        picture.height = attributes.height;
-        for (int y = 0; y < picture.height; ++y)
-            for (int x = 0; x < picture.width; ++x)
-                picture.pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+        picture.width = width;
+        picture.height = height;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                picture.pixels.push_back(static_cast<uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFF);
         XDestroyImage(image);
         return picture;
     }
-    // Waits until the window's picture meets the condition, then for the sheets' springs to
+    static Picture Capture(Window window)
+    {
+        XWindowAttributes attributes{};
+        XSync(display_, False);
+        if (!XGetWindowAttributes(display_, window, &attributes)) return {};
+        return Grab(window, 0, 0, attributes.width, attributes.height);
+    }
+    // The screen over the window's rectangle, as the user sees it: over the game, the overlay's
+    // picture.
+    static Picture CaptureScreen(Window window)
+    {
+        XWindowAttributes attributes{};
+        XSync(display_, False);
+        if (!XGetWindowAttributes(display_, window, &attributes)) return {};
+        Window child = 0;
+        int x = 0, y = 0;
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+        return Grab(DefaultRootWindow(display_), x, y, attributes.width, attributes.height);
+    }
+    // Waits until the picture meets the condition, then, when asked, for the sheets' springs to
     // settle; the picture taken then (or the last one, when the condition was never met).
-    static Picture WaitForPicture(Window window, const std::function<bool(const Picture&)>& condition, bool& met)
+    static Picture WaitForPicture(const std::function<Picture()>& capture,
+                                  const std::function<bool(const Picture&)>& condition, bool& met, bool settle = true)
     {
         Picture picture;
         met = WaitFor(
             [&] {
-                picture = Capture(window);
+                picture = capture();
                 return picture.width > 0 && condition(picture);
             },
             20000);
-        if (!met) return picture;
+        if (!met || !settle) return picture;
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        Picture settled = Capture(window);
+        Picture settled = capture();
         met = condition(settled);
         return settled;
+    }
+    static Picture WaitForPicture(Window window, const std::function<bool(const Picture&)>& condition, bool& met)
+    {
+        return WaitForPicture([window] { return Capture(window); }, condition, met);
     }
     // Raises the window manager's frame around the window.
     static void RaiseTopLevel(Window window)
@@ -232,6 +261,29 @@ protected:
         XTestFakeButtonEvent(display_, 1, True, 0);
         XSync(display_, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        XTestFakeButtonEvent(display_, 1, False, 0);
+        XSync(display_, False);
+    }
+    // Presses at one place, moves to the other over a few frames and lets go there.
+    static void DragAt(Window window, ImVec2 from, ImVec2 to)
+    {
+        Window child = 0;
+        int fromX = 0, fromY = 0, toX = 0, toY = 0;
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), static_cast<int>(from.x),
+                              static_cast<int>(from.y), &fromX, &fromY, &child);
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), static_cast<int>(to.x),
+                              static_cast<int>(to.y), &toX, &toY, &child);
+        XTestFakeMotionEvent(display_, -1, fromX, fromY, 0);
+        XSync(display_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        XTestFakeButtonEvent(display_, 1, True, 0);
+        XSync(display_, False);
+        for (int step = 1; step <= 4; ++step) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            XTestFakeMotionEvent(display_, -1, fromX + (toX - fromX) * step / 4, fromY + (toY - fromY) * step / 4, 0);
+            XSync(display_, False);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         XTestFakeButtonEvent(display_, 1, False, 0);
         XSync(display_, False);
     }
@@ -295,6 +347,92 @@ Measures Measure()
             measures.tabs.push_back(ui::SegmentedChoiceWidth({tab}, false));
     });
     return measures;
+}
+
+// Where the tray over the game is clicked, worked out by the tray itself: drawn headless at the
+// overlay's size and interface scale over a Model like the program's (the test game running the
+// Invert preset, whose one tile has a Strength slider, with the hint shown), each place is tried
+// there first against a recording Host. Whole pixels, as XTest sends them.
+struct TrayPlaces {
+    ImVec2 tile;        // the Invert tile's middle
+    ImVec2 dot;         // its dot
+    ImVec2 sliderFrom;  // the Tune sheet's Strength slider at three quarters
+    ImVec2 sliderTo;    // and at a half
+};
+
+ImVec2 Whole(ImVec2 at)
+{
+    return ImVec2(std::round(at.x), std::round(at.y));
+}
+
+void RehearseTray(ImVec2 display, TrayPlaces& places)
+{
+    using namespace launcher::tray;
+    const float scale = launcher::InGameScale(1, display, 1);
+    UiHarness::Options options;
+    options.Display = display;
+    options.Scale = scale;
+    options.Dark = true;
+    options.FrameTime = 0.125;
+    UiHarness ui(options);
+    ResetOverlay();
+    launcher::Model model = MakeModel();
+    model.effects->tiles = {MakeTile("Invert", true)};
+    model.menu_hints = true;
+    model.dark_menu = true;
+    model.menu_key = "Home";
+    launcher::EffectSetting strength;
+    strength.kind = 3;
+    strength.is_float = true;
+    strength.label = "Strength";
+    strength.has_range = true;
+    strength.max = 1;
+    strength.float_values[0] = 1;
+    launcher::EffectSettingsList settings;
+    settings.settings = {strength};
+    RecordingHost host;
+    host.Settings = &settings;
+    const auto draw = [&] { DrawOverlay(model, host, scale, false); };
+    ui.RunFor(2, draw);
+
+    const ImGuiWindow* panel = ImGui::FindWindowByName("##tray");
+    ASSERT_NE(panel, nullptr);
+    const ImRect panelRect(panel->Pos, ImVec2(panel->Pos.x + panel->Size.x, panel->Pos.y + panel->Size.y));
+    const TileGrid grid{panelRect, scale, 2};
+    places.tile = Whole(grid.CellCentre(0));
+    places.dot = Whole(grid.DotCentre(0));
+    ui.Click(places.tile, draw);
+    ui.RunFor(2, draw);
+    ASSERT_EQ(States[0].sheet, TuneSheetKind);
+
+    // The slider is the sheet's first field, one grid column wide at the corner of the fields'
+    // child window, inside its outset.
+    const ImGuiWindow* fields = nullptr;
+    for (const ImGuiWindow* window : GImGui->Windows)
+        if (window->Active && std::strstr(window->Name, "##settings") != nullptr) fields = window;
+    ASSERT_NE(fields, nullptr);
+    const float outset = 4 * scale;
+    const float width = MakeGrid(fields->Size.x - 2 * outset, 288 * scale).width;
+    const float middle = fields->Pos.y + fields->Size.y / 2;
+    places.sliderFrom = Whole(ImVec2(fields->Pos.x + outset + 0.75f * width, middle));
+    places.sliderTo = Whole(ImVec2(fields->Pos.x + outset + 0.5f * width, middle));
+    ui.MoveMouse(places.sliderFrom);
+    ui.Frame(draw);
+    ui.MouseDown();
+    ui.Frame(draw);
+    ui.MoveMouse(places.sliderTo);
+    ui.Frame(draw);
+    ui.MouseUp();
+    ui.Frame(draw);
+    ASSERT_FALSE(host.Rows.empty());
+    EXPECT_NEAR(host.Rows.back().float_values[0], 0.5f, 0.02f);
+
+    // The dot turns the effect off and leaves the sheet open.
+    host.Calls.clear();
+    ui.Click(places.dot, draw);
+    EXPECT_EQ(host.CallsOf("SetEffectEnabled"), std::vector<std::string>{"SetEffectEnabled 0 0"});
+    EXPECT_EQ(States[0].sheet, TuneSheetKind);
+    ResetOverlay();
 }
 
 // The middles of the runs of rows in the column whose colour is near the given one.
@@ -463,7 +601,8 @@ TEST_F(LauncherWindowTest, TheLauncherShowsItsGamesPagesAndSettings)
 }
 
 // With the game attached: the menu's hint as a toast, then the menu opened by its shortcut over
-// the game with the blurred picture behind it and a toast at the top.
+// the game, where a tile's Tune sheet and dot change the picture and the preset; the blurred
+// picture behind the tray and a toast at the top.
 TEST_F(LauncherWindowTest, TheMenuOpensOverTheGameWithItsBackdropAndToasts)
 {
     testing_support::TestWindow game;
@@ -493,6 +632,53 @@ TEST_F(LauncherWindowTest, TheMenuOpensOverTheGameWithItsBackdropAndToasts)
 
     PressKey(XK_Home);
     ASSERT_TRUE(WaitFor([&] { return Log().find("Menu opened.") != std::string::npos; }, 10000)) << Log();
+    // The Invert tile, tuned and turned off, as the picture over the game shows it: in the top
+    // left cell, away from the tray, the toasts and the debug information, the game's red is
+    // inverted, mixed half way by the Strength slider, then shown as it is.
+    TrayPlaces places;
+    ASSERT_NO_FATAL_FAILURE(RehearseTray(ImVec2(960, 600), places));
+    const auto screen = [&] { return CaptureScreen(game.WindowId()); };
+    const auto sample = [](const Picture& p) { return p.At(60, 40); };
+    bool inverted = false;
+    const Picture tray = WaitForPicture(
+        screen, [&](const Picture& p) { return Near(sample(p), 0x00FFFF, 8); }, inverted);
+    tray.Save("overlay-tray.png");
+    ASSERT_TRUE(inverted) << "see overlay-tray.png: " << Hex(sample(tray));
+    const uint32_t underSlider = tray.At(static_cast<int>(places.sliderTo.x), static_cast<int>(places.sliderTo.y));
+    ClickAt(overlay, static_cast<int>(places.tile.x), static_cast<int>(places.tile.y));
+    bool tune = false;
+    const Picture tuneSheet = WaitForPicture(
+        screen,
+        [&](const Picture& p) {
+            return p.At(static_cast<int>(places.sliderTo.x), static_cast<int>(places.sliderTo.y)) != underSlider;
+        },
+        tune);
+    tuneSheet.Save("overlay-tune.png");
+    ASSERT_TRUE(tune) << "see overlay-tune.png";
+    DragAt(overlay, places.sliderFrom, places.sliderTo);
+    bool mixed = false;
+    const Picture tuned = WaitForPicture(
+        screen, [&](const Picture& p) { return Near(sample(p), 0x808080, 12); }, mixed, false);
+    tuned.Save("overlay-tuned.png");
+    EXPECT_TRUE(mixed) << "see overlay-tuned.png: " << Hex(sample(tuned));
+    ClickAt(overlay, static_cast<int>(places.dot.x), static_cast<int>(places.dot.y));
+    bool off = false;
+    const Picture turnedOff = WaitForPicture(
+        screen, [&](const Picture& p) { return Near(sample(p), 0xFF0000, 8); }, off, false);
+    turnedOff.Save("overlay-effect-off.png");
+    EXPECT_TRUE(off) << "see overlay-effect-off.png: " << Hex(sample(turnedOff));
+    // Both changes reach the preset with the auto-save.
+    const auto saved = [&] {
+        const std::string preset = ReadAll(data_ / "presets" / "Invert.ini");
+        const std::string key = "\nStrength=";
+        const size_t at = preset.find(key);
+        return at != std::string::npos &&
+               std::fabs(std::strtof(preset.c_str() + at + key.size(), nullptr) - 0.5f) < 0.02f &&
+               preset.find("TechniquesOff=Invert@Invert.fx") != std::string::npos;
+    };
+    EXPECT_TRUE(WaitFor(saved, 10000)) << ReadAll(data_ / "presets" / "Invert.ini");
+    PressKey(XK_Escape);
+
     PressKey(XK_F8, XK_Control_L);
     bool menu = false;
     const Picture opened = WaitForPicture(

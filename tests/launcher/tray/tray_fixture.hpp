@@ -1,10 +1,10 @@
 #pragma once
 
 // A headless tray: a harness with a fake clock of 1/8 s frames, a hand-built Model of a running
-// game with three effects, a recording Host, and the geometry of the overlay panel as the body
-// lays it out (buttons at the bottom, no sheet, no hint: the tiles start 16 right of and 25.6
-// below the panel's corner).
+// game with three effects, a recording Host, and the geometry of the overlay panel's tiles as
+// the body lays them out.
 
+#include "launcher/tray/top_bar.hpp"
 #include "launcher/tray/tray.hpp"
 #include "launcher/tray/tray_body.hpp"
 #include "launcher/tray/tray_state.hpp"
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <string>
 
 inline launcher::EffectEntry MakeTile(const std::string& name, bool enabled)
@@ -53,6 +54,52 @@ inline launcher::Model MakeModel()
     return model;
 }
 
+// Where the overlay panel's regular tiles lie as the body lays them out with the top bar in one
+// row at the bottom: from the panel's rectangle, the interface scale and the number of cells
+// (add-on tiles, effect tiles and the add tile). Positions are pixels; the tile face's own
+// measures need ui::Scale set to the scale.
+struct TileGrid {
+    ImRect panel;
+    float scale = 1;
+    size_t cells = 1;
+
+    int Columns() const
+    {
+        const float content = panel.GetWidth() / scale - 2 * launcher::tray::PanelMargin;
+        return std::max(1, static_cast<int>((content + launcher::tray::TileGap) / (121.6f + launcher::tray::TileGap)));
+    }
+    ImVec2 CellSize() const
+    {
+        const float content = panel.GetWidth() / scale - 2 * launcher::tray::PanelMargin;
+        const float columns = static_cast<float>(Columns());
+        return ImVec2(scale * (content - launcher::tray::TileGap * (columns - 1)) / columns, scale * 73.6f);
+    }
+    ImVec2 Corner() const
+    {
+        const size_t columns = static_cast<size_t>(Columns());
+        const size_t rows = (cells + columns - 1) / columns;
+        const float grid = static_cast<float>(rows) * 73.6f + static_cast<float>(rows - 1) * launcher::tray::TileGap;
+        return ImVec2(panel.Min.x + scale * launcher::tray::PanelMargin,
+                      panel.Max.y - scale * (launcher::tray::PanelMargin + launcher::tray::BarRow + 12.8f + grid));
+    }
+    // Cell i of the grid (add-on tiles first, then the effects in drawn order, then the add tile).
+    ImVec2 CellCentre(int i) const
+    {
+        const ImVec2 size = CellSize();
+        const ImVec2 corner = Corner();
+        const float gap = scale * launcher::tray::TileGap;
+        return ImVec2(corner.x + static_cast<float>(i % Columns()) * (size.x + gap) + size.x / 2,
+                      corner.y + static_cast<float>(i / Columns()) * (size.y + gap) + size.y / 2);
+    }
+    ImVec2 DotCentre(int i) const
+    {
+        const ImVec2 centre = CellCentre(i);
+        const ImVec2 size = CellSize();
+        const ImVec2 min(centre.x - size.x / 2, centre.y - size.y / 2);
+        return ui::TileDotCentre(min, min.x + size.x, false);
+    }
+};
+
 class TrayTest : public ::testing::Test {
 protected:
     static UiHarness::Options Eighths()
@@ -84,40 +131,18 @@ protected:
         ImGuiWindow* window = ImGui::FindWindowByName("##tray");
         return ImRect(window->Pos, ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y));
     }
-    // The tile grid's corner and cell size with regular tiles in the 960-wide free panel.
-    ImVec2 GridCorner() const
+    // The tile grid of the panel with regular tiles in the 960-wide free panel.
+    TileGrid Tiles() const
     {
         size_t count = 1;
         for (const launcher::EffectEntry& tile : model.effects->tiles) count += tile.enabled || tile.listed_off;
         if (model.addons) {
             for (const launcher::AddonEntry& addon : *model.addons) count += addon.is_picture_running;
         }
-        const size_t rows = (count + static_cast<size_t>(Columns()) - 1) / static_cast<size_t>(Columns());
-        const float grid = static_cast<float>(rows) * 73.6f + static_cast<float>(rows - 1) * 8;
-        return ImVec2(Panel().Min.x + 16, Panel().Max.y - 16 - 48 - 12.8f - grid);
+        return TileGrid{Panel(), 1, count};
     }
-    ImVec2 CellSize() const
-    {
-        const float content = Panel().GetWidth() - 32;
-        const int columns = static_cast<int>((content + 8) / (121.6f + 8));
-        return ImVec2((content - 8 * static_cast<float>(columns - 1)) / static_cast<float>(columns), 73.6f);
-    }
-    int Columns() const { return static_cast<int>((Panel().GetWidth() - 32 + 8) / (121.6f + 8)); }
-    // Cell i of the grid (add-on tiles first, then the effects in drawn order, then the add tile).
-    ImVec2 CellCentre(int i) const
-    {
-        const ImVec2 size = CellSize();
-        const ImVec2 corner = GridCorner();
-        return ImVec2(corner.x + static_cast<float>(i % Columns()) * (size.x + 8) + size.x / 2,
-                      corner.y + static_cast<float>(i / Columns()) * (size.y + 8) + size.y / 2);
-    }
-    ImVec2 DotCentre(int i) const
-    {
-        const ImVec2 centre = CellCentre(i);
-        const ImVec2 size = CellSize();
-        const ImVec2 min(centre.x - size.x / 2, centre.y - size.y / 2);
-        return ui::TileDotCentre(min, min.x + size.x, false);
-    }
+    ImVec2 CellCentre(int i) const { return Tiles().CellCentre(i); }
+    ImVec2 DotCentre(int i) const { return Tiles().DotCentre(i); }
 
     void Click(ImVec2 at, int button = 0) { ui.Click(at, Draw(), button); }
 
