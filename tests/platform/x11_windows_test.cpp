@@ -104,6 +104,18 @@ protected:
         return low >= 0 && Position(upper) == low + 1;
     }
 
+    // The innermost window that a click at a point of the screen would reach: input shapes count,
+    // so a window that lets clicks through is not it.
+    unsigned long WindowAt(int x, int y)
+    {
+        const ::Window root = DefaultRootWindow(watcher_);
+        ::Window window = root, child = 0;
+        int innerX = 0, innerY = 0;
+        while (XTranslateCoordinates(watcher_, root, window, x, y, &innerX, &innerY, &child) && child != 0)
+            window = child;
+        return window;
+    }
+
     // A click at a point of the screen, as the user's mouse would make it.
     void ClickAt(int x, int y)
     {
@@ -123,6 +135,9 @@ protected:
                 return platform::VisibleWindowRect(OverlayId(), overlay) && overlay.x == rect.x && overlay.y == rect.y;
             })) << "the overlay lies at " << overlay.x << "," << overlay.y << ", the game at " << rect.x << "," << rect.y;
         }
+        // The window manager raises a window some time after it made it the active one.
+        EXPECT_TRUE(WaitForScreen(watcher_, [&] { return WindowAt(rect.x + x, rect.y + y) == game.WindowId(); }))
+            << "the game's picture is not the window at the point";
         ClickAt(rect.x + x, rect.y + y);
         EXPECT_EQ(game.WaitLine("button ", 5000), "button 1 " + std::to_string(x) + " " + std::to_string(y));
     }
@@ -233,6 +248,19 @@ TEST_F(X11WindowsTest, TheOverlayStaysAboveTheGameAndLetsClicksThrough)
     }));
     platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
     ExpectClickReachesGame(game, 600, 300);
+
+    // Shown again before the window manager has let go of it, which forgets the window's states
+    // on the way.
+    manager_.Pause(true);
+    platform::ShowOverlay(overlay_, false);
+    platform::ShowOverlay(overlay_, true);
+    manager_.Pause(false);
+    EXPECT_TRUE(WaitForScreen(watcher_, [&] {
+        platform::WindowRect shown;
+        return platform::VisibleWindowRect(OverlayId(), shown) &&
+               platform::x11::HasWmState(watcher_, OverlayId(), "_NET_WM_STATE_ABOVE") &&
+               platform::x11::HasWmState(watcher_, OverlayId(), "_NET_WM_STATE_SKIP_TASKBAR");
+    })) << "the overlay came back without its states";
 
     // The menu opens: the overlay takes the pointer and the keys.
     platform::SetMousePassThrough(overlay_, false);

@@ -76,10 +76,17 @@ public:
                });
     }
 
+    // Holds the window manager still, so that requests queue up for it as on a busy machine.
+    void Pause(bool paused)
+    {
+        if (pid_ > 0) kill(pid_, paused ? SIGSTOP : SIGCONT);
+    }
+
     void Stop()
     {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
+            kill(pid_, SIGCONT);  // a paused one ends too
             waitpid(pid_, nullptr, 0);
             pid_ = -1;
         }

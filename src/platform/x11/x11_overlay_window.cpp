@@ -110,6 +110,10 @@ void ShowOverlay(GLFWwindow* overlay, bool show)
     XChangeProperty(display, window, AtomOf(display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&userTime), 1);
     XMapWindow(display, window);
+    // Shown again soon after it was hidden, the overlay may still be on its way out of the window
+    // manager, which then forgets the states written above; asked for again, they reach the
+    // manager after it has taken the window back.
+    WriteStates(display, window, style);
     XFlush(display);
 }
 

@@ -195,10 +195,10 @@ bool HasWmState(Display* display, XWindow window, const char* state)
 void ChangeWmState(Display* display, XWindow window, bool add, const char* first, const char* second)
 {
     const XAtom atoms[2] = {AtomOf(display, first), second != nullptr ? AtomOf(display, second) : 0};
-    if (HasWindowManager(display) && IsMapped(display, window)) {
+    if (HasWindowManager(display)) {
         SendRootMessage(display, window, "_NET_WM_STATE", add ? kWmStateAdd : kWmStateRemove,
                         static_cast<long>(atoms[0]), static_cast<long>(atoms[1]), 2);
-        return;
+        if (IsMapped(display, window)) return;
     }
     std::vector<unsigned long> states = CardinalsOf(display, window, "_NET_WM_STATE", "ATOM");
     for (XAtom atom : atoms) {

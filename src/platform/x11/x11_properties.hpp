@@ -41,8 +41,9 @@ std::vector<XWindow> MappedStack(Display* display);
 std::vector<XWindow> StackingOrder(Display* display, bool& framed);
 
 bool HasWmState(Display* display, XWindow window, const char* state);
-// Adds or removes up to two _NET_WM_STATE atoms: by a message to the window manager while the
-// window is mapped, in the property itself while it is not.
+// Adds or removes up to two _NET_WM_STATE atoms: by a message to the window manager, which takes
+// them in the order asked once it manages the window, and while the window is not mapped also in
+// the property itself, which the manager reads when it maps the window.
 void ChangeWmState(Display* display, XWindow window, bool add, const char* first, const char* second = nullptr);
 // Sends an EWMH message about the window to the root, where the window manager takes it.
 void SendRootMessage(Display* display, XWindow window, const char* type, long a, long b = 0, long c = 0,
