@@ -273,11 +273,15 @@ TEST_F(HttpClientTest, UnwritableTargetFailsWithItsPath)
               "Could not write " + file.string() + ".");
 }
 
-// Cancelling ends the call in about 100 ms whether the server sends slowly, the name server does
-// not answer at all (see support/stalled_name_lookup.cpp) or the TLS handshake never ends (the
-// test server speaks no TLS).
+// Cancelling ends the call promptly whether the server sends slowly, the name server does not
+// answer at all (see support/stalled_name_lookup.cpp) or the TLS handshake never ends (the test
+// server speaks no TLS). Left alone, each call would wait out its stall: the slow answer takes
+// 51 s, the lookup a minute and the handshake the 30 s connection timeout. The transfer looks at
+// the flag every 50 ms; ending within a tenth of the shortest stall leaves room for a busy
+// machine and still tells a prompt cancel from one that waits for the stall.
 TEST_F(HttpClientTest, CancelEndsAStalledTransferQuickly)
 {
+    constexpr auto kShortestStall = std::chrono::seconds(30);
     fs::path file = folder_ / "slow.bin";
     { std::ofstream(file, std::ios::binary) << "earlier"; }
     std::string handshake = server_.Url("/slow");
@@ -303,7 +307,7 @@ TEST_F(HttpClientTest, CancelEndsAStalledTransferQuickly)
             const Clock::time_point returnedAt = Clock::now();
             canceller.join();  // cancelledAt is written by the canceller: read it only after the join
             EXPECT_TRUE(threw) << address;
-            EXPECT_LT(returnedAt - cancelledAt, std::chrono::milliseconds(200)) << address;
+            EXPECT_LT(returnedAt - cancelledAt, kShortestStall / 10) << address;
         }
     }
     EXPECT_EQ(ReadAll(file), "earlier");
