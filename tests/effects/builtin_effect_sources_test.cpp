@@ -1,34 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <stdexcept>
-#include <sstream>
 #include <string>
 
 #include "compiler/codegen.hpp"
 #include "effects/builtin/builtin_effect_sources.hpp"
 #include "effects/builtin/builtin_pass_helpers.hpp"
 #include "effects/builtin/fsr_pass.hpp"
+#include "support/spirv_validator.hpp"
 
 namespace {
-
-// spirv-val's complaints about the module, empty when it passes.
-std::string ValidatorComplaints(const std::string& module) {
-    const std::string base = "/tmp/corvanta_builtin_" + std::to_string(getpid());
-    std::ofstream(base + ".spv", std::ios::binary) << module;
-    const std::string command =
-        "spirv-val --target-env vulkan1.1 " + base + ".spv > " + base + ".txt 2>&1";
-    const bool ok = std::system(command.c_str()) == 0;
-    std::ostringstream text;
-    text << std::ifstream(base + ".txt").rdbuf();
-    std::remove((base + ".spv").c_str());
-    std::remove((base + ".txt").c_str());
-    return ok ? std::string() : "spirv-val failed: " + text.str();
-}
 
 struct SourceCase {
     const char* name;
@@ -56,7 +37,7 @@ TEST(BuiltinEffectSources, CompileWithoutMessagesIntoValidModules) {
         for (const fxlang::fx_entry_point& entry : module.entry_points) {
             std::string bytes;
             ASSERT_TRUE(compiled.generator->entry_point_output(entry.name, bytes)) << entry.name;
-            EXPECT_EQ(ValidatorComplaints(bytes), "") << entry.name;
+            EXPECT_EQ(testing_support::SpirvValidatorComplaints(bytes.data(), bytes.size()), "") << entry.name;
         }
     }
 }
