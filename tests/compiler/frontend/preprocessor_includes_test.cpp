@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -158,6 +159,9 @@ TEST_F(PreprocessorFiles, LoadTextFile) {
   std::string text;
   EXPECT_FALSE(load_text_file(root / "missing.fx", text));
   EXPECT_FALSE(load_text_file(root, text));
+  // A pipe that no one writes to is refused at once instead of blocking the compile.
+  ASSERT_EQ(mkfifo((root / "pipe.fxh").c_str(), 0600), 0);
+  EXPECT_FALSE(load_text_file(root / "pipe.fxh", text));
   fx_preprocessor preprocessor;
   EXPECT_FALSE(preprocessor.process_file(root / "missing.fx"));
   EXPECT_EQ(preprocessor.messages, "");
