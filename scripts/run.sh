@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in release mode and renders the example picture with the
-# example preset into build/example-output.png.
+# Installs what is missing, builds in release mode, renders the example picture with the example
+# preset into build/example-output.png, then shows the program's main road on a private X server:
+# Corvanta over a stand-in game window with the same preset, and its menu, in pictures of the
+# screen written to build/overlay.png and build/overlay-menu.png.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
@@ -13,6 +15,14 @@ mkdir -p "$data/lumivane-shaders/Shaders" "$data/presets"
 cp "$dir/corvanta" "$data/"
 cp "$root/examples/Shaders/"*.fx "$data/lumivane-shaders/Shaders/"
 cp "$root/examples/presets/"*.ini "$data/presets/"
+printf '[GENERAL]\r\nPresetPath=presets/Example.ini\r\n' >"$data/Corvanta.ini"
+
 "$data/corvanta" --render "$root/examples/picture.png" "$data/presets/Example.ini" \
     "$root/build/example-output.png"
 echo "Wrote $root/build/example-output.png"
+
+bash "$root/scripts/demo-overlay.sh" "$dir" "$data" "$root/build"
+# The stand-in game is no game of the user's: the first real start looks for installed games.
+rm "$data/games.ini"
+echo "Wrote $root/build/overlay.png and $root/build/overlay-menu.png"
+echo "On an X11 desktop, $data/corvanta opens the launcher with the games it finds."
