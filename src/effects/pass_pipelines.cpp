@@ -1,5 +1,7 @@
 #include "effects/pass_pipelines.hpp"
 
+#include "core/gpu/graphics_pipeline.hpp"
+
 #include <array>
 
 namespace fx {
@@ -156,73 +158,30 @@ VkPipeline CreatePassGraphicsPipeline(VkDevice device, VkPipelineCache cache,
 {
     const fxlang::fx_pass& pass = *request.pass;
 
-    std::vector<VkPipelineShaderStageCreateInfo> stages;
-    VkPipelineShaderStageCreateInfo stage{};
-    stage.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
-    stage.stage = VK_SHADER_STAGE_VERTEX_BIT;
-    stage.module = request.vertex;
-    stage.pName = pass.vertex_shader.c_str();
-    stages.push_back(stage);
-    if (request.pixel) {
-        stage.stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-        stage.module = request.pixel;
-        stage.pName = pass.pixel_shader.c_str();
-        stages.push_back(stage);
-    }
-
-    VkPipelineVertexInputStateCreateInfo vertexInput{};
-    vertexInput.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
-
-    VkPipelineInputAssemblyStateCreateInfo assembly{};
-    assembly.sType = VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO;
-    assembly.topology = TopologyOf(pass.topology);
-
-    VkPipelineViewportStateCreateInfo viewport{};
-    viewport.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
-    viewport.viewportCount = 1;
-    viewport.pViewports = &request.viewport;
-    viewport.scissorCount = 1;
-    viewport.pScissors = &request.scissor;
-
-    VkPipelineRasterizationStateCreateInfo raster{};
-    raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
-    raster.polygonMode = VK_POLYGON_MODE_FILL;
-    raster.cullMode = VK_CULL_MODE_NONE;
-    raster.frontFace = VK_FRONT_FACE_CLOCKWISE;
-    raster.lineWidth = 1.0f;
-
-    VkPipelineMultisampleStateCreateInfo multisample{};
-    multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
-    multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+    std::vector<VkPipelineShaderStageCreateInfo> stages = {
+        ShaderStageOf(VK_SHADER_STAGE_VERTEX_BIT, request.vertex, pass.vertex_shader.c_str())};
+    if (request.pixel)
+        stages.push_back(ShaderStageOf(VK_SHADER_STAGE_FRAGMENT_BIT, request.pixel, pass.pixel_shader.c_str()));
 
     // Without independent blending every attachment must carry the same state.
     std::vector<VkPipelineColorBlendAttachmentState> blends;
     for (uint32_t k = 0; k < request.target_count; ++k)
         blends.push_back(BlendStateOf(pass, request.independent_blend ? k : 0));
-    VkPipelineColorBlendStateCreateInfo blend{};
-    blend.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
-    blend.attachmentCount = static_cast<uint32_t>(blends.size());
-    blend.pAttachments = blends.data();
 
     const VkPipelineDepthStencilStateCreateInfo stencil = StencilStateOf(pass);
 
-    VkGraphicsPipelineCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
-    info.stageCount = static_cast<uint32_t>(stages.size());
-    info.pStages = stages.data();
-    info.pVertexInputState = &vertexInput;
-    info.pInputAssemblyState = &assembly;
-    info.pViewportState = &viewport;
-    info.pRasterizationState = &raster;
-    info.pMultisampleState = &multisample;
-    info.pDepthStencilState = request.uses_stencil ? &stencil : nullptr;
-    info.pColorBlendState = &blend;
-    info.layout = request.layout;
-    info.renderPass = request.render_pass;
-    info.subpass = 0;
+    GraphicsPipelineSetup setup;
+    setup.stages = stages;
+    setup.topology = TopologyOf(pass.topology);
+    setup.frontFace = VK_FRONT_FACE_CLOCKWISE;
+    setup.viewport = &request.viewport;
+    setup.scissor = &request.scissor;
+    setup.blends = blends;
+    setup.depthStencil = request.uses_stencil ? &stencil : nullptr;
+    setup.layout = request.layout;
+    setup.renderPass = request.render_pass;
     VkPipeline pipeline = VK_NULL_HANDLE;
-    if (vkCreateGraphicsPipelines(device, cache, 1, &info, nullptr, &pipeline) != VK_SUCCESS)
-        return VK_NULL_HANDLE;
+    MakeGraphicsPipeline(device, cache, setup, pipeline);
     return pipeline;
 }
 

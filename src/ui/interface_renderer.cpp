@@ -1,6 +1,7 @@
 #include "ui/interface_renderer.hpp"
 
 #include "core/gpu/gpu_barriers.hpp"
+#include "core/gpu/graphics_pipeline.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -46,14 +47,10 @@ VkPipeline MakePipeline(VkRenderPass renderPass, VkPipelineLayout layout)
     VkShaderModule fragment = MakeShader(kInterfaceFragmentShader);
     VkPipeline pipeline = VK_NULL_HANDLE;
     if (vertex && fragment) {
-        VkPipelineShaderStageCreateInfo stages[2]{};
-        stages[0].sType = stages[1].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
-        stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
-        stages[0].module = vertex;
-        stages[0].pName = "main";
-        stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-        stages[1].module = fragment;
-        stages[1].pName = "main";
+        const VkPipelineShaderStageCreateInfo stages[2] = {
+            ShaderStageOf(VK_SHADER_STAGE_VERTEX_BIT, vertex, "main"),
+            ShaderStageOf(VK_SHADER_STAGE_FRAGMENT_BIT, fragment, "main"),
+        };
 
         const VkVertexInputBindingDescription binding = {0, sizeof(ImDrawVert), VK_VERTEX_INPUT_RATE_VERTEX};
         const VkVertexInputAttributeDescription attributes[3] = {
@@ -68,26 +65,6 @@ VkPipeline MakePipeline(VkRenderPass renderPass, VkPipelineLayout layout)
         vertexInput.vertexAttributeDescriptionCount = 3;
         vertexInput.pVertexAttributeDescriptions = attributes;
 
-        VkPipelineInputAssemblyStateCreateInfo assembly{};
-        assembly.sType = VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO;
-        assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-
-        VkPipelineViewportStateCreateInfo viewport{};
-        viewport.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
-        viewport.viewportCount = 1;
-        viewport.scissorCount = 1;
-
-        VkPipelineRasterizationStateCreateInfo raster{};
-        raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
-        raster.polygonMode = VK_POLYGON_MODE_FILL;
-        raster.cullMode = VK_CULL_MODE_NONE;
-        raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
-        raster.lineWidth = 1.0f;
-
-        VkPipelineMultisampleStateCreateInfo multisample{};
-        multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
-        multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
-
         // Straight alpha over the picture below; the alpha that is left stays meaningful for
         // an interface image composited later.
         VkPipelineColorBlendAttachmentState blend{};
@@ -100,33 +77,14 @@ VkPipeline MakePipeline(VkRenderPass renderPass, VkPipelineLayout layout)
         blend.alphaBlendOp = VK_BLEND_OP_ADD;
         blend.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
                                VK_COLOR_COMPONENT_A_BIT;
-        VkPipelineColorBlendStateCreateInfo colourBlend{};
-        colourBlend.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
-        colourBlend.attachmentCount = 1;
-        colourBlend.pAttachments = &blend;
 
-        const VkDynamicState dynamics[2] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
-        VkPipelineDynamicStateCreateInfo dynamic{};
-        dynamic.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO;
-        dynamic.dynamicStateCount = 2;
-        dynamic.pDynamicStates = dynamics;
-
-        VkGraphicsPipelineCreateInfo info{};
-        info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
-        info.stageCount = 2;
-        info.pStages = stages;
-        info.pVertexInputState = &vertexInput;
-        info.pInputAssemblyState = &assembly;
-        info.pViewportState = &viewport;
-        info.pRasterizationState = &raster;
-        info.pMultisampleState = &multisample;
-        info.pColorBlendState = &colourBlend;
-        info.pDynamicState = &dynamic;
-        info.layout = layout;
-        info.renderPass = renderPass;
-        if (vkCreateGraphicsPipelines(gVulkan.device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline) != VK_SUCCESS) {
-            pipeline = VK_NULL_HANDLE;
-        }
+        GraphicsPipelineSetup setup;
+        setup.stages = stages;
+        setup.vertexInput = &vertexInput;
+        setup.blends = {&blend, 1};
+        setup.layout = layout;
+        setup.renderPass = renderPass;
+        MakeGraphicsPipeline(gVulkan.device, VK_NULL_HANDLE, setup, pipeline);
     }
     DestroyHandle(vertex, vkDestroyShaderModule);
     DestroyHandle(fragment, vkDestroyShaderModule);

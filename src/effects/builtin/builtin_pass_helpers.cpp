@@ -9,6 +9,7 @@
 #include "compiler/frontend/preprocessor.hpp"
 #include "core/gpu/framebuffer.hpp"
 #include "core/gpu/gpu_barriers.hpp"
+#include "core/gpu/graphics_pipeline.hpp"
 #include "core/gpu/vulkan_context.hpp"
 #include "effects/pass_pipelines.hpp"
 
@@ -158,59 +159,17 @@ VkFramebuffer CreateFramebuffer(VkRenderPass renderPass, const std::vector<VkIma
 }
 
 VkPipeline CreateFullScreenPipeline(const FullScreenPipelineRequest& request) {
-    VkPipelineShaderStageCreateInfo stages[2]{};
-    stages[0].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
-    stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
-    stages[0].module = request.vertex;
-    stages[0].pName = request.vertexEntry;
-    stages[1].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
-    stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-    stages[1].module = request.pixel;
-    stages[1].pName = request.pixelEntry;
-    VkPipelineVertexInputStateCreateInfo vertexInput{};
-    vertexInput.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
-    VkPipelineInputAssemblyStateCreateInfo assembly{};
-    assembly.sType = VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO;
-    assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-    VkPipelineViewportStateCreateInfo viewport{};
-    viewport.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
-    viewport.viewportCount = 1;
-    viewport.scissorCount = 1;
-    VkPipelineRasterizationStateCreateInfo raster{};
-    raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
-    raster.polygonMode = VK_POLYGON_MODE_FILL;
-    raster.cullMode = VK_CULL_MODE_NONE;
-    raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
-    raster.lineWidth = 1.0f;
-    VkPipelineMultisampleStateCreateInfo multisample{};
-    multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
-    multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
-    VkPipelineColorBlendStateCreateInfo blend{};
-    blend.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
-    blend.attachmentCount = static_cast<uint32_t>(request.blends.size());
-    blend.pAttachments = request.blends.data();
-    const VkDynamicState dynamicStates[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
-    VkPipelineDynamicStateCreateInfo dynamic{};
-    dynamic.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO;
-    dynamic.dynamicStateCount = 2;
-    dynamic.pDynamicStates = dynamicStates;
-
-    VkGraphicsPipelineCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
-    info.stageCount = 2;
-    info.pStages = stages;
-    info.pVertexInputState = &vertexInput;
-    info.pInputAssemblyState = &assembly;
-    info.pViewportState = &viewport;
-    info.pRasterizationState = &raster;
-    info.pMultisampleState = &multisample;
-    info.pColorBlendState = &blend;
-    info.pDynamicState = &dynamic;
-    info.layout = request.layout;
-    info.renderPass = request.renderPass;
+    const VkPipelineShaderStageCreateInfo stages[2] = {
+        ShaderStageOf(VK_SHADER_STAGE_VERTEX_BIT, request.vertex, request.vertexEntry),
+        ShaderStageOf(VK_SHADER_STAGE_FRAGMENT_BIT, request.pixel, request.pixelEntry),
+    };
+    GraphicsPipelineSetup setup;
+    setup.stages = stages;
+    setup.blends = request.blends;
+    setup.layout = request.layout;
+    setup.renderPass = request.renderPass;
     VkPipeline pipeline = VK_NULL_HANDLE;
-    CheckVk(vkCreateGraphicsPipelines(gVulkan.device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline),
-            "create a pipeline");
+    CheckVk(MakeGraphicsPipeline(gVulkan.device, VK_NULL_HANDLE, setup, pipeline), "create a pipeline");
     return pipeline;
 }
 
