@@ -9,6 +9,7 @@
 #include "support/local_http_server.hpp"
 #include "support/program_run.hpp"
 #include "support/test_files.hpp"
+#include "support/x_pixels.hpp"
 #include "support/xvfb_display.hpp"
 #include "support/zip_builder.hpp"
 
@@ -16,7 +17,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
-#include <stb/stb_image_write.h>
 
 #include <atomic>
 #include <chrono>
@@ -161,13 +161,7 @@ protected:
 
     Screen Grab() const
     {
-        Screen screen;
-        XImage* image = XGetImage(x_, window_, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-        if (image == nullptr) return screen;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) screen.pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
-        XDestroyImage(image);
-        return screen;
+        return Screen{testing_support::ReadPixels(x_, window_, 0, 0, kWidth, kHeight)};
     }
 
     // Waits for the page whose sidebar marks the step, and saves its picture.
@@ -184,15 +178,7 @@ protected:
 
     void Save(const Screen& screen, const std::string& name) const
     {
-        std::vector<unsigned char> rgb;
-        for (uint32_t pixel : screen.pixels) {
-            rgb.push_back(static_cast<unsigned char>(pixel >> 16));
-            rgb.push_back(static_cast<unsigned char>(pixel >> 8));
-            rgb.push_back(static_cast<unsigned char>(pixel));
-        }
-        if (!rgb.empty())
-            stbi_write_png((std::string(CORVANTA_BINARY_DIR) + "/" + name).c_str(), kWidth, kHeight, 3, rgb.data(),
-                           kWidth * 3);
+        testing_support::WriteRgbPng(std::string(CORVANTA_BINARY_DIR) + "/" + name, screen.pixels, kWidth, kHeight);
     }
 
     void Click(int x, int y) const

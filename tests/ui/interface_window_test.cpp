@@ -5,8 +5,7 @@
 
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/gpu/window_target.hpp"
-#include "support/vulkan_test_support.hpp"
-#include "support/xvfb_display.hpp"
+#include "support/glfw_window_test.hpp"
 #include "ui/buttons.hpp"
 #include "ui/fields.hpp"
 #include "ui/fonts.hpp"
@@ -18,22 +17,9 @@
 #include "ui/tile_face.hpp"
 #include "ui/window_input.hpp"
 
-#define GLFW_INCLUDE_VULKAN
-#include <GLFW/glfw3.h>
 #include <imgui_internal.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <stb/stb_image_write.h>
-
-// GLFW's native-access calls, declared here because its native header also wants the
-// XRandR development headers.
-extern "C" Display* glfwGetX11Display(void);
-extern "C" Window glfwGetX11Window(GLFWwindow* window);
-
-#include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -67,32 +53,6 @@ GpuImage UploadQuadrants()
     return image;
 }
 
-// The window's pixels as the X server has them, 0xRRGGBB each.
-std::vector<uint32_t> ReadWindow(GLFWwindow* window)
-{
-    Display* display = glfwGetX11Display();
-    XSync(display, False);
-    XImage* image = XGetImage(display, glfwGetX11Window(window), 0, 0, Width, Height, AllPlanes, ZPixmap);
-    std::vector<uint32_t> pixels;
-    if (!image) return pixels;
-    for (int y = 0; y < Height; ++y) {
-        for (int x = 0; x < Width; ++x) pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
-    }
-    XDestroyImage(image);
-    return pixels;
-}
-
-void WritePng(const std::vector<uint32_t>& pixels, const std::string& path)
-{
-    std::vector<unsigned char> rgb;
-    for (uint32_t pixel : pixels) {
-        rgb.push_back(static_cast<unsigned char>(pixel >> 16));
-        rgb.push_back(static_cast<unsigned char>(pixel >> 8));
-        rgb.push_back(static_cast<unsigned char>(pixel));
-    }
-    EXPECT_NE(stbi_write_png(path.c_str(), Width, Height, 3, rgb.data(), Width * 3), 0);
-}
-
 // 0xRRGGBB of a palette colour drawn opaque.
 uint32_t Rgb(ImU32 colour)
 {
@@ -108,37 +68,14 @@ void ExpectColourNear(uint32_t actual, uint32_t expected, const char* what)
     }
 }
 
-class InterfaceWindowTest : public GpuTest {
+class InterfaceWindowTest : public GlfwWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        GpuTest::SetUpTestSuite();
-        display_ = std::make_unique<XvfbDisplay>();
-        if (!display_->Start(startError_)) return;
-        if (glfwInit() != GLFW_TRUE) startError_ = "GLFW could not start on " + display_->Name();
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (startError_.empty()) glfwTerminate();
-        display_.reset();
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(startError_.empty()) << startError_;
-        OpenContext(false);
-    }
-
     GLFWwindow* MakeWindow()
     {
         glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
         glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
         return glfwCreateWindow(Width, Height, "Corvanta kit gallery", nullptr, nullptr);
     }
-
-    static inline std::unique_ptr<XvfbDisplay> display_;
-    static inline std::string startError_;
 };
 
 // One theme's half of the gallery.
@@ -234,9 +171,10 @@ TEST_F(InterfaceWindowTest, GalleryInBothThemesWithAPictureDrawsWhereItShould)
     vkQueueWaitIdle(gVulkan.queue);
     ASSERT_EQ(presented, 3);
 
-    const std::vector<uint32_t> pixels = ReadWindow(window);
+    const std::vector<uint32_t> pixels = ReadWindow(window, Width, Height);
     ASSERT_EQ(pixels.size(), static_cast<size_t>(Width * Height));
-    WritePng(pixels, std::string(CORVANTA_BINARY_DIR) + "/ui-gallery.png");
+    EXPECT_TRUE(
+        testing_support::WriteRgbPng(std::string(CORVANTA_BINARY_DIR) + "/ui-gallery.png", pixels, Width, Height));
     const auto at = [&](float x, float y) { return pixels[static_cast<int>(y) * Width + static_cast<int>(x)]; };
 
     // The picture's quadrants where they were drawn.

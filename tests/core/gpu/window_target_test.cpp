@@ -1,23 +1,9 @@
 #include "core/gpu/swapchain_choice.hpp"
 #include "core/gpu/window_target.hpp"
 #include "core/log.hpp"
-#include "support/vulkan_test_support.hpp"
-#include "support/xvfb_display.hpp"
-
-#define GLFW_INCLUDE_VULKAN
-#include <GLFW/glfw3.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-// GLFW's native-access calls, declared here because its native header also wants the
-// XRandR development headers.
-extern "C" Display* glfwGetX11Display(void);
-extern "C" Window glfwGetX11Window(GLFWwindow* window);
-
-#include <gtest/gtest.h>
+#include "support/glfw_window_test.hpp"
 
 #include <deque>
-#include <memory>
 
 namespace {
 
@@ -59,27 +45,12 @@ struct HdrPlay {
     }
 };
 
-class WindowTargetTest : public GpuTest {
+class WindowTargetTest : public GlfwWindowTest {
 protected:
     static void SetUpTestSuite()
     {
-        GpuTest::SetUpTestSuite();
-        display_ = std::make_unique<XvfbDisplay>();
-        if (!display_->Start(startError_)) return;
         glfwSetErrorCallback([](int code, const char* text) { ADD_FAILURE() << "GLFW " << code << ": " << text; });
-        if (glfwInit() != GLFW_TRUE) startError_ = "GLFW could not start on " + display_->Name();
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (startError_.empty()) glfwTerminate();
-        display_.reset();
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(startError_.empty()) << startError_;
-        OpenContext(false);
+        GlfwWindowTest::SetUpTestSuite();
     }
 
     void TearDown() override
@@ -142,11 +113,8 @@ protected:
     {
         Display* display = glfwGetX11Display();
         XSync(display, False);
-        XImage* image = XGetImage(display, glfwGetX11Window(window), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0xFFFFFFFF;
-        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-        XDestroyImage(image);
-        return pixel;
+        const std::vector<uint32_t> pixel = testing_support::ReadPixels(display, glfwGetX11Window(window), x, y, 1, 1);
+        return pixel.empty() ? 0xFFFFFFFF : pixel[0];
     }
 
     static std::string WindowTitle(GLFWwindow* window)
@@ -167,8 +135,6 @@ protected:
         return modes;
     }
 
-    static inline std::unique_ptr<XvfbDisplay> display_;
-    static inline std::string startError_;
     std::deque<WindowTarget> targets_;
     std::vector<GLFWwindow*> windows_;
 };

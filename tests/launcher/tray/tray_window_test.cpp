@@ -5,81 +5,18 @@
 #include "core/gpu/window_target.hpp"
 #include "launcher/tray/tray_fixture.hpp"
 #include "launcher/tray/tray_sheets.hpp"
-#include "support/vulkan_test_support.hpp"
-#include "support/xvfb_display.hpp"
+#include "support/glfw_window_test.hpp"
 #include "ui/fonts.hpp"
 #include "ui/interface_renderer.hpp"
 #include "ui/style.hpp"
 #include "ui/window_input.hpp"
-
-#define GLFW_INCLUDE_VULKAN
-#include <GLFW/glfw3.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <stb/stb_image_write.h>
-
-extern "C" Display* glfwGetX11Display(void);
-extern "C" Window glfwGetX11Window(GLFWwindow* window);
-
-#include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
 constexpr int Width = 1000;
 constexpr int Height = 640;
 
-std::vector<uint32_t> ReadWindow(GLFWwindow* window)
-{
-    Display* display = glfwGetX11Display();
-    XSync(display, False);
-    XImage* image = XGetImage(display, glfwGetX11Window(window), 0, 0, Width, Height, AllPlanes, ZPixmap);
-    std::vector<uint32_t> pixels;
-    if (!image) return pixels;
-    for (int y = 0; y < Height; ++y) {
-        for (int x = 0; x < Width; ++x) pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
-    }
-    XDestroyImage(image);
-    return pixels;
-}
-
-void WritePng(const std::vector<uint32_t>& pixels, const std::string& path)
-{
-    std::vector<unsigned char> rgb;
-    for (uint32_t pixel : pixels) {
-        rgb.push_back(static_cast<unsigned char>(pixel >> 16));
-        rgb.push_back(static_cast<unsigned char>(pixel >> 8));
-        rgb.push_back(static_cast<unsigned char>(pixel));
-    }
-    EXPECT_NE(stbi_write_png(path.c_str(), Width, Height, 3, rgb.data(), Width * 3), 0);
-}
-
-class TrayWindowTest : public GpuTest {
-protected:
-    static void SetUpTestSuite()
-    {
-        GpuTest::SetUpTestSuite();
-        display_ = std::make_unique<XvfbDisplay>();
-        if (!display_->Start(startError_)) return;
-        if (glfwInit() != GLFW_TRUE) startError_ = "GLFW could not start on " + display_->Name();
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (startError_.empty()) glfwTerminate();
-        display_.reset();
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(startError_.empty()) << startError_;
-        OpenContext(false);
-    }
-
-    static inline std::unique_ptr<XvfbDisplay> display_;
-    static inline std::string startError_;
-};
+class TrayWindowTest : public GlfwWindowTest {};
 
 TEST_F(TrayWindowTest, TheTrayOverTheGameWithATuneSheet)
 {
@@ -143,9 +80,10 @@ TEST_F(TrayWindowTest, TheTrayOverTheGameWithATuneSheet)
     vkQueueWaitIdle(gVulkan.queue);
     ASSERT_EQ(presented, 3);
 
-    const std::vector<uint32_t> pixels = ReadWindow(window);
+    const std::vector<uint32_t> pixels = ReadWindow(window, Width, Height);
     ASSERT_EQ(pixels.size(), static_cast<size_t>(Width * Height));
-    WritePng(pixels, std::string(CORVANTA_BINARY_DIR) + "/tray-overlay.png");
+    EXPECT_TRUE(
+        testing_support::WriteRgbPng(std::string(CORVANTA_BINARY_DIR) + "/tray-overlay.png", pixels, Width, Height));
     // The panel lies at the bottom centre: its inside differs from the game, the corners of the
     // window do not.
     const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y * Width + x)]; };
