@@ -64,16 +64,6 @@ technique Softness
 }
 )";
 
-const char* const Invert = R"(
-texture2D BackBufferTex : COLOR;
-sampler2D BackBuffer { Texture = BackBufferTex; MinFilter = POINT; MagFilter = POINT; };
-float4 InvertPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target
-{
-    return float4(1.0 - tex2Dfetch(BackBuffer, int2(position.xy)).rgb, 1.0);
-}
-technique Invert { pass { VertexShader = FullscreenVS; PixelShader = InvertPS; } }
-)";
-
 const char* const Preset =
     "Techniques=Warmth@Warmth.fx,Softness@Softness.fx,Invert@Invert.fx\n"
     "TechniqueSorting=Warmth@Warmth.fx,Softness@Softness.fx,Invert@Invert.fx\n";
@@ -177,7 +167,7 @@ void WriteDataFolder(const fs::path& data)
     fs::copy_file(fs::path(CORVANTA_SOURCE_DIR) / "examples/Shaders/Warmth.fx", shaders / "Warmth.fx",
                   fs::copy_options::overwrite_existing);
     WriteFile(shaders / "Softness.fx", testing_support::FullscreenVS + Softness);
-    WriteFile(shaders / "Invert.fx", testing_support::FullscreenVS + Invert);
+    WriteFile(shaders / "Invert.fx", testing_support::FullscreenVS + testing_support::InvertEffect);
     WriteFile(data / "presets" / "Loop.ini", Preset);
     WriteFile(data / "Corvanta.ini",
               "[GENERAL]\r\nPresetPath=presets/Loop.ini\r\nCheckForUpdates=0\r\n[HOST]\r\nDiscordPresence=0\r\n");

@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,19 +22,19 @@
 #include <thread>
 #include <vector>
 
-#include "core/temp_folder.hpp"
+#include "support/desktop_program_test.hpp"
 #include "support/local_http_server.hpp"
 #include "support/program_run.hpp"
 #include "support/running_program.hpp"
 #include "support/test_files.hpp"
 #include "support/test_pattern.hpp"
 #include "support/test_window.hpp"
-#include "support/window_manager.hpp"
-#include "support/xvfb_display.hpp"
+#include "support/x_pixels.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::InvertEffect;
 using testing_support::ReadAll;
 using testing_support::RunningProgram;
 using testing_support::WaitFor;
@@ -45,55 +43,30 @@ using testing_support::WriteFile;
 constexpr int GameWidth = 320;
 constexpr int GameHeight = 240;
 
-const char* const InvertEffect = R"(
-texture2D BackBufferTex : COLOR;
-sampler2D BackBuffer { Texture = BackBufferTex; MinFilter = POINT; MagFilter = POINT; };
-float4 InvertPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target
-{
-    return float4(1.0 - tex2Dfetch(BackBuffer, int2(position.xy)).rgb, 1.0);
-}
-technique Invert { pass { VertexShader = FullscreenVS; PixelShader = InvertPS; } }
-)";
-
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-class LauncherTest : public ::testing::Test {
+class LauncherTest : public DesktopProgramTest {
 protected:
     static void SetUpTestSuite()
     {
-        xvfb_ = std::make_unique<XvfbDisplay>();
-        if (!xvfb_->Start(suiteError_)) return;
-        display_ = XOpenDisplay(nullptr);
-        manager_ = std::make_unique<testing_support::WindowManager>();
-        if (display_ == nullptr || !manager_->Start(display_)) {
-            suiteError_ = "the window manager did not start";
-            return;
-        }
+        DesktopProgramTest::SetUpTestSuite();
+        if (!suiteError_.empty()) return;
         game_ = std::make_unique<testing_support::TestWindow>();
         if (!game_->Start("Test Game Window", GameWidth, GameHeight)) suiteError_ = "the test window did not start";
     }
     static void TearDownTestSuite()
     {
         game_.reset();
-        manager_.reset();
-        if (display_ != nullptr) XCloseDisplay(display_);
-        display_ = nullptr;
-        xvfb_.reset();
+        DesktopProgramTest::TearDownTestSuite();
     }
 
     void SetUp() override
     {
-        ASSERT_EQ(suiteError_, "");
-        fs::create_directories(data_);
-        fs::copy_file(CORVANTA_BINARY_DIR "/corvanta", program_);
-        WriteFile(data_ / "lumivane-shaders" / "Shaders" / "Invert.fx", testing_support::FullscreenVS + InvertEffect);
-        WriteFile(data_ / "presets" / "Invert.ini", "Techniques=Invert@Invert.fx\n");
-        WriteFile(data_ / "Corvanta.ini", "[GENERAL]\r\nPresetPath=presets/Invert.ini\r\n");
-        WriteFile(data_ / "games.ini",
-                  "[Games]\r\nCount=1\r\n\r\n[Game0]\r\nExecutable=corvanta_test_window\r\nName=Test Game\r\n"
-                  "Enabled=1\r\n");
+        LayOutDataFolder(InvertEffect,
+                         "[Games]\r\nCount=1\r\n\r\n[Game0]\r\nExecutable=corvanta_test_window\r\nName=Test Game\r\n"
+                         "Enabled=1\r\n");
     }
 
     std::unique_ptr<RunningProgram> Start(const std::vector<std::string>& arguments, const std::string& name,
@@ -121,23 +94,12 @@ protected:
     // The screen's pixels at the rectangle, as 0xRRGGBB.
     static std::vector<uint32_t> ScreenPixels(const Rect& rect)
     {
-        std::vector<uint32_t> pixels;
-        XImage* image =
-            XGetImage(display_, DefaultRootWindow(display_), rect.x, rect.y, static_cast<unsigned>(rect.width),
-                      static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
-        if (image == nullptr) return pixels;
-        for (int y = 0; y < rect.height; ++y)
-            for (int x = 0; x < rect.width; ++x)
-                pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
-        XDestroyImage(image);
-        return pixels;
+        return testing_support::ReadPixels(display_, DefaultRootWindow(display_), rect.x, rect.y, rect.width,
+                                           rect.height);
     }
     static void SavePng(const fs::path& path, const std::vector<uint32_t>& pixels, const Rect& rect)
     {
-        std::vector<uint8_t> rgb;
-        for (uint32_t pixel : pixels)
-            rgb.insert(rgb.end(), {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)});
-        stbi_write_png(path.c_str(), rect.width, rect.height, 3, rgb.data(), rect.width * 3);
+        testing_support::WriteRgbPng(path, pixels, rect.width, rect.height);
     }
     // Whether the centre of every block of the grid shows the colour the function gives.
     static bool ShowsPattern(const std::vector<uint32_t>& pixels, const Rect& rect, uint32_t (*change)(uint32_t))
@@ -179,16 +141,7 @@ protected:
         XFlush(display_);
     }
 
-    static inline std::unique_ptr<XvfbDisplay> xvfb_;
-    static inline std::unique_ptr<testing_support::WindowManager> manager_;
     static inline std::unique_ptr<testing_support::TestWindow> game_;
-    static inline Display* display_ = nullptr;
-    static inline std::string suiteError_;
-
-    TempFolder root_;
-    const fs::path home_ = root_.path();
-    const fs::path data_ = root_.path() / "Corvanta";
-    const fs::path program_ = data_ / "corvanta";
 };
 
 TEST_F(LauncherTest, ShowsTheGameWithEffectsOverItAndEndsOnInterrupt)

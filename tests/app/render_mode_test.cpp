@@ -17,17 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing_support::FullscreenVS;
+using testing_support::InvertEffect;
 using testing_support::ProgramRun;
-
-const char* const InvertEffect = R"(
-texture2D BackBufferTex : COLOR;
-sampler2D BackBuffer { Texture = BackBufferTex; MinFilter = POINT; MagFilter = POINT; };
-float4 InvertPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target
-{
-    return float4(1.0 - tex2Dfetch(BackBuffer, int2(position.xy)).rgb, 1.0);
-}
-technique Invert { pass { VertexShader = FullscreenVS; PixelShader = InvertPS; } }
-)";
 
 // Compiles, but the picture the effects share cannot be written as a storage.
 const char* const BrokenEffect = R"(

@@ -29,13 +29,12 @@
 #include <string>
 #include <vector>
 
-#include "core/temp_folder.hpp"
+#include "support/desktop_program_test.hpp"
 #include "support/local_http_server.hpp"
 #include "support/running_program.hpp"
 #include "support/test_files.hpp"
 #include "support/test_window.hpp"
-#include "support/window_manager.hpp"
-#include "support/xvfb_display.hpp"
+#include "support/x_pixels.hpp"
 
 namespace {
 
@@ -70,10 +69,7 @@ struct Picture {
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
     void Save(const std::string& name) const
     {
-        std::vector<uint8_t> rgb;
-        for (uint32_t pixel : pixels)
-            rgb.insert(rgb.end(), {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)});
-        stbi_write_png((fs::path(CORVANTA_BINARY_DIR) / name).c_str(), width, height, 3, rgb.data(), width * 3);
+        testing_support::WriteRgbPng(fs::path(CORVANTA_BINARY_DIR) / name, pixels, width, height);
     }
 };
 
@@ -114,40 +110,18 @@ std::vector<uint8_t> SolidPng(uint32_t rgb, int side)
     return png;
 }
 
-class LauncherWindowTest : public ::testing::Test {
+class LauncherWindowTest : public DesktopProgramTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        xvfb_ = std::make_unique<XvfbDisplay>();
-        if (!xvfb_->Start(suiteError_)) return;
-        display_ = XOpenDisplay(nullptr);
-        manager_ = std::make_unique<testing_support::WindowManager>();
-        if (display_ == nullptr || !manager_->Start(display_)) suiteError_ = "the window manager did not start";
-    }
-    static void TearDownTestSuite()
-    {
-        manager_.reset();
-        if (display_ != nullptr) XCloseDisplay(display_);
-        display_ = nullptr;
-        xvfb_.reset();
-    }
-
     void SetUp() override
     {
-        ASSERT_EQ(suiteError_, "");
-        fs::create_directories(data_);
-        fs::copy_file(CORVANTA_BINARY_DIR "/corvanta", program_);
-        WriteFile(data_ / "lumivane-shaders" / "Shaders" / "Invert.fx", testing_support::FullscreenVS + InvertEffect);
-        WriteFile(data_ / "presets" / "Invert.ini", "Techniques=Invert@Invert.fx\n");
-        WriteFile(data_ / "presets" / "Test Game" / "Bright.ini", "Techniques=Invert@Invert.fx\n");
-        const std::vector<uint8_t> logo = SolidPng(LogoColour, 64);
-        WriteFile(data_ / "presets" / "Test Game" / "logo.png", std::string(logo.begin(), logo.end()));
-        WriteFile(data_ / "Corvanta.ini", "[GENERAL]\r\nPresetPath=presets/Invert.ini\r\n");
-        WriteFile(
-            data_ / "games.ini",
+        LayOutDataFolder(
+            InvertEffect,
             "[Games]\r\nCount=3\r\n\r\n[Game0]\r\nExecutable=corvanta_test_window\r\nName=Test Game\r\nEnabled=1\r\n"
             "\r\n[Game1]\r\nExecutable=second_game\r\nName=Second Game\r\nEnabled=1\r\n"
             "\r\n[Game2]\r\nExecutable=third_game\r\nName=Third Game\r\nEnabled=0\r\n");
+        WriteFile(data_ / "presets" / "Test Game" / "Bright.ini", "Techniques=Invert@Invert.fx\n");
+        const std::vector<uint8_t> logo = SolidPng(LogoColour, 64);
+        WriteFile(data_ / "presets" / "Test Game" / "logo.png", std::string(logo.begin(), logo.end()));
     }
 
     void Start()
@@ -184,14 +158,10 @@ protected:
     static Picture Grab(Drawable drawable, int x, int y, int width, int height)
     {
         Picture picture;
-        XImage* image = XGetImage(display_, drawable, x, y, width, height, AllPlanes, ZPixmap);
-        if (image == nullptr) return picture;
+        picture.pixels = testing_support::ReadPixels(display_, drawable, x, y, width, height);
+        if (picture.pixels.empty()) return picture;
         picture.width = width;
         picture.height = height;
-        for (int row = 0; row < height; ++row)
-            for (int column = 0; column < width; ++column)
-                picture.pixels.push_back(static_cast<uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFF);
-        XDestroyImage(image);
         return picture;
     }
     static Picture Capture(Window window)
@@ -299,16 +269,7 @@ protected:
         XSync(display_, False);
     }
 
-    static inline std::unique_ptr<XvfbDisplay> xvfb_;
-    static inline std::unique_ptr<testing_support::WindowManager> manager_;
-    static inline Display* display_ = nullptr;
-    static inline std::string suiteError_;
-
     testing_support::LocalHttpServer online_{[](const std::string&) { return testing_support::Reply(204, ""); }};
-    TempFolder root_;
-    const fs::path home_ = root_.path();
-    const fs::path data_ = root_.path() / "Corvanta";
-    const fs::path program_ = data_ / "corvanta";
     std::unique_ptr<RunningProgram> program_run_;
 };
 

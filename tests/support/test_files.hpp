@@ -40,4 +40,15 @@ float4 FillPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target {
 technique Fill { pass { VertexShader = FullscreenVS; PixelShader = FillPS; } }
 )";
 
+// A technique "Invert" that turns every pixel into its inverse; FullscreenVS goes before it.
+inline const std::string InvertEffect = R"(
+texture2D BackBufferTex : COLOR;
+sampler2D BackBuffer { Texture = BackBufferTex; MinFilter = POINT; MagFilter = POINT; };
+float4 InvertPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target
+{
+    return float4(1.0 - tex2Dfetch(BackBuffer, int2(position.xy)).rgb, 1.0);
+}
+technique Invert { pass { VertexShader = FullscreenVS; PixelShader = InvertPS; } }
+)";
+
 }  // namespace testing_support

@@ -1,0 +1,61 @@
+#pragma once
+
+// A fixture for running the program as a user does: one Xvfb with a window manager serves the
+// whole suite, and each test gets a data folder of its own with a copy of the program and an
+// Invert preset that the program starts with.
+
+#include <X11/Xlib.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/temp_folder.hpp"
+#include "support/test_files.hpp"
+#include "support/window_manager.hpp"
+#include "support/xvfb_display.hpp"
+
+class DesktopProgramTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        xvfb_ = std::make_unique<XvfbDisplay>();
+        if (!xvfb_->Start(suiteError_)) return;
+        display_ = XOpenDisplay(nullptr);
+        manager_ = std::make_unique<testing_support::WindowManager>();
+        if (display_ == nullptr || !manager_->Start(display_)) suiteError_ = "the window manager did not start";
+    }
+    static void TearDownTestSuite()
+    {
+        manager_.reset();
+        if (display_ != nullptr) XCloseDisplay(display_);
+        display_ = nullptr;
+        xvfb_.reset();
+    }
+
+    // The data folder with the program, the effect as Invert.fx after the full-screen triangle,
+    // the preset "presets/Invert.ini" chosen in the settings, and the games list.
+    void LayOutDataFolder(const std::string& invertEffect, const std::string& gamesList)
+    {
+        ASSERT_EQ(suiteError_, "");
+        std::filesystem::create_directories(data_);
+        std::filesystem::copy_file(CORVANTA_BINARY_DIR "/corvanta", program_);
+        testing_support::WriteFile(data_ / "lumivane-shaders" / "Shaders" / "Invert.fx",
+                                   testing_support::FullscreenVS + invertEffect);
+        testing_support::WriteFile(data_ / "presets" / "Invert.ini", "Techniques=Invert@Invert.fx\n");
+        testing_support::WriteFile(data_ / "Corvanta.ini", "[GENERAL]\r\nPresetPath=presets/Invert.ini\r\n");
+        testing_support::WriteFile(data_ / "games.ini", gamesList);
+    }
+
+    static inline std::unique_ptr<XvfbDisplay> xvfb_;
+    static inline std::unique_ptr<testing_support::WindowManager> manager_;
+    static inline Display* display_ = nullptr;
+    static inline std::string suiteError_;
+
+    TempFolder root_;
+    const std::filesystem::path home_ = root_.path();
+    const std::filesystem::path data_ = root_.path() / "Corvanta";
+    const std::filesystem::path program_ = data_ / "corvanta";
+};
