@@ -3,13 +3,10 @@
 // A small HTTP/1.1 server on 127.0.0.1 for tests: one thread per connection, one request per
 // connection, answers made by a handler. Responses can be slow or lie about their length.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -18,6 +15,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "support/loopback_listener.hpp"
 
 namespace testing_support {
 
@@ -52,40 +51,17 @@ class LocalHttpServer {
 public:
     using Handler = std::function<HttpReply(const std::string& path)>;
 
-    explicit LocalHttpServer(Handler handler) : handler_(std::move(handler))
-    {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        int yes = 1;
-        setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener_, 64);
-        socklen_t size = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-        acceptor_ = std::thread([this] { AcceptLoop(); });
-    }
-
-    ~LocalHttpServer()
-    {
-        stop_ = true;
-        acceptor_.join();
-        for (auto& worker : workers_)
-            worker.join();
-        close(listener_);
-    }
+    explicit LocalHttpServer(Handler handler) : handler_(std::move(handler)) {}
 
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
     std::string Url(const std::string& path) const
     {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
+        return "http://127.0.0.1:" + std::to_string(Port()) + path;
     }
 
-    int Port() const { return port_; }
+    int Port() const { return listener_.Port(); }
 
     std::vector<HttpRequestSeen> Requests() const
     {
@@ -94,18 +70,6 @@ public:
     }
 
 private:
-    void AcceptLoop()
-    {
-        while (!stop_) {
-            pollfd poller{listener_, POLLIN, 0};
-            if (poll(&poller, 1, 20) <= 0)
-                continue;
-            int connection = accept(listener_, nullptr, nullptr);
-            if (connection >= 0)
-                workers_.emplace_back([this, connection] { Serve(connection); });
-        }
-    }
-
     bool Send(int connection, const std::string& bytes)
     {
         size_t sent = 0;
@@ -122,7 +86,7 @@ private:
     {
         std::string head;
         char buffer[4096];
-        while (head.find("\r\n\r\n") == std::string::npos && !stop_) {
+        while (head.find("\r\n\r\n") == std::string::npos && !listener_.Stopping()) {
             pollfd poller{connection, POLLIN, 0};
             if (poll(&poller, 1, 20) <= 0)
                 continue;
@@ -153,13 +117,13 @@ private:
     void SendBody(int connection, const HttpReply& reply)
     {
         auto start = std::chrono::steady_clock::now();
-        while (!stop_ && std::chrono::steady_clock::now() - start < reply.delay)
+        while (!listener_.Stopping() && std::chrono::steady_clock::now() - start < reply.delay)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (reply.chunkSize == 0) {
             Send(connection, reply.body);
             return;
         }
-        for (size_t at = 0; at < reply.body.size() && !stop_; at += reply.chunkSize) {
+        for (size_t at = 0; at < reply.body.size() && !listener_.Stopping(); at += reply.chunkSize) {
             if (!Send(connection, reply.body.substr(at, reply.chunkSize)))
                 return;
             std::this_thread::sleep_for(reply.chunkDelay);
@@ -167,13 +131,10 @@ private:
     }
 
     Handler handler_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread acceptor_;
-    std::vector<std::thread> workers_;
     mutable std::mutex mutex_;
     std::vector<HttpRequestSeen> requests_;
+    // Last, so that it starts serving after the rest is made and stops before the rest goes.
+    LoopbackListener listener_{[this](int connection) { Serve(connection); }};
 };
 
 }  // namespace testing_support

@@ -18,13 +18,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
-#include <vector>
+
+#include "support/loopback_listener.hpp"
 
 namespace testing_support {
 
@@ -77,31 +76,11 @@ inline const TestCertificate& TheTestCertificate()
 
 class LocalHttpsFront {
 public:
-    explicit LocalHttpsFront(int backendPort) : backendPort_(backendPort)
-    {
-        const TestCertificate& certificate = TheTestCertificate();
-        context_ = SSL_CTX_new(TLS_server_method());
-        SSL_CTX_use_certificate(context_, certificate.certificate);
-        SSL_CTX_use_PrivateKey(context_, certificate.key);
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener_, 64);
-        socklen_t size = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-        acceptor_ = std::thread([this] { AcceptLoop(); });
-    }
+    explicit LocalHttpsFront(int backendPort) : backendPort_(backendPort) {}
 
     ~LocalHttpsFront()
     {
-        stop_ = true;
-        acceptor_.join();
-        for (auto& worker : workers_)
-            worker.join();
-        close(listener_);
+        listener_.Stop();
         SSL_CTX_free(context_);
     }
 
@@ -110,28 +89,25 @@ public:
 
     std::string Url(const std::string& path) const
     {
-        return "https://127.0.0.1:" + std::to_string(port_) + path;
+        return "https://127.0.0.1:" + std::to_string(listener_.Port()) + path;
     }
 
     // The PEM file of the certificate every front presents.
     static std::string CertificateFile() { return TheTestCertificate().pemFile.string(); }
 
 private:
-    void AcceptLoop()
+    static SSL_CTX* MakeContext()
     {
-        while (!stop_) {
-            pollfd poller{listener_, POLLIN, 0};
-            if (poll(&poller, 1, 20) <= 0)
-                continue;
-            int connection = accept(listener_, nullptr, nullptr);
-            if (connection >= 0)
-                workers_.emplace_back([this, connection] { Relay(connection); });
-        }
+        const TestCertificate& certificate = TheTestCertificate();
+        SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_use_certificate(context, certificate.certificate);
+        SSL_CTX_use_PrivateKey(context, certificate.key);
+        return context;
     }
 
     bool Readable(int socket)
     {
-        while (!stop_) {
+        while (!listener_.Stopping()) {
             pollfd poller{socket, POLLIN, 0};
             int ready = poll(&poller, 1, 20);
             if (ready != 0)
@@ -195,12 +171,9 @@ private:
     }
 
     int backendPort_ = 0;
-    SSL_CTX* context_ = nullptr;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread acceptor_;
-    std::vector<std::thread> workers_;
+    SSL_CTX* context_ = MakeContext();
+    // Last, so that it starts relaying after the rest is made.
+    LoopbackListener listener_{[this](int connection) { Relay(connection); }};
 };
 
 }  // namespace testing_support
