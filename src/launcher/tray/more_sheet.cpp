@@ -203,6 +203,26 @@ void GameFields(Frame& frame, const Grid& grid, float width, std::vector<Field>&
                               [host, game](bool on) { host->SetGameSetting(game, 3, on ? 1 : 0); }, "", grid));
 }
 
+// A whole-percent slider whose dragging flag is the row's own, kept across frames. True when the
+// value should reach the host: the drag ended, or a click or a key changed it.
+bool PercentSlider(const char* id, const char* label, float min, float max, ImVec2 corner, ImVec2 size,
+                   float& value, bool& dragging, bool* changed = nullptr)
+{
+    ui::SliderSpec spec;
+    spec.Label = label;
+    spec.Min = min;
+    spec.Max = max;
+    spec.Integer = true;
+    spec.Format = "%d%%";
+    spec.FillColor = ui::Palette.Track;
+    bool active = false;
+    const bool moved = ui::SliderField(id, corner, size, spec, value, nullptr, &active);
+    if (changed) *changed = moved;
+    const bool settled = !active && (dragging || moved);
+    dragging = active;
+    return settled;
+}
+
 Field SizeRow(Frame& frame)
 {
     Field field;
@@ -211,23 +231,12 @@ Field SizeRow(Frame& frame)
     Host* host = frame.host;
     field.draw = [host](ImVec2 corner, ImVec2 size) {
         State& state = Current();
-        ui::SliderSpec spec;
-        spec.Label = "Size";
-        spec.Min = 75;
-        spec.Max = 200;
-        spec.Integer = true;
-        spec.Format = "%d%%";
-        spec.FillColor = ui::Palette.Track;
         float value = state.sizeSliderActive ? state.sizeSliderValue : static_cast<float>(state.sizePercent);
-        bool active = false;
-        const bool changed = ui::SliderField("size", corner, size, spec, value, nullptr, &active);
-        if (active) {
-            state.sizeSliderActive = true;
-            state.sizeSliderValue = value;
-        } else if (state.sizeSliderActive || changed) {
-            state.sizeSliderActive = false;
+        if (PercentSlider("size", "Size", 75, 200, corner, size, value, state.sizeSliderActive)) {
             state.sizePercent = static_cast<int>(std::lround(value));
             host->SetMenuSize(state.sizePercent);
+        } else if (state.sizeSliderActive) {
+            state.sizeSliderValue = value;
         }
     };
     return field;
@@ -241,23 +250,12 @@ Field OpacityRow(Frame& frame)
     Host* host = frame.host;
     field.draw = [host](ImVec2 corner, ImVec2 size) {
         State& state = Current();
-        ui::SliderSpec spec;
-        spec.Label = "Opacity";
-        spec.Min = 20;
-        spec.Max = 100;
-        spec.Integer = true;
-        spec.Format = "%d%%";
-        spec.FillColor = ui::Palette.Track;
         float value = state.menuOpacity * 100;
-        bool active = false;
-        const bool changed = ui::SliderField("opacity", corner, size, spec, value, nullptr, &active);
+        bool changed = false;
+        const bool settled =
+            PercentSlider("opacity", "Opacity", 20, 100, corner, size, value, state.opacitySliderActive, &changed);
         if (changed) state.menuOpacity = value / 100;
-        if (active) {
-            state.opacitySliderActive = true;
-        } else if (state.opacitySliderActive || changed) {
-            state.opacitySliderActive = false;
-            host->SetMenuOpacity(state.menuOpacity);
-        }
+        if (settled) host->SetMenuOpacity(state.menuOpacity);
     };
     return field;
 }
