@@ -5,7 +5,7 @@
 
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/gpu/window_target.hpp"
-#include "support/glfw_window_test.hpp"
+#include "support/kit_window.hpp"
 #include "ui/buttons.hpp"
 #include "ui/fields.hpp"
 #include "ui/fonts.hpp"
@@ -70,12 +70,7 @@ void ExpectColourNear(uint32_t actual, uint32_t expected, const char* what)
 
 class InterfaceWindowTest : public GlfwWindowTest {
 protected:
-    GLFWwindow* MakeWindow()
-    {
-        glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
-        glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-        return glfwCreateWindow(Width, Height, "Corvanta kit gallery", nullptr, nullptr);
-    }
+    GLFWwindow* MakeWindow() { return testing_support::MakeFixedWindow(Width, Height, "Corvanta kit gallery"); }
 };
 
 // One theme's half of the gallery.
@@ -121,23 +116,10 @@ void DrawPanel(GalleryPanel& panel, float& slider)
 
 TEST_F(InterfaceWindowTest, GalleryInBothThemesWithAPictureDrawsWhereItShould)
 {
-    GLFWwindow* window = MakeWindow();
-    ASSERT_NE(window, nullptr);
-    WindowTarget target;
-    std::string error;
-    testing::internal::CaptureStderr();  // the target logs its present mode
-    const bool created = target.Create(window, false, error);
-    testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(created) << error;
-
-    ui::WindowInput input;
-    ui::AttachWindowInput(input, window);
-    ui::LoadFonts(ui::InterRegularFace(), {}, ui::InterSemiBoldFace(), {}, ui::InterBoldFace());
-    ui::InterfaceRenderer renderer;
-    ASSERT_TRUE(renderer.Init(target.renderPass, 2, error)) << error;
-    ASSERT_TRUE(renderer.UploadFonts());
+    KitWindow kit;
+    ASSERT_NO_FATAL_FAILURE(kit.Open(Width, Height, "Corvanta kit gallery"));
     GpuImage picture = UploadQuadrants();
-    const ImTextureID texture = renderer.AddTexture(picture.sampledView);
+    const ImTextureID texture = kit.renderer.AddTexture(picture.sampledView);
     ASSERT_NE(texture, nullptr);
 
     const ImVec2 pictureMin(560, 280);
@@ -147,7 +129,7 @@ TEST_F(InterfaceWindowTest, GalleryInBothThemesWithAPictureDrawsWhereItShould)
     int presented = 0;
     for (int frame = 0; frame < 12 && presented < 3; ++frame) {
         glfwPollEvents();
-        ui::BeginWindowFrame(input);
+        ui::BeginWindowFrame(kit.input);
         ui::ApplyTheme(ImGui::GetStyle());
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(Width, Height));
@@ -158,20 +140,12 @@ TEST_F(InterfaceWindowTest, GalleryInBothThemesWithAPictureDrawsWhereItShould)
         ImGui::End();
         ImGui::Render();
 
-        if (!target.BeginFrame(true)) continue;
-        const VkClearColorValue grey = {{0.5f, 0.5f, 0.5f, 1.0f}};
-        const VkImageSubresourceRange range = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-        vkCmdClearColorImage(target.commandBuffer, target.currentImage, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &grey, 1,
-                             &range);
-        target.BeginRenderPass();
-        renderer.Render(ImGui::GetDrawData(), target.commandBuffer);
-        target.EndFrame();
-        ++presented;
+        if (kit.Present({{0.5f, 0.5f, 0.5f, 1.0f}})) ++presented;
     }
     vkQueueWaitIdle(gVulkan.queue);
     ASSERT_EQ(presented, 3);
 
-    const std::vector<uint32_t> pixels = ReadWindow(window, Width, Height);
+    const std::vector<uint32_t> pixels = ReadWindow(kit.window, Width, Height);
     ASSERT_EQ(pixels.size(), static_cast<size_t>(Width * Height));
     EXPECT_TRUE(
         testing_support::WriteRgbPng(std::string(CORVANTA_BINARY_DIR) + "/ui-gallery.png", pixels, Width, Height));
@@ -197,12 +171,9 @@ TEST_F(InterfaceWindowTest, GalleryInBothThemesWithAPictureDrawsWhereItShould)
     ExpectColourNear(at(300, 390), lightSurface, "light panel");
     ExpectColourNear(at(Width - 10, 390), darkSurface, "dark panel");
 
-    renderer.RemoveTexture(texture);
-    renderer.Shutdown();
+    kit.renderer.RemoveTexture(texture);
     DestroyImage(gVulkan, picture);
-    ui::DetachWindowInput(input);
-    target.Destroy();
-    glfwDestroyWindow(window);
+    kit.Close();
 }
 
 TEST_F(InterfaceWindowTest, EachWindowsInputReachesItsOwnContext)

@@ -75,14 +75,7 @@ protected:
     // One frame of the protocol: the caller's copy is a clear of the swapchain image.
     static bool DrawFrame(WindowTarget& target, float red, float green, float blue)
     {
-        if (!target.BeginFrame(true)) return false;
-        const VkClearColorValue colour = {{red, green, blue, 1.0f}};
-        const VkImageSubresourceRange range = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-        vkCmdClearColorImage(target.commandBuffer, target.currentImage, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                             &colour, 1, &range);
-        target.BeginRenderPass();
-        target.EndFrame();
-        return true;
+        return testing_support::PresentFrame(target, {{red, green, blue, 1.0f}});
     }
 
     // Out-of-date swapchains make a frame or two skip after a resize; that is expected.

@@ -2,14 +2,10 @@
 // Vulkan renderer on lavapipe: its tiles, top bar and an open Tune sheet, read back and saved as
 // tray-overlay.png in the build folder.
 
-#include "core/gpu/window_target.hpp"
 #include "launcher/tray/tray_fixture.hpp"
 #include "launcher/tray/tray_sheets.hpp"
-#include "support/glfw_window_test.hpp"
-#include "ui/fonts.hpp"
-#include "ui/interface_renderer.hpp"
+#include "support/kit_window.hpp"
 #include "ui/style.hpp"
-#include "ui/window_input.hpp"
 
 namespace {
 
@@ -20,22 +16,8 @@ class TrayWindowTest : public GlfwWindowTest {};
 
 TEST_F(TrayWindowTest, TheTrayOverTheGameWithATuneSheet)
 {
-    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(Width, Height, "Corvanta tray", nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    WindowTarget target;
-    std::string error;
-    testing::internal::CaptureStderr();
-    const bool created = target.Create(window, false, error);
-    testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(created) << error;
-    ui::WindowInput input;
-    ui::AttachWindowInput(input, window);
-    ui::LoadFonts(ui::InterRegularFace(), {}, ui::InterSemiBoldFace(), {}, ui::InterBoldFace());
-    ui::InterfaceRenderer renderer;
-    ASSERT_TRUE(renderer.Init(target.renderPass, 2, error)) << error;
-    ASSERT_TRUE(renderer.UploadFonts());
+    KitWindow kit;
+    ASSERT_NO_FATAL_FAILURE(kit.Open(Width, Height, "Corvanta tray"));
 
     launcher::Model model = MakeModel();
     model.effects->tiles[0].gpu_ms = 0.84f;
@@ -60,27 +42,19 @@ TEST_F(TrayWindowTest, TheTrayOverTheGameWithATuneSheet)
     int presented = 0;
     for (int frame = 0; frame < 100000 && presented < 3; ++frame) {
         glfwPollEvents();
-        ui::BeginWindowFrame(input);
+        ui::BeginWindowFrame(kit.input);
         ui::ApplyTheme(ImGui::GetStyle());
         if (frame == 1) launcher::tray::States[0].sheet = launcher::tray::TuneSheetKind;
         launcher::tray::DrawOverlay(model, host, 1.0f, false);
         ImGui::Render();
         // Let the panel slide in and the sheet spring open before reading the picture.
         if (ImGui::GetTime() < 2.5) continue;
-        if (!target.BeginFrame(true)) continue;
-        const VkClearColorValue grey = {{0.35f, 0.35f, 0.35f, 1.0f}};
-        const VkImageSubresourceRange range = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-        vkCmdClearColorImage(target.commandBuffer, target.currentImage, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &grey, 1,
-                             &range);
-        target.BeginRenderPass();
-        renderer.Render(ImGui::GetDrawData(), target.commandBuffer);
-        target.EndFrame();
-        ++presented;
+        if (kit.Present({{0.35f, 0.35f, 0.35f, 1.0f}})) ++presented;
     }
     vkQueueWaitIdle(gVulkan.queue);
     ASSERT_EQ(presented, 3);
 
-    const std::vector<uint32_t> pixels = ReadWindow(window, Width, Height);
+    const std::vector<uint32_t> pixels = ReadWindow(kit.window, Width, Height);
     ASSERT_EQ(pixels.size(), static_cast<size_t>(Width * Height));
     EXPECT_TRUE(
         testing_support::WriteRgbPng(std::string(CORVANTA_BINARY_DIR) + "/tray-overlay.png", pixels, Width, Height));
@@ -90,10 +64,7 @@ TEST_F(TrayWindowTest, TheTrayOverTheGameWithATuneSheet)
     EXPECT_EQ(at(5, 5), at(Width - 5, 5));
     EXPECT_NE(at(Width / 2, Height - 30), at(5, 5));
 
-    renderer.Shutdown();
-    ui::DetachWindowInput(input);
-    target.Destroy();
-    glfwDestroyWindow(window);
+    kit.Close();
 }
 
 }  // namespace
