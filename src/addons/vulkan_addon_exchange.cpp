@@ -443,19 +443,8 @@ AddonImage VulkanAddonExchange::Image(SharedImage image, uint32_t kind) const {
 std::unique_ptr<AddonExchange> MakeVulkanAddonExchange() { return std::make_unique<VulkanAddonExchange>(); }
 
 void TransferImageOwnership(VkCommandBuffer commands, VkImage image, bool acquire) {
-    VkImageMemoryBarrier barrier{};
-    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-    const VkAccessFlags transfer = VK_ACCESS_TRANSFER_READ_BIT | VK_ACCESS_TRANSFER_WRITE_BIT;
-    barrier.srcAccessMask = acquire ? 0 : transfer;
-    barrier.dstAccessMask = acquire ? transfer : 0;
-    barrier.oldLayout = VK_IMAGE_LAYOUT_GENERAL;
-    barrier.newLayout = VK_IMAGE_LAYOUT_GENERAL;
-    barrier.srcQueueFamilyIndex = acquire ? VK_QUEUE_FAMILY_EXTERNAL : gVulkan.queueFamily;
-    barrier.dstQueueFamilyIndex = acquire ? gVulkan.queueFamily : VK_QUEUE_FAMILY_EXTERNAL;
-    barrier.image = image;
-    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0,
-                         nullptr, 0, nullptr, 1, &barrier);
+    TransferExternalOwnership(commands, image, acquire, VK_ACCESS_TRANSFER_READ_BIT | VK_ACCESS_TRANSFER_WRITE_BIT,
+                              VK_PIPELINE_STAGE_ALL_COMMANDS_BIT);
 }
 
 void CopyWholeImage(VkCommandBuffer commands, VkImage from, VkImage to, uint32_t width, uint32_t height) {

@@ -33,18 +33,8 @@ bool CreateClearedImage(GpuImage& image, uint32_t width, uint32_t height, VkForm
 
 void TransferExternalImage(VkCommandBuffer commandBuffer, VkImage image, bool acquire)
 {
-    VkImageMemoryBarrier barrier{};
-    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-    barrier.srcAccessMask = acquire ? 0 : VK_ACCESS_TRANSFER_READ_BIT;
-    barrier.dstAccessMask = acquire ? VK_ACCESS_TRANSFER_READ_BIT : 0;
-    barrier.oldLayout = VK_IMAGE_LAYOUT_GENERAL;
-    barrier.newLayout = VK_IMAGE_LAYOUT_GENERAL;
-    barrier.srcQueueFamilyIndex = acquire ? VK_QUEUE_FAMILY_EXTERNAL : gVulkan.queueFamily;
-    barrier.dstQueueFamilyIndex = acquire ? gVulkan.queueFamily : VK_QUEUE_FAMILY_EXTERNAL;
-    barrier.image = image;
-    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT,
-                         VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+    TransferExternalOwnership(commandBuffer, image, acquire, VK_ACCESS_TRANSFER_READ_BIT,
+                              VK_PIPELINE_STAGE_TRANSFER_BIT);
 }
 
 void BlitWhole(VkCommandBuffer commands, const GpuImage& from, const GpuImage& to)

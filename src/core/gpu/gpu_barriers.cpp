@@ -26,6 +26,22 @@ void InitImageLayout(VkCommandBuffer commandBuffer, const GpuImage& image)
                          VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0, nullptr, 1, &barrier);
 }
 
+void TransferExternalOwnership(VkCommandBuffer commandBuffer, VkImage image, bool acquire, VkAccessFlags access,
+                               VkPipelineStageFlags stages)
+{
+    VkImageMemoryBarrier barrier{};
+    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+    barrier.srcAccessMask = acquire ? 0 : access;
+    barrier.dstAccessMask = acquire ? access : 0;
+    barrier.oldLayout = VK_IMAGE_LAYOUT_GENERAL;
+    barrier.newLayout = VK_IMAGE_LAYOUT_GENERAL;
+    barrier.srcQueueFamilyIndex = acquire ? VK_QUEUE_FAMILY_EXTERNAL : gVulkan.queueFamily;
+    barrier.dstQueueFamilyIndex = acquire ? gVulkan.queueFamily : VK_QUEUE_FAMILY_EXTERNAL;
+    barrier.image = image;
+    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    vkCmdPipelineBarrier(commandBuffer, stages, stages, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+}
+
 VkSubpassDependency TransferWritesBeforeDrawing()
 {
     VkSubpassDependency dependency{};
