@@ -132,22 +132,11 @@ bool App::CreateLauncherWindow(std::string& error)
 
 bool App::CreateOverlayWindow(std::string& error)
 {
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
-    glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
-    glfwWindowHint(GLFW_FLOATING, GLFW_TRUE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_FOCUSED, GLFW_FALSE);
-    glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
-    overlay.window = glfwCreateWindow(64, 64, "Corvanta overlay", nullptr, nullptr);
+    overlay.window = platform::CreateOverlayWindow();
     if (overlay.window == nullptr) {
         error = "Could not create the overlay window.";
         return false;
     }
-    platform::MakeOverlayWindow(overlay.window);
-    platform::SetMousePassThrough(overlay.window, true);
     return overlay.target.Create(overlay.window, true, error);
 }
 

@@ -10,6 +10,9 @@ struct GLFWwindow;
 
 namespace platform {
 
+// The overlay as a hidden GLFW window for Vulkan without a frame, styled by MakeOverlayWindow and
+// letting the mouse through; null when GLFW could not make it.
+GLFWwindow* CreateOverlayWindow();
 // Styles the GLFW window once, after it is created and before it is first shown.
 void MakeOverlayWindow(GLFWwindow* overlay);
 // Maps or unmaps it without activating it.

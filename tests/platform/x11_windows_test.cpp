@@ -54,23 +54,13 @@ protected:
         manager_.Stop();
     }
 
-    // The overlay as the application makes it: a GLFW window with its hints, styled here.
+    // The overlay as the application makes it.
     void MakeOverlay()
     {
         ASSERT_TRUE(glfwInit());
         glfwStarted_ = true;
-        glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
-        glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
-        glfwWindowHint(GLFW_FLOATING, GLFW_TRUE);
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        glfwWindowHint(GLFW_FOCUSED, GLFW_FALSE);
-        glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
-        glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-        glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
-        overlay_ = glfwCreateWindow(64, 64, "Corvanta overlay", nullptr, nullptr);
+        overlay_ = platform::CreateOverlayWindow();
         ASSERT_NE(overlay_, nullptr);
-        platform::MakeOverlayWindow(overlay_);
-        platform::SetMousePassThrough(overlay_, true);
     }
 
     // Shows the overlay over the game's picture, as the overlay placement does.
