@@ -41,8 +41,9 @@ protected:
     void Step() { RunPresenceStep(state, connection, activity, settings); }
     int32_t Status() { return GetPresenceStatus(state).code; }
 
-    // Connects, reads the handshake and answers READY, after which the activity is sent.
-    void ConnectReady(FakeDiscord& discord)
+    // Connects, reads the handshake and answers READY, after which the activity is sent; its
+    // frame's payload goes to activity when asked for.
+    void ConnectReady(FakeDiscord& discord, std::string* activity = nullptr)
     {
         Step();
         ASSERT_TRUE(discord.Accept());
@@ -54,6 +55,7 @@ protected:
         ASSERT_TRUE(discord.ReadFrame(opcode, payload));
         ASSERT_EQ(opcode, kDiscordFrame);
         ASSERT_EQ(Status(), 3);
+        if (activity) *activity = payload;
     }
 
     online_test::OnlineServers servers;
@@ -115,14 +117,8 @@ TEST_F(DiscordPresence, AGameDiscordDoesNotKnowShowsTheLogo)
     Want(PresenceActivity{"Other Game", "", "/home/me/Games/other", 5});
     FakeDiscord discord(SocketPath());
     LogCapture log;
-    Step();
-    ASSERT_TRUE(discord.Accept());
-    uint32_t opcode = 9;
     std::string payload;
-    ASSERT_TRUE(discord.ReadFrame(opcode, payload));
-    discord.Send(kDiscordFrame, kReady);
-    Step();
-    ASSERT_TRUE(discord.ReadFrame(opcode, payload));
+    ASSERT_NO_FATAL_FAILURE(ConnectReady(discord, &payload));
     EXPECT_NE(payload.find(R"("activity":{"details":"Other Game","timestamps":{"start":5},)"
                            R"("assets":{"large_image":"https://logo.test/logo.png"}})"),
               std::string::npos)
