@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "core/temp_folder.hpp"
+#include "support/comma_locale.hpp"
 
 namespace {
 
@@ -54,23 +52,13 @@ TEST(FrameTimingLog, KeepsTheLast14400FramesRelativeToTheOldest)
 
 TEST(FrameTimingLog, NumbersKeepTheirDotInADecimalCommaLocale)
 {
-    // A locale of our own whose decimal mark is a comma; without localedef the test cannot run.
     TempFolder folder;
-    const std::filesystem::path locales = folder.path() / "locales";
-    std::filesystem::create_directories(locales);
-    std::ofstream(folder.path() / "comma.src")
-        << "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n";
-    const std::string build = "localedef -c -i '" + (folder.path() / "comma.src").string() + "' '" +
-                              (locales / "comma").string() + "' >/dev/null 2>&1";
-    [[maybe_unused]] const int built = std::system(build.c_str());  // warns about the missing categories
-    setenv("LOCPATH", locales.c_str(), 1);
-    const bool comma = std::setlocale(LC_NUMERIC, "comma") != nullptr;
+    testing_support::CommaDecimalLocale comma(folder.path());
     FrameTimingLog log;
     log.Record(1.0, 1, 1.5, 0);
     const std::string csv = log.ToCsv();
-    std::setlocale(LC_NUMERIC, "C");
-    unsetenv("LOCPATH");
-    if (!comma) GTEST_SKIP() << "no comma-decimal locale could be made";
+    comma.Restore();
+    if (!comma.On()) GTEST_SKIP() << "no comma-decimal locale could be made";
     EXPECT_EQ(csv, "time_s,frame,work_ms,latency_ms\n0.0000,1,1.500,\n");
 }
 

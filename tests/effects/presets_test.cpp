@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/atomic_file.hpp"
 #include "core/temp_folder.hpp"
+#include "support/comma_locale.hpp"
 #include "effect_fixture.hpp"
 #include "effects/runtime.hpp"
 
@@ -316,25 +314,8 @@ TEST_F(Presets, FailedWritesKeepThePresetState) {
 }
 
 TEST_F(Presets, NumbersAreWrittenWithADotWhateverTheLocale) {
-    // A locale of our own whose decimal mark is a comma; without localedef the test cannot run.
-    const std::filesystem::path locales = folder.path() / "locales";
-    std::filesystem::create_directories(locales);
-    std::ofstream(folder.path() / "comma.src")
-        << "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n";
-    const std::string build = "localedef -c -i '" + (folder.path() / "comma.src").string() + "' '" +
-                              (locales / "comma").string() + "' >/dev/null 2>&1";
-    [[maybe_unused]] const int built = std::system(build.c_str());  // warns about the missing categories
-    const char* previous = std::getenv("LOCPATH");
-    const std::string saved = previous ? previous : "";
-    setenv("LOCPATH", locales.c_str(), 1);
-    const auto restore = [&] {
-        std::setlocale(LC_NUMERIC, "C");
-        if (previous) setenv("LOCPATH", saved.c_str(), 1); else unsetenv("LOCPATH");
-    };
-    if (std::setlocale(LC_NUMERIC, "comma") == nullptr) {
-        restore();
-        GTEST_SKIP() << "no comma-decimal locale could be made";
-    }
+    testing_support::CommaDecimalLocale comma(folder.path());
+    if (!comma.On()) GTEST_SKIP() << "no comma-decimal locale could be made";
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 0.5);
 
@@ -342,7 +323,7 @@ TEST_F(Presets, NumbersAreWrittenWithADotWhateverTheLocale) {
     Start(runtime, path);
     const std::vector<float> read = Floats(runtime, 0, 0, 1);
     const bool written = runtime.SavePreset();
-    restore();
+    comma.Restore();
 
     EXPECT_STREQ(probe, "0,5");  // the locale really uses a comma
     EXPECT_EQ(read, std::vector<float>{0.75f});
