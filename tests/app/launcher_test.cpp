@@ -117,6 +117,20 @@ protected:
     }
     static uint32_t Inverted(uint32_t colour) { return colour ^ 0xFFFFFF; }
     static uint32_t Unchanged(uint32_t colour) { return colour; }
+    // Waits until the screen over the rectangle shows the game's pattern inverted, and saves what
+    // it showed last as the picture in the build folder.
+    static bool ShowsInvertedGame(const Rect& bounds, const std::string& picture)
+    {
+        std::vector<uint32_t> pixels;
+        const bool inverted = WaitFor(
+            [&] {
+                pixels = ScreenPixels(bounds);
+                return ShowsPattern(pixels, bounds, Inverted);
+            },
+            10000);
+        SavePng(fs::path(CORVANTA_BINARY_DIR) / picture, pixels, bounds);
+        return inverted;
+    }
 
     // Makes the game the active window, as a click on it would.
     static void ActivateGame()
@@ -168,14 +182,7 @@ TEST_F(LauncherTest, ShowsTheGameWithEffectsOverItAndEndsOnInterrupt)
     const Rect bounds = OverlayBounds();
     EXPECT_EQ(bounds.width, GameWidth);
     EXPECT_EQ(bounds.height, GameHeight);
-    std::vector<uint32_t> pixels;
-    const bool inverted = WaitFor(
-        [&] {
-            pixels = ScreenPixels(bounds);
-            return ShowsPattern(pixels, bounds, Inverted);
-        },
-        10000);
-    SavePng(fs::path(CORVANTA_BINARY_DIR) / "launcher-overlay.png", pixels, bounds);
+    const bool inverted = ShowsInvertedGame(bounds, "launcher-overlay.png");
     EXPECT_TRUE(inverted) << "the screen over the game does not show the inverted pattern; see launcher-overlay.png";
 
     // A second start hands over to the running one and leaves the log alone.
@@ -315,14 +322,7 @@ TEST_F(LauncherTest, APictureAddonChangesThePictureOverTheGame)
     ASSERT_TRUE(WaitForLog("Overlay placed: bounds=")) << Log();
     ActivateGame();
     const Rect bounds = OverlayBounds();
-    std::vector<uint32_t> pixels;
-    const bool inverted = WaitFor(
-        [&] {
-            pixels = ScreenPixels(bounds);
-            return ShowsPattern(pixels, bounds, Inverted);
-        },
-        10000);
-    SavePng(fs::path(CORVANTA_BINARY_DIR) / "addon-overlay.png", pixels, bounds);
+    const bool inverted = ShowsInvertedGame(bounds, "addon-overlay.png");
     EXPECT_TRUE(inverted) << "the add-on's picture is not over the game; see addon-overlay.png\n" << Log();
     EXPECT_NE(ReadAll(folder / "trace.txt").find("frame "), std::string::npos);
     EXPECT_EQ(ReadAll(folder / "trace.txt").find("validation:"), std::string::npos) << ReadAll(folder / "trace.txt");
