@@ -23,6 +23,18 @@ struct Field {
     }
 };
 
+// A field over the range with its value, as the tables of cases give them.
+Field RangeField(float min, float max, bool integer, float step, float value)
+{
+    Field field;
+    field.spec.Min = min;
+    field.spec.Max = max;
+    field.spec.Integer = integer;
+    field.spec.Step = step;
+    field.value = value;
+    return field;
+}
+
 // Where the bar shows the value: a click there drags it to where it is already.
 ImVec2 PointAt(const Field& field)
 {
@@ -65,12 +77,7 @@ TEST(SliderField, TypedValuesFollowTheApplyRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         UiHarness ui;
-        Field field;
-        field.spec.Min = c.min;
-        field.spec.Max = c.max;
-        field.spec.Integer = c.integer;
-        field.spec.Step = c.step;
-        field.value = c.before;
+        Field field = RangeField(c.min, c.max, c.integer, c.step, c.before);
         EXPECT_FLOAT_EQ(TypeInto(ui, field, c.typed, shortcut_key::Enter), c.after);
     }
 }
@@ -123,12 +130,7 @@ TEST(SliderField, ArrowKeysStepAndShiftStepsFiner)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         UiHarness ui;
-        Field field;
-        field.spec.Min = c.min;
-        field.spec.Max = c.max;
-        field.spec.Integer = c.integer;
-        field.spec.Step = c.step;
-        field.value = c.before;
+        Field field = RangeField(c.min, c.max, c.integer, c.step, c.before);
         ui.MoveMouse(ImVec2(At.x + 10, At.y + 10));
         ui.Frame([&] { field.Draw(); });  // ImGui finds the hovered window from the frame before
         if (c.shift) ui.KeyDown(shortcut_key::LeftShift);
