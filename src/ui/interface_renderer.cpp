@@ -1,5 +1,6 @@
 #include "ui/interface_renderer.hpp"
 
+#include "core/gpu/descriptor_writes.hpp"
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/gpu/graphics_pipeline.hpp"
 
@@ -262,14 +263,7 @@ ImTextureID InterfaceRenderer::AddTexture(VkImageView view, VkImageLayout layout
     allocation.pSetLayouts = &SetLayout;
     VkDescriptorSet set = VK_NULL_HANDLE;
     if (vkAllocateDescriptorSets(gVulkan.device, &allocation, &set) != VK_SUCCESS) return nullptr;
-    const VkDescriptorImageInfo image = {Sampler, view, layout};
-    VkWriteDescriptorSet write{};
-    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-    write.dstSet = set;
-    write.descriptorCount = 1;
-    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-    write.pImageInfo = &image;
-    vkUpdateDescriptorSets(gVulkan.device, 1, &write, 0, nullptr);
+    WriteSampledImage(set, 0, Sampler, view, layout);
     return reinterpret_cast<ImTextureID>(set);
 }
 

@@ -183,29 +183,6 @@ void AllocateDescriptorSets(VkDescriptorPool pool, const VkDescriptorSetLayout* 
     CheckVk(vkAllocateDescriptorSets(gVulkan.device, &info, sets), "allocate descriptors");
 }
 
-void WriteUniformBuffer(VkDescriptorSet set, VkBuffer buffer) {
-    VkDescriptorBufferInfo whole{buffer, 0, VK_WHOLE_SIZE};
-    VkWriteDescriptorSet write{};
-    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-    write.dstSet = set;
-    write.descriptorCount = 1;
-    write.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-    write.pBufferInfo = &whole;
-    vkUpdateDescriptorSets(gVulkan.device, 1, &write, 0, nullptr);
-}
-
-void WriteSampledImage(VkDescriptorSet set, uint32_t binding, VkSampler sampler, VkImageView view) {
-    VkDescriptorImageInfo image{sampler, view, VK_IMAGE_LAYOUT_GENERAL};
-    VkWriteDescriptorSet write{};
-    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-    write.dstSet = set;
-    write.dstBinding = binding;
-    write.descriptorCount = 1;
-    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-    write.pImageInfo = &image;
-    vkUpdateDescriptorSets(gVulkan.device, 1, &write, 0, nullptr);
-}
-
 void DrawTriangle(VkCommandBuffer cmd, const TriangleDraw& draw) {
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, draw.pipeline);
     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, draw.layout, 0, 2, draw.sets, 0, nullptr);

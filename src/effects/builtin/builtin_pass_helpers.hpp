@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiler/fx_module.hpp"
+#include "core/gpu/descriptor_writes.hpp"
 
 namespace fxlang {
 class codegen;
@@ -73,9 +74,6 @@ VkPipeline CreateFullScreenPipeline(const FullScreenPipelineRequest& request);
 
 void AllocateDescriptorSets(VkDescriptorPool pool, const VkDescriptorSetLayout* layouts, uint32_t count,
                             VkDescriptorSet* sets);
-// The whole buffer as the uniform buffer at binding 0.
-void WriteUniformBuffer(VkDescriptorSet set, VkBuffer buffer);
-void WriteSampledImage(VkDescriptorSet set, uint32_t binding, VkSampler sampler, VkImageView view);
 
 struct TriangleDraw {
     VkPipeline pipeline = VK_NULL_HANDLE;
