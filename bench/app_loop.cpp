@@ -40,30 +40,6 @@ namespace fs = std::filesystem;
 constexpr int Width = 1920;
 constexpr int Height = 1080;
 
-const char* const Softness = R"(
-texture2D BackBufferTex : COLOR;
-sampler2D BackBuffer { Texture = BackBufferTex; };
-texture2D HalfTex { Width = BUFFER_WIDTH / 2; Height = BUFFER_HEIGHT / 2; Format = RGBA16F; };
-sampler2D Half { Texture = HalfTex; };
-float4 BlurPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target
-{
-    float4 sum = 0.0;
-    [unroll] for (int y = -2; y <= 2; ++y)
-        [unroll] for (int x = -2; x <= 2; ++x)
-            sum += tex2D(BackBuffer, uv + float2(x, y) * float2(BUFFER_RCP_WIDTH, BUFFER_RCP_HEIGHT) * 2.0);
-    return sum / 25.0;
-}
-float4 BlendPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target
-{
-    return lerp(tex2D(BackBuffer, uv), tex2D(Half, uv), 0.35);
-}
-technique Softness
-{
-    pass { VertexShader = FullscreenVS; PixelShader = BlurPS; RenderTarget = HalfTex; }
-    pass { VertexShader = FullscreenVS; PixelShader = BlendPS; }
-}
-)";
-
 const char* const Preset =
     "Techniques=Warmth@Warmth.fx,Softness@Softness.fx,Invert@Invert.fx\n"
     "TechniqueSorting=Warmth@Warmth.fx,Softness@Softness.fx,Invert@Invert.fx\n";
@@ -166,7 +142,8 @@ void WriteDataFolder(const fs::path& data)
     fs::create_directories(shaders);
     fs::copy_file(fs::path(CORVANTA_SOURCE_DIR) / "examples/Shaders/Warmth.fx", shaders / "Warmth.fx",
                   fs::copy_options::overwrite_existing);
-    WriteFile(shaders / "Softness.fx", testing_support::FullscreenVS + Softness);
+    fs::copy_file(fs::path(CORVANTA_SOURCE_DIR) / "bench/data/Softness.fx", shaders / "Softness.fx",
+                  fs::copy_options::overwrite_existing);
     WriteFile(shaders / "Invert.fx", testing_support::FullscreenVS + testing_support::InvertEffect);
     WriteFile(data / "presets" / "Loop.ini", Preset);
     WriteFile(data / "Corvanta.ini",
