@@ -128,6 +128,15 @@ private:
     value_type numeric_type(bool matrices);
     value_type local_type();
     std::string name_of(const value_type &type) { return type_name(program_, type); }
+    // A scalar's one literal, or the vector or matrix built from its components' literals.
+    std::string literal_text(const value_type &type, const std::vector<std::string> &parts) {
+        if (type.single())
+            return parts[0];
+        std::string text = name_of(type) + "(";
+        for (size_t i = 0; i < parts.size(); ++i)
+            text += (i == 0 ? "" : ", ") + parts[i];
+        return text + ")";
+    }
 
     // Values.
     generated value_for(const value_type &type, int depth, const facts &slot);
@@ -259,14 +268,7 @@ generated generator::float_literal_value(const value_type &type, int low, int hi
         out.known.grain = std::min(out.known.grain, grain_of(value));
         parts.push_back(float_literal(value));
     }
-    std::string text = parts[0];
-    if (!type.single()) {
-        text = name_of(type) + "(";
-        for (size_t i = 0; i < parts.size(); ++i)
-            text += (i == 0 ? "" : ", ") + parts[i];
-        text += ")";
-    }
-    out.value = node(text, type);
+    out.value = node(literal_text(type, parts), type);
     return out;
 }
 
@@ -285,14 +287,7 @@ generated generator::literal(const value_type &type) {
             parts.push_back(std::to_string(value) + (type.base == scalar::unsigned_integer ? "u" : ""));
         }
     }
-    std::string text = parts[0];
-    if (!type.single()) {
-        text = name_of(type) + "(";
-        for (size_t i = 0; i < parts.size(); ++i)
-            text += (i == 0 ? "" : ", ") + parts[i];
-        text += ")";
-    }
-    out.value = node(text, type);
+    out.value = node(literal_text(type, parts), type);
     return out;
 }
 
