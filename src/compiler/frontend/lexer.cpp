@@ -1,7 +1,8 @@
 #include "compiler/frontend/lexer.hpp"
 
+#include <array>
 #include <charconv>
-#include <cstring>
+#include <string_view>
 
 namespace fxlang {
 
@@ -34,7 +35,7 @@ constexpr uint32_t class_word = 65;
 constexpr uint32_t class_other = 0;
 
 struct operator_spelling {
-  const char* spelling;
+  std::string_view spelling;
   token_kind kind;
 };
 
@@ -76,6 +77,22 @@ constexpr operator_spelling operators[] = {
     {"||", token_kind::pipe_pipe},
     {"|", token_kind::pipe},
 };
+
+// The spellings of each first character, as a range of `operators`.
+struct operator_range {
+  uint8_t first = 0;
+  uint8_t last = 0;
+};
+
+constexpr std::array<operator_range, 128> operator_ranges = [] {
+  std::array<operator_range, 128> ranges{};
+  for (uint8_t i = 0; i < std::size(operators); ++i) {
+    operator_range& range = ranges[static_cast<unsigned char>(operators[i].spelling[0])];
+    if (range.first == range.last) range.first = i;
+    range.last = static_cast<uint8_t>(i + 1);
+  }
+  return ranges;
+}();
 
 uint32_t class_of(char c) { return char_classes[static_cast<unsigned char>(c)]; }
 
@@ -321,13 +338,14 @@ size_t fx_lexer::decode_escape(size_t p, std::string& text) const {
 
 // Reads an operator at the cursor by longest match; false when none starts there.
 bool fx_lexer::read_operator(fx_token& token) const {
-  const char first = input_[cursor_];
-  for (const operator_spelling& op : operators) {
-    if (op.spelling[0] != first) continue;
-    const size_t length = std::strlen(op.spelling);
-    if (input_.compare(cursor_, length, op.spelling) != 0) continue;
+  const auto first = static_cast<unsigned char>(input_[cursor_]);
+  if (first >= operator_ranges.size()) return false;
+  const std::string_view rest = std::string_view(input_).substr(cursor_);
+  for (uint8_t i = operator_ranges[first].first; i < operator_ranges[first].last; ++i) {
+    const operator_spelling& op = operators[i];
+    if (rest.substr(0, op.spelling.size()) != op.spelling) continue;
     token.kind = op.kind;
-    token.length = length;
+    token.length = op.spelling.size();
     return true;
   }
   return false;

@@ -203,6 +203,7 @@ bool fx_preprocessor::is_macro_defined(const std::string& name) const {
 }
 
 bool fx_preprocessor::expand_builtin_macro(const std::string& name) {
+  if (name.compare(0, 2, "__") != 0) return false;
   const std::string& file = current.position.file;
   std::string value;
   if (name == "__LINE__")

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "compiler/fx_module.hpp"
@@ -98,6 +99,9 @@ class fx_parser : public fx_symbol_table {
   // The element type of the array that an initializer list about to be read initializes
   // (void when none): each item converts to it on its own.
   fx_type list_element_type;
+  // Definitions made so far by unique name: overloads share one, and a pass that names
+  // such a function cannot tell which it means.
+  std::unordered_map<std::string, uint32_t> definitions_by_unique_name;
 
  private:
   // Counts one level of nesting while it lives. Effects come from downloaded packages, so

@@ -145,9 +145,10 @@ struct function_scope {
   }
 };
 
+// The definition just declared is the generator's newest record.
 const fx_function* generator_copy(const codegen& generator, uint32_t id) {
-  for (const auto& function : generator.functions) {
-    if (function->id == id) return function.get();
+  for (auto function = generator.functions.rbegin(); function != generator.functions.rend(); ++function) {
+    if ((*function)->id == id) return function->get();
   }
   return nullptr;
 }
@@ -226,6 +227,7 @@ bool fx_parser::read_function(fx_type return_type, std::string name, uint32_t sh
   symbol.type = make_type(function_symbol_base, 0, 0);
   symbol.function = generator_copy(*generator, symbol.id);
   declare(name, symbol, true);
+  ++definitions_by_unique_name[function.unique_name];
 
   for (const fx_member& parameter : function.parameter_list) {
     fx_symbol variable;

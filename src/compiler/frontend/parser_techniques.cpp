@@ -187,11 +187,6 @@ bool read_name_value(fx_parser& parser, name_value& value) {
   return !value.threads_given || read_thread_group_size(parser, value.threads);
 }
 
-size_t definitions_named(const codegen& generator, const std::string& unique_name) {
-  return std::count_if(generator.functions.begin(), generator.functions.end(),
-                       [&](const auto& function) { return function->unique_name == unique_name; });
-}
-
 bool apply_shader_state(fx_parser& parser, fx_pass& pass, pass_shaders& shaders, const std::string& state,
                         const name_value& value) {
   const fx_symbol& symbol = value.symbol;
@@ -203,7 +198,8 @@ bool apply_shader_state(fx_parser& parser, fx_pass& pass, pass_shaders& shaders,
     parser.report(value.position, m::expected_function_name);
     return false;
   }
-  if (definitions_named(*parser.generator, symbol.function->unique_name) > 1) {
+  if (const auto found = parser.definitions_by_unique_name.find(symbol.function->unique_name);
+      found != parser.definitions_by_unique_name.end() && found->second > 1) {
     parser.report(value.position, m::ambiguous_function, {value.name});
     return false;
   }

@@ -30,10 +30,15 @@ void insert_sorted(std::vector<uint32_t>& ids, uint32_t id) {
   if (at == ids.end() || *at != id) ids.insert(at, id);
 }
 
+// A function calls the same helpers again and again, and the caller's list grows with the
+// effect: only the ids it lacks are appended, and merged in only when they fall inside it.
 void merge_sorted(std::vector<uint32_t>& into, const std::vector<uint32_t>& from) {
-  std::vector<uint32_t> merged;
-  std::set_union(into.begin(), into.end(), from.begin(), from.end(), std::back_inserter(merged));
-  into = std::move(merged);
+  const auto old_size = static_cast<std::ptrdiff_t>(into.size());
+  for (const uint32_t id : from)
+    if (!std::binary_search(into.begin(), into.begin() + old_size, id)) into.push_back(id);
+  const auto added = into.begin() + old_size;
+  if (added != into.begin() && added != into.end() && *added < *(added - 1))
+    std::inplace_merge(into.begin(), added, into.end());
 }
 
 // A component of a vector or matrix value as its own expression.

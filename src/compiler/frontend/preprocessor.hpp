@@ -32,7 +32,7 @@ struct fx_macro {
 
 // One text being read: a file, a macro expansion, a built-in macro value or an argument.
 struct input_level {
-  std::string name;  // file name of a file level; empty otherwise
+  source_file name;  // file name of a file level; empty otherwise
   std::unique_ptr<fx_lexer> lexer;
   fx_token next;  // the token the next advance takes from this level
   std::unordered_set<std::string> hidden_macros;  // not expanded when read from this level
@@ -128,7 +128,7 @@ class fx_preprocessor {
   size_t current_level = 0;
   fx_token current;
   std::string current_text;
-  std::string output_file;
+  source_file output_file;
   int32_t output_line = 1;
   uint16_t expansion_count = 0;
   // Levels below this index read as used up while a macro argument is pre-expanded.

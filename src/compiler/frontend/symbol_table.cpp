@@ -113,10 +113,12 @@ void fx_symbol_table::open_scope()
 void fx_symbol_table::close_scope()
 {
     const uint32_t level = current_scope_.level;
-    for (auto &[name, list] : symbols_)
-        std::erase_if(list, [level](const scoped_symbol &entry) {
+    while (!block_entries_.empty() && block_entries_.back().first >= level) {
+        std::erase_if(*block_entries_.back().second, [level](const scoped_symbol &entry) {
             return entry.scope.level > entry.scope.namespace_level && entry.scope.level >= level;
         });
+        block_entries_.pop_back();
+    }
     if (current_scope_.level > 0)
         --current_scope_.level;
 }
@@ -171,7 +173,10 @@ bool fx_symbol_table::declare(const std::string &name, const fx_symbol &symbol, 
     static_cast<fx_symbol &>(entry) = symbol;
     if (!global) {
         entry.scope = current_scope_;
-        insert_entry(symbols_[name], std::move(entry));
+        std::vector<scoped_symbol> &list = symbols_[name];
+        insert_entry(list, std::move(entry));
+        if (current_scope_.level > current_scope_.namespace_level)
+            block_entries_.emplace_back(current_scope_.level, &list);
         return true;
     }
 
@@ -235,8 +240,8 @@ bool fx_symbol_table::resolve_call(const std::string &name, const std::vector<fx
         }
     }
 
-    for (const fx_function &intrinsic : intrinsic_overloads) {
-        if (intrinsic.name != name || intrinsic.parameter_list.size() != arguments.size())
+    for (const fx_function &intrinsic : intrinsic_overloads_named(name)) {
+        if (intrinsic.parameter_list.size() != arguments.size())
             continue;
         const int order = ranking.compare(intrinsic);
         if (order > 0)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "compiler/frontend/expression.hpp"
@@ -108,6 +109,9 @@ public:
 private:
     scope_info current_scope_;
     std::unordered_map<std::string, std::vector<scoped_symbol>> symbols_;
+    // The lists that hold block-scope entries, by the level they were declared at (never
+    // falling towards the back), so that closing a scope visits only its own names.
+    std::vector<std::pair<uint32_t, std::vector<scoped_symbol> *>> block_entries_;
 };
 
 } // namespace fxlang

@@ -5,11 +5,13 @@
 #include <string>
 #include <unordered_map>
 
+#include "compiler/frontend/source_file.hpp"
+
 namespace fxlang {
 
 // Where a token, expression or message comes from. Lines and columns count from 1.
 struct source_position {
-  std::string file;
+  source_file file;
   uint32_t line = 1;
   uint32_t column = 1;
 };

@@ -3,6 +3,7 @@
 #include "compiler/intrinsics/intrinsic_table.hpp"
 
 #include <array>
+#include <unordered_map>
 
 namespace fxlang {
 
@@ -879,8 +880,28 @@ std::vector<fx_function> build_intrinsic_overloads()
     return table;
 }
 
+// The records of a name are contiguous, so each name indexes one run of the table.
+std::unordered_map<std::string_view, std::span<const fx_function>> index_by_name(const std::vector<fx_function> &table)
+{
+    std::unordered_map<std::string_view, std::span<const fx_function>> index;
+    for (size_t first = 0, last = 0; first < table.size(); first = last) {
+        while (last < table.size() && table[last].name == table[first].name)
+            ++last;
+        index.emplace(table[first].name, std::span<const fx_function>(table.data() + first, last - first));
+    }
+    return index;
+}
+
 } // namespace
 
-const std::vector<fx_function> intrinsic_overloads = build_intrinsic_overloads();
+// Never destroyed: freeing hundreds of records at exit costs every compiling process.
+const std::vector<fx_function> &intrinsic_overloads = *new std::vector<fx_function>(build_intrinsic_overloads());
+
+std::span<const fx_function> intrinsic_overloads_named(std::string_view name)
+{
+    static const auto &index = *new auto(index_by_name(intrinsic_overloads));
+    const auto found = index.find(name);
+    return found == index.end() ? std::span<const fx_function>() : found->second;
+}
 
 } // namespace fxlang

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "compiler/spirv/codegen_spirv.hpp"
 
@@ -17,15 +19,22 @@ bool contains(const std::vector<fx_function *> &list, const fx_function *functio
     return std::find(list.begin(), list.end(), function) != list.end();
 }
 
-fx_function *find_function(std::vector<std::unique_ptr<fx_function>> &functions, const std::string &name) {
+// Functions by unique name; the first of equal names is the one passes mean.
+using function_index = std::unordered_map<std::string_view, fx_function *>;
+
+function_index index_functions(const std::vector<std::unique_ptr<fx_function>> &functions) {
+    function_index index;
     for (const auto &function : functions)
-        if (function->unique_name == name)
-            return function.get();
-    return nullptr;
+        index.emplace(function->unique_name, function.get());
+    return index;
 }
 
-std::vector<binding_group> group_entry_points(const fx_module &module,
-                                              std::vector<std::unique_ptr<fx_function>> &functions) {
+fx_function *find_function(const function_index &functions, const std::string &name) {
+    const auto found = functions.find(name);
+    return found == functions.end() ? nullptr : found->second;
+}
+
+std::vector<binding_group> group_entry_points(const fx_module &module, const function_index &functions) {
     std::vector<binding_group> groups;
     for (const fx_technique &technique : module.techniques) {
         for (const fx_pass &pass : technique.passes) {
@@ -90,7 +99,8 @@ uint64_t position_by_id(const std::vector<Object> &objects, uint32_t id) {
 } // namespace
 
 void codegen_spirv::assign_bindings() {
-    for (const binding_group &group : group_entry_points(module, functions))
+    const function_index by_name = index_functions(functions);
+    for (const binding_group &group : group_entry_points(module, by_name))
         align_samplers(group);
 
     for (fx_technique &technique : module.techniques) {
@@ -98,9 +108,9 @@ void codegen_spirv::assign_bindings() {
             std::vector<uint32_t> samplers;
             std::vector<uint32_t> storages;
             if (pass.compute_shader.empty()) {
-                if (const fx_function *vs = find_function(functions, pass.vertex_shader))
+                if (const fx_function *vs = find_function(by_name, pass.vertex_shader))
                     samplers = vs->referenced_samplers;
-                const fx_function *ps = pass.pixel_shader.empty() ? nullptr : find_function(functions, pass.pixel_shader);
+                const fx_function *ps = pass.pixel_shader.empty() ? nullptr : find_function(by_name, pass.pixel_shader);
                 if (ps != nullptr) {
                     if (ps->referenced_samplers.size() > samplers.size())
                         samplers.resize(ps->referenced_samplers.size(), 0);
@@ -108,7 +118,7 @@ void codegen_spirv::assign_bindings() {
                         if (ps->referenced_samplers[i] != 0)
                             samplers[i] = ps->referenced_samplers[i];
                 }
-            } else if (const fx_function *cs = find_function(functions, pass.compute_shader)) {
+            } else if (const fx_function *cs = find_function(by_name, pass.compute_shader)) {
                 samplers = cs->referenced_samplers;
                 storages = cs->referenced_storages;
             }

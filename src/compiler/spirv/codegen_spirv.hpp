@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,6 +16,21 @@
 #include "spirv.hpp"
 
 namespace fxlang {
+
+// Hash and equality over runs of 32-bit words, so that caches keyed by word lists are
+// searched with a key built in place.
+struct words_hash {
+    using is_transparent = void;
+    size_t operator()(std::span<const uint32_t> words) const;
+};
+struct words_equal {
+    using is_transparent = void;
+    bool operator()(std::span<const uint32_t> a, std::span<const uint32_t> b) const
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+};
+using words_map = std::unordered_map<std::vector<uint32_t>, uint32_t, words_hash, words_equal>;
 
 // The instructions of one function until its module is written.
 struct spirv_function_body {
@@ -97,7 +113,10 @@ private:
         uint32_t base, rows, cols;
         int32_t array_length;
         uint32_t definition, pointer, stride, storage, format;
-        auto operator<=>(const type_key &) const = default;
+        bool operator==(const type_key &) const = default;
+    };
+    struct type_key_hash {
+        size_t operator()(const type_key &key) const;
     };
     struct image_key {
         uint32_t kind_class, component, dimension, format;
@@ -220,10 +239,11 @@ private:
     std::vector<uint32_t> uniform_member_types;
     std::map<uint32_t, uint32_t> block_structs; // struct id -> its laid-out twin
 
-    std::map<type_key, uint32_t> type_cache;
+    std::unordered_map<type_key, uint32_t, type_key_hash> type_cache;
     std::map<image_key, uint32_t> image_cache;
-    std::map<std::vector<uint32_t>, uint32_t> function_type_cache;
-    std::map<std::vector<uint32_t>, uint32_t> constant_cache;
+    words_map function_type_cache;
+    words_map constant_cache;
+    std::vector<uint32_t> constant_key; // built for each search of constant_cache
     std::unordered_set<uint32_t> spec_constant_ids;
     std::vector<std::pair<uint32_t, uint32_t>> spec_scalars; // (id, value) made by the current spec constant
     // Function bodies are shared by every stage; what only pixel shaders can do is rewritten

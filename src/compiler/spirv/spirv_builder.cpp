@@ -77,7 +77,7 @@ void codegen_spirv::add_line(const source_position &position, spirv_instructions
     auto found = file_strings.find(position.file);
     if (found == file_strings.end()) {
         spirv_instruction &string = add_instruction(string_section, spv::OpString, 0);
-        string.add_string(position.file);
+        string.add_string(position.file.str());
         found = file_strings.emplace(position.file, string.result).first;
     }
     add_instruction_without_id(list, spv::OpLine).add_word(found->second).add_word(position.line).add_word(position.column);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 
 #include "compiler/spirv/codegen_spirv.hpp"
 #include "spirv.hpp"
@@ -74,14 +75,18 @@ uint32_t codegen_spirv::end_block_branch_if(uint32_t condition, uint32_t true_la
     return last_block;
 }
 
+// A block is joined into one construct only, so its instructions move rather than copy:
+// copies would repeat at every level of nesting.
 void codegen_spirv::append_block(uint32_t id) {
-    const spirv_instructions &source = blocks[id];
+    spirv_instructions &source = blocks[id];
     if (&source == current_list) {
         const spirv_instructions copy = source; // inserting a range of itself is not allowed
         current_list->insert(current_list->end(), copy.begin(), copy.end());
         return;
     }
-    current_list->insert(current_list->end(), source.begin(), source.end());
+    current_list->insert(current_list->end(), std::make_move_iterator(source.begin()),
+                         std::make_move_iterator(source.end()));
+    spirv_instructions().swap(source);
 }
 
 spirv_instruction codegen_spirv::take_last() {
@@ -127,14 +132,15 @@ void codegen_spirv::finish_loop(const source_position &position, uint32_t, uint3
                                 uint32_t continue_block, uint32_t loop_control) {
     const spirv_instruction merge_label = take_last();
     append_block(previous_block);
-    const spirv_instructions header = blocks[header_block];
-    current_list->push_back(header[0]);
+    spirv_instructions header;
+    header.swap(blocks[header_block]);
+    current_list->push_back(std::move(header[0]));
     add_line(position);
     add_block_instruction(spv::OpLoopMerge)
         .add_word(merge_label.result)
         .add_word(continue_block)
         .add_word(loop_control & 3);
-    current_list->push_back(header[1]);
+    current_list->push_back(std::move(header[1]));
     if (condition_block != 0)
         append_block(condition_block);
     append_block(loop_block);
@@ -169,8 +175,13 @@ void codegen_spirv::finish_switch(const source_position &position, uint32_t, uin
 }
 
 void codegen_spirv::end_function() {
-    const spirv_instructions &body = blocks[last_block];
-    current_body->definition.insert(current_body->definition.end(), body.begin(), body.end());
+    spirv_instructions &body = blocks[last_block];
+    if (current_body->definition.empty())
+        current_body->definition.swap(body);
+    else
+        current_body->definition.insert(current_body->definition.end(), std::make_move_iterator(body.begin()),
+                                        std::make_move_iterator(body.end()));
+    spirv_instructions().swap(body);
     add_instruction_without_id(current_body->definition, spv::OpFunctionEnd);
     current_function = nullptr;
     current_body = nullptr;

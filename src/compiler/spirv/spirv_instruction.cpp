@@ -21,6 +21,9 @@ void append_word(std::string &output, uint32_t word) {
 }
 
 spirv_instruction &spirv_instruction::add_word(uint32_t word) {
+    // Most instructions take a few words: one allocation instead of one per doubling.
+    if (operands.capacity() == 0)
+        operands.reserve(4);
     operands.push_back(word);
     return *this;
 }

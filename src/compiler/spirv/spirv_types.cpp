@@ -50,7 +50,32 @@ uint32_t float_to_half(float value) {
     return sign | half;
 }
 
+// The key of an ordinary constant: its type, its element count, its slots and those of
+// every element.
+void fill_constant_key(const fx_type &type, const constant_value &value, std::vector<uint32_t> &key) {
+    key.assign({type.base, type.rows, type.cols, static_cast<uint32_t>(type.array_length), type.definition,
+                static_cast<uint32_t>(value.elements.size())});
+    for (const constant_slot &slot : value.slots)
+        key.push_back(slot.as_uint);
+    for (const constant_value &element : value.elements)
+        for (const constant_slot &slot : element.slots)
+            key.push_back(slot.as_uint);
+}
+
 } // namespace
+
+size_t words_hash::operator()(std::span<const uint32_t> words) const {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (uint32_t word : words)
+        hash = (hash ^ word) * 0x100000001b3ull;
+    return static_cast<size_t>(hash ^ (hash >> 32));
+}
+
+size_t codegen_spirv::type_key_hash::operator()(const type_key &key) const {
+    const uint32_t words[] = {key.base,    key.rows,    key.cols,   static_cast<uint32_t>(key.array_length),
+                              key.definition, key.pointer, key.stride, key.storage, key.format};
+    return words_hash()(words);
+}
 
 uint32_t codegen_spirv::lower_type(fx_type type, bool pointer, uint32_t storage, uint32_t format, uint32_t stride) {
     if (type.sampler_object() || type.storage_object()) {
@@ -206,7 +231,8 @@ uint32_t codegen_spirv::lower_function_type(const spirv_function_body &body) {
     std::vector<uint32_t> signature{lower_type(body.return_type)};
     for (const fx_type &parameter : body.parameter_types)
         signature.push_back(lower_type(parameter, true, spv::StorageClassFunction));
-    if (const auto found = function_type_cache.find(signature); found != function_type_cache.end())
+    if (const auto found = function_type_cache.find(std::span<const uint32_t>(signature));
+        found != function_type_cache.end())
         return found->second;
 
     spirv_instruction &instruction = add_instruction(type_section, spv::OpTypeFunction, 0);
@@ -216,16 +242,10 @@ uint32_t codegen_spirv::lower_function_type(const spirv_function_body &body) {
 }
 
 uint32_t codegen_spirv::add_constant(const fx_type &type, const constant_value &value, bool specialization) {
-    std::vector<uint32_t> key;
     if (!specialization) {
-        key = {type.base, type.rows, type.cols, static_cast<uint32_t>(type.array_length), type.definition,
-               static_cast<uint32_t>(value.elements.size())};
-        for (const constant_slot &slot : value.slots)
-            key.push_back(slot.as_uint);
-        for (const constant_value &element : value.elements)
-            for (const constant_slot &slot : element.slots)
-                key.push_back(slot.as_uint);
-        if (const auto found = constant_cache.find(key); found != constant_cache.end())
+        fill_constant_key(type, value, constant_key);
+        if (const auto found = constant_cache.find(std::span<const uint32_t>(constant_key));
+            found != constant_cache.end())
             return found->second;
     }
 
@@ -291,7 +311,9 @@ uint32_t codegen_spirv::add_constant(const fx_type &type, const constant_value &
         spec_constant_ids.insert(id);
         return id;
     }
-    constant_cache.emplace(std::move(key), id);
+    // Elements and rows made above searched the cache with keys of their own.
+    fill_constant_key(type, value, constant_key);
+    constant_cache.emplace(constant_key, id);
     return id;
 }
 

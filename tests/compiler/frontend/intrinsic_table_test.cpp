@@ -44,6 +44,21 @@ TEST(IntrinsicTable, ShapeOfTheTable)
     EXPECT_EQ(*ids.rbegin(), 161u);
 }
 
+TEST(IntrinsicTable, OverloadsByNameAreTheNamesRunOfTheTable)
+{
+    size_t covered = 0;
+    for (size_t i = 0; i < intrinsic_overloads.size(); i += covered) {
+        const std::span<const fx_function> named = intrinsic_overloads_named(intrinsic_overloads[i].name);
+        ASSERT_FALSE(named.empty()) << intrinsic_overloads[i].name;
+        EXPECT_EQ(named.data(), &intrinsic_overloads[i]) << intrinsic_overloads[i].name;
+        for (const fx_function &record : named)
+            EXPECT_EQ(record.name, intrinsic_overloads[i].name);
+        covered = named.size();
+    }
+    EXPECT_TRUE(intrinsic_overloads_named("tex2d").empty());
+    EXPECT_TRUE(intrinsic_overloads_named("").empty());
+}
+
 TEST(IntrinsicTable, QualifiersOnlyOnOutAndAtomicDestinations)
 {
     for (const fx_function &record : intrinsic_overloads)

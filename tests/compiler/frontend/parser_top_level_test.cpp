@@ -74,6 +74,21 @@ TEST(parser_top_level, shader_and_numthreads_attributes_reach_the_function) {
   EXPECT_EQ(effect.generator.functions[1]->shader_stage, fx_shader_stage::none);
 }
 
+// A caller's list holds every function its calls reach, sorted, whatever order the calls
+// come in and however often they repeat.
+TEST(parser_top_level, calls_collect_every_reached_function_in_id_order) {
+  effect_parse effect(
+      "float a() { return 1; }\n"
+      "float b() { return a(); }\n"
+      "float c() { return 2; }\n"
+      "float d() { return c() + b() + a() + c(); }\n");
+  ASSERT_TRUE(effect.ok) << effect.messages();
+  ASSERT_EQ(effect.generator.functions.size(), 4u);
+  const auto id = [&](size_t i) { return effect.generator.functions[i]->id; };
+  EXPECT_EQ(effect.generator.functions[1]->referenced_functions, std::vector<uint32_t>{id(0)});
+  EXPECT_EQ(effect.generator.functions[3]->referenced_functions, (std::vector<uint32_t>{id(0), id(1), id(2)}));
+}
+
 struct top_level_error {
   const char* text;
   const char* messages;

@@ -94,6 +94,30 @@ TEST_F(SymbolTable, BlockScopesHideAndRestore)
     EXPECT_EQ(table.current_scope().level, 0u);
 }
 
+// Closing a scope forgets what was declared in it and in the scopes inside it, in whatever
+// order the declarations came, and nothing of the scopes around it.
+TEST_F(SymbolTable, ClosingAScopeForgetsItsOwnNamesOnly)
+{
+    table.open_scope();
+    ASSERT_TRUE(table.declare("a", variable(1), false));
+    table.open_scope();
+    ASSERT_TRUE(table.declare("b", variable(2), false));
+    ASSERT_TRUE(table.declare("a", variable(3), false));
+    table.close_scope();
+    EXPECT_EQ(table.lookup("a").id, 1u);
+    EXPECT_EQ(table.lookup("b").id, 0u);
+    ASSERT_TRUE(table.declare("c", variable(4), false));
+    ASSERT_TRUE(table.declare("g", variable(5), true));
+    table.close_scope();
+    EXPECT_EQ(table.lookup("a").id, 0u);
+    EXPECT_EQ(table.lookup("c").id, 0u);
+    EXPECT_EQ(table.lookup("g").id, 5u);
+    table.open_scope();
+    EXPECT_TRUE(table.declare("a", variable(6), false));
+    EXPECT_TRUE(table.declare("b", variable(7), false));
+    table.close_scope();
+}
+
 TEST_F(SymbolTable, ConstantsMayBeRedeclaredAndVariablesHideFunctions)
 {
     EXPECT_TRUE(table.declare("c", constant(), true));
