@@ -32,6 +32,9 @@ struct words_equal {
 };
 using words_map = std::unordered_map<std::vector<uint32_t>, uint32_t, words_hash, words_equal>;
 
+// Storage image formats that need the StorageImageExtendedFormats capability.
+bool extended_storage_format(uint32_t image_format);
+
 // The instructions of one function until its module is written.
 struct spirv_function_body {
     spirv_instructions declaration; // OpFunction and its parameters
@@ -132,7 +135,6 @@ private:
     spirv_instruction &add_instruction_without_id(spirv_instructions &list, uint32_t opcode);
     spirv_instruction &add_block_instruction(uint32_t opcode, uint32_t result_type);
     spirv_instruction &add_block_instruction(uint32_t opcode);
-    void add_capability(uint32_t capability);
     void add_decoration(uint32_t target, uint32_t decoration, std::initializer_list<uint32_t> literals = {});
     void add_member_decoration(uint32_t target, uint32_t member, uint32_t decoration,
                                std::initializer_list<uint32_t> literals = {});
@@ -141,9 +143,9 @@ private:
     void add_line(const source_position &position, spirv_instructions &list);
     void add_line(const source_position &position) { add_line(position, *current_list); }
     // Each is false when an instruction was too long to write.
-    bool write_header(std::string &output) const;
+    bool write_header(std::string &output, const std::set<uint32_t> &capabilities) const;
     bool write_debug_section(std::string &output) const;
-    bool write_types_section(std::string &output) const;
+    bool write_uniform_block(std::string &output) const;
 
     // Types and constants.
     uint32_t lower_type(fx_type type, bool pointer = false, uint32_t storage = spv::StorageClassFunction,
@@ -181,11 +183,19 @@ private:
     variable_class class_of(uint32_t id) const;
     void decorate_result(const fx_type &type, uint32_t id);
 
+    // Modules of one entry point.
+    void index_definitions();
+    const spirv_instruction *definition_of(uint32_t id) const;
+    std::vector<bool> module_ids(const std::vector<const spirv_function_body *> &bodies,
+                                 const spirv_instruction *entry, bool pixel, std::set<uint32_t> &capabilities) const;
+    void note_capabilities(const spirv_instruction &instruction, bool pixel, std::set<uint32_t> &capabilities) const;
+    bool sixteen_bit(uint32_t type) const;
+    bool outside_pixel_shaders(const spirv_instruction &instruction, spirv_instruction &rewritten) const;
+
     // Blocks.
     void close_block();
     void append_block(uint32_t id);
     spirv_instruction take_last();
-    spirv_instruction outside_pixel_shaders(const spirv_instruction &instruction) const;
 
     // Entry points.
     uint32_t semantic_to_builtin(const std::string &semantic, uint32_t stage) const;
@@ -229,10 +239,14 @@ private:
     spirv_function_body *current_body = nullptr; // with the base's current_function
 
     uint32_t glsl_import = 0;
-    std::set<uint32_t> capabilities;
     std::map<std::string, uint32_t> file_strings;
     std::map<std::string, uint32_t> locations;
     std::unordered_map<uint32_t, variable_class> variable_classes;
+    // Where the ids of the type and global sections are defined: 1 + the position in the type
+    // section, or global_bit | the position in the global section; 0 for other ids.
+    static constexpr uint32_t global_bit = 0x80000000;
+    std::vector<uint32_t> definitions;
+    size_t indexed_types = 0, indexed_globals = 0;
 
     uint32_t uniform_struct = 0;
     uint32_t uniform_variable = 0;

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <iterator>
+
 #include "compiler/spirv/codegen_spirv.hpp"
 #include "spirv.hpp"
 
@@ -33,6 +36,12 @@ constexpr storage_format storage_formats[] = {
 };
 
 } // namespace
+
+bool extended_storage_format(uint32_t image_format) {
+    return std::any_of(std::begin(storage_formats), std::end(storage_formats), [&](const storage_format &entry) {
+        return entry.image_format == image_format && entry.extended;
+    });
+}
 
 uint32_t codegen_spirv::add_variable(const source_position &position, const fx_type &type, const std::string &name,
                                      uint32_t storage, uint32_t format, uint32_t initializer) {
@@ -108,13 +117,9 @@ uint32_t codegen_spirv::declare_sampler(const source_position &position, const f
 uint32_t codegen_spirv::declare_storage(const source_position &position, const fx_texture &texture,
                                         fx_storage &info) {
     uint32_t format = spv::ImageFormatUnknown;
-    for (const storage_format &entry : storage_formats) {
-        if (entry.texture_format != texture.format)
-            continue;
-        format = entry.image_format;
-        if (entry.extended)
-            add_capability(spv::CapabilityStorageImageExtendedFormats);
-    }
+    for (const storage_format &entry : storage_formats)
+        if (entry.texture_format == texture.format)
+            format = entry.image_format;
     info.id = add_variable(position, info.type, info.unique_name, spv::StorageClassUniformConstant, format, 0);
     add_decoration(info.id, spv::DecorationBinding, {static_cast<uint32_t>(module.storages.size())});
     add_decoration(info.id, spv::DecorationDescriptorSet, {2});

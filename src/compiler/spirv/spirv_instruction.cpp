@@ -1,5 +1,7 @@
 #include "compiler/spirv/spirv_instruction.hpp"
 
+#include "spirv.hpp"
+
 namespace fxlang {
 
 namespace {
@@ -59,6 +61,78 @@ bool spirv_instruction::write_to(std::string &output) const {
     for (uint32_t word : operands)
         out = put_word(out, word);
     return true;
+}
+
+namespace {
+
+// Words of a string operand that starts at index: it ends in the word with a zero byte.
+size_t string_words(const std::vector<uint32_t> &operands, size_t index) {
+    size_t words = 0;
+    while (index + words < operands.size()) {
+        const uint32_t word = operands[index + words++];
+        if ((word & 0xFF) == 0 || (word & 0xFF00) == 0 || (word & 0xFF0000) == 0 || (word & 0xFF000000) == 0)
+            break;
+    }
+    return words;
+}
+
+} // namespace
+
+bool operand_is_id(const spirv_instruction &instruction, size_t index) {
+    switch (instruction.opcode) {
+    // Literals only.
+    case spv::OpCapability:
+    case spv::OpMemoryModel:
+    case spv::OpSource:
+    case spv::OpString:
+    case spv::OpExtInstImport:
+    case spv::OpTypeInt:
+    case spv::OpTypeFloat:
+    case spv::OpConstant:
+    case spv::OpSpecConstant:
+        return false;
+    // An id, then literals.
+    case spv::OpName:
+    case spv::OpMemberName:
+    case spv::OpDecorate:
+    case spv::OpMemberDecorate:
+    case spv::OpExecutionMode:
+    case spv::OpTypeVector:
+    case spv::OpTypeMatrix:
+    case spv::OpTypeImage:
+    case spv::OpCompositeExtract:
+    case spv::OpSelectionMerge:
+    case spv::OpLine:
+        return index == 0;
+    case spv::OpCompositeInsert:
+    case spv::OpVectorShuffle:
+    case spv::OpLoopMerge:
+        return index <= 1;
+    case spv::OpBranchConditional: // then branch weights
+        return index <= 2;
+    // A literal, then an id.
+    case spv::OpTypePointer:
+    case spv::OpVariable:
+    case spv::OpFunction:
+        return index == 1;
+    case spv::OpExtInst: // the instruction's number within its set
+        return index != 1;
+    case spv::OpSwitch: // selector, default, then literal and label pairs
+        return index <= 1 || index % 2 == 1;
+    // The image-operands mask sits after the fixed operands.
+    case spv::OpImageSampleImplicitLod:
+    case spv::OpImageSampleExplicitLod:
+    case spv::OpImageFetch:
+    case spv::OpImageRead:
+        return index != 2;
+    case spv::OpImageGather:
+    case spv::OpImageWrite:
+        return index != 3;
+    case spv::OpEntryPoint: // execution model, function, name, interface ids
+        return index == 1 || index >= 2 + string_words(instruction.operands, 2);
+    default:
+        return true;
+    }
 }
 
 } // namespace fxlang

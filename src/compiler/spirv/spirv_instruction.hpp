@@ -24,6 +24,10 @@ struct spirv_instruction {
 
 using spirv_instructions = std::vector<spirv_instruction>;
 
+// Whether operand word `index` of the instruction names an id rather than holding a literal
+// (a number, a string, a mask), for the instructions the generator makes.
+bool operand_is_id(const spirv_instruction &instruction, size_t index);
+
 void append_word(std::string &output, uint32_t word);
 
 } // namespace fxlang

@@ -103,7 +103,6 @@ uint32_t codegen_spirv::offset_coordinates(const fx_expression &sampler, uint32_
     // Vulkan takes run-time offsets in gathers only, so a computed offset moves the
     // coordinates instead, by offset / size of the given level (the base level for
     // implicit and gradient sampling).
-    add_capability(spv::CapabilityImageQuery);
     const uint32_t components = offset.type.rows;
     const fx_type int_type = with_rows(make_type(fx_type::t_int), components);
     const fx_type float_type = with_rows(make_type(fx_type::t_float), components);
@@ -214,10 +213,8 @@ uint32_t codegen_spirv::call_texture_intrinsic(uint32_t id, const fx_type &resul
         if (form == 1) {
             if (args[2].is_constant)
                 return gather(spv::ImageOperandsConstOffsetMask, args[2].base);
-            add_capability(spv::CapabilityImageGatherExtended);
             return gather(spv::ImageOperandsOffsetMask, args[2].base);
         }
-        add_capability(spv::CapabilityImageGatherExtended);
         bool all_constant = true;
         for (size_t i = 2; i < 6; ++i)
             all_constant = all_constant && args[i].is_constant;
@@ -254,7 +251,6 @@ uint32_t codegen_spirv::call_texture_intrinsic(uint32_t id, const fx_type &resul
         return 0;
     }
     if (id >= 130 && id <= 138) {
-        add_capability(spv::CapabilityImageQuery);
         const uint32_t form = (id - 130) % 3;
         if (form == 2)
             return add_block_instruction(spv::OpImageQuerySize, lower_type(result_type)).add_word(args[0].base).result;
@@ -304,8 +300,6 @@ uint32_t codegen_spirv::call_intrinsic(const source_position &position, uint32_t
     for (const simple_intrinsic &entry : simple_intrinsics) {
         if (entry.id != id)
             continue;
-        if (id == 62 || id == 63 || id == 65 || id == 66)
-            add_capability(spv::CapabilityDerivativeControl);
         const bool derivative = id >= 61 && id <= 67;
         const uint32_t zero = derivative ? make_filled_constant(result_type, 0) : 0;
         spirv_instruction &instruction = add_block_instruction(entry.extended ? uint32_t(spv::OpExtInst) : entry.instruction, type);

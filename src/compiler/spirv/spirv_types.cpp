@@ -101,8 +101,6 @@ uint32_t codegen_spirv::lower_type(fx_type type, bool pointer, uint32_t storage,
     uint32_t id = 0;
     if (pointer) {
         const uint32_t pointee = lower_type(type, false, storage, format, stride);
-        if ((storage == spv::StorageClassInput || storage == spv::StorageClassOutput) && min16_base(type.base))
-            add_capability(spv::CapabilityStorageInputOutput16);
         spirv_instruction &instruction = add_instruction(type_section, spv::OpTypePointer, 0);
         instruction.add_word(storage).add_word(pointee);
         id = instruction.result;
@@ -143,19 +141,11 @@ uint32_t codegen_spirv::lower_type(fx_type type, bool pointer, uint32_t storage,
         instruction.add_word(component).add_word(type.rows);
         id = instruction.result;
     } else if (type.sampler_object()) {
-        if (type.texture_dimension() == 1)
-            add_capability(spv::CapabilitySampled1D);
         const uint32_t image = lower_image_type(type, format);
         spirv_instruction &instruction = add_instruction(type_section, spv::OpTypeSampledImage, 0);
         instruction.add_word(image);
         id = instruction.result;
     } else if (type.storage_object()) {
-        if (type.texture_dimension() == 1)
-            add_capability(spv::CapabilityImage1D);
-        if (format == spv::ImageFormatUnknown) {
-            add_capability(spv::CapabilityStorageImageReadWithoutFormat);
-            add_capability(spv::CapabilityStorageImageWriteWithoutFormat);
-        }
         return lower_image_type(type, format);
     } else {
         switch (type.base) {
@@ -177,14 +167,12 @@ uint32_t codegen_spirv::lower_type(fx_type type, bool pointer, uint32_t storage,
             break;
         case fx_type::t_min16int:
         case fx_type::t_min16uint:
-            add_capability(spv::CapabilityInt16);
             id = add_instruction(type_section, spv::OpTypeInt, 0)
                      .add_word(16)
                      .add_word(type.base == fx_type::t_min16int ? 1 : 0)
                      .result;
             break;
         case fx_type::t_min16float:
-            add_capability(spv::CapabilityFloat16);
             id = add_instruction(type_section, spv::OpTypeFloat, 0).add_word(16).result;
             break;
         case fx_type::t_struct:

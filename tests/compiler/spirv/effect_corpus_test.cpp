@@ -705,11 +705,14 @@ TEST(GeneratorOptions, ModulesStayValid) {
             const std::string module = test::entry_module(*effect.generator, point.name);
             EXPECT_EQ(test::validation_errors(module), "") << point.name << "\n" << test::disassemble(module);
             const std::string text = test::disassemble(module);
+            EXPECT_NE(text.find("OpSource Unknown 0"), std::string::npos);
+            // The pixel shader is the one that uses the constant and the 16-bit values.
+            if (point.stage != fx_shader_stage::pixel)
+                continue;
             EXPECT_EQ(text.find("OpName") != std::string::npos, options.debug_info);
             EXPECT_EQ(text.find("OpLine") != std::string::npos, options.debug_info);
             EXPECT_EQ(text.find("OpSpecConstant") != std::string::npos, options.spec_constants);
             EXPECT_EQ(text.find("Float16") != std::string::npos, options.sixteen_bit);
-            EXPECT_NE(text.find("OpSource Unknown 0"), std::string::npos);
         }
         if (!options.spec_constants)
             continue;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 
 #include "spirv.hpp"
 #include "spirv_test_support.hpp"
@@ -111,8 +112,9 @@ TEST(UniformBlock, OffsetsSizesAndBlockSize) {
     };
     for (const uniform_layout_case &entry : cases) {
         SCOPED_TRACE(entry.declarations);
+        // Reading one uniform brings the whole block into the module.
         test::compiled_effect effect = compile_valid(std::string(entry.declarations) + fullscreen_vs +
-                                                     "float4 PS() : SV_TARGET { return 0; }\n"
+                                                     "float4 PS() : SV_TARGET { return (float)a; }\n"
                                                      "technique T { pass { VertexShader = VS; PixelShader = PS; } }");
         ASSERT_TRUE(effect.parsed);
         const fx_module &module = effect.generator->module;
@@ -271,6 +273,58 @@ std::string vertex_sampling(const char *name, const char *expression) {
            "{ uv = float2(id, id); position = " + expression + "; }\n";
 }
 
+// A module holds what its entry point reaches: the samplers it reads, the functions it calls
+// and their constants, the uniform block when it reads a uniform, and only the capabilities
+// of what it holds.
+TEST(Modules, HoldOnlyWhatTheirEntryPointReaches) {
+    test::compiled_effect effect = compile_valid(std::string(fullscreen_vs) + R"(
+texture1D LineTex { Width = 4; };
+sampler1D Line { Texture = LineTex; };
+texture2D PictureTex { Width = 4; Height = 4; };
+sampler2D Picture { Texture = PictureTex; };
+uniform float Gain;
+uniform float4 Tint;
+float Scaled(float x) { return x * 1234.5; }
+float4 LinePS(float4 p : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET { return tex1D(Line, uv.x) * Scaled(Gain); }
+float4 PicturePS(float4 p : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET { return tex2D(Picture, uv) * Tint; }
+technique T { pass { VertexShader = VS; PixelShader = LinePS; } pass { VertexShader = VS; PixelShader = PicturePS; } }
+)");
+    ASSERT_TRUE(effect.parsed);
+    const auto &samplers = effect.generator->module.samplers;
+    ASSERT_EQ(samplers.size(), 2u);
+    const auto line = module_of(effect, "E__LinePS");
+    const auto picture = module_of(effect, "E__PicturePS");
+    const auto vertex = module_of(effect, "E__VS");
+    const auto holds = [](const std::vector<module_instruction> &module, uint32_t opcode, size_t operand,
+                          uint32_t value) {
+        return std::any_of(module.begin(), module.end(), [&](const module_instruction &instruction) {
+            return instruction.opcode == opcode && instruction.operands.size() > operand &&
+                   instruction.operands[operand] == value;
+        });
+    };
+    EXPECT_TRUE(holds(line, spv::OpVariable, 1, samplers[0].id));
+    EXPECT_FALSE(holds(line, spv::OpVariable, 1, samplers[1].id));
+    EXPECT_TRUE(holds(picture, spv::OpVariable, 1, samplers[1].id));
+    EXPECT_FALSE(holds(picture, spv::OpVariable, 1, samplers[0].id));
+    EXPECT_FALSE(holds(vertex, spv::OpVariable, 1, samplers[0].id) || holds(vertex, spv::OpVariable, 1, samplers[1].id));
+    EXPECT_FALSE(test::has_decoration(vertex, samplers[0].id, spv::DecorationBinding));
+
+    EXPECT_TRUE(holds(line, spv::OpCapability, 0, spv::CapabilitySampled1D));
+    EXPECT_FALSE(holds(picture, spv::OpCapability, 0, spv::CapabilitySampled1D));
+    EXPECT_FALSE(holds(picture, spv::OpTypeImage, 2, spv::Dim1D));
+    EXPECT_EQ(count_instructions(line, spv::OpFunction), 3u);
+    EXPECT_EQ(count_instructions(picture, spv::OpFunction), 2u);
+    EXPECT_EQ(count_instructions(vertex, spv::OpFunction), 2u);
+    const uint32_t scale_bits = std::bit_cast<uint32_t>(1234.5f);
+    EXPECT_TRUE(holds(line, spv::OpConstant, 2, scale_bits));
+    EXPECT_FALSE(holds(picture, spv::OpConstant, 2, scale_bits));
+
+    EXPECT_TRUE(holds(line, spv::OpDecorate, 1, spv::DecorationBlock));
+    EXPECT_TRUE(holds(picture, spv::OpDecorate, 1, spv::DecorationBlock));
+    EXPECT_FALSE(holds(vertex, spv::OpDecorate, 1, spv::DecorationBlock));
+    EXPECT_EQ(count_instructions(vertex, spv::OpMemberDecorate), 0u);
+}
+
 TEST(Bindings, PixelSamplersAloneAreNumberedInIdOrder) {
     test::compiled_effect effect = compile_valid(std::string(five_samplers) + fullscreen_vs + R"(
 float4 PS(float4 p : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET { return tex2D(s4, uv) + tex2D(s2, uv); }
@@ -281,13 +335,13 @@ technique T { pass { VertexShader = VS; PixelShader = PS; } }
     EXPECT_EQ(slots(pass.sampler_slots), (slot_list{{2, 0}, {4, 1}}));
     EXPECT_EQ(slots(pass.texture_slots), slots(pass.sampler_slots));
 
-    // In the pixel module the used samplers carry their pass bindings; the others keep
-    // their effect-wide numbers.
+    // In the pixel module the used samplers carry their pass bindings; the others are not
+    // in it at all.
     const auto spirv = module_of(effect, pass.pixel_shader);
     const auto &samplers = effect.generator->module.samplers;
     EXPECT_EQ(test::decorations_of(spirv, samplers[2].id, spv::DecorationBinding)[0][0], 0u);
     EXPECT_EQ(test::decorations_of(spirv, samplers[4].id, spv::DecorationBinding)[0][0], 1u);
-    EXPECT_EQ(test::decorations_of(spirv, samplers[3].id, spv::DecorationBinding)[0][0], 3u);
+    EXPECT_TRUE(test::decorations_of(spirv, samplers[3].id, spv::DecorationBinding).empty());
     EXPECT_EQ(test::decorations_of(spirv, samplers[4].id, spv::DecorationDescriptorSet)[0][0], 1u);
 }
 
