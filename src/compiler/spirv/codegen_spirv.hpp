@@ -42,7 +42,11 @@ struct spirv_function_body {
     spirv_instructions definition;  // from the entry block's label to OpFunctionEnd
     fx_type return_type;
     std::vector<fx_type> parameter_types;
+
+    uint32_t function_id() const; // the result of its OpFunction
 };
+
+struct local_value_pass;
 
 // Builds one SPIR-V 1.3 module per entry point. Instructions are kept by section of the
 // logical layout and only put together when an entry point's module is asked for.
@@ -112,6 +116,8 @@ public:
     bool flip_vertex_y;
 
 private:
+    friend struct local_value_pass;
+
     struct type_key {
         uint32_t base, rows, cols;
         int32_t array_length;
@@ -152,6 +158,7 @@ private:
                         uint32_t format = spv::ImageFormatUnknown, uint32_t stride = 0);
     uint32_t lower_image_type(const fx_type &type, uint32_t format);
     uint32_t lower_function_type(const spirv_function_body &body);
+    uint32_t function_type_of(std::vector<uint32_t> signature); // return type, then parameter types
     uint32_t add_variable(const source_position &position, const fx_type &type, const std::string &name,
                           uint32_t storage, uint32_t format, uint32_t initializer);
     uint32_t add_constant(const fx_type &type, const constant_value &value, bool specialization);
@@ -191,6 +198,13 @@ private:
     void note_capabilities(const spirv_instruction &instruction, bool pixel, std::set<uint32_t> &capabilities) const;
     bool sixteen_bit(uint32_t type) const;
     bool outside_pixel_shaders(const spirv_instruction &instruction, spirv_instruction &rewritten) const;
+
+    // Values in place of memory.
+    void promote_local_values(spirv_function_body &body);
+    uint32_t undefined_value(uint32_t type);
+    uint32_t value_type_of(uint32_t pointer_type) const;
+    uint32_t constant_literal(uint32_t id) const;
+    std::vector<uint32_t> call_arguments(uint32_t function, const std::vector<fx_expression> &arguments);
 
     // Blocks.
     void close_block();
@@ -259,6 +273,9 @@ private:
     words_map constant_cache;
     std::vector<uint32_t> constant_key; // built for each search of constant_cache
     std::unordered_set<uint32_t> spec_constant_ids;
+    std::unordered_map<uint32_t, uint32_t> undefined_values; // type -> its OpUndef
+    // Function id -> for each parameter, whether it is taken by value.
+    std::unordered_map<uint32_t, std::vector<bool>> value_parameters;
     std::vector<std::pair<uint32_t, uint32_t>> spec_scalars; // (id, value) made by the current spec constant
     // Function bodies are shared by every stage; what only pixel shaders can do is rewritten
     // when the module of another stage is written.

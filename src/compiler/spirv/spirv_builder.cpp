@@ -14,6 +14,13 @@ codegen_spirv::codegen_spirv(bool vulkan_semantics, bool debug_info, bool unifor
     current_list = &blocks[0];
 }
 
+uint32_t spirv_function_body::function_id() const {
+    for (const spirv_instruction &instruction : declaration)
+        if (instruction.opcode == spv::OpFunction)
+            return instruction.result;
+    return 0;
+}
+
 std::unique_ptr<codegen> new_spirv_generator(bool vulkan_semantics, bool debug_info, bool uniforms_to_spec_constants,
                                              bool enable_16bit_types, bool flip_vertex_y) {
     return std::make_unique<codegen_spirv>(vulkan_semantics, debug_info, uniforms_to_spec_constants,

@@ -183,6 +183,7 @@ void codegen_spirv::end_function() {
                                         std::make_move_iterator(body.end()));
     spirv_instructions().swap(body);
     add_instruction_without_id(current_body->definition, spv::OpFunctionEnd);
+    promote_local_values(*current_body);
     current_function = nullptr;
     current_body = nullptr;
 }

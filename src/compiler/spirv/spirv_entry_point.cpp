@@ -240,10 +240,12 @@ void codegen_spirv::declare_entry_point(fx_function &function) {
 
     const uint32_t in_bit = fx_type::q_in, out_bit = fx_type::q_out;
     std::vector<uint32_t> arguments;
+    std::vector<fx_expression> argument_expressions;
     std::vector<std::vector<uint32_t>> parameter_outputs;
     for (const fx_member &parameter : function.parameter_list) {
         const uint32_t argument = make_entry_local(parameter.type);
         arguments.push_back(argument);
+        argument_expressions.emplace_back().make_lvalue(source_position{}, argument, parameter.type);
         // A parameter without either qualifier is an input.
         const bool is_out = parameter.type.has_qualifiers(out_bit);
         const bool is_in = parameter.type.has_qualifiers(in_bit) || !is_out;
@@ -257,10 +259,11 @@ void codegen_spirv::declare_entry_point(fx_function &function) {
                                            : std::vector<uint32_t>{});
     }
 
+    const std::vector<uint32_t> operands = call_arguments(function.id, argument_expressions);
     spirv_instruction &call = add_block_instruction(spv::OpFunctionCall, lower_type(function.return_type));
     call.add_word(function.id);
-    for (uint32_t argument : arguments)
-        call.add_word(argument);
+    for (uint32_t operand : operands)
+        call.add_word(operand);
     const uint32_t result = call.result;
 
     for (size_t i = 0; i < function.parameter_list.size(); ++i) {

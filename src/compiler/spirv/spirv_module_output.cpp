@@ -18,13 +18,6 @@ int64_t position_in(const std::vector<uint32_t> &ids, uint32_t id) {
     return found == ids.end() ? -1 : found - ids.begin();
 }
 
-uint32_t function_id_of(const spirv_function_body &body) {
-    for (const spirv_instruction &instruction : body.declaration)
-        if (instruction.opcode == spv::OpFunction)
-            return instruction.result;
-    return 0;
-}
-
 bool derivative_control(uint32_t opcode) {
     return opcode == spv::OpDPdxFine || opcode == spv::OpDPdyFine || opcode == spv::OpFwidthFine ||
            opcode == spv::OpDPdxCoarse || opcode == spv::OpDPdyCoarse || opcode == spv::OpFwidthCoarse;
@@ -180,7 +173,7 @@ bool codegen_spirv::entry_point_output(const std::string &name, std::string &out
 
     std::vector<const spirv_function_body *> bodies;
     for (const spirv_function_body &body : function_bodies) {
-        const uint32_t id = function_id_of(body);
+        const uint32_t id = body.function_id();
         if (!body.definition.empty() &&
             (id == function.id || std::binary_search(function.referenced_functions.begin(),
                                                      function.referenced_functions.end(), id)))

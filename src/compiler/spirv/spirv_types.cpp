@@ -215,10 +215,14 @@ uint32_t codegen_spirv::lower_image_type(const fx_type &type, uint32_t format) {
 }
 
 uint32_t codegen_spirv::lower_function_type(const spirv_function_body &body) {
-    // Keyed by the lowered ids, so that types the front end spells differently share one.
     std::vector<uint32_t> signature{lower_type(body.return_type)};
     for (const fx_type &parameter : body.parameter_types)
         signature.push_back(lower_type(parameter, true, spv::StorageClassFunction));
+    return function_type_of(std::move(signature));
+}
+
+// Keyed by the lowered ids, so that types the front end spells differently share one.
+uint32_t codegen_spirv::function_type_of(std::vector<uint32_t> signature) {
     if (const auto found = function_type_cache.find(std::span<const uint32_t>(signature));
         found != function_type_cache.end())
         return found->second;

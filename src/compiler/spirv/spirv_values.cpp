@@ -626,11 +626,24 @@ uint32_t codegen_spirv::build_composite(const source_position &position, const f
 uint32_t codegen_spirv::call_function(const source_position &position, uint32_t function, const fx_type &result_type,
                                       const std::vector<fx_expression> &arguments) {
     add_line(position);
+    const std::vector<uint32_t> operands = call_arguments(function, arguments);
     spirv_instruction &call = add_block_instruction(spv::OpFunctionCall, lower_type(result_type));
     call.add_word(function);
-    for (const fx_expression &argument : arguments)
-        call.add_word(argument.base);
+    for (uint32_t operand : operands)
+        call.add_word(operand);
     return call.result;
+}
+
+// The callee takes a parameter it only reads by value: the argument's variable is read
+// here, and then needs no memory either.
+std::vector<uint32_t> codegen_spirv::call_arguments(uint32_t function, const std::vector<fx_expression> &arguments) {
+    const auto found = value_parameters.find(function);
+    std::vector<uint32_t> operands;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const bool by_value = found != value_parameters.end() && i < found->second.size() && found->second[i];
+        operands.push_back(by_value ? load_value(arguments[i], false) : arguments[i].base);
+    }
+    return operands;
 }
 
 } // namespace fxlang

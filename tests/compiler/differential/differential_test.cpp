@@ -224,6 +224,72 @@ shader_program long_else_if_chain() {
     return program;
 }
 
+// Locals and parameters that the generator turns into values: stores in branches and loops,
+// parts of structs and vectors, a parameter the callee writes (its caller's variable keeps
+// its value), out and inout arguments, early returns and every kind of loop.
+shader_program values_in_place_of_memory() {
+    shader_program program;
+    program.structs.push_back({"P", {{"a", make_type(scalar::floating)}, {"b", make_type(scalar::floating, 3)}}});
+    program.functions.push_back({"float bump(float x)", {text(R"(x = x * 2.0 + 1.0;
+    x += 0.5;
+    return x;)")}});
+    program.functions.push_back({"float3 shape(float3 v, float k)", {text(R"(if (k > 8.0)
+    {
+        v.y = -v.y;
+        return v;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        if (v[i] > k)
+            continue;
+        v[i] += k;
+    }
+    return v;)")}});
+    program.functions.push_back({"P make_p(float x)", {text(R"(P p;
+    p.a = x;
+    p.b = float3(x, x * 2.0, 3.0);
+    p.b.z += p.a;
+    return p;)")}});
+    program.functions.push_back({"void split(float x, out float lo, inout float hi)", {text(R"(lo = floor(x);
+    hi += x - lo;)")}});
+    program.main_body = {text(R"(float x = pos.x;
+    float y = bump(x);
+    float acc = 0.0;
+    int n = 0;
+    while (n < 5)
+    {
+        acc += x * float(n);
+        if (acc > 40.0)
+            break;
+        n++;
+    }
+    do
+    {
+        acc -= 1.0;
+    } while (acc > 30.0);
+    float3 s = shape(float3(x, pos.y, acc), pos.y);
+    P p = make_p(y);
+    float lo;
+    float hi = 1.0;
+    split(p.a + s.x, lo, hi);
+    float r = 0.0;
+    switch (int(pos.y) % 3)
+    {
+    case 0:
+        r = lo;
+        break;
+    case 1:
+        r = hi;
+        break;
+    default:
+        r = x;
+        break;
+    }
+    return float4(x + y, acc + s.y, p.b.z + r, s.z + hi);)")};
+    program.exact_channels = {true, true, true, true};
+    return program;
+}
+
 const fixed_case fixed_cases[] = {
     {"chained_swizzle_stores", chained_swizzle_stores},
     {"indexes_into_values", indexes_into_values},
@@ -232,6 +298,7 @@ const fixed_case fixed_cases[] = {
     {"array_initializer_items", array_initializer_items},
     {"matrix_to_vector_conversions", matrix_to_vector_conversions},
     {"long_else_if_chain", long_else_if_chain},
+    {"values_in_place_of_memory", values_in_place_of_memory},
 };
 
 class DifferentialFixed : public DifferentialTest, public ::testing::WithParamInterface<fixed_case> {};
