@@ -80,8 +80,10 @@ void fx_preprocessor::advance() {
   }
   current = std::move(level.next);
   const std::string& input = level.lexer->input();
-  current_text = current.offset < input.size() ? input.substr(current.offset, current.length)
-                                               : std::string();
+  if (current.offset < input.size())
+    current_text.assign(input, current.offset, current.length);
+  else
+    current_text.clear();
   level.next = level.lexer->next_token();
   // A lone quote is as unterminated as one whose line ended before its closing quote.
   if (current.kind == token_kind::string_literal &&

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -274,6 +275,7 @@ private:
     std::vector<uint32_t> constant_key; // built for each search of constant_cache
     std::unordered_set<uint32_t> spec_constant_ids;
     std::unordered_map<uint32_t, uint32_t> undefined_values; // type -> its OpUndef
+    std::unique_ptr<std::byte[]> value_pass_memory;
     // Function id -> for each parameter, whether it is taken by value.
     std::unordered_map<uint32_t, std::vector<bool>> value_parameters;
     std::vector<std::pair<uint32_t, uint32_t>> spec_scalars; // (id, value) made by the current spec constant

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory_resource>
 
 #include "compiler/spirv/codegen_spirv.hpp"
 #include "spirv.hpp"
@@ -35,7 +36,7 @@ bool terminator(uint32_t opcode) {
 template <typename T>
 class id_table {
 public:
-    explicit id_table(uint32_t first) : first_(first) {}
+    id_table(uint32_t first, std::pmr::memory_resource *memory) : first_(first), values_(memory) {}
     T get(uint32_t id) const { return id >= first_ && id - first_ < values_.size() ? values_[id - first_] : T{}; }
     void set(uint32_t id, T value) {
         if (id - first_ >= values_.size())
@@ -45,7 +46,7 @@ public:
 
 private:
     uint32_t first_;
-    std::vector<T> values_;
+    std::pmr::vector<T> values_;
 };
 
 // The blocks of a function's definition, the edges between them and their dominators.
@@ -53,21 +54,23 @@ struct control_flow {
     struct block {
         size_t label = 0; // positions of the OpLabel and of the terminator in the definition
         size_t end = 0;
-        std::vector<uint32_t> successors;
-        std::vector<uint32_t> predecessors;
-        std::vector<uint32_t> children; // in the dominator tree
-        std::vector<uint32_t> frontier;
+        std::pmr::vector<uint32_t> successors;
+        std::pmr::vector<uint32_t> predecessors;
+        std::pmr::vector<uint32_t> children; // in the dominator tree
+        std::pmr::vector<uint32_t> frontier;
     };
-    std::vector<block> blocks;
-    std::vector<uint32_t> order;     // reverse postorder of the blocks reachable from the entry
-    std::vector<uint32_t> position;  // of each block in order; none when unreachable
-    std::vector<uint32_t> dominator; // immediate dominator; the entry is its own
+    std::pmr::vector<block> blocks;
+    std::pmr::vector<uint32_t> order;     // reverse postorder of the blocks reachable from the entry
+    std::pmr::vector<uint32_t> position;  // of each block in order; none when unreachable
+    std::pmr::vector<uint32_t> dominator; // immediate dominator; the entry is its own
 
-    control_flow(const spirv_instructions &definition, uint32_t first_id) {
-        id_table<uint32_t> by_label(first_id); // block index + 1
+    control_flow(const spirv_instructions &definition, uint32_t first_id, std::pmr::memory_resource *memory)
+        : blocks(memory), order(memory), position(memory), dominator(memory) {
+        id_table<uint32_t> by_label(first_id, memory); // block index + 1
         for (size_t i = 0; i < definition.size(); ++i) {
             if (definition[i].opcode == spv::OpLabel) {
-                blocks.push_back({i, i, {}, {}, {}, {}});
+                block &added = blocks.emplace_back();
+                added.label = added.end = i;
                 by_label.set(definition[i].result, static_cast<uint32_t>(blocks.size()));
             } else if (terminator(definition[i].opcode) && !blocks.empty()) {
                 blocks.back().end = i;
@@ -77,7 +80,7 @@ struct control_flow {
             const spirv_instruction &last = definition[blocks[b].end];
             const auto add = [&](uint32_t label) {
                 const uint32_t target = by_label.get(label);
-                std::vector<uint32_t> &successors = blocks[b].successors;
+                std::pmr::vector<uint32_t> &successors = blocks[b].successors;
                 if (target != 0 && std::find(successors.begin(), successors.end(), target - 1) == successors.end()) {
                     successors.push_back(target - 1);
                     blocks[target - 1].predecessors.push_back(b);
@@ -106,8 +109,9 @@ private:
         position.assign(blocks.size(), none);
         if (blocks.empty())
             return;
-        std::vector<bool> seen(blocks.size(), false);
-        std::vector<std::pair<uint32_t, size_t>> stack{{0, 0}};
+        std::pmr::vector<bool> seen(blocks.size(), false, blocks.get_allocator());
+        std::pmr::vector<std::pair<uint32_t, size_t>> stack(blocks.get_allocator());
+        stack.push_back({0, 0});
         seen[0] = true;
         while (!stack.empty()) {
             auto &[b, next] = stack.back();
@@ -167,7 +171,7 @@ private:
                 continue;
             for (uint32_t p : blocks[b].predecessors) {
                 for (uint32_t runner = p; reachable(p) && runner != dominator[b]; runner = dominator[runner]) {
-                    std::vector<uint32_t> &frontier = blocks[runner].frontier;
+                    std::pmr::vector<uint32_t> &frontier = blocks[runner].frontier;
                     if (frontier.empty() || frontier.back() != b)
                         frontier.push_back(b);
                 }
@@ -196,10 +200,17 @@ struct parameter_value {
 };
 
 struct phi {
+    using allocator_type = std::pmr::polymorphic_allocator<>;
+    phi(uint32_t variable, uint32_t id, allocator_type memory)
+        : variable(variable), id(id), values(memory), users(memory) {}
+    phi(phi &&other, allocator_type memory)
+        : variable(other.variable), id(other.id), values(std::move(other.values), memory),
+          users(std::move(other.users), memory), removed(other.removed), live(other.live) {}
+
     uint32_t variable = 0;
     uint32_t id = 0;
-    std::vector<uint32_t> values; // one per predecessor of the block, in their order
-    std::vector<phi *> users;     // phis that take this one
+    std::pmr::vector<uint32_t> values; // one per predecessor of the block, in their order
+    std::pmr::vector<phi *> users;     // phis that take this one
     bool removed = false;
     bool live = false;
 };
@@ -211,25 +222,28 @@ struct local_value_pass {
     codegen_spirv &generator;
     spirv_function_body &body;
     spirv_instructions &definition;
+    std::pmr::memory_resource *memory; // everything of the pass lives as long as the pass
     uint32_t first_id;
     id_table<id_role> roles;
     id_table<uint32_t> replaced; // a load or phi -> the value in its place
     id_table<phi *> phi_of;
-    std::vector<local_variable> variables;
-    std::vector<parameter_value> parameters;
-    std::vector<bool> removed;
+    std::pmr::vector<local_variable> variables;
+    std::pmr::vector<parameter_value> parameters;
+    std::pmr::vector<bool> removed;
 
-    local_value_pass(codegen_spirv &generator, spirv_function_body &body)
-        : generator(generator), body(body), definition(body.definition), first_id(body.function_id()),
-          roles(first_id), replaced(first_id), phi_of(first_id), removed(body.definition.size(), false) {}
+    local_value_pass(codegen_spirv &generator, spirv_function_body &body, std::pmr::memory_resource *memory)
+        : generator(generator), body(body), definition(body.definition), memory(memory),
+          first_id(body.function_id()), roles(first_id, memory), replaced(first_id, memory),
+          phi_of(first_id, memory), variables(memory), parameters(memory),
+          removed(body.definition.size(), false, memory) {}
 
     bool find_candidates();
     void strike_off_uses_of_memory();
     uint32_t resolve(uint32_t id);
     void take_parameters_by_value();
     void promote_variables(const control_flow &flow);
-    void simplify_phis(const control_flow &flow, std::vector<std::vector<phi>> &phis);
-    void rebuild(const control_flow &flow, std::vector<std::vector<phi>> &phis);
+    void simplify_phis(const control_flow &flow, std::pmr::vector<std::pmr::vector<phi>> &phis);
+    void rebuild(const control_flow &flow, std::pmr::vector<std::pmr::vector<phi>> &phis);
     void retype_parameters();
 };
 
@@ -346,8 +360,8 @@ void local_value_pass::take_parameters_by_value() {
 
 void local_value_pass::promote_variables(const control_flow &flow) {
     // Phis where the stores' dominance frontiers meet, for every variable.
-    std::vector<std::vector<phi>> phis(flow.blocks.size());
-    std::vector<std::vector<uint32_t>> stores(variables.size());
+    std::pmr::vector<std::pmr::vector<phi>> phis(flow.blocks.size(), memory);
+    std::pmr::vector<std::pmr::vector<uint32_t>> stores(variables.size(), memory);
     const auto promoted = [&](uint32_t pointer) {
         const id_role role = roles.get(pointer);
         const bool memory = role.kind == id_role::variable || role.kind == id_role::variable_part;
@@ -360,10 +374,10 @@ void local_value_pass::promote_variables(const control_flow &flow) {
                 stores[v].push_back(b);
         }
     }
-    std::vector<uint32_t> placed(flow.blocks.size(), none);
-    std::vector<uint32_t> defined(flow.blocks.size(), none);
+    std::pmr::vector<uint32_t> placed(flow.blocks.size(), none, memory);
+    std::pmr::vector<uint32_t> defined(flow.blocks.size(), none, memory);
     for (uint32_t v = 0; v < variables.size(); ++v) {
-        std::vector<uint32_t> &pending = stores[v];
+        std::pmr::vector<uint32_t> &pending = stores[v];
         for (uint32_t b : pending)
             defined[b] = v;
         while (!pending.empty()) {
@@ -373,7 +387,7 @@ void local_value_pass::promote_variables(const control_flow &flow) {
                 if (placed[frontier] == v)
                     continue;
                 placed[frontier] = v;
-                phis[frontier].push_back({v, generator.next_id++, {}, {}, false, false});
+                phis[frontier].emplace_back(v, generator.next_id++);
                 if (defined[frontier] != v) {
                     defined[frontier] = v;
                     pending.push_back(frontier);
@@ -384,7 +398,7 @@ void local_value_pass::promote_variables(const control_flow &flow) {
 
     // The walk down the dominator tree: each load takes the value that reaches it, a load of
     // a part extracts from it, and a store into a part inserts into it.
-    std::vector<std::vector<uint32_t>> current(variables.size());
+    std::pmr::vector<std::pmr::vector<uint32_t>> current(variables.size(), memory);
     const auto value_of = [&](uint32_t v) {
         if (!current[v].empty())
             return current[v].back();
@@ -394,7 +408,7 @@ void local_value_pass::promote_variables(const control_flow &flow) {
         for (size_t k = 1; k < chain.operands.size(); ++k)
             operands.push_back(generator.constant_literal(chain.operands[k]));
     };
-    const auto rewrite_block = [&](uint32_t b, std::vector<uint32_t> *log) {
+    const auto rewrite_block = [&](uint32_t b, std::pmr::vector<uint32_t> *log) {
         for (size_t i = flow.blocks[b].label; i <= flow.blocks[b].end; ++i) {
             spirv_instruction &instruction = definition[i];
             const uint32_t opcode = instruction.opcode;
@@ -444,8 +458,9 @@ void local_value_pass::promote_variables(const control_flow &flow) {
             size_t child;
             size_t logged; // size of the log when the block was entered
         };
-        std::vector<uint32_t> log;
-        std::vector<visit> stack{{flow.order[0], 0, 0}};
+        std::pmr::vector<uint32_t> log(memory);
+        std::pmr::vector<visit> stack(memory);
+        stack.push_back({flow.order[0], 0, 0});
         bool entering = true;
         while (!stack.empty()) {
             visit &top = stack.back();
@@ -458,7 +473,7 @@ void local_value_pass::promote_variables(const control_flow &flow) {
                 }
                 rewrite_block(b, &log);
                 for (uint32_t successor : flow.blocks[b].successors) {
-                    const std::vector<uint32_t> &predecessors = flow.blocks[successor].predecessors;
+                    const std::pmr::vector<uint32_t> &predecessors = flow.blocks[successor].predecessors;
                     const auto slot = static_cast<size_t>(
                         std::find(predecessors.begin(), predecessors.end(), b) - predecessors.begin());
                     for (phi &node : phis[successor]) {
@@ -493,10 +508,12 @@ void local_value_pass::promote_variables(const control_flow &flow) {
 
 // A phi whose values are all one value (or itself) is that value; a phi nothing reads goes.
 // Values from predecessors never reached are undefined.
-void local_value_pass::simplify_phis(const control_flow &flow, std::vector<std::vector<phi>> &phis) {
-    std::vector<phi *> pending;
+void local_value_pass::simplify_phis(const control_flow &flow, std::pmr::vector<std::pmr::vector<phi>> &phis) {
+    std::pmr::vector<phi *> pending(memory);
+    size_t phis_left = 0;
     for (uint32_t b = 0; b < flow.blocks.size(); ++b) {
         for (phi &node : phis[b]) {
+            ++phis_left;
             node.values.resize(flow.blocks[b].predecessors.size(), 0);
             for (uint32_t &value : node.values)
                 if (value == 0)
@@ -528,6 +545,7 @@ void local_value_pass::simplify_phis(const control_flow &flow, std::vector<std::
         if (!trivial)
             continue;
         node->removed = true;
+        --phis_left;
         if (same == 0)
             same = generator.undefined_value(variables[node->variable].type);
         replaced.set(node->id, same);
@@ -536,7 +554,9 @@ void local_value_pass::simplify_phis(const control_flow &flow, std::vector<std::
             taken->users.insert(taken->users.end(), node->users.begin(), node->users.end());
     }
 
-    std::vector<phi *> live;
+    if (phis_left == 0) // nothing left to keep or drop
+        return;
+    std::pmr::vector<phi *> live(memory);
     const auto mark_live = [&](uint32_t id) {
         phi *node = phi_of.get(resolve(id));
         if (node != nullptr && !node->removed && !node->live) {
@@ -561,7 +581,7 @@ void local_value_pass::simplify_phis(const control_flow &flow, std::vector<std::
 }
 
 // The definition again: each block's live phis after its label, every id renamed.
-void local_value_pass::rebuild(const control_flow &flow, std::vector<std::vector<phi>> &phis) {
+void local_value_pass::rebuild(const control_flow &flow, std::pmr::vector<std::pmr::vector<phi>> &phis) {
     spirv_instructions rewritten;
     rewritten.reserve(definition.size());
     uint32_t block = 0;
@@ -575,7 +595,7 @@ void local_value_pass::rebuild(const control_flow &flow, std::vector<std::vector
         rewritten.push_back(std::move(instruction));
         if (rewritten.back().opcode != spv::OpLabel)
             continue;
-        const std::vector<uint32_t> &predecessors = flow.blocks[block].predecessors;
+        const std::pmr::vector<uint32_t> &predecessors = flow.blocks[block].predecessors;
         for (const phi &node : phis[block]) {
             if (!node.live)
                 continue;
@@ -618,12 +638,23 @@ void local_value_pass::retype_parameters() {
 
 void codegen_spirv::promote_local_values(spirv_function_body &body) {
     index_definitions();
-    local_value_pass pass(*this, body);
+    // The pass makes many small lists: they come from one buffer, kept for the next function.
+    constexpr size_t buffer_size = size_t{1} << 18;
+    if (!value_pass_memory)
+        value_pass_memory = std::make_unique_for_overwrite<std::byte[]>(buffer_size);
+    std::pmr::monotonic_buffer_resource memory(value_pass_memory.get(), buffer_size);
+    local_value_pass pass(*this, body, &memory);
     if (!pass.find_candidates())
         return;
     pass.strike_off_uses_of_memory();
+    if (std::none_of(pass.variables.begin(), pass.variables.end(), [](const auto &v) { return v.promoted; }) &&
+        std::none_of(pass.parameters.begin(), pass.parameters.end(), [](const auto &p) { return p.by_value; })) {
+        if (!pass.parameters.empty())
+            pass.retype_parameters();
+        return;
+    }
     pass.take_parameters_by_value();
-    pass.promote_variables(control_flow(body.definition, pass.first_id));
+    pass.promote_variables(control_flow(body.definition, pass.first_id, &memory));
     if (!pass.parameters.empty())
         pass.retype_parameters();
 }
