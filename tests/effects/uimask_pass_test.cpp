@@ -239,9 +239,12 @@ TEST_F(UiMaskPassTest, LearnsAStillBarAmongMovingNoiseAndRemembersIt) {
         uimask::SetFrameSerial(serial);
         uimask::Apply(cmd, picture_, false, 0.0f);
     };
-    for (uint32_t serial = 1; serial < 600; serial += 50) {
+    // The pass writes its parameters into mapped memory as it records, so the first picture,
+    // which restarts the history, goes alone: the later ones of its batch would overwrite
+    // that before it ran, and the history would start from whatever the images held.
+    for (uint32_t serial = 1; serial < 600; serial = serial == 1 ? 2 : serial + 50) {
         VkCommandBuffer cmd = gVulkan.BeginOneShot();
-        for (uint32_t i = serial; i < std::min(serial + 50, 600u); ++i) frame(cmd, i);
+        for (uint32_t i = serial; i < std::min(serial == 1 ? 2 : serial + 50, 600u); ++i) frame(cmd, i);
         ASSERT_TRUE(gVulkan.SubmitOneShot(cmd));
     }
     EXPECT_EQ(ValidationRecorder::Messages().size(), 0u);
