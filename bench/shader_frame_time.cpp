@@ -24,13 +24,19 @@
 #include <vector>
 
 #include "compiler/codegen.hpp"
+#include "core/gpu/descriptor_writes.hpp"
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/gpu/gpu_buffer.hpp"
 #include "core/gpu/gpu_image.hpp"
 #include "core/gpu/vulkan_context.hpp"
 #include "effects/builtin/builtin_pass_helpers.hpp"
+#include "support/spirv_validator.hpp"
+#include "support/test_files.hpp"
 
 namespace {
+
+using testing_support::ReadAll;
+using testing_support::SpirvWords;
 
 constexpr uint32_t width = 1920;
 constexpr uint32_t height = 1080;
@@ -310,22 +316,10 @@ const float uniforms[16] = {1.0f / width, 1.0f / height, 1.5f / width, 1.5f / he
                             1.2f,         0.05f,         0.0f,         1.0f,           // Params2
                             1.1f,         0.95f,         1.02f,        1.4f};          // Params3
 
-std::vector<uint32_t> words_of(const std::string &bytes) {
-    std::vector<uint32_t> words(bytes.size() / 4);
-    std::memcpy(words.data(), bytes.data(), words.size() * 4);
-    return words;
-}
-
-std::string read_file(const std::string &path) {
-    std::ostringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
-}
-
-void check_valid(const std::string &path) {
-    const std::string command = "spirv-val --target-env vulkan1.1 " + path;
-    if (std::system(command.c_str()) != 0)
-        throw std::runtime_error(path + " does not pass spirv-val.");
+void check_valid(const std::vector<uint32_t> &words, const std::string &name) {
+    const std::string complaints = testing_support::SpirvValidatorComplaints(words.data(), words.size() * 4);
+    if (!complaints.empty())
+        throw std::runtime_error(name + " does not pass spirv-val: " + complaints);
 }
 
 struct modules {
@@ -340,9 +334,9 @@ modules compile_both(const shader_case &shader, const std::string &folder) {
         throw std::runtime_error("Our compiler refused the effect:\n" + compiled.messages);
     std::string bytes;
     compiled.generator->entry_point_output("E__VS", bytes);
-    result.vertex = words_of(bytes);
+    result.vertex = SpirvWords(bytes);
     compiled.generator->entry_point_output("E__PS", bytes);
-    result.ours = words_of(bytes);
+    result.ours = SpirvWords(bytes);
     const std::string base = folder + "/" + shader.name;
     std::ofstream(base + ".fx") << effect;
     std::ofstream(base + ".hlsl") << hlsl;
@@ -351,10 +345,10 @@ modules compile_both(const shader_case &shader, const std::string &folder) {
     const std::string command = "glslangValidator -D -V -S frag -e main --target-env vulkan1.1 -o " + base +
                                 "_glslang.spv " + base + ".hlsl > " + base + "_glslang.txt 2>&1";
     if (std::system(command.c_str()) != 0)
-        throw std::runtime_error("glslangValidator refused the HLSL:\n" + read_file(base + "_glslang.txt"));
-    result.theirs = words_of(read_file(base + "_glslang.spv"));
-    check_valid(base + "_ours.spv");
-    check_valid(base + "_glslang.spv");
+        throw std::runtime_error("glslangValidator refused the HLSL:\n" + ReadAll(base + "_glslang.txt"));
+    result.theirs = SpirvWords(ReadAll(base + "_glslang.spv"));
+    check_valid(result.ours, base + "_ours.spv");
+    check_valid(result.theirs, base + "_glslang.spv");
     return result;
 }
 
@@ -530,12 +524,7 @@ public:
 private:
     void write_picture(VkDescriptorSet set, uint32_t binding, VkDescriptorType type) {
         VkDescriptorImageInfo image{sampler_, picture_.sampledView, VK_IMAGE_LAYOUT_GENERAL};
-        VkWriteDescriptorSet write{};
-        write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-        write.dstSet = set;
-        write.dstBinding = binding;
-        write.descriptorCount = 1;
-        write.descriptorType = type;
+        VkWriteDescriptorSet write = DescriptorWrite(set, binding, type);
         write.pImageInfo = &image;
         vkUpdateDescriptorSets(gVulkan.device, 1, &write, 0, nullptr);
     }
@@ -586,7 +575,7 @@ void use_lavapipe() {
 
 // The three load averages of /proc/loadavg.
 std::string load_average() {
-    std::istringstream text(read_file("/proc/loadavg"));
+    std::istringstream text(ReadAll("/proc/loadavg"));
     std::string one, five, fifteen;
     text >> one >> five >> fifteen;
     return one + " " + five + " " + fifteen;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/gpu/descriptor_writes.hpp"
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/log.hpp"
 #include "effects/effect_limits.hpp"
@@ -205,18 +206,6 @@ Outcome CreateLayoutsAndSets(const fxlang::fx_pass& pass, const std::string& lab
         return EffectProblem{"out of descriptors", label};
     }
     return std::nullopt;
-}
-
-// One descriptor of the set; the caller points it at its buffer or image.
-VkWriteDescriptorSet DescriptorWrite(VkDescriptorSet set, uint32_t binding, VkDescriptorType type)
-{
-    VkWriteDescriptorSet write{};
-    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-    write.dstSet = set;
-    write.dstBinding = binding;
-    write.descriptorCount = 1;
-    write.descriptorType = type;
-    return write;
 }
 
 Outcome WriteDescriptors(Runtime& runtime, Effect& effect, const fxlang::fx_pass& pass, const std::string& label,

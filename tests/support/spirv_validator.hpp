@@ -4,13 +4,23 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace testing_support {
+
+// A module's bytes, as a compiler writes them, in the words Vulkan takes.
+inline std::vector<uint32_t> SpirvWords(const std::string& bytes) {
+    std::vector<uint32_t> words(bytes.size() / 4);
+    std::memcpy(words.data(), bytes.data(), words.size() * 4);
+    return words;
+}
 
 // spirv-val's complaints about the module, empty when it passes.
 inline std::string SpirvValidatorComplaints(const void* words, size_t bytes) {

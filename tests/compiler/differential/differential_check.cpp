@@ -13,26 +13,18 @@
 #include "compiler/codegen.hpp"
 #include "effects/builtin/builtin_pass_helpers.hpp"
 #include "support/spirv_validator.hpp"
+#include "support/test_files.hpp"
 
 namespace differential {
 
 namespace {
 
+using testing_support::ReadAll;
+using testing_support::SpirvWords;
+
 std::string temporary_base() {
     static int counter = 0;
     return "/tmp/corvanta_differential_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-}
-
-std::vector<uint32_t> words_of(const std::string &bytes) {
-    std::vector<uint32_t> words(bytes.size() / 4);
-    std::memcpy(words.data(), bytes.data(), words.size() * 4);
-    return words;
-}
-
-std::string read_file(const std::string &path) {
-    std::ostringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
 }
 
 bool floats_agree(float ours, float reference, bool exact) {
@@ -88,7 +80,7 @@ module_words compile_effect_module(const std::string &effect, const std::string 
         return result;
     std::string bytes;
     result.compiled = compiled.generator->entry_point_output(entry_point, bytes);
-    result.words = words_of(bytes);
+    result.words = SpirvWords(bytes);
     return result;
 }
 
@@ -99,9 +91,9 @@ module_words compile_reference_module(const std::string &hlsl) {
                                 ".spv " + base + ".hlsl > " + base + ".txt 2>&1";
     module_words result;
     result.compiled = std::system(command.c_str()) == 0;
-    result.messages = read_file(base + ".txt");
+    result.messages = ReadAll(base + ".txt");
     if (result.compiled)
-        result.words = words_of(read_file(base + ".spv"));
+        result.words = SpirvWords(ReadAll(base + ".spv"));
     for (const char *suffix : {".hlsl", ".spv", ".txt"})
         std::remove((base + suffix).c_str());
     return result;
