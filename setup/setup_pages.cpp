@@ -73,9 +73,9 @@ bool TextLink(const char* label, ImU32 colour, float size)
     return clicked;
 }
 
-// The folder the dialog chose, handed over from its thread.
+// The dialog's answer, handed over from its thread.
 std::mutex pickedLock;
-std::optional<std::string> pickedFolder;
+std::optional<platform::DialogAnswer> pickedFolder;
 
 // The installation gets a folder of its own inside the one the user picked.
 std::string InstallFolderInside(const std::string& chosen)
@@ -98,9 +98,9 @@ std::string ExistingStart(std::filesystem::path path)
 void BrowseForFolder()
 {
     Window.browsing = true;
-    platform::BrowseForFolder(ExistingStart(FolderFromField()), [](const std::string& chosen) {
+    platform::BrowseForFolder(ExistingStart(FolderFromField()), [](const platform::DialogAnswer& answer) {
         std::lock_guard<std::mutex> guard(pickedLock);
-        pickedFolder = chosen;
+        pickedFolder = answer;
         glfwPostEmptyEvent();
     });
 }
@@ -109,9 +109,12 @@ void TakePickedFolder()
 {
     std::lock_guard<std::mutex> guard(pickedLock);
     if (!pickedFolder) return;
-    if (!pickedFolder->empty()) {
-        SetFolderField(InstallFolderInside(*pickedFolder));
+    // A dialog that could not open says why under the field, where the user clicked.
+    if (!pickedFolder->path.empty()) {
+        SetFolderField(InstallFolderInside(pickedFolder->path));
         Window.folderError.clear();
+    } else if (!pickedFolder->problem.empty()) {
+        Window.folderError = pickedFolder->problem;
     }
     pickedFolder.reset();
     Window.browsing = false;

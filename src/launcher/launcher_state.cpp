@@ -25,7 +25,10 @@ LauncherState::LauncherState()
       presence(&ThePresenceState()),
       open(platform::OpenWithShell),
       trash(platform::MoveToRecycleBin),
-      browse(platform::BrowseForExecutable)
+      browse([](std::function<void(const std::string& path)> answer) {
+          platform::BrowseForExecutable(
+              [answer = std::move(answer)](const platform::DialogAnswer& dialog) { answer(dialog.path); });
+      })
 {
 }
 

@@ -26,17 +26,26 @@ std::string NotAnOption(const std::string& path)
     return !path.empty() && path[0] == '-' ? "./" + path : path;
 }
 
-// The path zenity prints for the choice; empty when cancelled or when zenity is missing.
-std::string RunFileDialog(const std::vector<std::string>& dialog, const char* missingText)
+// zenity's exit code when the user closes the dialog without a choice.
+constexpr int kDialogCancelled = 1;
+
+DialogAnswer Problem(std::string sentence)
 {
-    if (!IsProgramInstalled("zenity")) {
-        PlatformLog(kLogWarning, true, "%s", missingText);
-        return {};
-    }
+    PlatformLog(kLogWarning, true, "%s", sentence.c_str());
+    return {{}, std::move(sentence)};
+}
+
+// The path zenity prints for the choice, or why it could not ask.
+DialogAnswer RunFileDialog(const std::vector<std::string>& dialog, const char* missingText)
+{
+    if (!IsProgramInstalled("zenity")) return Problem(missingText);
     std::string chosen;
-    if (RunProgram(dialog, &chosen) != 0) return {};
+    const int exitCode = RunProgram(dialog, &chosen);
+    if (exitCode == kDialogCancelled) return {};
+    if (exitCode != 0)
+        return Problem("The dialog did not open: zenity ended with exit code " + std::to_string(exitCode) + ".");
     while (!chosen.empty() && (chosen.back() == '\n' || chosen.back() == '\r')) chosen.pop_back();
-    return chosen;
+    return {chosen, {}};
 }
 
 }  // namespace
@@ -56,7 +65,7 @@ bool MoveToRecycleBin(const std::string& path)
     return !path.empty() && RunProgram({"gio", "trash", "--", path}) == 0;
 }
 
-void BrowseForExecutable(std::function<void(const std::string&)> callback)
+void BrowseForExecutable(std::function<void(const DialogAnswer&)> callback)
 {
     std::thread([callback = std::move(callback)] {
         ThreadSignalStack stack;
@@ -64,7 +73,7 @@ void BrowseForExecutable(std::function<void(const std::string&)> callback)
     }).detach();
 }
 
-void BrowseForFolder(const std::string& start, std::function<void(const std::string&)> callback)
+void BrowseForFolder(const std::string& start, std::function<void(const DialogAnswer&)> callback)
 {
     std::vector<std::string> dialog = {"zenity", "--file-selection", "--directory",
                                        "--title=Choose the installation folder"};

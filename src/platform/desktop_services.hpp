@@ -17,12 +17,16 @@ bool CopyImageToClipboard(const uint8_t* rgba, int width, int height);
 void OpenWithShell(const std::string& pathOrAddress);
 // Moves the file or folder to the desktop's trash (gio trash); true when it is there.
 bool MoveToRecycleBin(const std::string& path);
+// What a file or folder dialog answered.
+struct DialogAnswer {
+    std::string path;     // the choice; empty when cancelled or when no dialog opened
+    std::string problem;  // why no dialog opened, a sentence for the user; empty otherwise
+};
 // Lets the user choose a game's program (zenity's file dialog) on a thread of its own, which
-// then calls the callback with the chosen path, or with "" when cancelled or when no dialog
-// program is installed.
-void BrowseForExecutable(std::function<void(const std::string&)> callback);
+// then calls the callback with the answer.
+void BrowseForExecutable(std::function<void(const DialogAnswer&)> callback);
 // The same for a folder, opened at the start folder when it is given.
-void BrowseForFolder(const std::string& start, std::function<void(const std::string&)> callback);
+void BrowseForFolder(const std::string& start, std::function<void(const DialogAnswer&)> callback);
 // The program file's icon. Programs here carry none inside (the desktop keeps icons apart), so
 // the picture is empty.
 IconPicture ExecutableIcon(const std::string& path);

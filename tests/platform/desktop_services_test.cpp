@@ -90,23 +90,49 @@ TEST_F(DesktopServicesTest, TheTrashTakesTheFileIntoTheHomeFolder)
     EXPECT_FALSE(platform::MoveToRecycleBin(""));
 }
 
-TEST_F(DesktopServicesTest, TheFileDialogAnswersOnItsOwnThreadWithThePathOrNothing)
+TEST_F(DesktopServicesTest, TheFileDialogAnswersOnItsOwnThreadWithThePathOrWhyItCouldNotAsk)
 {
     const auto browse = [] {
-        std::promise<std::pair<std::string, std::thread::id>> answer;
-        platform::BrowseForExecutable(
-            [&answer](const std::string& path) { answer.set_value({path, std::this_thread::get_id()}); });
+        std::promise<std::pair<platform::DialogAnswer, std::thread::id>> answer;
+        platform::BrowseForExecutable([&answer](const platform::DialogAnswer& dialog) {
+            answer.set_value({dialog, std::this_thread::get_id()});
+        });
         return answer.get_future().get();
     };
     const fs::path record = StandIn("zenity", "/games/zone/zone.exe\\n");
     const auto [chosen, thread] = browse();
-    EXPECT_EQ(chosen, "/games/zone/zone.exe");
+    EXPECT_EQ(chosen.path, "/games/zone/zone.exe");
+    EXPECT_EQ(chosen.problem, "");
     EXPECT_NE(thread, std::this_thread::get_id());
     EXPECT_NE(ReadAll(record).find("--file-selection\n"), std::string::npos);
 
-    fs::remove(bin_.path() / "zenity");
-    EXPECT_EQ(browse().first, "");
-    EXPECT_EQ(LoggedLines(), std::vector<std::string>{"Choosing a game's program needs zenity, which is not installed."});
+    // Closed without a choice (zenity's 1), failed (anything else), missing.
+    struct Case {
+        std::string script;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"#!/bin/sh\nexit 1\n", ""},
+        {"#!/bin/sh\nexit 255\n", "The dialog did not open: zenity ended with exit code 255."},
+        {"", "Choosing a game's program needs zenity, which is not installed."},
+    };
+    for (const Case& c : cases) {
+        fs::remove(bin_.path() / "zenity");
+        if (!c.script.empty()) {
+            WriteFile(bin_.path() / "zenity", c.script);
+            chmod((bin_.path() / "zenity").c_str(), 0755);
+        }
+        const platform::DialogAnswer answer = browse().first;
+        EXPECT_EQ(answer.path, "") << c.script;
+        EXPECT_EQ(answer.problem, c.problem) << c.script;
+    }
+    // The reason also reaches the log and its list of messages.
+    EXPECT_EQ(LoggedLines(), (std::vector<std::string>{"The dialog did not open: zenity ended with exit code 255.",
+                                                       "Choosing a game's program needs zenity, which is not installed."}));
+
+    std::promise<platform::DialogAnswer> folder;
+    platform::BrowseForFolder("/games", [&folder](const platform::DialogAnswer& dialog) { folder.set_value(dialog); });
+    EXPECT_EQ(folder.get_future().get().problem, "Choosing a folder needs zenity, which is not installed.");
 }
 
 }  // namespace
