@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "core/log_writer.hpp"
 #include "platform/child_process.hpp"
 #include "setup/install_names.hpp"
 #include "setup/setup_log.hpp"
@@ -101,7 +102,9 @@ void ParseInstallerOutput(InstallerOutputState& state, std::string line)
     int percent = 0;
     int used = 0;
     if (std::sscanf(line.c_str(), "%d%%%n", &percent, &used) != 1 || used == 0) {
-        state.lastLine = line;
+        // The program's log shares the pipe (standard error); its last line is the session's
+        // end, never the reason.
+        if (!IsLogLine(line)) state.lastLine = line;
         return;
     }
     std::string rest = line.substr(static_cast<size_t>(used));

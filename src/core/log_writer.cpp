@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <regex>
 
 #include "core/version.hpp"
 #include "platform/process_ids.hpp"
@@ -106,6 +107,13 @@ const char* LogLevelWord(LogLevel level) {
         case LogError: return "ERROR";
         default: return "INFO";
     }
+}
+
+bool IsLogLine(const std::string& line) {
+    static const std::regex shape(
+        "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} (INFO|OK|WARNING|ERROR) +"
+        "\\[tid=[0-9]+ \\+[0-9]+ms\\] .*");
+    return std::regex_match(line, shape);
 }
 
 std::size_t LogThreadTag(std::uint32_t threadId) {

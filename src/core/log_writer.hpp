@@ -45,5 +45,8 @@ void WriteLog(LogWriter& writer, LogLevel level, bool toMessages, const char* fo
     __attribute__((format(printf, 4, 5)));
 
 const char* LogLevelWord(LogLevel level);
+// The line (without its line end) has the shape of the log's lines, so that a program that reads
+// a console mode's output, where the log goes to standard error, can tell them from its text.
+bool IsLogLine(const std::string& line);
 // 64-bit FNV-1a over the thread number's four bytes, least significant first.
 std::size_t LogThreadTag(std::uint32_t threadId);

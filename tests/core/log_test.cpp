@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -75,6 +76,20 @@ TEST_F(LogTest, LinesCarryTimeLevelThreadTagAndElapsedTime) {
     EXPECT_TRUE(std::regex_match(LogText(), std::regex(pattern))) << LogText();
     EXPECT_EQ(ErrorText(), LogText());
     EXPECT_EQ(writer.written, static_cast<long long>(LogText().size()));
+}
+
+// A reader of a console mode's output takes the log's lines apart from the mode's own text.
+TEST_F(LogTest, LogLinesAreToldFromOtherText) {
+    for (LogLevel level : {LogInfo, LogOk, LogWarning, LogError})
+        WriteLog(writer, level, false, "Session ended: exit_code=%d.", 1);
+    std::istringstream written(ErrorText());
+    int lines = 0;
+    for (std::string line; std::getline(written, line); ++lines) EXPECT_TRUE(IsLogLine(line)) << line;
+    EXPECT_EQ(lines, 4);
+    for (const char* text : {"Could not download https://example.org/EffectPackages.ini: Connection refused.",
+                             " 40%  Downloading - Shaders.zip", "2026-12-14 22:55:48 INFO [tid=1 +2ms] No millis.",
+                             "2026-12-14 22:55:48.093 NOTE    [tid=1 +2ms] Unknown level.", ""})
+        EXPECT_FALSE(IsLogLine(text)) << text;
 }
 
 TEST_F(LogTest, ThreadsHaveTagsOfTheirOwn) {

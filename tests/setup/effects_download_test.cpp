@@ -76,7 +76,11 @@ TEST_F(EffectsDownloadTest, OutputDrivesTheProgressAndNewFilesAreListed)
 
 TEST_F(EffectsDownloadTest, AFailureGivesItsLastSentenceOrItsExitCode)
 {
-    Program("echo '  0%  Downloading the list of effects'\necho 'The list of effects is empty.' >&2\nexit 1\n");
+    // As the program fails: its progress, then on standard error its log lines around the sentence.
+    Program("echo '  0%  Downloading the list of effects'\n"
+            "echo '2026-12-14 22:55:48.001 ERROR   [tid=7 +90ms] The list of effects is empty.' >&2\n"
+            "echo 'The list of effects is empty.' >&2\n"
+            "echo '2026-12-14 22:55:48.093 INFO    [tid=7 +200ms] Session ended: exit_code=1.' >&2\nexit 1\n");
     EXPECT_FALSE(setup::DownloadEffects(folder_.Path(), progress_));
     EXPECT_EQ(progress_.Snapshot().warnings,
               std::vector<std::string>{"The effects and presets were not installed: The list of effects is empty. "

@@ -49,6 +49,8 @@ TEST(InstallerOutput, SkippedAndPlainLinesAreKeptApart)
     ParseInstallerOutput(parsed.state, "\r");
     ParseInstallerOutput(parsed.state, "The list of effects is empty.\r");
     ParseInstallerOutput(parsed.state, "5 percent is no percentage line");
+    // The program's log lines come through the same pipe and are never the reason.
+    ParseInstallerOutput(parsed.state, "2026-12-14 22:55:48.093 INFO    [tid=42 +200ms] Session ended: exit_code=1.");
     EXPECT_EQ(parsed.state.skipped, (std::vector<std::string>{"Good Effects", "NoReason"}));
     EXPECT_EQ(parsed.state.lastLine, "5 percent is no percentage line");
     EXPECT_TRUE(parsed.progress.Snapshot().history.empty());

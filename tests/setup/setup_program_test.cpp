@@ -27,6 +27,7 @@ using testing_support::WriteFile;
 
 const std::string kSetupProgram = CORVANTA_BINARY_DIR "/corvanta-setup";
 const std::string kPreset = "[Good.fx]\nStrength=1\n";
+const std::string kClosedPort = "http://127.0.0.1:1";
 
 std::string Sha256Hex(const std::string& bytes)
 {
@@ -82,7 +83,9 @@ protected:
     testing_support::ProgramRun Run(std::vector<std::string> arguments, const std::string& program = kSetupProgram)
     {
         arguments.insert(arguments.begin(), program);
-        return testing_support::RunProgram(arguments, {"HOME=" + Home().string(), "TMPDIR=" + (Home() / "tmp").string()},
+        return testing_support::RunProgram(arguments,
+                                           {"HOME=" + Home().string(), "TMPDIR=" + (Home() / "tmp").string(),
+                                            testing_support::NoOnlineServers},
                                            Home() / "run.txt");
     }
 
@@ -168,6 +171,24 @@ TEST_F(SetupProgramTest, InstallsTheCarriedProgramWithEffectsAndUpdatesInPlace)
     EXPECT_EQ(ReadAll(Folder() / "Halvorind-Setup.files"),
               "CREDITS.txt\r\nCorvanta\r\nCorvanta-Setup\r\nLICENSE\r\n"
               "lumivane-shaders/Shaders/Good/Good.fx\r\nlumivane-shaders/Textures/Good/good.png\r\n");
+}
+
+// With its lists at a closed port, the installed program cannot download: its own sentence is
+// the reason, not the last line of its log, which shares the pipe.
+TEST_F(SetupProgramTest, AFailedDownloadWarnsWithTheProgramsOwnSentence)
+{
+    const testing_support::ProgramRun install = Run({"--silent", "--effects-url", kClosedPort + "/EffectPackages.ini",
+                                                     "--presets-url", kClosedPort + "/presets"});
+    EXPECT_EQ(install.exitCode, 2) << Log();
+    const std::string log = Log();
+    const std::string prefix = "The effects and presets were not installed: Could not download ";
+    const size_t warning = log.find(prefix);
+    ASSERT_NE(warning, std::string::npos) << log;
+    const std::string line = log.substr(warning, log.find("\r\n", warning) - warning);
+    EXPECT_NE(line.find(kClosedPort + "/EffectPackages.ini: "), std::string::npos) << line;
+    EXPECT_EQ(line.find("Session ended"), std::string::npos) << line;
+    EXPECT_EQ(line.find("[tid="), std::string::npos) << line;
+    EXPECT_NE(line.find(". Download again in Corvanta's settings tries again."), std::string::npos) << line;
 }
 
 TEST_F(SetupProgramTest, UninstallKeepsTheUsersFilesUnlessAskedAndNeverFollowsALinkOut)
