@@ -19,6 +19,7 @@
 #include "ui/buttons.hpp"
 #include "ui/fonts.hpp"
 #include "ui/icons.hpp"
+#include "ui/imgui_compat.hpp"
 #include "ui/palette.hpp"
 #include "ui/shapes.hpp"
 #include "ui/text.hpp"
@@ -167,7 +168,9 @@ void DrawWelcomePage()
     const float browseWidth = ui::ButtonWidth("Browse", ui::Secondary);
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - browseWidth - S(8.8f));
     const ImVec2 row = ImGui::GetCursorScreenPos();
-    if (ImGui::InputText("##directory", Window.folderField, sizeof Window.folderField)) Window.folderError.clear();
+    // The end of a long path names the folder: it stays in view.
+    if (ui::InputTextElideLeft("##directory", Window.folderField, sizeof Window.folderField))
+        Window.folderError.clear();
     ImGui::PopStyleVar();
     ui::PopFont();
     const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;

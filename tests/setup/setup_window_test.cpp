@@ -228,6 +228,47 @@ TEST_F(SetupWindowTest, InstallsStepByStepFromWelcomeToDone)
     EXPECT_EQ(WaitForExit(), 0);
 }
 
+// With its lists at a closed port, the installed program cannot download: the done page gives
+// its sentence as the reason, in the warning colour.
+TEST_F(SetupWindowTest, TheDonePageGivesTheProgramsReasonForAFailedDownload)
+{
+    const fs::path folder = Home() / "apps" / "Corvanta";
+    Start({"--dir", folder.string(), "--effects-url", "http://127.0.0.1:1/EffectPackages.ini", "--presets-url",
+           "http://127.0.0.1:1/presets"});
+    WaitForStep(0, "");
+    ClickLastButton();  // Install
+    WaitForStep(2, "setup-done-offline.png", [](const Screen& screen) {
+        for (int y = 100; y < 400; ++y)
+            for (int x = 272; x < 860; ++x)
+                if (const uint32_t p = screen.At(x, y); (p >> 16) > (p & 0xFF) + 100 && ((p >> 8) & 0xFF) > (p & 0xFF) + 40)
+                    return true;
+        return false;
+    });
+    const std::string log = Log();
+    const size_t warning = log.find("The effects and presets were not installed: ");
+    ASSERT_NE(warning, std::string::npos) << log;
+    const std::string line = log.substr(warning, log.find("\r\n", warning) - warning);
+    EXPECT_NE(line.find("installed: Could not download "), std::string::npos) << line;
+    EXPECT_EQ(line.find("[tid="), std::string::npos) << line;
+    ClickLastButton();  // Finish
+    EXPECT_EQ(WaitForExit(), 0);
+}
+
+// A path too long for the field shows its end: two paths that differ only there look different.
+TEST_F(SetupWindowTest, TheFolderFieldKeepsTheEndOfALongPathInView)
+{
+    std::string start = Home().string();
+    for (int i = 0; i < 8; ++i) start += "/a-rather-long-folder-name";
+    std::vector<Screen> screens;
+    for (const char* end : {"/Alpha/Corvanta", "/Omega/Corvanta"}) {
+        Start({"--dir", start + end});
+        screens.push_back(WaitForStep(0, screens.empty() ? "setup-long-folder.png" : ""));
+        EXPECT_TRUE(platform::SendCloseRequest(window_));
+        EXPECT_EQ(WaitForExit(), 0);
+    }
+    EXPECT_NE(screens[0].pixels, screens[1].pixels) << "the field shows the same start of both paths";
+}
+
 TEST_F(SetupWindowTest, ShowsWhatIsWrongWithTheFolderAndClosesOnRequest)
 {
     Start({"--dir", "/"});
