@@ -1,41 +1,78 @@
 #include "setup/desktop_entries.hpp"
 
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/known_folders.hpp"
+#include "platform/new_files.hpp"
 #include "platform/start_with_system.hpp"
 #include "setup/setup_files.hpp"
+#include "setup/setup_log.hpp"
+#include "setup/setup_text.hpp"
 
 namespace setup {
 
+namespace fs = std::filesystem;
+
 std::filesystem::path ApplicationsFolder()
 {
-    const std::filesystem::path data = platform::UserDataHomeFolder();
+    const fs::path data = platform::UserDataHomeFolder();
     return data.empty() ? data : data / "applications";
 }
 
-std::string ShortcutText(const std::filesystem::path& target, const std::string& name)
+std::string ShortcutText(const fs::path& target, const StartMenuShortcut& shortcut)
 {
     return "[Desktop Entry]\n"
            "Type=Application\n"
-           "Name=" + platform::DesktopEntryValue(name) + "\n"
+           "Name=" + platform::DesktopEntryValue(shortcut.name) + "\n"
+           "Comment=" + platform::DesktopEntryValue(shortcut.comment) + "\n"
+           "Icon=" + std::string(kMenuIconName) + "\n"
            "Exec=" + platform::DesktopEntryValue(platform::DesktopExecArgument(target.string(), true)) + "\n"
            "Path=" + platform::DesktopEntryValue(target.parent_path().string()) + "\n"
            "Terminal=false\n"
            "Categories=Graphics;\n";
 }
 
-void CreateShortcut(const std::filesystem::path& link, const std::filesystem::path& target, const std::string& name)
+void CreateShortcut(const fs::path& link, const fs::path& target, const StartMenuShortcut& shortcut)
 {
     try {
         // Without a home folder there is no applications folder, and a relative name would
         // land in the working folder.
         if (!link.is_absolute()) throw std::runtime_error("no applications folder");
-        std::filesystem::create_directories(link.parent_path());
-        ReplaceFile(link, ShortcutText(target, name));
+        fs::create_directories(link.parent_path());
+        ReplaceFile(link, ShortcutText(target, shortcut));
     } catch (const std::exception&) {
-        throw std::runtime_error("Could not create the Start menu shortcut " + name + ".");
+        throw std::runtime_error(std::string("Could not add ") + shortcut.name + " to the applications menu.");
     }
+}
+
+fs::path MenuIconPath()
+{
+    const fs::path data = platform::UserDataHomeFolder();
+    return data.empty() ? data : data / "icons/hicolor/512x512/apps" / (std::string(kMenuIconName) + ".png");
+}
+
+void InstallMenuIcon(std::span<const unsigned char> png)
+{
+    const fs::path icon = MenuIconPath();
+    if (icon.empty()) throw std::runtime_error("Could not write the menu icon: there is no home folder.");
+    std::error_code error;
+    fs::create_directories(icon.parent_path(), error);
+    // The name is ours: the icon of an earlier install goes, and the new one is created only
+    // where nothing stands, so a link planted meanwhile is never written through.
+    if (!error) fs::remove(icon, error);
+    if (!error)
+        error = platform::CreateFileExclusively(icon, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    if (error) throw std::runtime_error("Could not write " + icon.string() + ": " + ErrorText(error.value()) + ".");
+}
+
+void RemoveMenuIcon()
+{
+    const fs::path icon = MenuIconPath();
+    if (icon.empty()) return;
+    std::error_code error;
+    fs::remove(icon, error);
+    if (error) SetupLog("Could not delete " + icon.string() + ": " + ErrorText(error.value()));
 }
 
 }  // namespace setup

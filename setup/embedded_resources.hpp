@@ -13,6 +13,7 @@ enum ResourceId : int {
     kLicenceResource = 102,
     kNoticesResource = 103,
     kLogoResource = 104,  // PNG
+    kMenuIconResource = 105,  // the program's logo, 512 by 512 PNG
 };
 
 struct EmbeddedFile {

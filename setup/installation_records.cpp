@@ -88,20 +88,24 @@ void RegisterUninstall(const std::filesystem::path& folder, const FileList& list
     for (const auto& [key, value] : values) text += std::string(key) + "=" + platform::DesktopEntryValue(value) + "\n";
     const std::filesystem::path path = UninstallRecordPath();
     std::error_code error;
+    const std::string failure = "Could not record the installation in " + path.string() + ".";
     if (path.empty() || (std::filesystem::create_directories(path.parent_path(), error), error))
-        throw std::runtime_error("Could not add Corvanta to the list of installed apps.");
+        throw std::runtime_error(failure);
     try {
         ReplaceFile(path, text);
     } catch (const std::exception&) {
-        throw std::runtime_error("Could not add Corvanta to the list of installed apps.");
+        throw std::runtime_error(failure);
     }
 }
 
 void RemoveUninstallRecord()
 {
     const std::filesystem::path path = UninstallRecordPath();
+    if (path.empty()) return;
     std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove(path, ignored);
+    std::filesystem::remove(path, ignored);
+    // The folder holds nothing else of ours; it goes when nothing else is left in it.
+    std::filesystem::remove(path.parent_path(), ignored);
 }
 
 std::filesystem::path RegisteredInstallLocation()

@@ -22,9 +22,9 @@ struct FoundInstallation {
 // "Corvanta/Uninstall.ini" in the user's config folder; empty without a home folder.
 std::filesystem::path UninstallRecordPath();
 // Writes the record of the folder (replacing any earlier one); throws
-// "Could not add Corvanta to the list of installed apps." when it cannot be written.
+// "Could not record the installation in <record>." when it cannot be written.
 void RegisterUninstall(const std::filesystem::path& folder, const FileList& list);
-// Removes the record; a missing one is no error.
+// Removes the record, and its folder when that is left empty; a missing one is no error.
 void RemoveUninstallRecord();
 // The recorded folder, or an empty path.
 std::filesystem::path RegisteredInstallLocation();

@@ -195,7 +195,7 @@ void DrawInstalledPage()
                    std::string("Install Corvanta ") + kSetupVersion +
                        " and get the newest effects. Your settings and presets stay."))
         StartInstall();
-    if (ActionCard("uninstall", "Uninstall", "Remove Corvanta and the effects from this PC."))
+    if (ActionCard("uninstall", "Uninstall", "Remove Corvanta and the effects from this computer."))
         Window.page = kUninstallPage;
 }
 
@@ -268,7 +268,7 @@ void DrawUninstallPage()
     Title("Uninstall Corvanta");
     Gap(4);
     StyledText(std::string("Removes Corvanta and the effects from ") + Window.folderField +
-                   ", and its Start menu shortcuts.",
+                   ", and its entries in the applications menu.",
                ui::Palette.MutedText, kBodySize, 0, false);
     Gap(10);
     SetupSwitchRow("Also delete my presets, settings, game list and add-ons", Window.deleteUserFiles);

@@ -64,6 +64,7 @@ void RemoveMenuEntries()
     std::error_code ignored;
     for (const StartMenuShortcut& shortcut : kStartMenuShortcuts) fs::remove(programs / shortcut.link, ignored);
     for (const char* former : kFormerShortcuts) fs::remove(programs / former, ignored);
+    RemoveMenuIcon();
 }
 
 // Every folder below the folder (links not followed), deepest first, then the folder itself;

@@ -78,6 +78,7 @@ protected:
     fs::path Folder() const { return Home() / ".local/share/Programs/Corvanta"; }
     fs::path Applications() const { return Home() / ".local/share/applications"; }
     fs::path Record() const { return Home() / ".config/Corvanta/Uninstall.ini"; }
+    fs::path MenuIcon() const { return Home() / ".local/share/icons/hicolor/512x512/apps/corvanta.png"; }
     std::string Log() const { return ReadAll(Home() / "tmp" / "Corvanta-Setup.log"); }
 
     testing_support::ProgramRun Run(std::vector<std::string> arguments, const std::string& program = kSetupProgram)
@@ -141,10 +142,14 @@ TEST_F(SetupProgramTest, InstallsTheCarriedProgramWithEffectsAndUpdatesInPlace)
               "lumivane-shaders/Shaders/Good/Good.fx\r\nlumivane-shaders/Textures/Good/good.png\r\n");
     const std::string folder = Folder().string();
     EXPECT_EQ(ReadAll(Applications() / "Corvanta.desktop"),
-              "[Desktop Entry]\nType=Application\nName=Corvanta\nExec=\"" + folder + "/Corvanta\"\nPath=" + folder +
-                  "\nTerminal=false\nCategories=Graphics;\n");
-    EXPECT_NE(ReadAll(Applications() / "Corvanta-Setup.desktop").find("Name=Corvanta Setup\nExec=\"" + folder + "/Corvanta-Setup\"\n"),
+              "[Desktop Entry]\nType=Application\nName=Corvanta\nComment=Real-time effects over your games\n"
+              "Icon=corvanta\nExec=\"" + folder + "/Corvanta\"\nPath=" + folder + "\nTerminal=false\nCategories=Graphics;\n");
+    EXPECT_NE(ReadAll(Applications() / "Corvanta-Setup.desktop")
+                  .find("Name=Corvanta Setup\nComment=Update or uninstall Corvanta\nIcon=corvanta\nExec=\"" + folder +
+                        "/Corvanta-Setup\"\n"),
               std::string::npos);
+    // The icon the entries name: the program's logo in the user's icon theme.
+    EXPECT_EQ(ReadAll(MenuIcon()), ReadAll(CORVANTA_SOURCE_DIR "/assets/icons/corvanta-logo.png"));
     const std::string record = ReadAll(Record());
     const std::string expected = "[Uninstall]\nDisplayName=Corvanta\nDisplayVersion=0.7.1-beta.6\nPublisher=Corvanta\n"
                                  "DisplayIcon=" + folder + "/Corvanta\nInstallLocation=" + folder +
@@ -161,6 +166,9 @@ TEST_F(SetupProgramTest, InstallsTheCarriedProgramWithEffectsAndUpdatesInPlace)
         WriteFile(Folder() / old, "old");
     WriteFile(Folder() / "Halvorind-Setup.files",
               ReadAll(Folder() / "Halvorind-Setup.files") + "dxgi.dll\r\nEffectPackages.ini\r\nHalvorind\r\n");
+    // An icon left in place is replaced, never written through: here a link to a file outside.
+    fs::remove(MenuIcon());
+    fs::create_symlink(Home() / "outside" / "kept.txt", MenuIcon());
     const testing_support::ProgramRun update = InstallWithEffects("WithMissing.ini");
     EXPECT_EQ(update.exitCode, 2) << Log();
     EXPECT_NE(Log().find("The effect package Missing was not installed. Download again in Corvanta's settings adds it."),
@@ -168,6 +176,9 @@ TEST_F(SetupProgramTest, InstallsTheCarriedProgramWithEffectsAndUpdatesInPlace)
         << Log();
     for (const char* old : {"dxgi.dll", "EffectPackages.ini", "unins000.exe", "unins000.dat", "Halvorind"})
         EXPECT_FALSE(fs::exists(Folder() / old)) << old;
+    EXPECT_EQ(ReadAll(MenuIcon()), ReadAll(CORVANTA_SOURCE_DIR "/assets/icons/corvanta-logo.png"));
+    EXPECT_FALSE(fs::is_symlink(MenuIcon()));
+    EXPECT_EQ(ReadAll(Home() / "outside" / "kept.txt"), "kept");
     EXPECT_EQ(ReadAll(Folder() / "Halvorind-Setup.files"),
               "CREDITS.txt\r\nCorvanta\r\nCorvanta-Setup\r\nLICENSE\r\n"
               "lumivane-shaders/Shaders/Good/Good.fx\r\nlumivane-shaders/Textures/Good/good.png\r\n");
@@ -205,6 +216,7 @@ TEST_F(SetupProgramTest, UninstallKeepsTheUsersFilesUnlessAskedAndNeverFollowsAL
     EXPECT_EQ(FilesUnderHome(), (std::set<std::string>{".local/share/Programs/Corvanta/Corvanta.ini",
                                                         ".local/share/Programs/Corvanta/lumivane-shaders/Shaders/outside",
                                                         ".local/share/Programs/Corvanta/presets/Mine.ini"}));
+    EXPECT_FALSE(fs::exists(Record().parent_path())) << "the record's folder, left empty";
 
     // Installed again over the kept files, then removed with them.
     ASSERT_EQ(Run({"--silent", "--components", "HOST,", "--dir", Folder().string()}).exitCode, 0) << Log();
@@ -234,6 +246,7 @@ TEST_F(SetupProgramTest, AFolderThatIsNoInstallationLosesNothing)
     EXPECT_EQ(ReadAll(Home() / "Games/dxgi.dll"), "theirs");
     EXPECT_FALSE(fs::exists(Home() / "Games/Corvanta-Setup"));
     EXPECT_FALSE(fs::exists(Record()));
+    EXPECT_FALSE(fs::exists(MenuIcon()));
 }
 
 TEST_F(SetupProgramTest, AFolderOthersMayChangeIsMadeTheUsersAloneOrRefused)
