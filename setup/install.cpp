@@ -157,9 +157,9 @@ void PlaceSetupCopyAndRecords(const fs::path& folder, FileList& list)
     const fs::path self = SetupModulePath();
     if (!SameFile(self, folder / kSetupFile)) CopyOver(self, folder / kSetupFile);
     const fs::path programs = ApplicationsFolder();
-    InstallMenuIcon(EmbeddedResource(kMenuIconResource));
     for (const StartMenuShortcut& shortcut : kStartMenuShortcuts)
         CreateShortcut(programs / shortcut.link, folder / shortcut.target, shortcut);
+    InstallMenuIcon(EmbeddedResource(kMenuIconResource));
     for (const char* former : kFormerShortcuts)
         if (!programs.empty()) RemoveFile(programs / former);
     RegisterUninstall(folder, list);
