@@ -49,90 +49,166 @@ void LoadShortcuts(IniDocument& document, Settings& settings) {
     }
 }
 
-// The value of a GENERAL key, which is added with its default when missing.
-std::string GeneralValue(IniDocument& document, const char* key, const std::string& fallback) {
-    std::string value;
-    if (!document.Get("GENERAL", key, value)) {
-        document.Set("GENERAL", key, fallback);
-        value = fallback;
-    }
-    return value;
-}
+// How a row of the GENERAL section is read and written.
+enum class GeneralKind { PathList, Definitions, Path };
 
+struct GeneralSetting {
+    const char* key;
+    GeneralKind kind;
+    const char* defaultText;  // null: the default depends on the data folder
+    std::vector<std::filesystem::path> Settings::*paths = nullptr;
+    std::vector<Definition> Settings::*definitions = nullptr;
+    std::filesystem::path Settings::*path = nullptr;
+};
+
+constexpr GeneralSetting GeneralTable[] = {
+    {.key = "EffectSearchPaths", .kind = GeneralKind::PathList,
+     .defaultText = DefaultEffectSearchPaths, .paths = &Settings::EffectSearchPaths},
+    {.key = "TextureSearchPaths", .kind = GeneralKind::PathList,
+     .defaultText = DefaultTextureSearchPaths, .paths = &Settings::TextureSearchPaths},
+    {.key = "PreprocessorDefinitions", .kind = GeneralKind::Definitions,
+     .defaultText = DefaultDefinitions, .definitions = &Settings::PreprocessorDefinitions},
+    {.key = "PresetPath", .kind = GeneralKind::Path, .defaultText = nullptr,
+     .path = &Settings::PresetPath},
+};
+
+// A missing GENERAL key is added with its default; an empty preset path counts as missing.
 void LoadGeneral(IniDocument& document, const SettingsFolders& folders, Settings& settings) {
-    settings.EffectSearchPaths =
-        ParsePathList(GeneralValue(document, "EffectSearchPaths", DefaultEffectSearchPaths), folders);
-    settings.TextureSearchPaths = ParsePathList(
-        GeneralValue(document, "TextureSearchPaths", DefaultTextureSearchPaths), folders);
-    settings.PreprocessorDefinitions =
-        ParseDefinitions(GeneralValue(document, "PreprocessorDefinitions", DefaultDefinitions));
-    std::string preset;
-    if (!document.Get("GENERAL", "PresetPath", preset) || preset.empty()) {
-        preset = DefaultPresetPath(folders);
-        document.Set("GENERAL", "PresetPath", preset);
+    for (const GeneralSetting& row : GeneralTable) {
+        std::string value;
+        const bool present = document.Get("GENERAL", row.key, value);
+        if (!present || (row.kind == GeneralKind::Path && value.empty())) {
+            value = row.defaultText ? row.defaultText : DefaultPresetPath(folders);
+            document.Set("GENERAL", row.key, value);
+        }
+        switch (row.kind) {
+        case GeneralKind::PathList: settings.*row.paths = ParsePathList(value, folders); break;
+        case GeneralKind::Definitions: settings.*row.definitions = ParseDefinitions(value); break;
+        case GeneralKind::Path: settings.*row.path = ResolveSettingsPath(value, folders); break;
+        }
     }
-    settings.PresetPath = ResolveSettingsPath(preset, folders);
 }
 
-// Host options come in two kinds: on unless "0", and off unless "1".
-void ReadOnUnlessZero(const IniDocument& document, const char* key, bool& field) {
-    std::string value;
-    if (document.Get("HOST", key, value)) field = value != "0";
+void SaveGeneral(const Settings& settings, const SettingsFolders& folders, IniDocument& document) {
+    for (const GeneralSetting& row : GeneralTable) {
+        std::string value;
+        switch (row.kind) {
+        case GeneralKind::PathList: value = JoinPathList(settings.*row.paths, folders); break;
+        case GeneralKind::Definitions: value = JoinDefinitions(settings.*row.definitions); break;
+        case GeneralKind::Path: value = SettingsPathText(settings.*row.path, folders); break;
+        }
+        document.Set("GENERAL", row.key, value);
+    }
 }
 
-void ReadOffUnlessOne(const IniDocument& document, const char* key, bool& field) {
-    std::string value;
-    if (document.Get("HOST", key, value)) field = value == "1";
-}
+// How a row of the HOST section is read and written. Flags come in two kinds: on unless "0",
+// and off unless "1"; both are written as "0" or "1".
+enum class HostKind { OnUnlessZero, OffUnlessOne, Scale, Place, Integer, Choice, Text };
+
+struct HostSetting {
+    const char* key;
+    HostKind kind;
+    bool Settings::*flag = nullptr;
+    float Settings::*number = nullptr;
+    int Settings::*integer = nullptr;
+    std::string Settings::*text = nullptr;
+    float low = 0.0f;  // Scale: the range; Choice: the highest choice
+    float high = 0.0f;
+    const char* pairedKey = nullptr;  // Place: the key of the second coordinate
+    float Settings::*pairedNumber = nullptr;
+};
+
+// In the order the keys are added to a new file.
+constexpr HostSetting HostTable[] = {
+    {.key = "AutoSavePresets", .kind = HostKind::OnUnlessZero, .flag = &Settings::AutoSavePresets},
+    {.key = "SkipTitleBar", .kind = HostKind::OnUnlessZero, .flag = &Settings::SkipTitleBar},
+    {.key = "MenuScale", .kind = HostKind::Scale, .number = &Settings::MenuScale, .low = 0.75f,
+     .high = 2.0f},
+    {.key = "MenuX", .kind = HostKind::Place, .number = &Settings::MenuX, .pairedKey = "MenuY",
+     .pairedNumber = &Settings::MenuY},
+    {.key = "MenuButtons", .kind = HostKind::Choice, .integer = &Settings::MenuButtons, .high = 2},
+    {.key = "MenuOpacity", .kind = HostKind::Scale, .number = &Settings::MenuOpacity, .low = 0.2f,
+     .high = 1.0f},
+    {.key = "SmallTiles", .kind = HostKind::OffUnlessOne, .flag = &Settings::SmallTiles},
+    {.key = "ScreenshotEffects", .kind = HostKind::OnUnlessZero, .flag = &Settings::ScreenshotEffects},
+    {.key = "ScreenshotOriginal", .kind = HostKind::OffUnlessOne, .flag = &Settings::ScreenshotOriginal},
+    {.key = "ScreenshotTwoFiles", .kind = HostKind::OffUnlessOne, .flag = &Settings::ScreenshotTwoFiles},
+    {.key = "MenuHints", .kind = HostKind::OnUnlessZero, .flag = &Settings::MenuHints},
+    {.key = "DarkMenu", .kind = HostKind::OnUnlessZero, .flag = &Settings::DarkMenu},
+    {.key = "DebugInfo", .kind = HostKind::OffUnlessOne, .flag = &Settings::DebugInfo},
+    {.key = "DebugInfoX", .kind = HostKind::Place, .number = &Settings::DebugInfoX,
+     .pairedKey = "DebugInfoY", .pairedNumber = &Settings::DebugInfoY},
+    {.key = "DebugInfoSize", .kind = HostKind::Integer, .integer = &Settings::DebugInfoSize},
+    {.key = "DebugInfoLines", .kind = HostKind::Text, .text = &Settings::DebugInfoLines},
+    {.key = "DiscordPresence", .kind = HostKind::OnUnlessZero, .flag = &Settings::DiscordPresence},
+    {.key = "CheckForUpdates", .kind = HostKind::OnUnlessZero, .flag = &Settings::CheckForUpdates},
+    {.key = "KeepEffectsVisible", .kind = HostKind::OnUnlessZero,
+     .flag = &Settings::KeepEffectsVisible},
+};
 
 // Rounded to two decimals and clamped; a text that is not a number counts as 0.
-void ReadScale(const IniDocument& document, const char* key, float low, float high, float& field) {
-    std::string value;
-    if (!document.Get("HOST", key, value)) return;
+float ScaleValue(const std::string& value, float low, float high) {
     double number = std::round(LeadingNumber(value) * 100.0) / 100.0;
     if (std::isnan(number)) number = 0.0;
-    field = static_cast<float>(std::clamp(number, static_cast<double>(low), static_cast<double>(high)));
+    return static_cast<float>(std::clamp(number, static_cast<double>(low), static_cast<double>(high)));
 }
 
 // A place on the screen as fractions: both keys must be present and inside 0 to 1.
-void ReadPlace(const IniDocument& document, const char* keyX, const char* keyY, float& x, float& y) {
+void ReadPlace(const IniDocument& document, const HostSetting& row, Settings& settings) {
     std::string textX, textY;
-    if (!document.Get("HOST", keyX, textX) || !document.Get("HOST", keyY, textY)) return;
+    if (!document.Get("HOST", row.key, textX) || !document.Get("HOST", row.pairedKey, textY)) return;
     const double valueX = LeadingNumber(textX);
     const double valueY = LeadingNumber(textY);
     const auto inside = [](double value) { return value >= 0.0 && value <= 1.0; };
     if (!inside(valueX) || !inside(valueY)) return;
-    x = static_cast<float>(valueX);
-    y = static_cast<float>(valueY);
+    settings.*row.number = static_cast<float>(valueX);
+    settings.*row.pairedNumber = static_cast<float>(valueY);
+}
+
+void ReadHostRow(const IniDocument& document, const HostSetting& row, Settings& settings) {
+    if (row.kind == HostKind::Place) return ReadPlace(document, row, settings);
+    std::string value;
+    if (!document.Get("HOST", row.key, value)) return;
+    switch (row.kind) {
+    case HostKind::OnUnlessZero: settings.*row.flag = value != "0"; break;
+    case HostKind::OffUnlessOne: settings.*row.flag = value == "1"; break;
+    case HostKind::Scale: settings.*row.number = ScaleValue(value, row.low, row.high); break;
+    case HostKind::Integer: settings.*row.integer = LeadingInteger(value); break;
+    case HostKind::Choice: {
+        const int choice = LeadingInteger(value);
+        const bool known = value == std::to_string(choice) && choice >= 0 && choice <= row.high;
+        settings.*row.integer = known ? choice : 0;
+        break;
+    }
+    case HostKind::Text: settings.*row.text = value; break;
+    case HostKind::Place: break;
+    }
 }
 
 void LoadHost(const IniDocument& document, Settings& settings) {
-    ReadOnUnlessZero(document, "AutoSavePresets", settings.AutoSavePresets);
-    ReadOnUnlessZero(document, "SkipTitleBar", settings.SkipTitleBar);
-    ReadOnUnlessZero(document, "DiscordPresence", settings.DiscordPresence);
-    ReadOnUnlessZero(document, "CheckForUpdates", settings.CheckForUpdates);
-    ReadOffUnlessOne(document, "DebugInfo", settings.DebugInfo);
-    ReadOnUnlessZero(document, "KeepEffectsVisible", settings.KeepEffectsVisible);
-    ReadScale(document, "MenuScale", 0.75f, 2.0f, settings.MenuScale);
-    ReadPlace(document, "MenuX", "MenuY", settings.MenuX, settings.MenuY);
-    ReadPlace(document, "DebugInfoX", "DebugInfoY", settings.DebugInfoX, settings.DebugInfoY);
-    std::string value;
-    if (document.Get("HOST", "DebugInfoSize", value)) settings.DebugInfoSize = LeadingInteger(value);
-    document.Get("HOST", "DebugInfoLines", settings.DebugInfoLines);
-    if (document.Get("HOST", "MenuButtons", value)) {
-        settings.MenuButtons = value == "1" ? 1 : value == "2" ? 2 : 0;
-    }
-    ReadScale(document, "MenuOpacity", 0.2f, 1.0f, settings.MenuOpacity);
-    ReadOffUnlessOne(document, "SmallTiles", settings.SmallTiles);
-    ReadOffUnlessOne(document, "ScreenshotOriginal", settings.ScreenshotOriginal);
+    for (const HostSetting& row : HostTable) ReadHostRow(document, row, settings);
     // Without the original, a screenshot with effects is the only kind left.
-    settings.ScreenshotEffects = true;
-    if (settings.ScreenshotOriginal) {
-        ReadOnUnlessZero(document, "ScreenshotEffects", settings.ScreenshotEffects);
+    if (!settings.ScreenshotOriginal) settings.ScreenshotEffects = true;
+}
+
+// Places are written also when unset (-1), so that a reset place does not bring the old one back.
+void SaveHost(const Settings& settings, IniDocument& document) {
+    for (const HostSetting& row : HostTable) {
+        switch (row.kind) {
+        case HostKind::OnUnlessZero:
+        case HostKind::OffUnlessOne:
+            document.Set("HOST", row.key, settings.*row.flag ? "1" : "0");
+            break;
+        case HostKind::Scale: document.Set("HOST", row.key, FixedText(settings.*row.number, 2)); break;
+        case HostKind::Place:
+            document.Set("HOST", row.key, FixedText(settings.*row.number, 3));
+            document.Set("HOST", row.pairedKey, FixedText(settings.*row.pairedNumber, 3));
+            break;
+        case HostKind::Integer:
+        case HostKind::Choice: document.Set("HOST", row.key, std::to_string(settings.*row.integer)); break;
+        case HostKind::Text: document.Set("HOST", row.key, settings.*row.text); break;
+        }
     }
-    ReadOffUnlessOne(document, "ScreenshotTwoFiles", settings.ScreenshotTwoFiles);
-    ReadOnUnlessZero(document, "MenuHints", settings.MenuHints);
-    ReadOnUnlessZero(document, "DarkMenu", settings.DarkMenu);
 }
 
 std::string FirstStartText(const SettingsFolders& folders) {
@@ -141,10 +217,6 @@ std::string FirstStartText(const SettingsFolders& folders) {
     std::string text = MigrateOldSettings(former, lumivane);
     if (!text.empty()) Log(LogInfo, "Corvanta.ini starts with the settings in Halvorind.ini and Lumivane.ini.");
     return text;
-}
-
-void SetFlag(IniDocument& document, const char* key, bool value) {
-    document.Set("HOST", key, value ? "1" : "0");
 }
 
 }  // namespace
@@ -181,32 +253,7 @@ bool SaveSettings(const Settings& settings, const SettingsFolders& folders) {
     for (const ShortcutSetting& row : ShortcutTable) {
         document.Set("INPUT", row.keyName, FormatShortcut(settings.*row.shortcut));
     }
-    document.Set("GENERAL", "EffectSearchPaths", JoinPathList(settings.EffectSearchPaths, folders));
-    document.Set("GENERAL", "TextureSearchPaths", JoinPathList(settings.TextureSearchPaths, folders));
-    document.Set("GENERAL", "PresetPath", SettingsPathText(settings.PresetPath, folders));
-    document.Set("GENERAL", "PreprocessorDefinitions", JoinDefinitions(settings.PreprocessorDefinitions));
-
-    SetFlag(document, "AutoSavePresets", settings.AutoSavePresets);
-    SetFlag(document, "SkipTitleBar", settings.SkipTitleBar);
-    document.Set("HOST", "MenuScale", FixedText(settings.MenuScale, 2));
-    // Written also when unset (-1), so that a reset place does not bring the old one back.
-    document.Set("HOST", "MenuX", FixedText(settings.MenuX, 3));
-    document.Set("HOST", "MenuY", FixedText(settings.MenuY, 3));
-    document.Set("HOST", "MenuButtons", std::to_string(settings.MenuButtons));
-    document.Set("HOST", "MenuOpacity", FixedText(settings.MenuOpacity, 2));
-    SetFlag(document, "SmallTiles", settings.SmallTiles);
-    SetFlag(document, "ScreenshotEffects", settings.ScreenshotEffects);
-    SetFlag(document, "ScreenshotOriginal", settings.ScreenshotOriginal);
-    SetFlag(document, "ScreenshotTwoFiles", settings.ScreenshotTwoFiles);
-    SetFlag(document, "MenuHints", settings.MenuHints);
-    SetFlag(document, "DarkMenu", settings.DarkMenu);
-    SetFlag(document, "DebugInfo", settings.DebugInfo);
-    document.Set("HOST", "DebugInfoX", FixedText(settings.DebugInfoX, 3));
-    document.Set("HOST", "DebugInfoY", FixedText(settings.DebugInfoY, 3));
-    document.Set("HOST", "DebugInfoSize", std::to_string(settings.DebugInfoSize));
-    document.Set("HOST", "DebugInfoLines", settings.DebugInfoLines);
-    SetFlag(document, "DiscordPresence", settings.DiscordPresence);
-    SetFlag(document, "CheckForUpdates", settings.CheckForUpdates);
-    SetFlag(document, "KeepEffectsVisible", settings.KeepEffectsVisible);
+    SaveGeneral(settings, folders, document);
+    SaveHost(settings, document);
     return WriteSettingsDocument(file, document);
 }
