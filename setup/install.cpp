@@ -104,10 +104,12 @@ void CopyOver(const fs::path& source, const fs::path& target)
     if (error) throw fs::filesystem_error("copy", source, target, error);
 }
 
-bool SameFile(const fs::path& a, const fs::path& b)
+// The installed copy is the running program itself; a link to it is no installed copy.
+bool SameFile(const fs::path& running, const fs::path& installed)
 {
     std::error_code error;
-    return fs::equivalent(a, b, error) && !error;
+    if (fs::symlink_status(installed, error).type() != fs::file_type::regular) return false;
+    return fs::equivalent(running, installed, error) && !error;
 }
 
 // The folder already holds a Corvanta installation: its file list, or the recorded location.
