@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "platform/known_folders.hpp"
+#include "platform/new_files.hpp"
 #include "setup/desktop_entries.hpp"
 #include "setup/effects_download.hpp"
 #include "setup/embedded_resources.hpp"
 #include "setup/file_list.hpp"
 #include "setup/install_names.hpp"
+#include "setup/install_folder_check.hpp"
 #include "setup/installation_records.hpp"
 #include "setup/running_program.hpp"
 #include "setup/setup_files.hpp"
@@ -39,7 +41,6 @@ constexpr StagedFile kStagedFiles[] = {
 };
 
 constexpr mode_t kFolderMode = 0755;
-constexpr mode_t kOthersMayWrite = S_IWGRP | S_IWOTH;
 
 // The staging folder, removed with everything in it when the install ends in any way.
 class StagingFolder {
@@ -94,24 +95,21 @@ fs::filesystem_error WriteError(const fs::path& path, int code)
 }
 
 // Copies beside the target and then moves over it: a running program file cannot be written,
-// but it can be replaced, and nobody ever sees half a file.
+// but it can be replaced, and nobody ever sees half a file. Neither name is written through a
+// link: the installed file is always a regular file of the installation.
 void CopyOver(const fs::path& source, const fs::path& target)
 {
-    fs::path temporary = target;
-    temporary += ".setup-new";
-    std::error_code error;
-    fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, error);
-    if (!error) fs::rename(temporary, target, error);
-    if (!error) return;
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    throw fs::filesystem_error("copy", source, target, error);
+    const std::string name = target.filename().string();
+    const std::error_code error = platform::CopyFileBeneath(source, target.parent_path(), name, name + ".setup-new");
+    if (error) throw fs::filesystem_error("copy", source, target, error);
 }
 
-bool SameFile(const fs::path& a, const fs::path& b)
+// The installed copy is the running program itself; a link to it is no installed copy.
+bool SameFile(const fs::path& running, const fs::path& installed)
 {
     std::error_code error;
-    return fs::equivalent(a, b, error) && !error;
+    if (fs::symlink_status(installed, error).type() != fs::file_type::regular) return false;
+    return fs::equivalent(running, installed, error) && !error;
 }
 
 // The folder already holds a Corvanta installation: its file list, or the recorded location.
@@ -123,18 +121,15 @@ bool HoldsInstallation(const fs::path& folder)
     return !registered.empty() && PathIsInside(registered, folder) && PathIsInside(folder, registered);
 }
 
-void TightenExistingFolder(const fs::path& folder)
+// A folder that other users can write to could hold their links and programs in place of ours;
+// its permissions are the user's to change, not Setup's.
+void RefuseSharedFolder(const fs::path& folder)
 {
     struct stat facts {};
     if (stat(folder.c_str(), &facts) != 0) throw WriteError(folder, errno);
     if (!S_ISDIR(facts.st_mode)) throw WriteError(folder, ENOTDIR);
-    if ((facts.st_mode & kOthersMayWrite) == 0) return;
-    if (facts.st_uid != geteuid())
-        throw std::runtime_error(folder.string() +
-                                 " can be changed by other users, so Setup does not install Corvanta there. "
-                                 "Pick another folder.");
-    if (chmod(folder.c_str(), facts.st_mode & 07777 & ~kOthersMayWrite) != 0) throw WriteError(folder, errno);
-    SetupLog("Made " + folder.string() + " changeable only by this user.");
+    if (const std::string problem = SharedFolderProblem(folder, facts.st_mode, facts.st_uid); !problem.empty())
+        throw std::runtime_error(problem);
 }
 
 void RemoveStaleFiles(const fs::path& folder, FileList& list)
@@ -193,7 +188,7 @@ void CreateInstallFolder(const fs::path& folder)
         missing.push_back(path);
     }
     if (missing.empty()) {
-        TightenExistingFolder(folder);
+        RefuseSharedFolder(folder);
         return;
     }
     for (auto path = missing.rbegin(); path != missing.rend(); ++path) {

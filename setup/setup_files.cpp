@@ -1,18 +1,18 @@
 #include "setup/setup_files.hpp"
 
-#include <fstream>
 #include <stdexcept>
 
+#include "platform/new_files.hpp"
 #include "setup/setup_text.hpp"
 
 namespace setup {
 
 void WriteWholeFile(const std::filesystem::path& file, std::span<const unsigned char> bytes)
 {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw std::runtime_error("Could not write " + file.string() + ".");
+    const std::string name = file.filename().string();
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (platform::WriteFileBeneath(file.parent_path(), name, text, name + ".tmp"))
+        throw std::runtime_error("Could not write " + file.string() + ".");
 }
 
 void WriteWholeFile(const std::filesystem::path& file, std::string_view text)
@@ -22,14 +22,7 @@ void WriteWholeFile(const std::filesystem::path& file, std::string_view text)
 
 void ReplaceFile(const std::filesystem::path& file, std::string_view text)
 {
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    WriteWholeFile(temporary, text);
-    std::error_code error;
-    std::filesystem::rename(temporary, file, error);
-    if (!error) return;
-    std::filesystem::remove(temporary, error);
-    throw std::runtime_error("Could not write " + file.string() + ".");
+    WriteWholeFile(file, text);
 }
 
 void RemoveFile(const std::filesystem::path& file)

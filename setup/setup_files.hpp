@@ -7,11 +7,12 @@
 
 namespace setup {
 
-// Writes the bytes as the whole file; throws "Could not write <file>.".
+// Writes the bytes under the file's name with ".tmp" appended and moves that over the file, so
+// that nobody reads half a file and a link at either name is replaced, never written through;
+// throws "Could not write <file>.".
 void WriteWholeFile(const std::filesystem::path& file, std::span<const unsigned char> bytes);
 void WriteWholeFile(const std::filesystem::path& file, std::string_view text);
-// Writes the file under a temporary name beside it and then moves it over the file, so that
-// nobody reads half a file; throws "Could not write <file>.".
+// The same, for files that others read while they are replaced.
 void ReplaceFile(const std::filesystem::path& file, std::string_view text);
 // Removes the file (a link as a link); a missing file is no error. Throws
 // "Could not delete <file>: <error text>.".

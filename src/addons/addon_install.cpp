@@ -3,11 +3,11 @@
 #include <thread>
 
 #include "addons/addons.hpp"
-#include "core/atomic_file.hpp"
 #include "core/http_client.hpp"
 #include "core/log.hpp"
 #include "effects/effect.hpp"
 #include "online/publisher_signature.hpp"
+#include "platform/new_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -16,29 +16,35 @@ namespace {
 constexpr uint64_t kFileLimit = 1073741824;  // 1 GiB
 constexpr auto kUnloadPoll = std::chrono::milliseconds(20);
 
-fs::path WithSuffix(const fs::path& path, const char* suffix) {
-    fs::path result = path;
-    result += suffix;
-    return result;
+[[noreturn]] void ThrowFileError(const char* operation, const fs::path& path, std::error_code error) {
+    throw fs::filesystem_error(operation, path, error);
 }
 
-void DownloadFiles(const Addons::Official& addon, const fs::path& folderPath, const std::atomic<bool>& cancel,
-                   const Addons::InstallProgress& progress, std::vector<fs::path>& parts) {
+// Every file is written below the add-ons folder without following a link: the add-on's folder,
+// its sub-folders and the part files are opened or made one element at a time.
+std::vector<platform::NewFile> DownloadFiles(const Addons::Official& addon, const fs::path& addonsFolder,
+                                             const std::string& folder, const std::atomic<bool>& cancel,
+                                             const Addons::InstallProgress& progress) {
+    std::vector<platform::NewFile> parts;
     for (size_t i = 0; i < addon.files.size(); ++i) {
         const OfficialFile& file = addon.files[i];
-        const fs::path target = folderPath / file.name;
-        fs::create_directories(target.parent_path());
-        parts.push_back(WithSuffix(target, ".part"));
+        const fs::path relative = fs::path(folder) / file.name;
+        if (std::error_code error = platform::MakeFoldersBeneath(addonsFolder, relative.parent_path()))
+            ThrowFileError("create_directories", addonsFolder / relative.parent_path(), error);
+        platform::NewFile& part = parts.emplace_back();
+        if (std::error_code error = part.Create(addonsFolder, relative, relative.filename().string() + ".part"))
+            throw std::runtime_error("Could not write " + fx::PathUtf8(addonsFolder / relative) + ".");
         HttpProgress report;
         if (progress) report = [&progress, i](uint64_t received, uint64_t total) { progress(i, received, total); };
-        Download(file.url, parts.back(), file.sha256, kFileLimit, cancel, report);
+        DownloadInto(file.url, part, file.sha256, kFileLimit, cancel, report);
     }
+    return parts;
 }
 
-void CheckSignature(const Addons::Official& addon, const std::vector<fs::path>& parts) {
+void CheckSignature(const Addons::Official& addon, const std::vector<platform::NewFile>& parts) {
     for (size_t i = 0; i < addon.files.size(); ++i) {
         if (addon.files[i].name != addon.description.Library) continue;
-        const std::string reason = VerifyPublisherSignature(parts[i], addon.prerelease);
+        const std::string reason = VerifyPublisherSignature(parts[i].Path(), addon.prerelease);
         if (!reason.empty()) {
             throw std::runtime_error(addon.description.Library + " of " + addon.description.Name + " " + reason +
                                      ", so the add-on was not installed.");
@@ -55,44 +61,18 @@ void WaitUntilUnloaded(const std::function<bool()>& unloaded, const std::atomic<
     }
 }
 
-struct MovedFile {
-    fs::path target;
-    fs::path backup;  // the former file, set aside; empty when there was none
-};
-
-// Puts back every file as it was before the moves.
-void RestoreMoved(const std::vector<MovedFile>& moved) {
-    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-        std::error_code error;
-        if (it->backup.empty() || fs::exists(it->backup, error)) fs::remove(it->target, error);
-        if (!it->backup.empty()) fs::rename(it->backup, it->target, error);
-    }
-}
-
-void MoveIntoPlace(const Addons::Official& addon, const std::string& folder, const fs::path& folderPath,
-                   const std::vector<fs::path>& parts) {
-    std::vector<MovedFile> moved;
-    try {
-        for (size_t i = 0; i < addon.files.size(); ++i) {
-            MovedFile file{folderPath / addon.files[i].name, {}};
-            std::error_code error;
-            if (fs::exists(file.target, error)) {
-                file.backup = WithSuffix(file.target, ".old");
-                fs::rename(file.target, file.backup);
-            }
-            moved.push_back(file);
-            fs::rename(parts[i], file.target);
-            Log(LogInfo, "Installed %s from %s.", (folder + "/" + addon.files[i].name).c_str(),
-                addon.files[i].url.c_str());
+// Each former file is set aside until every file is in place, so that a failed move puts back
+// the version that was installed.
+void MoveIntoPlace(const Addons::Official& addon, const std::string& folder, std::vector<platform::NewFile>& parts) {
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (std::error_code error = parts[i].Replace(true)) {
+            for (size_t j = i; j-- > 0;) parts[j].RestoreFormer();
+            throw fs::filesystem_error("rename", parts[i].Path(), parts[i].Target(), error);
         }
-    } catch (...) {
-        RestoreMoved(moved);
-        throw;
+        Log(LogInfo, "Installed %s from %s.", (folder + "/" + addon.files[i].name).c_str(),
+            addon.files[i].url.c_str());
     }
-    for (const MovedFile& file : moved) {
-        std::error_code error;
-        if (!file.backup.empty()) fs::remove(file.backup, error);
-    }
+    for (platform::NewFile& part : parts) part.DropFormer();
 }
 
 }  // namespace
@@ -100,27 +80,22 @@ void MoveIntoPlace(const Addons::Official& addon, const std::string& folder, con
 void Addons::Install(const Official& addon, const std::string& folder, const std::atomic<bool>& cancel,
                      const InstallProgress& progress, const std::function<bool()>& unloaded,
                      const fs::path& addonsFolder) {
-    const fs::path folderPath = addonsFolder / folder;
-    std::vector<fs::path> parts;
-    try {
-        DownloadFiles(addon, folderPath, cancel, progress, parts);
-        CheckSignature(addon, parts);
-        WaitUntilUnloaded(unloaded, cancel);
-        MoveIntoPlace(addon, folder, folderPath, parts);
-        if (!addon.description.Icon.empty() && !addon.icon.empty()) {
-            const fs::path icon = folderPath / addon.description.Icon;
-            fs::create_directories(icon.parent_path());
-            WriteFileAtomically(icon, addon.icon);
-        }
-        const fs::path description = folderPath / "addon.ini";
-        if (!WriteFileAtomically(description, addon.addonIniText)) {
-            throw std::runtime_error("Could not write " + fx::PathUtf8(description) + ".");
-        }
-    } catch (...) {
-        for (const fs::path& part : parts) {
-            std::error_code error;
-            fs::remove(part, error);
-        }
-        throw;
+    std::error_code ignored;
+    fs::create_directories(addonsFolder, ignored);
+    // Part files not moved into place are removed with their records, whatever leaves here.
+    std::vector<platform::NewFile> parts = DownloadFiles(addon, addonsFolder, folder, cancel, progress);
+    CheckSignature(addon, parts);
+    WaitUntilUnloaded(unloaded, cancel);
+    MoveIntoPlace(addon, folder, parts);
+    const fs::path relativeFolder(folder);
+    if (!addon.description.Icon.empty() && !addon.icon.empty()) {
+        const fs::path icon = relativeFolder / addon.description.Icon;
+        if (std::error_code error = platform::MakeFoldersBeneath(addonsFolder, icon.parent_path()))
+            ThrowFileError("create_directories", addonsFolder / icon.parent_path(), error);
+        platform::WriteFileBeneath(addonsFolder, icon, addon.icon, icon.filename().string() + ".tmp");
+    }
+    const fs::path description = relativeFolder / "addon.ini";
+    if (platform::WriteFileBeneath(addonsFolder, description, addon.addonIniText, "addon.ini.tmp")) {
+        throw std::runtime_error("Could not write " + fx::PathUtf8(addonsFolder / description) + ".");
     }
 }

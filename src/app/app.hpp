@@ -74,8 +74,7 @@ inline constexpr double ToastSeconds = 3.0;
 
 // A screenshot being written by its background task.
 struct PendingScreenshot {
-    std::future<std::string> result;  // the message to show
-    std::string mainPath;             // empty for a clipboard copy
+    std::future<ScreenshotResult> result;
 };
 
 class App {

@@ -178,7 +178,7 @@ bool App::MovePreset(const std::filesystem::path& preset, const std::filesystem:
     if (error) {
         // Across file systems: a copy, then the original goes.
         error.clear();
-        std::filesystem::copy_file(preset, target, std::filesystem::copy_options::overwrite_existing, error);
+        error = platform::CopyFileExclusively(preset, target);
         if (!error) std::filesystem::remove(preset, error);
         if (error) {
             message = "Could not move " + preset.stem().string() + ".";

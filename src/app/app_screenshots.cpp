@@ -49,25 +49,24 @@ void App::SaveScreenshot()
     }
     const bool unprocessed = !job.capturedBgrx.empty() || !job.unprocessed.empty();
     const ScreenshotKind kind = unprocessed ? screenshotKind : ScreenshotWithEffects;
-    const std::string title = FileNameFromTitle(attachedWindow ? attachedWindow->title : "Corvanta");
-    const std::string base = screenshotNamer.BaseName(title, FileTimeStamp());
-    job.mainPath = folders.screenshots / (base + KindEnding(kind) + ".png");
-    job.beforePath = folders.screenshots / (base + " before.png");
+    const std::string stamp = FileTimeStamp();
+    job.folder = folders.screenshots;
+    job.baseName = FileNameFromTitle(attachedWindow ? attachedWindow->title : "Corvanta") + " " + stamp;
+    job.sameSecond = screenshotNamer.Count(stamp);
+    job.ending = KindEnding(kind);
     job.twoFiles = kind == ScreenshotTwoFiles;
     job.withoutEffects = kind == ScreenshotWithoutEffects;
     job.toClipboard = screenshotToClipboard;
     job.displayFolder = ShownFolder(folders.screenshots, std::getenv("HOME"));
 
-    const std::string mainPath = job.toClipboard ? "" : job.mainPath.string();
+    const std::filesystem::path firstPath = job.folder / ScreenshotFileName(job.baseName, job.sameSecond, job.ending);
     try {
-        pendingScreenshots.push_back({std::async(std::launch::async,
-                                                 [job = std::move(job)]() mutable {
-                                                     platform::ThreadSignalStack stack;
-                                                     return WriteScreenshotFiles(std::move(job));
-                                                 }),
-                                      mainPath});
+        pendingScreenshots.push_back({std::async(std::launch::async, [job = std::move(job)]() mutable {
+            platform::ThreadSignalStack stack;
+            return WriteScreenshotFiles(std::move(job));
+        })});
     } catch (const std::system_error&) {
-        LogToMessages(LogWarning, "Could not save the screenshot to %s.", mainPath.c_str());
+        LogToMessages(LogWarning, "Could not save the screenshot to %s.", firstPath.c_str());
     }
 }
 
@@ -78,9 +77,10 @@ void App::CollectScreenshots()
             ++entry;
             continue;
         }
-        const std::string message = entry->result.get();
-        if (!message.empty()) ShowToast(message, ToastSeconds, "");
-        if (!entry->mainPath.empty()) addons.Broadcast(ADDON_EVENT_SCREENSHOT_SAVED, 0, entry->mainPath);
+        const ScreenshotResult result = entry->result.get();
+        if (!result.message.empty()) ShowToast(result.message, ToastSeconds, "");
+        // The path of the file written, which a taken name may have counted up.
+        if (!result.mainPath.empty()) addons.Broadcast(ADDON_EVENT_SCREENSHOT_SAVED, 0, result.mainPath.string());
         entry = pendingScreenshots.erase(entry);
     }
 }

@@ -1,19 +1,56 @@
 #include "app/screenshots.hpp"
 
-#include <stb/stb_image_write.h>
-
 #include <ctime>
 #include <system_error>
 
 #include "core/log.hpp"
 #include "platform/desktop_services.hpp"
+#include "platform/new_files.hpp"
+#include "platform/pictures.hpp"
 
 namespace {
 
-bool WritePng(const std::filesystem::path& path, const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height)
+// Names tried after the first before giving up: far more than one second can hold.
+constexpr int32_t MaxNameTries = 1000;
+
+// The picture encoded and written under a temporary name in the folder, not yet named.
+std::error_code WritePng(platform::NewFile& file, const std::filesystem::path& folder, const std::vector<uint8_t>& rgba,
+                         uint32_t width, uint32_t height)
 {
-    return stbi_write_png(path.c_str(), static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
-                          static_cast<int>(width * 4)) != 0;
+    const std::vector<uint8_t> png =
+        platform::PngFromRgba(rgba.data(), static_cast<int>(width), static_cast<int>(height), false);
+    if (png.empty()) return std::make_error_code(std::errc::invalid_argument);
+    std::error_code error = file.Create(folder, "screenshot.png");
+    if (!error) error = file.Write(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    if (!error) error = file.Finish();
+    return error;
+}
+
+void LogFailure(const std::filesystem::path& path, const std::error_code& error)
+{
+    LogToMessages(LogWarning, "Could not save the screenshot to %s.", path.c_str());
+    LogToMessages(LogWarning, "Writing it failed: %s.", error.message().c_str());
+}
+
+// Names the written files with the first count whose names are all free. The first file is
+// taken back when a later name is taken, so the files of one screenshot share their count.
+std::error_code NameFiles(const ScreenshotJob& job, const std::vector<platform::NewFile*>& files,
+                          const std::vector<std::string>& endings, std::filesystem::path& failed)
+{
+    for (int32_t count = job.sameSecond; count < job.sameSecond + MaxNameTries; ++count) {
+        size_t placed = 0;
+        std::error_code error;
+        for (; placed < files.size(); ++placed) {
+            const std::string name = ScreenshotFileName(job.baseName, count, endings[placed]);
+            failed = job.folder / name;
+            error = files[placed]->PlaceAs(name);
+            if (error) break;
+        }
+        if (!error) return {};
+        for (size_t i = 0; i < placed; ++i) files[i]->Unplace();
+        if (error != std::errc::file_exists) return error;
+    }
+    return std::make_error_code(std::errc::file_exists);
 }
 
 std::vector<uint8_t> RgbaFromBgrx(const std::vector<uint8_t>& bgrx)
@@ -50,13 +87,16 @@ ScreenshotKind KindFromSettings(bool original, bool effects, bool twoFiles, bool
     return twoFiles && !toClipboard ? ScreenshotTwoFiles : ScreenshotSideBySide;
 }
 
-std::string ScreenshotNamer::BaseName(const std::string& title, const std::string& stamp)
+int32_t ScreenshotNamer::Count(const std::string& stamp)
 {
     sameSecond = stamp == lastStamp ? sameSecond + 1 : 1;
     lastStamp = stamp;
-    std::string name = title + " " + stamp;
-    if (sameSecond > 1) name += " " + std::to_string(sameSecond);
-    return name;
+    return sameSecond;
+}
+
+std::string ScreenshotFileName(const std::string& baseName, int32_t count, const std::string& ending)
+{
+    return baseName + (count > 1 ? " " + std::to_string(count) : "") + ending + ".png";
 }
 
 std::string KindEnding(ScreenshotKind kind)
@@ -88,23 +128,29 @@ std::string ShownFolder(const std::filesystem::path& folder, const char* home)
 {
     const std::string text = folder.string();
     if (home == nullptr || *home == 0) return text;
-    const std::string prefix = home;
+    // "/home/anna/" names the same folder as "/home/anna", whose separator stays after the "~".
+    std::string prefix = home;
+    while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
     if (text.compare(0, prefix.size(), prefix) != 0) return text;
     // "/home/anna" must not turn "/home/annabel" into "~bel".
-    const bool whole = text.size() == prefix.size() || text[prefix.size()] == '/' || prefix.back() == '/';
+    const bool whole = text.size() == prefix.size() || text[prefix.size()] == '/';
     return whole ? "~" + text.substr(prefix.size()) : text;
 }
 
-std::string WriteScreenshotFiles(ScreenshotJob job)
+ScreenshotResult WriteScreenshotFiles(ScreenshotJob job)
 {
     if (!job.capturedBgrx.empty()) job.unprocessed = RgbaFromBgrx(job.capturedBgrx);
     if (!job.toClipboard) {
         std::error_code error;
-        std::filesystem::create_directories(job.mainPath.parent_path(), error);
+        std::filesystem::create_directories(job.folder, error);
     }
-    if (job.twoFiles && !job.unprocessed.empty() && !WritePng(job.beforePath, job.unprocessed, job.width, job.height)) {
-        LogToMessages(LogWarning, "Could not save the screenshot to %s.", job.beforePath.c_str());
-        return "";
+    const bool twoFiles = job.twoFiles && !job.unprocessed.empty();
+    platform::NewFile before;
+    if (twoFiles) {
+        if (std::error_code error = WritePng(before, job.folder, job.unprocessed, job.width, job.height)) {
+            LogFailure(job.folder / ScreenshotFileName(job.baseName, job.sameSecond, " before"), error);
+            return {};
+        }
     }
     const std::vector<uint8_t>* picture = &job.processed;
     std::vector<uint8_t> both;
@@ -118,14 +164,19 @@ std::string WriteScreenshotFiles(ScreenshotJob job)
     }
     if (job.toClipboard) {
         if (platform::CopyImageToClipboard(picture->data(), static_cast<int>(width), static_cast<int>(job.height)))
-            return "Screenshot copied";
+            return {"Screenshot copied", {}};
         LogToMessages(LogWarning, "Could not copy the screenshot.");
-        return "";
+        return {};
     }
-    if (!WritePng(job.mainPath, *picture, width, job.height)) {
-        LogToMessages(LogWarning, "Could not save the screenshot to %s.", job.mainPath.c_str());
-        return "";
+    platform::NewFile main;
+    std::filesystem::path failed = job.folder / ScreenshotFileName(job.baseName, job.sameSecond, job.ending);
+    std::error_code error = WritePng(main, job.folder, *picture, width, job.height);
+    if (!error && twoFiles) error = NameFiles(job, {&before, &main}, {" before", job.ending}, failed);
+    if (!error && !twoFiles) error = NameFiles(job, {&main}, {job.ending}, failed);
+    if (error) {
+        LogFailure(failed, error);
+        return {};
     }
-    Log(LogInfo, "Screenshot saved to %s", job.mainPath.c_str());
-    return (job.twoFiles ? "Screenshots saved to " : "Screenshot saved to ") + job.displayFolder;
+    Log(LogInfo, "Screenshot saved to %s", main.Path().c_str());
+    return {(job.twoFiles ? "Screenshots saved to " : "Screenshot saved to ") + job.displayFolder, main.Path()};
 }

@@ -15,8 +15,10 @@ enum ScreenshotKind : int32_t {
 
 // What the background task of one screenshot works on; it owns everything here.
 struct ScreenshotJob {
-    std::filesystem::path mainPath;
-    std::filesystem::path beforePath;
+    std::filesystem::path folder;
+    std::string baseName;    // the title and the time stamp
+    int32_t sameSecond = 1;  // the count the first name tries; a name that is taken counts up
+    std::string ending;      // the main file's text before ".png"
     bool twoFiles = false;
     bool withoutEffects = false;
     bool toClipboard = false;
@@ -31,15 +33,22 @@ struct ScreenshotJob {
 // The kind the user's screenshot settings ask for.
 ScreenshotKind KindFromSettings(bool original, bool effects, bool twoFiles, bool toClipboard);
 
-// Names screenshots: the title, the local time "%Y-%m-%d %H-%M-%S" and, from the second
-// screenshot in the same second on, a counter.
+// What a screenshot's background task gives back.
+struct ScreenshotResult {
+    std::string message;            // the toast's text; empty when nothing is to be shown
+    std::filesystem::path mainPath;  // the main file written; empty for a clipboard copy or a failure
+};
+
+// Counts screenshots within one second of the local time "%Y-%m-%d %H-%M-%S": 1 for the first.
 struct ScreenshotNamer {
     std::string lastStamp;
     int32_t sameSecond = 0;
 
-    // The base name without the kind's ending and ".png".
-    std::string BaseName(const std::string& title, const std::string& stamp);
+    int32_t Count(const std::string& stamp);
 };
+// A screenshot's file name: the base name, from the count 2 on a space and the count, the
+// ending and ".png".
+std::string ScreenshotFileName(const std::string& baseName, int32_t count, const std::string& ending);
 // The text before ".png" for the kind (the with-effects file for two files).
 std::string KindEnding(ScreenshotKind kind);
 // The local time as file names carry it.
@@ -49,6 +58,7 @@ std::string FileTimeStamp();
 // folder lies inside it.
 std::string ShownFolder(const std::filesystem::path& folder, const char* home);
 
-// Converts, composes and writes the pictures (or copies to the clipboard); the message to show,
-// empty when nothing is to be shown (failures are logged).
-std::string WriteScreenshotFiles(ScreenshotJob job);
+// Converts, composes and writes the pictures (or copies to the clipboard). Files are created
+// only where nothing stands: a taken name counts up, so no earlier file is ever replaced. A file
+// that cannot be written whole is removed and the failure is logged with its reason.
+ScreenshotResult WriteScreenshotFiles(ScreenshotJob job);

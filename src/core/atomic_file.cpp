@@ -1,10 +1,9 @@
 #include "core/atomic_file.hpp"
 
 #include <cstdint>
-#include <cstdio>
 #include <system_error>
 
-#include "platform/file_sync.hpp"
+#include "platform/new_files.hpp"
 #include "platform/regular_files.hpp"
 
 namespace {
@@ -19,21 +18,8 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& text) {
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view text) {
     std::error_code error;
     std::filesystem::create_directories(target.parent_path(), error);
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
-
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    // Committed before the move, so that a crash right after it cannot leave an empty target.
-    const bool committed = written && platform::CommitFileToDisk(file);
-    const bool closed = std::fclose(file) == 0;
-    if (committed && closed) std::filesystem::rename(temporary, target, error);
-    if (!committed || !closed || error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    const std::string name = target.filename().string();
+    return !platform::WriteFileBeneath(target.parent_path(), name, text, name + ".tmp");
 }
 
 std::string ReadFileText(const std::filesystem::path& path) {

@@ -5,8 +5,8 @@
 #include <string_view>
 
 // Writes the text to the target's name with ".tmp" appended, commits it to disk and moves it
-// over the target. True when the target now holds exactly the text; on false the target keeps
-// its former content and no temporary file is left.
+// over the target, never writing through a link at either name. True when the target now holds
+// exactly the text; on false the target keeps its former content and no temporary file is left.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view text);
 
 // Every byte of the file; empty when it cannot be opened.

@@ -4,7 +4,6 @@
 #include "platform/http_transport.hpp"
 #include "platform/sha256.hpp"
 
-#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <system_error>
@@ -139,38 +138,9 @@ void HttpGet(const std::string& address, const Sink& sink, const std::atomic<boo
     }
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 [[noreturn]] void ThrowWriteError(const std::filesystem::path& file)
 {
     throw std::runtime_error("Could not write " + file.string() + ".");
-}
-
-std::string DownloadToPart(const std::string& address, const std::filesystem::path& file,
-                           const std::filesystem::path& part, uint64_t limit, const std::atomic<bool>& cancel,
-                           const HttpProgress& progress)
-{
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(part.c_str(), "wb"));
-    if (!out)
-        ThrowWriteError(file);
-    platform::Sha256 hash;
-    if (!hash.Ready())
-        throw std::runtime_error("SHA-256 is unavailable on this system.");
-    Sink sink = [&](const char* data, size_t size) {
-        if (std::fwrite(data, 1, size, out.get()) != size)
-            ThrowWriteError(file);
-        if (!hash.Update(data, size))
-            throw std::runtime_error("Could not compute a SHA-256 checksum.");
-    };
-    HttpGet(address, sink, cancel, limit, progress, false);
-    if (std::fclose(out.release()) != 0)
-        ThrowWriteError(file);
-    platform::Sha256Digest digest;
-    if (!hash.Finish(digest))
-        throw std::runtime_error("Could not compute a SHA-256 checksum.");
-    return platform::Sha256DigestHex(digest);
 }
 
 }  // namespace
@@ -232,24 +202,41 @@ long FetchStatus(const std::string& address, const std::string& userAgent, long 
     }
 }
 
+std::string DownloadInto(const std::string& address, platform::NewFile& file, const std::string& expectedSha256,
+                         uint64_t limit, const std::atomic<bool>& cancel, const HttpProgress& progress)
+{
+    platform::Sha256 hash;
+    if (!hash.Ready())
+        throw std::runtime_error("SHA-256 is unavailable on this system.");
+    Sink sink = [&](const char* data, size_t size) {
+        if (file.Write(std::string_view(data, size)))
+            ThrowWriteError(file.Target());
+        if (!hash.Update(data, size))
+            throw std::runtime_error("Could not compute a SHA-256 checksum.");
+    };
+    HttpGet(address, sink, cancel, limit, progress, false);
+    if (file.Finish())
+        ThrowWriteError(file.Target());
+    platform::Sha256Digest digest;
+    if (!hash.Finish(digest))
+        throw std::runtime_error("Could not compute a SHA-256 checksum.");
+    std::string hex = platform::Sha256DigestHex(digest);
+    if (!expectedSha256.empty() && expectedSha256 != hex)
+        throw std::runtime_error("The download from " + address + " does not match its checksum.");
+    return hex;
+}
+
 std::string Download(const std::string& address, const std::filesystem::path& file,
                      const std::string& expectedSha256, uint64_t limit, const std::atomic<bool>& cancel,
                      const HttpProgress& progress)
 {
-    std::filesystem::path part = file;
-    part += ".part";
-    try {
-        std::string digest = DownloadToPart(address, file, part, limit, cancel, progress);
-        if (!expectedSha256.empty() && expectedSha256 != digest)
-            throw std::runtime_error("The download from " + address + " does not match its checksum.");
-        std::error_code error;
-        std::filesystem::rename(part, file, error);
-        if (error)
-            ThrowWriteError(file);
-        return digest;
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(part, ignored);
-        throw;
-    }
+    // The part file is removed by NewFile unless it was placed.
+    platform::NewFile part;
+    const std::string name = file.filename().string();
+    if (part.Create(file.parent_path(), name, name + ".part"))
+        ThrowWriteError(file);
+    std::string digest = DownloadInto(address, part, expectedSha256, limit, cancel, progress);
+    if (part.Replace())
+        ThrowWriteError(file);
+    return digest;
 }

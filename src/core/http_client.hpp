@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/new_files.hpp"
+
 // Thrown when the caller's cancel flag stopped the work. Not a standard exception on purpose:
 // handlers of std::exception let it pass.
 struct Cancelled {};
@@ -33,6 +35,11 @@ long FetchStatus(const std::string& address, const std::string& userAgent, long 
 std::string Download(const std::string& address, const std::filesystem::path& file,
                      const std::string& expectedSha256, uint64_t limit, const std::atomic<bool>& cancel,
                      const HttpProgress& progress);
+// Download's body into a new file that the caller created and places itself; the file is
+// finished (committed and closed) when this returns. Throws as Download, naming the file's
+// final path.
+std::string DownloadInto(const std::string& address, platform::NewFile& file, const std::string& expectedSha256,
+                         uint64_t limit, const std::atomic<bool>& cancel, const HttpProgress& progress);
 
 // Why a redirect may not be followed (not HTTP(S), or from HTTPS down to HTTP); empty when it
 // may. At most 10 redirects are followed per request.

@@ -6,7 +6,7 @@
 
 #include "compiler/frontend/source_paths.hpp"
 #include "effects/effect_serialization.hpp"
-#include "platform/process_ids.hpp"
+#include "platform/new_files.hpp"
 #include "platform/regular_files.hpp"
 
 namespace fx {
@@ -54,13 +54,6 @@ bool ReadHeader(std::string_view bytes, CacheHeader& header) {
     header.payload_hash = ReadU64(reader);
     header.payload_offset = reader.cursor;
     return reader.ok;
-}
-
-// The thread's own number in temporary file names, hashed as the cache's other names are.
-uint64_t ThreadHash() {
-    std::string bytes;
-    AppendU32(bytes, platform::CurrentThreadId());
-    return Fnv1a64(bytes);
 }
 
 struct CacheEntry {
@@ -199,22 +192,8 @@ void WriteCacheFile(const Effect& effect, const std::filesystem::path& cacheFile
 bool WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes) {
     std::error_code error;
     std::filesystem::create_directories(target.parent_path(), error);
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%ld-%llu.tmp", platform::CurrentProcessId(),
-                  static_cast<unsigned long long>(ThreadHash()));
-    std::filesystem::path temporary = target;
-    temporary += suffix;
-
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (written && closed) std::filesystem::rename(temporary, target, error);
-    if (!written || !closed || error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    // A random temporary name each time: several threads and programs may write one cache file.
+    return !platform::WriteFileBeneath(target.parent_path(), target.filename(), bytes);
 }
 
 void PruneCacheFolder(const std::filesystem::path& folder, uint64_t limit) {

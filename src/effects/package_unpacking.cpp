@@ -3,7 +3,7 @@
 #include "core/comma_list.hpp"
 #include "core/text_helpers.hpp"
 #include "platform/file_names.hpp"
-#include "platform/files_beneath.hpp"
+#include "platform/new_files.hpp"
 
 #include <minizip/unzip.h>
 

@@ -1,18 +1,98 @@
 #pragma once
 
-// Files that must never take the place of one that appeared meanwhile: a new file is created
-// only where nothing stands, and a rename never replaces what has the new name.
+// The one way the program and the setup write files. A file is written under a temporary name
+// created where nothing stands (never through a link), committed to disk and then moved into
+// place; every folder below the folder the caller names is opened without following links, so
+// a link planted on the way cannot carry a write elsewhere. The folder itself and the path up
+// to it are taken as they are.
+
+#include <sys/types.h>
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 
 namespace platform {
 
-// Writes the bytes to a temporary sibling, commits them to disk and links them in under the
-// path; file_exists when anything has that name, and nothing is left behind on failure.
+// The error of an element below the folder that is a symbolic link.
+inline const std::error_code kLinkBeneath = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+
+// A file being written under its temporary name; removed again unless it was moved into place.
+class NewFile {
+public:
+    NewFile() = default;
+    NewFile(NewFile&& other) noexcept;
+    NewFile& operator=(NewFile&& other) noexcept;
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    ~NewFile();
+
+    // Opens the folders of the relative path below the folder, making missing ones, and creates
+    // the temporary file there. A temporary name given by the caller (such as "Corvanta.ini.tmp")
+    // is a leftover of an earlier run when it exists, and is removed first (a link as a link);
+    // without one a hidden random name is used. Mode as for open(), before the umask.
+    std::error_code Create(const std::filesystem::path& folder, const std::filesystem::path& relative,
+                           const std::string& temporaryName = {}, mode_t mode = 0666);
+    std::error_code Write(std::string_view bytes);
+    // Appends the contents of a regular source file (a link or anything else is refused).
+    std::error_code CopyFrom(const std::filesystem::path& source);
+    // Commits the contents to disk and closes the file; every later step needs this first.
+    std::error_code Finish();
+    // Moves the file over its name: a file or link there is replaced, never written through;
+    // a folder there fails. With keepFormer, a regular file of that name is first renamed to
+    // the name with ".old" appended, for RestoreFormer or DropFormer.
+    std::error_code Replace(bool keepFormer = false);
+    // Gives the file the name in its folder only when nothing has it: file_exists otherwise, and
+    // the file stays unplaced for another name.
+    std::error_code PlaceAs(const std::string& name);
+    // Takes a file placed by PlaceAs back to its temporary name, for another name.
+    std::error_code Unplace();
+    // Undoes Replace: removes the placed file and puts the former one back.
+    void RestoreFormer();
+    // Removes the former file that Replace set aside.
+    void DropFormer();
+
+    // The temporary file while unplaced, for readers; the final file's path after placing.
+    std::filesystem::path Path() const;
+    // The path of the final name.
+    std::filesystem::path Target() const;
+
+private:
+    void Close();
+    void Discard();
+    bool StillOurs() const;
+
+    std::filesystem::path folderPath_;  // the folder that holds the file, as given
+    int folder_ = -1;
+    int file_ = -1;
+    std::string temporary_;
+    std::string name_;
+    std::string placedName_;
+    bool placed_ = false;
+    bool keptFormer_ = false;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+};
+
+// Makes every missing folder of the relative path below the folder. An element that exists as
+// a link gives kLinkBeneath; ".." elements give invalid_argument.
+std::error_code MakeFoldersBeneath(const std::filesystem::path& folder, const std::filesystem::path& relative);
+
+// Writes the bytes as a new plain file that replaces whatever had the file's name below the
+// folder (a link there is replaced, never followed), through the given temporary name or a
+// random one.
+std::error_code WriteFileBeneath(const std::filesystem::path& folder, const std::filesystem::path& relative,
+                                 std::string_view bytes, const std::string& temporaryName = {});
+
+// As WriteFileBeneath, with the contents and permission bits of a regular source file.
+std::error_code CopyFileBeneath(const std::filesystem::path& source, const std::filesystem::path& folder,
+                                const std::filesystem::path& relative, const std::string& temporaryName = {});
+
+// Writes the bytes as a new file of that path; file_exists when anything has that name, and
+// nothing is left behind on failure.
 std::error_code CreateFileExclusively(const std::filesystem::path& path, std::string_view bytes);
-// The same with the bytes of a regular source file of at most 64 MiB.
+// The same with the bytes of a regular source file.
 std::error_code CopyFileExclusively(const std::filesystem::path& source, const std::filesystem::path& target);
 // Renames a file or folder; file_exists when the new name is taken, unless it is the same file
 // under another letter case.

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <system_error>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/ascii_case.hpp"
 #include "platform/known_folders.hpp"
+#include "platform/new_files.hpp"
 #include "platform/platform_log.hpp"
 
 namespace platform {
@@ -36,16 +36,9 @@ int WriteEntry(const std::filesystem::path& path, const std::string& text)
     std::error_code created;
     std::filesystem::create_directories(path.parent_path(), created);
     if (created) return created.value();
-    const std::string temporary = path.string() + ".tmp";
-    const int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (file < 0) return errno;
-    const bool written = write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(file) == 0;
-    const int writeError = errno;
-    close(file);
-    if (written && rename(temporary.c_str(), path.c_str()) == 0) return 0;
-    const int error = written ? errno : writeError;
-    unlink(temporary.c_str());
-    return error != 0 ? error : EIO;
+    const std::string name = path.filename().string();
+    const std::error_code error = WriteFileBeneath(path.parent_path(), name, text, name + ".tmp");
+    return error.value();
 }
 
 int RemoveEntry(const std::filesystem::path& path)

@@ -160,6 +160,40 @@ TEST_F(AddonInstallTest, FilesMoveOnlyAfterTheManagerUnloadedTheAddon) {
     EXPECT_TRUE(addons.installing.empty());
 }
 
+// Links planted in the add-on's folder at every name the install writes: part, temporary and
+// final names, and a sub-folder.
+TEST_F(AddonInstallTest, LinksInTheAddonFolderAreReplacedOrRefusedNeverFollowed) {
+    const fs::path outside = data.path() / "outside";
+    const char* const planted[] = {"demo.so.part", "demo.so",      "bin/model.bin.part", "bin/model.bin",
+                                   "addon.ini",    "addon.ini.tmp", "art/icon.png",       "art/icon.png.tmp"};
+    for (const char* name : planted) {
+        const std::string victim = fs::path(name).filename().string();
+        testing_support::WriteFile(outside / victim, "precious");
+        fs::create_directories((Folder("demo") / name).parent_path());
+        fs::create_symlink(outside / victim, Folder("demo") / name);
+    }
+    const Addons::Official official = Release("demo-v1.1.0-beta.1", "1.1.0-beta.1");
+    Install(official, "demo");
+    for (const auto& entry : fs::directory_iterator(outside))
+        EXPECT_EQ(testing_support::ReadAll(entry.path()), "precious") << entry.path();
+    std::set<std::string> installed;
+    for (const auto& entry : fs::recursive_directory_iterator(Folder("demo"))) {
+        if (entry.is_directory()) continue;
+        EXPECT_EQ(fs::symlink_status(entry.path()).type(), fs::file_type::regular) << entry.path();
+        installed.insert(fs::relative(entry.path(), Folder("demo")).string());
+    }
+    EXPECT_EQ(installed, (std::set<std::string>{"addon.ini", "art/icon.png", "bin/model.bin", "demo.so"}));
+
+    // A sub-folder that is a link out stops the install before anything is written through it.
+    fs::remove_all(Folder("demo") / "bin");
+    fs::create_directory_symlink(outside, Folder("demo") / "bin");
+    const size_t outsideFiles = std::distance(fs::directory_iterator(outside), {});
+    EXPECT_THROW(Install(official, "demo"), fs::filesystem_error);
+    EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(outside), {})), outsideFiles);
+    EXPECT_EQ(testing_support::ReadAll(outside / "model.bin"), "precious");
+    EXPECT_FALSE(fs::exists(Folder("demo") / "demo.so.part"));
+}
+
 TEST_F(AddonInstallTest, InstallMarksAreKeptOncePerFolder) {
     Start();
     addons.BeginInstall("demo");

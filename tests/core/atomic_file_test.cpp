@@ -32,6 +32,21 @@ TEST(AtomicFileTest, FailureKeepsTheTargetAndLeavesNoTemporaryFile) {
     EXPECT_FALSE(WriteFileAtomically(folder.path() / "plain" / "child", "text"));
 }
 
+TEST(AtomicFileTest, LinksAtTheTargetOrTemporaryNameAreReplacedNotFollowed) {
+    TempFolder folder;
+    const std::filesystem::path victim = folder.path() / "victim", target = folder.path() / "Corvanta.ini";
+    std::ofstream(victim) << "precious";
+    for (const char* planted : {"Corvanta.ini.tmp", "Corvanta.ini"}) {
+        std::filesystem::remove(folder.path() / planted);
+        std::filesystem::create_symlink(victim, folder.path() / planted);
+        ASSERT_TRUE(WriteFileAtomically(target, "[GENERAL]\n")) << planted;
+        EXPECT_EQ(ReadFileText(victim), "precious") << planted;
+        EXPECT_EQ(std::filesystem::symlink_status(target).type(), std::filesystem::file_type::regular);
+        EXPECT_EQ(ReadFileText(target), "[GENERAL]\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder.path() / "Corvanta.ini.tmp")));
+}
+
 TEST(AtomicFileTest, TellsMissingFromUnreadableFiles) {
     TempFolder folder;
     std::string text = "untouched";

@@ -266,6 +266,21 @@ TEST_F(HttpClientTest, FailedDownloadLeavesTheEarlierFileUntouched)
     EXPECT_EQ(ReadAll(file), "abc");
 }
 
+TEST_F(HttpClientTest, DownloadsNeverWriteThroughALink)
+{
+    const fs::path victim = folder_ / "victim";
+    std::ofstream(victim, std::ios::binary) << "precious";
+    for (const char* planted : {"linked.bin.part", "linked.bin"}) {
+        fs::remove(folder_ / planted);
+        fs::create_symlink(victim, folder_ / planted);
+        EXPECT_EQ(Download(server_.Url("/abc"), folder_ / "linked.bin", "", 100, kNoCancel, {}).size(), 64u);
+        EXPECT_EQ(ReadAll(victim), "precious") << planted;
+        EXPECT_EQ(fs::symlink_status(folder_ / "linked.bin").type(), fs::file_type::regular) << planted;
+        EXPECT_EQ(ReadAll(folder_ / "linked.bin"), "abc");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder_ / "linked.bin.part")));
+    }
+}
+
 TEST_F(HttpClientTest, UnwritableTargetFailsWithItsPath)
 {
     fs::path file = folder_ / "no-such-folder" / "x.bin";

@@ -47,6 +47,38 @@ TEST(NewFiles, CreatedOnlyWhereNothingStands)
     EXPECT_EQ(EntryCount(folder.path()), 3u);
 }
 
+// Links planted below the folder, at the temporary name, the final name and a sub-folder.
+TEST(NewFiles, WritesBelowAFolderNeverFollowALink)
+{
+    TempFolder folder;
+    const std::filesystem::path root = folder.path() / "root", outside = folder.path() / "outside";
+    std::filesystem::create_directories(root / "sub");
+    std::filesystem::create_directories(outside);
+    WriteFile(outside / "victim", "precious");
+    std::filesystem::create_symlink(outside / "victim", root / "sub" / "file.txt.tmp");
+    std::filesystem::create_symlink(outside / "victim", root / "sub" / "file.txt");
+    std::filesystem::create_symlink(outside, root / "linked");
+
+    EXPECT_FALSE(platform::WriteFileBeneath(root, "sub/file.txt", "ours", "file.txt.tmp"));
+    EXPECT_EQ(std::filesystem::symlink_status(root / "sub" / "file.txt").type(), std::filesystem::file_type::regular);
+    EXPECT_EQ(ReadFileText(root / "sub" / "file.txt"), "ours");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root / "sub" / "file.txt.tmp")));
+    EXPECT_EQ(platform::WriteFileBeneath(root, "linked/victim", "ours"), platform::kLinkBeneath);
+    EXPECT_EQ(platform::MakeFoldersBeneath(root, "linked/deeper"), platform::kLinkBeneath);
+    EXPECT_EQ(platform::WriteFileBeneath(root, "sub/../../outside/victim", "ours"), std::errc::invalid_argument);
+    EXPECT_EQ(ReadFileText(outside / "victim"), "precious");
+    EXPECT_EQ(EntryCount(outside), 1u);
+
+    // A file not moved into place goes away with its record.
+    {
+        platform::NewFile file;
+        ASSERT_FALSE(file.Create(root, "sub/file.txt", "file.txt.part"));
+        EXPECT_FALSE(file.Write("half"));
+        EXPECT_TRUE(std::filesystem::exists(root / "sub" / "file.txt.part"));
+    }
+    EXPECT_EQ(EntryCount(root / "sub"), 1u);
+}
+
 TEST(NewFiles, RenamesNeverReplace)
 {
     TempFolder folder;

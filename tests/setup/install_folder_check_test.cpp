@@ -21,6 +21,12 @@ TEST(InstallFolderCheck, NamesWhatIsWrongWithTheFolder)
     testing_support::WriteFile(root / "game" / "RobloxPlayerBeta.exe", "");
     std::filesystem::create_directories(root / "locked");
     chmod((root / "locked").c_str(), 0555);
+    for (const auto& [name, mode] : {std::pair{"group", 02775}, std::pair{"anybody", 0777}}) {
+        std::filesystem::create_directories(root / name);
+        chmod((root / name).c_str(), mode);
+    }
+    const std::string shared = " can be changed by other users, so Setup does not install Corvanta there. "
+                               "Pick another folder.";
     const bool rootWritesAnyway = access((root / "locked").c_str(), W_OK) == 0;
 
     const std::pair<std::filesystem::path, std::string> cases[] = {
@@ -33,9 +39,12 @@ TEST(InstallFolderCheck, NamesWhatIsWrongWithTheFolder)
         {root / "not" / "there" / "yet", ""},
         {root, ""},
         {root / "locked" / "Corvanta", rootWritesAnyway ? "" : kNotWritable},
+        {root / "group", (root / "group").string() + shared},
+        {root / "anybody", (root / "anybody").string() + shared},
+        {root / "anybody" / "Corvanta", ""},  // made by Setup, for the user alone
     };
     for (const auto& [path, message] : cases) EXPECT_EQ(setup::CheckInstallFolder(path), message) << path;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 2) << "the probe file stays behind";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 4) << "the probe file stays behind";
     chmod((root / "locked").c_str(), 0755);
 }
 

@@ -249,35 +249,54 @@ TEST_F(SetupProgramTest, AFolderThatIsNoInstallationLosesNothing)
     EXPECT_FALSE(fs::exists(MenuIcon()));
 }
 
-TEST_F(SetupProgramTest, AFolderOthersMayChangeIsMadeTheUsersAloneOrRefused)
+// Links that others planted while the folder was theirs to change point out of it at every name
+// Setup writes there: temporary, list and final names.
+TEST_F(SetupProgramTest, AFolderOthersMayChangeIsRefusedAndItsLinksAreNeverFollowed)
 {
-    const fs::path shared = Home() / "shared";
-    fs::create_directories(shared);
-    chmod(shared.c_str(), 0777);
-    ASSERT_EQ(Run({"--silent", "--components", "host", "--portable", "--dir", shared.string()}).exitCode, 0) << Log();
-    EXPECT_EQ(fs::status(shared).permissions(), fs::perms(0755));
-    EXPECT_NE(Log().find("Made " + shared.string() + " changeable only by this user."), std::string::npos) << Log();
+    const fs::path folder = Home() / "shared";
+    const char* const planted[] = {"Corvanta.setup-new", "Corvanta-Setup.setup-new", "LICENSE.setup-new",
+                                   "Corvanta",           "Corvanta-Setup",           "Halvorind-Setup.files",
+                                   "Halvorind-Setup.files.tmp"};
+    for (const char* name : planted) {
+        WriteFile(Home() / "outside" / name, "precious");
+        fs::create_directories(folder);
+        fs::create_symlink(Home() / "outside" / name, folder / name);
+    }
+    const std::vector<std::string> install = {"--silent", "--components", "host", "--dir", folder.string()};
+    for (const mode_t mode : {mode_t{0777}, mode_t{02775}}) {
+        chmod(folder.c_str(), mode);
+        EXPECT_EQ(Run(install).exitCode, 1);
+        EXPECT_NE(Log().find("Error: " + folder.string() +
+                             " can be changed by other users, so Setup does not install Corvanta there. Pick another "
+                             "folder.\r\n"),
+                  std::string::npos)
+            << Log();
+        struct stat facts {};
+        ASSERT_EQ(stat(folder.c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_mode & 07777, mode) << "Setup changed the folder's permissions";
+    }
 
-    // New folders: read and entered by all, changed by the user alone.
+    // Once the user made the folder theirs alone, the install replaces the links by its files.
+    chmod(folder.c_str(), 0755);
+    ASSERT_EQ(Run(install).exitCode, 0) << Log();
+    for (const char* name : planted) EXPECT_EQ(ReadAll(Home() / "outside" / name), "precious") << name;
+    std::set<std::string> installed;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        EXPECT_EQ(fs::symlink_status(entry.path()).type(), fs::file_type::regular) << entry.path();
+        installed.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(installed, (std::set<std::string>{"CREDITS.txt", "Corvanta", "Corvanta-Setup", "Halvorind-Setup.files",
+                                                "LICENSE"}));
+    EXPECT_EQ(Run({"--version"}, (folder / "Corvanta").string()).log, "0.7.1-beta.6\n");
+}
+
+TEST_F(SetupProgramTest, NewFoldersAreReadByAllAndChangedByTheUserAlone)
+{
     const fs::path fresh = Home() / "new" / "deeper" / "Corvanta";
     umask(022);
     ASSERT_EQ(Run({"--silent", "--components", "host", "--portable", "--dir", fresh.string()}).exitCode, 0) << Log();
     for (const fs::path& folder : {Home() / "new", Home() / "new" / "deeper", fresh})
         EXPECT_EQ(fs::status(folder).permissions(), fs::perms(0755)) << folder;
-
-    // Someone else's folder that anybody may change is no place for a program.
-    if (geteuid() != 0) return;
-    const fs::path theirs = Home() / "theirs";
-    fs::create_directories(theirs);
-    ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
-    chmod(theirs.c_str(), 0777);
-    EXPECT_EQ(Run({"--silent", "--components", "host", "--portable", "--dir", theirs.string()}).exitCode, 1);
-    EXPECT_NE(Log().find("Error: " + theirs.string() +
-                         " can be changed by other users, so Setup does not install Corvanta there. Pick another "
-                         "folder."),
-              std::string::npos)
-        << Log();
-    EXPECT_TRUE(fs::is_empty(theirs));
 }
 
 TEST_F(SetupProgramTest, RefusesFoldersAndComponentsItCannotUse)
