@@ -25,7 +25,11 @@ LauncherState::LauncherState()
       presence(&ThePresenceState()),
       open(platform::OpenWithShell),
       trash(platform::MoveToRecycleBin),
-      browse(platform::BrowseForExecutable)
+      browse([](std::function<void(const std::string&)> answer) {
+          std::string unavailable = platform::FileDialogUnavailable();
+          if (unavailable.empty()) platform::BrowseForExecutable(std::move(answer));
+          return unavailable;
+      })
 {
 }
 

@@ -80,6 +80,7 @@ struct LauncherState {
     // Shortcuts.
     int32_t capturing_shortcut = -1;
     std::string shortcut_error;
+    int32_t shortcut_error_row = -1;
 
     // The status block's check of the window chosen by hand.
     bool chosen_window_exists = true;
@@ -116,7 +117,10 @@ struct LauncherState {
     PresenceState* presence;
     std::function<void(const std::string& pathOrAddress)> open;
     std::function<bool(const std::string& path)> trash;
-    std::function<void(std::function<void(const std::string& path)> answer)> browse;
+    // Opens the file dialog, or returns why it cannot open.
+    std::function<std::string(std::function<void(const std::string& path)> answer)> browse;
+    // Why the last "Choose a file" opened no dialog, shown beside it.
+    std::string browse_error;
 };
 
 LauncherState& TheLauncherState();

@@ -16,8 +16,9 @@ const std::vector<std::string> kExecutableDialog = {
     "zenity",
     "--file-selection",
     "--title=Choose the game's program",
-    "--file-filter=Programs | *.exe",
-    "--file-filter=All files | *",
+    // Linux programs carry no ending; Windows games run through Wine or Proton end in .exe.
+    "--file-filter=Programs | *",
+    "--file-filter=Windows programs | *.exe *.EXE",
 };
 
 // Without a "--" to end its options, xdg-open would read a name that starts with "-" as one.
@@ -54,6 +55,11 @@ void OpenWithShell(const std::string& pathOrAddress)
 bool MoveToRecycleBin(const std::string& path)
 {
     return !path.empty() && RunProgram({"gio", "trash", "--", path}) == 0;
+}
+
+std::string FileDialogUnavailable()
+{
+    return IsProgramInstalled("zenity") ? "" : "Choosing a file needs zenity, which is not installed.";
 }
 
 void BrowseForExecutable(std::function<void(const std::string&)> callback)

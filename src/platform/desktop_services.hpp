@@ -21,6 +21,9 @@ bool MoveToRecycleBin(const std::string& path);
 // then calls the callback with the chosen path, or with "" when cancelled or when no dialog
 // program is installed.
 void BrowseForExecutable(std::function<void(const std::string&)> callback);
+// Why the file and folder dialogs cannot open here, as a sentence for the user; empty when they
+// can.
+std::string FileDialogUnavailable();
 // The same for a folder, opened at the start folder when it is given.
 void BrowseForFolder(const std::string& start, std::function<void(const std::string&)> callback);
 // The program file's icon. Programs here carry none inside (the desktop keeps icons apart), so
