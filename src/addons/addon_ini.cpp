@@ -2,6 +2,7 @@
 
 #include "core/data_folder.hpp"
 #include "core/number_text.hpp"
+#include "core/text_helpers.hpp"
 
 namespace {
 
@@ -50,13 +51,6 @@ bool IsPlainRelativePath(std::string_view path) {
         if (slash == std::string_view::npos) return true;
         start = slash + 1;
     }
-}
-
-std::string CutUtf8(std::string_view text, size_t limit) {
-    if (text.size() <= limit) return std::string(text);
-    size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return std::string(text.substr(0, cut));
 }
 
 std::string ReadAddonKey(const IniDocument& document, std::string_view key, size_t limit) {

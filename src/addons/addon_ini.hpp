@@ -40,8 +40,6 @@ std::filesystem::path AddonsFolder();
 bool IsValidAddonId(std::string_view id);
 // 1 to 200 bytes, no "\" or ":", and split at "/" no empty, "." or ".." part.
 bool IsPlainRelativePath(std::string_view path);
-// At most limit bytes, cut back to the start of a UTF-8 character that the cut would split.
-std::string CutUtf8(std::string_view text, size_t limit);
 // The key of section Addon cut to limit bytes; empty when missing.
 std::string ReadAddonKey(const IniDocument& document, std::string_view key, size_t limit);
 // Fills the description as far as the text allows; the result is the sentence that makes the

@@ -8,6 +8,7 @@
 #include "addons/addons.hpp"
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
+#include "core/text_helpers.hpp"
 #include "core/version.hpp"
 #include "effects/effect.hpp"
 #include "effects/runtime.hpp"

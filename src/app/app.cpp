@@ -198,7 +198,7 @@ void App::RequestQuit()
 
 void App::OnSessionEnd()
 {
-    Log(LogInfo, "Windows is shutting down or signing out. Saving presets.");
+    Log(LogInfo, "The session is ending. Saving presets.");
     WaitForScreenshots();
     if (runtime.preset_changed) {
         if (settings.AutoSavePresets)

@@ -58,6 +58,12 @@ std::string GameFolderName(std::string displayName)
     return SanitizeName(std::move(displayName));
 }
 
+std::string ReservedDeviceNameMessage(std::string_view name)
+{
+    // Presets are shared with players on Windows, where a file of such a name cannot exist.
+    return std::string(NameBeforeExtension(name)) + " is kept for devices on Windows, where presets can go too.";
+}
+
 std::string CheckPresetName(std::string_view name)
 {
     if (!name.empty() && name.front() == '.') return "Names cannot start with a dot.";
@@ -68,6 +74,6 @@ std::string CheckPresetName(std::string_view name)
             return "Names cannot contain \\ / : * ? \" < > | or control characters.";
     }
     if (name.back() == '.' || name.back() == ' ') return "Names cannot end in a dot or a space.";
-    if (IsReservedDeviceName(name)) return "Windows keeps that name for a device. Pick another one.";
+    if (IsReservedDeviceName(name)) return ReservedDeviceNameMessage(name);
     return "";
 }

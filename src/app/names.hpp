@@ -8,6 +8,8 @@
 
 // The part before the first '.', without trailing spaces.
 std::string_view NameBeforeExtension(std::string_view name);
+// Why a reserved device name (IsReservedDeviceName) cannot name a preset or a game.
+std::string ReservedDeviceNameMessage(std::string_view name);
 // Control bytes and \ / : * ? " < > | = ; [ ] (never bytes of 0x80 and above).
 bool IsForbiddenNameChar(unsigned char byte);
 // CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9 and COM/LPT with a superscript 1-3, in any

@@ -52,7 +52,7 @@ bool OnHead(Attempt& attempt, const platform::HttpResponseHead& head)
     if (IsRedirect(head.status) && !head.redirectUrl.empty())
         return false;
     if (head.status == 407)
-        ThrowDownloadError(attempt.address, "the proxy server asks for a sign-in that Windows cannot provide");
+        ThrowDownloadError(attempt.address, "the proxy server asks for a sign-in that Corvanta cannot provide");
     if (head.status != 200)
         ThrowDownloadError(attempt.address, "the server answered " + std::to_string(head.status));
     if (head.hasLength && head.contentLength > attempt.limit)

@@ -76,3 +76,15 @@ std::string TextToUtf8(std::string_view bytes) {
     if (IsWellFormedUtf8(bytes)) return std::string(bytes);
     return ReplaceInvalidUtf8(bytes);
 }
+
+std::string CutUtf8(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut));
+}
+
+std::string CutUtf8KeepingEnding(std::string_view text, std::string_view ending, size_t limit) {
+    if (ending.size() > limit) return CutUtf8(ending, limit);
+    return CutUtf8(text, limit - ending.size()) + std::string(ending);
+}

@@ -122,6 +122,16 @@ void UpdateBackdrops(VkCommandBuffer commands, const GpuImage& picture, float sd
     if (wish.screenshot) UpdateScreenshotCopy(commands, picture, sdrWhite);
 }
 
+void MarkBackdropNotReady(int kind)
+{
+    gTargets[kind].ready = false;
+}
+
+bool BackdropReady(int kind)
+{
+    return gTargets[kind].ready;
+}
+
 ImTextureID BackdropTexture(int kind, ImVec2* size)
 {
     if (kind == LivePreview && gFrame.gameInFront) {

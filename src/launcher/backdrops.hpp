@@ -48,6 +48,9 @@ void UpdateBackdrops(VkCommandBuffer commands, const GpuImage& picture, float sd
 
 // Whether a target's picture may be shown in the context for the App's frame.
 bool BackdropShowable(const BackdropTarget& target, int kind, const BackdropFrame& frame, ImGuiContext* context);
+// The target's picture is out of date: it is not shown until it is made again.
+void MarkBackdropNotReady(int kind);
+bool BackdropReady(int kind);
 // 0 when not available; the size in pixels is written when asked for.
 ImTextureID BackdropTexture(int kind, ImVec2* size);
 // The launcher's preview size for a picture width: reduced by at least 2 and to about 1280.

@@ -239,6 +239,7 @@ void DescribeSettings(App& app, Model& model)
     }
     model.capturing_shortcut = state.capturing_shortcut;
     model.shortcut_error = state.shortcut_error;
+    model.shortcut_error_row = state.shortcut_error_row;
 }
 
 void DescribePicker(App& app, Model& model)
@@ -248,6 +249,7 @@ void DescribePicker(App& app, Model& model)
     WindowPicker& picker = model.picker.emplace();
     picker.adding = state.picker_adding;
     picker.show_found = state.picker_adding && !state.drawing_in_game;
+    picker.browse_error = state.browse_error;
     if (picker.show_found)
         for (const FoundGame& game : state.found_games) picker.found.push_back({game.Name, game.Source, game.Picture});
     for (const platform::Window& window : app.OpenWindows()) {

@@ -122,6 +122,13 @@ EffectSetting DescribeUniform(const App& app, const fx::Effect& effect, const fx
     return row;
 }
 
+// Loading, or the first load has not ended: until the game's first frame is rendered (it may
+// not be in front) no effect is loaded, and an empty list would read as an empty preset.
+bool RuntimeNotReady(const App& app)
+{
+    return app.runtime.IsLoading() || !app.runtime.all_loaded;
+}
+
 }  // namespace
 
 std::string EffectPack(const std::filesystem::path& effectFile)
@@ -153,7 +160,7 @@ EffectList DescribeEffects(App& app)
     state.problems.clear();
     list.revision = state.tiles_revision;
     list.effects_on = app.effectsOn;
-    list.loading = app.runtime.IsLoading();
+    list.loading = RuntimeNotReady(app);
     list.compiled = app.runtime.progress_done;
     list.total = app.runtime.progress_total;
     return list;
@@ -185,7 +192,7 @@ const EffectSettingsList* DescribeEffectSettings(App& app, size_t tile)
 std::vector<std::string> MissingEffectsOfPreset(App& app)
 {
     LauncherState& state = TheLauncherState();
-    const bool notReady = app.runtime.IsLoading() || !app.runtime.all_loaded;
+    const bool notReady = RuntimeNotReady(app);
     const MissingKey key{app.runtime.preset_changed, notReady, app.runtime.effects.size(), app.runtime.preset_path};
     if (state.missing_key == key) return state.missing_list;
     state.missing_key = key;

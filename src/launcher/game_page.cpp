@@ -1,4 +1,6 @@
 #include "launcher/launcher_sheets.hpp"
+
+#include "core/text_helpers.hpp"
 #include "launcher/launcher_views.hpp"
 #include "launcher/tray/tray.hpp"
 #include "launcher/view_text.hpp"
@@ -123,13 +125,15 @@ void EndNamingOnClickOutside()
 
 }  // namespace
 
-void StartPresetNaming(int mode, const GameEntry& game, const std::string& preset, const std::string& text)
+void StartPresetNaming(int mode, const GameEntry& game, const std::string& preset, const std::string& name,
+                       const std::string& ending)
 {
     ViewState& views = Views();
     views.namingMode = mode;
     views.namingGame = game.executable;
     views.namingPreset = preset;
-    std::snprintf(views.nameText, sizeof views.nameText, "%s", text.c_str());
+    std::snprintf(views.nameText, sizeof views.nameText, "%s",
+                  CutUtf8KeepingEnding(name, ending, sizeof views.nameText - 1).c_str());
     views.nameFocus = true;
     views.nameErrorShown = false;
 }
@@ -184,7 +188,7 @@ void DrawPresetMenu(const Model& model, Host& host, size_t game, const PresetRow
     } else {
         const bool changeable = !preset.current;
         if (ui::MenuRow("Duplicate", true, ui::Palette.Text, false)) {
-            StartPresetNaming(2, row, preset.path, preset.name + " copy");
+            StartPresetNaming(2, row, preset.path, preset.name, " copy");
             ImGui::CloseCurrentPopup();
         }
         if (ui::MenuRow("Rename", changeable, ui::Palette.Text, false)) {
@@ -300,7 +304,8 @@ void DrawGameRow(RowLayout& layout, const Model& model, Host& host, size_t game)
             const float x = cell.Max.x - 5.6f * S() - remove - 6.4f * S() - rename;
             if (ui::Button("Rename", ImVec2(x, y), 36 * S(), ui::Quiet)) {
                 views.nameEditGame = row.executable;
-                std::snprintf(views.gameNameText, sizeof views.gameNameText, "%s", row.name.c_str());
+                std::snprintf(views.gameNameText, sizeof views.gameNameText, "%s",
+                              CutUtf8(row.name, sizeof views.gameNameText - 1).c_str());
                 views.gameNameFocus = true;
                 views.gameNameErrorShown = false;
             }

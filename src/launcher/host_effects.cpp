@@ -3,6 +3,7 @@
 
 #include "app/app.hpp"
 #include "launcher/app_host.hpp"
+#include "launcher/backdrops.hpp"
 #include "launcher/describe.hpp"
 #include "launcher/launcher_state.hpp"
 
@@ -119,6 +120,8 @@ void AppHost::SetComparing(bool held)
 
 void AppHost::TakeScreenshot(bool copy)
 {
+    // The screenshot sheet shows the new shot's copy once it is made, never the last one.
+    MarkBackdropNotReady(ScreenshotCopy);
     const Settings& settings = app_->settings;
     app_->RequestScreenshot(KindFromSettings(settings.ScreenshotOriginal, settings.ScreenshotEffects,
                                              settings.ScreenshotTwoFiles, copy),

@@ -31,7 +31,7 @@ namespace {
 struct BrowseSlot {
     std::atomic<bool> busy{false};
     std::mutex lock;
-    std::optional<std::optional<std::string>> answer;
+    std::optional<platform::DialogAnswer> answer;
 };
 
 BrowseSlot& Browse()
@@ -75,8 +75,7 @@ std::string CheckGameName(const App& app, size_t game, const std::string& name)
         if (IsForbiddenNameChar(byte)) return "A name can't contain \\ / : * ? \" < > | = ; [ or ].";
     }
     if (name.back() == '.' || name.back() == ' ') return "A name can't end with a dot or a space.";
-    if (IsReservedDeviceName(name))
-        return std::string(NameBeforeExtension(name)) + " is kept for devices on Windows, where presets can go too.";
+    if (IsReservedDeviceName(name)) return ReservedDeviceNameMessage(name);
     for (size_t i = 0; i < app.games.size(); ++i)
         if (i != game && EqualsIgnoringAsciiCase(GameFolderName(app.games[i].Name), name))
             return "Another game has this name.";
@@ -104,6 +103,7 @@ void AppHost::StartPicking(bool adding)
     LauncherState& state = TheLauncherState();
     state.picker_adding = adding;
     state.picker_open = true;
+    state.browse_error.clear();
     state.window_paths.clear();
     state.found_games = adding ? DiscoverInstalledGames(app.folders.discovery) : std::vector<FoundGame>();
     std::erase_if(state.found_games, [&](const FoundGame& found) {
@@ -178,10 +178,10 @@ void AppHost::BrowseForGame()
 {
     BrowseSlot& slot = Browse();
     if (slot.busy.exchange(true)) return;
-    TheLauncherState().browse([&slot](const std::string& path) {
+    TheLauncherState().browse([&slot](const platform::DialogAnswer& answer) {
         {
             std::lock_guard<std::mutex> hold(slot.lock);
-            slot.answer = path.empty() ? std::optional<std::string>() : std::optional<std::string>(path);
+            slot.answer = answer;
         }
         glfwPostEmptyEvent();
     });
@@ -190,15 +190,16 @@ void AppHost::BrowseForGame()
 void CollectBrowsedGame(App& app)
 {
     BrowseSlot& slot = Browse();
-    std::optional<std::optional<std::string>> answer;
+    std::optional<platform::DialogAnswer> answer;
     {
         std::lock_guard<std::mutex> hold(slot.lock);
         answer.swap(slot.answer);
     }
     if (!answer) return;
     slot.busy = false;
-    if (!*answer || (*answer)->empty()) return;
-    const std::string& path = **answer;
+    TheLauncherState().browse_error = answer->problem;
+    if (answer->path.empty()) return;
+    const std::string& path = answer->path;
     const std::string name = AddGameByExecutable(app.games, path);
     if (EndsInExe(path)) StoreGamePicture(app, name, path);
     TheLauncherState().picker_open = false;

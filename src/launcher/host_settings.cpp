@@ -19,6 +19,7 @@
 #include "launcher/launcher_state.hpp"
 #include "platform/start_with_system.hpp"
 #include "ui/imgui_keys.hpp"
+#include "ui/window_input.hpp"
 
 namespace launcher {
 
@@ -69,6 +70,7 @@ bool StoreShortcuts(App& app, const std::array<Shortcut, 8>& table)
 {
     LauncherState& state = TheLauncherState();
     state.shortcut_error.clear();
+    state.shortcut_error_row = -1;
     return app.ValidateShortcuts(table, state.shortcut_error);
 }
 
@@ -90,7 +92,9 @@ std::optional<std::string> GameSettingsKey(const App& app, std::optional<size_t>
     return std::nullopt;
 }
 
-int HeldModifiers(GLFWwindow* window)
+// The modifiers held when the key went down, not now: a quick Ctrl+F11 lets go of Ctrl before
+// the frame that sees F11.
+int ModifiersOfPress(GLFWwindow* window, int key)
 {
     if (window == nullptr) {
         // Without a window of its own (the headless interface), ImGui's modifier state.
@@ -98,15 +102,9 @@ int HeldModifiers(GLFWwindow* window)
         return (io.KeyCtrl ? ModifierCtrl : 0) | (io.KeyAlt ? ModifierAlt : 0) | (io.KeyShift ? ModifierShift : 0) |
                (io.KeySuper ? ModifierWin : 0);
     }
-    const auto held = [window](int left, int right) {
-        return glfwGetKey(window, left) == GLFW_PRESS || glfwGetKey(window, right) == GLFW_PRESS;
-    };
-    int modifiers = 0;
-    if (held(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL)) modifiers |= ModifierCtrl;
-    if (held(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT)) modifiers |= ModifierAlt;
-    if (held(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT)) modifiers |= ModifierShift;
-    if (held(GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER)) modifiers |= ModifierWin;
-    return modifiers;
+    const int held = ui::ModifiersAtPress(window, key);
+    return ((held & GLFW_MOD_CONTROL) ? ModifierCtrl : 0) | ((held & GLFW_MOD_ALT) ? ModifierAlt : 0) |
+           ((held & GLFW_MOD_SHIFT) ? ModifierShift : 0) | ((held & GLFW_MOD_SUPER) ? ModifierWin : 0);
 }
 
 }  // namespace
@@ -279,6 +277,7 @@ void AppHost::CaptureShortcut(int row)
     LauncherState& state = TheLauncherState();
     state.capturing_shortcut = row;
     state.shortcut_error.clear();
+    state.shortcut_error_row = -1;
     app_->SetHotkeysSuspended(true);
 }
 
@@ -308,9 +307,10 @@ void TakeCapturedKey(App& app, int key, int modifiers)
     table[static_cast<size_t>(row)] = Shortcut{modifiers, key};
     EndCapture(app);
     state.shortcut_error.clear();
+    state.shortcut_error_row = -1;
     // Escape alone only cancels.
     if (key == shortcut_key::Escape && modifiers == 0) return;
-    StoreShortcuts(app, table);
+    if (!StoreShortcuts(app, table)) state.shortcut_error_row = row;
 }
 
 void CaptureShortcutKey(App& app, GLFWwindow* window)
@@ -319,7 +319,7 @@ void CaptureShortcutKey(App& app, GLFWwindow* window)
     for (int key = shortcut_key::Tab; key <= LastNamedKey; ++key) {
         const int index = ui::KeyIndex(key);
         if (index < 0 || !IsShortcutKey(key) || !ImGui::IsKeyPressed(index, false)) continue;
-        TakeCapturedKey(app, key, HeldModifiers(window));
+        TakeCapturedKey(app, key, ModifiersOfPress(window, key));
         return;
     }
 }

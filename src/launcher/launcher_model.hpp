@@ -187,6 +187,7 @@ struct WindowPicker {
     std::vector<PickRow> windows;
     std::vector<PickRow> found;
     bool show_found = false;
+    std::string browse_error;  // why "Choose a file" opened no dialog
 };
 
 struct Model {
@@ -232,6 +233,9 @@ struct Model {
     std::vector<ShortcutRow> shortcuts;
     int capturing_shortcut = -1;
     std::string shortcut_error;
+    // The row whose captured keys were refused: the error is shown under it, where the user
+    // looks; -1 shows it after the rows.
+    int shortcut_error_row = -1;
     std::optional<DiscordRow> discord;
     std::optional<std::vector<AddonEntry>> addons;
     std::string addons_notice;
@@ -239,5 +243,14 @@ struct Model {
     std::vector<PickRow> discovered_games;
     std::string rename_error;
 };
+
+// The shortcut row after which the shortcut error is shown: its own row, the number of rows
+// for after them all, or past that when there is no error.
+inline size_t ShortcutErrorPlace(const Model& model)
+{
+    if (model.shortcut_error.empty()) return model.shortcuts.size() + 1;
+    const size_t row = static_cast<size_t>(model.shortcut_error_row);
+    return model.shortcut_error_row >= 0 && row < model.shortcuts.size() ? row : model.shortcuts.size();
+}
 
 }  // namespace launcher

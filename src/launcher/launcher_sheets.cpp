@@ -66,6 +66,7 @@ void KeepCopies(const Model& model)
         copy.windows = model.picker->windows;
         copy.found = model.picker->found;
         copy.offersFile = model.picker->show_found;
+        copy.browseError = model.picker->browse_error;
         views.pickerLists = std::move(copy);
     }
     if (!model.discovered_games.empty()) views.discoveredGames = model.discovered_games;
@@ -563,7 +564,7 @@ int DrawSheetHeader(const Model& model, Host& host, ImVec2 position, ImVec2 size
     case FirstRunSheet: {
         clicked = DrawSheetTitle(
             position, size, "Pick your games",
-            "Corvanta found these on this PC, and turns on when one you pick starts. The + adds any other game "
+            "Corvanta found these on this computer, and turns on when one you pick starts. The + adds any other game "
             "later.",
             {{"Skip", ui::Quiet, true}, {"Add", ui::Primary, !views.chosenDiscoveredGames.empty()}}, height);
         if (clicked == 0) host.AddDiscoveredGames({});
@@ -581,7 +582,7 @@ int DrawSheetHeader(const Model& model, Host& host, ImVec2 position, ImVec2 size
             if (clicked == 1) host.ResetShortcuts();
         } else {
             clicked = DrawSheetTitle(position, size, "Delete " + PresetNameOf(model, views.confirmPreset) + "?",
-                                     "It moves to the Recycle Bin.",
+                                     "It moves to the trash.",
                                      {{"Cancel", ui::Quiet, true}, {"Delete", ui::Primary, true}}, height);
             if (clicked == 1) host.DeletePreset(views.confirmPreset);
         }
@@ -637,6 +638,7 @@ float DrawWindowPicker(Host& host, ImVec2 position, float width)
                             control.Hovered ? ui::Palette.Text : ui::Palette.MutedText, 19.2f, true, true);
             ui::ApplyPress(control, 0.96f);
             if (control.Clicked) host.BrowseForGame();
+            if (!lists.browseError.empty()) DrawNoteRow(layout, lists.browseError, ui::Palette.Danger);
         }
     }
     return layout.Height();

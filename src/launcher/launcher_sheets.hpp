@@ -19,7 +19,9 @@ float DrawPresetList(const Model& model, Host& host, size_t game, ImVec2 positio
 void DrawPresetRows(RowLayout& layout, const Model& model, Host& host, size_t game);
 void DrawPresetMenu(const Model& model, Host& host, size_t game, const PresetRow& preset);
 void DrawPresetNameEntry(Host& host, size_t game, const ImRect& cell);
-void StartPresetNaming(int mode, const GameEntry& game, const std::string& preset, const std::string& text);
+// The name box opened with the name and the ending, cut between characters to fit as the tray's.
+void StartPresetNaming(int mode, const GameEntry& game, const std::string& preset, const std::string& name,
+                       const std::string& ending = "");
 void DrawGameRow(RowLayout& layout, const Model& model, Host& host, size_t game);
 
 // Sheets.

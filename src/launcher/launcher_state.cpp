@@ -25,10 +25,7 @@ LauncherState::LauncherState()
       presence(&ThePresenceState()),
       open(platform::OpenWithShell),
       trash(platform::MoveToRecycleBin),
-      browse([](std::function<void(const std::string& path)> answer) {
-          platform::BrowseForExecutable(
-              [answer = std::move(answer)](const platform::DialogAnswer& dialog) { answer(dialog.path); });
-      })
+      browse(platform::BrowseForExecutable)
 {
 }
 

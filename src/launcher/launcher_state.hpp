@@ -20,6 +20,7 @@
 #include "app/game_discovery.hpp"
 #include "app/game_list.hpp"
 #include "launcher/launcher_model.hpp"
+#include "platform/desktop_services.hpp"
 #include "platform/window.hpp"
 
 class App;
@@ -80,6 +81,7 @@ struct LauncherState {
     // Shortcuts.
     int32_t capturing_shortcut = -1;
     std::string shortcut_error;
+    int32_t shortcut_error_row = -1;
 
     // The status block's check of the window chosen by hand.
     bool chosen_window_exists = true;
@@ -116,7 +118,10 @@ struct LauncherState {
     PresenceState* presence;
     std::function<void(const std::string& pathOrAddress)> open;
     std::function<bool(const std::string& path)> trash;
-    std::function<void(std::function<void(const std::string& path)> answer)> browse;
+    // Opens the file dialog; the answer carries the choice or why no dialog opened.
+    std::function<void(std::function<void(const platform::DialogAnswer&)> answer)> browse;
+    // Why the last "Choose a file" opened no dialog, shown beside it.
+    std::string browse_error;
 };
 
 LauncherState& TheLauncherState();

@@ -24,6 +24,7 @@ struct PickerCopy {
     std::vector<PickRow> windows;
     std::vector<PickRow> found;
     bool offersFile = false;
+    std::string browseError;
 };
 
 // Page requests, the values of the tray's requests plus the confirmation.

@@ -97,6 +97,7 @@ void DrawShortcutSettings(RowLayout& layout, Host& host, const Model& model)
     DrawNoteRow(layout, "Click a shortcut, then press the keys you want. They work right away.", ui::Palette.MutedText);
     bool onPill = false;
     ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const size_t errorAfter = ShortcutErrorPlace(model);
     for (size_t i = 0; i < model.shortcuts.size(); ++i) {
         const ShortcutRow& row = model.shortcuts[i];
         const bool capturing = model.capturing_shortcut == static_cast<int>(i);
@@ -138,8 +139,9 @@ void DrawShortcutSettings(RowLayout& layout, Host& host, const Model& model)
                                 ui::Cross, "Leave unassigned", false, 32, 0))
             host.ClearShortcut(i);
         ImGui::PopID();
+        if (i == errorAfter) DrawNoteRow(layout, model.shortcut_error, ui::Palette.Danger);
     }
-    if (!model.shortcut_error.empty()) DrawNoteRow(layout, model.shortcut_error, ui::Palette.Danger);
+    if (errorAfter == model.shortcuts.size()) DrawNoteRow(layout, model.shortcut_error, ui::Palette.Danger);
     if (ButtonsRow(layout, "reset shortcuts", "", {{"Reset to defaults", ui::Quiet, true}}, "") == 0) {
         views.confirmKind = 1;
         views.confirmReturn = views.pageRequest == ConfirmPage ? NoPage : views.pageRequest;
@@ -314,7 +316,7 @@ float DrawSettingsSheet(const Model& model, Host& host, ImVec2 position, float w
     switch (views.settingsTab) {
     case GeneralTab:
         if (model.starts_with_windows)
-            option("start", "Start with Windows", *model.starts_with_windows,
+            option("start", "Start when you sign in", *model.starts_with_windows,
                    "Starts in the notification area when you sign in.", 1);
         option("shown", "Show effects", model.status.effects_on,
                "Turn off to see the game without them and stop capturing it.", 0);

@@ -16,8 +16,9 @@ const std::vector<std::string> kExecutableDialog = {
     "zenity",
     "--file-selection",
     "--title=Choose the game's program",
-    "--file-filter=Programs | *.exe",
-    "--file-filter=All files | *",
+    // Linux programs carry no ending; Windows games run through Wine or Proton end in .exe.
+    "--file-filter=Programs | *",
+    "--file-filter=Windows programs | *.exe *.EXE",
 };
 
 // Without a "--" to end its options, xdg-open would read a name that starts with "-" as one.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -163,11 +164,11 @@ void SetStartWithWindows(bool on)
     const std::filesystem::path path = AutostartEntryPath();
     const int error = path.empty() ? ENOENT : on ? WriteEntry(path, EntryText()) : RemoveEntry(path);
     if (error != 0) {
-        PlatformLog(kLogWarning, true, "Could not change whether Corvanta starts with Windows (error %ld).",
-                    static_cast<long>(error));
+        PlatformLog(kLogWarning, true, "Could not change whether Corvanta starts when you sign in: %s.",
+                    std::strerror(error));
         return;
     }
-    PlatformLog(kLogInfo, false, on ? "Corvanta starts with Windows." : "Corvanta no longer starts with Windows.");
+    PlatformLog(kLogInfo, false, on ? "Corvanta starts when you sign in." : "Corvanta no longer starts when you sign in.");
 }
 
 bool StartsWithWindows()

@@ -1,8 +1,8 @@
 #pragma once
 
 // Starting Corvanta when the user logs in: an XDG autostart entry "Corvanta.desktop" in the
-// user's autostart folder, whose Exec line runs this executable with --minimized. The names
-// keep the program's own words for the option ("Start with Windows").
+// user's autostart folder, whose Exec line runs this executable with --minimized. The function
+// names keep the option's settings-facing names.
 
 #include <filesystem>
 #include <string>

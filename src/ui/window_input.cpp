@@ -45,7 +45,17 @@ bool Contains(const std::vector<int>& keys, int key)
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-void KeyCallback(GLFWwindow* window, int glfwKey, int, int action, int)
+void NotePressModifiers(WindowInput& input, int key, int modifiers)
+{
+    for (auto& [pressed, held] : input.PressModifiers) {
+        if (pressed != key) continue;
+        held = modifiers;
+        return;
+    }
+    input.PressModifiers.emplace_back(key, modifiers);
+}
+
+void KeyCallback(GLFWwindow* window, int glfwKey, int, int action, int modifiers)
 {
     if (action == GLFW_REPEAT) return;
     OnWindow(window, [&](WindowInput& input, ImGuiIO& io) {
@@ -53,6 +63,7 @@ void KeyCallback(GLFWwindow* window, int glfwKey, int, int action, int)
         if (action == GLFW_PRESS) {
             SetKeyDown(io, key, true);
             input.FreshKeys.push_back(key);
+            NotePressModifiers(input, key, modifiers);
         } else if (Contains(input.FreshKeys, key)) {
             // A tap between two frames: the next frame still sees it down.
             input.HeldOverKeys.push_back(key);
@@ -188,6 +199,15 @@ void DetachWindowInput(WindowInput& input)
     if (ImGui::GetCurrentContext() == input.Context) ImGui::SetCurrentContext(nullptr);
     ImGui::DestroyContext(input.Context);
     input.Context = nullptr;
+}
+
+int ModifiersAtPress(GLFWwindow* window, int key)
+{
+    const auto* input = static_cast<const WindowInput*>(glfwGetWindowUserPointer(window));
+    if (input == nullptr) return 0;
+    for (const auto& [pressed, held] : input->PressModifiers)
+        if (pressed == key) return held;
+    return 0;
 }
 
 void BeginWindowFrame(WindowInput& input)

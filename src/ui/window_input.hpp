@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include <utility>
 #include <vector>
 
 struct GLFWwindow;
@@ -26,6 +27,9 @@ struct WindowInput {
     std::vector<int> FreshKeys;
     std::vector<int> HeldOverKeys;
     std::vector<int> KeysToRelease;
+    // The GLFW modifier bits of each key's last press: a quick Ctrl+F11 has let go of Ctrl
+    // before the frame that sees F11.
+    std::vector<std::pair<int, int>> PressModifiers;
     GLFWcursor* Cursors[ImGuiMouseCursor_COUNT] = {};
 };
 
@@ -34,6 +38,9 @@ struct WindowInput {
 void AttachWindowInput(WindowInput& input, GLFWwindow* window);
 // Gives the callbacks back, forgets the kit state and destroys the context.
 void DetachWindowInput(WindowInput& input);
+// The GLFW modifier bits (GLFW_MOD_*) held when the key was last pressed in the window; 0 when
+// it was not pressed there.
+int ModifiersAtPress(GLFWwindow* window, int key);
 // Makes the window's context current, hands it the window's size, time, mouse and cursor
 // shape, and starts an ImGui frame.
 void BeginWindowFrame(WindowInput& input);

@@ -105,7 +105,7 @@ TEST_F(PresetsTest, CreatingAndMovingPresets)
     EXPECT_FALSE(app.CreatePreset("b", false, message));
     EXPECT_EQ(message, "A preset with that name already exists.");
     EXPECT_FALSE(app.CreatePreset("con", false, message));
-    EXPECT_EQ(message, "Windows keeps that name for a device. Pick another one.");
+    EXPECT_EQ(message, "con is kept for devices on Windows, where presets can go too.");
     app.gameKey = "Fresh Game";
     ASSERT_TRUE(app.CreatePreset("Mine", false, message)) << message;
     const fs::path created = root / "Fresh Game" / "Mine.ini";

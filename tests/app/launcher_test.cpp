@@ -304,7 +304,7 @@ TEST_F(LauncherTest, TheScreenshotShortcutsWriteThePicturesIntoTheScreenshotsFol
     EXPECT_EQ(game_->WaitLine("closed ", 5000), "closed 1");
     EXPECT_EQ(program->Wait(15000), 0);
     const std::string log = ReadAll(data_ / "Corvanta.log");
-    EXPECT_NE(log.find("Windows is shutting down or signing out. Saving presets."), std::string::npos);
+    EXPECT_NE(log.find("The session is ending. Saving presets."), std::string::npos);
     EXPECT_NE(log.find("Session ended: exit_code=0."), std::string::npos);
 }
 

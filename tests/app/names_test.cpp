@@ -60,7 +60,7 @@ TEST(Names, CheckPresetName)
         {"a\x01", noControl},
         {"name.", "Names cannot end in a dot or a space."},
         {"name ", "Names cannot end in a dot or a space."},
-        {"prn", "Windows keeps that name for a device. Pick another one."},
+        {"prn", "prn is kept for devices on Windows, where presets can go too."},
         {"my preset", ""},
         {"a=b;[c]", ""},
         {"\xE6\x97\xA5\xE6\x9C\xAC", ""},

@@ -192,7 +192,7 @@ TEST_F(HttpClientTest, FailuresGiveTheirSentences)
     };
     const Case cases[] = {
         {server_.Url("/nothing"), 100, "the server answered 404"},
-        {server_.Url("/proxy"), 100, "the proxy server asks for a sign-in that Windows cannot provide"},
+        {server_.Url("/proxy"), 100, "the proxy server asks for a sign-in that Corvanta cannot provide"},
         {server_.Url("/ten"), 9, "it is larger than expected"},
         {server_.Url("/ten-unannounced"), 9, "it is larger than expected"},
         {server_.Url("/announces-eleven"), 100, "the connection closed early"},

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "launcher/launcher_fixture.hpp"
+#include "launcher/tray/top_bar.hpp"
 
 namespace {
 
@@ -212,6 +213,26 @@ TEST_F(EffectRowsTest, ProblemsAndMissingEffects)
     app.runtime.preset = fx::PresetIni::Parse("Techniques=Bare\nAddons=upscaler\n");
     app.runtime.preset_changed = true;
     EXPECT_EQ(launcher::MissingEffectsOfPreset(app), (std::vector<std::string>{"Bare", "the upscaler add-on"}));
+}
+
+TEST_F(EffectRowsTest, APresetWhoseEffectsAreNotLoadedYetReadsAsLoadingNotEmpty)
+{
+    // Right after a start with the game behind another window: the preset names two effects,
+    // and none loads before the game's first frame is drawn.
+    app.runtime.preset = fx::PresetIni::Parse("Techniques=Sharp@Sharp.fx,Glow@Glow.fx\n");
+    launcher::EffectList list = Tiles();
+    EXPECT_TRUE(list.tiles.empty());
+    EXPECT_TRUE(list.loading);
+    launcher::tray::Frame frame;
+    frame.effects = &list;
+    EXPECT_EQ(launcher::tray::StatusLine(frame).text, "Loading effects");
+
+    AddEffect("Shaders", "Sharp.fx", {"Sharp"});
+    AddEffect("Shaders", "Glow.fx", {"Glow"});
+    app.runtime.all_loaded = true;
+    list = Tiles();
+    EXPECT_FALSE(list.loading);
+    EXPECT_EQ(list.tiles.size(), 2u);
 }
 
 TEST_F(EffectRowsTest, ScreenshotKindsFollowTheSettings)

@@ -95,4 +95,18 @@ TEST_F(GamePage, EscapeKeepsTheGamesNameAndLeavingTheBoxSavesIt)
     EXPECT_EQ(launcher::Views().nameEditGame, "");
 }
 
+TEST_F(GamePage, TheNameBoxKeepsCopyAndWholeCharactersOfALongName)
+{
+    std::string cyrillic;
+    for (int i = 0; i < 64; ++i) cyrillic += "\xD0\x96";  // 128 bytes
+    launcher::StartPresetNaming(2, model.games[0], "/p/A.ini", std::string(127, 'a'), " copy");
+    EXPECT_EQ(std::string(launcher::Views().nameText), std::string(122, 'a') + " copy");
+    const std::string soft = model.games[0].presets[1].path;
+    launcher::StartPresetNaming(3, model.games[0], soft, cyrillic);
+    EXPECT_EQ(std::string(launcher::Views().nameText), cyrillic.substr(0, 126));
+    ui.Frames(2, Page());
+    ui.PressKey(shortcut_key::Enter, Page());
+    EXPECT_EQ(host.CallsOf("RenamePreset"), std::vector<std::string>{"RenamePreset " + soft + " " + cyrillic.substr(0, 126)});
+}
+
 }  // namespace

@@ -182,6 +182,26 @@ TEST_F(HostGamesTest, BrowsedGamesAreAddedOnceTheDialogAnswers)
     EXPECT_FALSE(std::filesystem::exists(app.folders.presetsRoot / GameFolderName(app.games[0].Name) / "logo.png"));
 }
 
+TEST_F(HostGamesTest, AFileDialogThatCannotOpenSaysWhyBesideTheChoice)
+{
+    const std::string reason = "Choosing a game's program needs zenity, which is not installed.";
+    host.StartPicking(true);
+    host.BrowseForGame();
+    ASSERT_TRUE(browseProblem);
+    browseProblem(reason);
+    launcher::Model model = Frame();
+    ASSERT_TRUE(model.picker);
+    EXPECT_EQ(model.picker->browse_error, reason);
+
+    // Not left busy: once the dialog can open, the next click opens it.
+    browseAnswer = nullptr;
+    host.BrowseForGame();
+    EXPECT_TRUE(browseAnswer);
+    EXPECT_EQ(Frame().picker->browse_error, "");
+    host.StartPicking(true);
+    EXPECT_EQ(Frame().picker->browse_error, "");
+}
+
 TEST_F(HostGamesTest, GamePicturesAreDecodedFromPngJpegAndBmpOnly)
 {
     const uint8_t pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};

@@ -102,6 +102,9 @@ TEST_F(HostShortcutsTest, ASharedKeyIsRefusedWithItsReason)
     const launcher::Model model = Frame();
     EXPECT_EQ(model.shortcuts[3].keys, "Ctrl+F9");
     EXPECT_EQ(model.shortcut_error, "Hold to compare with the game and screenshot cannot share F7.");
+    EXPECT_EQ(model.shortcut_error_row, 3) << "shown under the row the keys were pressed for";
+    host.CaptureShortcut(4);
+    EXPECT_EQ(Frame().shortcut_error_row, -1);
 }
 
 TEST_F(HostShortcutsTest, EveryWayOutOfACaptureResumesTheHotkeys)

@@ -31,7 +31,10 @@ protected:
             std::error_code error;
             return std::filesystem::remove(path, error);
         };
-        state.browse = [this](std::function<void(const std::string&)> answer) { browseAnswer = std::move(answer); };
+        state.browse = [this](std::function<void(const platform::DialogAnswer&)> answer) {
+            browseAnswer = [answer = std::move(answer)](const std::string& path) { answer({path, {}}); };
+            browseProblem = [answer](const std::string& problem) { answer({{}, problem}); };
+        };
         ClearRecentMessages();
         // A found effect, so that nothing asks for the download unless a test wants it.
         std::filesystem::create_directories(data.path() / "Shaders");
@@ -110,4 +113,5 @@ protected:
     PresenceState presence;
     std::vector<std::string> opened;
     std::function<void(const std::string&)> browseAnswer;
+    std::function<void(const std::string&)> browseProblem;  // answers that no dialog opened, and why
 };

@@ -92,9 +92,9 @@ TEST_F(StartWithSystemTest, OnWritesOneEntryThatReadsBackAndOffRemovesIt)
     EXPECT_FALSE(fs::exists(Entry()));
     EXPECT_FALSE(platform::StartsWithWindows());
     platform::SetStartWithWindows(false);  // already off: still a success
-    EXPECT_EQ(LoggedLines(), (std::vector<std::string>{"0 Corvanta starts with Windows.",
-                                                       "0 Corvanta no longer starts with Windows.",
-                                                       "0 Corvanta no longer starts with Windows."}));
+    EXPECT_EQ(LoggedLines(), (std::vector<std::string>{"0 Corvanta starts when you sign in.",
+                                                       "0 Corvanta no longer starts when you sign in.",
+                                                       "0 Corvanta no longer starts when you sign in."}));
 }
 
 TEST_F(StartWithSystemTest, AnEntryDisabledByTheDesktopOrForAnotherCopyDoesNotCount)
@@ -123,7 +123,7 @@ TEST_F(StartWithSystemTest, AFolderThatCannotBeWrittenGivesTheWarning)
     platform::SetStartWithWindows(true);
     EXPECT_FALSE(platform::StartsWithWindows());
     ASSERT_EQ(LoggedLines().size(), 1u);
-    EXPECT_EQ(LoggedLines()[0].rfind("2!Could not change whether Corvanta starts with Windows (error ", 0), 0u)
+    EXPECT_EQ(LoggedLines()[0].rfind("2!Could not change whether Corvanta starts when you sign in: ", 0), 0u)
         << LoggedLines()[0];
 }
 

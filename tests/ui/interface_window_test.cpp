@@ -227,6 +227,16 @@ TEST_F(InterfaceWindowTest, EachWindowsInputReachesItsOwnContext)
     key(launcher, GLFW_KEY_LEFT_SHIFT, 0, GLFW_RELEASE, 0);
     EXPECT_FALSE(launcherInput.Context->IO.KeyShift);
 
+    // A quick Ctrl+F11 (Ctrl let go before the frame): F11 remembers the Ctrl of its press.
+    key(launcher, GLFW_KEY_LEFT_CONTROL, 0, GLFW_PRESS, 0);
+    key(launcher, GLFW_KEY_F11, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
+    key(launcher, GLFW_KEY_F11, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
+    key(launcher, GLFW_KEY_LEFT_CONTROL, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
+    EXPECT_EQ(ui::ModifiersAtPress(launcher, shortcut_key::F1 + 10), GLFW_MOD_CONTROL);
+    EXPECT_EQ(ui::ModifiersAtPress(overlay, shortcut_key::F1 + 10), 0);
+    key(launcher, GLFW_KEY_F11, 0, GLFW_PRESS, 0);
+    EXPECT_EQ(ui::ModifiersAtPress(launcher, shortcut_key::F1 + 10), 0) << "the last press counts";
+
     ui::DetachWindowInput(launcherInput);
     ui::DetachWindowInput(overlayInput);
     EXPECT_EQ(glfwGetWindowUserPointer(launcher), nullptr);

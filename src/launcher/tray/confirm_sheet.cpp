@@ -22,7 +22,7 @@ const QuestionText Questions[] = {
      {{"Discard", ui::Quiet}, {"Cancel", ui::Quiet}, {"Save", ui::Primary}}},
     {"Discard your changes to ", "?", "The preset goes back to how it was last saved.",
      {{"Cancel", ui::Quiet}, {"Discard", ui::Primary}}},
-    {"Delete ", "?", "It moves to the Recycle Bin.", {{"Cancel", ui::Quiet}, {"Delete", ui::Primary}}},
+    {"Delete ", "?", "It moves to the trash.", {{"Cancel", ui::Quiet}, {"Delete", ui::Primary}}},
     {"Reset every setting of ", "?", "They go back to their defaults.", {{"Cancel", ui::Quiet}, {"Reset", ui::Primary}}},
     {"Reset every shortcut?", "", "They go back to the keys Corvanta starts with.",
      {{"Cancel", ui::Quiet}, {"Reset", ui::Primary}}},

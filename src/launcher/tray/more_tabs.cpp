@@ -109,8 +109,13 @@ float ShortcutRows(Frame& frame, ImVec2 corner, float width, float limit, const 
     auto overKeyBox = std::make_shared<bool>(false);
     std::vector<Field> fields;
     fields.push_back(Note("Click a shortcut, then press the keys you want. They work right away.", muted, width));
-    for (size_t row = 0; row < model.shortcuts.size(); ++row) fields.push_back(ShortcutField(frame, row, overKeyBox));
-    if (!model.shortcut_error.empty()) fields.push_back(Note(model.shortcut_error, ui::Palette.Danger, width));
+    const size_t errorAfter = ShortcutErrorPlace(model);
+    const auto error = [&] { return Note(model.shortcut_error, ui::Palette.Danger, width); };
+    for (size_t row = 0; row < model.shortcuts.size(); ++row) {
+        fields.push_back(ShortcutField(frame, row, overKeyBox));
+        if (row == errorAfter) fields.push_back(error());
+    }
+    if (errorAfter == model.shortcuts.size()) fields.push_back(error());
     fields.push_back(Actions("reset shortcuts", "", {{"Reset to defaults", ui::Quiet}},
                              [](int) { OpenConfirm(ResetShortcutsQuestion, MoreSheetKind); }, width));
     const float share = frame.sideDocked ? 0.26f : 0.38f;

@@ -1,5 +1,6 @@
 #include "launcher/tray/tray_sheets.hpp"
 
+#include "core/text_helpers.hpp"
 #include "platform/key_codes.hpp"
 #include "ui/animation.hpp"
 #include "ui/buttons.hpp"
@@ -139,7 +140,7 @@ Field NewPresetRow(Frame& frame, const PresetRow* currentRow)
                         currentRow ? "New preset from this one" : "New preset",
                         hovered ? ui::Palette.Text : ui::Palette.MutedText, 19.2f, true, true);
         if (clicked) {
-            if (currentRow) StartRename(NamingCopy, currentRow->path, currentRow->name + " copy");
+            if (currentRow) StartRename(NamingCopy, currentRow->path, currentRow->name, " copy");
             else StartNewPreset();
         }
         ImGui::PopID();
@@ -169,15 +170,16 @@ void MoveList(Frame& frame, const PresetRow& preset)
 
 }  // namespace
 
-void StartRename(int naming, const std::string& path, const std::string& text)
+void StartRename(int naming, const std::string& path, const std::string& name, const std::string& ending)
 {
     State& state = Current();
     state.naming = naming;
     state.namingPath = path;
     state.nameFocus = true;
     state.nameActive = false;
+    const std::string text = CutUtf8KeepingEnding(name, ending, sizeof state.nameBuffer - 1);
     std::memset(state.nameBuffer, 0, sizeof state.nameBuffer);
-    std::strncpy(state.nameBuffer, text.c_str(), sizeof state.nameBuffer - 1);
+    std::memcpy(state.nameBuffer, text.data(), text.size());
 }
 
 void SwitchPreset(Frame& frame, const PresetRow& preset, int direction)
@@ -209,7 +211,7 @@ void PresetMenu(Frame& frame, const PresetRow& preset)
         } else {
             const ImU32 text = ui::Palette.Text;
             if (ui::MenuRow("Duplicate", true, text, false)) {
-                StartRename(NamingCopy, preset.path, preset.name + " copy");
+                StartRename(NamingCopy, preset.path, preset.name, " copy");
                 ImGui::CloseCurrentPopup();
             }
             if (ui::MenuRow("Rename", !current, text, false)) {

@@ -60,7 +60,9 @@ std::vector<unsigned> AddMatches(const EffectList& list, const State& state);
 void SwitchPreset(Frame& frame, const PresetRow& preset, int direction);
 void PresetMenu(Frame& frame, const PresetRow& preset);
 void PresetNameField(Frame& frame, ImVec2 corner, ImVec2 size);
-void StartRename(int naming, const std::string& path, const std::string& text);
+// Opens the name box with the name and the ending (" copy" for a duplicate); a name too long
+// for the box is cut between characters, keeping the ending.
+void StartRename(int naming, const std::string& path, const std::string& name, const std::string& ending = "");
 
 // The More sheet's Shortcuts tab lays itself out and returns its height; the Add-ons tab adds
 // its fields.

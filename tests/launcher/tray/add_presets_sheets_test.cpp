@@ -186,3 +186,51 @@ TEST_F(PresetsSheetTest, EscapeOrAClickElsewhereEndsNamingWithoutACommit)
     EXPECT_EQ(Overlay().naming, 0);
     EXPECT_THAT(host.Actions(), IsEmpty());
 }
+
+// The name box holds 127 bytes: a longer name is cut between characters, and a duplicate keeps
+// " copy" by giving up the end of the original's name.
+struct NameBoxCase {
+    const char* what;
+    std::string name;
+    std::string ending;
+    std::string expected;
+};
+
+const std::string Cyrillic64 = [] {
+    std::string text;
+    for (int i = 0; i < 64; ++i) text += "\xD0\x96";  // Ж, two bytes
+    return text;
+}();
+
+const NameBoxCase NameBoxCases[] = {
+    {"a short name", "Night", "", "Night"},
+    {"a short duplicate", "Night", " copy", "Night copy"},
+    {"127 ASCII bytes fit whole", std::string(127, 'a'), "", std::string(127, 'a')},
+    {"a duplicate of 127 ASCII bytes keeps its ending", std::string(127, 'a'), " copy",
+     std::string(122, 'a') + " copy"},
+    {"128 Cyrillic bytes lose the last whole letter", Cyrillic64, "", Cyrillic64.substr(0, 126)},
+    {"a Cyrillic duplicate is cut between letters", Cyrillic64, " copy", Cyrillic64.substr(0, 122) + " copy"},
+    {"a four-byte character at the cut goes whole", std::string(125, 'a') + "\xF0\x9F\x8C\x99", "",
+     std::string(125, 'a')},
+    {"a duplicate one byte short of full", std::string(121, 'a') + "\xC3\xA9", " copy",
+     std::string(121, 'a') + " copy"},
+};
+
+TEST_F(PresetsSheetTest, TheNameBoxCutsBetweenCharactersAndKeepsCopy)
+{
+    for (const NameBoxCase& row : NameBoxCases) {
+        StartRename(2, "/p/A.ini", row.name, row.ending);
+        EXPECT_EQ(std::string(Overlay().nameBuffer), row.expected) << row.what;
+    }
+}
+
+TEST_F(PresetsSheetTest, ALongCyrillicNameReachesTheHostWhole)
+{
+    OpenSheet(PresetsSheetKind, 0);
+    StartRename(3, "/p/A.ini", Cyrillic64);
+    const auto draw = DrawSheet(PresetsSheet);
+    ui.Frame(draw);
+    ui.Frame(draw);
+    ui.PressKey(shortcut_key::Enter, draw);
+    EXPECT_THAT(host.Actions(), ElementsAre("RenamePreset /p/A.ini " + Cyrillic64.substr(0, 126)));
+}

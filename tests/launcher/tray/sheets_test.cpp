@@ -39,7 +39,7 @@ TEST_F(SheetTest, ConfirmKinds)
          {"Discard", "Cancel", "Save"}, 1, {}},
         {DiscardChanges, "Discard your changes to B?", "The preset goes back to how it was last saved.",
          {"Cancel", "Discard"}, 1, {"DiscardPresetChanges"}},
-        {DeletePresetQuestion, "Delete A?", "It moves to the Recycle Bin.", {"Cancel", "Delete"}, 1,
+        {DeletePresetQuestion, "Delete A?", "It moves to the trash.", {"Cancel", "Delete"}, 1,
          {"DeletePreset /p/A.ini"}},
         {ResetEffectQuestion, "Reset every setting of Vignette?", "They go back to their defaults.",
          {"Cancel", "Reset"}, 1, {"ResetEffectSettings 2 all"}},

@@ -1,0 +1,116 @@
+// Launcher views as a user sees them, in a real window under Xvfb drawn by the kit's Vulkan
+// renderer on lavapipe: the running game's page right after a start, before its preset's
+// effects have loaded, and a refused shortcut with its reason. Saved in the build folder.
+
+#include "launcher/launcher_views.hpp"
+#include "launcher_scene.hpp"
+#include "support/kit_window.hpp"
+#include "ui/palette.hpp"
+#include "ui/style.hpp"
+
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+constexpr int Width = 1120;
+constexpr int Height = 740;
+
+class LauncherPicturesTest : public GlfwWindowTest {
+protected:
+    void SetUp() override
+    {
+        GlfwWindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(kit_.Open(Width, Height, "Corvanta"));
+        launcher::ResetViewState(0);
+        launcher::ResetViewState(1);
+        launcher::UseViewState(0);
+        platform::TheLauncherFrame() = platform::LauncherFrame();
+    }
+    void TearDown() override
+    {
+        kit_.Close();
+        GlfwWindowTest::TearDown();
+    }
+
+    // The window's pixels once the drawing has settled (sheets and tweens), saved under the name.
+    std::vector<uint32_t> Picture(const std::function<void()>& draw, const std::string& name)
+    {
+        const double start = glfwGetTime();
+        int presented = 0;
+        for (int frame = 0; frame < 100000 && presented < 3; ++frame) {
+            glfwPollEvents();
+            ui::BeginWindowFrame(kit_.input);
+            ui::ApplyTheme(ImGui::GetStyle());
+            draw();
+            ImGui::Render();
+            if (glfwGetTime() - start < 1.5) continue;
+            if (kit_.Present({{0.043f, 0.043f, 0.047f, 1.0f}})) ++presented;
+        }
+        vkQueueWaitIdle(gVulkan.queue);
+        EXPECT_EQ(presented, 3);
+        std::vector<uint32_t> pixels = ReadWindow(kit_.window, Width, Height);
+        EXPECT_TRUE(testing_support::WriteRgbPng(std::string(CORVANTA_BINARY_DIR) + "/" + name, pixels, Width, Height));
+        return pixels;
+    }
+
+    // Pixels within the tolerance of the ImGui colour, in the rectangle.
+    static int CountNear(const std::vector<uint32_t>& pixels, ImU32 colour, int x0, int y0, int x1, int y1)
+    {
+        const uint32_t rgb = ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t p = pixels[static_cast<size_t>(y) * Width + x];
+                bool near = true;
+                for (int shift = 0; shift < 24; shift += 8)
+                    near = near && std::abs(static_cast<int>((p >> shift) & 0xFF) -
+                                            static_cast<int>((rgb >> shift) & 0xFF)) <= 24;
+                count += near ? 1 : 0;
+            }
+        return count;
+    }
+
+    KitWindow kit_;
+    RecordingHost host_;
+    launcher::Model model_ = SampleModel();
+};
+
+// The game page of the running game as the launcher window draws it.
+void DrawPage(const launcher::Model& model, launcher::Host& host)
+{
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("##page", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+    launcher::DrawGamePage(model, host, 0, ImVec2(40, 20), 1000, true);
+    ImGui::End();
+}
+
+TEST_F(LauncherPicturesTest, TheRunningGamesPageRightAfterAStartSaysItsEffectsAreLoading)
+{
+    // The preset lists effects, none has loaded yet: the Model says so with an empty list.
+    model_.effects = launcher::EffectList();
+    model_.effects->loading = true;
+    const std::vector<uint32_t> loading =
+        Picture([&] { DrawPage(model_, host_); }, "game-page-after-start.png");
+    model_.effects->loading = false;
+    const std::vector<uint32_t> empty = Picture([&] { DrawPage(model_, host_); }, "game-page-empty-preset.png");
+    // The card's top bar carries the loading line; an empty preset's has none.
+    int differing = 0;
+    for (size_t i = 0; i < loading.size(); ++i) differing += loading[i] != empty[i] ? 1 : 0;
+    EXPECT_GT(differing, 100) << "see game-page-after-start.png and game-page-empty-preset.png";
+}
+
+TEST_F(LauncherPicturesTest, ARefusedShortcutsReasonShowsUnderItsRowInView)
+{
+    launcher::Views().pageRequest = 2;
+    launcher::Views().settingsTab = 2;
+    model_.shortcut_error = "Turn effects on or off and previous preset cannot share Ctrl+F8.";
+    model_.shortcut_error_row = 6;
+    const std::vector<uint32_t> pixels =
+        Picture([&] { launcher::DrawLauncherViews(model_, host_, 1, 0); }, "launcher-shortcut-refused.png");
+    EXPECT_GT(CountNear(pixels, ui::Palette.Danger, 0, 0, Width, Height), 30)
+        << "see launcher-shortcut-refused.png";
+}
+
+}  // namespace
