@@ -184,6 +184,7 @@ public:
     std::optional<platform::Window> chosenWindow;
     std::optional<platform::Window> attachedWindow;
     std::string attachedExecutable;
+    std::string attachedProgram;  // what its command line names (under Wine: the Windows program)
     std::string gameKey;  // the attached listed game's key; empty: the values for every game
     bool quitQuestionPending = false;
     bool startMinimized = false;

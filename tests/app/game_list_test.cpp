@@ -143,6 +143,42 @@ TEST(GameList, MatchesFoldersPathsAndFileNames)
     EXPECT_EQ(FileNameOf("plain"), "plain");
 }
 
+// Under Wine the file is Wine's loader and the command line names the Windows program; through the
+// dynamic loader the file is the loader and the command line names the game.
+TEST(GameList, MatchesARunningProcessByItsFileOrTheProgramItsCommandLineNames)
+{
+    const GameEntry bare{"HollowPeak.exe", "Hollow Peak", true};
+    const GameEntry steamFolder{"/home/u/.steam/steam/steamapps/common/Hollow Peak/", "Hollow Peak", true};
+    const GameEntry windowsPath{"C:\\Games\\Hollow Peak\\HollowPeak.exe", "Hollow Peak", true};
+    const GameEntry native{"/home/u/Games/game", "Game", true};
+    const std::string wine = "/usr/lib/wine/wine64-preloader", loader = "/usr/lib/x86_64-linux-gnu/ld-linux-x86-64.so.2";
+    const struct {
+        const GameEntry* game;
+        std::string file, program;
+        bool matches;
+    } cases[] = {
+        {&bare, wine, "Z:\\Games\\Hollow Peak\\HollowPeak.exe", true},
+        {&bare, wine, "C:\\Games\\Hollow Peak\\HOLLOWPEAK.EXE", true},
+        {&bare, wine, "C:\\Games\\Other.exe", false},
+        {&steamFolder, wine, "Z:\\home\\u\\.steam\\steam\\steamapps\\common\\Hollow Peak\\bin\\HollowPeak.exe", true},
+        {&steamFolder, wine, "C:\\home\\u\\.steam\\steam\\steamapps\\common\\Hollow Peak\\HollowPeak.exe", false},
+        {&windowsPath, wine, "c:\\games\\hollow peak\\hollowpeak.exe", true},
+        {&native, loader, "/home/u/Games/game", true},
+        {&native, "/home/u/Games/game", "", true},
+        {&native, loader, "/home/u/Games/other", false},
+        {&native, "", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GameMatches(*c.game, c.file, c.program), c.matches) << c.game->Executable << " " << c.program;
+
+    FakeDesktop desktop;
+    desktop.processes = {{1, wine, "", "Z:\\Games\\Hollow Peak\\HollowPeak.exe"}, {2, loader, "", "/home/u/Games/game"}};
+    desktop.windows = {{100, "HollowPeak", 1}, {200, "game", 2}};
+    const GameList games = {bare, native};
+    EXPECT_EQ(FindGameWindow(desktop, std::nullopt, games, 100, nullptr)->title, "Hollow Peak");
+    EXPECT_EQ(FindGameWindow(desktop, std::nullopt, games, 200, nullptr)->title, "Game");
+}
+
 TEST(GameList, AddingByFileOrWindow)
 {
     GameList games;

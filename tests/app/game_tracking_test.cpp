@@ -109,4 +109,20 @@ TEST_F(GameTrackingTest, DisabledGamesOnlyByChoiceAndTheFirstSeenPresetIsKept)
     EXPECT_FALSE(app.attachedWindow);
 }
 
+// A Windows game under Wine: its file is Wine's, its command line names the game's .exe.
+TEST_F(GameTrackingTest, AWindowsGameUnderWineIsAttachedWithItsOwnSettings)
+{
+    desktop.processes.push_back({40, "/usr/lib/wine/wine64-preloader", "", "Z:\\Games\\Hollow Peak\\HollowPeak.exe"});
+    desktop.windows.push_back({4000, "HollowPeak", 40});
+    app.games.push_back({"HollowPeak.exe", "Hollow Peak", true});
+    desktop.foreground = 4000;
+    Pass(0);
+    ASSERT_TRUE(app.attachedWindow);
+    EXPECT_EQ(app.attachedWindow->handle, 4000u);
+    EXPECT_EQ(app.attachedWindow->title, "Hollow Peak");
+    EXPECT_EQ(app.gameKey, "Hollow Peak");
+    app.DetachGame();
+    EXPECT_EQ(app.attachedProgram, "");
+}
+
 }  // namespace
