@@ -91,6 +91,9 @@ public:
     void Shutdown();
     void RequestQuit();
     void OnSessionEnd();
+    // The display went away with the desktop session: saves as the session end does and stops
+    // what needs no display; the windows, the capture and the device go with the process.
+    void EndWithoutDisplay();
     void OnLauncherClose();
     void ShowLauncher();
 
