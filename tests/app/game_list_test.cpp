@@ -190,7 +190,8 @@ TEST(GameList, AddingByFileOrWindow)
     EXPECT_TRUE(games[0].Enabled);
 
     FakeDesktop desktop;
-    desktop.processes = {{10, "/games/My.Game.exe", ""}, {11, "/games/run.bin", ""}, {12, "/games/blank.x86", ""}};
+    desktop.processes = {
+        {10, "/games/My.Game.exe", "", ""}, {11, "/games/run.bin", "", ""}, {12, "/games/blank.x86", "", ""}};
     games[0].Enabled = false;
     EXPECT_TRUE(AddGameFromWindow(desktop, games, {1, "whatever", 10}));
     EXPECT_TRUE(games[0].Enabled);
@@ -206,8 +207,8 @@ TEST(GameList, AddingByFileOrWindow)
 TEST(GameList, FindsTheWindowOfARunningGame)
 {
     FakeDesktop desktop;
-    desktop.processes = {{1, "/bin/editor", ""}, {2, "/games/a/a.bin", ""}, {3, "/games/b/b.bin", ""},
-                         {4, "/games/c/c.bin", ""}};
+    desktop.processes = {{1, "/bin/editor", "", ""}, {2, "/games/a/a.bin", "", ""}, {3, "/games/b/b.bin", "", ""},
+                         {4, "/games/c/c.bin", "", ""}};
     desktop.windows = {{100, "Editor", 1}, {200, "a window", 2}, {201, "a second", 2}, {300, "b window", 3}};
     const GameList games = {{"/games/a/", "Game A", true}, {"b.bin", "Game B", true}, {"c.bin", "Game C", true},
                             {"editor", "Off", false}};

@@ -8,7 +8,8 @@ protected:
     GameTrackingTest()
     {
         simulatedNow = 100;
-        desktop.processes = {{10, "/games/a/a.bin", ""}, {20, "/games/b/b.bin", ""}, {30, "/usr/bin/editor", ""}};
+        desktop.processes = {
+            {10, "/games/a/a.bin", "", ""}, {20, "/games/b/b.bin", "", ""}, {30, "/usr/bin/editor", "", ""}};
         desktop.windows = {{1000, "A window", 10}, {2000, "B window", 20}, {3000, "Editor", 30}};
         app.games = {{"/games/a/", "Game A", true}, {"b.bin", "Game B", true}};
     }
