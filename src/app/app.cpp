@@ -150,10 +150,8 @@ void App::WireCallbacks()
     tray.quit = [this] { RequestQuit(); };
     platform::SetTrayCallbacks(std::move(tray));
     glfwSetWindowCloseCallback(launcher.window, OnLauncherCloseCallback);
-    platform::SetSessionEndCallback([this] { OnSessionEnd(); });
-    // The setup program's close request waits for the program to end: it is served like the end
-    // of the session, never with a question that nobody may be there to answer.
-    platform::SetCloseRequestCallback([this] {
+    // The end of the session is an ordinary quit after the save: everything stops in order.
+    platform::SetSessionEndCallback([this] {
         OnSessionEnd();
         glfwSetWindowShouldClose(launcher.window, GLFW_TRUE);
     });
@@ -207,6 +205,17 @@ void App::OnSessionEnd()
             Log(LogWarning, "The unsaved changes to %s were not saved.", PresetName(runtime.preset_path).c_str());
     }
     FlushLog();
+}
+
+void App::EndWithoutDisplay()
+{
+    Log(LogWarning, "The display closed, so Corvanta is ending.");
+    OnSessionEnd();
+    StopBeacon();
+    installer.CancelAndWait();
+    if (gVulkan.device != VK_NULL_HANDLE) vkDeviceWaitIdle(gVulkan.device);
+    addons.StopAll();
+    runtime.Shutdown();
 }
 
 void App::DestroyWindow(WindowRecord& record)

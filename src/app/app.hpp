@@ -90,6 +90,9 @@ public:
     void Shutdown();
     void RequestQuit();
     void OnSessionEnd();
+    // The display went away with the desktop session: saves as the session end does and stops
+    // what needs no display; the windows, the capture and the device go with the process.
+    void EndWithoutDisplay();
     void OnLauncherClose();
     void ShowLauncher();
 
@@ -183,6 +186,7 @@ public:
     std::optional<platform::Window> chosenWindow;
     std::optional<platform::Window> attachedWindow;
     std::string attachedExecutable;
+    std::string attachedProgram;  // what its command line names (under Wine: the Windows program)
     std::string gameKey;  // the attached listed game's key; empty: the values for every game
     bool quitQuestionPending = false;
     bool startMinimized = false;

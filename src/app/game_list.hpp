@@ -34,8 +34,13 @@ using GameList = std::vector<GameEntry>;
 std::string FileNameOf(const std::string& path);
 // Whether a program at the path (or a bare file name) is the entry's game; ASCII case ignored.
 bool GameMatches(const GameEntry& game, const std::string& path);
-// The first enabled entry that matches, or -1.
-int32_t FindGame(std::span<const GameEntry> games, const std::string& path);
+// Whether a running process is the entry's game: by its file, or by the program its command line
+// names (a Windows game under Wine names its .exe there, a game started through the loader its
+// own file). A Windows path on drive Z: also stands for that path from the root folder, which is
+// where Wine puts that drive.
+bool GameMatches(const GameEntry& game, const std::string& file, const std::string& program);
+// The first enabled entry that matches the process's file or program, or -1.
+int32_t FindGame(std::span<const GameEntry> games, const std::string& file, const std::string& program = {});
 // The window to attach to: the chosen window while it lives, else a window of a running enabled
 // game, the preferred one when it is among them; titled with the game's Name unless chosen.
 // Processes of enabled games without a window are appended to windowless when it is given.

@@ -96,7 +96,8 @@ std::optional<platform::Window> App::FindForegroundGame()
         return std::nullopt;
     std::optional<platform::Window> window = desktop.WindowFromHandle(foreground);
     if (!window) return std::nullopt;
-    const int32_t game = FindGame(games, desktop.ProcessImagePath(window->processId));
+    const int32_t game =
+        FindGame(games, desktop.ProcessImagePath(window->processId), desktop.ProcessProgram(window->processId));
     if (game < 0) {
         lastRejectedWindow = foreground;
         return std::nullopt;
@@ -123,6 +124,7 @@ void App::AttachGame(const platform::Window& window)
     }
     attachedWindow = window;
     attachedExecutable = executable;
+    attachedProgram = desktop.ProcessProgram(window.processId);
     latestFrame = platform::CapturedFrame();
     noRoomWidth = 0;
     noRoomHeight = 0;
@@ -157,6 +159,7 @@ void App::DetachGame()
         attachedWindow.reset();
     }
     attachedExecutable.clear();
+    attachedProgram.clear();
     gameKey.clear();
     if (overlayVisible) {
         platform::ShowOverlay(overlay.window, false);
@@ -168,7 +171,7 @@ void App::ApplyGameSettings()
 {
     gameKey.clear();
     for (const GameEntry& game : games) {
-        if (GameMatches(game, attachedExecutable)) {
+        if (GameMatches(game, attachedExecutable, attachedProgram)) {
             gameKey = GameFolderName(game.Name);
             break;
         }

@@ -13,6 +13,7 @@
 #include "core/data_folder.hpp"
 #include "core/log.hpp"
 #include "platform/desktop_services.hpp"
+#include "platform/display_loss.hpp"
 #include "platform/file_lock.hpp"
 #include "platform/window.hpp"
 
@@ -26,15 +27,35 @@ void OnGlfwError(int code, const char* description)
     Log(LogWarning, "GLFW error %d: %s", code, description != nullptr ? description : "");
 }
 
-platform::FileLock TakeInstanceLock(const std::filesystem::path& path, bool wait)
+constexpr const char* LockName = "corvanta.lock";
+
+struct InstanceLock {
+    platform::FileLock lock;
+    std::filesystem::path path;  // where it was taken or looked for
+    std::string folderError;     // why the data folder could not hold it; empty when it did
+};
+
+// The data folder's lock file, or, when the folder cannot hold one (read-only), the folder's lock
+// in the user's runtime folder: one instance per data folder either way.
+InstanceLock AcquireInstanceLock(const std::filesystem::path& folder)
 {
-    platform::FileLock lock = platform::AcquireFileLock(path);
-    for (int retry = 0; wait && lock.heldElsewhere && retry < LockRetries; ++retry) {
+    InstanceLock taken{platform::AcquireFileLock(folder / LockName), folder / LockName, {}};
+    if (taken.lock.descriptor >= 0 || taken.lock.heldElsewhere) return taken;
+    const std::filesystem::path elsewhere = platform::RuntimeLockPath(folder, LockName);
+    platform::FileLock lock = platform::AcquireFileLock(elsewhere);
+    if (lock.descriptor < 0 && !lock.heldElsewhere) return taken;
+    return {std::move(lock), elsewhere, taken.lock.error};
+}
+
+InstanceLock TakeInstanceLock(const std::filesystem::path& folder, bool wait)
+{
+    InstanceLock taken = AcquireInstanceLock(folder);
+    for (int retry = 0; wait && taken.lock.heldElsewhere && retry < LockRetries; ++retry) {
         std::this_thread::sleep_for(LockRetryWait);
-        platform::ReleaseFileLock(lock);
-        lock = platform::AcquireFileLock(path);
+        platform::ReleaseFileLock(taken.lock);
+        taken = AcquireInstanceLock(folder);
     }
-    return lock;
+    return taken;
 }
 
 // Init, Run and Shutdown of the one App; the exit code.
@@ -42,6 +63,12 @@ int RunApp(App& app)
 {
     int exitCode = 0;
     std::string error;
+    platform::SetDisplayLostCallback([&app] {
+        app.EndWithoutDisplay();
+        Log(LogInfo, "Session ended: exit_code=0.");
+        FlushLog();
+        return 0;
+    });
     if (app.Init(error)) {
         RegisterConsoleCloseWindow(app.launcher.window);
         app.Run();
@@ -54,6 +81,7 @@ int RunApp(App& app)
     RegisterConsoleCloseWindow(nullptr);
     if (const int signal = ReceivedSignal()) Log(LogInfo, "Signal %d received. Quitting.", signal);
     app.Shutdown();
+    platform::SetDisplayLostCallback({});
     return exitCode;
 }
 
@@ -66,15 +94,18 @@ int RunLauncher(const CommandLine& line, AppInterface* windowInterface)
         platform::ShowFatalError("Corvanta cannot find your home folder.");
         return 1;
     }
-    const std::filesystem::path lockPath = DataFolder() / "corvanta.lock";
-    platform::FileLock lock = TakeInstanceLock(lockPath, line.relaunch);
-    if (lock.heldElsewhere) {
+    const InstanceLock taken = TakeInstanceLock(DataFolder(), line.relaunch);
+    if (taken.lock.heldElsewhere) {
         std::fputs("Corvanta is already running.\n", stderr);
         platform::ActivateRunningInstance();
         return 0;
     }
     OpenLog();
-    if (lock.descriptor < 0) Log(LogWarning, "Could not lock %s: %s.", lockPath.c_str(), lock.error.c_str());
+    if (taken.lock.descriptor < 0)
+        Log(LogWarning, "Could not lock %s: %s.", taken.path.c_str(), taken.lock.error.c_str());
+    else if (!taken.folderError.empty())
+        Log(LogInfo, "Could not lock %s: %s. Locked %s instead.", (DataFolder() / LockName).c_str(),
+            taken.folderError.c_str(), taken.path.c_str());
 
     glfwSetErrorCallback(OnGlfwError);
     if (glfwInit() != GLFW_TRUE) {

@@ -44,7 +44,7 @@ constexpr const char* ShortcutDescriptions[] = {
 
 bool GameRunning(const App& app, const ::GameEntry& game)
 {
-    return game.Enabled && app.attachedWindow && GameMatches(game, app.attachedExecutable);
+    return game.Enabled && app.attachedWindow && GameMatches(game, app.attachedExecutable, app.attachedProgram);
 }
 
 bool RowsValid(const App& app)

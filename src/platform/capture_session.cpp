@@ -20,9 +20,10 @@ namespace {
 std::atomic<void (*)()> wakeHook{nullptr};
 std::atomic<double (*)()> clockHook{nullptr};
 
-// The running capture; only the main thread touches it.
+// The running capture; only the main thread touches it. Never destroyed: at exit a static
+// destructor would join the capture thread, from that very thread when it is the one exiting.
 std::unique_ptr<CaptureThread>& Running() {
-    static std::unique_ptr<CaptureThread> running;
+    static std::unique_ptr<CaptureThread>& running = *new std::unique_ptr<CaptureThread>;
     return running;
 }
 

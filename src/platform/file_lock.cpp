@@ -8,6 +8,10 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/local_socket.hpp"
+#include "platform/new_files.hpp"
+#include "platform/sha256.hpp"
+
 namespace platform {
 
 FileLock::FileLock(FileLock&& other) noexcept
@@ -36,9 +40,12 @@ FileLock::~FileLock()
 FileLock AcquireFileLock(const std::filesystem::path& path)
 {
     FileLock lock;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const std::error_code created = CreateFileExclusively(path, {});
+    // Reading is enough for the lock, and a lock file left in a folder made read-only still works.
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        lock.error = std::strerror(errno);
+        const int code = errno == ENOENT && created ? created.value() : errno;
+        lock.error = std::strerror(code);
         return lock;
     }
     // flock belongs to the open file, not to the process, so a second open in this process
@@ -59,6 +66,21 @@ void ReleaseFileLock(FileLock& lock)
     if (lock.descriptor >= 0)
         close(lock.descriptor);
     lock.descriptor = -1;
+}
+
+std::filesystem::path RuntimeLockPath(const std::filesystem::path& folder, const std::string& name)
+{
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
+    if (error) full = std::filesystem::absolute(folder, error).lexically_normal();
+    const std::string text = full.string();
+    Sha256 hash;
+    Sha256Digest digest{};
+    hash.Update(text.data(), text.size());
+    hash.Finish(digest);
+    const std::filesystem::path lockName = name;
+    return LocalSocketFolder() / (lockName.stem().string() + "-" + std::to_string(CurrentUserId()) + "-" +
+                                  Sha256DigestHex(digest).substr(0, 16) + lockName.extension().string());
 }
 
 }  // namespace platform

@@ -30,13 +30,11 @@ void SetTrayCallbacks(TrayCallbacks callbacks);
 // Whether the last attempt to show the tray icon found a tray that took it.
 bool TrayIconShown();
 
-// Called when the session ends (SIGTERM or SIGHUP) before the process ends; the process ends
-// when it returns, as the session would end it.
+// Called once, from the main loop, when the session ends (SIGTERM or SIGHUP, the ordinary request
+// to quit on Linux): it saves what must not be lost and ends the main loop, so that the program
+// stops in order. Without a callback the signal ends the process. A close request from another
+// program (the setup program) runs the tray's quit instead, which may ask to save first.
 void SetSessionEndCallback(std::function<void()> callback);
-
-// Called for a close request from another program (the setup program, which waits for the
-// program to end) instead of the tray's quit, which may ask the user first.
-void SetCloseRequestCallback(std::function<void()> callback);
 
 // Draws the tray menu in the dark or the default appearance.
 void SetDarkMenus(bool dark);

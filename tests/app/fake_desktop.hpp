@@ -38,6 +38,12 @@ public:
             if (process.processId == processId) return process.executable;
         return "";
     }
+    std::string ProcessProgram(uint32_t processId) override
+    {
+        for (const platform::ProcessEntry& process : processes)
+            if (process.processId == processId) return process.program;
+        return "";
+    }
     bool IsWindowOfProcess(const platform::Window& window) override
     {
         const std::optional<platform::Window> found = WindowFromHandle(window.handle);

@@ -143,6 +143,42 @@ TEST(GameList, MatchesFoldersPathsAndFileNames)
     EXPECT_EQ(FileNameOf("plain"), "plain");
 }
 
+// Under Wine the file is Wine's loader and the command line names the Windows program; through the
+// dynamic loader the file is the loader and the command line names the game.
+TEST(GameList, MatchesARunningProcessByItsFileOrTheProgramItsCommandLineNames)
+{
+    const GameEntry bare{"HollowPeak.exe", "Hollow Peak", true};
+    const GameEntry steamFolder{"/home/u/.steam/steam/steamapps/common/Hollow Peak/", "Hollow Peak", true};
+    const GameEntry windowsPath{"C:\\Games\\Hollow Peak\\HollowPeak.exe", "Hollow Peak", true};
+    const GameEntry native{"/home/u/Games/game", "Game", true};
+    const std::string wine = "/usr/lib/wine/wine64-preloader", loader = "/usr/lib/x86_64-linux-gnu/ld-linux-x86-64.so.2";
+    const struct {
+        const GameEntry* game;
+        std::string file, program;
+        bool matches;
+    } cases[] = {
+        {&bare, wine, "Z:\\Games\\Hollow Peak\\HollowPeak.exe", true},
+        {&bare, wine, "C:\\Games\\Hollow Peak\\HOLLOWPEAK.EXE", true},
+        {&bare, wine, "C:\\Games\\Other.exe", false},
+        {&steamFolder, wine, "Z:\\home\\u\\.steam\\steam\\steamapps\\common\\Hollow Peak\\bin\\HollowPeak.exe", true},
+        {&steamFolder, wine, "C:\\home\\u\\.steam\\steam\\steamapps\\common\\Hollow Peak\\HollowPeak.exe", false},
+        {&windowsPath, wine, "c:\\games\\hollow peak\\hollowpeak.exe", true},
+        {&native, loader, "/home/u/Games/game", true},
+        {&native, "/home/u/Games/game", "", true},
+        {&native, loader, "/home/u/Games/other", false},
+        {&native, "", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GameMatches(*c.game, c.file, c.program), c.matches) << c.game->Executable << " " << c.program;
+
+    FakeDesktop desktop;
+    desktop.processes = {{1, wine, "", "Z:\\Games\\Hollow Peak\\HollowPeak.exe"}, {2, loader, "", "/home/u/Games/game"}};
+    desktop.windows = {{100, "HollowPeak", 1}, {200, "game", 2}};
+    const GameList games = {bare, native};
+    EXPECT_EQ(FindGameWindow(desktop, std::nullopt, games, 100, nullptr)->title, "Hollow Peak");
+    EXPECT_EQ(FindGameWindow(desktop, std::nullopt, games, 200, nullptr)->title, "Game");
+}
+
 TEST(GameList, AddingByFileOrWindow)
 {
     GameList games;
@@ -154,7 +190,8 @@ TEST(GameList, AddingByFileOrWindow)
     EXPECT_TRUE(games[0].Enabled);
 
     FakeDesktop desktop;
-    desktop.processes = {{10, "/games/My.Game.exe", ""}, {11, "/games/run.bin", ""}, {12, "/games/blank.x86", ""}};
+    desktop.processes = {
+        {10, "/games/My.Game.exe", "", ""}, {11, "/games/run.bin", "", ""}, {12, "/games/blank.x86", "", ""}};
     games[0].Enabled = false;
     EXPECT_TRUE(AddGameFromWindow(desktop, games, {1, "whatever", 10}));
     EXPECT_TRUE(games[0].Enabled);
@@ -170,8 +207,8 @@ TEST(GameList, AddingByFileOrWindow)
 TEST(GameList, FindsTheWindowOfARunningGame)
 {
     FakeDesktop desktop;
-    desktop.processes = {{1, "/bin/editor", ""}, {2, "/games/a/a.bin", ""}, {3, "/games/b/b.bin", ""},
-                         {4, "/games/c/c.bin", ""}};
+    desktop.processes = {{1, "/bin/editor", "", ""}, {2, "/games/a/a.bin", "", ""}, {3, "/games/b/b.bin", "", ""},
+                         {4, "/games/c/c.bin", "", ""}};
     desktop.windows = {{100, "Editor", 1}, {200, "a window", 2}, {201, "a second", 2}, {300, "b window", 3}};
     const GameList games = {{"/games/a/", "Game A", true}, {"b.bin", "Game B", true}, {"c.bin", "Game C", true},
                             {"editor", "Off", false}};

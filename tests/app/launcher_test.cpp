@@ -298,14 +298,11 @@ TEST_F(LauncherTest, TheScreenshotShortcutsWriteThePicturesIntoTheScreenshotsFol
     EXPECT_TRUE(ShowsPattern(after, {0, 0, GameWidth, GameHeight}, Inverted));
     EXPECT_NE(Log().find("Screenshot saved to "), std::string::npos);
 
-    // The setup program's close request ends the program as the end of the session does, with
-    // no question that nobody may be there to answer.
+    // The setup program's close request quits as the tray's quit does; nothing is unsaved here.
     game_->Send("close CorvantaMessages");
     EXPECT_EQ(game_->WaitLine("closed ", 5000), "closed 1");
     EXPECT_EQ(program->Wait(15000), 0);
-    const std::string log = ReadAll(data_ / "Corvanta.log");
-    EXPECT_NE(log.find("The session is ending. Saving presets."), std::string::npos);
-    EXPECT_NE(log.find("Session ended: exit_code=0."), std::string::npos);
+    EXPECT_NE(ReadAll(data_ / "Corvanta.log").find("Session ended: exit_code=0."), std::string::npos);
 }
 
 // A picture add-on from the Addons folder, allowed by the user and listed by the preset, turns the

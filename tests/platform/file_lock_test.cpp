@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -65,6 +67,38 @@ TEST_F(FileLockTest, UnopenableFileIsNoLockAndNotHeldElsewhere)
     EXPECT_EQ(lock.descriptor, -1);
     EXPECT_FALSE(lock.heldElsewhere);
     EXPECT_FALSE(lock.error.empty());
+}
+
+TEST_F(FileLockTest, ALinkInPlaceOfTheLockFileIsNotFollowed)
+{
+    fs::create_symlink(folder_ / "elsewhere", folder_ / "app.lock");
+    platform::FileLock lock = platform::AcquireFileLock(folder_ / "app.lock");
+    EXPECT_EQ(lock.descriptor, -1);
+    EXPECT_FALSE(lock.heldElsewhere);
+    EXPECT_FALSE(lock.error.empty());
+    EXPECT_FALSE(fs::exists(folder_ / "elsewhere"));
+}
+
+// Where a folder that cannot hold its lock keeps it: one file per folder, however it is named.
+TEST_F(FileLockTest, AFolderThatCannotHoldItsLockHasOneInTheRuntimeFolder)
+{
+    const fs::path runtime = folder_ / "runtime";
+    fs::create_directories(runtime);
+    fs::create_directories(folder_ / "data");
+    fs::create_directories(folder_ / "other");
+    fs::create_directory_symlink(folder_ / "data", folder_ / "link");
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const fs::path path = platform::RuntimeLockPath(folder_ / "data", "corvanta.lock");
+    EXPECT_EQ(path.parent_path(), runtime);
+    EXPECT_EQ(path.filename().string().rfind("corvanta-" + std::to_string(getuid()) + "-", 0), 0u) << path;
+    EXPECT_EQ(path.extension(), ".lock");
+    EXPECT_EQ(platform::RuntimeLockPath(folder_ / "data" / ".." / "data", "corvanta.lock"), path);
+    EXPECT_EQ(platform::RuntimeLockPath(folder_ / "link", "corvanta.lock"), path);
+    EXPECT_NE(platform::RuntimeLockPath(folder_ / "other", "corvanta.lock"), path);
+
+    platform::FileLock lock = platform::AcquireFileLock(path);
+    EXPECT_GE(lock.descriptor, 0) << lock.error;
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace

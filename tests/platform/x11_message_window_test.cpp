@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "platform_session.hpp"
 #include "support/test_window.hpp"
@@ -50,27 +51,46 @@ TEST_F(MessageWindowTest, ShuttingDownTwiceAndStartingAgainWork)
     EXPECT_EQ(error, "");
 }
 
-// The session ends in a process of its own: the test's process would end with it.
-void EndTheSessionWith(int signal)
+// Runs the main loop's platform steps until the condition holds; false after 10 s.
+bool PollUntil(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        glfwWaitEventsTimeout(0.1);
+        platform::PollHotkeys();
+    }
+    return true;
+}
+
+// The session ends in a process of its own: the test's process would end with it. The session
+// sends both signals at once; the callback runs once, on the main loop, and the program goes
+// on to end in order. A request repeated later ends the program at once.
+void EndTheSessionWith(int first, int second)
 {
     std::string error;
     if (!platform::StartPlatform(error)) std::exit(2);
-    platform::SetSessionEndCallback([] { std::fprintf(stderr, "presets saved\n"); });
-    kill(getpid(), signal);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-        glfwWaitEventsTimeout(1.0);
-        platform::PollHotkeys();
-    }
-    std::exit(3);  // the session end never came
+    static int sessionEnds = 0;
+    platform::SetSessionEndCallback([] { std::fprintf(stderr, "presets saved %d\n", ++sessionEnds); });
+    kill(getpid(), first);
+    kill(getpid(), second);
+    if (!PollUntil([] { return sessionEnds > 0; })) std::exit(3);
+    const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    PollUntil([&] { return std::chrono::steady_clock::now() > later; });
+    std::fprintf(stderr, "still running after %d\n", sessionEnds);
+    kill(getpid(), second);
+    PollUntil([] { return false; });
+    std::exit(4);  // the repeated request did not end it
 }
 
-TEST_F(MessageWindowTest, SigtermAndSighupRunTheSessionEndOnTheMainLoopAndThenEndTheProcess)
+TEST_F(MessageWindowTest, SigtermAndSighupRunTheSessionEndOnceOnTheMainLoop)
 {
     platform::ShutdownPlatform();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(EndTheSessionWith(SIGTERM), testing::KilledBySignal(SIGTERM), "presets saved");
-    EXPECT_EXIT(EndTheSessionWith(SIGHUP), testing::KilledBySignal(SIGHUP), "presets saved");
+    EXPECT_EXIT(EndTheSessionWith(SIGTERM, SIGHUP), testing::KilledBySignal(SIGHUP),
+                "presets saved 1\nstill running after 1\n");
+    EXPECT_EXIT(EndTheSessionWith(SIGHUP, SIGTERM), testing::KilledBySignal(SIGTERM),
+                "presets saved 1\nstill running after 1\n");
 }
 
 TEST(MessageWindowWithoutDisplayTest, StartingWithoutAnXServerFailsWithASentence)

@@ -49,6 +49,16 @@ protected:
         testing_support::WriteFile(data_ / "games.ini", gamesList);
     }
 
+    // Ends the suite's X server with the signal, as the end of a desktop session does; the window
+    // manager and this test's own connection go first.
+    static void EndDisplay(int signal)
+    {
+        manager_.reset();
+        if (display_ != nullptr) XCloseDisplay(display_);
+        display_ = nullptr;
+        xvfb_->Stop(signal);
+    }
+
     static inline std::unique_ptr<XvfbDisplay> xvfb_;
     static inline std::unique_ptr<testing_support::WindowManager> manager_;
     static inline Display* display_ = nullptr;

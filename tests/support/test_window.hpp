@@ -23,11 +23,21 @@ public:
     TestWindow& operator=(const TestWindow&) = delete;
     ~TestWindow() { Stop(); }
 
-    // Starts it (or a copy of it at program) and waits until it has painted; false when it did
+    // Starts it (or a copy of it at program), through a command that runs it when one is given
+    // (the dynamic loader with its options), and waits until it has painted; false when it did
     // not come up within 10 s.
     bool Start(const std::string& title, int width, int height, const std::string& className = "corvanta-test-game",
-               const std::string& program = CORVANTA_BINARY_DIR "/corvanta_test_window")
+               const std::string& program = CORVANTA_BINARY_DIR "/corvanta_test_window",
+               const std::vector<std::string>& through = {})
     {
+        std::vector<std::string> arguments = through;
+        arguments.push_back(through.empty() ? "corvanta_test_window" : program);
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        arguments.insert(arguments.end(), {"--title", title, "--size", size, "--class", className});
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        const std::string file = through.empty() ? program : through[0];
         int input[2], output[2];
         if (pipe(input) != 0) return false;
         if (pipe(output) != 0) return false;
@@ -38,9 +48,7 @@ public:
             dup2(output[1], STDOUT_FILENO);
             close(input[1]);
             close(output[0]);
-            const std::string size = std::to_string(width) + "x" + std::to_string(height);
-            execl(program.c_str(), "corvanta_test_window", "--title", title.c_str(),
-                  "--size", size.c_str(), "--class", className.c_str(), static_cast<char*>(nullptr));
+            execv(file.c_str(), argv.data());
             _exit(127);
         }
         close(input[0]);

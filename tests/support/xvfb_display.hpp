@@ -61,10 +61,10 @@ public:
         return true;
     }
 
-    void Stop()
+    void Stop(int signal = SIGTERM)
     {
         if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
+        kill(pid_, signal);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
     }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 
 #include "platform/stop_signals.hpp"
 #include "platform/x11/x11_connection.hpp"
@@ -29,20 +30,31 @@ struct MessageWindow {
     Atom deleteWindow = 0;
     x11::ConnectionWake wake;
     std::function<void()> sessionEnd;
-    std::function<void()> closeRequest;
 };
 
 MessageWindow messages;
 
+// The end of a session often sends SIGTERM and SIGHUP together; a request repeated after this
+// long is someone insisting, and ends the program at once.
+constexpr auto RepeatedRequestGap = std::chrono::seconds(1);
+
 // Written by the signal thread, read by the main thread: the signal that ends the session.
 std::atomic<int> sessionEndSignal{0};
+// Only the signal thread touches it.
+std::chrono::steady_clock::time_point firstRequestTime;
+// Only the main thread touches it.
+bool sessionEndRun = false;
 
 void OnSessionStopSignal(int signal)
 {
+    const auto now = std::chrono::steady_clock::now();
     int none = 0;
-    // A second request while the main loop has not come round to the first ends at once.
-    if (!sessionEndSignal.compare_exchange_strong(none, signal)) EndProcessBySignal(signal);
-    glfwPostEmptyEvent();
+    if (sessionEndSignal.compare_exchange_strong(none, signal)) {
+        firstRequestTime = now;
+        glfwPostEmptyEvent();
+        return;
+    }
+    if (now - firstRequestTime >= RepeatedRequestGap) EndProcessBySignal(signal);
 }
 
 bool CreateMessageWindow(Display* display)
@@ -103,10 +115,13 @@ bool IsCloseRequest(const XEvent& event)
            static_cast<Atom>(event.xclient.data.l[0]) == messages.deleteWindow;
 }
 
+// Once per run: the callback ends the program in order; without one the signal ends it.
 void EndSession(int signal)
 {
-    if (messages.sessionEnd) messages.sessionEnd();
-    EndProcessBySignal(signal);
+    if (sessionEndRun) return;
+    sessionEndRun = true;
+    if (!messages.sessionEnd) EndProcessBySignal(signal);
+    messages.sessionEnd();
 }
 
 }  // namespace
@@ -146,11 +161,6 @@ void SetSessionEndCallback(std::function<void()> callback)
     messages.sessionEnd = std::move(callback);
 }
 
-void SetCloseRequestCallback(std::function<void()> callback)
-{
-    messages.closeRequest = std::move(callback);
-}
-
 namespace x11 {
 
 Display* PlatformDisplay()
@@ -166,11 +176,8 @@ void DispatchPlatformEvents()
         XEvent event;
         XNextEvent(display, &event);
         if (IsCloseRequest(event)) {
-            // The window stays: the program ends through its own callback.
-            if (messages.closeRequest)
-                messages.closeRequest();
-            else
-                RunTrayCommand(TrayCommandQuit, x11::StoredTrayCallbacks());
+            // The window stays: quitting may first ask to save, as the tray's quit does.
+            RunTrayCommand(TrayCommandQuit, x11::StoredTrayCallbacks());
             continue;
         }
         if (HandleTrayEvent(event)) continue;

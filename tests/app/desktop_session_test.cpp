@@ -1,0 +1,269 @@
+// The program in a Linux desktop session: games started through the dynamic
+// loader or as Windows programs under Wine, a close request from another
+// program, SIGTERM, and the X server going away under an attached game. Each
+// test runs the program under Xvfb with a window manager over a stand-in game
+// window.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/desktop_program_test.hpp"
+#include "support/running_program.hpp"
+#include "support/test_files.hpp"
+#include "support/test_window.hpp"
+#include "support/x_pixels.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadAll;
+using testing_support::RunningProgram;
+using testing_support::WaitFor;
+using testing_support::WriteFile;
+
+const std::string Loader = "/lib64/ld-linux-x86-64.so.2";
+const std::string GameProgram = CORVANTA_BINARY_DIR "/corvanta_test_window";
+const std::string WindowsPath = "Z:\\Games\\Hollow Peak\\HollowPeak.exe";
+
+class DesktopSessionTest : public DesktopProgramTest {
+protected:
+  // A test before this one in the same process may have ended the display.
+  void SetUp() override {
+    if (display_ != nullptr)
+      return;
+    TearDownTestSuite();
+    suiteError_.clear();
+    SetUpTestSuite();
+  }
+
+  // The data folder lists one game; the Invert technique switches with the K
+  // key (virtual key 75), so that the test can change the preset as a player
+  // would.
+  void LayOut(const std::string &executable, const std::string &autoSave) {
+    LayOutDataFolder(testing_support::InvertEffect,
+                     "[Games]\r\nCount=1\r\n\r\n[Game0]\r\nExecutable=" +
+                         executable + "\r\nName=Hollow Peak\r\nEnabled=1\r\n");
+    WriteFile(preset_, "Techniques=Invert@Invert.fx\nKeyInvert=75,0,0,0\n");
+    WriteFile(data_ / "Corvanta.ini",
+              "[GENERAL]\r\nPresetPath=presets/"
+              "Invert.ini\r\n\r\n[HOST]\r\nAutoSavePresets=" +
+                  autoSave + "\r\nCheckForUpdates=0\r\n");
+  }
+  void StartGame(const std::vector<std::string> &through) {
+    if (!through.empty() && !fs::exists(through[0]))
+      GTEST_SKIP() << "This system has no " << through[0] << ".";
+    ASSERT_TRUE(game_.Start("HollowPeak", 320, 240, "corvanta-test-game",
+                            GameProgram, through));
+  }
+  void StartProgram() {
+    program_run_ = std::make_unique<RunningProgram>(
+        program_, home_, std::vector<std::string>{},
+        root_.path() / "output.txt", std::vector<std::string>{});
+  }
+  std::string Log() const { return ReadAll(data_ / "Corvanta.log"); }
+  bool WaitForLog(const std::string &text, int milliseconds = 30000) const {
+    return WaitFor([&] { return Log().find(text) != std::string::npos; },
+                   milliseconds);
+  }
+
+  // Brings the game to the front and presses K while it paints, so that the
+  // effects read the key on a frame of their own.
+  void ToggleInvertInTheGame() {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = game_.WindowId();
+    event.xclient.message_type =
+        XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    XSendEvent(display_, DefaultRootWindow(display_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display_);
+    const KeyCode key = XKeysymToKeycode(display_, XK_k);
+    for (const char *paint : {"fill 203040", "pattern"}) {
+      game_.Send(paint);
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    XTestFakeKeyEvent(display_, key, True, 0);
+    XFlush(display_);
+    game_.Send("fill 405060");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    XTestFakeKeyEvent(display_, key, False, 0);
+    XFlush(display_);
+    game_.Send("pattern");
+  }
+
+  // Starts the game through the command, waits until the program attaches to
+  // it, and ends the program as the session's end or a user's kill does.
+  void AttachesAndEndsOnSigterm(const std::vector<std::string> &through,
+                                const std::string &executable) {
+    LayOut(executable, "1");
+    StartGame(through);
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    StartProgram();
+    ASSERT_TRUE(WaitForLog("Capturing Hollow Peak")) << Log();
+    program_run_->Signal(SIGTERM);
+    EXPECT_EQ(program_run_->Wait(10000), 0);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Stopped capturing Hollow Peak."), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Shutdown requested."), std::string::npos);
+    EXPECT_NE(log.find("Session ended: exit_code=0."), std::string::npos);
+  }
+
+  // The X server goes away under the attached game; the program saves, ends in
+  // order as far as it can without a display, and leaves no crash record.
+  void EndsWithTheDisplay(int signal) {
+    LayOut("corvanta_test_window", "1");
+    StartGame({});
+    StartProgram();
+    ASSERT_TRUE(WaitForLog("Capturing Hollow Peak")) << Log();
+    ASSERT_TRUE(WaitForLog("Invert.fx is ready.")) << Log();
+    const std::string original = ReadAll(preset_);
+    ToggleInvertInTheGame();
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(preset_) != original; }, 10000))
+        << "the key did not reach the effects";
+    const std::string changed = ReadAll(preset_);
+
+    EndDisplay(signal);
+    EXPECT_EQ(program_run_->Wait(15000), 0)
+        << ReadAll(root_.path() / "output.txt");
+    const std::string log = Log();
+    EXPECT_NE(log.find("The display closed, so Corvanta is ending."),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Session ended: exit_code=0."), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("FATAL"), std::string::npos) << log;
+    EXPECT_EQ(ReadAll(preset_), changed);
+  }
+
+  testing_support::TestWindow game_;
+  std::unique_ptr<RunningProgram> program_run_;
+  const fs::path preset_ = data_ / "presets" / "Invert.ini";
+};
+
+TEST_F(DesktopSessionTest, AGameStartedThroughTheLoaderAttachesByItsOwnName) {
+  AttachesAndEndsOnSigterm({Loader}, "corvanta_test_window");
+}
+
+TEST_F(DesktopSessionTest,
+       AWindowsGameUnderWineAttachesByTheProgramItsCommandLineNames) {
+  AttachesAndEndsOnSigterm({Loader, "--argv0", WindowsPath}, "HollowPeak.exe");
+}
+
+// The setup program's close request goes through the quit of the tray, which
+// asks first when the preset has unsaved changes; SIGTERM then ends the program
+// without asking, after the session's save, which reports what it could not
+// keep.
+TEST_F(DesktopSessionTest, ACloseRequestWithUnsavedChangesAsksFirst) {
+  LayOut("corvanta_test_window", "0");
+  StartGame({});
+  StartProgram();
+  ASSERT_TRUE(WaitForLog("Capturing Hollow Peak")) << Log();
+  ASSERT_TRUE(WaitForLog("Invert.fx is ready.")) << Log();
+  ToggleInvertInTheGame();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  game_.Send("close CorvantaMessages");
+  ASSERT_EQ(game_.WaitLine("closed ", 5000), "closed 1");
+  EXPECT_EQ(program_run_->Wait(4000), -1) << "the program quit without asking\n"
+                                          << Log();
+  const std::vector<uint32_t> screen = testing_support::ReadPixels(
+      display_, DefaultRootWindow(display_), 0, 0, 1280, 800);
+  testing_support::WriteRgbPng(
+      CORVANTA_BINARY_DIR "/close-request-question.png", screen, 1280, 800);
+  EXPECT_EQ(Log().find("Session ended"), std::string::npos);
+
+  program_run_->Signal(SIGTERM);
+  EXPECT_EQ(program_run_->Wait(10000), 0);
+  const std::string log = Log();
+  EXPECT_NE(log.find("The unsaved changes to Invert were not saved."),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Session ended: exit_code=0."), std::string::npos) << log;
+}
+
+TEST_F(DesktopSessionTest,
+       TheXServerKilledUnderAnAttachedGameEndsTheProgramInOrder) {
+  EndsWithTheDisplay(SIGKILL);
+}
+
+TEST_F(DesktopSessionTest,
+       TheXServerEndingUnderAnAttachedGameEndsTheProgramInOrder) {
+  EndsWithTheDisplay(SIGTERM);
+}
+
+// A read-only data folder cannot hold its lock file; the lock is then kept in
+// the runtime folder, named after the data folder, so that a second start still
+// hands over to the first.
+TEST_F(DesktopSessionTest, AReadOnlyDataFolderStillAllowsOneInstance) {
+  LayOut("corvanta_test_window", "1");
+  // The data folder is made read-only in a mount namespace of the program's
+  // own.
+  const std::string unshare = "/usr/bin/unshare",
+                    namespaces = getuid() == 0 ? "-m" : "-Urm";
+  const std::string folder = "'" + data_.string() + "'";
+  const std::string readOnly = "mount --bind " + folder + " " + folder +
+                               " && mount -o remount,bind,ro " + folder;
+  const std::string probe = unshare + " " + namespaces + " /bin/sh -c \"" +
+                            readOnly + " && ! touch " + folder +
+                            "/probe\" 2>/dev/null";
+  if (!fs::exists(unshare) || std::system(probe.c_str()) != 0)
+    GTEST_SKIP() << "This system gives no private mount namespaces, so no "
+                    "folder can be made read-only here.";
+  const fs::path runtime = root_.path() / "runtime";
+  fs::create_directories(runtime);
+  const auto start = [&](const std::string &output) {
+    const std::vector<std::string> arguments = {namespaces, "/bin/sh", "-c",
+                                                readOnly + " && exec '" +
+                                                    program_.string() + "'"};
+    return std::make_unique<RunningProgram>(
+        unshare, home_, arguments, root_.path() / output,
+        std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime.string()});
+  };
+  std::unique_ptr<RunningProgram> first = start("first.txt");
+  // The first start holds a lock in the runtime folder once its file is there
+  // and cannot be taken.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const fs::directory_entry &entry :
+             fs::directory_iterator(runtime)) {
+          const int file = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+          const bool held = file >= 0 && flock(file, LOCK_EX | LOCK_NB) != 0;
+          if (file >= 0)
+            close(file);
+          if (held)
+            return true;
+        }
+        return false;
+      },
+      30000))
+      << ReadAll(root_.path() / "first.txt");
+  EXPECT_FALSE(fs::exists(data_ / "corvanta.lock"));
+
+  std::unique_ptr<RunningProgram> second = start("second.txt");
+  EXPECT_EQ(second->Wait(15000), 0);
+  EXPECT_EQ(ReadAll(root_.path() / "second.txt"),
+            "Corvanta is already running.\n");
+  first->Signal(SIGTERM);
+  EXPECT_EQ(first->Wait(15000), 0) << ReadAll(root_.path() / "first.txt");
+}
+
+} // namespace
