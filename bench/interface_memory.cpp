@@ -108,6 +108,8 @@ double StatusMiB(pid_t pid, const std::string& field)
 struct Memory {
     double resident = 0;  // MiB
     double peak = 0;
+    double anonymous = 0;  // of the resident memory: the heap and other private memory
+    double files = 0;      // and mapped files: libraries, fonts
 };
 
 // Starts the program over the game, waits until its overlay is placed and has settled, and reads
@@ -122,7 +124,8 @@ Memory ProgramMemory(const fs::path& data, const std::vector<std::string>& envir
         [&] { return testing_support::ReadAll(log).find("Overlay placed: bounds=") != std::string::npos; }, 60000);
     if (!placed) return {};
     std::this_thread::sleep_for(std::chrono::milliseconds(SettleMilliseconds));
-    const Memory memory{StatusMiB(program.Pid(), "VmRSS"), StatusMiB(program.Pid(), "VmHWM")};
+    const Memory memory{StatusMiB(program.Pid(), "VmRSS"), StatusMiB(program.Pid(), "VmHWM"),
+                        StatusMiB(program.Pid(), "RssAnon"), StatusMiB(program.Pid(), "RssFile")};
     program.Signal(SIGTERM);
     program.Wait(20000);
     return memory;
@@ -175,9 +178,13 @@ int main(int argc, char** argv)
         std::fputs("The program did not place its overlay over the game within a minute.\n", stderr);
         return 1;
     }
-    std::printf("Program attached to a %dx%d game with two effects (resident / peak, MiB):\n", GameWidth,
-                GameHeight);
-    std::printf("  system's fonts %.0f / %.0f\n  DejaVu only    %.0f / %.0f\n  ratio %.2f\n", system.resident,
-                system.peak, only.resident, only.peak, system.resident / only.resident);
+    std::printf("Program attached to a %dx%d game with two effects (MiB: resident, of it anonymous and mapped "
+                "files; peak):\n",
+                GameWidth, GameHeight);
+    for (const auto& [name, memory] : {std::pair{"system's fonts", system}, std::pair{"DejaVu only   ", only}}) {
+        std::printf("  %s %.0f (%.0f + %.0f), peak %.0f\n", name, memory.resident, memory.anonymous, memory.files,
+                    memory.peak);
+    }
+    std::printf("  ratio %.2f\n", system.resident / only.resident);
     return 0;
 }
