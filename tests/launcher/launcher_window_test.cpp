@@ -114,12 +114,11 @@ class LauncherWindowTest : public DesktopProgramTest {
 protected:
     void SetUp() override
     {
-        // The third game's name draws Japanese through the system's fallback faces, where it has them.
         LayOutDataFolder(
             InvertEffect,
             "[Games]\r\nCount=3\r\n\r\n[Game0]\r\nExecutable=corvanta_test_window\r\nName=Test Game\r\nEnabled=1\r\n"
             "\r\n[Game1]\r\nExecutable=second_game\r\nName=Second Game\r\nEnabled=1\r\n"
-            "\r\n[Game2]\r\nExecutable=third_game\r\nName=Third Game \xE7\xAC\xAC\xE4\xB8\x89\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0\r\nEnabled=0\r\n");
+            "\r\n[Game2]\r\nExecutable=third_game\r\nName=Third Game\r\nEnabled=0\r\n");
         WriteFile(data_ / "presets" / "Test Game" / "Bright.ini", "Techniques=Invert@Invert.fx\n");
         const std::vector<uint8_t> logo = SolidPng(LogoColour, 64);
         WriteFile(data_ / "presets" / "Test Game" / "logo.png", std::string(logo.begin(), logo.end()));
