@@ -21,6 +21,7 @@ packages=(
   xdg-utils libglib2.0-bin
   # the interface kit's shader compiler and fonts, and a system face its tests merge in
   glslang-tools fonts-inter fonts-dejavu-core
+  fonts-droid-fallback  # a large CJK fallback face, as many users' machines have: the tests see it too
   # displays for window tests, typed keys and clicks, a system tray
   xvfb xauth jwm libxtst-dev trayer x11-utils
 )

@@ -3,6 +3,7 @@
 
 #include "addons/addons.hpp"
 #include "core/log.hpp"
+#include "core/text_helpers.hpp"
 #include "effects/effect.hpp"
 #include "platform/shared_library.hpp"
 
@@ -60,9 +61,11 @@ Addons::SettingDecl KeptSetting(const AddonSettingDecl& declared) {
 }
 
 // Setting ids become keys of INI files: a key holding "=" or a line break, or one that begins
-// like a section line, would write lines that read back as something else.
+// like a section line, would write lines that read back as something else, and the reader
+// trims spaces and tabs off keys, so one with them at an end would never be found again.
 bool IsStorableKey(const std::string& id) {
-    return id.find_first_of("=\r\n") == std::string::npos && (id.empty() || id.front() != '[');
+    return id.find_first_of("=\r\n") == std::string::npos && (id.empty() || id.front() != '[') &&
+           TrimBlanksView(id) == id;
 }
 
 // The reason the descriptor cannot be used, or empty.
@@ -116,8 +119,8 @@ void Addons::LoadAddon(Entry& entry) {
         AddonSettingDecl place;
         settings.push_back(KeptSetting(TableEntry(copy, i, place)));
         if (!IsStorableKey(settings.back().id)) {
-            failure = "One of its setting ids cannot be stored: ids hold no \"=\" or line breaks and do not begin "
-                      "with \"[\".";
+            failure = "One of its setting ids cannot be stored: ids hold no \"=\" or line breaks, do not begin "
+                      "with \"[\" and do not begin or end with a space or tab.";
         }
     }
     if (!failure.empty()) {

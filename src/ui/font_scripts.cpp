@@ -65,15 +65,24 @@ bool Serves(const OpenFont& font, const Script& script)
     return font.Open && stbtt_FindGlyphIndex(&font.Info, script.Sample) != 0;
 }
 
-// The glyphs of the ranges that the face adds: those it has and the main face lacks.
-int GlyphsAdded(const OpenFont& font, const OpenFont& main, std::span<const ImWchar> ranges)
+// The characters of the script's ranges that the face adds (those it has and the main face
+// lacks), as runs appended to a range list; returns how many there are.
+int AddedRuns(const OpenFont& font, const OpenFont& main, std::span<const ImWchar> script, std::vector<ImWchar>& runs)
 {
     int count = 0;
-    for (size_t i = 0; i + 1 < ranges.size(); i += 2) {
-        for (int c = ranges[i]; c <= ranges[i + 1]; ++c) {
-            if (stbtt_FindGlyphIndex(&font.Info, c) == 0) continue;
-            if (main.Open && stbtt_FindGlyphIndex(&main.Info, c) != 0) continue;
-            ++count;
+    for (size_t i = 0; i + 1 < script.size(); i += 2) {
+        bool open = false;
+        for (int c = script[i]; c <= script[i + 1]; ++c) {
+            const bool added = stbtt_FindGlyphIndex(&font.Info, c) != 0 &&
+                               !(main.Open && stbtt_FindGlyphIndex(&main.Info, c) != 0);
+            if (added && open) {
+                runs.back() = static_cast<ImWchar>(c);
+            } else if (added) {
+                runs.push_back(static_cast<ImWchar>(c));
+                runs.push_back(static_cast<ImWchar>(c));
+            }
+            open = added;
+            count += added ? 1 : 0;
         }
     }
     return count;
@@ -99,12 +108,12 @@ std::vector<std::vector<ImWchar>> FallbackGlyphRanges(const FontBytes& main, con
         const OpenFont font = Open(fallback);
         for (int s = 0; s < ScriptCount; ++s) {
             if (served[s] || !Serves(font, Scripts[s])) continue;
-            const std::vector<ImWchar> script = Scripts[s].Ranges();
-            const int count = GlyphsAdded(font, mainFont, script);
+            std::vector<ImWchar> runs;
+            const int count = AddedRuns(font, mainFont, Scripts[s].Ranges(), runs);
             if (count == 0 || glyphs + count > glyphBudget) continue;
             glyphs += count;
             served[s] = true;
-            ranges.insert(ranges.end(), script.begin(), script.end());
+            ranges.insert(ranges.end(), runs.begin(), runs.end());
         }
         if (!ranges.empty()) ranges.push_back(0);
     }

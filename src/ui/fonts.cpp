@@ -6,6 +6,7 @@
 #include "ui/kit_state.hpp"
 #include "ui/palette.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -42,6 +43,9 @@ constexpr uint64_t LargestFontFile = 0x7FFFFFFE;
 // from the headings' sizes on, and for the fallback scripts, glyphs are broad enough for 1.
 constexpr int SmallTextOversample = 2;
 constexpr float LargeTextPixels = 20;
+// Pixel size of the one bake of the fallback scripts at interface scale 1: the largest
+// regular and bold bake, so that body text shrinks it and only headings grow it.
+constexpr float FallbackPixels = 22;
 
 // Fallback faces with the ranges each adds.
 struct MergeChain {
@@ -62,11 +66,31 @@ MergeChain MakeChain(const FontFace& main, const std::vector<FontFace>& faces)
     return {faces, FallbackGlyphRanges(BytesOf(main), bytes, FallbackGlyphBudget)};
 }
 
-void AddChain(const MergeChain& chain, float pixels)
+// Adds the chain's faces merged into the font added last; with intoNew, the first face that
+// adds anything starts a font of its own. Returns that font (or null).
+ImFont* AddChain(const MergeChain& chain, float pixels, bool intoNew = false)
 {
+    ImFont* font = nullptr;
     for (size_t i = 0; i < chain.Faces.size(); ++i) {
-        if (!chain.Ranges[i].empty()) chain.Faces[i].Add(true, pixels, chain.Ranges[i].data());
+        if (chain.Ranges[i].empty()) continue;
+        ImFont* added = chain.Faces[i].Add(!intoNew || font != nullptr, pixels, chain.Ranges[i].data());
+        if (!font) font = added;
     }
+    return font;
+}
+
+// One chain for the whole atlas: the bold fallbacks first, since controls, fields and
+// headings draw bold, then the regular ones for scripts the bold faces lack.
+std::vector<FontFace> OneFallbackList(const std::vector<FontFace>& bold, const std::vector<FontFace>& regular)
+{
+    std::vector<FontFace> faces = bold;
+    for (const FontFace& face : regular) {
+        const bool repeated = std::any_of(faces.begin(), faces.end(), [&](const FontFace& known) {
+            return known.Path == face.Path && known.Index == face.Index && known.Data == face.Data;
+        });
+        if (!repeated) faces.push_back(face);
+    }
+    return faces;
 }
 
 // The atlas keeps pointing at the ranges: they move into the kit state, buffers and all.
@@ -82,8 +106,8 @@ ImFont* AddImGuiFont(float pixels)
     return ImGui::GetIO().Fonts->AddFontDefault(&config);
 }
 
-// Adds every bake of one face with its fallbacks; the face's bakes stay empty when it fails.
-void AddFace(KitState& kit, FaceRole role, const FontFace& face, const MergeChain& chain)
+// Adds every bake of one face; the face's bakes stay empty when it fails.
+void AddFace(KitState& kit, FaceRole role, const FontFace& face)
 {
     FontBakes& bakes = kit.Faces[role];
     for (float reference : ReferencePixels[role]) {
@@ -94,7 +118,6 @@ void AddFace(KitState& kit, FaceRole role, const FontFace& face, const MergeChai
             bakes = {};
             return;
         }
-        AddChain(chain, pixels);
         bakes.Fonts.push_back(font);
         bakes.ReferencePixels.push_back(reference);
     }
@@ -159,6 +182,30 @@ void MeasureSizeFactor(KitState& kit, ImFont* current)
     if (stem > 0) kit.SizeFactor = 0.53f * font->FontSize / stem;
 }
 
+// Lends the fallback bake's glyphs to every bake that lacks them: the same atlas pixels, their
+// quads scaled to the bake's size and moved onto its baseline. The atlas clears the lent
+// glyphs whenever it builds, so this follows every build.
+void ShareFallbackGlyphs(KitState& kit)
+{
+    const ImFont* shared = kit.FallbackFont;
+    if (!shared) return;
+    const float sharedBaseline = std::round(shared->Ascent);
+    for (FontBakes& bakes : kit.Faces) {
+        for (ImFont* font : bakes.Fonts) {
+            const float k = font->FontSize / shared->FontSize;
+            const float baseline = std::round(font->Ascent);
+            for (const ImFontGlyph& glyph : shared->Glyphs) {
+                if (font->FindGlyphNoFallback(static_cast<ImWchar>(glyph.Codepoint))) continue;
+                font->AddGlyph(nullptr, static_cast<ImWchar>(glyph.Codepoint), glyph.X0 * k,
+                               (glyph.Y0 - sharedBaseline) * k + baseline, glyph.X1 * k,
+                               (glyph.Y1 - sharedBaseline) * k + baseline, glyph.U0, glyph.V0, glyph.U1, glyph.V1,
+                               glyph.AdvanceX * k);
+            }
+            font->BuildLookupTable();
+        }
+    }
+}
+
 }  // namespace
 
 ImFont* FontFace::Add(bool merge, float pixels, const ImWchar* ranges) const
@@ -219,15 +266,18 @@ void LoadFonts(const FontFace& regular, const std::vector<FontFace>& regularFall
 {
     KitState& kit = CurrentKitState();
     kit.BakeScale = std::max(1.0f, Scale);
-    MergeChain chains[3] = {MakeChain(regular, regularFallbacks), MakeChain(bold, boldFallbacks),
-                            MakeChain(largeBold, boldFallbacks)};
-    AddFace(kit, Regular, regular, chains[Regular]);
-    if (bold.Present()) AddFace(kit, Bold, bold, chains[Bold]);
-    if (largeBold.Present()) AddFace(kit, LargeBold, largeBold, chains[LargeBold]);
-    for (MergeChain& chain : chains) KeepRanges(kit, chain);
+    AddFace(kit, Regular, regular);
+    if (bold.Present()) AddFace(kit, Bold, bold);
+    if (largeBold.Present()) AddFace(kit, LargeBold, largeBold);
+    // One bake of the fallback scripts for all faces and sizes keeps the atlas's size apart
+    // from how many fonts the system has.
+    MergeChain chain = MakeChain(regular, OneFallbackList(boldFallbacks, regularFallbacks));
+    kit.FallbackFont = AddChain(chain, std::round(FallbackPixels * kit.BakeScale), true);
+    KeepRanges(kit, chain);
 
     ImGuiIO& io = ImGui::GetIO();
     io.Fonts->Build();
+    ShareFallbackGlyphs(kit);
     io.FontDefault = kit.Faces[Regular].Fonts[BodyBake];
     kit.BoldFont = kit.Faces[Bold].Fonts.empty() ? nullptr : kit.Faces[Bold].Fonts[BodyBake];
     kit.LargeBoldFont = kit.Faces[LargeBold].Fonts.empty() ? nullptr : kit.Faces[LargeBold].Fonts[BodyBake];
@@ -244,6 +294,7 @@ bool UpdateFontBakes(float scale)
 
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
     for (ImFontConfig& config : atlas->ConfigData) {
+        if (config.DstFont == kit.FallbackFont) config.SizePixels = std::round(FallbackPixels * scale);
         const int role = FaceOf(kit, config.DstFont);
         if (role < 0) continue;
         const FontBakes& bakes = kit.Faces[role];
@@ -253,6 +304,7 @@ bool UpdateFontBakes(float scale)
     }
     atlas->ClearTexData();
     atlas->Build();
+    ShareFallbackGlyphs(kit);
     return true;
 }
 

@@ -11,8 +11,10 @@
 // UpdateFontBakes rebakes when the interface scale has moved far from the baked one. Glyph
 // ranges are explicit: the main faces carry the Latin, Greek and Cyrillic scripts and common
 // symbols; each fallback face adds only the scripts it serves that no face before it has,
-// within a glyph budget, so a large CJK face cannot make the atlas explode. ImGui 1.86 reads
-// text as 16-bit characters: a character beyond them (an emoji) draws as the fallback glyph.
+// within one glyph budget for the atlas. The fallback scripts are baked once, at one size, and
+// every bake of every face draws them from that one bake, scaled: the atlas stays the same size
+// whatever fonts the system has. ImGui 1.86 reads text as 16-bit characters: a character
+// beyond them (an emoji) draws as the fallback glyph.
 
 #include <imgui.h>
 
@@ -44,9 +46,10 @@ FontFace InterBoldFace();
 // The system's fallback faces, from fontconfig through the platform layer, in its order.
 std::vector<FontFace> SystemFallbackFaces(bool bold);
 
-// Adds the three faces, each at its reference sizes with its fallbacks merged, to the current
-// context's atlas and builds it; a missing or broken regular face is replaced by ImGui's own
-// font. Call once per context, outside a frame.
+// Adds the three faces, each at its reference sizes, and the fallbacks (the bold list, then the
+// regular one for what it lacks) in one bake that every face shares, to the current context's
+// atlas and builds it; a missing or broken regular face is replaced by ImGui's own font. Call
+// once per context, outside a frame.
 void LoadFonts(const FontFace& regular, const std::vector<FontFace>& regularFallbacks, const FontFace& bold,
                const std::vector<FontFace>& boldFallbacks, const FontFace& largeBold);
 // Adds each face merged into the font added last, at that font's size; failures are skipped.

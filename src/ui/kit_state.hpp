@@ -54,7 +54,9 @@ struct KitState {
     FontBakes Faces[3];
     float BakeScale = 1.0f;
     std::vector<FontPush> FontStack;
-    // The fallback faces' glyph ranges, which the atlas reads again whenever it rebakes.
+    // The fallback faces' glyphs, baked once at one size (times the bake scale) and shared by
+    // every bake of every face, and their ranges, which the atlas reads again when it rebakes.
+    ImFont* FallbackFont = nullptr;
     std::vector<std::vector<ImWchar>> GlyphRanges;
 
     // The short tooltip delay, timed on the hovered item: which item, since when, and the

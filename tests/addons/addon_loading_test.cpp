@@ -24,12 +24,6 @@ TEST_F(AddonLoadingTest, RefusedLibrariesFailWithTheirSentence) {
          "It was built for version 2 of Corvanta's add-ons, and this Corvanta has versions 1 to 1."},
         {"nostart", "nostart=1", "test_addon", "It does not say what to call."},
         {"framesnocall", "flags=1\nnoframe=1", "test_addon", "It does not say what to call."},
-        {"badid", "settings=a=b", "test_addon",
-         "One of its setting ids cannot be stored: ids hold no \"=\" or line breaks and do not begin with \"[\"."},
-        {"section", "settings=[x", "test_addon",
-         "One of its setting ids cannot be stored: ids hold no \"=\" or line breaks and do not begin with \"[\"."},
-        {"linebreak", "settings=a\rb", "test_addon",
-         "One of its setting ids cannot be stored: ids hold no \"=\" or line breaks and do not begin with \"[\"."},
         {"startfails", "start=No licence was found.", "test_addon", "No licence was found."},
         {"startsilent", "start=silent", "test_addon", "It did not start, and did not say why."},
     };
@@ -45,12 +39,45 @@ TEST_F(AddonLoadingTest, RefusedLibrariesFailWithTheirSentence) {
         EXPECT_TRUE(InMessages("Test " + std::string(c.folder) + " stopped: " + c.sentence)) << c.folder;
     }
     // Refused descriptors leave nothing loaded and none of the add-on's code ran beyond the export.
-    for (const char* folder : {"noexport", "nulldescriptor", "short", "api2", "nostart", "badid"}) {
+    for (const char* folder : {"noexport", "nulldescriptor", "short", "api2", "nostart"}) {
         EXPECT_FALSE(addons.IsLoaded(folder)) << folder;
         EXPECT_EQ(Trace(folder).find("start"), std::string::npos) << folder;
     }
     // A failed start keeps its library for the next try.
     EXPECT_TRUE(addons.IsLoaded("startfails"));
+}
+
+// Setting ids are keys of INI files, whose reader trims spaces and tabs off keys: an id that
+// would not read back as itself is refused before any of the add-on's code runs.
+TEST_F(AddonLoadingTest, SettingIdsThatAnIniFileCannotKeepAreRefused) {
+    const struct {
+        const char* folder;
+        const char* id;
+        bool storable;
+    } cases[] = {
+        {"equals", "a=b", false},         {"section", "[x", false},          {"linebreak", "a\rb", false},
+        {"trailingspace", "radius ", false}, {"leadingspace", " radius", false}, {"trailingtab", "radius\t", false},
+        {"innerspace", "blur radius", true}, {"innerbracket", "x[1]", true},
+    };
+    for (const auto& c : cases) {
+        AddAddon(c.folder, "settings=" + std::string(c.id));
+        Trust(c.folder);
+    }
+    Start();
+    for (const auto& c : cases) {
+        const Addons::Entry& entry = Entry(c.folder);
+        if (c.storable) {
+            EXPECT_EQ(entry.state, Addons::Running) << c.folder << ": " << entry.message;
+            continue;
+        }
+        EXPECT_EQ(entry.state, Addons::Failed) << c.folder;
+        EXPECT_EQ(entry.message,
+                  "One of its setting ids cannot be stored: ids hold no \"=\" or line breaks, do not begin with \"[\" "
+                  "and do not begin or end with a space or tab.")
+            << c.folder;
+        EXPECT_FALSE(addons.IsLoaded(c.folder)) << c.folder;
+        EXPECT_EQ(Trace(c.folder).find("start"), std::string::npos) << c.folder;
+    }
 }
 
 TEST_F(AddonLoadingTest, AFileThatIsNoLibraryIsRefusedWithTheSystemsReason) {

@@ -112,9 +112,11 @@ TEST(DebugPanel, SitsInTheTopRightCornerAndHidesRowsByItsDots)
         closed = UiHarness::Bounds(std::vector<ImDrawVert>(ImGui::GetForegroundDrawList()->VtxBuffer.begin(),
                                                            ImGui::GetForegroundDrawList()->VtxBuffer.end()));
     });
-    // Within the half pixel of the anti-aliased edge.
-    EXPECT_NEAR(closed.Max.x, 1280 - 8, 0.5);
-    EXPECT_NEAR(closed.Min.y, 8, 0.5);
+    // The panel's corner lies 8 pixels in from the display's and the anti-aliased fringe of its
+    // background half a pixel beyond that: a quarter pixel either way leaves room for rounding,
+    // not for a pixel off.
+    EXPECT_NEAR(closed.Max.x, 1280 - 8 + 0.5, 0.25);
+    EXPECT_NEAR(closed.Min.y, 8 - 0.5, 0.25);
     // Open, the panel grows by the hidden rows and the buttons; a click on the first row's dot hides it.
     report.Interactive = true;
     ui.Frame([&] { debug_view::DrawDebugView(report, host, 1); });

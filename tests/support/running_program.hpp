@@ -69,6 +69,7 @@ public:
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     void Signal(int signal) const { kill(pid_, signal); }
+    pid_t Pid() const { return pid_; }
     // The exit code, or -1 when it did not end by itself within the time.
     int Wait(int milliseconds)
     {

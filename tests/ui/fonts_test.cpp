@@ -177,18 +177,46 @@ TEST(Fonts, FallbackFacesAddOnlyScriptsNoEarlierFaceServesWithinTheBudget)
     EXPECT_TRUE(contains(capped[0], 0xFFFD));
 }
 
-TEST(Fonts, MergedFallbacksDrawTheirGlyphsAndCharactersBeyond16BitsDrawTheFallbackGlyph)
+TEST(Fonts, FallbackGlyphsAreBakedOnceAndDrawnInEveryBakeOnItsBaseline)
 {
     UiHarness::Options options;
     ui::FontFace dejavu;
     dejavu.Path = DejaVuSans;
     options.Fallbacks = {dejavu};
     UiHarness ui(options);
-    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    for (const ImFont* font : ui.Kit().Faces[1].Fonts) {
-        EXPECT_NE(font->FindGlyphNoFallback(0x263A), nullptr) << "the smiling face comes from the fallback";
+    const ImFont* shared = ui.Kit().FallbackFont;
+    ASSERT_NE(shared, nullptr);
+    const ImFontGlyph* baked = shared->FindGlyphNoFallback(0x263A);
+    ASSERT_NE(baked, nullptr) << "the smiling face comes from the fallback";
+    for (float scale : {1.0f, 2.0f}) {
+        ui.SetScale(scale);
+        for (const ui::FontBakes& bakes : ui.Kit().Faces) {
+            for (const ImFont* font : bakes.Fonts) {
+                SCOPED_TRACE(testing::Message() << font->FontSize << " px at scale " << scale);
+                const ImFontGlyph* glyph = font->FindGlyphNoFallback(0x263A);
+                const ImFontGlyph* own = shared->FindGlyphNoFallback(0x263A);
+                ASSERT_NE(glyph, nullptr);
+                EXPECT_EQ(glyph->U0, own->U0) << "the same pixels of the atlas";
+                EXPECT_EQ(glyph->V1, own->V1);
+                // Scaled to the bake, and as far below the baseline as in the fallback's own bake.
+                const float k = font->FontSize / shared->FontSize;
+                EXPECT_NEAR(glyph->X1 - glyph->X0, (own->X1 - own->X0) * k, 1e-3f);
+                EXPECT_NEAR(glyph->Y1 - std::round(font->Ascent), (own->Y1 - std::round(shared->Ascent)) * k, 1e-3f);
+                EXPECT_NEAR(glyph->AdvanceX, own->AdvanceX * k, 1e-3f);
+                // The bake's own glyphs stay its own.
+                EXPECT_NE(font->FindGlyphNoFallback('H')->V0, shared->FindGlyph('H')->V0);
+            }
+        }
     }
-    EXPECT_LE(atlas->TexHeight, 4096);
+}
+
+TEST(Fonts, CharactersBeyond16BitsDrawTheReplacementCharacter)
+{
+    UiHarness::Options options;
+    ui::FontFace dejavu;
+    dejavu.Path = DejaVuSans;
+    options.Fallbacks = {dejavu};
+    UiHarness ui(options);
 
     int mark = 0;
     ui.Frame([&] {
@@ -200,19 +228,27 @@ TEST(Fonts, MergedFallbacksDrawTheirGlyphsAndCharactersBeyond16BitsDrawTheFallba
         ui::PopFont();
         ASSERT_EQ(ImGui::GetWindowDrawList()->VtxBuffer.Size - mark, 12) << "three glyphs";
         const ImDrawVert& emoji = ImGui::GetWindowDrawList()->VtxBuffer[mark + 4];
+        EXPECT_EQ(replacement->Codepoint, 0xFFFDu);
         EXPECT_FLOAT_EQ(emoji.uv.x, replacement->U0);
         EXPECT_FLOAT_EQ(emoji.uv.y, replacement->V0);
     });
 }
 
+// Whatever fonts the machine has (CI has a large CJK fallback face): one glyph budget for the
+// atlas, which stays within one image side at every interface scale.
 TEST(Fonts, TheSystemsFallbackFacesKeepTheAtlasWithinBounds)
 {
     UiHarness::Options options;
     options.Fallbacks = ui::SystemFallbackFaces(false);
-    options.Scale = 2.0f;
     UiHarness ui(options);
-    EXPECT_LE(ImGui::GetIO().Fonts->TexWidth, 4096);
-    EXPECT_LE(ImGui::GetIO().Fonts->TexHeight, 4096);
+    for (float scale : {1.0f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        ui.SetScale(scale);
+        const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+        EXPECT_LE(atlas->TexWidth, 4096);
+        EXPECT_LE(atlas->TexHeight, 4096);
+        if (ui.Kit().FallbackFont) EXPECT_LE(ui.Kit().FallbackFont->Glyphs.Size, ui::FallbackGlyphBudget);
+    }
 }
 
 }  // namespace
