@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The long run of the compiler's differential test: our compiler and glslang compile the same
-# generated programs, and both pictures must agree. The programs are spread over every core.
+# generated programs, and both pictures must agree. The programs are spread over every core, or
+# over CORVANTA_DIFFERENTIAL_JOBS workers on a shared machine.
 #
-#   scripts/differential-run.sh [programs (20000)] [first seed (1)]
+#   [CORVANTA_DIFFERENTIAL_JOBS=n] scripts/differential-run.sh [programs (20000)] [first seed (1)]
 #
 # Builds the test program in build/dev (CORVANTA_BUILD_DIR picks another folder) and prints
 # each failing seed with its reduced program; exits with 1 when any program disagrees.
@@ -12,7 +13,7 @@ cd "$(dirname "$0")/.."
 programs=${1:-20000}
 first=${2:-1}
 build=${CORVANTA_BUILD_DIR:-build/dev}
-jobs=$(nproc)
+jobs=${CORVANTA_DIFFERENTIAL_JOBS:-$(nproc)}
 per_job=$(( (programs + jobs - 1) / jobs ))
 
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

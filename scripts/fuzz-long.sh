@@ -1,24 +1,21 @@
 #!/usr/bin/env bash
 # Long fuzz runs: builds every fuzz target with clang's libFuzzer under ASan and UBSan in
-# build/fuzz (libraries instrumented as well) and runs each for the given number of seconds,
-# two at a time at low priority, keeping corpora in build/fuzz/corpus and logs in
-# build/fuzz/logs. Fails when any target found a crash, a leak or undefined behaviour.
-#   scripts/fuzz-long.sh [seconds per target, default 1800] [target ...]
+# build/fuzz (scripts/build-fuzz.sh) and runs each for the given number of seconds, two at a
+# time (CORVANTA_FUZZ_PARALLEL sets another count) at low priority, keeping corpora in
+# build/fuzz/corpus and logs in build/fuzz/logs. Fails when any target found a crash, a leak or
+# undefined behaviour.
+#   [CORVANTA_FUZZ_PARALLEL=n] scripts/fuzz-long.sh [seconds per target, default 1800] [target ...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-1800}
 shift || true
-dir="$root/build/fuzz"
+parallel=${CORVANTA_FUZZ_PARALLEL:-2}
+dir=$(nice bash "$root/scripts/build-fuzz.sh")
 
-cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DCORVANTA_SANITIZE=ON -DCORVANTA_LIBFUZZER=ON \
-    -DCORVANTA_BENCHMARKS=OFF -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link \
-    -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     for source in "$root"/fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
 fi
-nice cmake --build "$dir" -j"$(( $(nproc) / 2 ))" --target "${targets[@]}" >/dev/null
 
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 mkdir -p "$dir/logs"
@@ -31,9 +28,9 @@ run() {
         -print_final_stats=1 "$corpus" >"$target.log" 2>&1)
 }
 failed=0
-for ((i = 0; i < ${#targets[@]}; i += 2)); do
+for ((i = 0; i < ${#targets[@]}; i += parallel)); do
     pids=()
-    for target in "${targets[@]:i:2}"; do
+    for target in "${targets[@]:i:parallel}"; do
         run "$target" & pids+=($!)
     done
     for pid in "${pids[@]}"; do wait "$pid" || failed=1; done

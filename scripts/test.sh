@@ -4,5 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 dir=$(bash "$root/scripts/build.sh" RelWithDebInfo | tail -n 1)
+# The fuzz targets must keep building with clang's libFuzzer; scripts/fuzz-long.sh runs them long.
+bash "$root/scripts/build-fuzz.sh" "$(nproc)" >/dev/null
 cd "$dir"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600

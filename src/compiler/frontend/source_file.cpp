@@ -5,7 +5,10 @@
 
 namespace fxlang {
 
-constinit const std::string source_file::no_name;
+const std::string& source_file::no_name() {
+  static const std::string name;
+  return name;
+}
 
 // Compiles on other threads name files too. The names are never freed: a process reads a
 // bounded set of effect files, and a position may outlive any one compile.

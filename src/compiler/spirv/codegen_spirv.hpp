@@ -206,6 +206,8 @@ private:
     uint32_t value_type_of(uint32_t pointer_type) const;
     uint32_t constant_literal(uint32_t id) const;
     std::vector<uint32_t> call_arguments(uint32_t function, const std::vector<fx_expression> &arguments);
+    // Products of two transposed matrices in a form that every driver takes.
+    void rebuild_transposed_products(spirv_function_body &body);
 
     // Blocks.
     void close_block();

@@ -184,6 +184,7 @@ void codegen_spirv::end_function() {
     spirv_instructions().swap(body);
     add_instruction_without_id(current_body->definition, spv::OpFunctionEnd);
     promote_local_values(*current_body);
+    rebuild_transposed_products(*current_body);
     current_function = nullptr;
     current_body = nullptr;
 }

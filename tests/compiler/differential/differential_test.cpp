@@ -290,6 +290,28 @@ shader_program values_in_place_of_memory() {
     return program;
 }
 
+// Products of two transposed matrices whose result is not square, of constants and of locals:
+// Mesa's SPIR-V reader crashes on the plain form, glslang's included, so the HLSL twin spells
+// each as the transpose of the swapped product.
+shader_program products_of_transposes() {
+    shader_program program;
+    program.functions.push_back({"float f7(float4x3 p1)", {text("return p1[1][2];")}});
+    const std::string a = "float4x4(8.0, -4.0, -6.0, -1.0, -7.0, -9.0, 5.0, 9.0, -3.0, 3.0, 4.0, -5.0, -1.0, 8.0, -6.0, 4.0)";
+    const std::string b = "float3x4(9.0, -8.0, -2.0, -9.0, 8.0, -5.0, -9.0, 6.0, 5.0, -2.0, -1.0, -8.0)";
+    const std::string locals = R"(float4x4 p = float4x4(pos.xyxy, 1.0, 2.0, 3.0, 4.0, pos.yxyx, 5.0, 6.0, 7.0, 8.0);
+    float3x4 q = float3x4(pos.xy, 1.0, 2.0, pos.yx, 3.0, 4.0, pos.xyxy);
+    float4x4 tp = transpose(p);
+    float4x3 tq = transpose(q);
+    )";
+    const std::string result = ";\n    return float4(v, r[1][2], r[3][0], r[2][1]);";
+    program.main_body = {
+        text(locals + "float4x3 r = mul(tp, tq);\n    float v = f7(mul(transpose(" + a + "), transpose(" + b + ")))" + result)};
+    program.hlsl_main_body = {
+        text(locals + "float4x3 r = transpose(mul(q, p));\n    float v = f7(transpose(mul(" + b + ", " + a + ")))" + result)};
+    program.exact_channels = {true, true, true, true};
+    return program;
+}
+
 const fixed_case fixed_cases[] = {
     {"chained_swizzle_stores", chained_swizzle_stores},
     {"indexes_into_values", indexes_into_values},
@@ -299,6 +321,7 @@ const fixed_case fixed_cases[] = {
     {"matrix_to_vector_conversions", matrix_to_vector_conversions},
     {"long_else_if_chain", long_else_if_chain},
     {"values_in_place_of_memory", values_in_place_of_memory},
+    {"products_of_transposes", products_of_transposes},
 };
 
 class DifferentialFixed : public DifferentialTest, public ::testing::WithParamInterface<fixed_case> {};
