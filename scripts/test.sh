@@ -5,4 +5,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 dir=$(bash "$root/scripts/build.sh" RelWithDebInfo | tail -n 1)
 cd "$dir"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+# No test may reach the internet: the run has only loopback where the system allows it.
+bash "$root/scripts/without-network.sh" ctest --output-on-failure --parallel "$(nproc)" --timeout 600
