@@ -115,6 +115,30 @@ protected:
         XFlush(watcher_);
     }
 
+    // Moves the window's frame to a point of the screen, as dragging it would.
+    void MoveFrame(unsigned long window, int x, int y)
+    {
+        XMoveWindow(watcher_, window, x, y);
+        ASSERT_TRUE(WaitForScreen(watcher_, [&] {
+            XWindowAttributes frame{};
+            return XGetWindowAttributes(watcher_, FrameOf(watcher_, window), &frame) != 0 && frame.x == x &&
+                   frame.y == y;
+        }));
+    }
+
+    // A click on the title bar that the window manager drew above the window, three quarters of
+    // the way along it (clear of the game where the tests lay a window over its corner).
+    void ClickTitleBar(unsigned long window)
+    {
+        XWindowAttributes frame{};
+        ASSERT_NE(XGetWindowAttributes(watcher_, FrameOf(watcher_, window), &frame), 0);
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(watcher_, window, DefaultRootWindow(watcher_), 0, 0, &x, &y, &child);
+        ASSERT_GT(y, frame.y) << "the window manager drew no title bar";
+        ClickAt(frame.x + frame.width * 3 / 4, (frame.y + y) / 2);
+    }
+
     // The game reports a click in its window where the overlay lies over it.
     void ExpectClickReachesGame(TestWindow& game, int x, int y)
     {
@@ -260,6 +284,42 @@ TEST_F(X11WindowsTest, TheOverlayStaysAboveTheGameAndLetsClicksThrough)
     ASSERT_TRUE(platform::VisibleWindowRect(game.WindowId(), rect));
     ClickAt(rect.x + 10, rect.y + 10);
     EXPECT_EQ(game.WaitLine("button ", 300), "") << "a click went through the overlay while it takes the pointer";
+}
+
+// A window the user brings over the game with a click on its title bar stays over the overlay,
+// which lies directly above the game from then on; the game itself is never raised.
+TEST_F(X11WindowsTest, KeptWithTheGameTheOverlayStaysUnderAWindowRaisedByAClick)
+{
+    Begin(true);
+    TestWindow game, other;
+    ASSERT_TRUE(game.Start("Test Game", 640, 360));
+    ASSERT_TRUE(other.Start("Other Window", 320, 200));
+    MoveFrame(game.WindowId(), 0, 0);
+    MoveFrame(other.WindowId(), 480, 240);
+    game.Send("raise");
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(other.WindowId(), game.WindowId()); }));
+    MakeOverlay();
+    ShowOverlayOver(game);  // the game is in front: the overlay is in the layer above
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return DirectlyUnder(game.WindowId(), OverlayId()); }));
+
+    for (int round = 0; round < 2; ++round) {
+        ClickTitleBar(other.WindowId());
+        ASSERT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == other.WindowId(); }));
+        // Every pass of the program's loop places the overlay again, as the program does.
+        EXPECT_TRUE(WaitForScreen(watcher_, [&] {
+            platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
+            return DirectlyUnder(game.WindowId(), OverlayId()) && Under(OverlayId(), other.WindowId());
+        })) << "round " << round;
+        EXPECT_FALSE(platform::x11::HasWmState(watcher_, OverlayId(), "_NET_WM_STATE_ABOVE"));
+
+        // The game comes to the front again by a click: the overlay climbs back over it.
+        ClickTitleBar(game.WindowId());
+        ASSERT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == game.WindowId(); }));
+        EXPECT_TRUE(WaitForScreen(watcher_, [&] {
+            platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
+            return Under(other.WindowId(), game.WindowId()) && DirectlyUnder(game.WindowId(), OverlayId());
+        })) << "round " << round;
+    }
 }
 
 TEST_F(X11WindowsTest, WithoutAWindowManagerTheRootsWindowsAndTheFocusServe)
