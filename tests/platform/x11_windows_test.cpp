@@ -23,6 +23,7 @@
 #include "platform/x11/x11_properties.hpp"
 #include "support/test_files.hpp"
 #include "support/test_window.hpp"
+#include "support/window_frames.hpp"
 #include "support/window_manager.hpp"
 #include "support/xvfb_display.hpp"
 
@@ -31,6 +32,8 @@ namespace {
 using platform::x11::FrameOf;
 using platform::x11::MappedStack;
 using testing_support::TestWindow;
+using testing_support::ClickTitleBar;
+using testing_support::MoveFrame;
 using testing_support::WaitForScreen;
 
 class X11WindowsTest : public ::testing::Test {
@@ -113,30 +116,6 @@ protected:
         XTestFakeButtonEvent(watcher_, 1, True, CurrentTime);
         XTestFakeButtonEvent(watcher_, 1, False, CurrentTime);
         XFlush(watcher_);
-    }
-
-    // Moves the window's frame to a point of the screen, as dragging it would.
-    void MoveFrame(unsigned long window, int x, int y)
-    {
-        XMoveWindow(watcher_, window, x, y);
-        ASSERT_TRUE(WaitForScreen(watcher_, [&] {
-            XWindowAttributes frame{};
-            return XGetWindowAttributes(watcher_, FrameOf(watcher_, window), &frame) != 0 && frame.x == x &&
-                   frame.y == y;
-        }));
-    }
-
-    // A click on the title bar that the window manager drew above the window, three quarters of
-    // the way along it (clear of the game where the tests lay a window over its corner).
-    void ClickTitleBar(unsigned long window)
-    {
-        XWindowAttributes frame{};
-        ASSERT_NE(XGetWindowAttributes(watcher_, FrameOf(watcher_, window), &frame), 0);
-        int x = 0, y = 0;
-        ::Window child = 0;
-        XTranslateCoordinates(watcher_, window, DefaultRootWindow(watcher_), 0, 0, &x, &y, &child);
-        ASSERT_GT(y, frame.y) << "the window manager drew no title bar";
-        ClickAt(frame.x + frame.width * 3 / 4, (frame.y + y) / 2);
     }
 
     // The game reports a click in its window where the overlay lies over it.
@@ -294,8 +273,8 @@ TEST_F(X11WindowsTest, KeptWithTheGameTheOverlayStaysUnderAWindowRaisedByAClick)
     TestWindow game, other;
     ASSERT_TRUE(game.Start("Test Game", 640, 360));
     ASSERT_TRUE(other.Start("Other Window", 320, 200));
-    MoveFrame(game.WindowId(), 0, 0);
-    MoveFrame(other.WindowId(), 480, 240);
+    ASSERT_TRUE(MoveFrame(watcher_, game.WindowId(), 0, 0));
+    ASSERT_TRUE(MoveFrame(watcher_, other.WindowId(), 480, 240));
     game.Send("raise");
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(other.WindowId(), game.WindowId()); }));
     MakeOverlay();
@@ -303,7 +282,8 @@ TEST_F(X11WindowsTest, KeptWithTheGameTheOverlayStaysUnderAWindowRaisedByAClick)
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return DirectlyUnder(game.WindowId(), OverlayId()); }));
 
     for (int round = 0; round < 2; ++round) {
-        ClickTitleBar(other.WindowId());
+        // Three quarters of the way along, its title bar lies clear of the game.
+        ASSERT_TRUE(ClickTitleBar(watcher_, other.WindowId(), 0.75));
         ASSERT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == other.WindowId(); }));
         // Every pass of the program's loop places the overlay again, as the program does.
         EXPECT_TRUE(WaitForScreen(watcher_, [&] {
@@ -313,7 +293,7 @@ TEST_F(X11WindowsTest, KeptWithTheGameTheOverlayStaysUnderAWindowRaisedByAClick)
         EXPECT_FALSE(platform::x11::HasWmState(watcher_, OverlayId(), "_NET_WM_STATE_ABOVE"));
 
         // The game comes to the front again by a click: the overlay climbs back over it.
-        ClickTitleBar(game.WindowId());
+        ASSERT_TRUE(ClickTitleBar(watcher_, game.WindowId(), 0.75));
         ASSERT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == game.WindowId(); }));
         EXPECT_TRUE(WaitForScreen(watcher_, [&] {
             platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
