@@ -347,8 +347,11 @@ TEST_F(LauncherTest, WindowsRaisedOverTheGameCoverTheEffects)
     ASSERT_TRUE(WaitForLog("Overlay placed: bounds=")) << Log();
     const Window launcher = testing_support::FindClient(display_, "Corvanta");
     ASSERT_NE(launcher, 0u);
+    // A copy under another name, which games.ini does not list, so the program never attaches it.
+    const fs::path otherProgram = root_.path() / "other_program";
+    fs::copy_file(CORVANTA_BINARY_DIR "/corvanta_test_window", otherProgram);
     testing_support::TestWindow other;
-    ASSERT_TRUE(other.Start("Other Program", 280, 160));
+    ASSERT_TRUE(other.Start("Other Program", 280, 160, "other-program", otherProgram.string()));
     other.Send("fill 00ff00");
     ASSERT_TRUE(testing_support::MoveFrame(display_, game_->WindowId(), 400, 300));
     ActivateGame();
@@ -359,8 +362,11 @@ TEST_F(LauncherTest, WindowsRaisedOverTheGameCoverTheEffects)
     // Their title bars lie outside the game, where the clicks reach them whatever lies over it.
     ASSERT_TRUE(testing_support::MoveFrame(display_, launcher, game.x + GameWidth / 2, game.y - 120));
     ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x - 120, game.y + GameHeight / 2));
-    ASSERT_TRUE(testing_support::ClickTitleBar(display_, launcher, 0.5));
-    ASSERT_TRUE(testing_support::ClickTitleBar(display_, other.WindowId(), 0.2));
+    for (const auto& [window, along] : {std::pair{launcher, 0.5}, std::pair{other.WindowId(), 0.2}}) {
+        ASSERT_TRUE(testing_support::ClickTitleBar(display_, window, along));
+        ASSERT_TRUE(testing_support::WaitForScreen(
+            display_, [&, window = window] { return testing_support::ActiveWindow(display_) == window; }));
+    }
 
     // Each block of the game's grid shows what lies in front at its centre.
     const auto expected = [&](int x, int y) -> std::optional<uint32_t> {

@@ -48,6 +48,20 @@ inline Window FindClient(Display* display, const char* title)
     return found;
 }
 
+// The window the window manager names as active; 0 when none.
+inline Window ActiveWindow(Display* display)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1,
+                       False, XA_WINDOW, &type, &format, &count, &after, &data);
+    const Window active = count == 1 && format == 32 ? reinterpret_cast<unsigned long*>(data)[0] : 0;
+    if (data != nullptr) XFree(data);
+    return active;
+}
+
 // Moves the window to a point of the screen, as dragging it would: its frame's corner there, or
 // the window's own where its gravity asks for that; false when the window manager did not move it
 // in time.
