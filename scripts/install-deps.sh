@@ -8,6 +8,8 @@ packages=(
   cmake g++ make pkg-config ccache python3
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev locales
+  # a network namespace with only loopback for the test run
+  iproute2
   # core services
   libcurl4-openssl-dev libssl-dev zlib1g-dev libminizip-dev
   # effect compiler (glslang is the reference of its differential test)

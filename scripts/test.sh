@@ -7,4 +7,5 @@ dir=$(bash "$root/scripts/build.sh" RelWithDebInfo | tail -n 1)
 # The fuzz targets must keep building with clang's libFuzzer; scripts/fuzz-long.sh runs them long.
 bash "$root/scripts/build-fuzz.sh" "$(nproc)" >/dev/null
 cd "$dir"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+# No test may reach the internet: the run has only loopback where the system allows it.
+bash "$root/scripts/without-network.sh" ctest --output-on-failure --parallel "$(nproc)" --timeout 600

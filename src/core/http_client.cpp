@@ -1,5 +1,6 @@
 #include "core/http_client.hpp"
 
+#include "core/online_address.hpp"
 #include "core/version.hpp"
 #include "platform/http_transport.hpp"
 #include "platform/sha256.hpp"
@@ -116,11 +117,12 @@ std::string GetOnce(const std::string& url, Attempt& attempt, bool decompress)
     return {};
 }
 
-void HttpGet(const std::string& address, const Sink& sink, const std::atomic<bool>& cancel, uint64_t limit,
+void HttpGet(const std::string& requested, const Sink& sink, const std::atomic<bool>& cancel, uint64_t limit,
              const HttpProgress& progress, bool decompress)
 {
     if (cancel)
         throw Cancelled{};
+    const std::string address = OnlineAddress(requested);
     if (!platform::IsHttpUrl(address))
         ThrowDownloadError(address, "not an HTTP(S) address");
     std::string url = address;
@@ -134,7 +136,7 @@ void HttpGet(const std::string& address, const Sink& sink, const std::atomic<boo
         std::string refusal = RedirectRefusal(url, next);
         if (!refusal.empty())
             ThrowDownloadError(address, refusal);
-        url = next;
+        url = OnlineAddress(next);
     }
 }
 
@@ -173,8 +175,9 @@ std::string Fetch(const std::string& address, const std::atomic<bool>& cancel, u
     return body;
 }
 
-long FetchStatus(const std::string& address, const std::string& userAgent, long timeoutMs)
+long FetchStatus(const std::string& requested, const std::string& userAgent, long timeoutMs)
 {
+    const std::string address = OnlineAddress(requested);
     if (!platform::IsHttpUrl(address))
         ThrowDownloadError(address, "not an HTTP(S) address");
     std::string url = address;
@@ -198,7 +201,7 @@ long FetchStatus(const std::string& address, const std::string& userAgent, long 
         std::string refusal = RedirectRefusal(url, head.redirectUrl);
         if (!refusal.empty())
             ThrowDownloadError(address, refusal);
-        url = head.redirectUrl;
+        url = OnlineAddress(head.redirectUrl);
     }
 }
 

@@ -18,6 +18,9 @@ using HttpProgress = std::function<void(uint64_t received, uint64_t total)>;
 // "Corvanta/" and the version text.
 const std::string& HttpUserAgent();
 
+// Every request, and every redirect it follows, goes to the test server in place of another
+// machine when CORVANTA_ONLINE_SERVER names one (OnlineAddress); errors name the address asked.
+
 // HTTP(S) GET into memory, gzip or deflate decoded. Throws a runtime error "Could not download
 // <address>: <reason>." on failure and Cancelled within about 100 ms of the flag being set.
 // Addresses are UTF-8.

@@ -1,13 +1,9 @@
 #include "online/online_settings.hpp"
 
 #include "core/data_folder.hpp"
-#include "core/log.hpp"
 #include "platform/executable_folder.hpp"
 
-#include <algorithm>
-#include <cstdlib>
 #include <mutex>
-#include <string_view>
 
 namespace {
 
@@ -32,39 +28,12 @@ std::string ReleasesPageUrl(const OnlineSettings& settings)
     return settings.codeHostWeb + RepositoryPath(settings) + "/releases/";
 }
 
-bool IsPort(std::string_view text)
-{
-    return text.size() >= 2 && text.size() <= 6 && text[0] == ':' &&
-           std::all_of(text.begin() + 1, text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Only a server on this machine may stand in for the real ones, so the variable cannot send
-// the program's requests, or the self-update's download, anywhere else.
-bool IsLocalServer(std::string_view server)
-{
-    for (std::string_view scheme : {"http://", "https://"}) {
-        if (server.substr(0, scheme.size()) != scheme)
-            continue;
-        const std::string_view hostAndPort = server.substr(scheme.size());
-        for (std::string_view host : {"127.0.0.1", "localhost", "[::1]"}) {
-            if (hostAndPort.substr(0, host.size()) != host)
-                continue;
-            const std::string_view port = hostAndPort.substr(host.size());
-            return port.empty() || IsPort(port);
-        }
-    }
-    return false;
-}
-
 void PointAtServer(OnlineSettings& settings, const std::string& server)
 {
-    settings.productServer = server;
-    settings.fallbackServer = server;
-    settings.codeHostApi = server;
-    settings.codeHostWeb = server;
-    settings.discordApi = server;
-    settings.discordImages = server;
-    settings.logoImageUrl = server + "/app/logo-512.png";
+    for (std::string* address : {&settings.productServer, &settings.fallbackServer, &settings.codeHostApi,
+                                 &settings.codeHostWeb, &settings.discordApi, &settings.discordImages,
+                                 &settings.logoImageUrl})
+        *address = RedirectToServer(*address, server);
 }
 
 }  // namespace
@@ -85,19 +54,7 @@ OnlineSettings ProgramOnlineSettings(const std::filesystem::path& dataFolder)
 {
     OnlineSettings settings;
     settings.dataFolder = dataFolder;
-    const char* variable = std::getenv(TestServerVariable);
-    if (variable == nullptr)
-        return settings;
-    std::string server = variable;
-    if (!server.empty() && server.back() == '/')
-        server.pop_back();
-    if (!IsLocalServer(server)) {
-        Log(LogWarning, "%s is ignored: it must name a server on this machine, such as http://127.0.0.1:8080.",
-            TestServerVariable);
-        return settings;
-    }
-    PointAtServer(settings, server);
-    Log(LogWarning, "The online services use the test server %s instead of their own.", server.c_str());
+    PointAtServer(settings, TestServer());
     return settings;
 }
 

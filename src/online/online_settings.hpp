@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/online_address.hpp"
+
 // Where the online services reach their servers and keep their files: settings of the program
 // whose defaults serve the released product; tests point them at servers of their own. The
 // paths below each address are fixed.
@@ -27,13 +29,9 @@ struct OnlineSettings {
 OnlineSettings CurrentOnlineSettings();
 void SetOnlineSettings(const OnlineSettings& settings);
 
-// Names one server on this machine that takes the place of every server above, so that the
-// program's tests reach a server of their own, or a closed port, and never the internet.
-inline constexpr const char* TestServerVariable = "CORVANTA_ONLINE_SERVER";
-
-// The program's settings: the defaults with its data folder, every server replaced by the test
-// server when the variable names one ("http://" or "https://", then 127.0.0.1, localhost or
-// [::1] with an optional port). A variable naming anything else is ignored with a warning.
+// The program's settings: the defaults with its data folder, every address on the test server
+// (OnlineAddress) when CORVANTA_ONLINE_SERVER names one, so that the pages the launcher opens
+// and the logo address Discord is given are the test server's as well.
 OnlineSettings ProgramOnlineSettings(const std::filesystem::path& dataFolder);
 
 // The settings' folders with their defaults filled in.

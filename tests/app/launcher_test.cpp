@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "support/test_files.hpp"
 #include "support/test_pattern.hpp"
 #include "support/test_window.hpp"
+#include "support/window_frames.hpp"
 #include "support/x_pixels.hpp"
 
 namespace {
@@ -329,6 +331,67 @@ TEST_F(LauncherTest, APictureAddonChangesThePictureOverTheGame)
     const std::string log = ReadAll(data_ / "Corvanta.log");
     EXPECT_NE(log.find("Add-on stopped: picture."), std::string::npos);
     EXPECT_LT(log.find("Add-on stopped: picture."), log.find("Session ended: exit_code=0."));
+}
+
+// With KeepEffectsVisible on (the default), windows that the user brings over the game with a
+// click on their title bars cover the effects as they cover the game: the launcher over the
+// game's right half, another program's window over its lower left quarter. The rest of the game
+// still shows the effects.
+TEST_F(LauncherTest, WindowsRaisedOverTheGameCoverTheEffects)
+{
+    std::unique_ptr<RunningProgram> program = Start({}, "program.txt");
+    ASSERT_TRUE(WaitForLog("Invert.fx is ready.")) << Log();
+    ASSERT_TRUE(WaitForLog("Overlay placed: bounds=")) << Log();
+    const Window launcher = testing_support::FindClient(display_, "Corvanta");
+    ASSERT_NE(launcher, 0u);
+    // A copy under another name, which games.ini does not list, so the program never attaches it.
+    const fs::path otherProgram = root_.path() / "other_program";
+    fs::copy_file(CORVANTA_BINARY_DIR "/corvanta_test_window", otherProgram);
+    testing_support::TestWindow other;
+    ASSERT_TRUE(other.Start("Other Program", 280, 160, "other-program", otherProgram.string()));
+    other.Send("fill 00ff00");
+    ASSERT_TRUE(testing_support::MoveFrame(display_, game_->WindowId(), 400, 300));
+    ActivateGame();
+    ASSERT_TRUE(WaitFor([&] { return OverlayBounds().x > 400 && OverlayBounds().y > 300; }, 10000)) << Log();
+    const Rect game = OverlayBounds();
+    ASSERT_TRUE(ShowsInvertedGame(game, "covered-game-before.png"));
+
+    // Their title bars lie outside the game, where the clicks reach them whatever lies over it.
+    ASSERT_TRUE(testing_support::MoveFrame(display_, launcher, game.x + GameWidth / 2, game.y - 120));
+    ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x - 120, game.y + GameHeight / 2));
+    for (const auto& [window, along] : {std::pair{launcher, 0.5}, std::pair{other.WindowId(), 0.2}}) {
+        ASSERT_TRUE(testing_support::ClickTitleBar(display_, window, along));
+        ASSERT_TRUE(testing_support::WaitForScreen(
+            display_, [&, window = window] { return testing_support::ActiveWindow(display_) == window; }));
+    }
+
+    // Each block of the game's grid shows what lies in front at its centre.
+    const auto expected = [&](int x, int y) -> std::optional<uint32_t> {
+        if (x >= GameWidth / 2) return std::nullopt;  // the launcher's own picture
+        if (y >= GameHeight / 2) return 0x00ff00;
+        return Inverted(testing_support::TestPatternColor(x, y, GameWidth, GameHeight));
+    };
+    std::vector<uint32_t> pixels;
+    const bool covered = WaitFor(
+        [&] {
+            pixels = ScreenPixels(game);
+            for (int row = 0; row < 4; ++row) {
+                for (int column = 0; column < 4; ++column) {
+                    const int x = (column * 2 + 1) * GameWidth / 8, y = (row * 2 + 1) * GameHeight / 8;
+                    const uint32_t shown = pixels[static_cast<size_t>(y) * GameWidth + x];
+                    const uint32_t pattern = testing_support::TestPatternColor(x, y, GameWidth, GameHeight);
+                    const std::optional<uint32_t> wanted = expected(x, y);
+                    if (wanted ? shown != *wanted : shown == pattern || shown == Inverted(pattern)) return false;
+                }
+            }
+            return true;
+        },
+        10000);
+    SavePng(fs::path(CORVANTA_BINARY_DIR) / "covered-game.png", pixels, game);
+    EXPECT_TRUE(covered) << "see covered-game.png\n" << Log();
+
+    program->Signal(SIGINT);
+    EXPECT_EQ(program->Wait(15000), 0);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "core/online_address.hpp"
 #include "effects/effect_installer.hpp"
 #include "support/local_http_server.hpp"
 #include "support/program_run.hpp"
@@ -74,7 +75,7 @@ protected:
         argv.push_back(nullptr);
         std::vector<std::string> environment = {"TMPDIR=" + (root_ / "tmp").string(), "HOME=" + root_.string(),
                                                 testing_support::NoOnlineServers};
-        environment.insert(environment.end(), environment_.begin(), environment_.end());
+        for (const std::string& assignment : environment_) testing_support::SetVariable(environment, assignment);
         std::vector<char*> envp;
         for (auto& text : environment)
             envp.push_back(text.data());
@@ -111,7 +112,7 @@ protected:
     const fs::path root_ = fs::temp_directory_path() / ("corvanta-program-" + std::to_string(getpid()));
     const fs::path folder_ = root_ / "Corvanta";
     const fs::path program_ = folder_ / "corvanta";
-    std::vector<std::string> environment_;  // added to every run's environment
+    std::vector<std::string> environment_;  // set in every run's environment
     std::vector<std::string> launcher_;     // a command that runs the program, with its arguments
     int runs_ = 0;
 };
@@ -315,6 +316,9 @@ TEST_F(InstallEffectsTest, ASecondInstallBesideARunningOneIsRefused)
 TEST_F(InstallEffectsTest, InterruptDuringAStalledNameLookupEndsAtOnce)
 {
     environment_.push_back("LD_PRELOAD=" CORVANTA_BINARY_DIR "/libcorvanta_stalled_lookup.so");
+    // The name must be looked up, which the test server would spare; the stalled look-up keeps
+    // the request on this machine instead.
+    environment_.push_back(std::string(TestServerVariable) + "=");
     std::chrono::steady_clock::time_point interruptedAt;
     ProgramRun run = Run({"--effects-url", "http://list.stalled.test/list.ini", "--install-effects"}, [&](pid_t child) {
         WaitForText(ErrorFile(1), "The name lookup of list.stalled.test stalls.");
@@ -324,6 +328,30 @@ TEST_F(InstallEffectsTest, InterruptDuringAStalledNameLookupEndsAtOnce)
     EXPECT_EQ(run.exitCode, 130) << run.err;
     EXPECT_LT(std::chrono::steady_clock::now() - interruptedAt, std::chrono::seconds(5));
     EXPECT_TRUE(HasLine(run.err, "Cancelled.")) << run.err;
+}
+
+// Without list addresses on the command line the lists come from the program's own online
+// addresses, and the packages from the addresses the list names: with the test server named,
+// every one of them is asked of it, with its path.
+TEST_F(InstallEffectsTest, WithTheTestServerEveryDownloadAsksIt)
+{
+    const std::string list = "/lumivane/lumivane-shaders/list/EffectPackages.ini";
+    const std::string presets = "/corvanta/corvanta/main/presets";
+    files_[list] = "[Good]\nDownloadUrl=https://github.com/lumivane/good/archive/good.zip\n"
+                   "InstallPath=lumivane-shaders/Shaders\n";
+    files_["/lumivane/good/archive/good.zip"] = files_["/good.zip"];
+    files_[presets + "/downloads.ini"] = files_["/presets/downloads.ini"];
+    files_[presets + "/One.ini"] = files_["/presets/One.ini"];
+    environment_.push_back(std::string(TestServerVariable) + "=" + server_->Url(""));
+    ProgramRun run = Run({"--install-effects"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(run.out).back(), "Effects and presets are installed.") << run.out;
+    EXPECT_EQ(ReadAll(folder_ / "lumivane-shaders" / "Shaders" / "a.fx"), "a");
+    EXPECT_EQ(ReadAll(folder_ / "presets" / "One.ini"), files_["/presets/One.ini"]);
+    std::vector<std::string> asked;
+    for (const testing_support::HttpRequestSeen& request : server_->Requests()) asked.push_back(request.path);
+    EXPECT_EQ(asked, (std::vector<std::string>{list, "/lumivane/good/archive/good.zip", presets + "/downloads.ini",
+                                               presets + "/One.ini"}));
 }
 
 TEST_F(InstallEffectsTest, InterruptCancelsTheInstall)

@@ -1,9 +1,11 @@
 #include "core/http_client.hpp"
+#include "core/online_address.hpp"
 #include "support/local_http_server.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -123,6 +125,8 @@ HttpReply Answer(const std::string& path)
         return Redirect("/ten");
     if (path == "/to-ftp")
         return Redirect("ftp://127.0.0.1/ten");
+    if (path == "/to-elsewhere")
+        return Redirect("https://elsewhere.example/ten");
     if (path.rfind("/hop/", 0) == 0) {
         int left = std::stoi(path.substr(5));
         return left == 0 ? Reply(200, "arrived") : Redirect("/hop/" + std::to_string(left - 1));
@@ -217,6 +221,24 @@ TEST_F(HttpClientTest, FailuresGiveTheirSentences)
     std::string error = ErrorOf([&] { Fetch(unreachable, kNoCancel, 100, {}); });
     EXPECT_EQ(error.rfind("Could not download " + unreachable + ": ", 0), 0u) << error;
     EXPECT_NE(error.substr(error.size() - 2), "..");
+}
+
+// The test server takes the place of every other machine: requests keep their paths and
+// queries, redirects to another machine come back to it, and local addresses stay as they are.
+TEST_F(HttpClientTest, TheTestServerStandsInForEveryOtherMachine)
+{
+    LocalHttpServer other{Answer};
+    setenv(TestServerVariable, server_.Url("/").c_str(), 1);
+    EXPECT_EQ(Fetch("https://api.example.com/hop/0?per_page=100", kNoCancel, 100, {}), "arrived");
+    EXPECT_EQ(Fetch(server_.Url("/to-elsewhere"), kNoCancel, 100, {}), "0123456789");
+    Download("http://files.example:8791/ten", folder_ / "ten", "", 100, kNoCancel, {});
+    EXPECT_EQ(FetchStatus("https://beacon.example/hop/0?e=start", "Corvanta", 5000), 200);
+    EXPECT_EQ(Fetch(other.Url("/ten"), kNoCancel, 100, {}), "0123456789");
+    unsetenv(TestServerVariable);
+    std::vector<std::string> paths;
+    for (const testing_support::HttpRequestSeen& request : server_.Requests()) paths.push_back(request.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/hop/0?per_page=100", "/to-elsewhere", "/ten", "/ten", "/hop/0?e=start"}));
+    EXPECT_EQ(other.Requests().size(), 1u);
 }
 
 TEST(HttpRedirects, RefusesOtherSchemesAndDowngrades)

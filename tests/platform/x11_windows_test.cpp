@@ -23,6 +23,7 @@
 #include "platform/x11/x11_properties.hpp"
 #include "support/test_files.hpp"
 #include "support/test_window.hpp"
+#include "support/window_frames.hpp"
 #include "support/window_manager.hpp"
 #include "support/xvfb_display.hpp"
 
@@ -31,6 +32,8 @@ namespace {
 using platform::x11::FrameOf;
 using platform::x11::MappedStack;
 using testing_support::TestWindow;
+using testing_support::ClickTitleBar;
+using testing_support::MoveFrame;
 using testing_support::WaitForScreen;
 
 class X11WindowsTest : public ::testing::Test {
@@ -260,6 +263,43 @@ TEST_F(X11WindowsTest, TheOverlayStaysAboveTheGameAndLetsClicksThrough)
     ASSERT_TRUE(platform::VisibleWindowRect(game.WindowId(), rect));
     ClickAt(rect.x + 10, rect.y + 10);
     EXPECT_EQ(game.WaitLine("button ", 300), "") << "a click went through the overlay while it takes the pointer";
+}
+
+// A window the user brings over the game with a click on its title bar stays over the overlay,
+// which lies directly above the game from then on; the game itself is never raised.
+TEST_F(X11WindowsTest, KeptWithTheGameTheOverlayStaysUnderAWindowRaisedByAClick)
+{
+    Begin(true);
+    TestWindow game, other;
+    ASSERT_TRUE(game.Start("Test Game", 640, 360));
+    ASSERT_TRUE(other.Start("Other Window", 320, 200));
+    ASSERT_TRUE(MoveFrame(watcher_, game.WindowId(), 0, 0));
+    ASSERT_TRUE(MoveFrame(watcher_, other.WindowId(), 480, 240));
+    game.Send("raise");
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(other.WindowId(), game.WindowId()); }));
+    MakeOverlay();
+    ShowOverlayOver(game);  // the game is in front: the overlay is in the layer above
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return DirectlyUnder(game.WindowId(), OverlayId()); }));
+
+    for (int round = 0; round < 2; ++round) {
+        // Three quarters of the way along, its title bar lies clear of the game.
+        ASSERT_TRUE(ClickTitleBar(watcher_, other.WindowId(), 0.75));
+        ASSERT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == other.WindowId(); }));
+        // Every pass of the program's loop places the overlay again, as the program does.
+        EXPECT_TRUE(WaitForScreen(watcher_, [&] {
+            platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
+            return DirectlyUnder(game.WindowId(), OverlayId()) && Under(OverlayId(), other.WindowId());
+        })) << "round " << round;
+        EXPECT_FALSE(platform::x11::HasWmState(watcher_, OverlayId(), "_NET_WM_STATE_ABOVE"));
+
+        // The game comes to the front again by a click: the overlay climbs back over it.
+        ASSERT_TRUE(ClickTitleBar(watcher_, game.WindowId(), 0.75));
+        ASSERT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == game.WindowId(); }));
+        EXPECT_TRUE(WaitForScreen(watcher_, [&] {
+            platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
+            return Under(other.WindowId(), game.WindowId()) && DirectlyUnder(game.WindowId(), OverlayId());
+        })) << "round " << round;
+    }
 }
 
 TEST_F(X11WindowsTest, WithoutAWindowManagerTheRootsWindowsAndTheFocusServe)

@@ -123,12 +123,12 @@ void PlaceOverlayAbove(GLFWwindow* overlay, WindowHandle game, bool keepWithGame
     if (display == nullptr || overlay == nullptr || game == 0) return;
     const XWindow window = glfwGetX11Window(overlay);
     XErrorTrap trap(display);
-    // Runs every pass of the main loop, so the window manager's own list saves a request per window.
+    // Runs every pass of the main loop: only the windows between the two are asked whether they
+    // are shown, which are none while the overlay lies directly above the game.
     OverlayStacking now;
-    bool framed = false;
-    now.stack = StackingOrder(display, framed);
-    now.overlay = framed ? FrameOf(display, window) : window;
-    now.game = framed ? FrameOf(display, game) : game;
+    now.overlay = FrameOf(display, window);
+    now.game = FrameOf(display, game);
+    now.stack = ShownStackAround(display, now.overlay, now.game);
     if (HasWindowManager(display)) {
         now.overlayAbove = HasWmState(display, window, "_NET_WM_STATE_ABOVE");
         now.gameAbove = HasWmState(display, game, "_NET_WM_STATE_ABOVE");

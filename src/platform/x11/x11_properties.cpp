@@ -64,6 +64,12 @@ bool IsMapped(Display* display, XWindow window)
     return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state != IsUnmapped;
 }
 
+bool IsShown(Display* display, XWindow window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
 }  // namespace
 
 XAtom AtomOf(Display* display, const char* name)
@@ -166,24 +172,25 @@ XWindow FrameOf(Display* display, XWindow window)
 std::vector<XWindow> MappedStack(Display* display)
 {
     std::vector<XWindow> stack;
-    for (XWindow child : ChildrenOf(display, DefaultRootWindow(display))) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, child, &attributes) != 0 && attributes.map_state == IsViewable)
-            stack.push_back(child);
-    }
+    for (XWindow child : ChildrenOf(display, DefaultRootWindow(display)))
+        if (IsShown(display, child)) stack.push_back(child);
     return stack;
 }
 
-std::vector<XWindow> StackingOrder(Display* display, bool& framed)
+std::vector<XWindow> ShownStackAround(Display* display, XWindow first, XWindow second)
 {
-    framed = false;
-    if (HasWindowManager(display)) {
-        std::vector<XWindow> clients =
-            CardinalsOf(display, DefaultRootWindow(display), "_NET_CLIENT_LIST_STACKING", "WINDOW");
-        if (!clients.empty()) return clients;
+    const std::vector<XWindow> children = ChildrenOf(display, DefaultRootWindow(display));
+    const auto firstAt = std::find(children.begin(), children.end(), first);
+    const auto secondAt = std::find(children.begin(), children.end(), second);
+    std::vector<XWindow> stack;
+    if (firstAt == children.end() || secondAt == children.end()) {
+        for (auto at : {firstAt, secondAt})
+            if (at != children.end() && IsShown(display, *at)) stack.push_back(*at);
+        return stack;
     }
-    framed = true;
-    return MappedStack(display);
+    for (auto at = std::min(firstAt, secondAt); at <= std::max(firstAt, secondAt); ++at)
+        if (IsShown(display, *at)) stack.push_back(*at);
+    return stack;
 }
 
 bool HasWmState(Display* display, XWindow window, const char* state)

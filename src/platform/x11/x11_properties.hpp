@@ -36,9 +36,11 @@ std::vector<XWindow> ClientWindows(Display* display);
 XWindow FrameOf(Display* display, XWindow window);
 // The root's children that are mapped, bottom to top.
 std::vector<XWindow> MappedStack(Display* display);
-// The shown top-level windows bottom to top, in one request where the window manager keeps the
-// list (client windows), else the root's mapped children (frames); framed tells which.
-std::vector<XWindow> StackingOrder(Display* display, bool& framed);
+// Of the root's children (frames) from the lower to the upper of the two, the shown ones, bottom
+// to top; only the shown ones of the two when either is no child of the root. The X server's own
+// order: a window manager's _NET_CLIENT_LIST_STACKING may lag behind it (jwm's does not follow a
+// window raised by a click on its title bar).
+std::vector<XWindow> ShownStackAround(Display* display, XWindow first, XWindow second);
 
 bool HasWmState(Display* display, XWindow window, const char* state);
 // Adds or removes up to two _NET_WM_STATE atoms: by a message to the window manager, which takes

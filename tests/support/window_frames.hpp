@@ -1,0 +1,98 @@
+#pragma once
+
+// What a user does with the frames that the window manager draws around windows: dragging one
+// to a place and clicking its title bar.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstring>
+
+#include "support/window_manager.hpp"
+
+namespace testing_support {
+
+// The root's child that holds the window: the window manager's frame, or the window itself.
+inline Window FrameWindow(Display* display, Window window)
+{
+    for (Window current = window;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, current, &root, &parent, &children, &count) == 0) return 0;
+        if (children != nullptr) XFree(children);
+        if (parent == root || parent == 0) return current;
+        current = parent;
+    }
+}
+
+// The window manager's client window with the title; 0 when it manages none.
+inline Window FindClient(Display* display, const char* title)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST", False), 0,
+                       1 << 16, False, XA_WINDOW, &type, &format, &count, &after, &data);
+    Window found = 0;
+    for (unsigned long i = 0; i < count && found == 0 && format == 32; ++i) {
+        const Window client = reinterpret_cast<unsigned long*>(data)[i];
+        char* name = nullptr;
+        if (XFetchName(display, client, &name) != 0 && name != nullptr) {
+            if (std::strcmp(name, title) == 0) found = client;
+            XFree(name);
+        }
+    }
+    if (data != nullptr) XFree(data);
+    return found;
+}
+
+// The window the window manager names as active; 0 when none.
+inline Window ActiveWindow(Display* display)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1,
+                       False, XA_WINDOW, &type, &format, &count, &after, &data);
+    const Window active = count == 1 && format == 32 ? reinterpret_cast<unsigned long*>(data)[0] : 0;
+    if (data != nullptr) XFree(data);
+    return active;
+}
+
+// Moves the window to a point of the screen, as dragging it would: its frame's corner there, or
+// the window's own where its gravity asks for that; false when the window manager did not move it
+// in time.
+inline bool MoveFrame(Display* display, Window window, int x, int y)
+{
+    XMoveWindow(display, window, x, y);
+    return WaitForScreen(display, [&] {
+        XWindowAttributes frame{};
+        int clientX = 0, clientY = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &clientX, &clientY, &child);
+        return XGetWindowAttributes(display, FrameWindow(display, window), &frame) != 0 &&
+               ((frame.x == x && frame.y == y) || (clientX == x && clientY == y));
+    });
+}
+
+// A click on the title bar drawn above the window, the given fraction of the way along it;
+// false when the window has no title bar.
+inline bool ClickTitleBar(Display* display, Window window, double along)
+{
+    XWindowAttributes frame{};
+    if (XGetWindowAttributes(display, FrameWindow(display, window), &frame) == 0) return false;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    if (y <= frame.y) return false;
+    XTestFakeMotionEvent(display, -1, frame.x + static_cast<int>(frame.width * along), (frame.y + y) / 2, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    return true;
+}
+
+}  // namespace testing_support
