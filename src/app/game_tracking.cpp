@@ -124,6 +124,7 @@ void App::AttachGame(const platform::Window& window)
     attachedWindow = window;
     attachedExecutable = executable;
     latestFrame = platform::CapturedFrame();
+    slotImportFailed = false;
     noRoomWidth = 0;
     noRoomHeight = 0;
     previousCursorValid = false;

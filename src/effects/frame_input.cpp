@@ -71,9 +71,13 @@ void Runtime::SetInput(VkCommandBuffer commandBuffer, const InputPicture& pictur
     const bool scaled = scale_image.image != VK_NULL_HANDLE;
     const GpuImage& destination = scaled ? scale_image : back_buffer;
     GpuBuffer& staging = scaled ? scale_staging : direct_staging;
+    // 8-bit pictures at the effects' size are drawn from where the capture left them; others
+    // are converted on the way through the staging buffer.
+    const bool inPlace = picture.texels && picture.rows && !scaled && !hdr;
     if (picture.image) {
         CopyImage(commandBuffer, picture, destination);
-    } else if (StagePicture(picture, destination.width, destination.height, hdr, sdr_white, staging)) {
+    } else if (!(inPlace && picture_upload.Record(commandBuffer, picture.texels, picture.row_pitch, destination)) &&
+               StagePicture(picture, destination.width, destination.height, hdr, sdr_white, staging)) {
         CopyStaging(commandBuffer, staging, destination);
     }
     if (scaled) {

@@ -72,8 +72,9 @@ bool Runtime::EnsureImages()
 bool Runtime::CreateEffectImages()
 {
     vkDeviceWaitIdle(gVulkan.device);
-    // Its objects refer to the back buffer.
+    // Their objects refer to the back buffer.
     uimask::Destroy();
+    picture_upload.ForgetTarget();
     DestroyImage(gVulkan, back_buffer);
     DestroyImage(gVulkan, back_buffer_copy);
     DestroyImage(gVulkan, stencil_image);
