@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "core/gpu/gpu_barriers.hpp"
-#include "core/gpu/host_texels.hpp"
+#include "core/gpu/gpu_buffer.hpp"
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
 #include "effects/builtin/fsr_pass.hpp"
@@ -43,15 +43,15 @@ void BlitWhole(VkCommandBuffer commands, const GpuImage& source, VkImage target,
 }
 
 // A slot's pixels as the graphics card reads them in place.
-struct SlotTexels final : platform::SlotDeviceView {
-    HostTexels texels;
-    ~SlotTexels() override { DestroyHostTexels(texels); }
+struct SlotBuffer final : platform::SlotDeviceView {
+    GpuBuffer buffer;
+    ~SlotBuffer() override { gVulkan.DestroyBuffer(buffer); }
 };
 
-VkBufferView TexelsOf(const platform::CapturedFrame& frame)
+VkBuffer BufferOf(const platform::CapturedFrame& frame)
 {
-    const auto* view = frame.slot ? dynamic_cast<const SlotTexels*>(frame.slot->deviceView.get()) : nullptr;
-    return view != nullptr ? view->texels.view : VK_NULL_HANDLE;
+    const auto* view = frame.slot ? dynamic_cast<const SlotBuffer*>(frame.slot->deviceView.get()) : nullptr;
+    return view != nullptr ? view->buffer.buffer : VK_NULL_HANDLE;
 }
 
 }  // namespace
@@ -62,8 +62,9 @@ void App::ImportFrameSlot()
     if (!gVulkan.hostMemoryImport || slotImportFailed || slot == nullptr || slot->deviceView ||
         latestFrame.mapped == nullptr || latestFrame.hdr)
         return;
-    auto view = std::make_unique<SlotTexels>();
-    if (!ImportHostTexels(view->texels, slot->Pixels(), slot->memory->Size(), slot->rowPitch * slot->height)) {
+    auto view = std::make_unique<SlotBuffer>();
+    if (!gVulkan.ImportHostBuffer(view->buffer, slot->Pixels(), slot->memory->Size(),
+                                  VK_BUFFER_USAGE_TRANSFER_SRC_BIT)) {
         Log(LogWarning, "Could not use the game's picture on the graphics card. Copying it instead.");
         slotImportFailed = true;
         return;
@@ -86,7 +87,7 @@ fx::InputPicture App::FramePicture() const
     picture.external = latestFrame.external;
     picture.rows = latestFrame.mapped;
     picture.row_pitch = latestFrame.rowPitch;
-    picture.texels = TexelsOf(latestFrame);
+    picture.buffer = BufferOf(latestFrame);
     return picture;
 }
 
@@ -126,7 +127,7 @@ void App::RenderFrame()
     }
     ImportFrameSlot();
     // The graphics card reads the slot until the next frame has waited for this one.
-    const bool slotOnDevice = latestFrame.image != VK_NULL_HANDLE || TexelsOf(latestFrame) != VK_NULL_HANDLE;
+    const bool slotOnDevice = latestFrame.image != VK_NULL_HANDLE || BufferOf(latestFrame) != VK_NULL_HANDLE;
     slotInUse = slotOnDevice ? latestFrame.slot : nullptr;
     pacing.lastFrameTime = now;
 

@@ -330,7 +330,6 @@ void Runtime::Shutdown() {
 
     vkDeviceWaitIdle(gVulkan.device);
     uimask::Destroy();
-    picture_upload.Destroy();
     DestroyEffectGpu();
     SavePipelineCache();
     vkDestroyPipelineCache(gVulkan.device, pipeline_cache, nullptr);

@@ -23,7 +23,6 @@
 #include "effects/effect_gpu.hpp"
 #include "effects/effect_loading.hpp"
 #include "effects/input_picture.hpp"
-#include "effects/picture_upload.hpp"
 #include "effects/preset_document.hpp"
 #include "effects/presets.hpp"
 #include "effects/technique.hpp"
@@ -104,7 +103,6 @@ struct Runtime {
     VkFormat stencil_format = VK_FORMAT_UNDEFINED;
 
     GpuBuffer direct_staging;
-    PictureUpload picture_upload;
     GpuBuffer readback_buffer;
 
     VkPipelineCache pipeline_cache = VK_NULL_HANDLE;

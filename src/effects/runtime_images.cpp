@@ -72,9 +72,8 @@ bool Runtime::EnsureImages()
 bool Runtime::CreateEffectImages()
 {
     vkDeviceWaitIdle(gVulkan.device);
-    // Their objects refer to the back buffer.
+    // Its objects refer to the back buffer.
     uimask::Destroy();
-    picture_upload.ForgetTarget();
     DestroyImage(gVulkan, back_buffer);
     DestroyImage(gVulkan, back_buffer_copy);
     DestroyImage(gVulkan, stencil_image);

@@ -136,4 +136,11 @@ void ScalePicture(const PixelRows& source, const PixelRows& target) {
     }
 }
 
+void MakeOpaque(const PixelRows& rows) {
+    for (uint32_t y = 0; y < rows.size.height; ++y) {
+        uint8_t* row = rows.data + y * rows.rowPitch;
+        for (uint32_t x = 0; x < rows.size.width; ++x) row[4 * x + 3] = 255;
+    }
+}
+
 }  // namespace platform

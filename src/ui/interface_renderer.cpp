@@ -31,10 +31,21 @@ void DestroyHandle(Handle& handle, Destroy destroy)
     handle = VK_NULL_HANDLE;
 }
 
+VkShaderModule MakeShader(std::span<const unsigned char> code)
+{
+    VkShaderModuleCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO;
+    info.codeSize = code.size();
+    info.pCode = reinterpret_cast<const uint32_t*>(code.data());
+    VkShaderModule module = VK_NULL_HANDLE;
+    if (vkCreateShaderModule(gVulkan.device, &info, nullptr, &module) != VK_SUCCESS) return VK_NULL_HANDLE;
+    return module;
+}
+
 VkPipeline MakePipeline(VkRenderPass renderPass, VkPipelineLayout layout)
 {
-    VkShaderModule vertex = ShaderModuleOf(kInterfaceVertexShader);
-    VkShaderModule fragment = ShaderModuleOf(kInterfaceFragmentShader);
+    VkShaderModule vertex = MakeShader(kInterfaceVertexShader);
+    VkShaderModule fragment = MakeShader(kInterfaceFragmentShader);
     VkPipeline pipeline = VK_NULL_HANDLE;
     if (vertex && fragment) {
         const VkPipelineShaderStageCreateInfo stages[2] = {

@@ -1,18 +1,5 @@
 #include "core/gpu/graphics_pipeline.hpp"
 
-#include "core/gpu/vulkan_context.hpp"
-
-VkShaderModule ShaderModuleOf(std::span<const unsigned char> spirv)
-{
-    VkShaderModuleCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO;
-    info.codeSize = spirv.size();
-    info.pCode = reinterpret_cast<const uint32_t*>(spirv.data());
-    VkShaderModule module = VK_NULL_HANDLE;
-    if (vkCreateShaderModule(gVulkan.device, &info, nullptr, &module) != VK_SUCCESS) return VK_NULL_HANDLE;
-    return module;
-}
-
 VkPipelineShaderStageCreateInfo ShaderStageOf(VkShaderStageFlagBits stage, VkShaderModule module,
                                               const char* entryPoint)
 {

@@ -20,9 +20,6 @@ struct GraphicsPipelineSetup {
     VkRenderPass renderPass = VK_NULL_HANDLE;
 };
 
-// A shader module of SPIR-V made at build time; null on failure.
-VkShaderModule ShaderModuleOf(std::span<const unsigned char> spirv);
-
 VkPipelineShaderStageCreateInfo ShaderStageOf(VkShaderStageFlagBits stage, VkShaderModule module,
                                               const char* entryPoint);
 
