@@ -3,7 +3,9 @@
 // changes its picture about 60 times a second, the App attached to it with a three-effect
 // preset, and per overlay frame the split into capture, upload, effects, upscale or blit,
 // interface and present (GPU steps from timestamps written between them), the frame's whole
-// work and the time from capture to the finished present. The same preset is then applied by
+// work and the time from capture to the finished present, and the frame's own work (recording,
+// upload, upscale or blit) set against a bare XShmGetImage of the same window, measured in the
+// same run before the App starts. The same preset is then applied by
 // `corvanta --render` to a 1920x1080 picture, so that the loop can be set against the bare
 // effect render.
 //
@@ -29,6 +31,7 @@
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
 #include "platform/crash_handler.hpp"
+#include "support/bare_window_copy.hpp"
 #include "support/test_files.hpp"
 #include "support/test_window.hpp"
 #include "support/xvfb_display.hpp"
@@ -134,6 +137,19 @@ double MedianOf(const std::vector<FrameTimes>& frames, Field field)
     return Median(values);
 }
 
+// Median ms of XShmGetImage of the window right after each of its changes, as the capture
+// copies it; 0 when the window stops painting.
+double BareCopyMedian(testing_support::TestWindow& game)
+{
+    testing_support::BareWindowCopy bare(game.WindowId(), Width, Height);
+    std::vector<double> copies;
+    for (int i = 0; i < 100; ++i) {
+        if (testing_support::PaintAndWait(game, i % 2 ? "pattern" : "fill 336699") == 0) return 0;
+        copies.push_back(bare.CopyMs());
+    }
+    return Median(copies);
+}
+
 // Lays out the data folder: the three effects, the preset and the settings that name them.
 void WriteDataFolder(const fs::path& data)
 {
@@ -186,6 +202,7 @@ int main(int argc, char** argv)
         std::fputs("The stand-in game window did not start.\n", stderr);
         return 1;
     }
+    const double bareCopy = BareCopyMedian(game);
     const fs::path data = fs::temp_directory_path() / ("corvanta-loop-bench-" + std::to_string(getpid()));
     WriteDataFolder(data);
 
@@ -237,6 +254,12 @@ int main(int argc, char** argv)
     const double work = MedianOf(measured, &FrameTimes::work);
     std::printf("  frame work %.2f (%.0f%% over the effects)  capture-to-present latency %.2f\n", work,
                 effects > 0 ? (work - effects) / effects * 100.0 : 0.0, MedianOf(measured, &FrameTimes::latency));
+    const double own = MedianOf(measured, &FrameTimes::recording) + MedianOf(measured, &FrameTimes::upload) +
+                       MedianOf(measured, &FrameTimes::scale);
+    const double ratio = bareCopy > 0 ? own / bareCopy : 0.0;
+    std::printf("  own work (recording + upload + upscale/blit) %.2f = %.2fx a bare XShmGetImage of the window "
+                "(%.2f ms; goal at most 2x: %s)\n",
+                own, ratio, bareCopy, ratio > 0 && ratio <= 2.0 ? "met" : "missed");
     const double render = RenderModeMilliseconds(data);
     std::printf("--render of the same preset at %dx%d: %.0f ms for the whole run (start, compile, 3 frames)\n", Width,
                 Height, render);

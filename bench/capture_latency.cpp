@@ -2,13 +2,6 @@
 // Captures a 1920x1080 stand-in game window on a private Xvfb while it changes colour, and
 // prints how long a change takes to reach TakeLatestFrame and how many frames a second get
 // through, beside the cost of a bare XShmGetImage of the same window in the same run.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <X11/extensions/Xcomposite.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -21,6 +14,7 @@
 #include <vector>
 
 #include "platform/capture_session.hpp"
+#include "support/bare_window_copy.hpp"
 #include "support/test_window.hpp"
 #include "support/xvfb_display.hpp"
 
@@ -88,17 +82,11 @@ double WaitForColor(platform::CapturedFrame& frame, uint32_t color) {
     }
 }
 
-// Sends the command and returns the time in seconds the window finished painting it. Paints
-// that began earlier (the window repaints when the capture redirects it) are passed over.
-double PaintAndWait(testing_support::TestWindow& window, const std::string& command) {
-    const double sent = Seconds();
-    window.Send(command);
-    for (;;) {
-        const std::string line = window.WaitLine("painted ", 5000);
-        if (line.empty()) Fail("The test window did not paint.");
-        const double painted = std::strtoll(line.c_str() + 8, nullptr, 10) / 1e6;
-        if (painted >= sent) return painted;
-    }
+// The window's paint of the command has finished.
+double Paint(testing_support::TestWindow& window, const std::string& command) {
+    const double painted = testing_support::PaintAndWait(window, command);
+    if (painted == 0) Fail("The test window did not paint.");
+    return painted;
 }
 
 std::string FillCommand(uint32_t color) {
@@ -120,36 +108,13 @@ struct BareTimes {
 };
 
 BareTimes BareCopies(testing_support::TestWindow& window) {
-    Display* display = XOpenDisplay(nullptr);
-    XCompositeRedirectWindow(display, window.WindowId(), CompositeRedirectAutomatic);
-    const Pixmap pixmap = XCompositeNameWindowPixmap(display, window.WindowId());
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, window.WindowId(), &attributes);
-    XShmSegmentInfo segment{};
-    segment.shmid = shmget(IPC_PRIVATE, size_t{kWidth} * kHeight * 4, IPC_CREAT | 0600);
-    segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
-    XShmAttach(display, &segment);
-    XSync(display, False);
-    shmctl(segment.shmid, IPC_RMID, nullptr);
-    XImage* image = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, segment.shmaddr, &segment,
-                                    kWidth, kHeight);
-    const auto copy = [&] {
-        const double start = Seconds();
-        if (!XShmGetImage(display, pixmap, image, 0, 0, AllPlanes)) Fail("XShmGetImage failed.");
-        return (Seconds() - start) * 1000;
-    };
+    testing_support::BareWindowCopy bare(window.WindowId(), kWidth, kHeight);
     BareTimes times;
     for (int i = 0; i < kChanges; ++i) {
-        PaintAndWait(window, FillCommand(ColorOf(i)));
-        times.afterChange.ms.push_back(copy());
+        Paint(window, FillCommand(ColorOf(i)));
+        times.afterChange.ms.push_back(bare.CopyMs());
     }
-    for (int i = 0; i < kChanges; ++i) times.repeated.ms.push_back(copy());
-    image->data = nullptr;
-    XDestroyImage(image);
-    XShmDetach(display, &segment);
-    shmdt(segment.shmaddr);
-    XFreePixmap(display, pixmap);
-    XCloseDisplay(display);
+    for (int i = 0; i < kChanges; ++i) times.repeated.ms.push_back(bare.CopyMs());
     return times;
 }
 
@@ -164,7 +129,7 @@ PathTimes ChangesOneByOne(testing_support::TestWindow& window, int percent) {
     platform::CapturedFrame frame;
     for (int i = 0; i < kChanges; ++i) {
         const uint32_t color = ColorOf(i + percent * kChanges);
-        const double painted = PaintAndWait(window, FillCommand(color));
+        const double painted = Paint(window, FillCommand(color));
         const double taken = WaitForColor(frame, color);
         times.captureToTaken.ms.push_back((taken - frame.time) * 1000);
         times.paintedToTaken.ms.push_back((taken - painted) * 1000);
@@ -181,7 +146,7 @@ void PacedChanges(testing_support::TestWindow& window, int rate) {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; !done; ++i, ++paints) {
             if (rate > 0) std::this_thread::sleep_until(start + i * std::chrono::microseconds(1000000 / rate));
-            PaintAndWait(window, FillCommand(ColorOf(i)));
+            Paint(window, FillCommand(ColorOf(i)));
         }
     });
     const double start = Seconds();

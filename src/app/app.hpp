@@ -210,6 +210,9 @@ public:
     WindowRecord overlay;
     platform::CapturedFrame latestFrame;
     std::shared_ptr<platform::Slot> slotInUse;
+    // Set when a slot could not be read in place; the capture's pictures are then copied until
+    // the next capture starts.
+    bool slotImportFailed = false;
     platform::WindowRect lastOverlayBounds;
     double effectsInstalledTime = -10;
     bool effectsInstalled = false;
@@ -268,6 +271,8 @@ private:
     bool TakeNewFrame();
     bool FrameHasPicture() const;
     fx::InputPicture FramePicture() const;
+    // Lets the graphics card read the frame's slot in place from now on, when it can.
+    void ImportFrameSlot();
     void FinishWindowFrame(WindowTarget& target);
     void DestroyWindow(WindowRecord& record);
 };

@@ -126,6 +126,7 @@ void App::AttachGame(const platform::Window& window)
     attachedExecutable = executable;
     attachedProgram = desktop.ProcessProgram(window.processId);
     latestFrame = platform::CapturedFrame();
+    slotImportFailed = false;
     noRoomWidth = 0;
     noRoomHeight = 0;
     previousCursorValid = false;

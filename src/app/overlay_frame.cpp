@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/gpu/gpu_barriers.hpp"
+#include "core/gpu/gpu_buffer.hpp"
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
 #include "effects/builtin/fsr_pass.hpp"
@@ -41,7 +42,35 @@ void BlitWhole(VkCommandBuffer commands, const GpuImage& source, VkImage target,
                    &blit, VK_FILTER_LINEAR);
 }
 
+// A slot's pixels as the graphics card reads them in place.
+struct SlotBuffer final : platform::SlotDeviceView {
+    GpuBuffer buffer;
+    ~SlotBuffer() override { gVulkan.DestroyBuffer(buffer); }
+};
+
+VkBuffer BufferOf(const platform::CapturedFrame& frame)
+{
+    const auto* view = frame.slot ? dynamic_cast<const SlotBuffer*>(frame.slot->deviceView.get()) : nullptr;
+    return view != nullptr ? view->buffer.buffer : VK_NULL_HANDLE;
+}
+
 }  // namespace
+
+void App::ImportFrameSlot()
+{
+    platform::Slot* slot = latestFrame.slot.get();
+    if (!gVulkan.hostMemoryImport || slotImportFailed || slot == nullptr || slot->deviceView ||
+        latestFrame.mapped == nullptr || latestFrame.hdr)
+        return;
+    auto view = std::make_unique<SlotBuffer>();
+    if (!gVulkan.ImportHostBuffer(view->buffer, slot->Pixels(), slot->memory->Size(),
+                                  VK_BUFFER_USAGE_TRANSFER_SRC_BIT)) {
+        Log(LogWarning, "Could not use the game's picture on the graphics card. Copying it instead.");
+        slotImportFailed = true;
+        return;
+    }
+    slot->deviceView = std::move(view);
+}
 
 bool App::FrameHasPicture() const
 {
@@ -58,6 +87,7 @@ fx::InputPicture App::FramePicture() const
     picture.external = latestFrame.external;
     picture.rows = latestFrame.mapped;
     picture.row_pitch = latestFrame.rowPitch;
+    picture.buffer = BufferOf(latestFrame);
     return picture;
 }
 
@@ -95,7 +125,10 @@ void App::RenderFrame()
         desktop.SetHdrOutput(false);
         nextHdrCheck = now + HdrCheckInterval;
     }
-    slotInUse = latestFrame.image != VK_NULL_HANDLE ? latestFrame.slot : nullptr;
+    ImportFrameSlot();
+    // The graphics card reads the slot until the next frame has waited for this one.
+    const bool slotOnDevice = latestFrame.image != VK_NULL_HANDLE || BufferOf(latestFrame) != VK_NULL_HANDLE;
+    slotInUse = slotOnDevice ? latestFrame.slot : nullptr;
     pacing.lastFrameTime = now;
 
     runtime.overlay_open = menuOpen;

@@ -52,12 +52,14 @@ void CopyImage(VkCommandBuffer commands, const InputPicture& picture, const GpuI
     if (picture.external) TransferExternalImage(commands, picture.image, false);
 }
 
-void CopyStaging(VkCommandBuffer commands, const GpuBuffer& staging, const GpuImage& destination)
+// rowLength: pixels from one row to the next in the buffer; 0 when they follow each other.
+void CopyBuffer(VkCommandBuffer commands, VkBuffer buffer, uint32_t rowLength, const GpuImage& destination)
 {
     VkBufferImageCopy region{};
+    region.bufferRowLength = rowLength;
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.imageExtent = {destination.width, destination.height, 1};
-    vkCmdCopyBufferToImage(commands, staging.buffer, destination.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    vkCmdCopyBufferToImage(commands, buffer, destination.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
 }
 
 }  // namespace
@@ -71,10 +73,15 @@ void Runtime::SetInput(VkCommandBuffer commandBuffer, const InputPicture& pictur
     const bool scaled = scale_image.image != VK_NULL_HANDLE;
     const GpuImage& destination = scaled ? scale_image : back_buffer;
     GpuBuffer& staging = scaled ? scale_staging : direct_staging;
+    // 8-bit pictures at the effects' size are copied from where the capture left them; others
+    // are converted on the way through the staging buffer.
+    const bool inPlace = picture.buffer && picture.rows && !scaled && !hdr && picture.row_pitch % 4 == 0;
     if (picture.image) {
         CopyImage(commandBuffer, picture, destination);
+    } else if (inPlace) {
+        CopyBuffer(commandBuffer, picture.buffer, static_cast<uint32_t>(picture.row_pitch / 4), destination);
     } else if (StagePicture(picture, destination.width, destination.height, hdr, sdr_white, staging)) {
-        CopyStaging(commandBuffer, staging, destination);
+        CopyBuffer(commandBuffer, staging.buffer, 0, destination);
     }
     if (scaled) {
         FullBarrier(commandBuffer);

@@ -16,6 +16,9 @@ struct InputPicture {
     bool external = false;  // owned by a queue family outside this device
     const uint8_t* rows = nullptr;
     uint64_t row_pitch = 0;
+    // The same rows in a buffer that the graphics card reads in place, when it can; they are
+    // then copied from there as they are, so they must be opaque already, as captured rows are.
+    VkBuffer buffer = VK_NULL_HANDLE;
 };
 
 }  // namespace fx

@@ -166,8 +166,16 @@ void CaptureThread::CheckDisplayHdr() {
 }
 
 bool CaptureThread::CopyInto(const Slot& slot, PictureSize target) {
+    // 8-bit window pictures carry no usable alpha (X leaves the byte above the depth as it
+    // finds it); they are made opaque here, off the main thread, so that the graphics card can
+    // take the slot as it is.
+    const PixelRows out{slot.Pixels(), target, slot.rowPitch};
     // The common case: the window's picture lands in the slot without a copy of ours.
-    if (target == poolSize_ && format_ == slot.format) return source_->Copy(slot.memory, slot.rowPitch);
+    if (target == poolSize_ && format_ == slot.format) {
+        if (!source_->Copy(slot.memory, slot.rowPitch)) return false;
+        if (slot.format == kFormatBgra8) MakeOpaque(out);
+        return true;
+    }
 
     const uint64_t pitch = uint64_t{poolSize_.width} * BytesPerPixel(format_);
     if (!fullPicture_ || fullPicture_->Size() != pitch * poolSize_.height) {
@@ -178,7 +186,6 @@ bool CaptureThread::CopyInto(const Slot& slot, PictureSize target) {
     }
     if (!source_->Copy(fullPicture_, pitch)) return false;
     PixelRows picture{fullPicture_->Data(), poolSize_, pitch};
-    const PixelRows out{slot.Pixels(), target, slot.rowPitch};
     if (format_ == kFormatRgba16Float) {
         if (target == poolSize_) {
             ToneMapPicture(picture, out, SdrWhiteScale(displayHdr_));
@@ -190,6 +197,7 @@ bool CaptureThread::CopyInto(const Slot& slot, PictureSize target) {
         picture = mapped;
     }
     ScalePicture(picture, out);
+    MakeOpaque(out);
     return true;
 }
 

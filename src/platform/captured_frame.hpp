@@ -19,14 +19,27 @@ inline constexpr uint32_t kFormatRgba16Float = 10;  // R, G, B, A half floats, l
 
 uint32_t BytesPerPixel(uint32_t format);
 
+// The graphics card's view of a slot's memory, made by the main thread on first use and
+// kept with the slot, so that the pictures of later frames on it cost nothing to hand over.
+struct SlotDeviceView {
+    virtual ~SlotDeviceView() = default;
+};
+
 // The storage of one picture: pixels in shared memory, rows rowPitch bytes apart. Held only
-// through shared pointers; a slot that only its pool references is free.
+// through shared pointers; a slot that only its pool references is free. Its memory starts
+// on a page and spans whole multiples of kSlotMemoryAlignment, so that a graphics card can
+// read it in place.
 struct Slot {
+    static constexpr uint64_t kSlotMemoryAlignment = 65536;
+
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t format = kFormatBgra8;
     uint64_t rowPitch = 0;
     std::shared_ptr<SharedMemory> memory;
+    // Declared after the memory: it must be let go of first. Only the main thread makes or
+    // reads it; slots are destroyed there too.
+    std::unique_ptr<SlotDeviceView> deviceView;
 
     uint8_t* Pixels() const { return memory->Data(); }
 };

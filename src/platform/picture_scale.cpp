@@ -136,4 +136,20 @@ void ScalePicture(const PixelRows& source, const PixelRows& target) {
     }
 }
 
+void MakeOpaque(const PixelRows& rows) {
+    // Two pixels a word: this runs over every captured picture.
+    constexpr uint64_t kAlphas = 0xFF000000FF000000ull;
+    const size_t pairs = rows.size.width / 2;
+    for (uint32_t y = 0; y < rows.size.height; ++y) {
+        uint8_t* row = rows.data + y * rows.rowPitch;
+        for (size_t i = 0; i < pairs; ++i) {
+            uint64_t two;
+            std::memcpy(&two, row + 8 * i, sizeof two);
+            two |= kAlphas;
+            std::memcpy(row + 8 * i, &two, sizeof two);
+        }
+        if (rows.size.width % 2 != 0) row[4 * (rows.size.width - 1) + 3] = 255;
+    }
+}
+
 }  // namespace platform

@@ -28,4 +28,7 @@ struct PixelRows {
 // filtered alike.
 void ScalePicture(const PixelRows& source, const PixelRows& target);
 
+// Sets every alpha byte of BGRA rows to 255.
+void MakeOpaque(const PixelRows& rows);
+
 }  // namespace platform

@@ -21,7 +21,9 @@ std::shared_ptr<Slot> CreateSlot(uint32_t width, uint32_t height, uint32_t forma
     slot->format = format;
     slot->rowPitch = uint64_t{width} * BytesPerPixel(format);
     int error = 0;
-    slot->memory = SharedMemory::Create(slot->rowPitch * height, error);
+    const uint64_t bytes = slot->rowPitch * height;
+    const uint64_t alignment = Slot::kSlotMemoryAlignment;
+    slot->memory = SharedMemory::Create((bytes + alignment - 1) / alignment * alignment, error);
     if (!slot->memory) throw ErrnoError(error);
     return slot;
 }

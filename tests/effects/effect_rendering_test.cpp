@@ -15,6 +15,7 @@
 #include "core/log.hpp"
 #include "core/temp_folder.hpp"
 #include "effects/runtime.hpp"
+#include "platform/shared_memory.hpp"
 #include "support/test_files.hpp"
 #include "support/vulkan_test_support.hpp"
 #include "runtime_steps.hpp"
@@ -196,6 +197,56 @@ technique ShowAlpha { pass { VertexShader = FullscreenVS; PixelShader = AlphaPS;
     byRows.row_pitch = kWidth * 4;
     EXPECT_EQ(RenderPixels(bgra)[0], 0x40);
     EXPECT_EQ(Render(byRows)[0], 0xFF);
+}
+
+// A captured picture's rows (opaque, as the capture leaves them) that the graphics card reads in
+// place give the same frame, to the bit, as their copy through the staging buffer, whatever the
+// row pitch.
+TEST_F(EffectRenderingTest, RowsReadInPlaceGiveTheFrameOfTheirCopyToTheBit)
+{
+    // Every channel and alpha reach the output, so that a wrong byte anywhere shows.
+    WriteEffect("mix.fx", WithFullscreen(R"(
+float4 MixPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    const float4 c = tex2D(BackBuffer, uv);
+    return float4(c.b * c.a, c.g, 1.0 - c.r, c.a);
+}
+technique Mix { pass { VertexShader = FullscreenVS; PixelShader = MixPS; } }
+)"));
+    Start("Techniques=Mix@mix.fx\n");
+    ASSERT_TRUE(gVulkan.hostMemoryImport) << "lavapipe offers VK_EXT_external_memory_host";
+    std::vector<uint32_t> bgra = TestPicture(kWidth, kHeight);
+    for (uint32_t& pixel : bgra) pixel |= 0xFF000000u;
+    const std::vector<uint8_t> expected = Expected(bgra, [](uint8_t r, uint8_t g, uint8_t b) {
+        return std::array<uint8_t, 3>{b, g, uint8_t(255 - r)};
+    });
+    for (const uint64_t pitch : {uint64_t{kWidth} * 4, uint64_t{kWidth} * 4 + 16}) {
+        SCOPED_TRACE(pitch);
+        // Shared memory as the capture's slots have it: a whole number of import alignments.
+        const VkDeviceSize size = (pitch * kHeight + gVulkan.hostImportAlignment - 1) /
+                                  gVulkan.hostImportAlignment * gVulkan.hostImportAlignment;
+        int error = 0;
+        const std::shared_ptr<platform::SharedMemory> memory = platform::SharedMemory::Create(size, error);
+        ASSERT_TRUE(memory) << error;
+        std::memset(memory->Data(), 0xEE, size);
+        for (uint32_t y = 0; y < kHeight; ++y) std::memcpy(memory->Data() + y * pitch, &bgra[y * kWidth], kWidth * 4);
+        GpuBuffer buffer;
+        ASSERT_TRUE(gVulkan.ImportHostBuffer(buffer, memory->Data(), size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT));
+
+        InputPicture copied;
+        copied.rows = memory->Data();
+        copied.row_pitch = pitch;
+        const std::vector<uint8_t> byCopy = Render(copied);
+        InputPicture inPlace = copied;
+        inPlace.buffer = buffer.buffer;
+        EXPECT_EQ(Render(inPlace), byCopy);
+        EXPECT_EQ(byCopy, expected);
+        // Copied from the buffer indeed, not from the rows: rows of zeros change nothing.
+        const std::vector<uint8_t> zeros(pitch * kHeight, 0);
+        inPlace.rows = zeros.data();
+        EXPECT_EQ(Render(inPlace), expected);
+        gVulkan.DestroyBuffer(buffer);
+    }
 }
 
 TEST_F(EffectRenderingTest, TwoPassesMeetInARenderTarget)

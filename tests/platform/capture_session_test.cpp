@@ -67,6 +67,9 @@ TEST_F(CaptureSessionTest, PublishesTheWindowAtTheEffectResolutionWithGrowingSer
         EXPECT_FALSE(frame.hdr);
         EXPECT_EQ(frame.sdrWhite, 1.0f);
         EXPECT_GE(frame.rowPitch, frame.width * 4u);
+        // Opaque, so that the graphics card can take the rows as they are.
+        for (uint32_t y = 0; y < frame.height; ++y)
+            for (uint32_t x = 0; x < frame.width; ++x) ASSERT_EQ(frame.mapped[y * frame.rowPitch + x * 4 + 3], 255);
 
         int64_t serial = frame.serial;
         for (uint32_t color : {0x102030u, 0x405060u}) {

@@ -121,8 +121,9 @@ private:
                                                  : testing_support::TestPatternColor(static_cast<int>(x), static_cast<int>(y),
                                                                                      static_cast<int>(picture_.width),
                                                                                      static_cast<int>(picture_.height));
+        // The byte above the colour is whatever the window left there, as on X.
         const uint8_t pixel[4] = {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8),
-                                  static_cast<uint8_t>(color >> 16), 255};
+                                  static_cast<uint8_t>(color >> 16), 0x5a};
         std::memcpy(row + x * 4, pixel, sizeof pixel);
     }
 

@@ -1,5 +1,7 @@
 #include "core/gpu/gpu_buffer.hpp"
 
+#include <cstdint>
+
 namespace {
 
 int ChooseBufferMemory(const VulkanContext& context, uint32_t typeBits, bool hostVisible,
@@ -16,6 +18,33 @@ int ChooseBufferMemory(const VulkanContext& context, uint32_t typeBits, bool hos
     return context.MemoryTypeIndex(typeBits, required);
 }
 
+// An exclusive buffer without memory; null on failure.
+VkBuffer NewBuffer(VkDevice device, VkDeviceSize size, VkBufferUsageFlags usage, const void* next)
+{
+    VkBufferCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+    info.pNext = next;
+    info.size = size;
+    info.usage = usage;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    VkBuffer buffer = VK_NULL_HANDLE;
+    if (vkCreateBuffer(device, &info, nullptr, &buffer) != VK_SUCCESS) return VK_NULL_HANDLE;
+    return buffer;
+}
+
+// The memory types in which the device can import the host memory; 0 when it cannot.
+uint32_t HostPointerTypeBits(VkDevice device, void* memory)
+{
+    const auto properties = reinterpret_cast<PFN_vkGetMemoryHostPointerPropertiesEXT>(
+        vkGetDeviceProcAddr(device, "vkGetMemoryHostPointerPropertiesEXT"));
+    VkMemoryHostPointerPropertiesEXT pointer{};
+    pointer.sType = VK_STRUCTURE_TYPE_MEMORY_HOST_POINTER_PROPERTIES_EXT;
+    if (!properties ||
+        properties(device, VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT, memory, &pointer) != VK_SUCCESS)
+        return 0;
+    return pointer.memoryTypeBits;
+}
+
 }  // namespace
 
 bool VulkanContext::CreateBuffer(GpuBuffer& buffer, VkDeviceSize size, VkBufferUsageFlags usage,
@@ -23,12 +52,8 @@ bool VulkanContext::CreateBuffer(GpuBuffer& buffer, VkDeviceSize size, VkBufferU
 {
     buffer = GpuBuffer{};
     buffer.size = size;
-    VkBufferCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
-    info.size = size;
-    info.usage = usage;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    if (vkCreateBuffer(device, &info, nullptr, &buffer.buffer) != VK_SUCCESS) {
+    buffer.buffer = NewBuffer(device, size, usage, nullptr);
+    if (!buffer.buffer) {
         buffer = GpuBuffer{};
         return false;
     }
@@ -45,6 +70,48 @@ bool VulkanContext::CreateBuffer(GpuBuffer& buffer, VkDeviceSize size, VkBufferU
         DestroyBuffer(buffer);
         return false;
     }
+    buffer.coherent =
+        (memoryProperties.memoryTypes[type].propertyFlags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
+    return true;
+}
+
+bool VulkanContext::ImportHostBuffer(GpuBuffer& buffer, void* memory, VkDeviceSize size, VkBufferUsageFlags usage)
+{
+    buffer = GpuBuffer{};
+    const auto aligned = [&](VkDeviceSize value) { return hostImportAlignment > 0 && value % hostImportAlignment == 0; };
+    if (!hostMemoryImport || !aligned(reinterpret_cast<uintptr_t>(memory)) || !aligned(size)) return false;
+    const uint32_t typeBits = HostPointerTypeBits(device, memory);
+    if (typeBits == 0) return false;
+
+    buffer.size = size;
+    VkExternalMemoryBufferCreateInfo external{};
+    external.sType = VK_STRUCTURE_TYPE_EXTERNAL_MEMORY_BUFFER_CREATE_INFO;
+    external.handleTypes = VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT;
+    buffer.buffer = NewBuffer(device, size, usage, &external);
+    if (!buffer.buffer) {
+        buffer = GpuBuffer{};
+        return false;
+    }
+    VkMemoryRequirements requirements{};
+    vkGetBufferMemoryRequirements(device, buffer.buffer, &requirements);
+    const int type = MemoryTypeIndex(requirements.memoryTypeBits & typeBits, 0);
+    VkImportMemoryHostPointerInfoEXT import{};
+    import.sType = VK_STRUCTURE_TYPE_IMPORT_MEMORY_HOST_POINTER_INFO_EXT;
+    import.handleType = VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT;
+    import.pHostPointer = memory;
+    VkMemoryAllocateInfo allocation{};
+    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+    allocation.pNext = &import;
+    allocation.allocationSize = size;
+    allocation.memoryTypeIndex = static_cast<uint32_t>(type);
+    const bool made = type >= 0 && requirements.size <= size &&
+                      vkAllocateMemory(device, &allocation, nullptr, &buffer.memory) == VK_SUCCESS &&
+                      vkBindBufferMemory(device, buffer.buffer, buffer.memory, 0) == VK_SUCCESS;
+    if (!made) {
+        DestroyBuffer(buffer);
+        return false;
+    }
+    buffer.mapped = memory;
     buffer.coherent =
         (memoryProperties.memoryTypes[type].propertyFlags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
     return true;

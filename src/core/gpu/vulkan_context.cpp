@@ -92,6 +92,24 @@ VkPhysicalDeviceFeatures ChosenFeatures(VkPhysicalDevice device)
     return enabled;
 }
 
+VkDeviceSize HostImportAlignment(VkPhysicalDevice device)
+{
+    VkPhysicalDeviceExternalMemoryHostPropertiesEXT host{};
+    host.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_EXTERNAL_MEMORY_HOST_PROPERTIES_EXT;
+    VkPhysicalDeviceProperties2 properties{};
+    properties.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2;
+    properties.pNext = &host;
+    vkGetPhysicalDeviceProperties2(device, &properties);
+    return host.minImportedHostPointerAlignment;
+}
+
+const char* FramePathText(const VulkanContext& context)
+{
+    if (context.externalMemory) return "yes";
+    if (context.hostMemoryImport) return "no, but the graphics card reads them in place from the capture's memory";
+    return "no, they are copied through memory";
+}
+
 bool OffersTimelineFeature(VkPhysicalDevice device)
 {
     VkPhysicalDeviceTimelineSemaphoreFeatures timeline{};
@@ -216,6 +234,11 @@ bool VulkanContext::Init(bool headless, std::string& error)
         externalSemaphoreFd = fdSemaphores;
         timelineSemaphores = true;
     }
+    if (Offered(offeredDevice, VK_EXT_EXTERNAL_MEMORY_HOST_EXTENSION_NAME)) {
+        deviceExtensions.push_back(VK_EXT_EXTERNAL_MEMORY_HOST_EXTENSION_NAME);
+        hostImportAlignment = HostImportAlignment(physicalDevice);
+        hostMemoryImport = hostImportAlignment > 0;
+    }
     // The add-ons' shared images.
     if (Offered(offeredDevice, VK_KHR_EXTERNAL_MEMORY_FD_EXTENSION_NAME)) {
         deviceExtensions.push_back(VK_KHR_EXTERNAL_MEMORY_FD_EXTENSION_NAME);
@@ -262,8 +285,7 @@ bool VulkanContext::Init(bool headless, std::string& error)
         return false;
     }
 
-    Log(LogInfo, "Frames stay on the graphics card: %s",
-        externalMemory ? "yes" : "no, they are copied through memory");
+    Log(LogInfo, "Frames stay on the graphics card: %s", FramePathText(*this));
     const uint32_t version = properties.apiVersion;
     Log(LogInfo, "Graphics: %s (Vulkan %u.%u.%u)", properties.deviceName,
         VK_API_VERSION_MAJOR(version), VK_API_VERSION_MINOR(version), VK_API_VERSION_PATCH(version));

@@ -23,6 +23,12 @@ struct VulkanContext {
     bool samplerAnisotropy = false;
     // Frames can be shared with Direct3D 11 without copies.
     bool externalMemory = false;
+    // Memory of this process can be handed to the device as it is (VK_EXT_external_memory_host),
+    // so that the device reads captured pictures where the capture left them. Its address and
+    // size must be multiples of the alignment. Turning the flag off selects the copy through a
+    // staging buffer.
+    bool hostMemoryImport = false;
+    VkDeviceSize hostImportAlignment = 0;
     // Timeline semaphores together with their Win32 or file-descriptor export.
     bool timelineSemaphores = false;
     // Images and semaphores can be shared with other devices as file descriptors (add-ons).
@@ -52,6 +58,10 @@ struct VulkanContext {
     // On false no Vulkan object is left and the record is empty.
     bool CreateBuffer(GpuBuffer& buffer, VkDeviceSize size, VkBufferUsageFlags usage,
                       bool hostVisible, bool preferCached);
+    // A buffer over host memory that the caller keeps mapped and unchanged in place until the
+    // buffer is destroyed; `mapped` is that memory. False, with an empty record, when the device
+    // cannot import it (no extension, an unaligned address or size).
+    bool ImportHostBuffer(GpuBuffer& buffer, void* memory, VkDeviceSize size, VkBufferUsageFlags usage);
     void DestroyBuffer(GpuBuffer& buffer);
     // Makes device writes visible to the CPU; nothing for coherent memory.
     void InvalidateBuffer(GpuBuffer& buffer);

@@ -41,7 +41,11 @@ TEST_F(VulkanContextTest, HeadlessStartOnLavapipeLogsTheDeviceLines)
     EXPECT_NE(gVulkan.validationMessenger, VK_NULL_HANDLE);
 
     EXPECT_THAT(log, HasSubstr(" INFO    [tid="));
-    EXPECT_THAT(log, HasSubstr("ms] Frames stay on the graphics card: no, they are copied through memory\n"));
+    // Lavapipe reads host memory in place, so captured pictures need no copy on the processor.
+    EXPECT_TRUE(gVulkan.hostMemoryImport);
+    EXPECT_GT(gVulkan.hostImportAlignment, 0u);
+    EXPECT_THAT(log, HasSubstr("ms] Frames stay on the graphics card: no, but the graphics card reads them in place "
+                               "from the capture's memory\n"));
     const std::regex graphics("ms\\] Graphics: llvmpipe[^\\n]* \\(Vulkan 1\\.[0-9]+\\.[0-9]+\\)\\n");
     EXPECT_TRUE(std::regex_search(log, graphics)) << log;
 }
