@@ -39,7 +39,8 @@ def folder_of(path):
     return None
 
 
-def upward_includes(root):
+def layer_faults(root):
+    """One line for each include that points up or sideways, and each file outside the layers."""
     found = []
     for top in ("src", "setup"):
         for file in sorted((root / top).rglob("*")):
@@ -48,23 +49,24 @@ def upward_includes(root):
             relative = file.relative_to(root / "src" if top == "src" else root).as_posix()
             own = folder_of(relative)
             if own is None:
-                found.append((file.relative_to(root), "(none)", "its folder is in no layer"))
+                found.append(f"{file.relative_to(root)}: its folder is in no layer; add it to LAYERS")
                 continue
             for included in INCLUDE.findall(file.read_text(encoding="utf-8", errors="replace")):
                 target = folder_of(included)
                 if target is None or target == own:
                     continue
                 if RANK[target] >= RANK[own]:
-                    found.append((file.relative_to(root), included, f"{own} -> {target}"))
+                    found.append(f'{file.relative_to(root)}: includes "{included}" ({own} -> {target}),'
+                                 " which is not below it")
     return found
 
 
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent)
-    found = upward_includes(root.resolve())
-    for file, included, arrow in found:
-        print(f"{file}: includes \"{included}\" ({arrow}), which is not below it")
-    print(f"{len(found)} includes point up or sideways between folders.")
+    found = layer_faults(root.resolve())
+    for line in found:
+        print(line)
+    print(f"{len(found)} faults in the folder layers.")
     return 1 if found else 0
 
 
