@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "addons/addons.hpp"
-#include "launcher/launcher_model.hpp"
+#include "launcher/model/launcher_model.hpp"
 
 class App;
 

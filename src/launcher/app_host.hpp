@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "launcher/launcher_host.hpp"
+#include "launcher/model/launcher_host.hpp"
 
 class App;
 struct GLFWwindow;

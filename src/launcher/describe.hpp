@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "effects/effect_installer.hpp"
-#include "launcher/launcher_model.hpp"
+#include "launcher/model/launcher_model.hpp"
 #include "online/update_state.hpp"
 
 class App;

@@ -7,8 +7,8 @@
 
 #include <functional>
 
-#include "launcher/launcher_host.hpp"
-#include "launcher/launcher_model.hpp"
+#include "launcher/model/launcher_host.hpp"
+#include "launcher/model/launcher_model.hpp"
 
 class App;
 

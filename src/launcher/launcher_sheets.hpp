@@ -2,9 +2,9 @@
 
 // The parts of the launcher's sheets and game page that the views share with each other.
 
-#include "launcher/launcher_host.hpp"
-#include "launcher/launcher_model.hpp"
 #include "launcher/launcher_rows.hpp"
+#include "launcher/model/launcher_host.hpp"
+#include "launcher/model/launcher_model.hpp"
 
 #include <imgui.h>
 

@@ -19,7 +19,7 @@
 
 #include "app/game_discovery.hpp"
 #include "app/game_list.hpp"
-#include "launcher/launcher_model.hpp"
+#include "launcher/model/launcher_model.hpp"
 #include "platform/desktop_services.hpp"
 #include "platform/window.hpp"
 

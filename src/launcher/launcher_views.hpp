@@ -4,8 +4,8 @@
 // game (mode 1), drawn each frame from the frame's Model. They change nothing themselves: every
 // action is a call on the Host, or a change of the views' own state below. UI thread only.
 
-#include "launcher/launcher_host.hpp"
-#include "launcher/launcher_model.hpp"
+#include "launcher/model/launcher_host.hpp"
+#include "launcher/model/launcher_model.hpp"
 
 #include <imgui.h>
 

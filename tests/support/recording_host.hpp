@@ -9,7 +9,7 @@
 //   ... draw frames ...
 //   EXPECT_THAT(host.Calls, ElementsAre("RenamePreset /p/A.ini B"));
 
-#include "launcher/launcher_host.hpp"
+#include "launcher/model/launcher_host.hpp"
 
 #include <cstdio>
 #include <optional>

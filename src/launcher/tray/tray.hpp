@@ -3,8 +3,8 @@
 // The tray: the effect menu drawn over the game and inside the launcher's game page. It reads
 // the frame's Model and acts only through the Host.
 
-#include "launcher/launcher_host.hpp"
-#include "launcher/launcher_model.hpp"
+#include "launcher/model/launcher_host.hpp"
+#include "launcher/model/launcher_model.hpp"
 
 #include <imgui.h>
 

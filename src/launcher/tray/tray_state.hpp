@@ -4,8 +4,8 @@
 // page, and the per-call context every tray routine receives. Tray routines work on the State
 // the entry point selected through CurrentState. UI thread only.
 
-#include "launcher/launcher_host.hpp"
-#include "launcher/launcher_model.hpp"
+#include "launcher/model/launcher_host.hpp"
+#include "launcher/model/launcher_model.hpp"
 
 #include <imgui.h>
 

@@ -8,7 +8,7 @@
 // listed. The order of the operations is part of the contract.
 
 #include "core/mask_rect.hpp"
-#include "launcher/launcher_model.hpp"
+#include "launcher/model/launcher_model.hpp"
 
 #include <cstddef>
 #include <optional>

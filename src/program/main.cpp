@@ -1,3 +1,6 @@
+// Where the pieces meet: the App draws its windows with the launcher's interface. This file
+// stands apart from the libraries it wires, so `app` never includes `launcher`.
+
 #include "app/program_entry.hpp"
 #include "launcher/window_interface.hpp"
 
