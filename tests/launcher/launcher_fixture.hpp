@@ -32,7 +32,7 @@ protected:
             return std::filesystem::remove(path, error);
         };
         state.browse = [this](std::function<void(const platform::DialogAnswer&)> answer) {
-            browseAnswer = [answer = std::move(answer)](const std::string& path) { answer({path, {}}); };
+            browseAnswer = [answer](const std::string& path) { answer({path, {}}); };
             browseProblem = [answer](const std::string& problem) { answer({{}, problem}); };
         };
         ClearRecentMessages();
