@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compiler/codegen.hpp"
+#include "compiler/intrinsics/intrinsic_ids.hpp"
 #include "compiler/spirv/spirv_instruction.hpp"
 #include "spirv.hpp"
 
@@ -81,7 +82,7 @@ public:
                            uint32_t true_value, uint32_t false_value) override;
     uint32_t call_function(const source_position &position, uint32_t function, const fx_type &result_type,
                            const std::vector<fx_expression> &arguments) override;
-    uint32_t call_intrinsic(const source_position &position, uint32_t intrinsic, const fx_type &result_type,
+    uint32_t call_intrinsic(const source_position &position, uint32_t intrinsic_id, const fx_type &result_type,
                             const std::vector<fx_expression> &arguments) override;
     uint32_t build_composite(const source_position &position, const fx_type &type,
                              const std::vector<fx_expression> &arguments) override;
@@ -233,11 +234,11 @@ private:
                                 uint32_t level);
     uint32_t sample(const fx_type &result_type, const fx_expression &sampler, uint32_t opcode, uint32_t coordinates,
                     uint32_t mask, std::vector<uint32_t> operands, const fx_expression *offset, uint32_t level);
-    uint32_t call_texture_intrinsic(uint32_t id, const fx_type &result_type, const std::vector<fx_expression> &args);
-    uint32_t call_atomic_intrinsic(uint32_t id, const fx_type &result_type, const std::vector<fx_expression> &args);
+    uint32_t call_texture_intrinsic(intrinsic id, const fx_type &result_type, const std::vector<fx_expression> &args);
+    uint32_t call_atomic_intrinsic(intrinsic id, const fx_type &result_type, const std::vector<fx_expression> &args);
     uint32_t multiply_vector_scalar(const fx_type &result_type, const fx_expression &vector,
                                     const fx_expression &scalar);
-    uint32_t multiply_integer_matrix(uint32_t id, const fx_type &result_type, const std::vector<fx_expression> &args);
+    uint32_t multiply_integer_matrix(intrinsic id, const fx_type &result_type, const std::vector<fx_expression> &args);
     uint32_t matrix_row(const fx_expression &matrix, uint32_t row);
     uint32_t vector_times_rows(uint32_t vector, const fx_type &vector_type, const fx_expression &matrix);
     uint32_t convert_halves(const fx_type &result_type, const fx_expression &argument, bool to_float);

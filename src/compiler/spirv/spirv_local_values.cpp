@@ -32,7 +32,10 @@ bool terminator(uint32_t opcode) {
     }
 }
 
-// A table over the ids of one function, which all lie from its OpFunction's id on.
+// A table over the ids of one function, which all lie from its OpFunction's id on. The pass
+// also asks about ids outside it (globals, ids made after the last one set) on every
+// ordinary function, so those read as the default, which each table's values take as
+// nothing recorded: no role, not replaced, no phi.
 template <typename T>
 class id_table {
 public:
