@@ -1,5 +1,7 @@
 #include "core/gpu/gpu_buffer.hpp"
 
+#include "core/gpu/vulkan_result.hpp"
+
 namespace {
 
 int ChooseBufferMemory(const VulkanContext& context, uint32_t typeBits, bool hostVisible,
@@ -28,7 +30,7 @@ bool VulkanContext::CreateBuffer(GpuBuffer& buffer, VkDeviceSize size, VkBufferU
     info.size = size;
     info.usage = usage;
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    if (vkCreateBuffer(device, &info, nullptr, &buffer.buffer) != VK_SUCCESS) {
+    if (!VulkanSucceeded("vkCreateBuffer", vkCreateBuffer(device, &info, nullptr, &buffer.buffer))) {
         buffer = GpuBuffer{};
         return false;
     }
@@ -37,9 +39,11 @@ bool VulkanContext::CreateBuffer(GpuBuffer& buffer, VkDeviceSize size, VkBufferU
     vkGetBufferMemoryRequirements(device, buffer.buffer, &requirements);
     const int type = ChooseBufferMemory(*this, requirements.memoryTypeBits, hostVisible, preferCached);
     bool made = AllocateMemory(requirements.size, type, buffer.memory);
-    made = made && vkBindBufferMemory(device, buffer.buffer, buffer.memory, 0) == VK_SUCCESS;
+    made = made && VulkanSucceeded("vkBindBufferMemory",
+                                   vkBindBufferMemory(device, buffer.buffer, buffer.memory, 0));
     if (made && hostVisible) {
-        made = vkMapMemory(device, buffer.memory, 0, VK_WHOLE_SIZE, 0, &buffer.mapped) == VK_SUCCESS;
+        made = VulkanSucceeded("vkMapMemory",
+                               vkMapMemory(device, buffer.memory, 0, VK_WHOLE_SIZE, 0, &buffer.mapped));
     }
     if (!made) {
         DestroyBuffer(buffer);
