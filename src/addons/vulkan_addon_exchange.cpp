@@ -7,6 +7,7 @@
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/gpu/gpu_image.hpp"
 #include "core/gpu/vulkan_context.hpp"
+#include "core/gpu/vulkan_result.hpp"
 #include "core/gpu/window_target.hpp"
 #include "core/log.hpp"
 #include "effects/builtin/backdrop_pass.hpp"
@@ -181,7 +182,8 @@ void VulkanAddonExchange::CreateSemaphore() {
     VkSemaphoreCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
     info.pNext = &type;
-    if (vkCreateSemaphore(gVulkan.device, &info, nullptr, &semaphore_) != VK_SUCCESS) {
+    if (!VulkanSucceeded("vkCreateSemaphore",
+                         vkCreateSemaphore(gVulkan.device, &info, nullptr, &semaphore_))) {
         semaphore_ = VK_NULL_HANDLE;
         return;
     }
@@ -190,7 +192,7 @@ void VulkanAddonExchange::CreateSemaphore() {
     get.semaphore = semaphore_;
     get.handleType = kSemaphoreHandle;
     int descriptor = -1;
-    if (getFd(gVulkan.device, &get, &descriptor) != VK_SUCCESS) {
+    if (!VulkanSucceeded("vkGetSemaphoreFdKHR", getFd(gVulkan.device, &get, &descriptor))) {
         vkDestroySemaphore(gVulkan.device, semaphore_, nullptr);
         semaphore_ = VK_NULL_HANDLE;
         return;
@@ -217,7 +219,7 @@ void VulkanAddonExchange::CreateImage(SharedImage which) {
     info.usage = SharedUsage(format);
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
     info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    if (vkCreateImage(gVulkan.device, &info, nullptr, &shared.image) != VK_SUCCESS) {
+    if (!VulkanSucceeded("vkCreateImage", vkCreateImage(gVulkan.device, &info, nullptr, &shared.image))) {
         shared.image = VK_NULL_HANDLE;
         throw std::runtime_error("Vulkan could not make an image to share with add-ons.");
     }
@@ -242,10 +244,13 @@ void VulkanAddonExchange::CreateImage(SharedImage which) {
     int descriptor = -1;
     const bool exportedMemory =
         type >= 0 && (allocation.memoryTypeIndex = static_cast<uint32_t>(type),
-                      vkAllocateMemory(gVulkan.device, &allocation, nullptr, &shared.memory) == VK_SUCCESS) &&
-        vkBindImageMemory(gVulkan.device, shared.image, shared.memory, 0) == VK_SUCCESS &&
+                      VulkanSucceeded("vkAllocateMemory",
+                                      vkAllocateMemory(gVulkan.device, &allocation, nullptr, &shared.memory))) &&
+        VulkanSucceeded("vkBindImageMemory",
+                        vkBindImageMemory(gVulkan.device, shared.image, shared.memory, 0)) &&
         (get.memory = shared.memory,
-         DeviceFunction<PFN_vkGetMemoryFdKHR>("vkGetMemoryFdKHR")(gVulkan.device, &get, &descriptor) == VK_SUCCESS);
+         VulkanSucceeded("vkGetMemoryFdKHR",
+                         DeviceFunction<PFN_vkGetMemoryFdKHR>("vkGetMemoryFdKHR")(gVulkan.device, &get, &descriptor)));
     if (!exportedMemory) throw std::runtime_error("Vulkan could not share an image's memory with add-ons.");
     shared.descriptor = platform::DescriptorAboveStandardStreams(descriptor);
 
@@ -296,23 +301,26 @@ VkCommandBuffer VulkanAddonExchange::BeginCommands(RecordingSlot which) {
         VkFenceCreateInfo fence{};
         fence.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
         fence.flags = VK_FENCE_CREATE_SIGNALED_BIT;
-        if (vkAllocateCommandBuffers(gVulkan.device, &allocate, &slot.commands) != VK_SUCCESS) {
+        if (!VulkanSucceeded("vkAllocateCommandBuffers",
+                             vkAllocateCommandBuffers(gVulkan.device, &allocate, &slot.commands))) {
             slot.commands = VK_NULL_HANDLE;
             return VK_NULL_HANDLE;
         }
-        if (vkCreateFence(gVulkan.device, &fence, nullptr, &slot.fence) != VK_SUCCESS) {
+        if (!VulkanSucceeded("vkCreateFence", vkCreateFence(gVulkan.device, &fence, nullptr, &slot.fence))) {
             slot.fence = VK_NULL_HANDLE;
             FreeSlot(slot);
             return VK_NULL_HANDLE;
         }
     }
-    if (vkWaitForFences(gVulkan.device, 1, &slot.fence, VK_TRUE, kSlotWaitNs) != VK_SUCCESS) return VK_NULL_HANDLE;
+    if (!VulkanSucceeded("vkWaitForFences",
+                         vkWaitForFences(gVulkan.device, 1, &slot.fence, VK_TRUE, kSlotWaitNs)))
+        return VK_NULL_HANDLE;
     VkCommandBufferBeginInfo begin{};
     begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    if (vkResetCommandBuffer(slot.commands, 0) != VK_SUCCESS ||
-        vkBeginCommandBuffer(slot.commands, &begin) != VK_SUCCESS ||
-        vkResetFences(gVulkan.device, 1, &slot.fence) != VK_SUCCESS) {
+    if (!VulkanSucceeded("vkResetCommandBuffer", vkResetCommandBuffer(slot.commands, 0)) ||
+        !VulkanSucceeded("vkBeginCommandBuffer", vkBeginCommandBuffer(slot.commands, &begin)) ||
+        !VulkanSucceeded("vkResetFences", vkResetFences(gVulkan.device, 1, &slot.fence))) {
         return VK_NULL_HANDLE;
     }
     return slot.commands;
@@ -358,7 +366,7 @@ uint64_t VulkanAddonExchange::Submit(RecordingSlot which, const GpuImage& pictur
     }
     const VkResult ended = vkEndCommandBuffer(slot.commands);
     const VkResult result = ended == VK_SUCCESS ? vkQueueSubmit(gVulkan.queue, 1, &submit, slot.fence) : ended;
-    if (result != VK_SUCCESS) {
+    if (!VulkanSucceeded(ended == VK_SUCCESS ? "vkQueueSubmit" : "vkEndCommandBuffer", result)) {
         if (result == VK_ERROR_DEVICE_LOST) gVulkan.ReportDeviceLost();
         FreeSlot(slot);
         return 0;
@@ -366,7 +374,9 @@ uint64_t VulkanAddonExchange::Submit(RecordingSlot which, const GpuImage& pictur
     fenceValue = signal;
     if (semaphore_) return fenceValue;
     // The add-ons find the host's work done when they are called.
-    if (vkWaitForFences(gVulkan.device, 1, &slot.fence, VK_TRUE, kSlotWaitNs) != VK_SUCCESS) return 0;
+    if (!VulkanSucceeded("vkWaitForFences",
+                         vkWaitForFences(gVulkan.device, 1, &slot.fence, VK_TRUE, kSlotWaitNs)))
+        return 0;
     return fenceValue;
 }
 
@@ -379,7 +389,7 @@ bool VulkanAddonExchange::WaitFence() {
     info.semaphoreCount = 1;
     info.pSemaphores = &semaphore_;
     info.pValues = &fenceValue;
-    return wait && wait(gVulkan.device, &info, kSlotWaitNs) == VK_SUCCESS;
+    return wait && VulkanSucceeded("vkWaitSemaphoresKHR", wait(gVulkan.device, &info, kSlotWaitNs));
 }
 
 void VulkanAddonExchange::CopyOut(VkCommandBuffer commands, SharedImage result, bool copyDepth,

@@ -5,6 +5,7 @@
 
 #include "core/gpu/descriptor_writes.hpp"
 #include "core/gpu/gpu_barriers.hpp"
+#include "core/gpu/vulkan_result.hpp"
 #include "core/log.hpp"
 #include "effects/effect_limits.hpp"
 #include "effects/pass_pipelines.hpp"
@@ -61,7 +62,8 @@ Outcome CreateShaderModules(const Effect& effect, EffectGpu& gpu)
         info.codeSize = code.size() * sizeof(uint32_t);
         info.pCode = code.data();
         VkShaderModule module = VK_NULL_HANDLE;
-        if (vkCreateShaderModule(gVulkan.device, &info, nullptr, &module) != VK_SUCCESS)
+        if (!VulkanSucceeded("vkCreateShaderModule",
+                             vkCreateShaderModule(gVulkan.device, &info, nullptr, &module)))
             return EffectProblem{"the graphics card rejected a shader", name};
         gpu.shader_modules[name] = module;
     }
@@ -89,7 +91,8 @@ Outcome CreateDescriptorPool(const Effect& effect, EffectGpu& gpu)
     info.maxSets = std::max(1u, 3 * passCount);
     info.poolSizeCount = static_cast<uint32_t>(sizes.size());
     info.pPoolSizes = sizes.data();
-    if (vkCreateDescriptorPool(gVulkan.device, &info, nullptr, &gpu.descriptor_pool) != VK_SUCCESS) {
+    if (!VulkanSucceeded("vkCreateDescriptorPool",
+                         vkCreateDescriptorPool(gVulkan.device, &info, nullptr, &gpu.descriptor_pool))) {
         gpu.descriptor_pool = VK_NULL_HANDLE;
         return EffectProblem{"out of descriptors", effect.file_name};
     }
@@ -165,7 +168,9 @@ VkDescriptorSetLayout CreateSetLayout(VkDescriptorType type, const std::vector<u
     info.bindingCount = static_cast<uint32_t>(entries.size());
     info.pBindings = entries.data();
     VkDescriptorSetLayout layout = VK_NULL_HANDLE;
-    if (vkCreateDescriptorSetLayout(gVulkan.device, &info, nullptr, &layout) != VK_SUCCESS) return VK_NULL_HANDLE;
+    if (!VulkanSucceeded("vkCreateDescriptorSetLayout",
+                         vkCreateDescriptorSetLayout(gVulkan.device, &info, nullptr, &layout)))
+        return VK_NULL_HANDLE;
     return layout;
 }
 
@@ -191,7 +196,8 @@ Outcome CreateLayoutsAndSets(const fxlang::fx_pass& pass, const std::string& lab
     layoutInfo.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
     layoutInfo.setLayoutCount = 3;
     layoutInfo.pSetLayouts = passGpu.set_layouts.data();
-    if (vkCreatePipelineLayout(gVulkan.device, &layoutInfo, nullptr, &passGpu.layout) != VK_SUCCESS) {
+    if (!VulkanSucceeded("vkCreatePipelineLayout",
+                         vkCreatePipelineLayout(gVulkan.device, &layoutInfo, nullptr, &passGpu.layout))) {
         passGpu.layout = VK_NULL_HANDLE;
         return EffectProblem{"out of memory", label};
     }
@@ -201,7 +207,8 @@ Outcome CreateLayoutsAndSets(const fxlang::fx_pass& pass, const std::string& lab
     allocation.descriptorPool = gpu.descriptor_pool;
     allocation.descriptorSetCount = 3;
     allocation.pSetLayouts = passGpu.set_layouts.data();
-    if (vkAllocateDescriptorSets(gVulkan.device, &allocation, passGpu.sets.data()) != VK_SUCCESS) {
+    if (!VulkanSucceeded("vkAllocateDescriptorSets",
+                         vkAllocateDescriptorSets(gVulkan.device, &allocation, passGpu.sets.data()))) {
         passGpu.sets = {};
         return EffectProblem{"out of descriptors", label};
     }
@@ -313,7 +320,8 @@ Outcome CreateGraphicsPass(Runtime& runtime, const Effect& effect, const fxlang:
     framebuffer.width = w;
     framebuffer.height = h;
     framebuffer.layers = 1;
-    if (vkCreateFramebuffer(gVulkan.device, &framebuffer, nullptr, &passGpu.framebuffer) != VK_SUCCESS) {
+    if (!VulkanSucceeded("vkCreateFramebuffer",
+                         vkCreateFramebuffer(gVulkan.device, &framebuffer, nullptr, &passGpu.framebuffer))) {
         passGpu.framebuffer = VK_NULL_HANDLE;
         return EffectProblem{"out of memory", label};
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/gpu/vulkan_context.hpp"
+#include "core/gpu/vulkan_result.hpp"
 #include "effects/runtime.hpp"
 
 namespace fx {
@@ -79,7 +80,9 @@ VkSampler Runtime::GetSampler(const fxlang::fx_sampler& sampler)
     limits.max_lod_bias = gVulkan.properties.limits.maxSamplerLodBias;
     const VkSamplerCreateInfo info = SamplerInfoOf(key, limits);
     VkSampler made = VK_NULL_HANDLE;
-    if (vkCreateSampler(gVulkan.device, &info, nullptr, &made) != VK_SUCCESS) return VK_NULL_HANDLE;
+    if (!VulkanSucceeded("vkCreateSampler",
+                         vkCreateSampler(gVulkan.device, &info, nullptr, &made)))
+        return VK_NULL_HANDLE;
     samplers.push_back({key, made});
     return made;
 }

@@ -1,6 +1,7 @@
 #include "effects/pass_pipelines.hpp"
 
 #include "core/gpu/graphics_pipeline.hpp"
+#include "core/gpu/vulkan_result.hpp"
 
 #include <array>
 
@@ -109,7 +110,9 @@ VkRenderPass CreatePassRenderPass(VkDevice device, const RenderPassRequest& requ
     info.subpassCount = 1;
     info.pSubpasses = &subpass;
     VkRenderPass renderPass = VK_NULL_HANDLE;
-    if (vkCreateRenderPass(device, &info, nullptr, &renderPass) != VK_SUCCESS) return VK_NULL_HANDLE;
+    if (!VulkanSucceeded("vkCreateRenderPass",
+                         vkCreateRenderPass(device, &info, nullptr, &renderPass)))
+        return VK_NULL_HANDLE;
     return renderPass;
 }
 
@@ -196,7 +199,8 @@ VkPipeline CreatePassComputePipeline(VkDevice device, VkPipelineCache cache, VkS
     info.stage.pName = entryPoint;
     info.layout = layout;
     VkPipeline pipeline = VK_NULL_HANDLE;
-    if (vkCreateComputePipelines(device, cache, 1, &info, nullptr, &pipeline) != VK_SUCCESS)
+    if (!VulkanSucceeded("vkCreateComputePipelines",
+                         vkCreateComputePipelines(device, cache, 1, &info, nullptr, &pipeline)))
         return VK_NULL_HANDLE;
     return pipeline;
 }

@@ -5,6 +5,7 @@
 
 #include "core/data_folder.hpp"
 #include "core/gpu/vulkan_context.hpp"
+#include "core/gpu/vulkan_result.hpp"
 #include "effects/effect_cache.hpp"
 #include "effects/runtime.hpp"
 
@@ -38,7 +39,8 @@ VkPipelineCache CreatePipelineCacheFromFile() {
     info.initialDataSize = bytes.size();
     info.pInitialData = bytes.empty() ? nullptr : bytes.data();
     VkPipelineCache cache = VK_NULL_HANDLE;
-    if (vkCreatePipelineCache(gVulkan.device, &info, nullptr, &cache) != VK_SUCCESS)
+    if (!VulkanSucceeded("vkCreatePipelineCache",
+                         vkCreatePipelineCache(gVulkan.device, &info, nullptr, &cache)))
         return VK_NULL_HANDLE;
     return cache;
 }
@@ -46,11 +48,13 @@ VkPipelineCache CreatePipelineCacheFromFile() {
 void Runtime::SavePipelineCache() {
     if (pipeline_cache == VK_NULL_HANDLE) return;
     size_t size = 0;
-    if (vkGetPipelineCacheData(gVulkan.device, pipeline_cache, &size, nullptr) != VK_SUCCESS ||
+    if (!VulkanSucceeded("vkGetPipelineCacheData",
+                         vkGetPipelineCacheData(gVulkan.device, pipeline_cache, &size, nullptr)) ||
         size == 0)
         return;
     std::string data(size, '\0');
-    if (vkGetPipelineCacheData(gVulkan.device, pipeline_cache, &size, data.data()) != VK_SUCCESS)
+    if (!VulkanSucceeded("vkGetPipelineCacheData",
+                         vkGetPipelineCacheData(gVulkan.device, pipeline_cache, &size, data.data())))
         return;
     data.resize(size);
     WriteFileAtomic(PipelineCacheFile(), data);

@@ -4,6 +4,7 @@
 
 #include "core/comma_list.hpp"
 #include "core/gpu/vulkan_context.hpp"
+#include "core/gpu/vulkan_result.hpp"
 #include "core/log.hpp"
 #include "effects/builtin/uimask_pass.hpp"
 #include "effects/pipeline_cache_file.hpp"
@@ -101,7 +102,8 @@ bool Runtime::Init(const Settings& newSettings) {
             info.sType = VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO;
             info.queryType = VK_QUERY_TYPE_TIMESTAMP;
             info.queryCount = TimestampQueries;
-            if (vkCreateQueryPool(gVulkan.device, &info, nullptr, &query_pool) != VK_SUCCESS)
+            if (!VulkanSucceeded("vkCreateQueryPool",
+                                 vkCreateQueryPool(gVulkan.device, &info, nullptr, &query_pool)))
                 query_pool = VK_NULL_HANDLE;
             timestamp_mask = bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
             timestamp_ms = period / 1000000.0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/gpu/gpu_barriers.hpp"
+#include "core/gpu/vulkan_result.hpp"
 #include "core/log.hpp"
 #include "effects/builtin/uimask_pass.hpp"
 #include "effects/runtime.hpp"
@@ -135,7 +136,7 @@ void Runtime::ReadTimings(uint32_t slot)
             gVulkan.device, query_pool, slot * kQueriesPerSlot, 2 * static_cast<uint32_t>(records.size()),
             sizeof results, results.data(), 2 * sizeof(uint64_t),
             VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WITH_AVAILABILITY_BIT);
-        counted = read == VK_SUCCESS || read == VK_NOT_READY;
+        counted = read == VK_NOT_READY || VulkanSucceeded("vkGetQueryPoolResults", read);
     }
     size_t r = 0;
     for (size_t position = 0; position < techniques.size(); ++position) {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/gpu/gpu_barriers.hpp"
+#include "core/gpu/vulkan_result.hpp"
 #include "core/log.hpp"
 #include "effects/effect_limits.hpp"
 #include "effects/runtime.hpp"
@@ -155,10 +156,12 @@ void Runtime::SubmitUploads()
 {
     if (!upload_commands) return;
     VkResult result = vkEndCommandBuffer(upload_commands);
+    const char* call = "vkEndCommandBuffer";
     if (result == VK_SUCCESS) {
         VkFenceCreateInfo fenceInfo{};
         fenceInfo.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
         result = vkCreateFence(gVulkan.device, &fenceInfo, nullptr, &upload_fence);
+        call = "vkCreateFence";
         if (result != VK_SUCCESS) upload_fence = VK_NULL_HANDLE;
     }
     if (result == VK_SUCCESS) {
@@ -167,12 +170,13 @@ void Runtime::SubmitUploads()
         submit.commandBufferCount = 1;
         submit.pCommandBuffers = &upload_commands;
         result = vkQueueSubmit(gVulkan.queue, 1, &submit, upload_fence);
+        call = "vkQueueSubmit";
     }
     submitted_uploads.push_back({upload_commands, upload_fence, std::move(upload_staging)});
     upload_commands = VK_NULL_HANDLE;
     upload_fence = VK_NULL_HANDLE;
     upload_staging.clear();
-    if (result == VK_SUCCESS) return;
+    if (VulkanSucceeded(call, result)) return;
 
     if (result == VK_ERROR_DEVICE_LOST) gVulkan.ReportDeviceLost();
     else LogToMessages(LogWarning, "The graphics card could not prepare effects (Vulkan error %d).", result);

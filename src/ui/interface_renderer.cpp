@@ -3,6 +3,7 @@
 #include "core/gpu/descriptor_writes.hpp"
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/gpu/graphics_pipeline.hpp"
+#include "core/gpu/vulkan_result.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -38,7 +39,9 @@ VkShaderModule MakeShader(std::span<const unsigned char> code)
     info.codeSize = code.size();
     info.pCode = reinterpret_cast<const uint32_t*>(code.data());
     VkShaderModule module = VK_NULL_HANDLE;
-    if (vkCreateShaderModule(gVulkan.device, &info, nullptr, &module) != VK_SUCCESS) return VK_NULL_HANDLE;
+    if (!VulkanSucceeded("vkCreateShaderModule",
+                         vkCreateShaderModule(gVulkan.device, &info, nullptr, &module)))
+        return VK_NULL_HANDLE;
     return module;
 }
 
@@ -103,7 +106,9 @@ VkImageView MakeCoverageView(VkImage image)
                        VK_COMPONENT_SWIZZLE_R};
     info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     VkImageView view = VK_NULL_HANDLE;
-    if (vkCreateImageView(gVulkan.device, &info, nullptr, &view) != VK_SUCCESS) return VK_NULL_HANDLE;
+    if (!VulkanSucceeded("vkCreateImageView",
+                         vkCreateImageView(gVulkan.device, &info, nullptr, &view)))
+        return VK_NULL_HANDLE;
     return view;
 }
 
@@ -174,10 +179,14 @@ bool InterfaceRenderer::Init(VkRenderPass renderPass, uint32_t framesInFlight, s
     poolInfo.pPoolSizes = &poolSize;
 
     const bool made =
-        vkCreateDescriptorSetLayout(gVulkan.device, &setInfo, nullptr, &SetLayout) == VK_SUCCESS &&
-        vkCreatePipelineLayout(gVulkan.device, &layoutInfo, nullptr, &PipelineLayout) == VK_SUCCESS &&
-        vkCreateSampler(gVulkan.device, &samplerInfo, nullptr, &Sampler) == VK_SUCCESS &&
-        vkCreateDescriptorPool(gVulkan.device, &poolInfo, nullptr, &Pool) == VK_SUCCESS &&
+        VulkanSucceeded("vkCreateDescriptorSetLayout",
+                        vkCreateDescriptorSetLayout(gVulkan.device, &setInfo, nullptr, &SetLayout)) &&
+        VulkanSucceeded("vkCreatePipelineLayout",
+                        vkCreatePipelineLayout(gVulkan.device, &layoutInfo, nullptr, &PipelineLayout)) &&
+        VulkanSucceeded("vkCreateSampler",
+                        vkCreateSampler(gVulkan.device, &samplerInfo, nullptr, &Sampler)) &&
+        VulkanSucceeded("vkCreateDescriptorPool",
+                        vkCreateDescriptorPool(gVulkan.device, &poolInfo, nullptr, &Pool)) &&
         (Pipeline = MakePipeline(renderPass, PipelineLayout)) != VK_NULL_HANDLE;
     if (!made) {
         error = "Could not prepare the graphics card to draw the interface.";
@@ -262,7 +271,9 @@ ImTextureID InterfaceRenderer::AddTexture(VkImageView view, VkImageLayout layout
     allocation.descriptorSetCount = 1;
     allocation.pSetLayouts = &SetLayout;
     VkDescriptorSet set = VK_NULL_HANDLE;
-    if (vkAllocateDescriptorSets(gVulkan.device, &allocation, &set) != VK_SUCCESS) return nullptr;
+    if (!VulkanSucceeded("vkAllocateDescriptorSets",
+                         vkAllocateDescriptorSets(gVulkan.device, &allocation, &set)))
+        return nullptr;
     WriteSampledImage(set, 0, Sampler, view, layout);
     return reinterpret_cast<ImTextureID>(set);
 }

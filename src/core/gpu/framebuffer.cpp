@@ -1,6 +1,7 @@
 #include "core/gpu/framebuffer.hpp"
 
 #include "core/gpu/vulkan_context.hpp"
+#include "core/gpu/vulkan_result.hpp"
 
 VkResult MakeFramebuffer(VkRenderPass renderPass, const std::vector<VkImageView>& views, VkExtent2D extent,
                          VkFramebuffer& framebuffer)
@@ -15,6 +16,6 @@ VkResult MakeFramebuffer(VkRenderPass renderPass, const std::vector<VkImageView>
     info.layers = 1;
     framebuffer = VK_NULL_HANDLE;
     const VkResult result = vkCreateFramebuffer(gVulkan.device, &info, nullptr, &framebuffer);
-    if (result != VK_SUCCESS) framebuffer = VK_NULL_HANDLE;
+    if (!VulkanSucceeded("vkCreateFramebuffer", result)) framebuffer = VK_NULL_HANDLE;
     return result;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/gpu/vulkan_result.hpp"
+
 namespace {
 
 int ChooseBufferMemory(const VulkanContext& context, uint32_t typeBits, bool hostVisible,
@@ -28,7 +30,7 @@ VkBuffer NewBuffer(VkDevice device, VkDeviceSize size, VkBufferUsageFlags usage,
     info.usage = usage;
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
     VkBuffer buffer = VK_NULL_HANDLE;
-    if (vkCreateBuffer(device, &info, nullptr, &buffer) != VK_SUCCESS) return VK_NULL_HANDLE;
+    if (!VulkanSucceeded("vkCreateBuffer", vkCreateBuffer(device, &info, nullptr, &buffer))) return VK_NULL_HANDLE;
     return buffer;
 }
 
@@ -40,7 +42,8 @@ uint32_t HostPointerTypeBits(VkDevice device, void* memory)
     VkMemoryHostPointerPropertiesEXT pointer{};
     pointer.sType = VK_STRUCTURE_TYPE_MEMORY_HOST_POINTER_PROPERTIES_EXT;
     if (!properties ||
-        properties(device, VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT, memory, &pointer) != VK_SUCCESS)
+        !VulkanSucceeded("vkGetMemoryHostPointerPropertiesEXT",
+                         properties(device, VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT, memory, &pointer)))
         return 0;
     return pointer.memoryTypeBits;
 }
@@ -62,9 +65,11 @@ bool VulkanContext::CreateBuffer(GpuBuffer& buffer, VkDeviceSize size, VkBufferU
     vkGetBufferMemoryRequirements(device, buffer.buffer, &requirements);
     const int type = ChooseBufferMemory(*this, requirements.memoryTypeBits, hostVisible, preferCached);
     bool made = AllocateMemory(requirements.size, type, buffer.memory);
-    made = made && vkBindBufferMemory(device, buffer.buffer, buffer.memory, 0) == VK_SUCCESS;
+    made = made && VulkanSucceeded("vkBindBufferMemory",
+                                   vkBindBufferMemory(device, buffer.buffer, buffer.memory, 0));
     if (made && hostVisible) {
-        made = vkMapMemory(device, buffer.memory, 0, VK_WHOLE_SIZE, 0, &buffer.mapped) == VK_SUCCESS;
+        made = VulkanSucceeded("vkMapMemory",
+                               vkMapMemory(device, buffer.memory, 0, VK_WHOLE_SIZE, 0, &buffer.mapped));
     }
     if (!made) {
         DestroyBuffer(buffer);
@@ -105,8 +110,8 @@ bool VulkanContext::ImportHostBuffer(GpuBuffer& buffer, void* memory, VkDeviceSi
     allocation.allocationSize = size;
     allocation.memoryTypeIndex = static_cast<uint32_t>(type);
     const bool made = type >= 0 && requirements.size <= size &&
-                      vkAllocateMemory(device, &allocation, nullptr, &buffer.memory) == VK_SUCCESS &&
-                      vkBindBufferMemory(device, buffer.buffer, buffer.memory, 0) == VK_SUCCESS;
+                      VulkanSucceeded("vkAllocateMemory", vkAllocateMemory(device, &allocation, nullptr, &buffer.memory)) &&
+                      VulkanSucceeded("vkBindBufferMemory", vkBindBufferMemory(device, buffer.buffer, buffer.memory, 0));
     if (!made) {
         DestroyBuffer(buffer);
         return false;

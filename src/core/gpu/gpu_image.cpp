@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/gpu/vulkan_result.hpp"
+
 namespace {
 
 VkImageViewType ViewType(VkImageType type)
@@ -37,7 +39,8 @@ VkImageView MakeView(const VulkanContext& context, const GpuImage& image, const 
     info.subresourceRange.baseArrayLayer = 0;
     info.subresourceRange.layerCount = 1;
     VkImageView view = VK_NULL_HANDLE;
-    if (vkCreateImageView(context.device, &info, nullptr, &view) != VK_SUCCESS) return VK_NULL_HANDLE;
+    if (!VulkanSucceeded("vkCreateImageView", vkCreateImageView(context.device, &info, nullptr, &view)))
+        return VK_NULL_HANDLE;
     return view;
 }
 
@@ -125,7 +128,7 @@ bool CreateImage(VulkanContext& context, GpuImage& image, uint32_t width, uint32
     info.usage = usage;
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
     info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    if (vkCreateImage(context.device, &info, nullptr, &image.image) != VK_SUCCESS) {
+    if (!VulkanSucceeded("vkCreateImage", vkCreateImage(context.device, &info, nullptr, &image.image))) {
         image = GpuImage{};
         return false;
     }
@@ -135,7 +138,8 @@ bool CreateImage(VulkanContext& context, GpuImage& image, uint32_t width, uint32
     const int memoryType =
         context.MemoryTypeIndex(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
     bool made = context.AllocateMemory(requirements.size, memoryType, image.memory);
-    made = made && vkBindImageMemory(context.device, image.image, image.memory, 0) == VK_SUCCESS;
+    made = made && VulkanSucceeded("vkBindImageMemory",
+                                   vkBindImageMemory(context.device, image.image, image.memory, 0));
     made = made && MakeViews(context, image, usage);
     if (!made) {
         DestroyImage(context, image);

@@ -1,5 +1,7 @@
 #include "core/gpu/graphics_pipeline.hpp"
 
+#include "core/gpu/vulkan_result.hpp"
+
 VkPipelineShaderStageCreateInfo ShaderStageOf(VkShaderStageFlagBits stage, VkShaderModule module,
                                               const char* entryPoint)
 {
@@ -66,6 +68,6 @@ VkResult MakeGraphicsPipeline(VkDevice device, VkPipelineCache cache, const Grap
     info.renderPass = setup.renderPass;
     pipeline = VK_NULL_HANDLE;
     const VkResult result = vkCreateGraphicsPipelines(device, cache, 1, &info, nullptr, &pipeline);
-    if (result != VK_SUCCESS) pipeline = VK_NULL_HANDLE;
+    if (!VulkanSucceeded("vkCreateGraphicsPipelines", result)) pipeline = VK_NULL_HANDLE;
     return result;
 }

@@ -1,4 +1,5 @@
 #include "core/gpu/vulkan_context.hpp"
+#include "core/gpu/vulkan_result.hpp"
 
 VkCommandBuffer VulkanContext::BeginOneShot()
 {
@@ -8,11 +9,12 @@ VkCommandBuffer VulkanContext::BeginOneShot()
     allocation.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
     allocation.commandBufferCount = 1;
     VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
-    if (vkAllocateCommandBuffers(device, &allocation, &commandBuffer) != VK_SUCCESS) return VK_NULL_HANDLE;
+    if (!VulkanSucceeded("vkAllocateCommandBuffers", vkAllocateCommandBuffers(device, &allocation, &commandBuffer)))
+        return VK_NULL_HANDLE;
     VkCommandBufferBeginInfo begin{};
     begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    if (vkBeginCommandBuffer(commandBuffer, &begin) != VK_SUCCESS) {
+    if (!VulkanSucceeded("vkBeginCommandBuffer", vkBeginCommandBuffer(commandBuffer, &begin))) {
         vkFreeCommandBuffers(device, commandPool, 1, &commandBuffer);
         return VK_NULL_HANDLE;
     }
@@ -25,10 +27,12 @@ bool VulkanContext::SubmitOneShot(VkCommandBuffer commandBuffer)
     VkFence fence = VK_NULL_HANDLE;
     bool waited = false;
     VkResult result = vkEndCommandBuffer(commandBuffer);
+    const char* call = "vkEndCommandBuffer";
     if (result == VK_SUCCESS) {
         VkFenceCreateInfo fenceInfo{};
         fenceInfo.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
         result = vkCreateFence(device, &fenceInfo, nullptr, &fence);
+        call = "vkCreateFence";
     }
     if (result == VK_SUCCESS) {
         VkSubmitInfo submit{};
@@ -36,11 +40,14 @@ bool VulkanContext::SubmitOneShot(VkCommandBuffer commandBuffer)
         submit.commandBufferCount = 1;
         submit.pCommandBuffers = &commandBuffer;
         result = vkQueueSubmit(queue, 1, &submit, fence);
+        call = "vkQueueSubmit";
     }
     if (result == VK_SUCCESS) {
         result = vkWaitForFences(device, 1, &fence, VK_TRUE, UINT64_MAX);
+        call = "vkWaitForFences";
         waited = true;
     }
+    VulkanSucceeded(call, result);
     if (result == VK_ERROR_DEVICE_LOST) ReportDeviceLost();
     // The work may still be running: freeing what it uses would be worse than leaking it.
     if (waited && result != VK_SUCCESS && result != VK_ERROR_DEVICE_LOST) return false;

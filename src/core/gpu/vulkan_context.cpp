@@ -1,6 +1,7 @@
 #include "core/gpu/vulkan_context.hpp"
 
 #include "core/gpu/device_choice.hpp"
+#include "core/gpu/vulkan_result.hpp"
 #include "core/gpu/vulkan_validation.hpp"
 #include "core/log.hpp"
 #include "platform/vulkan_loader.hpp"
@@ -139,7 +140,8 @@ bool VulkanContext::Init(bool headless, std::string& error)
     }
 
     uint32_t loaderVersion = 0;
-    if (vkEnumerateInstanceVersion(&loaderVersion) != VK_SUCCESS || loaderVersion < kVulkanApiVersion) {
+    if (!VulkanSucceeded("vkEnumerateInstanceVersion", vkEnumerateInstanceVersion(&loaderVersion)) ||
+        loaderVersion < kVulkanApiVersion) {
         error = "Vulkan 1.1 is not available. Update the graphics driver.";
         return false;
     }
@@ -188,7 +190,7 @@ bool VulkanContext::Init(bool headless, std::string& error)
     instanceInfo.enabledExtensionCount = static_cast<uint32_t>(instanceExtensions.size());
     instanceInfo.ppEnabledExtensionNames = instanceExtensions.data();
     VkResult result = vkCreateInstance(&instanceInfo, nullptr, &instance);
-    if (result != VK_SUCCESS) {
+    if (!VulkanSucceeded("vkCreateInstance", result)) {
         instance = VK_NULL_HANDLE;
         error = WithResult("Could not start Vulkan (error ", result);
         return false;
@@ -267,7 +269,7 @@ bool VulkanContext::Init(bool headless, std::string& error)
     deviceInfo.ppEnabledExtensionNames = deviceExtensions.data();
     deviceInfo.pEnabledFeatures = &features;
     result = vkCreateDevice(physicalDevice, &deviceInfo, nullptr, &device);
-    if (result != VK_SUCCESS) {
+    if (!VulkanSucceeded("vkCreateDevice", result)) {
         device = VK_NULL_HANDLE;
         error = WithResult("Could not start the graphics card (Vulkan error ", result);
         return false;
@@ -279,7 +281,7 @@ bool VulkanContext::Init(bool headless, std::string& error)
     poolInfo.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
     poolInfo.queueFamilyIndex = queueFamily;
     result = vkCreateCommandPool(device, &poolInfo, nullptr, &commandPool);
-    if (result != VK_SUCCESS) {
+    if (!VulkanSucceeded("vkCreateCommandPool", result)) {
         commandPool = VK_NULL_HANDLE;
         error = WithResult("The graphics card is out of memory (Vulkan error ", result);
         return false;
@@ -327,7 +329,7 @@ bool VulkanContext::AllocateMemory(VkDeviceSize size, int type, VkDeviceMemory& 
     allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
     allocation.allocationSize = size;
     allocation.memoryTypeIndex = static_cast<uint32_t>(type);
-    return vkAllocateMemory(device, &allocation, nullptr, &memory) == VK_SUCCESS;
+    return VulkanSucceeded("vkAllocateMemory", vkAllocateMemory(device, &allocation, nullptr, &memory));
 }
 
 bool VulkanContext::FormatSupports(VkFormat format, VkFormatFeatureFlags features) const

@@ -1,5 +1,6 @@
 #include "core/gpu/vulkan_validation.hpp"
 
+#include "core/gpu/vulkan_result.hpp"
 #include "core/log.hpp"
 
 #include <atomic>
@@ -54,7 +55,8 @@ VkDebugUtilsMessengerEXT CreateValidationMessenger(VkInstance instance)
     if (!create) return VK_NULL_HANDLE;
     const VkDebugUtilsMessengerCreateInfoEXT info = ValidationMessengerInfo();
     VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
-    if (create(instance, &info, nullptr, &messenger) != VK_SUCCESS) return VK_NULL_HANDLE;
+    if (!VulkanSucceeded("vkCreateDebugUtilsMessengerEXT", create(instance, &info, nullptr, &messenger)))
+        return VK_NULL_HANDLE;
     return messenger;
 }
 

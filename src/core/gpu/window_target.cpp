@@ -3,6 +3,7 @@
 #include "core/gpu/framebuffer.hpp"
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/gpu/swapchain_choice.hpp"
+#include "core/gpu/vulkan_result.hpp"
 #include "core/log.hpp"
 
 #define GLFW_INCLUDE_VULKAN
@@ -48,7 +49,8 @@ VkImageView MakeSwapchainView(VkImage image, VkFormat format)
     info.format = format;
     info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     VkImageView view = VK_NULL_HANDLE;
-    if (vkCreateImageView(gVulkan.device, &info, nullptr, &view) != VK_SUCCESS) return VK_NULL_HANDLE;
+    if (!VulkanSucceeded("vkCreateImageView", vkCreateImageView(gVulkan.device, &info, nullptr, &view)))
+        return VK_NULL_HANDLE;
     return view;
 }
 
@@ -57,7 +59,8 @@ VkSemaphore MakeSemaphore()
     VkSemaphoreCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
     VkSemaphore semaphore = VK_NULL_HANDLE;
-    if (vkCreateSemaphore(gVulkan.device, &info, nullptr, &semaphore) != VK_SUCCESS) return VK_NULL_HANDLE;
+    if (!VulkanSucceeded("vkCreateSemaphore", vkCreateSemaphore(gVulkan.device, &info, nullptr, &semaphore)))
+        return VK_NULL_HANDLE;
     return semaphore;
 }
 
@@ -104,7 +107,8 @@ VkRenderPass CreatePresentRenderPass(VkFormat format, bool intermediate)
     info.dependencyCount = 1;
     info.pDependencies = &dependency;
     VkRenderPass pass = VK_NULL_HANDLE;
-    if (vkCreateRenderPass(gVulkan.device, &info, nullptr, &pass) != VK_SUCCESS) return VK_NULL_HANDLE;
+    if (!VulkanSucceeded("vkCreateRenderPass", vkCreateRenderPass(gVulkan.device, &info, nullptr, &pass)))
+        return VK_NULL_HANDLE;
     return pass;
 }
 
@@ -113,14 +117,16 @@ bool WindowTarget::Create(GLFWwindow* glfwWindow, bool isOverlay, std::string& e
     window = glfwWindow;
     overlay = isOverlay;
     const VkResult result = glfwCreateWindowSurface(gVulkan.instance, window, nullptr, &surface);
-    if (result != VK_SUCCESS) {
+    if (!VulkanSucceeded("glfwCreateWindowSurface", result)) {
         surface = VK_NULL_HANDLE;
         error = "Could not draw to a window (Vulkan error " + std::to_string(static_cast<int>(result)) + ").";
         return false;
     }
     VkBool32 presentable = VK_FALSE;
-    if (vkGetPhysicalDeviceSurfaceSupportKHR(gVulkan.physicalDevice, gVulkan.queueFamily, surface,
-                                             &presentable) != VK_SUCCESS || !presentable) {
+    if (!VulkanSucceeded("vkGetPhysicalDeviceSurfaceSupportKHR",
+                         vkGetPhysicalDeviceSurfaceSupportKHR(gVulkan.physicalDevice, gVulkan.queueFamily,
+                                                              surface, &presentable)) ||
+        !presentable) {
         error = "The graphics card cannot draw to this window.";
         return false;
     }
@@ -140,7 +146,8 @@ bool WindowTarget::Create(GLFWwindow* glfwWindow, bool isOverlay, std::string& e
         allocation.commandPool = gVulkan.commandPool;
         allocation.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
         allocation.commandBufferCount = 1;
-        if (vkAllocateCommandBuffers(gVulkan.device, &allocation, &commandBuffer) != VK_SUCCESS) {
+        if (!VulkanSucceeded("vkAllocateCommandBuffers",
+                             vkAllocateCommandBuffers(gVulkan.device, &allocation, &commandBuffer))) {
             commandBuffer = VK_NULL_HANDLE;
         }
     }
@@ -198,7 +205,8 @@ bool WindowTarget::CreateSwapchain()
     info.oldSwapchain = swapchain;
     VkSwapchainKHR created = VK_NULL_HANDLE;
     VkResult result = gPresentationCalls.createSwapchain(gVulkan.device, &info, nullptr, &created);
-    if (result != VK_SUCCESS && hdr) {
+    bool made = VulkanSucceeded("vkCreateSwapchainKHR", result);
+    if (!made && hdr) {
         Log(LogWarning, "Could not make an HDR swapchain (Vulkan error %d), so the overlay stays SDR.",
             static_cast<int>(result));
         hdrFailed = true;
@@ -206,11 +214,12 @@ bool WindowTarget::CreateSwapchain()
         format = info.imageFormat = sdrFormat;
         colorSpace = info.imageColorSpace = sdrColorSpace;
         info.oldSwapchain = VK_NULL_HANDLE;
-        result = gPresentationCalls.createSwapchain(gVulkan.device, &info, nullptr, &created);
+        made = VulkanSucceeded("vkCreateSwapchainKHR",
+                               gPresentationCalls.createSwapchain(gVulkan.device, &info, nullptr, &created));
     }
     // The old swapchain goes whether or not the new one exists.
     DestroySwapchain();
-    if (result != VK_SUCCESS) return false;
+    if (!made) return false;
 
     swapchain = created;
     extent = size;
@@ -277,7 +286,10 @@ bool WindowTarget::CreateSync()
     fenceInfo.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
     fenceInfo.flags = VK_FENCE_CREATE_SIGNALED_BIT;
     acquireSemaphore = MakeSemaphore();
-    if (acquireSemaphore && vkCreateFence(gVulkan.device, &fenceInfo, nullptr, &fence) == VK_SUCCESS) return true;
+    if (acquireSemaphore &&
+        VulkanSucceeded("vkCreateFence", vkCreateFence(gVulkan.device, &fenceInfo, nullptr, &fence))) {
+        return true;
+    }
     fence = VK_NULL_HANDLE;
     DestroyHandle(acquireSemaphore, vkDestroySemaphore);
     return false;
@@ -305,8 +317,9 @@ bool WindowTarget::BeginFrame(bool wait)
     if (!fence && !CreateSync()) return false;
 
     VkResult result = vkWaitForFences(gVulkan.device, 1, &fence, VK_TRUE, wait ? kFenceWaitNs : 0);
+    if (result == VK_TIMEOUT) return false;  // the last frame is still drawing
     if (result == VK_ERROR_DEVICE_LOST) gVulkan.ReportDeviceLost();
-    if (result != VK_SUCCESS) return false;
+    if (!VulkanSucceeded("vkWaitForFences", result)) return false;
 
     int width = 0;
     int height = 0;
@@ -330,7 +343,9 @@ bool WindowTarget::BeginFrame(bool wait)
     }
     if (result == VK_SUBOPTIMAL_KHR) {
         recreate = true;
-    } else if (result != VK_SUCCESS) {
+    } else if (result == VK_TIMEOUT || result == VK_NOT_READY) {
+        return false;
+    } else if (!VulkanSucceeded("vkAcquireNextImageKHR", result)) {
         return false;
     }
 
@@ -338,8 +353,8 @@ bool WindowTarget::BeginFrame(bool wait)
     VkCommandBufferBeginInfo begin{};
     begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    if (vkResetCommandBuffer(commandBuffer, 0) != VK_SUCCESS ||
-        vkBeginCommandBuffer(commandBuffer, &begin) != VK_SUCCESS) {
+    if (!VulkanSucceeded("vkResetCommandBuffer", vkResetCommandBuffer(commandBuffer, 0)) ||
+        !VulkanSucceeded("vkBeginCommandBuffer", vkBeginCommandBuffer(commandBuffer, &begin))) {
         ResetSync();
         return false;
     }
@@ -399,18 +414,20 @@ void WindowTarget::EndFrame()
 {
     vkCmdEndRenderPass(commandBuffer);
     VkResult result = vkEndCommandBuffer(commandBuffer);
+    const char* call = "vkEndCommandBuffer";
     if (result == VK_SUCCESS) {
         FrameSubmit submit;
         FillFrameSubmit(submit, &commandBuffer, acquireSemaphore, extraWaitSemaphore, extraWaitValue,
                         &presentSemaphores[imageIndex]);
         result = vkQueueSubmit(gVulkan.queue, 1, &submit.info, fence);
+        call = "vkQueueSubmit";
     }
     extraWaitSemaphore = VK_NULL_HANDLE;
     if (result == VK_ERROR_DEVICE_LOST) {
         gVulkan.ReportDeviceLost();
         return;
     }
-    if (result != VK_SUCCESS) {
+    if (!VulkanSucceeded(call, result)) {
         Log(LogError, "The graphics card could not draw a frame (Vulkan error %d).", static_cast<int>(result));
         ResetSync();
         return;
