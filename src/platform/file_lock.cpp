@@ -36,7 +36,8 @@ FileLock::~FileLock()
 FileLock AcquireFileLock(const std::filesystem::path& path)
 {
     FileLock lock;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Never created through a link planted at the lock's name.
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         lock.error = std::strerror(errno);
         return lock;
