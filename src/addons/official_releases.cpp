@@ -14,6 +14,7 @@
 #include "effects/effect.hpp"
 #include "effects/effect_installer.hpp"
 #include "online/release_data.hpp"
+#include "platform/new_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -239,13 +240,17 @@ bool CacheRelease(const fs::path& cacheFolder, const Addons::Fetcher& fetcher, c
     if (!allMatched) return false;
 
     const fs::path folder = cacheFolder / release.tag;
-    const fs::path temporary = cacheFolder / (release.tag + ".part");
+    const fs::path part = release.tag + ".part";
+    const fs::path temporary = cacheFolder / part;
     RemoveAll(temporary);
     std::error_code error;
-    fs::create_directories(temporary, error);
-    const bool written = WriteFileAtomically(temporary / "addon.ini", addonIni) &&
-                         WriteFileAtomically(temporary / "files.ini", filesIni) &&
-                         (icon.empty() || WriteFileAtomically(temporary / "icon.png", icon));
+    fs::create_directories(cacheFolder, error);
+    // Below the cache folder, never through a link planted in it.
+    const auto write = [&](const char* name, const std::string& bytes) {
+        return !platform::WriteFileBeneath(cacheFolder, part / name, bytes);
+    };
+    const bool written =
+        write("addon.ini", addonIni) && write("files.ini", filesIni) && (icon.empty() || write("icon.png", icon));
     if (!written) throw std::runtime_error("Could not write to " + fx::PathUtf8(temporary) + ".");
     RemoveAll(folder);
     fs::rename(temporary, folder, error);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "addons/addons.hpp"
@@ -140,6 +141,8 @@ public:
 
     // Presets.
     std::filesystem::path PresetsFolder() const;
+    // Makes the folder, which lies below the presets root, without following a link below the root.
+    std::error_code MakePresetFolder(const std::filesystem::path& folder) const;
     std::vector<PresetFolder> ListPresets() const;
     bool FolderInCycle(const PresetFolder& folder) const;
     void StepPreset(int step);

@@ -36,6 +36,15 @@ std::filesystem::path App::PresetsFolder() const
     return folders.presetsRoot / gameKey;
 }
 
+std::error_code App::MakePresetFolder(const std::filesystem::path& folder) const
+{
+    // The root may be the user's own link; below it no folder is made through one.
+    std::error_code error;
+    std::filesystem::create_directories(folders.presetsRoot, error);
+    if (error) return error;
+    return platform::MakeFoldersBeneath(folders.presetsRoot, folder.lexically_relative(folders.presetsRoot));
+}
+
 std::vector<PresetFolder> App::ListPresets() const
 {
     PresetFolder current{folders.presetsRoot / gameKey, gameKey, false, true, true, {}};
@@ -144,9 +153,8 @@ bool App::CreatePreset(const std::string& name, bool saveCurrent, std::string& m
         return false;
     }
     // The empty preset claims the name, so that a file that appeared meanwhile is never replaced.
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    error = platform::CreateFileExclusively(target, NewPresetText);
+    std::error_code error = MakePresetFolder(folder);
+    if (!error) error = platform::CreateFileExclusively(target, NewPresetText);
     if (error) {
         message = error == std::errc::file_exists ? "A preset with that name already exists." : "Could not write the preset.";
         return false;
@@ -168,9 +176,8 @@ bool App::MovePreset(const std::filesystem::path& preset, const std::filesystem:
         message = "There is already a preset named " + preset.stem().string() + " there.";
         return false;
     }
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (!error) std::filesystem::rename(preset, target, error);
+    std::error_code error = MakePresetFolder(folder);
+    if (!error) error = platform::RenameWithoutReplacing(preset, target);
     if (error && error != std::errc::cross_device_link) {
         message = "Could not move " + preset.stem().string() + ".";
         return false;

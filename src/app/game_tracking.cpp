@@ -183,11 +183,8 @@ void App::ApplyGameSettings()
 
     const std::filesystem::path folder = PresetsFolder();
     const std::filesystem::path logo = folder / "logo.png";
-    if (LogoNeedsIcon(logo) && attachedWindow) {
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        attachedWindow->SaveIcon(logo.string());
-    }
+    if (LogoNeedsIcon(logo) && attachedWindow && !MakePresetFolder(folder))
+        attachedWindow->SaveIcon(folders.presetsRoot, logo.lexically_relative(folders.presetsRoot));
 
     const std::filesystem::path preset = ReadGamePreset(gameKey, folders.settings);
     if (preset.empty()) {

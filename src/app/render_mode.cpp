@@ -9,7 +9,6 @@
 #include <vector>
 
 #include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 
 #include "core/comma_list.hpp"
 #include "core/gpu/gpu_barriers.hpp"
@@ -19,6 +18,8 @@
 #include "core/settings.hpp"
 #include "effects/builtin/uimask_pass.hpp"
 #include "effects/runtime.hpp"
+#include "platform/new_files.hpp"
+#include "platform/pictures.hpp"
 
 namespace {
 
@@ -158,6 +159,28 @@ int CountFailedTechniques(const fx::Runtime& runtime) {
     return problems;
 }
 
+// The output name is the user's to choose, so a file or link there is replaced; the picture is
+// written under a temporary name first, so that a failed write leaves nothing half-written there.
+bool WritePicture(const std::vector<uint8_t>& rgba, const Picture& picture, const std::string& outputPath) {
+    std::vector<uint8_t> png;
+    if (rgba.size() == picture.bgra.size() * 4)
+        png = platform::PngFromRgba(rgba.data(), static_cast<int>(picture.width),
+                                    static_cast<int>(picture.height), false);
+    if (png.empty()) {
+        std::fprintf(stderr, "Could not write %s: the picture could not be encoded.\n", outputPath.c_str());
+        return false;
+    }
+    const std::filesystem::path output(outputPath);
+    const std::filesystem::path folder = output.has_parent_path() ? output.parent_path() : ".";
+    const std::error_code error = platform::WriteFileBeneath(
+        folder, output.filename(), std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    if (error) {
+        std::fprintf(stderr, "Could not write %s: %s.\n", outputPath.c_str(), error.message().c_str());
+        return false;
+    }
+    return true;
+}
+
 // Everything after the runtime started; 1 for a step that failed, else the problem count.
 int ApplyPreset(fx::Runtime& runtime, const Picture& picture, const std::string& inputPath,
                 const std::string& presetPath, const std::string& outputPath, bool gpuSource) {
@@ -189,16 +212,7 @@ int ApplyPreset(fx::Runtime& runtime, const Picture& picture, const std::string&
     }
     problems += CountFailedTechniques(runtime);
 
-    const std::vector<uint8_t> output = runtime.ReadOutput();
-    const bool written =
-        output.size() == picture.bgra.size() * 4 &&
-        stbi_write_png(outputPath.c_str(), static_cast<int>(picture.width),
-                       static_cast<int>(picture.height), 4, output.data(),
-                       static_cast<int>(picture.width * 4)) != 0;
-    if (!written) {
-        std::fprintf(stderr, "Could not write %s.\n", outputPath.c_str());
-        return -1;
-    }
+    if (!WritePicture(runtime.ReadOutput(), picture, outputPath)) return -1;
     return problems;
 }
 

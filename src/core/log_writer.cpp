@@ -7,7 +7,11 @@
 #include <ctime>
 #include <regex>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/version.hpp"
+#include "platform/new_files.hpp"
 #include "platform/process_ids.hpp"
 #include "platform/system_version.hpp"
 
@@ -56,14 +60,39 @@ std::string ErrnoText(int error) {
     return std::generic_category().message(error);
 }
 
+// Appends to the log of an earlier run; a link or anything but a plain file at the name is never
+// written through.
+std::FILE* OpenForAppending(const std::filesystem::path& path, std::error_code& error) {
+    const int descriptor = platform::OpenForAppending(path, error);
+    if (descriptor < 0) return nullptr;
+    std::FILE* file = fdopen(descriptor, "a");
+    if (file == nullptr) {
+        error = {errno, std::generic_category()};
+        close(descriptor);
+    }
+    return file;
+}
+
+std::string OpenFailureText(const std::error_code& error) {
+    if (error == platform::kLinkBeneath) return "it is a symbolic link, and the log is never written through one";
+    if (error == std::errc::not_supported) return "it is not a plain file";
+    return error.message();
+}
+
 // The file is closed before the rename, which a file still open could block, and opened anew.
 void Rotate(LogWriter& writer) {
     std::fflush(writer.file);
     std::fclose(writer.file);
     std::error_code error;
+    // A link at the rotated name is replaced, never written through.
     std::filesystem::rename(writer.path, writer.path.parent_path() / "Corvanta.previous.log",
                             error);
-    writer.file = std::fopen(writer.path.c_str(), "a");
+    std::error_code openError;
+    writer.file = OpenForAppending(writer.path, openError);
+    if (writer.file == nullptr) {
+        std::fprintf(writer.errorStream, "Could not open Corvanta.log: %s.\n",
+                     OpenFailureText(openError).c_str());
+    }
     if (error) {
         std::fprintf(writer.errorStream, "Could not rotate Corvanta.log: %s\n",
                      error.message().c_str());
@@ -152,12 +181,12 @@ LogFileOpening OpenLogFile(LogWriter& writer, const std::filesystem::path& folde
     LogFileOpening opening;
     if (writer.file != nullptr) std::fclose(writer.file);
     writer.path = folder / "Corvanta.log";
+    // Moves a link or anything else at the log's name aside as it is; a link at the old name is
+    // replaced.
     std::filesystem::rename(writer.path, folder / "Corvanta.old.log", opening.previousMoveError);
-    writer.file = std::fopen(writer.path.c_str(), "a");
-    if (writer.file == nullptr) opening.openErrno = errno;
-    std::error_code sizeError;
-    const std::uintmax_t size = std::filesystem::file_size(writer.path, sizeError);
-    writer.written = sizeError ? 0 : static_cast<long long>(size);
+    writer.file = OpenForAppending(writer.path, opening.openError);
+    struct stat state {};
+    writer.written = writer.file != nullptr && fstat(fileno(writer.file), &state) == 0 ? state.st_size : 0;
     return opening;
 }
 
@@ -171,9 +200,9 @@ void LogSessionStart(LogWriter& writer, const LogFileOpening& opening) {
     WriteLog(writer, LogInfo, false, "Session started: pid=%ld, build=%s %s, data=%s.",
              platform::CurrentProcessId(), __DATE__, __TIME__,
              writer.path.parent_path().string().c_str());
-    if (opening.openErrno != 0) {
+    if (opening.openError) {
         WriteLog(writer, LogWarning, false, "Could not open Corvanta.log: %s.",
-                 ErrnoText(opening.openErrno).c_str());
+                 OpenFailureText(opening.openError).c_str());
         return;
     }
     if (opening.previousMoveError &&

@@ -29,10 +29,11 @@ inline constexpr int LogMessageLimit = 65536;
 // What opening the log file met, for the messages that follow the banner.
 struct LogFileOpening {
     std::error_code previousMoveError;
-    int openErrno = 0;
+    std::error_code openError;
 };
 
-// Moves folder/Corvanta.log aside to Corvanta.old.log and opens a fresh one for appending.
+// Moves folder/Corvanta.log aside to Corvanta.old.log and opens a fresh one for appending; when
+// it cannot move, it is appended to, unless it is a link or no plain file.
 LogFileOpening OpenLogFile(LogWriter& writer, const std::filesystem::path& folder);
 // "Corvanta <version> on <system>", the first line of every run.
 void LogBanner(LogWriter& writer);

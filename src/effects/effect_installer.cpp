@@ -9,7 +9,9 @@
 #include "effects/preset_document.hpp"
 #include "platform/crash_handler.hpp"
 #include "platform/file_lock.hpp"
+#include "platform/new_files.hpp"
 #include "platform/random_bytes.hpp"
+#include "platform/regular_files.hpp"
 #include "platform/sha256.hpp"
 
 #include <stdexcept>
@@ -212,12 +214,13 @@ void EffectInstaller::InstallPresets(const fs::path& downloads, const InstallSou
         std::string bytes = ReadFileText(downloaded);
         if (Sha256Hex(bytes) != AsciiLower(expected))
             throw std::runtime_error("The preset " + name + " did not match its checksum.");
-        fs::path target = folders_.presetsFolder / name;
-        std::error_code stateError;
-        fs::file_status state = fs::symlink_status(target, stateError);
-        if (!stateError && fs::exists(state))
-            continue;  // the user's copy stays, even when it differs
-        if (!WriteFileAtomically(target, bytes))
+        // The user's copy stays, even when it differs, and so does a link at the name.
+        platform::NewFile preset;
+        std::error_code error = preset.Create(folders_.presetsFolder, name);
+        if (!error) error = preset.Write(bytes);
+        if (!error) error = preset.Finish();
+        if (!error) error = preset.PlaceAs(name);
+        if (error && error != std::errc::file_exists)
             throw std::runtime_error("Could not write the preset " + name + ".");
     }
 }
@@ -271,7 +274,12 @@ void FetchToFile(const std::string& address, const fs::path& target, const std::
         // The rest is the path as written; "file:///tmp/x" names /tmp/x, never a relative path.
         std::string local = address.substr(localPrefix.size());
         fs::path source = fs::path(local).is_absolute() ? fs::path(local) : fs::path("/" + local);
-        fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+        std::string bytes;
+        if (!platform::ReadRegularFile(source, limit, bytes))
+            throw std::runtime_error("Could not read " + source.string() + ".");
+        // A link at the target's name is replaced, never written through.
+        if (std::error_code error = platform::WriteFileBeneath(target.parent_path(), target.filename(), bytes))
+            throw fs::filesystem_error("Could not write a download", target, error);
         return;
     }
     Download(address, target, "", limit, cancel, {});

@@ -17,6 +17,7 @@
 #include "launcher/app_host.hpp"
 #include "launcher/describe.hpp"
 #include "launcher/launcher_state.hpp"
+#include "platform/new_files.hpp"
 
 namespace launcher {
 
@@ -375,8 +376,7 @@ void AppHost::SetAddonControl(size_t addon, size_t control, const EffectSetting&
 void AppHost::OpenAddonsFolder()
 {
     const std::filesystem::path folder = app_->folders.dataFolder / "Addons";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    platform::MakeFoldersBeneath(app_->folders.dataFolder, "Addons");
     TheLauncherState().open(fx::PathUtf8(folder));
 }
 

@@ -356,10 +356,9 @@ void StoreGamePicture(App& app, const std::string& gameName, const std::string& 
     if (pixels.empty()) return;
     const std::vector<uint8_t> png = platform::PngFromRgba(pixels.data(), width, height, false);
     if (png.empty()) return;
-    std::error_code error;
-    std::filesystem::create_directories(target.parent_path(), error);
     // Never over a picture that appeared meanwhile.
-    platform::CreateFileExclusively(target, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    if (!app.MakePresetFolder(target.parent_path()))
+        platform::CreateFileExclusively(target, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }
 
 }  // namespace launcher

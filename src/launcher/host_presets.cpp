@@ -103,8 +103,10 @@ std::filesystem::path NewPresetPath(App& app, size_t game, const std::string& na
         TheLauncherState().preset_error = NameTaken;
         return {};
     }
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    if (app.MakePresetFolder(folder)) {
+        TheLauncherState().preset_error = NotWritten;
+        return {};
+    }
     return path;
 }
 
@@ -152,8 +154,7 @@ void AppHost::OpenPresetsFolder(size_t game)
 {
     if (!KnownGame(*app_, game)) return;
     const std::filesystem::path folder = PresetsFolder(*app_, game);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    app_->MakePresetFolder(folder);
     TheLauncherState().open(fx::PathUtf8(folder));
     RefreshLauncherCaches();
 }

@@ -64,7 +64,8 @@ namespace platform {
 
 int OpenCrashFile(const char* path) {
     if (path == nullptr || path[0] == '\0') return -1;
-    return open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a link at the log's name, nor held up by a pipe there.
+    return open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
 }
 
 void CloseCrashFile(int file) {

@@ -369,6 +369,29 @@ std::error_code CopyFileExclusively(const std::filesystem::path& source, const s
     return error;
 }
 
+int OpenForAppending(const std::filesystem::path& path, std::error_code& error)
+{
+    // Without blocking, so that a pipe planted at the name cannot hold the opening up.
+    Descriptor file(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    struct stat state {};
+    if ((file.fd < 0 && errno != ENXIO) || (file.fd >= 0 && fstat(file.fd, &state) != 0)) {
+        error = LastError();
+        return -1;
+    }
+    // ENXIO: a pipe without a reader or a socket.
+    if (file.fd < 0 || !S_ISREG(state.st_mode)) {
+        error = std::make_error_code(std::errc::not_supported);
+        return -1;
+    }
+    const int flags = fcntl(file.fd, F_GETFL);
+    if (flags < 0 || fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = LastError();
+        return -1;
+    }
+    error.clear();
+    return file.Release();
+}
+
 std::error_code RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};

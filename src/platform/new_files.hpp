@@ -94,6 +94,10 @@ std::error_code CopyFileBeneath(const std::filesystem::path& source, const std::
 std::error_code CreateFileExclusively(const std::filesystem::path& path, std::string_view bytes);
 // The same with the bytes of a regular source file.
 std::error_code CopyFileExclusively(const std::filesystem::path& source, const std::filesystem::path& target);
+// Opens the file for appending, creating it when missing: the one file kept and added to rather
+// than replaced. A link at the name is never followed (kLinkBeneath) and anything but a regular
+// file is refused (not_supported); -1 with the error set then.
+int OpenForAppending(const std::filesystem::path& path, std::error_code& error);
 // Renames a file or folder; file_exists when the new name is taken, unless it is the same file
 // under another letter case.
 std::error_code RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);

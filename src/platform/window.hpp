@@ -5,6 +5,7 @@
 // Everything here runs on the main thread and reports failure as an empty result or false.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,8 +33,9 @@ struct Window {
     uint32_t processId = 0;
 
     bool Activate() const;
-    // The window's own icon as a PNG file; false when it has none or the file cannot be written.
-    bool SaveIcon(const std::string& path) const;
+    // The window's own icon as a PNG file at the relative path below the folder, made as the
+    // no-follow helper makes files; false when it has none or the file cannot be written.
+    bool SaveIcon(const std::filesystem::path& folder, const std::filesystem::path& relative) const;
 };
 
 // Every capturable window, by title (bytes, ASCII letters folded to one case).

@@ -122,6 +122,22 @@ TEST_F(PresetsTest, CreatingAndMovingPresets)
     EXPECT_EQ(message, "There is already a preset named Mine there.");
 }
 
+// A game's folder planted as a link: no preset is created or moved through it.
+TEST_F(PresetsTest, ALinkedGameFolderCarriesNoPresetOutside)
+{
+    const fs::path outside = data.path() / "outside";
+    fs::create_directories(outside);
+    fs::create_symlink(outside, root / "Linked Game");
+    app.gameKey = "Linked Game";
+    std::string message;
+    EXPECT_FALSE(app.CreatePreset("Mine", false, message));
+    EXPECT_EQ(message, "Could not write the preset.");
+    EXPECT_FALSE(app.MovePreset(root / "b.ini", root / "Linked Game", message));
+    EXPECT_EQ(message, "Could not move b.");
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_TRUE(fs::exists(root / "b.ini"));
+}
+
 TEST_F(PresetsTest, EffectsInstalledIsCachedForFiveSeconds)
 {
     app.settings.EffectSearchPaths = {data.path() / "shaders"};

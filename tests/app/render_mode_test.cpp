@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -156,6 +158,51 @@ TEST_F(RenderModeTest, AMaskKeepsItsPartAsTheInputWithAFeatheredSeam) {
                 EXPECT_NEAR(picture.bytes[i], expected, covered == 0.0 || covered == 1.0 ? 0 : 2)
                     << "pixel " << x << "," << y << " channel " << c;
             }
+}
+
+// The output name is written as a whole picture or not at all: a link there is replaced, never
+// followed, and a write that fails leaves nothing at the name.
+TEST_F(RenderModeTest, ThePictureReplacesALinkAndAFailedWriteLeavesNothing) {
+    AddEffect("Invert.fx", InvertEffect);
+    const fs::path preset = WritePreset("Techniques=Invert@Invert.fx\n");
+    const fs::path outside = root_.path() / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "victim.png") << "precious";
+
+    const fs::path linked = root_.path() / "linked.png";
+    fs::create_symlink(outside / "victim.png", linked);
+    const ProgramRun run = Run({InputPath().string(), preset.string(), linked.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_FALSE(fs::is_symlink(linked));
+    ExpectInverted(ReadPng(linked));
+    EXPECT_EQ(testing_support::ReadAll(outside / "victim.png"), "precious");
+
+    const auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(root_.path())) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = entries();
+    const struct {
+        fs::path output;
+        const char* reason;
+    } failures[] = {
+        {root_.path() / "missing" / "out.png", "No such file or directory"},
+        {outside, "Is a directory"},
+    };
+    for (const auto& failure : failures) {
+        const ProgramRun failed = Run({InputPath().string(), preset.string(), failure.output.string()});
+        EXPECT_EQ(failed.exitCode, 1) << failure.output;
+        EXPECT_NE(failed.log.find("Could not write " + failure.output.string() + ": " + failure.reason + ".\n"),
+                  std::string::npos)
+            << failed.log;
+    }
+    EXPECT_FALSE(fs::exists(root_.path() / "missing"));
+    // Neither the picture nor its temporary file was left beside the folder it could not replace.
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1) << "the victim alone";
+    EXPECT_EQ(testing_support::ReadAll(outside / "victim.png"), "precious");
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -225,6 +228,63 @@ TEST_F(LogTest, AFileThatCannotOpenLeavesStandardErrorOnly) {
     ASSERT_EQ(writer.recent.size(), 1u);
     EXPECT_EQ(writer.recent[0].text, "Could not open Corvanta.log: No such file or directory.");
     EXPECT_NE(ErrorText().find("Session started"), std::string::npos);
+}
+
+// Links planted at the log's names in the data folder are moved aside or replaced as the links
+// they are, never written through.
+TEST_F(LogTest, LinksAtTheLogsNamesAreNeverWrittenThrough) {
+    const TempFolder outside;
+    const std::filesystem::path victim = outside.path() / "victim";
+    const struct {
+        const char* name;
+        bool rotate;
+    } cases[] = {{"Corvanta.log", false}, {"Corvanta.old.log", false}, {"Corvanta.previous.log", true}};
+    for (const auto& test : cases) {
+        std::filesystem::remove_all(folder.path());
+        std::filesystem::create_directories(folder.path());
+        std::ofstream(victim) << "precious";
+        std::filesystem::create_symlink(victim, folder.path() / test.name);
+        OpenLogFile(writer, folder.path());
+        WriteLog(writer, LogInfo, false, "Ours.");
+        if (test.rotate) {
+            writer.written = LogRotationSize;
+            WriteLog(writer, LogInfo, false, "Rotated.");
+            EXPECT_FALSE(std::filesystem::is_symlink(folder.path() / test.name)) << test.name;
+        }
+        EXPECT_EQ(ReadFileText(victim), "precious") << test.name;
+        EXPECT_EQ(std::filesystem::symlink_status(folder.path() / "Corvanta.log").type(),
+                  std::filesystem::file_type::regular)
+            << test.name;
+        EXPECT_NE(LogText().find(test.rotate ? "Rotated." : "Ours."), std::string::npos) << test.name;
+    }
+}
+
+// When the log cannot be moved aside, only a plain file is appended to.
+TEST_F(LogTest, ALinkOrPipeThatCannotMoveAsideIsRefused) {
+    const TempFolder outside;
+    const std::filesystem::path victim = outside.path() / "victim";
+    std::ofstream(victim) << "precious";
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> plant;
+        const char* sentence;
+    } cases[] = {
+        {"link", [&](const auto& path) { std::filesystem::create_symlink(victim, path); },
+         "Could not open Corvanta.log: it is a symbolic link, and the log is never written through one."},
+        {"pipe", [](const auto& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         "Could not open Corvanta.log: it is not a plain file."},
+    };
+    for (const auto& test : cases) {
+        std::filesystem::remove_all(folder.path());
+        std::filesystem::create_directories(folder.path() / "Corvanta.old.log" / "busy");
+        test.plant(folder.path() / "Corvanta.log");
+        writer.recent.clear();
+        LogSessionStart(writer, OpenLogFile(writer, folder.path()));
+        EXPECT_EQ(writer.file, nullptr) << test.what;
+        ASSERT_FALSE(writer.recent.empty()) << test.what;
+        EXPECT_EQ(writer.recent.back().text, test.sentence);
+        EXPECT_EQ(ReadFileText(victim), "precious") << test.what;
+    }
 }
 
 TEST(ConsoleLogTest, WritesTheBannerToStandardErrorOnly) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -131,6 +132,36 @@ TEST_F(EffectInstallerTest, InstallsGoodPackagesSkipsBadOnesAndAddsPresets)
     EXPECT_FALSE(DownloadFoldersLeft());
     EXPECT_TRUE(installer.TakeInstalledFlag());
     EXPECT_FALSE(installer.TakeInstalledFlag());
+}
+
+// Links planted in the data folder's install folders never carry downloaded bytes outside.
+TEST_F(EffectInstallerTest, LinksInTheInstallFoldersAreNeverWrittenThrough)
+{
+    const fs::path outside = root_ / "outside";
+    const struct {
+        const char* what;
+        fs::path link;
+        bool toFolder;
+        bool staysLink;
+    } cases[] = {
+        {"at a preset's name", presets_ / "One.ini", false, true},
+        {"at an effect's name", data_ / "lumivane-shaders" / "Shaders" / "Good" / "a.fx", false, false},
+        {"as the package's folder", data_ / "lumivane-shaders" / "Shaders" / "Good", true, true},
+        {"as a texture folder", data_ / "lumivane-shaders" / "Textures" / "Good", true, true},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(data_);
+        fs::remove_all(outside);
+        WriteFile(outside / "victim", "precious");
+        fs::create_directories(c.link.parent_path());
+        fs::create_symlink(c.toFolder ? outside : outside / "victim", c.link);
+        EffectInstaller installer({data_, presets_});
+        const InstallerStatus status = RunToEnd(installer);
+        EXPECT_EQ(status.error, "") << c.what;
+        EXPECT_EQ(fs::is_symlink(c.link), c.staysLink) << c.what;
+        EXPECT_EQ(ReadAll(outside / "victim"), "precious") << c.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1) << c.what;
+    }
 }
 
 TEST_F(EffectInstallerTest, RunFailuresGiveTheirSentences)

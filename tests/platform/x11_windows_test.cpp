@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "core/temp_folder.hpp"
@@ -182,13 +184,23 @@ TEST_F(X11WindowsTest, ListsTheGameWithItsProcessAndRectangleAndFollowsTheForegr
                     PropModeReplace, reinterpret_cast<const unsigned char*>(icons), 11);
     XSync(watcher_, False);
     const TempFolder folder;
-    ASSERT_TRUE(window.SaveIcon((folder.path() / "icon.png").string()));
+    ASSERT_TRUE(window.SaveIcon(folder.path(), "icon.png"));
     const std::string png = testing_support::ReadAll(folder.path() / "icon.png");
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
     EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x03\0\0\0\x02", 8)) << "width 3, height 2";
     const platform::Window withoutIcon = *Listed(other.WindowId());
-    EXPECT_FALSE(withoutIcon.SaveIcon((folder.path() / "none.png").string()));
+    EXPECT_FALSE(withoutIcon.SaveIcon(folder.path(), "none.png"));
+    // Links planted at the icon's name and as its folder: replaced, and refused.
+    const TempFolder outside;
+    std::ofstream(outside.path() / "victim") << "precious";
+    std::filesystem::create_symlink(outside.path() / "victim", folder.path() / "linked.png");
+    std::filesystem::create_symlink(outside.path(), folder.path() / "linked");
+    EXPECT_TRUE(window.SaveIcon(folder.path(), "linked.png"));
+    EXPECT_EQ(std::filesystem::symlink_status(folder.path() / "linked.png").type(), std::filesystem::file_type::regular);
+    EXPECT_FALSE(window.SaveIcon(folder.path(), "linked/icon.png"));
+    EXPECT_EQ(testing_support::ReadAll(outside.path() / "victim"), "precious");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.path()), {}), 1);
 
     EXPECT_TRUE(platform::IsWindowOfProcess(window));
     game.Stop();

@@ -1,6 +1,6 @@
 #include <X11/Xlib.h>
-#include <stb/stb_image_write.h>
 
+#include "platform/new_files.hpp"
 #include "platform/pictures.hpp"
 #include "platform/window.hpp"
 #include "platform/x11/x11_connection.hpp"
@@ -10,7 +10,7 @@
 namespace platform {
 
 // The icon that the window itself shows to the desktop (its largest _NET_WM_ICON picture).
-bool Window::SaveIcon(const std::string& path) const
+bool Window::SaveIcon(const std::filesystem::path& folder, const std::filesystem::path& relative) const
 {
     Display* display = x11::MainDisplay();
     if (display == nullptr) return false;
@@ -22,7 +22,9 @@ bool Window::SaveIcon(const std::string& path) const
     }
     const IconPicture icon = IconFromNetWmIcon(items);
     if (icon.rgba.empty()) return false;
-    return stbi_write_png(path.c_str(), icon.width, icon.height, 4, icon.rgba.data(), icon.width * 4) != 0;
+    const std::vector<uint8_t> png = PngFromRgba(icon.rgba.data(), icon.width, icon.height, false);
+    return !png.empty() &&
+           !WriteFileBeneath(folder, relative, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }
 
 }  // namespace platform
