@@ -112,8 +112,8 @@ bool DrawLauncherViews(const Model& model, Host& host, float scale, int mode)
 {
     ui::SetTheme(model.dark_menu);
     UseViewState(mode);
+    const ui::ScaleScope viewScale(scale);
     if (gViewMode == 0) {
-        ui::Scale = scale;
         ui::ApplyTheme(ImGui::GetStyle());
         SyncSelectedGame(model);
         ui::PushFont(19.2f, false);
@@ -125,7 +125,6 @@ bool DrawLauncherViews(const Model& model, Host& host, float scale, int mode)
     ViewState& views = Views();
     const bool modalOpen = views.sheetOpen || views.pageRequest != NoPage || model.picker.has_value();
     const int request = tray::DrawOverlay(model, host, scale, modalOpen);
-    ui::Scale = scale;
     SyncSelectedGame(model);
     if (request >= GamesPage && request <= MessagesPage) views.pageRequest = request;
     const ImGuiStyle saved = ImGui::GetStyle();

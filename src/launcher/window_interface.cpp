@@ -138,8 +138,8 @@ void DrawOverlayUi(App& app)
         if (app.menuClosing) ResetOverlayMenu(app);
         return;
     }
+    const ui::ScaleScope overlayScale(scale);
     if (app.menuOpen || app.menuClosing) DrawMenu(app, scale);
-    ui::Scale = scale;
     ui::BaseStyle(ImGui::GetStyle());
     ui::PushFont(14.5f, false);
     DrawMaskPicture(app);
