@@ -110,7 +110,7 @@ void DrawToast(App& app)
 void ResetOverlayMenu(App& app)
 {
     app.menuClosing = false;
-    ResetViewState(1);
+    ResetViewState(UiWindowOf(app.overlay).state);
 }
 
 }  // namespace launcher

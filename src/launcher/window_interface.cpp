@@ -51,9 +51,10 @@ void DrawMenu(App& app, float scale)
         model.menu_key = app.ShortcutText(1);
         model.menu_closing = app.menuClosing;
         if (app.attachedWindow) model.status.detail.clear();
-        if (!DrawLauncherViews(model, host, scale, 1)) {
+        InterfaceState& state = UiWindowOf(app.overlay).state;
+        if (!DrawLauncherViews(model, host, scale, state)) {
             app.menuClosing = false;
-            ResetViewState(1);
+            ResetViewState(state);
         }
     });
 }
@@ -110,8 +111,9 @@ void DrawLauncher(App& app)
         ForgetPictures([](const std::string&) { return true; });
     }
     CaptureShortcutKey(app, app.launcher.window);
-    const float scale = UiWindowOf(app.launcher).contentScale;
-    RunInterfaceFrame(app, false, [&](Model& model, Host& host) { DrawLauncherViews(model, host, scale, 0); });
+    UiWindow& window = UiWindowOf(app.launcher);
+    RunInterfaceFrame(app, false,
+                      [&](Model& model, Host& host) { DrawLauncherViews(model, host, window.contentScale, window.state); });
     app.launcherRedrawNow = ui::IsAnimating();
 }
 
