@@ -6,6 +6,8 @@
 
 #include "launcher/launcher_views.hpp"
 
+#include <string>
+
 namespace launcher {
 
 struct InterfaceState {
@@ -13,6 +15,11 @@ struct InterfaceState {
 
     int mode;  // 0 the launcher window, 1 over the game
     ViewState views;
+    // The toast drawn last, by its expiry and text, and when it started.
+    double toastExpiry = -1;
+    std::string toastText;
+    double toastStart = 0;
+    double picturesSwept = 0;  // when the launcher window last let go of unused pictures
 };
 
 }  // namespace launcher

@@ -24,7 +24,6 @@ namespace launcher {
 namespace {
 
 constexpr double PictureSweepPeriod = 2.0;
-double gPicturesSwept = 0;
 
 void NoteFrame(App& app)
 {
@@ -105,13 +104,13 @@ AppInterface& ProgramInterface()
 
 void DrawLauncher(App& app)
 {
+    UiWindow& window = UiWindowOf(app.launcher);
     const double now = app.Now();
-    if (now - gPicturesSwept > PictureSweepPeriod) {
-        gPicturesSwept = now;
+    if (now - window.state.picturesSwept > PictureSweepPeriod) {
+        window.state.picturesSwept = now;
         ForgetPictures([](const std::string&) { return true; });
     }
     CaptureShortcutKey(app, app.launcher.window);
-    UiWindow& window = UiWindowOf(app.launcher);
     RunInterfaceFrame(app, false,
                       [&](Model& model, Host& host) { DrawLauncherViews(model, host, window.contentScale, window.state); });
     app.launcherRedrawNow = ui::IsAnimating();
