@@ -164,10 +164,8 @@ void DrawRow(ImDrawList* drawList, const Row& row, const Metrics& m, ImVec2 c, f
 
 void TooltipAtOverlayScale(const char* text, float scale)
 {
-    const float panelScale = ui::Scale;
-    ui::Scale = scale;
+    const ui::ScaleScope overlayScale(scale);
     ui::Tooltip(text);
-    ui::Scale = panelScale;
 }
 
 // A clickable text of the panel: an invisible button of the text's size with an underline.
@@ -526,10 +524,9 @@ void DrawInteractive(const Report& report, Layout& layout, const Metrics& m, Hos
 void DrawDebugView(const Report& report, Host& host, float scale)
 {
     if (!gEditing.resizing) gEditing.liveSize = ClampedTextSize(report.Size);
-    const float savedScale = ui::Scale;
     Metrics m;
     m.p = static_cast<float>(gEditing.liveSize) * scale / 100;
-    ui::Scale = m.p;
+    const ui::ScaleScope panelScale(m.p);
     ui::PushFont(15, true);
     m.fontSize = ImGui::GetFontSize();
     m.o = std::max(1.0f, std::round(m.fontSize / 15));
@@ -556,15 +553,16 @@ void DrawDebugView(const Report& report, Host& host, float scale)
             }
         } else {
             ImGuiStyle saved = ImGui::GetStyle();
-            ui::Scale = scale;
-            ui::ApplyTheme(ImGui::GetStyle());
-            ui::Scale = m.p;
+            {
+                // The widgets' style at the overlay's scale, their text at the panel's.
+                const ui::ScaleScope overlayScale(scale);
+                ui::ApplyTheme(ImGui::GetStyle());
+            }
             DrawInteractive(report, layout, m, host, scale);
             ImGui::GetStyle() = saved;
         }
     }
     ui::PopFont();
-    ui::Scale = savedScale;
 }
 
 }  // namespace debug_view

@@ -22,11 +22,6 @@ namespace {
 ImTextureID gMaskTexture = 0;
 int32_t gMaskGeneration = -1;
 
-// The toast drawn last, by its expiry and text, and when it started.
-double gToastExpiry = -1;
-std::string gToastText;
-double gToastStart = 0;
-
 }  // namespace
 
 float InGameScale(float contentScale, ImVec2 displaySize, float menuScale)
@@ -66,13 +61,14 @@ void DrawToast(App& app)
     const double now = app.Now();
     if (app.toastText.empty() || app.toastExpiry <= now) return;
     ui::SetTheme(app.settings.DarkMenu);
-    if (app.toastExpiry != gToastExpiry || app.toastText != gToastText) {
-        gToastExpiry = app.toastExpiry;
-        gToastText = app.toastText;
-        gToastStart = now;
+    InterfaceState& shown = UiWindowOf(app.overlay).state;
+    if (app.toastExpiry != shown.toastExpiry || app.toastText != shown.toastText) {
+        shown.toastExpiry = app.toastExpiry;
+        shown.toastText = app.toastText;
+        shown.toastStart = now;
     }
     const float S = ui::Scale;
-    const float in = ui::Ease(ui::Spring, static_cast<float>(std::clamp((now - gToastStart) * 2, 0.0, 1.0)));
+    const float in = ui::Ease(ui::Spring, static_cast<float>(std::clamp((now - shown.toastStart) * 2, 0.0, 1.0)));
     const float out = 1 - static_cast<float>(std::clamp((app.toastExpiry - now) / 0.3, 0.0, 1.0));
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const std::string& key = app.toastDetail;
@@ -110,7 +106,7 @@ void DrawToast(App& app)
 void ResetOverlayMenu(App& app)
 {
     app.menuClosing = false;
-    ResetViewState(1);
+    ResetViewState(UiWindowOf(app.overlay).state);
 }
 
 }  // namespace launcher

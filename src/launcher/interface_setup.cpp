@@ -24,7 +24,9 @@ namespace launcher {
 namespace {
 
 UiWindow gLauncherUi;
-UiWindow gOverlayUi;
+UiWindow gOverlayUi(true);
+// GLFW's callbacks are plain C functions that carry no user data of ours, so the App and the
+// kit's focus callback they chain to are kept for the process.
 App* gApp = nullptr;
 GLFWwindowfocusfun gKitFocusCallback = nullptr;
 

@@ -4,6 +4,7 @@
 // fonts and Vulkan renderer, the launcher window's icons, and the bracket of every interface
 // frame (BeginUiFrame ... PresentUi). Main thread only.
 
+#include "launcher/interface_state.hpp"
 #include "ui/interface_renderer.hpp"
 #include "ui/window_input.hpp"
 
@@ -21,12 +22,15 @@ struct FontFace;
 namespace launcher {
 
 struct UiWindow {
+    explicit UiWindow(bool overlay = false) : overlay(overlay), state(overlay ? 1 : 0) {}
+
     ui::WindowInput input;  // its context is the window's ImGui context
     WindowRecord* record = nullptr;
     ui::InterfaceRenderer renderer;
     float contentScale = 1;
     bool contentScaleChanged = false;
     bool overlay = false;
+    InterfaceState state;  // what the window's interface keeps between frames
 };
 
 // The interface record of one of the App's windows.

@@ -1,5 +1,6 @@
 #include "launcher/launcher_views.hpp"
 
+#include "launcher/interface_state.hpp"
 #include "launcher/tray/tray.hpp"
 #include "ui/animation.hpp"
 #include "ui/fonts.hpp"
@@ -12,9 +13,9 @@ namespace launcher {
 
 namespace {
 
-ViewState gViewStates[2];
-ViewState* gCurrentViews = &gViewStates[0];
-int gViewMode = 0;
+// The state of the window being drawn, as ImGui's current context: set by DrawLauncherViews for
+// the helpers below it, and by a test that reads a window's views between frames.
+InterfaceState* gCurrent = nullptr;
 
 bool HasGame(const Model& model, const std::string& key)
 {
@@ -36,23 +37,22 @@ void Select(const std::string& key)
 
 ViewState& Views()
 {
-    return *gCurrentViews;
+    return gCurrent->views;
 }
 
 int ViewMode()
 {
-    return gViewMode;
+    return gCurrent->mode;
 }
 
-void UseViewState(int mode)
+void UseInterfaceState(InterfaceState& state)
 {
-    gViewMode = mode == 1 ? 1 : 0;
-    gCurrentViews = &gViewStates[gViewMode];
+    gCurrent = &state;
 }
 
 ImGuiID ViewAnimationId(const char* name)
 {
-    return ui::AnimationId(gViewMode == 1 ? MenuSeed : WindowSeed, name);
+    return ui::AnimationId(ViewMode() == 1 ? MenuSeed : WindowSeed, name);
 }
 
 float AnimateView(const char* name, float target, float duration, int easing, float delay)
@@ -101,19 +101,18 @@ void SyncSelectedGame(const Model& model)
     if (!views.nameEditGame.empty() && !HasGame(model, views.nameEditGame)) views.nameEditGame.clear();
 }
 
-void ResetViewState(int mode)
+void ResetViewState(InterfaceState& state)
 {
-    const int index = mode == 1 ? 1 : 0;
-    if (index == 1) tray::ResetOverlay();
-    gViewStates[index] = ViewState();
+    if (state.mode == 1) tray::ResetOverlay();
+    state.views = ViewState();
 }
 
-bool DrawLauncherViews(const Model& model, Host& host, float scale, int mode)
+bool DrawLauncherViews(const Model& model, Host& host, float scale, InterfaceState& state)
 {
     ui::SetTheme(model.dark_menu);
-    UseViewState(mode);
-    if (gViewMode == 0) {
-        ui::Scale = scale;
+    UseInterfaceState(state);
+    const ui::ScaleScope viewScale(scale);
+    if (state.mode == 0) {
         ui::ApplyTheme(ImGui::GetStyle());
         SyncSelectedGame(model);
         ui::PushFont(19.2f, false);
@@ -125,7 +124,6 @@ bool DrawLauncherViews(const Model& model, Host& host, float scale, int mode)
     ViewState& views = Views();
     const bool modalOpen = views.sheetOpen || views.pageRequest != NoPage || model.picker.has_value();
     const int request = tray::DrawOverlay(model, host, scale, modalOpen);
-    ui::Scale = scale;
     SyncSelectedGame(model);
     if (request >= GamesPage && request <= MessagesPage) views.pageRequest = request;
     const ImGuiStyle saved = ImGui::GetStyle();

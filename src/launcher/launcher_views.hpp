@@ -75,18 +75,22 @@ struct ViewState {
     bool rateActive = false;
 };
 
-// The state of the frame being drawn and its mode (0 launcher window, 1 over the game).
+struct InterfaceState;
+
+// The state of the window being drawn and its mode (0 launcher window, 1 over the game).
 ViewState& Views();
 int ViewMode();
-// Points the current state at the instance of the mode; DrawLauncherViews does it first.
-void UseViewState(int mode);
+// Makes the window's state the current one; DrawLauncherViews does it first.
+void UseInterfaceState(InterfaceState& state);
 // An animation id outside any ImGui id scope, apart for each mode.
 ImGuiID ViewAnimationId(const char* name);
 float AnimateView(const char* name, float target, float duration, int easing, float delay = 0);
 
-// Draws the mode's views; false only in mode 1 once the closing menu has gone and no sheet shows.
-bool DrawLauncherViews(const Model& model, Host& host, float scale, int mode);
-void ResetViewState(int mode);
+// Draws the window's views; false only over the game once the closing menu has gone and no
+// sheet shows.
+bool DrawLauncherViews(const Model& model, Host& host, float scale, InterfaceState& state);
+// Forgets what the window's views (and, over the game, the tray) remembered.
+void ResetViewState(InterfaceState& state);
 void SyncSelectedGame(const Model& model);
 void SelectGame(const GameEntry& game);
 std::optional<size_t> FindGameRow(const Model& model, const std::string& key);

@@ -24,7 +24,6 @@ namespace launcher {
 namespace {
 
 constexpr double PictureSweepPeriod = 2.0;
-double gPicturesSwept = 0;
 
 void NoteFrame(App& app)
 {
@@ -51,9 +50,10 @@ void DrawMenu(App& app, float scale)
         model.menu_key = app.ShortcutText(1);
         model.menu_closing = app.menuClosing;
         if (app.attachedWindow) model.status.detail.clear();
-        if (!DrawLauncherViews(model, host, scale, 1)) {
+        InterfaceState& state = UiWindowOf(app.overlay).state;
+        if (!DrawLauncherViews(model, host, scale, state)) {
             app.menuClosing = false;
-            ResetViewState(1);
+            ResetViewState(state);
         }
     });
 }
@@ -104,14 +104,15 @@ AppInterface& ProgramInterface()
 
 void DrawLauncher(App& app)
 {
+    UiWindow& window = UiWindowOf(app.launcher);
     const double now = app.Now();
-    if (now - gPicturesSwept > PictureSweepPeriod) {
-        gPicturesSwept = now;
+    if (now - window.state.picturesSwept > PictureSweepPeriod) {
+        window.state.picturesSwept = now;
         ForgetPictures([](const std::string&) { return true; });
     }
     CaptureShortcutKey(app, app.launcher.window);
-    const float scale = UiWindowOf(app.launcher).contentScale;
-    RunInterfaceFrame(app, false, [&](Model& model, Host& host) { DrawLauncherViews(model, host, scale, 0); });
+    RunInterfaceFrame(app, false,
+                      [&](Model& model, Host& host) { DrawLauncherViews(model, host, window.contentScale, window.state); });
     app.launcherRedrawNow = ui::IsAnimating();
 }
 
@@ -138,8 +139,8 @@ void DrawOverlayUi(App& app)
         if (app.menuClosing) ResetOverlayMenu(app);
         return;
     }
+    const ui::ScaleScope overlayScale(scale);
     if (app.menuOpen || app.menuClosing) DrawMenu(app, scale);
-    ui::Scale = scale;
     ui::BaseStyle(ImGui::GetStyle());
     ui::PushFont(14.5f, false);
     DrawMaskPicture(app);

@@ -13,6 +13,20 @@ namespace ui {
 // Design sizes are multiplied by it when drawn.
 extern float Scale;
 
+// Sets ui::Scale for a scope and puts the previous scale back when it ends, the way
+// ui::PushFont and ui::PopFont bracket a font: a part drawn at its own scale cannot leave it
+// behind for whatever its caller draws next.
+class ScaleScope {
+public:
+    explicit ScaleScope(float scale) : previous_(Scale) { Scale = scale; }
+    ~ScaleScope() { Scale = previous_; }
+    ScaleScope(const ScaleScope&) = delete;
+    ScaleScope& operator=(const ScaleScope&) = delete;
+
+private:
+    float previous_;
+};
+
 struct PaletteColors {
     ImU32 Panel;
     ImU32 Surface;

@@ -13,8 +13,7 @@ class GamePage : public ::testing::Test {
 protected:
     GamePage()
     {
-        launcher::UseViewState(0);
-        launcher::ResetViewState(0);
+        launcher::UseInterfaceState(window);
         model.games[0].running = false;  // the page then lists the presets
         ui.Frame(Page());
     }
@@ -39,6 +38,7 @@ protected:
 
     UiHarness ui;
     RecordingHost host;
+    launcher::InterfaceState window;  // the launcher window's
     launcher::Model model = SampleModel();
     // Three columns of tiles on 700 units: the first two tiles' middles.
     const float firstTile = 20 + 100;

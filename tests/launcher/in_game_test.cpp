@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         LauncherTest::SetUp();
-        launcher::ResetViewState(1);
+        launcher::ResetOverlayMenu(app);
     }
     // The toast's body: the foreground list's shapes without the shadow below it.
     ImRect ToastBounds()

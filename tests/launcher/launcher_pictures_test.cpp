@@ -22,9 +22,7 @@ protected:
     {
         GlfwWindowTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(kit_.Open(Width, Height, "Corvanta"));
-        launcher::ResetViewState(0);
-        launcher::ResetViewState(1);
-        launcher::UseViewState(0);
+        launcher::UseInterfaceState(window_);
         platform::TheLauncherFrame() = platform::LauncherFrame();
     }
     void TearDown() override
@@ -72,6 +70,7 @@ protected:
     }
 
     KitWindow kit_;
+    launcher::InterfaceState window_;  // the launcher window's
     RecordingHost host_;
     launcher::Model model_ = SampleModel();
 };
@@ -108,7 +107,7 @@ TEST_F(LauncherPicturesTest, ARefusedShortcutsReasonShowsUnderItsRowInView)
     model_.shortcut_error = "Turn effects on or off and previous preset cannot share Ctrl+F8.";
     model_.shortcut_error_row = 6;
     const std::vector<uint32_t> pixels =
-        Picture([&] { launcher::DrawLauncherViews(model_, host_, 1, 0); }, "launcher-shortcut-refused.png");
+        Picture([&] { launcher::DrawLauncherViews(model_, host_, 1, window_); }, "launcher-shortcut-refused.png");
     EXPECT_GT(CountNear(pixels, ui::Palette.Danger, 0, 0, Width, Height), 30)
         << "see launcher-shortcut-refused.png";
 }

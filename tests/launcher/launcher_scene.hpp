@@ -4,6 +4,7 @@
 // window of mode 0 with its sheets, frame after frame, and helpers to find an item by its id
 // path and click it.
 
+#include "launcher/interface_state.hpp"
 #include "launcher/launcher_views.hpp"
 #include "platform/key_codes.hpp"
 #include "platform/launcher_frame.hpp"
@@ -73,9 +74,7 @@ class LauncherScene {
 public:
     explicit LauncherScene(ImVec2 display = ImVec2(1120, 740)) : ui_(Options(display))
     {
-        launcher::ResetViewState(0);
-        launcher::ResetViewState(1);
-        launcher::UseViewState(0);
+        launcher::UseInterfaceState(window_);
         platform::TheLauncherFrame() = platform::LauncherFrame();
     }
 
@@ -85,7 +84,7 @@ public:
     UiHarness& Ui() { return ui_; }
     std::function<void()> Window()
     {
-        return [this] { launcher::DrawLauncherViews(model, host, 1, 0); };
+        return [this] { launcher::DrawLauncherViews(model, host, 1, window_); };
     }
     void Frames(int count) { ui_.Frames(count, Window()); }
     // Long enough for every sheet animation to settle.
@@ -94,7 +93,7 @@ public:
     void ClickAt(ImVec2 point) { ui_.Click(point, Window()); }
     launcher::ViewState& Views()
     {
-        launcher::UseViewState(0);
+        launcher::UseInterfaceState(window_);
         return launcher::Views();
     }
 
@@ -131,6 +130,8 @@ public:
     }
 
 private:
+    launcher::InterfaceState window_;  // the launcher window's
+
     static UiHarness::Options Options(ImVec2 display)
     {
         UiHarness::Options options;

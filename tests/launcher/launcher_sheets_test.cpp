@@ -128,8 +128,7 @@ class SettingsRows : public ::testing::Test {
 protected:
     SettingsRows()
     {
-        launcher::UseViewState(0);
-        launcher::ResetViewState(0);
+        launcher::UseInterfaceState(window);
     }
 
     std::function<void()> Rows()
@@ -149,6 +148,7 @@ protected:
     }
     const launcher::ViewState& Views() { return launcher::Views(); }
 
+    launcher::InterfaceState window;  // the launcher window's
     UiHarness ui;
     RecordingHost host;
     launcher::GameSettings settings{90, 100, false};
@@ -202,8 +202,7 @@ class ShortcutRows : public ::testing::Test {
 protected:
     ShortcutRows()
     {
-        launcher::UseViewState(0);
-        launcher::ResetViewState(0);
+        launcher::UseInterfaceState(window);
         launcher::Views().settingsTab = 2;
         launcher::Views().pageRequest = 2;
     }
@@ -219,6 +218,7 @@ protected:
         return options;
     }()};
     RecordingHost host;
+    launcher::InterfaceState window;  // the launcher window's
     launcher::Model model = SampleModel();
 };
 
