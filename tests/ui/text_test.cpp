@@ -80,7 +80,7 @@ TEST(Text, WrappedTextNeverCutsAWordAndBreaksALongAddressOnlyAfterASlash)
         const Case cases[] = {
             {"raw.example-host.com", width("raw"), {"raw.example-host.com"}},
             {"https://raw.example.com/a/b", width("https://raw.example.com/a"), {"https://raw.example.com/", "a/b"}},
-            {"https://raw.example.com/a/b", width("https"), {"https://raw.example.com/", "a/", "b"}},
+            {"https://raw.example.com/a/b", 1, {"https://raw.example.com/", "a/", "b"}},
             {"one two\n\nthree", 1000, {"one two", "", "three"}},
             {"  spaced   words  ", 1000, {"spaced   words"}},
             {"", 1000, {""}},
