@@ -75,6 +75,15 @@ void OnBody(Attempt& attempt, const char* data, size_t size)
         throw Cancelled{};
 }
 
+// The transport's own text names the address actually asked, which the test server may have
+// replaced.
+[[noreturn]] void ThrowTransferError(const std::string& address, const std::string& url,
+                                     const platform::HttpTransferResult& result)
+{
+    const std::string& why = result.detail.empty() ? result.error : result.detail;
+    ThrowDownloadError(address, result.error, "GET " + url + ": " + why);
+}
+
 template <typename Step>
 bool Guarded(Attempt& attempt, Step&& step)
 {
@@ -106,7 +115,7 @@ std::string GetOnce(const std::string& url, Attempt& attempt, bool decompress)
     if (result.outcome == platform::HttpOutcome::Cancelled || attempt.cancel)
         throw Cancelled{};
     if (result.outcome == platform::HttpOutcome::Failed)
-        ThrowDownloadError(attempt.address, result.error);
+        ThrowTransferError(attempt.address, url, result);
     if (result.outcome == platform::HttpOutcome::Truncated)
         ThrowDownloadError(attempt.address, "the connection closed early");
     if (result.outcome == platform::HttpOutcome::Stopped)
@@ -162,9 +171,22 @@ std::string RedirectRefusal(const std::string& from, const std::string& to)
     return {};
 }
 
-void ThrowDownloadError(const std::string& address, const std::string& reason)
+DownloadError::DownloadError(const std::string& sentence, std::string detail)
+    : std::runtime_error(sentence), detail_(std::move(detail))
 {
-    throw std::runtime_error("Could not download " + address + ": " + reason + ".");
+}
+
+std::string LoggedErrorText(const std::exception& error)
+{
+    const auto* download = dynamic_cast<const DownloadError*>(&error);
+    if (download == nullptr || download->Detail().empty())
+        return error.what();
+    return std::string(error.what()) + " (" + download->Detail() + ")";
+}
+
+void ThrowDownloadError(const std::string& address, const std::string& reason, const std::string& detail)
+{
+    throw DownloadError("Could not download " + address + ": " + reason + ".", detail);
 }
 
 std::string Fetch(const std::string& address, const std::atomic<bool>& cancel, uint64_t limit,
@@ -193,7 +215,7 @@ long FetchStatus(const std::string& requested, const std::string& userAgent, lon
         };
         platform::HttpTransferResult result = platform::HttpTransfer(request);
         if (result.outcome == platform::HttpOutcome::Failed)
-            ThrowDownloadError(address, result.error);
+            ThrowTransferError(address, url, result);
         if (!IsRedirect(head.status) || head.redirectUrl.empty())
             return head.status;
         if (redirects == kMaxRedirects)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/new_files.hpp"
@@ -48,4 +49,20 @@ std::string DownloadInto(const std::string& address, platform::NewFile& file, co
 // may. At most 10 redirects are followed per request.
 std::string RedirectRefusal(const std::string& from, const std::string& to);
 
-[[noreturn]] void ThrowDownloadError(const std::string& address, const std::string& reason);
+// What a failed transfer throws: the sentence for the user, and beside it the transport's own
+// text (the address asked, hosts, ports) for the log line.
+class DownloadError : public std::runtime_error {
+public:
+    DownloadError(const std::string& sentence, std::string detail);
+    const std::string& Detail() const { return detail_; }
+
+private:
+    std::string detail_;
+};
+
+// The error's text for a log line: a DownloadError's sentence is followed by its detail in
+// parentheses.
+std::string LoggedErrorText(const std::exception& error);
+
+[[noreturn]] void ThrowDownloadError(const std::string& address, const std::string& reason,
+                                     const std::string& detail = {});

@@ -167,6 +167,39 @@ std::string TrimErrorText(std::string text)
     return text;
 }
 
+// What the user reads for the failures that plain words can name; libcurl's own text, which
+// names hosts, ports and timings, goes to the log as the detail.
+struct PlainFailure {
+    CURLcode code;
+    const char* reason;
+};
+
+constexpr const char* Unreachable = "the server could not be reached. Check your connection";
+constexpr const char* Interrupted = "the connection to the server was interrupted. Check your connection";
+constexpr const char* Untrusted = "the server's certificate could not be verified";
+
+constexpr PlainFailure PlainFailures[] = {
+    {CURLE_COULDNT_RESOLVE_HOST, Unreachable},
+    {CURLE_COULDNT_RESOLVE_PROXY, Unreachable},
+    {CURLE_COULDNT_CONNECT, Unreachable},
+    {CURLE_OPERATION_TIMEDOUT, "the server did not answer in time. Check your connection"},
+    {CURLE_SEND_ERROR, Interrupted},
+    {CURLE_RECV_ERROR, Interrupted},
+    {CURLE_GOT_NOTHING, Interrupted},
+    {CURLE_SSL_CONNECT_ERROR, "a secure connection to the server could not be made"},
+    {CURLE_PEER_FAILED_VERIFICATION, Untrusted},
+    {CURLE_SSL_CACERT_BADFILE, Untrusted},
+};
+
+std::string PlainReason(CURLcode code, const std::string& detail)
+{
+    for (const PlainFailure& failure : PlainFailures) {
+        if (failure.code == code)
+            return failure.reason;
+    }
+    return detail;
+}
+
 struct CertificateAuthorities {
     std::mutex lock;
     std::string pemFile;
@@ -315,7 +348,8 @@ HttpTransferResult HttpTransfer(const HttpTransferRequest& request)
     } else if (code == CURLE_PARTIAL_FILE) {
         result.outcome = HttpOutcome::Truncated;
     } else if (code != CURLE_OK) {
-        result.error = TrimErrorText(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+        result.detail = TrimErrorText(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+        result.error = PlainReason(code, result.detail);
     } else if (!transfer.headDelivered && !DeliverHead(transfer)) {
         // A body-less answer reaches the caller here.
         result.outcome = transfer.stopped ? HttpOutcome::Stopped : HttpOutcome::Failed;

@@ -41,7 +41,10 @@ enum class HttpOutcome {
 
 struct HttpTransferResult {
     HttpOutcome outcome = HttpOutcome::Failed;
-    std::string error;     // the transport's text for Failed, without a final full stop
+    // Why a Failed transfer failed, in words for the user, without a final full stop.
+    std::string error;
+    // The transport's own text (hosts, ports, timings) for the log; empty when error says all.
+    std::string detail;
     uint64_t rawBytes = 0; // body bytes as they came over the wire, before decoding
 };
 

@@ -23,15 +23,63 @@ bool IsAsciiLetterOrDigit(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-ImVec2 CurrentTextSize(std::string_view text, float wrapWidth = -1)
+ImVec2 CurrentTextSize(std::string_view text)
 {
-    return ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, wrapWidth);
+    return ImGui::CalcTextSize(text.data(), text.data() + text.size());
 }
 
-void AddText(ImDrawList* drawList, ImVec2 position, ImU32 colour, std::string_view text, float wrapWidth = 0)
+void AddText(ImDrawList* drawList, ImVec2 position, ImU32 colour, std::string_view text)
 {
-    drawList->AddText(ImGui::GetFont(), ImGui::GetFontSize(), position, colour, text.data(), text.data() + text.size(),
-                      wrapWidth);
+    drawList->AddText(ImGui::GetFont(), ImGui::GetFontSize(), position, colour, text.data(), text.data() + text.size());
+}
+
+float LineWidth(std::string_view text, size_t begin, size_t end)
+{
+    return CurrentTextSize(text.substr(begin, end - begin)).x;
+}
+
+// ImGui's own wrapping cuts a word that does not fit, and breaks after dots and commas inside
+// one, which splits addresses and host names. Here lines break only at spaces; a word wider
+// than a whole line breaks after one of its slashes, so an address keeps its names whole.
+std::vector<std::string_view> BreakLines(std::string_view text, float maxWidth)
+{
+    std::vector<std::string_view> lines;
+    size_t paragraph = 0;
+    while (paragraph <= text.size()) {
+        size_t paragraphEnd = text.find('\n', paragraph);
+        if (paragraphEnd == std::string_view::npos) paragraphEnd = text.size();
+        size_t lineStart = std::string_view::npos;
+        size_t lineEnd = paragraph;
+        size_t at = paragraph;
+        while (at < paragraphEnd) {
+            const size_t wordStart = text.find_first_not_of(' ', at);
+            if (wordStart == std::string_view::npos || wordStart >= paragraphEnd) break;
+            size_t wordEnd = std::min(text.find(' ', wordStart), paragraphEnd);
+            if (lineStart != std::string_view::npos && LineWidth(text, lineStart, wordEnd) > maxWidth) {
+                lines.push_back(text.substr(lineStart, lineEnd - lineStart));
+                lineStart = std::string_view::npos;
+            }
+            if (lineStart == std::string_view::npos) lineStart = wordStart;
+            lineEnd = wordEnd;
+            while (lineStart >= wordStart && LineWidth(text, lineStart, lineEnd) > maxWidth) {
+                // The last slash that fits, else the first one, so what overflows is short.
+                size_t cut = lineStart;
+                for (size_t slash = lineStart + 1; slash + 1 < lineEnd; ++slash) {
+                    const bool pathSlash = text[slash] == '/' && text[slash + 1] != '/' && text[slash - 1] != '/';
+                    if (pathSlash && (cut == lineStart || LineWidth(text, lineStart, slash + 1) <= maxWidth))
+                        cut = slash + 1;
+                }
+                if (cut == lineStart) break;
+                lines.push_back(text.substr(lineStart, cut - lineStart));
+                lineStart = cut;
+            }
+            at = wordEnd;
+        }
+        lines.push_back(lineStart == std::string_view::npos ? std::string_view()
+                                                            : text.substr(lineStart, lineEnd - lineStart));
+        paragraph = paragraphEnd + 1;
+    }
+    return lines;
 }
 
 }  // namespace
@@ -39,9 +87,22 @@ void AddText(ImDrawList* drawList, ImVec2 position, ImU32 colour, std::string_vi
 ImVec2 MeasureText(std::string_view text, float size, bool bold, float wrapWidth)
 {
     PushFont(size, bold);
-    const ImVec2 measured = CurrentTextSize(text, wrapWidth);
+    ImVec2 measured = CurrentTextSize(text);
+    if (wrapWidth >= 0) {
+        const std::vector<std::string_view> lines = BreakLines(text, wrapWidth);
+        measured = ImVec2(0, ImGui::GetFontSize() * static_cast<float>(lines.size()));
+        for (std::string_view line : lines) measured.x = std::max(measured.x, CurrentTextSize(line).x);
+    }
     PopFont();
     return measured;
+}
+
+std::vector<std::string> WrappedLines(std::string_view text, float size, bool bold, float maxWidth)
+{
+    PushFont(size, bold);
+    const std::vector<std::string_view> pieces = BreakLines(text, maxWidth);
+    PopFont();
+    return std::vector<std::string>(pieces.begin(), pieces.end());
 }
 
 std::string VisibleLabel(std::string_view label)
@@ -77,11 +138,14 @@ float DrawWrappedText(ImDrawList* drawList, ImVec2 position, float rightEdge, st
                       float size, bool bold)
 {
     PushFont(size, bold);
-    const float wrap = rightEdge - position.x;
-    const float height = CurrentTextSize(text, wrap).y;
-    AddText(drawList, position, colour, text, wrap);
+    const float line = ImGui::GetFontSize();
+    float y = position.y;
+    for (std::string_view piece : BreakLines(text, rightEdge - position.x)) {
+        AddText(drawList, ImVec2(position.x, y), colour, piece);
+        y += line;
+    }
     PopFont();
-    return height;
+    return y - position.y;
 }
 
 std::vector<std::string> WrapWords(std::string_view text, float size, bool bold, float maxWidth)

@@ -12,7 +12,8 @@
 
 namespace ui {
 
-// The size of the whole text ("##" not hidden); a negative wrap width wraps nowhere.
+// The size of the whole text ("##" not hidden), wrapped as WrappedLines; a negative wrap width
+// wraps nowhere.
 ImVec2 MeasureText(std::string_view text, float size, bool bold, float wrapWidth = -1);
 // The text before the first "##"; the whole label when it has none or is shorter than two.
 std::string VisibleLabel(std::string_view label);
@@ -20,7 +21,11 @@ std::string VisibleLabel(std::string_view label);
 // does not fit (then left-aligned even when centred was asked).
 void DrawTextFit(ImDrawList* drawList, float x0, float x1, float y, std::string_view text, ImU32 colour, float size,
                  bool bold, bool centred);
-// Wrapped at the right edge; returns the height drawn.
+// The lines that wrapped text is drawn in: broken at spaces and line breaks, never inside a
+// word; a word wider than maxWidth breaks only after a slash of its path (so an address keeps
+// its host and file names whole), or stays whole.
+std::vector<std::string> WrappedLines(std::string_view text, float size, bool bold, float maxWidth);
+// Wrapped at the right edge as WrappedLines; returns the height drawn.
 float DrawWrappedText(ImDrawList* drawList, ImVec2 position, float rightEdge, std::string_view text, ImU32 colour,
                       float size, bool bold);
 // Lines of at most maxWidth, broken after spaces, '-' and '_' and before an upper-case letter

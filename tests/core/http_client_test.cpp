@@ -217,10 +217,25 @@ TEST_F(HttpClientTest, FailuresGiveTheirSentences)
                   "Could not download " + c.address + ": " + c.reason + ".")
             << c.address;
     }
-    std::string unreachable = "http://127.0.0.1:1/";
-    std::string error = ErrorOf([&] { Fetch(unreachable, kNoCancel, 100, {}); });
-    EXPECT_EQ(error.rfind("Could not download " + unreachable + ": ", 0), 0u) << error;
-    EXPECT_NE(error.substr(error.size() - 2), "..");
+}
+
+// An offline failure reads as plain words; the transport's own text, with the address it asked
+// for, is kept beside the sentence for the log.
+TEST_F(HttpClientTest, AnUnreachableServerGivesAPlainSentenceAndKeepsTheTransportsTextForTheLog)
+{
+    const std::string unreachable = "http://127.0.0.1:1/list.ini";
+    try {
+        Fetch(unreachable, kNoCancel, 100, {});
+        FAIL() << "no error";
+    } catch (const DownloadError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Could not download " + unreachable + ": the server could not be reached. Check your connection.");
+        EXPECT_EQ(error.Detail().rfind("GET " + unreachable + ": ", 0), 0u) << error.Detail();
+        EXPECT_GT(error.Detail().size(), ("GET " + unreachable + ": ").size());
+        EXPECT_EQ(LoggedErrorText(error), std::string(error.what()) + " (" + error.Detail() + ")");
+    }
+    const std::runtime_error other("The list of effects is empty.");
+    EXPECT_EQ(LoggedErrorText(other), "The list of effects is empty.");
 }
 
 // The test server takes the place of every other machine: requests keep their paths and

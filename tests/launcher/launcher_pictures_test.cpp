@@ -2,6 +2,7 @@
 // renderer on lavapipe: the running game's page right after a start, before its preset's
 // effects have loaded, and a refused shortcut with its reason. Saved in the build folder.
 
+#include "effects/effect_installer.hpp"
 #include "launcher/launcher_views.hpp"
 #include "launcher_scene.hpp"
 #include "support/kit_window.hpp"
@@ -110,6 +111,28 @@ TEST_F(LauncherPicturesTest, ARefusedShortcutsReasonShowsUnderItsRowInView)
         Picture([&] { launcher::DrawLauncherViews(model_, host_, 1, window_); }, "launcher-shortcut-refused.png");
     EXPECT_GT(CountNear(pixels, ui::Palette.Danger, 0, 0, Width, Height), 30)
         << "see launcher-shortcut-refused.png";
+}
+
+// The effects download that failed offline, as its card says it on the Messages sheet: one
+// plain sentence, the address whole and inside the card.
+TEST_F(LauncherPicturesTest, AnOfflineDownloadsCardKeepsItsAddressWholeInsideTheSheet)
+{
+    const std::string address = DefaultInstallSources().effectListUrl;
+    launcher::Card card;
+    card.title = "Installing effects failed";
+    card.text = "Could not download " + address + ": the server could not be reached. Check your connection.";
+    card.progress = -1;
+    card.buttons = {"Try again"};
+    model_.cards = {card};
+    launcher::Views().pageRequest = 4;
+    const std::vector<uint32_t> pixels =
+        Picture([&] { launcher::DrawLauncherViews(model_, host_, 1, 0); }, "launcher-messages-offline.png");
+    // The sheet is 736 wide and centred: nothing of the card's text lies right of it.
+    const int sheetRight = (Width + 736) / 2;
+    EXPECT_GT(CountNear(pixels, ui::Palette.MutedText, 0, 0, sheetRight, Height), 100)
+        << "see launcher-messages-offline.png";
+    EXPECT_EQ(CountNear(pixels, ui::Palette.MutedText, sheetRight, 0, Width, Height), 0)
+        << "see launcher-messages-offline.png";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The Model built from App states: status block, cards, games and presets, settings values and
 // the caches that rows are borrowed from.
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include <imgui_internal.h>
 
@@ -177,6 +179,29 @@ TEST_F(LauncherTest, DownloadWaitsForUnsavedPresetChanges)
     EXPECT_FALSE(app.installer.Status().running);
     EXPECT_EQ(MessageTexts(),
               std::vector<std::string>{"Save or discard the changes to Mine in the menu before downloading effects."});
+}
+
+// Offline, the failed download is one card with one plain sentence; the Messages list does not
+// repeat it.
+TEST_F(LauncherTest, AnOfflineDownloadFailsWithOneCardAndNoRepeatedMessage)
+{
+    const InstallSources before = CurrentInstallSources();
+    const std::string list = "http://127.0.0.1:1/EffectPackages.ini";
+    SetInstallSources({list, "http://127.0.0.1:1/presets", false});
+    host.DownloadEffects();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!app.installer.Status().finished && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    SetInstallSources(before);
+    ASSERT_TRUE(app.installer.Status().finished);
+
+    const Model model = Frame();
+    ASSERT_EQ(model.cards.size(), 1u);
+    EXPECT_EQ(model.cards[0].title, "Installing effects failed");
+    EXPECT_EQ(model.cards[0].text,
+              "Could not download " + list + ": the server could not be reached. Check your connection.");
+    EXPECT_EQ(model.cards[0].buttons, std::vector<std::string>{"Try again"});
+    EXPECT_TRUE(model.messages.empty()) << model.messages.front().text;
 }
 
 TEST_F(LauncherTest, MenuScaleGivesPercentAndFlags)

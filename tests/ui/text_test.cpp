@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 namespace {
 
 TEST(Text, VisibleLabelAndTrimSpaces)
@@ -43,6 +46,49 @@ TEST(Text, WrapWordsBreaksAtSpacesDashesUnderscoresAndCaseChanges)
         EXPECT_EQ(ui::WrapWords("film-grain_v2", 19.2f, true, 1), (Lines{"film-", "grain_", "v2"}));
         EXPECT_EQ(ui::WrapWords("Ambient Occlusion", 19.2f, true, 1000), (Lines{"Ambient Occlusion"}));
         EXPECT_EQ(ui::WrapWords("   ", 19.2f, true, 1000), (Lines{}));
+    });
+}
+
+TEST(Text, WrappedTextNeverCutsAWordAndBreaksALongAddressOnlyAfterASlash)
+{
+    UiHarness ui;
+    ui.Frame([&] {
+        using Lines = std::vector<std::string>;
+        const auto width = [](const char* text) { return ui::MeasureText(text, 17.28f, false).x + 1; };
+        const std::string sentence = "Could not download http://127.0.0.1:1/EffectPackages.ini: the server could not be "
+                                     "reached.";
+        // Narrower than the address: ImGui's wrapping would cut it, and break after the host's dots.
+        const float narrow = width("Could not download http://127.0.0.1");
+        const Lines lines = ui::WrappedLines(sentence, 17.28f, false, narrow);
+        std::set<std::string> pieces = {"http://127.0.0.1:1/", "EffectPackages.ini:"};
+        for (const char* word : {"Could", "not", "download", "the", "server", "could", "not", "be", "reached."})
+            pieces.insert(word);
+        ASSERT_GT(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "Could not download");
+        EXPECT_EQ(lines[1], "http://127.0.0.1:1/");
+        for (const std::string& line : lines) {
+            EXPECT_LE(ui::MeasureText(line, 17.28f, false).x, narrow) << line;
+            std::istringstream words(line);
+            for (std::string word; words >> word;) EXPECT_TRUE(pieces.count(word)) << word;
+        }
+
+        struct Case {
+            const char* text;
+            float maxWidth;
+            Lines lines;
+        };
+        const Case cases[] = {
+            {"raw.example-host.com", width("raw"), {"raw.example-host.com"}},
+            {"https://raw.example.com/a/b", width("https://raw.example.com/a"), {"https://raw.example.com/", "a/b"}},
+            {"https://raw.example.com/a/b", 1, {"https://raw.example.com/", "a/", "b"}},
+            {"one two\n\nthree", 1000, {"one two", "", "three"}},
+            {"  spaced   words  ", 1000, {"spaced   words"}},
+            {"", 1000, {""}},
+        };
+        for (const Case& c : cases) EXPECT_EQ(ui::WrappedLines(c.text, 17.28f, false, c.maxWidth), c.lines) << c.text;
+
+        const float line = ui::MeasureText("A", 17.28f, false).y;
+        EXPECT_FLOAT_EQ(ui::MeasureText(sentence, 17.28f, false, narrow).y, line * static_cast<float>(lines.size()));
     });
 }
 
