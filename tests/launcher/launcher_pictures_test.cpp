@@ -126,7 +126,7 @@ TEST_F(LauncherPicturesTest, AnOfflineDownloadsCardKeepsItsAddressWholeInsideThe
     model_.cards = {card};
     launcher::Views().pageRequest = 4;
     const std::vector<uint32_t> pixels =
-        Picture([&] { launcher::DrawLauncherViews(model_, host_, 1, 0); }, "launcher-messages-offline.png");
+        Picture([&] { launcher::DrawLauncherViews(model_, host_, 1, window_); }, "launcher-messages-offline.png");
     // The sheet is 736 wide and centred: nothing of the card's text lies right of it.
     const int sheetRight = (Width + 736) / 2;
     EXPECT_GT(CountNear(pixels, ui::Palette.MutedText, 0, 0, sheetRight, Height), 100)
