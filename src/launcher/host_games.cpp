@@ -178,7 +178,9 @@ void AppHost::BrowseForGame()
 {
     BrowseSlot& slot = Browse();
     if (slot.busy.exchange(true)) return;
-    TheLauncherState().browse([&slot](const platform::DialogAnswer& answer) {
+    LauncherState& state = TheLauncherState();
+    state.browse_error.clear();
+    state.browse([&slot](const platform::DialogAnswer& answer) {
         {
             std::lock_guard<std::mutex> hold(slot.lock);
             slot.answer = answer;

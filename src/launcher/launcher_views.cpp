@@ -123,7 +123,11 @@ bool DrawLauncherViews(const Model& model, Host& host, float scale, InterfaceSta
     }
     ViewState& views = Views();
     const bool modalOpen = views.sheetOpen || views.pageRequest != NoPage || model.picker.has_value();
-    const int request = tray::DrawOverlay(model, host, scale, modalOpen);
+    int request = 0;
+    {
+        const ui::ScaleScope viewsScale(ui::Scale);  // the tray sets its own
+        request = tray::DrawOverlay(model, host, scale, modalOpen);
+    }
     SyncSelectedGame(model);
     if (request >= GamesPage && request <= MessagesPage) views.pageRequest = request;
     const ImGuiStyle saved = ImGui::GetStyle();

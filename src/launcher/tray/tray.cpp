@@ -200,7 +200,8 @@ int DrawOverlay(const Model& model, Host& host, float scale, bool modalOpen)
     const float ratio = model.menu_size_percent && *model.menu_size_percent > 0
                             ? static_cast<float>(state.sizePercent) / static_cast<float>(*model.menu_size_percent)
                             : 1.0f;
-    const ui::ScaleScope trayScale(scale * ratio);
+    // Set for the tray's whole frame: its callers read the size it drew at.
+    ui::Scale = scale * ratio;
     const FrameGuard guard;
     ui::ApplyTheme(ImGui::GetStyle());
     const bool escape = EscapeActs(model, modalOpen);
