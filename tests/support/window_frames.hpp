@@ -78,6 +78,18 @@ inline bool MoveFrame(Display* display, Window window, int x, int y)
     });
 }
 
+// Waits until no client holds the pointer: the window manager grabs it while it handles a click
+// on a title bar, and a click that arrives before it lets go is taken as part of the last one.
+inline bool WaitForPointerFree(Display* display)
+{
+    return WaitForScreen(display, [&] {
+        const int grabbed = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync, GrabModeAsync,
+                                         None, None, CurrentTime);
+        if (grabbed == GrabSuccess) XUngrabPointer(display, CurrentTime);
+        return grabbed == GrabSuccess;
+    });
+}
+
 // A click on the title bar drawn above the window, the given fraction of the way along it;
 // false when the window has no title bar.
 inline bool ClickTitleBar(Display* display, Window window, double along)
@@ -88,6 +100,7 @@ inline bool ClickTitleBar(Display* display, Window window, double along)
     Window child = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
     if (y <= frame.y) return false;
+    if (!WaitForPointerFree(display)) return false;
     XTestFakeMotionEvent(display, -1, frame.x + static_cast<int>(frame.width * along), (frame.y + y) / 2, CurrentTime);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
