@@ -194,6 +194,9 @@ void ShareFallbackGlyphs(KitState& kit)
         for (ImFont* font : bakes.Fonts) {
             const float k = font->FontSize / shared->FontSize;
             const float baseline = std::round(font->Ascent);
+            // Exactly the room needed, with the tab glyph the lookup table adds: ImGui grows the
+            // vector by half, a spare megabyte over the bakes of a window.
+            font->Glyphs.reserve(font->Glyphs.Size + shared->Glyphs.Size + 1);
             for (const ImFontGlyph& glyph : shared->Glyphs) {
                 if (font->FindGlyphNoFallback(static_cast<ImWchar>(glyph.Codepoint))) continue;
                 font->AddGlyph(nullptr, static_cast<ImWchar>(glyph.Codepoint), glyph.X0 * k,
@@ -215,12 +218,17 @@ ImFont* FontFace::Add(bool merge, float pixels, const ImWchar* ranges) const
     if (!IsReadableFont(bytes)) return nullptr;
     ImFontConfig config;
     config.FontNo = Index;
-    config.FontDataOwnedByAtlas = false;
     config.MergeMode = merge;
     config.OversampleH = merge || pixels >= LargeTextPixels ? 1 : SmallTextOversample;
     config.GlyphRanges = ranges ? ranges : MainGlyphRanges;
-    return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(bytes.Data),
-                                                       static_cast<int>(bytes.Size), pixels, &config);
+    // ImGui 1.86 copies bytes it does not own: a copy of each face for every bake of every
+    // window, megabytes for a CJK fallback. Added as owned, nothing is copied; taking the
+    // ownership back at once keeps the atlas from freeing the mapped or embedded bytes.
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    ImFont* font = atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(bytes.Data), static_cast<int>(bytes.Size),
+                                               pixels, &config);
+    atlas->ConfigData.back().FontDataOwnedByAtlas = false;
+    return font;
 }
 
 std::pair<const unsigned char*, uint64_t> MapFontFile(const FontFace& face)

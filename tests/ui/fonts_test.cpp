@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -210,6 +211,33 @@ TEST(Fonts, FallbackGlyphsAreBakedOnceAndDrawnInEveryBakeOnItsBaseline)
     }
 }
 
+// Each bake of each window reads the faces' own bytes: a copy per bake would hold megabytes
+// of a CJK fallback face. The atlas must never free them: they are mapped or built in.
+TEST(Fonts, TheAtlasReadsTheFacesOwnBytesThroughRebakesWithoutFreeingThem)
+{
+    ui::FontFace dejavu;
+    dejavu.Path = DejaVuSans;
+    const unsigned char* mapped = ui::MapFontFile(dejavu).first;
+    ASSERT_NE(mapped, nullptr) << "fonts-dejavu-core is not installed";
+    const unsigned char* builtIn[] = {ui::InterRegularFace().Data, ui::InterSemiBoldFace().Data,
+                                      ui::InterBoldFace().Data, mapped};
+    for (float scale : {1.0f, 2.0f}) {
+        UiHarness::Options options;
+        options.Fallbacks = {dejavu};
+        UiHarness ui(options);
+        ui.SetScale(scale);
+        const ImVector<ImFontConfig>& configs = ImGui::GetIO().Fonts->ConfigData;
+        ASSERT_EQ(configs.Size, 10) << "three bakes of three faces and the fallback";
+        for (const ImFontConfig& config : configs) {
+            SCOPED_TRACE(testing::Message() << config.SizePixels << " px at scale " << scale);
+            EXPECT_TRUE(std::find(std::begin(builtIn), std::end(builtIn), config.FontData) != std::end(builtIn));
+            EXPECT_FALSE(config.FontDataOwnedByAtlas);
+        }
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped), 4), std::string("\0\1\0\0", 4))
+        << "the mapped face outlives the atlases";
+}
+
 TEST(Fonts, CharactersBeyond16BitsDrawTheReplacementCharacter)
 {
     UiHarness::Options options;
@@ -247,7 +275,9 @@ TEST(Fonts, TheSystemsFallbackFacesKeepTheAtlasWithinBounds)
         const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
         EXPECT_LE(atlas->TexWidth, 4096);
         EXPECT_LE(atlas->TexHeight, 4096);
-        if (ui.Kit().FallbackFont) EXPECT_LE(ui.Kit().FallbackFont->Glyphs.Size, ui::FallbackGlyphBudget);
+        if (ui.Kit().FallbackFont) {
+            EXPECT_LE(ui.Kit().FallbackFont->Glyphs.Size, ui::FallbackGlyphBudget);
+        }
     }
 }
 
