@@ -30,8 +30,9 @@ public:
                const std::string& program = CORVANTA_BINARY_DIR "/corvanta_test_window",
                const std::vector<std::string>& through = {})
     {
+        // A copy runs under its own name, as a program started by its path does.
         std::vector<std::string> arguments = through;
-        arguments.push_back(through.empty() ? "corvanta_test_window" : program);
+        arguments.push_back(through.empty() ? program.substr(program.find_last_of('/') + 1) : program);
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         arguments.insert(arguments.end(), {"--title", title, "--size", size, "--class", className});
         std::vector<char*> argv;
