@@ -178,12 +178,15 @@ void App::RenderFrame()
     }
     if (probe) probe->Mark(target.commandBuffer, FrameProbe::EffectsDone);
 
-    FullBarrier(target.commandBuffer);
-    upscalerUsed = !drawnInPlace &&
-                   fsr::Apply(target.commandBuffer, static_cast<uint32_t>(effectResolution), runtime.back_buffer,
-                              target.currentImage, target.extent.width, target.extent.height);
-    if (!drawnInPlace && !upscalerUsed)
-        BlitWhole(target.commandBuffer, runtime.back_buffer, target.currentImage, target.extent, target.format);
+    // The runtime ends a pass drawn in place with a barrier of its own.
+    upscalerUsed = false;
+    if (!drawnInPlace) {
+        FullBarrier(target.commandBuffer);
+        upscalerUsed = fsr::Apply(target.commandBuffer, static_cast<uint32_t>(effectResolution), runtime.back_buffer,
+                                  target.currentImage, target.extent.width, target.extent.height);
+        if (!upscalerUsed)
+            BlitWhole(target.commandBuffer, runtime.back_buffer, target.currentImage, target.extent, target.format);
+    }
     if (probe) probe->Mark(target.commandBuffer, FrameProbe::Scaled);
     if (windowInterface != nullptr) {
         // A picture drawn in place was not read by the backdrops (WindowMayTakeLastPass).
