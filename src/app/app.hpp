@@ -276,6 +276,8 @@ private:
     fx::InputPicture FramePicture() const;
     // Lets the graphics card read the frame's slot in place from now on, when it can.
     void ImportFrameSlot();
+    // Whether the effects' last pass may draw straight into the overlay's image this frame.
+    bool WindowMayTakeLastPass(const WindowTarget& target, bool screenshot);
     void FinishWindowFrame(WindowTarget& target);
     void DestroyWindow(WindowRecord& record);
 };

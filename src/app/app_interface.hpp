@@ -23,6 +23,9 @@ public:
     // One frame of the launcher window's interface, presented; the target's frame has begun and
     // its image holds the background.
     virtual void DrawLauncherFrame(App& app) = 0;
+    // Whether this frame's backdrops read its processed picture; when not, the App may skip
+    // DrawMenuBackdrop and leave the picture's last step in the overlay's image alone.
+    virtual bool MenuBackdropReadsPicture(App& app, bool screenshotFrame) = 0;
     // Before the overlay's interface frame: the backdrops from the frame's processed picture.
     virtual void DrawMenuBackdrop(App& app, VkCommandBuffer commands, const GpuImage& picture,
                                   bool screenshotFrame) = 0;

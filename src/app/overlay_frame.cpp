@@ -54,7 +54,27 @@ VkBuffer BufferOf(const platform::CapturedFrame& frame)
     return view != nullptr ? view->buffer.buffer : VK_NULL_HANDLE;
 }
 
+// The overlay's current image as the target of the effects' last pass.
+fx::FinalTarget WindowImageTarget(const WindowTarget& target)
+{
+    fx::FinalTarget window;
+    if (target.imageIndex >= target.drawFramebuffers.size()) return window;
+    window.render_pass = target.drawRenderPass;
+    window.framebuffer = target.drawFramebuffers[target.imageIndex];
+    window.format = target.format;
+    window.width = target.extent.width;
+    window.height = target.extent.height;
+    return window;
+}
+
 }  // namespace
+
+bool App::WindowMayTakeLastPass(const WindowTarget& target, bool screenshot)
+{
+    // Screenshots and the backdrops read the finished picture from the runtime's back buffer.
+    if (screenshot || target.imageIndex >= target.drawFramebuffers.size()) return false;
+    return windowInterface == nullptr || !windowInterface->MenuBackdropReadsPicture(*this, screenshot);
+}
 
 void App::ImportFrameSlot()
 {
@@ -148,21 +168,30 @@ void App::RenderFrame()
     // The add-ons' path feeds the runtime and renders the effects itself when any add-on takes part.
     const bool addonsRan =
         effectsActive && addons.RunFrame(target, FramePicture(), static_cast<uint64_t>(latestFrame.serial));
+    bool drawnInPlace = false;
     if (!addonsRan) {
         runtime.SetInput(target.commandBuffer, FramePicture(), effectsActive);
         if (probe) probe->Mark(target.commandBuffer, FrameProbe::Uploaded);
-        runtime.Render(target.commandBuffer, effectsActive);
+        const fx::FinalTarget window = WindowImageTarget(target);
+        drawnInPlace = runtime.Render(target.commandBuffer, effectsActive,
+                                      WindowMayTakeLastPass(target, screenshot) ? &window : nullptr);
     }
     if (probe) probe->Mark(target.commandBuffer, FrameProbe::EffectsDone);
 
-    FullBarrier(target.commandBuffer);
-    upscalerUsed = fsr::Apply(target.commandBuffer, static_cast<uint32_t>(effectResolution), runtime.back_buffer,
-                              target.currentImage, target.extent.width, target.extent.height);
-    if (!upscalerUsed)
-        BlitWhole(target.commandBuffer, runtime.back_buffer, target.currentImage, target.extent, target.format);
+    // The runtime ends a pass drawn in place with a barrier of its own.
+    upscalerUsed = false;
+    if (!drawnInPlace) {
+        FullBarrier(target.commandBuffer);
+        upscalerUsed = fsr::Apply(target.commandBuffer, static_cast<uint32_t>(effectResolution), runtime.back_buffer,
+                                  target.currentImage, target.extent.width, target.extent.height);
+        if (!upscalerUsed)
+            BlitWhole(target.commandBuffer, runtime.back_buffer, target.currentImage, target.extent, target.format);
+    }
     if (probe) probe->Mark(target.commandBuffer, FrameProbe::Scaled);
     if (windowInterface != nullptr) {
-        windowInterface->DrawMenuBackdrop(*this, target.commandBuffer, runtime.back_buffer, screenshot);
+        // A picture drawn in place was not read by the backdrops (WindowMayTakeLastPass).
+        if (!drawnInPlace)
+            windowInterface->DrawMenuBackdrop(*this, target.commandBuffer, runtime.back_buffer, screenshot);
         windowInterface->DrawOverlayFrame(*this);
     } else {
         FinishWindowFrame(target);

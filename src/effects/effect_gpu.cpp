@@ -273,6 +273,19 @@ Outcome CreateComputePass(Runtime& runtime, const fxlang::fx_pass& pass, const s
     return std::nullopt;
 }
 
+bool Redirectable(const Runtime& runtime, const Effect& effect, const fxlang::fx_pass& pass,
+                  const PassTargets& targets, const VkViewport& viewport, const PassGpu& passGpu)
+{
+    const auto vertex = effect.spirv.find(pass.vertex_shader);
+    const auto pixel = effect.spirv.find(pass.pixel_shader);
+    return passGpu.writes_back_buffer && passGpu.target_count == 1 && !passGpu.uses_stencil && !pass.blend_on[0] &&
+           pass.color_mask[0] == 0xF && targets.formats[0] == runtime.back_buffer.format &&
+           TopologyOf(pass.topology) == VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST &&
+           viewport.width == static_cast<float>(targets.width) &&
+           viewport.height == static_cast<float>(targets.height) && vertex != effect.spirv.end() &&
+           pixel != effect.spirv.end() && ShaderReadsOnlyItsInputs(vertex->second) && !ShaderMayDiscard(pixel->second);
+}
+
 Outcome CreateGraphicsPass(Runtime& runtime, const Effect& effect, const fxlang::fx_pass& pass,
                            const std::string& label, const PassTargets& targets, bool& stencilUsed, EffectGpu& gpu,
                            PassGpu& passGpu)
@@ -344,6 +357,7 @@ Outcome CreateGraphicsPass(Runtime& runtime, const Effect& effect, const fxlang:
     request.independent_blend = gVulkan.independentBlend;
     passGpu.pipeline = CreatePassGraphicsPipeline(gVulkan.device, runtime.pipeline_cache, request);
     if (!passGpu.pipeline) return EffectProblem{"the graphics card rejected a shader", label};
+    passGpu.redirectable = Redirectable(runtime, effect, pass, targets, viewport, passGpu);
     return std::nullopt;
 }
 

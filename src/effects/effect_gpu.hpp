@@ -33,6 +33,11 @@ struct PassGpu {
     VkPipeline pipeline = VK_NULL_HANDLE;
     uint32_t vertex_count = 3;
     std::array<uint32_t, 3> dispatch{1, 1, 1};
+    // The pass draws the back buffer alone, whole, opaque, without discarding and with
+    // geometry that is the same every frame: where it covers every pixel (found out once on
+    // first need), it may draw into another picture of the same size and format instead.
+    bool redirectable = false;
+    enum class Coverage : uint8_t { Unknown, Whole, Partial } coverage = Coverage::Unknown;
 };
 
 // The Vulkan objects of one loaded effect, shared through a pointer.
@@ -72,5 +77,12 @@ void DemoteWorkgroupVariables(std::vector<uint32_t>& words);
 
 // False when the module is malformed or declares a capability whose device feature is off.
 bool ShaderFitsDevice(const std::vector<uint32_t>& words, const VkPhysicalDeviceFeatures& features);
+
+// True when the shader reads nothing but its stage inputs (no resources, push or
+// specialisation constants), so that it does the same every frame; false when malformed.
+bool ShaderReadsOnlyItsInputs(const std::vector<uint32_t>& words);
+
+// True when the shader can leave a pixel unwritten (discard), or is malformed.
+bool ShaderMayDiscard(const std::vector<uint32_t>& words);
 
 }  // namespace fx

@@ -38,6 +38,17 @@ struct TimingRecord {
     std::string name;
 };
 
+// A picture of the back buffer's size and format that the frame's last pass may draw into in
+// place of the back buffer, such as the window's image: a render pass with one such colour
+// attachment, in the transfer-destination layout before and after, and its framebuffer.
+struct FinalTarget {
+    VkRenderPass render_pass = VK_NULL_HANDLE;
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    VkFormat format = VK_FORMAT_UNDEFINED;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
 struct LoaderArguments;
 struct CompileBatch;
 
@@ -270,7 +281,9 @@ struct Runtime {
 
     // Frame input, rendering and read-back.
     void SetInput(VkCommandBuffer commandBuffer, const InputPicture& picture, bool effectsShown);
-    void Render(VkCommandBuffer commandBuffer, bool effectsShown);
+    // With a final target, the last pass draws there instead when it covers every pixel of
+    // the back buffer the same way: true then, and the back buffer lacks that pass's drawing.
+    bool Render(VkCommandBuffer commandBuffer, bool effectsShown, const FinalTarget* final = nullptr);
     std::vector<uint8_t> ReadOutput();
     std::vector<uint8_t> ReadInput(const InputPicture& picture);
     std::vector<uint8_t> ReadImage(VkImage image, uint32_t x, uint32_t y, bool external);
@@ -280,6 +293,11 @@ struct Runtime {
     bool CreateDepthImage();
     void GenerateMipmaps(VkCommandBuffer commandBuffer, const GpuImage& image);
     void ReadTimings(uint32_t slot);
+    EffectGpu* RunnableGpu(const Technique& technique);
+    // The position of the last technique that draws anything, or the run list's size.
+    size_t LastTechnique();
+    bool DrawsWhole(PassGpu& pass);
+    PassGpu::Coverage ProbeCoverage(const PassGpu& pass);
     void HandleToggleKeys();
     void ReleaseFinishedUploads(bool all);
 };

@@ -7,6 +7,7 @@
 #include "core/gpu/vulkan_result.hpp"
 #include "core/log.hpp"
 #include "effects/builtin/uimask_pass.hpp"
+#include "effects/pass_pipelines.hpp"
 #include "effects/runtime.hpp"
 
 namespace fx {
@@ -25,7 +26,9 @@ void CopyWhole(VkCommandBuffer commands, const GpuImage& from, const GpuImage& t
     vkCmdCopyImage(commands, from.image, VK_IMAGE_LAYOUT_GENERAL, to.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
 }
 
-void RecordPass(VkCommandBuffer commands, const PassGpu& pass)
+// A redirected pass draws into the final target's framebuffer, which its pipeline fits: one
+// colour attachment of the same format.
+void RecordPass(VkCommandBuffer commands, const PassGpu& pass, const FinalTarget* redirect = nullptr)
 {
     const VkPipelineBindPoint bindPoint =
         pass.compute ? VK_PIPELINE_BIND_POINT_COMPUTE : VK_PIPELINE_BIND_POINT_GRAPHICS;
@@ -39,8 +42,8 @@ void RecordPass(VkCommandBuffer commands, const PassGpu& pass)
     const std::array<VkClearValue, 9> clears{};
     VkRenderPassBeginInfo begin{};
     begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
-    begin.renderPass = pass.render_pass;
-    begin.framebuffer = pass.framebuffer;
+    begin.renderPass = redirect ? redirect->render_pass : pass.render_pass;
+    begin.framebuffer = redirect ? redirect->framebuffer : pass.framebuffer;
     begin.renderArea.extent = {pass.render_size[0], pass.render_size[1]};
     begin.clearValueCount = pass.clear_stencil ? pass.target_count + 1 : pass.clear_targets ? pass.target_count : 0;
     begin.pClearValues = clears.data();
@@ -51,9 +54,95 @@ void RecordPass(VkCommandBuffer commands, const PassGpu& pass)
 
 }  // namespace
 
-void Runtime::Render(VkCommandBuffer commandBuffer, bool effectsShown)
+EffectGpu* Runtime::RunnableGpu(const Technique& technique)
 {
-    if (image_width == 0 || image_height == 0) return;
+    if (!technique.enabled || (screenshot_frame && !technique.enabled_in_screenshot)) return nullptr;
+    if (technique.effect_index >= effects.size()) return nullptr;
+    Effect& effect = effects[technique.effect_index];
+    if (!effect.compiled || !effect.gpu || effect.gpu_failed) return nullptr;
+    if (technique.technique_index >= effect.gpu->passes.size()) return nullptr;
+    return effect.gpu.get();
+}
+
+size_t Runtime::LastTechnique()
+{
+    for (size_t position = techniques.size(); position-- > 0;) {
+        const EffectGpu* gpu = RunnableGpu(techniques[position]);
+        if (gpu && !gpu->passes[techniques[position].technique_index].empty()) return position;
+    }
+    return techniques.size();
+}
+
+bool Runtime::DrawsWhole(PassGpu& pass)
+{
+    if (!pass.redirectable) return false;
+    if (pass.coverage == PassGpu::Coverage::Unknown) pass.coverage = ProbeCoverage(pass);
+    return pass.coverage == PassGpu::Coverage::Whole;
+}
+
+// Draws the pass over a picture cleared to black and over one cleared to white: only where it
+// covers every pixel do the two agree. Its geometry reads nothing that changes, so once holds.
+PassGpu::Coverage Runtime::ProbeCoverage(const PassGpu& pass)
+{
+    RenderPassRequest request;
+    request.target_formats = {back_buffer.format};
+    request.clear_targets = true;
+    const VkRenderPass renderPass = CreatePassRenderPass(gVulkan.device, request);
+    std::array<GpuImage, 2> pictures;
+    std::array<VkFramebuffer, 2> framebuffers{};
+    bool drawn = renderPass != VK_NULL_HANDLE;
+    for (size_t i = 0; i < 2 && drawn; ++i) {
+        drawn = CreateImage(gVulkan, pictures[i], image_width, image_height, 1, back_buffer.format,
+                            VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT);
+        VkFramebufferCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
+        info.renderPass = renderPass;
+        info.attachmentCount = 1;
+        info.pAttachments = &pictures[i].attachmentView;
+        info.width = image_width;
+        info.height = image_height;
+        info.layers = 1;
+        drawn = drawn && VulkanSucceeded("vkCreateFramebuffer",
+                                         vkCreateFramebuffer(gVulkan.device, &info, nullptr, &framebuffers[i]));
+    }
+    const VkCommandBuffer commands = drawn ? gVulkan.BeginOneShot() : VK_NULL_HANDLE;
+    if (commands) {
+        for (size_t i = 0; i < 2; ++i) {
+            InitImageLayout(commands, pictures[i]);
+            VkClearValue clear{};
+            clear.color.float32[0] = clear.color.float32[1] = clear.color.float32[2] = clear.color.float32[3] =
+                static_cast<float>(i);
+            VkRenderPassBeginInfo begin{};
+            begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+            begin.renderPass = renderPass;
+            begin.framebuffer = framebuffers[i];
+            begin.renderArea.extent = {image_width, image_height};
+            begin.clearValueCount = 1;
+            begin.pClearValues = &clear;
+            vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pass.pipeline);
+            vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pass.layout, 0, 3, pass.sets.data(), 0,
+                                    nullptr);
+            vkCmdBeginRenderPass(commands, &begin, VK_SUBPASS_CONTENTS_INLINE);
+            vkCmdDraw(commands, pass.vertex_count, 1, 0, 0);
+            vkCmdEndRenderPass(commands);
+        }
+        FullBarrier(commands);
+    }
+    drawn = commands && gVulkan.SubmitOneShot(commands);
+    std::array<std::vector<uint8_t>, 2> pixels;
+    for (size_t i = 0; i < 2 && drawn; ++i) pixels[i] = ReadImage(pictures[i].image, 0, 0, false);
+    for (size_t i = 0; i < 2; ++i) {
+        if (framebuffers[i]) vkDestroyFramebuffer(gVulkan.device, framebuffers[i], nullptr);
+        DestroyImage(gVulkan, pictures[i]);
+    }
+    if (renderPass) vkDestroyRenderPass(gVulkan.device, renderPass, nullptr);
+    const bool whole = drawn && !pixels[0].empty() && pixels[0] == pixels[1];
+    return whole ? PassGpu::Coverage::Whole : PassGpu::Coverage::Partial;
+}
+
+bool Runtime::Render(VkCommandBuffer commandBuffer, bool effectsShown, const FinalTarget* final)
+{
+    if (image_width == 0 || image_height == 0) return false;
     const Clock::time_point now = Clock::now();
     const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_frame_time);
     frame_time_ms = static_cast<float>(elapsed.count()) / 1000000.0f;
@@ -66,9 +155,19 @@ void Runtime::Render(VkCommandBuffer commandBuffer, bool effectsShown)
     if (timing) vkCmdResetQueryPool(commandBuffer, query_pool, slot * kQueriesPerSlot, kQueriesPerSlot);
     if (!effectsShown) {
         uimask::RestoreInterface(commandBuffer, back_buffer);
-        return;
+        return false;
     }
     HandleToggleKeys();
+
+    // The interface put back over the back buffer afterwards would miss the final target.
+    const size_t lastPosition = LastTechnique();
+    PassGpu* last = nullptr;
+    if (final && !uimask::RestorePending() && lastPosition < techniques.size()) {
+        const Technique& technique = techniques[lastPosition];
+        last = &effects[technique.effect_index].gpu->passes[technique.technique_index].back();
+    }
+    const bool redirect = last && final->format == back_buffer.format && final->width == image_width &&
+                          final->height == image_height && DrawsWhole(*last);
 
     std::vector<TimingRecord>& records = timing_records[slot];
     // The copy that "COLOR" samples is refreshed before the first pass and after every pass
@@ -76,12 +175,10 @@ void Runtime::Render(VkCommandBuffer commandBuffer, bool effectsShown)
     bool copyNeeded = true;
     for (size_t position = 0; position < techniques.size(); ++position) {
         Technique& technique = techniques[position];
-        if (!technique.enabled || (screenshot_frame && !technique.enabled_in_screenshot)) continue;
-        if (technique.effect_index >= effects.size()) continue;
+        EffectGpu* const runnable = RunnableGpu(technique);
+        if (!runnable) continue;
         Effect& effect = effects[technique.effect_index];
-        if (!effect.compiled || !effect.gpu || effect.gpu_failed) continue;
-        EffectGpu& gpu = *effect.gpu;
-        if (technique.technique_index >= gpu.passes.size()) continue;
+        EffectGpu& gpu = *runnable;
 
         if (gpu.uniform_frame != frame_count) {
             UpdateSpecialUniforms(effect);
@@ -104,7 +201,7 @@ void Runtime::Render(VkCommandBuffer commandBuffer, bool effectsShown)
                 FullBarrier(commandBuffer);
                 copyNeeded = false;
             }
-            RecordPass(commandBuffer, pass);
+            RecordPass(commandBuffer, pass, redirect && position == lastPosition && &pass == last ? final : nullptr);
             FullBarrier(commandBuffer);
             if (pass.writes_back_buffer) copyNeeded = true;
             if (pass.auto_mipmaps)
@@ -123,6 +220,7 @@ void Runtime::Render(VkCommandBuffer commandBuffer, bool effectsShown)
         }
     }
     uimask::RestoreInterface(commandBuffer, back_buffer);
+    return redirect;
 }
 
 void Runtime::ReadTimings(uint32_t slot)

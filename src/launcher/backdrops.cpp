@@ -111,11 +111,24 @@ uint32_t PreviewDivisor(uint32_t pictureWidth)
     return std::max(2u, (pictureWidth + 1279) / 1280);
 }
 
+namespace {
+
+bool PreviewDue()
+{
+    return gFrame.now - gTargets[LivePreview].lastRequest < PreviewAskedWithin && gFrame.now >= gNextPreview;
+}
+
+}  // namespace
+
+bool BackdropsRead(const BackdropWish& wish)
+{
+    return (wish.blur || wish.screenshot || PreviewDue()) && gFrame.attached;
+}
+
 void UpdateBackdrops(VkCommandBuffer commands, const GpuImage& picture, float sdrWhite, const BackdropWish& wish)
 {
-    const bool preview =
-        gFrame.now - gTargets[LivePreview].lastRequest < PreviewAskedWithin && gFrame.now >= gNextPreview;
-    if ((!wish.blur && !preview && !wish.screenshot) || !gFrame.attached || picture.image == VK_NULL_HANDLE) return;
+    const bool preview = PreviewDue();
+    if (!BackdropsRead(wish) || picture.image == VK_NULL_HANDLE) return;
     backdrop::BeginFrame(commands);
     if (wish.blur) UpdateBlur(commands, picture, sdrWhite, wish);
     if (preview) UpdatePreview(commands, picture, sdrWhite);

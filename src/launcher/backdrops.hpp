@@ -44,6 +44,8 @@ struct BackdropWish {
     float blurScale = 1;       // the in-game interface scale
     uint32_t windowWidth = 1;  // the overlay window, screen units
 };
+// Whether UpdateBackdrops reads the picture in the frame last noted.
+bool BackdropsRead(const BackdropWish& wish);
 void UpdateBackdrops(VkCommandBuffer commands, const GpuImage& picture, float sdrWhite, const BackdropWish& wish);
 
 // Whether a target's picture may be shown in the context for the App's frame.

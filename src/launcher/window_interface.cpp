@@ -72,6 +72,10 @@ public:
         DrawLauncher(app);
         PresentUi(window);
     }
+    bool MenuBackdropReadsPicture(App& app, bool screenshotFrame) override
+    {
+        return launcher::MenuBackdropReadsPicture(app, screenshotFrame);
+    }
     void DrawMenuBackdrop(App& app, VkCommandBuffer commands, const GpuImage& picture, bool screenshotFrame) override
     {
         launcher::DrawMenuBackdrop(app, commands, picture, screenshotFrame);
@@ -116,16 +120,31 @@ void DrawLauncher(App& app)
     app.launcherRedrawNow = ui::IsAnimating();
 }
 
-void DrawMenuBackdrop(App& app, VkCommandBuffer commands, const GpuImage& picture, bool screenshotFrame)
+namespace {
+
+BackdropWish MenuBackdropWish(App& app, bool screenshotFrame)
 {
-    NoteFrame(app);
     const ImVec2 size = WindowSize(app.overlay.window);
     BackdropWish wish;
     wish.blur = app.menuOpen || app.menuClosing;
     wish.screenshot = screenshotFrame;
     wish.blurScale = InGameUiScale(app, ImVec2(std::max(1.0f, size.x), std::max(1.0f, size.y)));
     wish.windowWidth = static_cast<uint32_t>(std::max(1.0f, size.x));
-    UpdateBackdrops(commands, picture, app.latestFrame.sdrWhite, wish);
+    return wish;
+}
+
+}  // namespace
+
+bool MenuBackdropReadsPicture(App& app, bool screenshotFrame)
+{
+    NoteFrame(app);
+    return BackdropsRead(MenuBackdropWish(app, screenshotFrame));
+}
+
+void DrawMenuBackdrop(App& app, VkCommandBuffer commands, const GpuImage& picture, bool screenshotFrame)
+{
+    NoteFrame(app);
+    UpdateBackdrops(commands, picture, app.latestFrame.sdrWhite, MenuBackdropWish(app, screenshotFrame));
 }
 
 void DrawOverlayUi(App& app)

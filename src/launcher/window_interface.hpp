@@ -11,6 +11,7 @@ AppInterface& ProgramInterface();
 
 // One frame of each window's interface content, between BeginUiFrame and PresentUi.
 void DrawLauncher(App& app);
+bool MenuBackdropReadsPicture(App& app, bool screenshotFrame);
 void DrawMenuBackdrop(App& app, VkCommandBuffer commands, const GpuImage& picture, bool screenshotFrame);
 
 }  // namespace launcher

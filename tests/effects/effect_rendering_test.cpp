@@ -12,6 +12,7 @@
 #include <stb/stb_image_write.h>
 
 #include "core/gpu/gpu_barriers.hpp"
+#include "core/gpu/window_target.hpp"
 #include "core/log.hpp"
 #include "core/temp_folder.hpp"
 #include "effects/runtime.hpp"
@@ -246,6 +247,142 @@ technique Mix { pass { VertexShader = FullscreenVS; PixelShader = MixPS; } }
         inPlace.rows = zeros.data();
         EXPECT_EQ(Render(inPlace), expected);
         gVulkan.DestroyBuffer(buffer);
+    }
+}
+
+// A window's image as the overlay has it: drawn into in the transfer-destination layout.
+struct WindowImage {
+    WindowImage()
+    {
+        EXPECT_TRUE(CreateImage(gVulkan, image, kWidth, kHeight, 1, VK_FORMAT_B8G8R8A8_UNORM,
+                                VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT |
+                                    VK_IMAGE_USAGE_TRANSFER_SRC_BIT));
+        target.render_pass = CreateDrawRenderPass(image.format);
+        VkFramebufferCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
+        info.renderPass = target.render_pass;
+        info.attachmentCount = 1;
+        info.pAttachments = &image.attachmentView;
+        info.width = kWidth;
+        info.height = kHeight;
+        info.layers = 1;
+        EXPECT_EQ(vkCreateFramebuffer(gVulkan.device, &info, nullptr, &target.framebuffer), VK_SUCCESS);
+        target.format = image.format;
+        target.width = kWidth;
+        target.height = kHeight;
+    }
+    ~WindowImage()
+    {
+        vkDestroyFramebuffer(gVulkan.device, target.framebuffer, nullptr);
+        vkDestroyRenderPass(gVulkan.device, target.render_pass, nullptr);
+        DestroyImage(gVulkan, image);
+    }
+
+    static void Layout(VkCommandBuffer commands, VkImage image, VkImageLayout from, VkImageLayout to)
+    {
+        VkImageMemoryBarrier barrier{};
+        barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+        barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
+        barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+        barrier.oldLayout = from;
+        barrier.newLayout = to;
+        barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.image = image;
+        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0,
+                             nullptr, 0, nullptr, 1, &barrier);
+    }
+
+    // One frame as the overlay renders it, the last pass offered the window's image or not;
+    // the image's pixels and whether that pass drew into it.
+    std::pair<std::vector<uint8_t>, bool> Frame(Runtime& runtime, const InputPicture& picture, bool offered)
+    {
+        const VkCommandBuffer commands = gVulkan.BeginOneShot();
+        Layout(commands, image.image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+        runtime.SetInput(commands, picture, true);
+        const bool drawn = runtime.Render(commands, true, offered ? &target : nullptr);
+        FullBarrier(commands);
+        if (!drawn) {
+            VkImageCopy copy{};
+            copy.srcSubresource = copy.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+            copy.extent = {kWidth, kHeight, 1};
+            vkCmdCopyImage(commands, runtime.back_buffer.image, VK_IMAGE_LAYOUT_GENERAL, image.image,
+                           VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
+        }
+        Layout(commands, image.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_GENERAL);
+        EXPECT_TRUE(gVulkan.SubmitOneShot(commands));
+        return {runtime.ReadImage(image.image, 0, 0, false), drawn};
+    }
+
+    GpuImage image;
+    FinalTarget target;
+};
+
+// The last pass draws straight into the window's image only where it provably covers every
+// pixel the same way; either way the window shows the picture of the copy path to the bit.
+TEST_F(EffectRenderingTest, TheWindowGetsTheLastPassInPlaceOnlyWhereItCoversEveryPixel)
+{
+    const std::string mix = R"(
+float4 MixPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    const float4 c = tex2D(BackBuffer, uv);
+    return float4(c.b * c.a, c.g, 1.0 - c.r, c.a);
+}
+technique Mix { pass { VertexShader = FullscreenVS; PixelShader = MixPS; } }
+)";
+    const std::string dim = R"(
+float4 DimPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    if (position.x > 9.0)
+        discard;
+    return tex2D(BackBuffer, uv) * 0.5;
+}
+void HalfVS(uint id : SV_VERTEXID, out float4 position : SV_POSITION, out float2 uv : TEXCOORD0)
+{
+    uv = float2(id == 2 ? 1.0 : 0.0, id == 1 ? 1.0 : 0.0);
+    position = float4(uv * float2(2.0, -2.0) + float2(-1.0, 1.0), 0.0, 1.0);
+}
+uniform float Reach = 2.0;
+void ReachVS(uint id : SV_VERTEXID, out float4 position : SV_POSITION, out float2 uv : TEXCOORD0)
+{
+    uv = float2(id == 2 ? Reach : 0.0, id == 1 ? Reach : 0.0);
+    position = float4(uv * float2(2.0, -2.0) + float2(-1.0, 1.0), 0.0, 1.0);
+}
+float4 PlainPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET { return tex2D(BackBuffer, uv) * 0.5; }
+technique Discards { pass { VertexShader = FullscreenVS; PixelShader = DimPS; } }
+technique HalfScreen { pass { VertexShader = HalfVS; PixelShader = PlainPS; } }
+technique Uniform { pass { VertexShader = ReachVS; PixelShader = PlainPS; } }
+technique Blends { pass { VertexShader = FullscreenVS; PixelShader = PlainPS; BlendEnable = true; DestBlend = ONE; } }
+technique Whole { pass { VertexShader = FullscreenVS; PixelShader = PlainPS; } }
+)";
+    WriteEffect("mix.fx", WithFullscreen(mix));
+    WriteEffect("dim.fx", WithFullscreen(dim));
+    std::vector<uint32_t> bgra = TestPicture(kWidth, kHeight);
+    const struct {
+        const char* technique;
+        bool inPlace;
+    } cases[] = {
+        {"Whole", true}, {"Discards", false}, {"HalfScreen", false}, {"Uniform", false}, {"Blends", false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.technique);
+        // Mix first, so that the window's picture is the end of a chain.
+        Start(std::string("Techniques=Mix@mix.fx,") + test.technique + "@dim.fx\nTechniqueSorting=Mix@mix.fx," +
+              test.technique + "@dim.fx\n");
+        InputPicture picture;
+        picture.pixels = bgra.data();
+        WindowImage window;
+        const auto [byCopy, copyDrawn] = window.Frame(*runtime_, picture, false);
+        EXPECT_FALSE(copyDrawn);
+        EXPECT_EQ(byCopy, RenderFrame(*runtime_, picture)) << "the copy shows the back buffer";
+        // Twice: once finding out whether the pass covers the picture, once knowing it.
+        for (int frame = 0; frame < 2; ++frame) {
+            const auto [inPlace, drawn] = window.Frame(*runtime_, picture, true);
+            EXPECT_EQ(drawn, test.inPlace);
+            EXPECT_EQ(inPlace, byCopy);
+        }
+        runtime_->Shutdown();
+        runtime_.reset();
     }
 }
 

@@ -78,17 +78,21 @@ const char* WindowName(bool overlay)
 
 }  // namespace
 
-VkRenderPass CreatePresentRenderPass(VkFormat format, bool intermediate)
+namespace {
+
+// Without the dependency on transfer writes, the caller orders the pass with barriers.
+VkRenderPass CreateColourPass(VkFormat format, VkAttachmentLoadOp load, VkImageLayout initial, VkImageLayout final,
+                              bool afterTransfers)
 {
     VkAttachmentDescription attachment{};
     attachment.format = format;
     attachment.samples = VK_SAMPLE_COUNT_1_BIT;
-    attachment.loadOp = intermediate ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
+    attachment.loadOp = load;
     attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
     attachment.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
     attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-    attachment.initialLayout = intermediate ? VK_IMAGE_LAYOUT_UNDEFINED : VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-    attachment.finalLayout = intermediate ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
+    attachment.initialLayout = initial;
+    attachment.finalLayout = final;
 
     const VkAttachmentReference colour = {0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
     VkSubpassDescription subpass{};
@@ -104,12 +108,31 @@ VkRenderPass CreatePresentRenderPass(VkFormat format, bool intermediate)
     info.pAttachments = &attachment;
     info.subpassCount = 1;
     info.pSubpasses = &subpass;
-    info.dependencyCount = 1;
-    info.pDependencies = &dependency;
+    info.dependencyCount = afterTransfers ? 1 : 0;
+    info.pDependencies = afterTransfers ? &dependency : nullptr;
     VkRenderPass pass = VK_NULL_HANDLE;
     if (!VulkanSucceeded("vkCreateRenderPass", vkCreateRenderPass(gVulkan.device, &info, nullptr, &pass)))
         return VK_NULL_HANDLE;
     return pass;
+}
+
+}  // namespace
+
+VkRenderPass CreatePresentRenderPass(VkFormat format, bool intermediate)
+{
+    if (intermediate)
+        return CreateColourPass(format, VK_ATTACHMENT_LOAD_OP_CLEAR, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_GENERAL,
+                                true);
+    return CreateColourPass(format, VK_ATTACHMENT_LOAD_OP_LOAD, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                            VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, true);
+}
+
+VkRenderPass CreateDrawRenderPass(VkFormat format)
+{
+    // Every pixel is drawn, so nothing is loaded; like the effects' own passes, whose pipelines
+    // it must fit, it has no dependencies.
+    return CreateColourPass(format, VK_ATTACHMENT_LOAD_OP_DONT_CARE, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                            VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, false);
 }
 
 bool WindowTarget::Create(GLFWwindow* glfwWindow, bool isOverlay, std::string& error)
@@ -140,7 +163,8 @@ bool WindowTarget::Create(GLFWwindow* glfwWindow, bool isOverlay, std::string& e
     colorSpace = sdrColorSpace = sdr.colorSpace;
 
     renderPass = CreatePresentRenderPass(format, false);
-    if (renderPass) {
+    drawRenderPass = CreateDrawRenderPass(format);
+    if (renderPass && drawRenderPass) {
         VkCommandBufferAllocateInfo allocation{};
         allocation.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
         allocation.commandPool = gVulkan.commandPool;
@@ -151,7 +175,7 @@ bool WindowTarget::Create(GLFWwindow* glfwWindow, bool isOverlay, std::string& e
             commandBuffer = VK_NULL_HANDLE;
         }
     }
-    if (!renderPass || !commandBuffer || !CreateSync()) {
+    if (!renderPass || !drawRenderPass || !commandBuffer || !CreateSync()) {
         error = "The graphics card is out of memory.";
         return false;
     }
@@ -254,6 +278,10 @@ bool WindowTarget::CreateSwapchain()
         VkFramebuffer framebuffer = VK_NULL_HANDLE;
         if (MakeFramebuffer(hdr ? hdrRenderPass : renderPass, {view}, extent, framebuffer) != VK_SUCCESS) break;
         framebuffers.push_back(framebuffer);
+        if (!hdr) {
+            if (MakeFramebuffer(drawRenderPass, {view}, extent, framebuffer) != VK_SUCCESS) break;
+            drawFramebuffers.push_back(framebuffer);
+        }
         const VkSemaphore semaphore = MakeSemaphore();
         if (!semaphore) break;
         presentSemaphores.push_back(semaphore);
@@ -269,9 +297,11 @@ bool WindowTarget::CreateSwapchain()
 void WindowTarget::DestroySwapchain()
 {
     for (VkFramebuffer framebuffer : framebuffers) vkDestroyFramebuffer(gVulkan.device, framebuffer, nullptr);
+    for (VkFramebuffer framebuffer : drawFramebuffers) vkDestroyFramebuffer(gVulkan.device, framebuffer, nullptr);
     for (VkImageView view : views) vkDestroyImageView(gVulkan.device, view, nullptr);
     for (VkSemaphore semaphore : presentSemaphores) vkDestroySemaphore(gVulkan.device, semaphore, nullptr);
     framebuffers.clear();
+    drawFramebuffers.clear();
     views.clear();
     presentSemaphores.clear();
     images.clear();
@@ -463,6 +493,7 @@ void WindowTarget::Destroy()
     vkDeviceWaitIdle(gVulkan.device);
     DestroySwapchain();
     DestroyHandle(renderPass, vkDestroyRenderPass);
+    DestroyHandle(drawRenderPass, vkDestroyRenderPass);
     DestroyHandle(hdrRenderPass, vkDestroyRenderPass);
     DestroyHandle(uiRenderPass, vkDestroyRenderPass);
     DestroyHandle(acquireSemaphore, vkDestroySemaphore);

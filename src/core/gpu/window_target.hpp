@@ -34,6 +34,10 @@ struct WindowTarget {
     std::vector<VkImage> images;
     std::vector<VkImageView> views;
     std::vector<VkFramebuffer> framebuffers;
+    // In SDR: a pass that draws every pixel of the current image in place of the caller's
+    // copy (transfer-destination layout before and after), with a framebuffer per image.
+    VkRenderPass drawRenderPass = VK_NULL_HANDLE;
+    std::vector<VkFramebuffer> drawFramebuffers;
     std::vector<VkSemaphore> presentSemaphores;
     VkSemaphore acquireSemaphore = VK_NULL_HANDLE;
     // A timeline semaphore the next submission also waits for; consumed by EndFrame.
@@ -71,6 +75,9 @@ struct WindowTarget {
 // The swapchain pass loads the picture the caller copied in (transfer-destination to
 // present layout); the intermediate UI pass clears and ends in the general layout.
 VkRenderPass CreatePresentRenderPass(VkFormat format, bool intermediate);
+// A pass that draws every pixel of an image in the transfer-destination layout, loading nothing;
+// the caller puts barriers around it.
+VkRenderPass CreateDrawRenderPass(VkFormat format);
 
 // The surface and swapchain calls whose answers differ between graphics cards; replaceable
 // so that tests can play HDR surfaces and failed creations.

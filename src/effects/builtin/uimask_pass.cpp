@@ -657,6 +657,10 @@ void RestoreInterface(VkCommandBuffer cmd, const GpuImage& picture) {
     DrawPass(cmd, AllPasses()[Restore], 0, picture.width, picture.height, ContentArea());
 }
 
+bool RestorePending() {
+    return state.restore_pending;
+}
+
 void SetRects(const std::vector<MaskRect>& rects) {
     const std::vector<MaskRect> kept(rects.begin(), rects.begin() + std::min<size_t>(rects.size(), MaxRects));
     const bool same = kept.size() == state.rects.size() &&

@@ -28,6 +28,8 @@ inline constexpr uint32_t MaxRects = 16;
 bool Apply(VkCommandBuffer cmd, const GpuImage& picture, bool fill, float sdrWhite);
 // After the effects' passes.
 void RestoreInterface(VkCommandBuffer cmd, const GpuImage& picture);
+// True between an Apply that filled the interface and its RestoreInterface.
+bool RestorePending();
 // The first 16 are kept; an unchanged list changes nothing.
 void SetRects(const std::vector<MaskRect>& rects);
 // The game's detection switch and its remembered-mask file (empty when no game is chosen).
