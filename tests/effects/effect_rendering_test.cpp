@@ -278,27 +278,12 @@ struct WindowImage {
         DestroyImage(gVulkan, image);
     }
 
-    static void Layout(VkCommandBuffer commands, VkImage image, VkImageLayout from, VkImageLayout to)
-    {
-        VkImageMemoryBarrier barrier{};
-        barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-        barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
-        barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-        barrier.oldLayout = from;
-        barrier.newLayout = to;
-        barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.image = image;
-        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0,
-                             nullptr, 0, nullptr, 1, &barrier);
-    }
-
     // One frame as the overlay renders it, the last pass offered the window's image or not;
     // the image's pixels and whether that pass drew into it.
     std::pair<std::vector<uint8_t>, bool> Frame(Runtime& runtime, const InputPicture& picture, bool offered)
     {
         const VkCommandBuffer commands = gVulkan.BeginOneShot();
-        Layout(commands, image.image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+        MoveImageLayout(commands, image.image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
         runtime.SetInput(commands, picture, true);
         const bool drawn = runtime.Render(commands, true, offered ? &target : nullptr);
         FullBarrier(commands);
@@ -309,7 +294,7 @@ struct WindowImage {
             vkCmdCopyImage(commands, runtime.back_buffer.image, VK_IMAGE_LAYOUT_GENERAL, image.image,
                            VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
         }
-        Layout(commands, image.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_GENERAL);
+        MoveImageLayout(commands, image.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_GENERAL);
         EXPECT_TRUE(gVulkan.SubmitOneShot(commands));
         return {runtime.ReadImage(image.image, 0, 0, false), drawn};
     }
