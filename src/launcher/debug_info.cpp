@@ -2,6 +2,7 @@
 #include "core/gpu/vulkan_context.hpp"
 #include "core/version.hpp"
 #include "launcher/debug_view.hpp"
+#include "launcher/interface_setup.hpp"
 
 #include <imgui.h>
 
@@ -90,7 +91,7 @@ void DrawDebugInfo(App& app, float scale)
     report.Interactive = app.menuOpen;
     report.Title = std::string("Corvanta ") + CorvantaVersion;
     DebugHost host(app);
-    debug_view::DrawDebugView(report, host, scale);
+    debug_view::DrawDebugView(report, host, scale, UiWindowOf(app.overlay).state.debugPanel);
 }
 
 }  // namespace launcher

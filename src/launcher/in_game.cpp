@@ -16,14 +16,6 @@
 
 namespace launcher {
 
-namespace {
-
-// The interface mask's picture as the overlay's texture, made again for each new mask.
-ImTextureID gMaskTexture = 0;
-int32_t gMaskGeneration = -1;
-
-}  // namespace
-
 float InGameScale(float contentScale, ImVec2 displaySize, float menuScale)
 {
     const float c = std::max(contentScale, 1e-6f);
@@ -40,20 +32,21 @@ float InGameUiScale(App& app, ImVec2 displaySize)
 
 void DrawMaskPicture(App& app)
 {
+    InterfaceState& state = UiWindowOf(app.overlay).state;
     ui::InterfaceRenderer* renderer = CurrentPictures().renderer;
     int32_t generation = -1;
     const GpuImage* preview = app.maskPreview && app.attachedWindow ? uimask::MaskPreview(generation) : nullptr;
-    if (gMaskTexture != 0 && (preview == nullptr || generation != gMaskGeneration)) {
-        if (renderer != nullptr) renderer->RemoveTexture(gMaskTexture);
-        gMaskTexture = 0;
+    if (state.maskTexture != 0 && (preview == nullptr || generation != state.maskGeneration)) {
+        if (renderer != nullptr) renderer->RemoveTexture(state.maskTexture);
+        state.maskTexture = 0;
     }
     if (preview == nullptr || renderer == nullptr) return;
-    if (gMaskTexture == 0) {
-        gMaskTexture = renderer->AddTexture(preview->sampledView);
-        gMaskGeneration = generation;
+    if (state.maskTexture == 0) {
+        state.maskTexture = renderer->AddTexture(preview->sampledView);
+        state.maskGeneration = generation;
     }
-    if (gMaskTexture != 0)
-        ImGui::GetBackgroundDrawList()->AddImage(gMaskTexture, ImVec2(0, 0), ImGui::GetIO().DisplaySize);
+    if (state.maskTexture != 0)
+        ImGui::GetBackgroundDrawList()->AddImage(state.maskTexture, ImVec2(0, 0), ImGui::GetIO().DisplaySize);
 }
 
 void DrawToast(App& app)

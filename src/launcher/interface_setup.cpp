@@ -23,6 +23,8 @@ namespace launcher {
 
 namespace {
 
+// The interface records of the program's two windows, found from a GLFW window by its C
+// callbacks, which carry no user data of ours; everything else reaches them through UiWindowOf.
 UiWindow gLauncherUi;
 UiWindow gOverlayUi(true);
 // GLFW's callbacks are plain C functions that carry no user data of ours, so the App and the

@@ -98,6 +98,7 @@ public:
 
 AppInterface& ProgramInterface()
 {
+    // Holds no state: the windows' records are their UiWindows.
     static ProgramWindows windows;
     return windows;
 }
