@@ -2,7 +2,6 @@
 #include "core/gpu/vulkan_context.hpp"
 #include "core/version.hpp"
 #include "launcher/debug_view.hpp"
-#include "launcher/interface_setup.hpp"
 
 #include <imgui.h>
 
@@ -79,7 +78,7 @@ debug_view::Statistics GatherStatistics(App& app)
     return stats;
 }
 
-void DrawDebugInfo(App& app, float scale)
+void DrawDebugInfo(App& app, float scale, debug_view::PanelState& panel)
 {
     if (!app.settings.DebugInfo || !app.attachedWindow) return;
     debug_view::Report report;
@@ -91,7 +90,7 @@ void DrawDebugInfo(App& app, float scale)
     report.Interactive = app.menuOpen;
     report.Title = std::string("Corvanta ") + CorvantaVersion;
     DebugHost host(app);
-    debug_view::DrawDebugView(report, host, scale, UiWindowOf(app.overlay).state.debugPanel);
+    debug_view::DrawDebugView(report, host, scale, panel);
 }
 
 }  // namespace launcher

@@ -130,7 +130,7 @@ namespace launcher {
 
 // The report from the App and the panel over the game, when the debug information is on and a
 // game is attached.
-void DrawDebugInfo(App& app, float scale);
+void DrawDebugInfo(App& app, float scale, debug_view::PanelState& panel);
 debug_view::Statistics GatherStatistics(App& app);
 
 }  // namespace launcher

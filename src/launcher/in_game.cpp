@@ -25,14 +25,13 @@ float InGameScale(float contentScale, ImVec2 displaySize, float menuScale)
     return c * std::max(0.75f, std::min(w / 492, h / 1080)) * menuScale;
 }
 
-float InGameUiScale(App& app, ImVec2 displaySize)
+float InGameUiScale(App& app, const UiWindow& overlay, ImVec2 displaySize)
 {
-    return InGameScale(UiWindowOf(app.overlay).contentScale, displaySize, app.settings.MenuScale);
+    return InGameScale(overlay.contentScale, displaySize, app.settings.MenuScale);
 }
 
-void DrawMaskPicture(App& app)
+void DrawMaskPicture(App& app, InterfaceState& state)
 {
-    InterfaceState& state = UiWindowOf(app.overlay).state;
     ui::InterfaceRenderer* renderer = CurrentPictures().renderer;
     int32_t generation = -1;
     const GpuImage* preview = app.maskPreview && app.attachedWindow ? uimask::MaskPreview(generation) : nullptr;
@@ -49,12 +48,11 @@ void DrawMaskPicture(App& app)
         ImGui::GetBackgroundDrawList()->AddImage(state.maskTexture, ImVec2(0, 0), ImGui::GetIO().DisplaySize);
 }
 
-void DrawToast(App& app)
+void DrawToast(App& app, InterfaceState& shown)
 {
     const double now = app.Now();
     if (app.toastText.empty() || app.toastExpiry <= now) return;
     ui::SetTheme(app.settings.DarkMenu);
-    InterfaceState& shown = UiWindowOf(app.overlay).state;
     if (app.toastExpiry != shown.toastExpiry || app.toastText != shown.toastText) {
         shown.toastExpiry = app.toastExpiry;
         shown.toastText = app.toastText;
@@ -96,10 +94,10 @@ void DrawToast(App& app)
                           ImVec2(0, direction * (24 * S * (1 - in) + 9.6f * S * out)), (1 - out) * std::min(1.0f, in));
 }
 
-void ResetOverlayMenu(App& app)
+void ResetOverlayMenu(App& app, InterfaceState& overlay)
 {
     app.menuClosing = false;
-    ResetViewState(UiWindowOf(app.overlay).state);
+    ResetViewState(overlay);
 }
 
 }  // namespace launcher

@@ -6,11 +6,15 @@
 
 namespace launcher {
 
-// The one interface of the program, for the App to draw its windows with.
+struct UiWindow;
+
+// The one interface of the program, for the App to draw its windows with; it owns each window's
+// interface record.
 AppInterface& ProgramInterface();
 
 // One frame of each window's interface content, between BeginUiFrame and PresentUi.
-void DrawLauncher(App& app);
-void DrawMenuBackdrop(App& app, VkCommandBuffer commands, const GpuImage& picture, bool screenshotFrame);
+void DrawLauncher(App& app, UiWindow& launcher);
+void DrawMenuBackdrop(App& app, const UiWindow& overlay, VkCommandBuffer commands, const GpuImage& picture,
+                      bool screenshotFrame);
 
 }  // namespace launcher
