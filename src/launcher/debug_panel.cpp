@@ -25,7 +25,7 @@ constexpr ImU32 BackgroundColour = 0x73000000;
 constexpr ImU32 ZebraColour = 0x14FFFFFF;
 constexpr ImU32 Black = 0xFF000000;
 
-// What one frame of the panel measures.
+// What one frame of the panel measures, and the state it draws with.
 struct Metrics {
     float p = 1;       // panel scale
     float o = 1;       // outline

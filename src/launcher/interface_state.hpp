@@ -12,7 +12,6 @@
 #include <imgui.h>
 
 #include <cstdint>
-
 #include <string>
 
 namespace launcher {

@@ -139,9 +139,9 @@ struct State {
     // Keyboard navigation closes a popup on Escape before the tray draws, so a popup open at the
     // end of the last frame keeps Escape from the tray too.
     bool popupWasOpen = false;
-    ImGuiID movingItem = 0;  // which of the two areas that move the panel holds it
+    ImGuiID movingItem = 0;      // which of the two areas that move the panel holds it
     bool moveListShown = false;  // the preset menu shows its move list instead of its main rows
-    std::string lastFault;  // the last fault that ended a frame's drawing, logged once
+    std::string lastFault;       // the last fault that ended a frame's drawing, logged once
 };
 
 // The context of one call of an entry point. Everything after effects is filled by the body.
@@ -164,7 +164,7 @@ struct Frame {
 
 // The call being drawn, as ImGui's current context: the State its entry point was handed,
 // whether that is the card's, and the page it asks the launcher for. Each entry point sets them
-// first; they hold nothing from one call to the next.
+// as it begins; what lasts between frames is in the State.
 extern State* CurrentState;
 extern bool InCard;
 extern int PendingPage;
