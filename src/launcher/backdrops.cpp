@@ -17,6 +17,8 @@ constexpr double PreviewPeriod = 1.0 / 30.0;
 constexpr float BlurRadius = 30;
 constexpr float BlurSaturation = 1.7f;
 
+// Process-wide: the GPU images are made once in the overlay's frame and shown in both windows'
+// contexts, and the frame they are timed by is the App's one frame, noted from either window.
 BackdropTarget gTargets[3];
 backdrop::Target gBlurScratch;
 BackdropFrame gFrame;

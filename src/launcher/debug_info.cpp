@@ -78,7 +78,7 @@ debug_view::Statistics GatherStatistics(App& app)
     return stats;
 }
 
-void DrawDebugInfo(App& app, float scale)
+void DrawDebugInfo(App& app, float scale, debug_view::PanelState& panel)
 {
     if (!app.settings.DebugInfo || !app.attachedWindow) return;
     debug_view::Report report;
@@ -90,7 +90,7 @@ void DrawDebugInfo(App& app, float scale)
     report.Interactive = app.menuOpen;
     report.Title = std::string("Corvanta ") + CorvantaVersion;
     DebugHost host(app);
-    debug_view::DrawDebugView(report, host, scale);
+    debug_view::DrawDebugView(report, host, scale, panel);
 }
 
 }  // namespace launcher

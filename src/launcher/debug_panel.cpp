@@ -25,26 +25,7 @@ constexpr ImU32 BackgroundColour = 0x73000000;
 constexpr ImU32 ZebraColour = 0x14FFFFFF;
 constexpr ImU32 Black = 0xFF000000;
 
-// The one panel's editing state.
-struct Editing {
-    bool moving = false;
-    ImVec2 grab{0, 0};
-    bool resizing = false;
-    int liveSize = 100;
-    int startSize = 100;
-    float pressX = 0;
-    float anchorX = 0;
-    std::string draggedRow;
-    float pressY = 0;
-    float grabY = 0;
-    bool reordering = false;
-    std::vector<std::string> snapshot;
-    float valueColumn = 0;
-    size_t labelHash = 0;
-};
-Editing gEditing;
-
-// What one frame of the panel measures.
+// What one frame of the panel measures, and the state it draws with.
 struct Metrics {
     float p = 1;       // panel scale
     float o = 1;       // outline
@@ -52,6 +33,7 @@ struct Metrics {
     float line = 18;   // L
     float offset = 0;  // t
     float fontSize = 15;
+    PanelState* panel = nullptr;  // what the panel's owner keeps between frames
 };
 
 bool IsDigit(char c)
@@ -234,9 +216,9 @@ Layout Measure(const Report& report, const Metrics& m, float scale)
     layout.labelColumn = layout.visible.empty() ? 0 : std::ceil(12 * m.p + labels);
     layout.valueColumn = std::ceil(values);
     const size_t hash = HashLabels(report, layout.visible, m.p);
-    if (hash == gEditing.labelHash) layout.valueColumn = std::max(layout.valueColumn, gEditing.valueColumn);
-    gEditing.labelHash = hash;
-    gEditing.valueColumn = layout.valueColumn;
+    if (hash == m.panel->labelHash) layout.valueColumn = std::max(layout.valueColumn, m.panel->valueColumn);
+    m.panel->labelHash = hash;
+    m.panel->valueColumn = layout.valueColumn;
     float width = layout.labelColumn + layout.valueColumn;
     float extra = 0;
     if (report.Interactive) {
@@ -248,8 +230,8 @@ Layout Measure(const Report& report, const Metrics& m, float scale)
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     layout.margin = std::round(8 * scale);
     ImVec2 position(display.x * report.X, display.y * report.Y);
-    if (gEditing.moving)
-        position = ImVec2(ImGui::GetIO().MousePos.x - gEditing.grab.x, ImGui::GetIO().MousePos.y - gEditing.grab.y);
+    if (m.panel->moving)
+        position = ImVec2(ImGui::GetIO().MousePos.x - m.panel->grab.x, ImGui::GetIO().MousePos.y - m.panel->grab.y);
     const float m0 = layout.margin;
     layout.position = ImVec2(std::round(std::clamp(position.x, m0, std::max(m0, display.x - layout.size.x - m0))),
                              std::round(std::clamp(position.y, m0, std::max(m0, display.y - layout.size.y - m0))));
@@ -295,13 +277,13 @@ void DrawFrame(ImDrawList* drawList, const Report& report, const Layout& layout,
     ImGui::SetCursorScreenPos(pos);
     ImGui::InvisibleButton("move", ImVec2(layout.size.x, 12 * m.p));
     const bool moveHovered = ImGui::IsItemHovered();
-    if (moveHovered || gEditing.moving) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
+    if (moveHovered || m.panel->moving) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
     if (ImGui::IsItemActivated()) {
-        gEditing.moving = true;
-        gEditing.grab = ImVec2(mouse.x - pos.x, mouse.y - pos.y);
+        m.panel->moving = true;
+        m.panel->grab = ImVec2(mouse.x - pos.x, mouse.y - pos.y);
     }
-    if (ImGui::IsItemDeactivated() && gEditing.moving) {
-        gEditing.moving = false;
+    if (ImGui::IsItemDeactivated() && m.panel->moving) {
+        m.panel->moving = false;
         const float m0 = layout.margin;
         const float largestX = std::max(m0, display.x - layout.size.x - m0);
         const float largestY = std::max(m0, display.y - layout.size.y - m0);
@@ -315,7 +297,7 @@ void DrawFrame(ImDrawList* drawList, const Report& report, const Layout& layout,
     drawList->AddRectFilled(ImVec2(grip.x - half.x - m.o, grip.y - half.y - m.o),
                             ImVec2(grip.x + half.x + m.o, grip.y + half.y + m.o), Black, 1.5f * m.p + m.o);
     drawList->AddRectFilled(ImVec2(grip.x - half.x, grip.y - half.y), ImVec2(grip.x + half.x, grip.y + half.y),
-                            moveHovered || gEditing.moving ? ValueColour : LabelColour, 1.5f * m.p);
+                            moveHovered || m.panel->moving ? ValueColour : LabelColour, 1.5f * m.p);
 
     const bool atRight = report.X < 1;
     const float side = 14 * m.p;
@@ -326,18 +308,18 @@ void DrawFrame(ImDrawList* drawList, const Report& report, const Layout& layout,
     const bool held = ImGui::IsItemActive();
     if (sizeHovered || held) ImGui::SetMouseCursor(atRight ? ImGuiMouseCursor_ResizeNWSE : ImGuiMouseCursor_ResizeNESW);
     if (ImGui::IsItemActivated()) {
-        gEditing.resizing = true;
-        gEditing.startSize = gEditing.liveSize;
-        gEditing.pressX = mouse.x;
-        gEditing.anchorX = atRight ? pos.x : end.x;
+        m.panel->resizing = true;
+        m.panel->startSize = m.panel->liveSize;
+        m.panel->pressX = mouse.x;
+        m.panel->anchorX = atRight ? pos.x : end.x;
     }
-    if (held && std::abs(gEditing.pressX - gEditing.anchorX) > 1)
-        gEditing.liveSize = ClampedTextSize(
-            static_cast<int>(std::lround((mouse.x - gEditing.anchorX) * static_cast<float>(gEditing.startSize) /
-                                         (gEditing.pressX - gEditing.anchorX))));
-    if (ImGui::IsItemDeactivated() && gEditing.resizing) {
-        gEditing.resizing = false;
-        host.SetTextSize(gEditing.liveSize);
+    if (held && std::abs(m.panel->pressX - m.panel->anchorX) > 1)
+        m.panel->liveSize = ClampedTextSize(
+            static_cast<int>(std::lround((mouse.x - m.panel->anchorX) * static_cast<float>(m.panel->startSize) /
+                                         (m.panel->pressX - m.panel->anchorX))));
+    if (ImGui::IsItemDeactivated() && m.panel->resizing) {
+        m.panel->resizing = false;
+        host.SetTextSize(m.panel->liveSize);
     }
     TooltipAtOverlayScale("Drag to make the text bigger or smaller", scale);
     const float d = atRight ? -1.0f : 1.0f;
@@ -351,20 +333,20 @@ void DrawFrame(ImDrawList* drawList, const Report& report, const Layout& layout,
 void Reorder(const Report& report, Layout& layout, const Metrics& m, float& draggedTop)
 {
     std::vector<size_t> rows;
-    for (const std::string& id : gEditing.snapshot)
+    for (const std::string& id : m.panel->snapshot)
         for (size_t index : layout.visible)
             if (report.Rows[index].Id == id) rows.push_back(index);
     size_t j = rows.size();
     for (size_t i = 0; i < rows.size(); ++i)
-        if (report.Rows[rows[i]].Id == gEditing.draggedRow) j = i;
+        if (report.Rows[rows[i]].Id == m.panel->draggedRow) j = i;
     if (rows.size() != layout.visible.size() || j == rows.size()) {
-        gEditing.reordering = false;
+        m.panel->reordering = false;
         return;
     }
     const auto height = [&](size_t i) { return RowHeight(report.Rows[rows[i]], m); };
     float total = 0;
     for (size_t i = 0; i < rows.size(); ++i) total += height(i);
-    const float top = std::clamp(ImGui::GetIO().MousePos.y - gEditing.grabY - layout.content.y, 0.0f,
+    const float top = std::clamp(ImGui::GetIO().MousePos.y - m.panel->grabY - layout.content.y, 0.0f,
                                  std::max(0.0f, total - height(j)));
     for (;;) {
         float before = 0;
@@ -379,8 +361,8 @@ void Reorder(const Report& report, Layout& layout, const Metrics& m, float& drag
             break;
         }
     }
-    gEditing.snapshot.clear();
-    for (size_t index : rows) gEditing.snapshot.push_back(report.Rows[index].Id);
+    m.panel->snapshot.clear();
+    for (size_t index : rows) m.panel->snapshot.push_back(report.Rows[index].Id);
     layout.visible = rows;
     draggedTop = top;
 }
@@ -405,24 +387,24 @@ void FollowRowDrag(const Report& report, const Layout& layout, const Metrics& m,
 {
     const float mouseY = ImGui::GetIO().MousePos.y;
     if (ImGui::IsItemActivated()) {
-        gEditing.draggedRow = row.Id;
-        gEditing.pressY = mouseY;
-        gEditing.grabY = mouseY - rowTop;
-        gEditing.reordering = false;
+        m.panel->draggedRow = row.Id;
+        m.panel->pressY = mouseY;
+        m.panel->grabY = mouseY - rowTop;
+        m.panel->reordering = false;
     }
-    const bool held = gEditing.draggedRow == row.Id;
+    const bool held = m.panel->draggedRow == row.Id;
     if (held) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
-        if (!gEditing.reordering && std::abs(mouseY - gEditing.pressY) > 4 * m.p) {
-            gEditing.reordering = true;
-            gEditing.snapshot.clear();
-            for (size_t visible : layout.visible) gEditing.snapshot.push_back(report.Rows[visible].Id);
+        if (!m.panel->reordering && std::abs(mouseY - m.panel->pressY) > 4 * m.p) {
+            m.panel->reordering = true;
+            m.panel->snapshot.clear();
+            for (size_t visible : layout.visible) m.panel->snapshot.push_back(report.Rows[visible].Id);
         }
     } else if (ImGui::IsItemHovered()) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
     }
     if (!held || !ImGui::IsItemDeactivated()) return;
-    if (gEditing.reordering) {
+    if (m.panel->reordering) {
         // Hidden rows keep their places; the visible ones take the new order.
         Order order = layout.order;
         size_t next = 0;
@@ -430,8 +412,8 @@ void FollowRowDrag(const Report& report, const Layout& layout, const Metrics& m,
             if (entry.second && next < layout.visible.size()) entry.first = layout.visible[next++];
         pending = WriteLines(report, order);
     }
-    gEditing.draggedRow.clear();
-    gEditing.reordering = false;
+    m.panel->draggedRow.clear();
+    m.panel->reordering = false;
 }
 
 // The visible rows with their drag lines and hide dots; the height they took.
@@ -444,13 +426,13 @@ float DrawVisibleRows(ImDrawList* drawList, const Report& report, const Layout& 
     for (size_t index : layout.visible) {
         const Row& row = report.Rows[index];
         const float height = RowHeight(row, m);
-        const bool dragged = gEditing.reordering && row.Id == gEditing.draggedRow;
+        const bool dragged = m.panel->reordering && row.Id == m.panel->draggedRow;
         const float top = dragged ? draggedTop : y;
         ImGui::PushID(row.Id.c_str());
         ImGui::SetCursorScreenPos(ImVec2(c.x, c.y + y));
         ImGui::InvisibleButton("line", ImVec2(std::max(1.0f, panelRight - c.x), height));
         FollowRowDrag(report, layout, m, row, c.y + y, pending);
-        if (!gEditing.reordering) TooltipAtOverlayScale("Drag to change the order", scale);
+        if (!m.panel->reordering) TooltipAtOverlayScale("Drag to change the order", scale);
         ImGui::SetCursorScreenPos(ImVec2(layout.position.x, c.y + y));
         const bool hide = ImGui::InvisibleButton("on", ImVec2(std::max(1.0f, c.x - layout.position.x), m.line));
         const bool dotHovered = ImGui::IsItemHovered();
@@ -502,7 +484,7 @@ void DrawInteractive(const Report& report, Layout& layout, const Metrics& m, Hos
     ImGui::PopStyleVar(2);
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     float draggedTop = 0;
-    if (gEditing.reordering) Reorder(report, layout, m, draggedTop);
+    if (m.panel->reordering) Reorder(report, layout, m, draggedTop);
     DrawBackground(drawList, report, layout, m, layout.visible);
     DrawFrame(drawList, report, layout, m, host, scale);
     std::string pending;
@@ -521,11 +503,12 @@ void DrawInteractive(const Report& report, Layout& layout, const Metrics& m, Hos
 
 }  // namespace
 
-void DrawDebugView(const Report& report, Host& host, float scale)
+void DrawDebugView(const Report& report, Host& host, float scale, PanelState& panel)
 {
-    if (!gEditing.resizing) gEditing.liveSize = ClampedTextSize(report.Size);
     Metrics m;
-    m.p = static_cast<float>(gEditing.liveSize) * scale / 100;
+    m.panel = &panel;
+    if (!panel.resizing) panel.liveSize = ClampedTextSize(report.Size);
+    m.p = static_cast<float>(m.panel->liveSize) * scale / 100;
     const ui::ScaleScope panelScale(m.p);
     ui::PushFont(15, true);
     m.fontSize = ImGui::GetFontSize();
@@ -537,9 +520,9 @@ void DrawDebugView(const Report& report, Host& host, float scale)
     m.offset = std::round((m.line - m.fontSize) / 2);
 
     if (!report.Interactive) {
-        gEditing.moving = gEditing.resizing = gEditing.reordering = false;
-        gEditing.draggedRow.clear();
-        gEditing.liveSize = ClampedTextSize(report.Size);
+        m.panel->moving = m.panel->resizing = m.panel->reordering = false;
+        m.panel->draggedRow.clear();
+        m.panel->liveSize = ClampedTextSize(report.Size);
     }
     Layout layout = Measure(report, m, scale);
     if (!layout.visible.empty() || (report.Interactive && !layout.hidden.empty())) {

@@ -4,6 +4,9 @@
 // program's statistics, the stored layout of the panel (position, text size, the rows' order and
 // which are hidden), and the panel that draws and edits it. UI thread only.
 
+#include <imgui.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -98,8 +101,26 @@ struct Statistics {
 };
 std::vector<Row> BuildRows(const Statistics& statistics);
 
+// What the panel keeps between frames while it is moved, sized or reordered.
+struct PanelState {
+    bool moving = false;
+    ImVec2 grab{0, 0};
+    bool resizing = false;
+    int liveSize = 100;
+    int startSize = 100;
+    float pressX = 0;
+    float anchorX = 0;
+    std::string draggedRow;
+    float pressY = 0;
+    float grabY = 0;
+    bool reordering = false;
+    std::vector<std::string> snapshot;
+    float valueColumn = 0;
+    size_t labelHash = 0;
+};
+
 // The panel: drawn over the game, and edited while the menu is open.
-void DrawDebugView(const Report& report, Host& host, float scale);
+void DrawDebugView(const Report& report, Host& host, float scale, PanelState& panel);
 // The stored text size as drawn: 70 to 250 percent.
 int ClampedTextSize(int stored);
 
@@ -109,7 +130,7 @@ namespace launcher {
 
 // The report from the App and the panel over the game, when the debug information is on and a
 // game is attached.
-void DrawDebugInfo(App& app, float scale);
+void DrawDebugInfo(App& app, float scale, debug_view::PanelState& panel);
 debug_view::Statistics GatherStatistics(App& app);
 
 }  // namespace launcher

@@ -1,6 +1,7 @@
 #include "launcher/launcher_sheets.hpp"
 
 #include "core/text_helpers.hpp"
+#include "launcher/interface_state.hpp"
 #include "launcher/launcher_views.hpp"
 #include "launcher/tray/tray.hpp"
 #include "launcher/view_text.hpp"
@@ -29,9 +30,6 @@ constexpr ImU32 White = 0xFFFFFFFF;
 constexpr ImU32 QuietOnDark = 0xFFBFB8B8;
 constexpr ImU32 RunningGreen = 0xFF80DE4A;
 constexpr float TileHeight = 73.6f;
-
-// The preset menu shows its "Move to" list.
-bool gMoveList = false;
 
 float S()
 {
@@ -174,8 +172,9 @@ void DrawPresetMenu(const Model& model, Host& host, size_t game, const PresetRow
         return;
     }
     const std::string owner = preset.folder.empty() ? row.name : preset.folder;
-    if (gMoveList) {
-        if (ui::MenuRow("Back", true, ui::Palette.MutedText, false)) gMoveList = false;
+    ViewState& views = Views();
+    if (views.presetMoveList) {
+        if (ui::MenuRow("Back", true, ui::Palette.MutedText, false)) views.presetMoveList = false;
         for (const PresetDestination& destination : model.preset_folders) {
             if (destination.title == owner) continue;
             ImGui::PushID(destination.folder.c_str());
@@ -195,9 +194,8 @@ void DrawPresetMenu(const Model& model, Host& host, size_t game, const PresetRow
             StartPresetNaming(3, row, preset.path, preset.name);
             ImGui::CloseCurrentPopup();
         }
-        if (ui::MenuRow("Move to", changeable, ui::Palette.Text, true)) gMoveList = true;
+        if (ui::MenuRow("Move to", changeable, ui::Palette.Text, true)) views.presetMoveList = true;
         if (ui::MenuRow("Delete", changeable, ui::Palette.Danger, false)) {
-            ViewState& views = Views();
             views.confirmPreset = preset.path;
             views.confirmKind = 0;
             views.confirmReturn = views.pageRequest == ConfirmPage ? NoPage : views.pageRequest;
@@ -256,7 +254,7 @@ void DrawPresetRows(RowLayout& layout, const Model& model, Host& host, size_t ga
         const ImVec2 actions(cell.Max.x - 8 * S() - 28 * S(), cell.Min.y + 8 * S());
         ImGui::SetCursorScreenPos(actions);
         if (ImGui::InvisibleButton("##actions", ImVec2(28 * S(), 28 * S()))) {
-            gMoveList = false;
+            Views().presetMoveList = false;
             ImGui::OpenPopup("actions");
         }
         const ImVec2 centre(actions.x + 14 * S(), actions.y + 14 * S());
@@ -391,7 +389,8 @@ float DrawGamePage(const Model& model, Host& host, size_t game, ImVec2 position,
     float o = titleHeight * 0.9f + (inWindow ? 11.2f : 4.8f) * S();
     DrawStateLine(model, row, running, position, width, inWindow, o);
     if (inWindow && running)
-        o += tray::DrawInCard(model, host, ImVec2(position.x, position.y + o), width) + 14.4f * S();
+        o += tray::DrawInCard(model, host, ImVec2(position.x, position.y + o), width,
+                              CurrentInterfaceState().tray) + 14.4f * S();
     const float p = inWindow ? 19.2f * S() : 0;
     if (inWindow) {
         drawList->ChannelsSplit(2);

@@ -19,6 +19,8 @@ namespace launcher {
 
 namespace {
 
+// Each window's pictures, kept by its ImGui context and dropped with it; one table for the
+// process because the decoding threads and their count are shared by both windows.
 std::map<ImGuiContext*, PictureSet>& PictureSets()
 {
     static std::map<ImGuiContext*, PictureSet> sets;

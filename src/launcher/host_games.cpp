@@ -27,7 +27,8 @@ namespace launcher {
 
 namespace {
 
-// The file dialog's answer, handed from its thread to the main thread.
+// The file dialog's answer, handed from its thread to the main thread. Process-wide: the
+// dialog's thread may answer after any record of ours is gone, and only one dialog is open.
 struct BrowseSlot {
     std::atomic<bool> busy{false};
     std::mutex lock;

@@ -16,14 +16,6 @@
 
 namespace launcher {
 
-namespace {
-
-// The interface mask's picture as the overlay's texture, made again for each new mask.
-ImTextureID gMaskTexture = 0;
-int32_t gMaskGeneration = -1;
-
-}  // namespace
-
 float InGameScale(float contentScale, ImVec2 displaySize, float menuScale)
 {
     const float c = std::max(contentScale, 1e-6f);
@@ -33,35 +25,34 @@ float InGameScale(float contentScale, ImVec2 displaySize, float menuScale)
     return c * std::max(0.75f, std::min(w / 492, h / 1080)) * menuScale;
 }
 
-float InGameUiScale(App& app, ImVec2 displaySize)
+float InGameUiScale(App& app, const UiWindow& overlay, ImVec2 displaySize)
 {
-    return InGameScale(UiWindowOf(app.overlay).contentScale, displaySize, app.settings.MenuScale);
+    return InGameScale(overlay.contentScale, displaySize, app.settings.MenuScale);
 }
 
-void DrawMaskPicture(App& app)
+void DrawMaskPicture(App& app, InterfaceState& state)
 {
     ui::InterfaceRenderer* renderer = CurrentPictures().renderer;
     int32_t generation = -1;
     const GpuImage* preview = app.maskPreview && app.attachedWindow ? uimask::MaskPreview(generation) : nullptr;
-    if (gMaskTexture != 0 && (preview == nullptr || generation != gMaskGeneration)) {
-        if (renderer != nullptr) renderer->RemoveTexture(gMaskTexture);
-        gMaskTexture = 0;
+    if (state.maskTexture != 0 && (preview == nullptr || generation != state.maskGeneration)) {
+        if (renderer != nullptr) renderer->RemoveTexture(state.maskTexture);
+        state.maskTexture = 0;
     }
     if (preview == nullptr || renderer == nullptr) return;
-    if (gMaskTexture == 0) {
-        gMaskTexture = renderer->AddTexture(preview->sampledView);
-        gMaskGeneration = generation;
+    if (state.maskTexture == 0) {
+        state.maskTexture = renderer->AddTexture(preview->sampledView);
+        state.maskGeneration = generation;
     }
-    if (gMaskTexture != 0)
-        ImGui::GetBackgroundDrawList()->AddImage(gMaskTexture, ImVec2(0, 0), ImGui::GetIO().DisplaySize);
+    if (state.maskTexture != 0)
+        ImGui::GetBackgroundDrawList()->AddImage(state.maskTexture, ImVec2(0, 0), ImGui::GetIO().DisplaySize);
 }
 
-void DrawToast(App& app)
+void DrawToast(App& app, InterfaceState& shown)
 {
     const double now = app.Now();
     if (app.toastText.empty() || app.toastExpiry <= now) return;
     ui::SetTheme(app.settings.DarkMenu);
-    InterfaceState& shown = UiWindowOf(app.overlay).state;
     if (app.toastExpiry != shown.toastExpiry || app.toastText != shown.toastText) {
         shown.toastExpiry = app.toastExpiry;
         shown.toastText = app.toastText;
@@ -103,10 +94,10 @@ void DrawToast(App& app)
                           ImVec2(0, direction * (24 * S * (1 - in) + 9.6f * S * out)), (1 - out) * std::min(1.0f, in));
 }
 
-void ResetOverlayMenu(App& app)
+void ResetOverlayMenu(App& app, InterfaceState& overlay)
 {
     app.menuClosing = false;
-    ResetViewState(UiWindowOf(app.overlay).state);
+    ResetViewState(overlay);
 }
 
 }  // namespace launcher

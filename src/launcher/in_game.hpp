@@ -12,16 +12,20 @@ class App;
 
 namespace launcher {
 
+struct InterfaceState;
+struct UiWindow;
+
 // The in-game interface scale: 1 at 1920 x 1080, never below 0.75, times the menu size; 0 for
 // a display without size.
 float InGameScale(float contentScale, ImVec2 displaySize, float menuScale);
-float InGameUiScale(App& app, ImVec2 displaySize);
+// The same in the overlay window, whose interface is given.
+float InGameUiScale(App& app, const UiWindow& overlay, ImVec2 displaySize);
 
-void DrawOverlayUi(App& app);
-void DrawToast(App& app);
-void ResetOverlayMenu(App& app);
+void DrawOverlayUi(App& app, UiWindow& overlay);
+void DrawToast(App& app, InterfaceState& overlay);
+void ResetOverlayMenu(App& app, InterfaceState& overlay);
 // The interface-mask picture over the whole display while the App shows it.
-void DrawMaskPicture(App& app);
+void DrawMaskPicture(App& app, InterfaceState& overlay);
 
 // What add-ons draw on: the frame's background draw list and the factor from picture pixels to
 // the display.

@@ -23,17 +23,17 @@ namespace launcher {
 
 namespace {
 
-UiWindow gLauncherUi;
-UiWindow gOverlayUi(true);
-// GLFW's callbacks are plain C functions that carry no user data of ours, so the App and the
-// kit's focus callback they chain to are kept for the process.
+// GLFW's callbacks are plain C functions that carry no user data of ours (the kit's input holds
+// the window's user pointer), so the App, the kit's focus callback they chain to and the
+// interface records they look windows up in are kept for the process.
 App* gApp = nullptr;
 GLFWwindowfocusfun gKitFocusCallback = nullptr;
+UiWindow* gCallbackWindows[2] = {};  // the launcher window's and the overlay's, while set up
 
 UiWindow* UiWindowOfGlfw(GLFWwindow* window)
 {
-    if (gLauncherUi.input.Window == window && gLauncherUi.input.Context) return &gLauncherUi;
-    if (gOverlayUi.input.Window == window && gOverlayUi.input.Context) return &gOverlayUi;
+    for (UiWindow* ui : gCallbackWindows)
+        if (ui != nullptr && ui->input.Window == window && ui->input.Context) return ui;
     return nullptr;
 }
 
@@ -46,15 +46,11 @@ void OnContentScale(GLFWwindow* window, float, float)
 void OnLauncherFocus(GLFWwindow* window, int focused)
 {
     if (gKitFocusCallback != nullptr) gKitFocusCallback(window, focused);
-    if (!focused && gApp != nullptr && window == gLauncherUi.input.Window) OnLauncherFocusLost(*gApp);
+    const UiWindow* ui = UiWindowOfGlfw(window);
+    if (!focused && gApp != nullptr && ui != nullptr && !ui->overlay) OnLauncherFocusLost(*gApp);
 }
 
 }  // namespace
-
-UiWindow& UiWindowOf(const WindowRecord& record)
-{
-    return record.target.overlay ? gOverlayUi : gLauncherUi;
-}
 
 float ContentScaleOf(GLFWwindow* window)
 {
@@ -81,12 +77,12 @@ std::vector<ui::FontFace> BuildFontFallbacks(bool bold)
     return faces;
 }
 
-bool InitLauncherUi(App& app, WindowRecord& record, std::string& error)
+bool InitLauncherUi(App& app, WindowRecord& record, UiWindow& window, std::string& error)
 {
     gApp = &app;
-    UiWindow& window = UiWindowOf(record);
     window.record = &record;
     window.overlay = record.target.overlay;
+    gCallbackWindows[window.overlay ? 1 : 0] = &window;
     ui::AttachWindowInput(window.input, record.window);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
@@ -160,9 +156,8 @@ void PresentUi(UiWindow& window)
     CurrentPictures().frameCommands = VK_NULL_HANDLE;
 }
 
-void ShutdownLauncherUi(WindowRecord& record)
+void ShutdownLauncherUi(WindowRecord& record, UiWindow& window)
 {
-    UiWindow& window = UiWindowOf(record);
     // An install's record cancels and waits for its worker as it goes.
     if (!record.target.overlay) TheLauncherState().installs.clear();
     if (window.input.Context == nullptr) return;
@@ -176,6 +171,7 @@ void ShutdownLauncherUi(WindowRecord& record)
     glfwSetWindowContentScaleCallback(record.window, nullptr);
     ui::DetachWindowInput(window.input);
     window.record = nullptr;
+    gCallbackWindows[window.overlay ? 1 : 0] = nullptr;
     if (!window.overlay) gKitFocusCallback = nullptr;
 }
 

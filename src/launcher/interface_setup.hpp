@@ -33,17 +33,15 @@ struct UiWindow {
     InterfaceState state;  // what the window's interface keeps between frames
 };
 
-// The interface record of one of the App's windows.
-UiWindow& UiWindowOf(const WindowRecord& record);
-
-bool InitLauncherUi(App& app, WindowRecord& record, std::string& error);
+// Sets up the window's interface record for one of the App's windows.
+bool InitLauncherUi(App& app, WindowRecord& record, UiWindow& window, std::string& error);
 void SetWindowIcons(GLFWwindow* window);
 // The system's fallback faces: the interface face, then the fallbacks by script.
 std::vector<ui::FontFace> BuildFontFallbacks(bool bold);
 // scale: the interface scale the frame draws at (the fonts are rebaked for it when needed).
 void BeginUiFrame(App& app, UiWindow& window, float scale);
 void PresentUi(UiWindow& window);
-void ShutdownLauncherUi(WindowRecord& record);
+void ShutdownLauncherUi(WindowRecord& record, UiWindow& window);
 // At least 1.
 float ContentScaleOf(GLFWwindow* window);
 

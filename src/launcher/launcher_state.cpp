@@ -34,6 +34,8 @@ LauncherState& LauncherState::operator=(LauncherState&&) = default;
 
 LauncherState& TheLauncherState()
 {
+    // Process-wide: both windows' Models borrow from its caches, and the installs and the picker
+    // are the program's, not a window's.
     static LauncherState state;
     return state;
 }

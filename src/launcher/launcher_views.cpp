@@ -45,6 +45,11 @@ int ViewMode()
     return gCurrent->mode;
 }
 
+InterfaceState& CurrentInterfaceState()
+{
+    return *gCurrent;
+}
+
 void UseInterfaceState(InterfaceState& state)
 {
     gCurrent = &state;
@@ -103,7 +108,7 @@ void SyncSelectedGame(const Model& model)
 
 void ResetViewState(InterfaceState& state)
 {
-    if (state.mode == 1) tray::ResetOverlay();
+    if (state.mode == 1) state.tray = tray::State();
     state.views = ViewState();
 }
 
@@ -126,7 +131,7 @@ bool DrawLauncherViews(const Model& model, Host& host, float scale, InterfaceSta
     int request = 0;
     {
         const ui::ScaleScope viewsScale(ui::Scale);  // the tray sets its own
-        request = tray::DrawOverlay(model, host, scale, modalOpen);
+        request = tray::DrawOverlay(model, host, scale, modalOpen, state.tray);
     }
     SyncSelectedGame(model);
     if (request >= GamesPage && request <= MessagesPage) views.pageRequest = request;
@@ -136,7 +141,7 @@ bool DrawLauncherViews(const Model& model, Host& host, float scale, InterfaceSta
     DrawSheets(model, host);
     ui::PopFont();
     ImGui::GetStyle() = saved;
-    return !(model.menu_closing && tray::IsTuckedAway() && views.sheetShown == 0);
+    return !(model.menu_closing && state.tray.tuckedAway && views.sheetShown == 0);
 }
 
 }  // namespace launcher

@@ -73,6 +73,7 @@ struct ViewState {
     char rateText[8] = {};
     bool rateFocus = false;
     bool rateActive = false;
+    bool presetMoveList = false;  // the game page's preset menu shows its "Move to" list
 };
 
 struct InterfaceState;
@@ -80,6 +81,7 @@ struct InterfaceState;
 // The state of the window being drawn and its mode (0 launcher window, 1 over the game).
 ViewState& Views();
 int ViewMode();
+InterfaceState& CurrentInterfaceState();
 // Makes the window's state the current one; DrawLauncherViews does it first.
 void UseInterfaceState(InterfaceState& state);
 // An animation id outside any ImGui id scope, apart for each mode.

@@ -43,14 +43,13 @@ ImVec2 WindowSize(GLFWwindow* window)
 }
 
 // The in-game tray and its sheets, while the menu is open or closing.
-void DrawMenu(App& app, float scale)
+void DrawMenu(App& app, float scale, InterfaceState& state)
 {
     if (app.menuOpen) CaptureShortcutKey(app, app.overlay.window);
     RunInterfaceFrame(app, true, [&](Model& model, Host& host) {
         model.menu_key = app.ShortcutText(1);
         model.menu_closing = app.menuClosing;
         if (app.attachedWindow) model.status.detail.clear();
-        InterfaceState& state = UiWindowOf(app.overlay).state;
         if (!DrawLauncherViews(model, host, scale, state)) {
             app.menuClosing = false;
             ResetViewState(state);
@@ -62,53 +61,57 @@ class ProgramWindows final : public AppInterface {
 public:
     bool InitWindow(App& app, WindowRecord& window, std::string& error) override
     {
-        return InitLauncherUi(app, window, error);
+        return InitLauncherUi(app, window, UiOf(window), error);
     }
     void SetWindowIcons(GLFWwindow* window) override { launcher::SetWindowIcons(window); }
     void DrawLauncherFrame(App& app) override
     {
-        UiWindow& window = UiWindowOf(app.launcher);
-        BeginUiFrame(app, window, window.contentScale);
-        DrawLauncher(app);
-        PresentUi(window);
+        BeginUiFrame(app, launcherUi_, launcherUi_.contentScale);
+        DrawLauncher(app, launcherUi_);
+        PresentUi(launcherUi_);
     }
     bool MenuBackdropReadsPicture(App& app, bool screenshotFrame) override
     {
-        return launcher::MenuBackdropReadsPicture(app, screenshotFrame);
+        return launcher::MenuBackdropReadsPicture(app, overlayUi_, screenshotFrame);
     }
     void DrawMenuBackdrop(App& app, VkCommandBuffer commands, const GpuImage& picture, bool screenshotFrame) override
     {
-        launcher::DrawMenuBackdrop(app, commands, picture, screenshotFrame);
+        launcher::DrawMenuBackdrop(app, overlayUi_, commands, picture, screenshotFrame);
     }
     void DrawOverlayFrame(App& app) override
     {
-        UiWindow& window = UiWindowOf(app.overlay);
-        BeginUiFrame(app, window, InGameUiScale(app, WindowSize(app.overlay.window)));
-        DrawOverlayUi(app);
+        BeginUiFrame(app, overlayUi_, InGameUiScale(app, overlayUi_, WindowSize(app.overlay.window)));
+        DrawOverlayUi(app, overlayUi_);
         const ImGuiIO& io = ImGui::GetIO();
         app.interfaceWheel = io.MouseWheel;
         app.interfaceItemActive = ImGui::IsAnyItemActive();
         app.interfaceWantsMouse = io.WantCaptureMouse;
         app.interfaceWantsText = io.WantTextInput;
-        PresentUi(window);
+        PresentUi(overlayUi_);
     }
-    void ResetOverlayMenu(App& app) override { launcher::ResetOverlayMenu(app); }
+    void ResetOverlayMenu(App& app) override { launcher::ResetOverlayMenu(app, overlayUi_.state); }
     void ReleaseMenuInput(App& app) override { launcher::ReleaseMenuInput(app); }
     void ReleaseBackdrops() override { launcher::ReleaseBackdrops(); }
-    void ShutdownWindow(WindowRecord& window) override { ShutdownLauncherUi(window); }
+    void ShutdownWindow(WindowRecord& window) override { ShutdownLauncherUi(window, UiOf(window)); }
+
+private:
+    UiWindow& UiOf(const WindowRecord& window) { return window.target.overlay ? overlayUi_ : launcherUi_; }
+
+    UiWindow launcherUi_;
+    UiWindow overlayUi_{true};
 };
 
 }  // namespace
 
 AppInterface& ProgramInterface()
 {
+    // The program's one interface: main hands it to the App, which draws both windows with it.
     static ProgramWindows windows;
     return windows;
 }
 
-void DrawLauncher(App& app)
+void DrawLauncher(App& app, UiWindow& window)
 {
-    UiWindow& window = UiWindowOf(app.launcher);
     const double now = app.Now();
     if (now - window.state.picturesSwept > PictureSweepPeriod) {
         window.state.picturesSwept = now;
@@ -122,49 +125,50 @@ void DrawLauncher(App& app)
 
 namespace {
 
-BackdropWish MenuBackdropWish(App& app, bool screenshotFrame)
+BackdropWish MenuBackdropWish(App& app, const UiWindow& overlay, bool screenshotFrame)
 {
     const ImVec2 size = WindowSize(app.overlay.window);
     BackdropWish wish;
     wish.blur = app.menuOpen || app.menuClosing;
     wish.screenshot = screenshotFrame;
-    wish.blurScale = InGameUiScale(app, ImVec2(std::max(1.0f, size.x), std::max(1.0f, size.y)));
+    wish.blurScale = InGameUiScale(app, overlay, ImVec2(std::max(1.0f, size.x), std::max(1.0f, size.y)));
     wish.windowWidth = static_cast<uint32_t>(std::max(1.0f, size.x));
     return wish;
 }
 
 }  // namespace
 
-bool MenuBackdropReadsPicture(App& app, bool screenshotFrame)
+bool MenuBackdropReadsPicture(App& app, const UiWindow& overlay, bool screenshotFrame)
 {
     NoteFrame(app);
-    return BackdropsRead(MenuBackdropWish(app, screenshotFrame));
+    return BackdropsRead(MenuBackdropWish(app, overlay, screenshotFrame));
 }
 
-void DrawMenuBackdrop(App& app, VkCommandBuffer commands, const GpuImage& picture, bool screenshotFrame)
+void DrawMenuBackdrop(App& app, const UiWindow& overlay, VkCommandBuffer commands, const GpuImage& picture,
+                      bool screenshotFrame)
 {
     NoteFrame(app);
-    UpdateBackdrops(commands, picture, app.latestFrame.sdrWhite, MenuBackdropWish(app, screenshotFrame));
+    UpdateBackdrops(commands, picture, app.latestFrame.sdrWhite, MenuBackdropWish(app, overlay, screenshotFrame));
 }
 
-void DrawOverlayUi(App& app)
+void DrawOverlayUi(App& app, UiWindow& overlay)
 {
     app.hoveredSetting = nullptr;
     app.activeSetting = nullptr;
     if (app.menuOpen && !app.toastDetail.empty()) app.toastExpiry = 0;
-    const float scale = InGameUiScale(app, ImGui::GetIO().DisplaySize);
+    const float scale = InGameUiScale(app, overlay, ImGui::GetIO().DisplaySize);
     DrawAddonOverlays(app, scale);
     if (scale <= 0) {
-        if (app.menuClosing) ResetOverlayMenu(app);
+        if (app.menuClosing) ResetOverlayMenu(app, overlay.state);
         return;
     }
     const ui::ScaleScope overlayScale(scale);
-    if (app.menuOpen || app.menuClosing) DrawMenu(app, scale);
+    if (app.menuOpen || app.menuClosing) DrawMenu(app, scale, overlay.state);
     ui::BaseStyle(ImGui::GetStyle());
     ui::PushFont(14.5f, false);
-    DrawMaskPicture(app);
-    DrawToast(app);
-    DrawDebugInfo(app, scale / app.settings.MenuScale);
+    DrawMaskPicture(app, overlay.state);
+    DrawToast(app, overlay.state);
+    DrawDebugInfo(app, scale / app.settings.MenuScale, overlay.state.debugPanel);
     ui::PopFont();
 }
 

@@ -66,7 +66,8 @@ struct KitState {
     int TooltipFrame = -1;
 };
 
-// Every context's state, by context.
+// Every context's state, by context: an extension of each ImGui context, made with its first
+// frame and forgotten with it, so no two windows or tests share one.
 extern std::map<ImGuiContext*, KitState> KitStates;
 
 // The state of ImGui's current context, made on first use.

@@ -10,7 +10,8 @@
 
 namespace ui {
 
-// Design sizes are multiplied by it when drawn.
+// Design sizes are multiplied by it when drawn. Like ImGui's current style it is the scale of
+// whatever is being drawn now, set for a scope through ScaleScope below.
 extern float Scale;
 
 // Sets ui::Scale for a scope and puts the previous scale back when it ends, the way
@@ -46,7 +47,8 @@ struct PaletteColors {
     ImU32 ToastEdge;
     bool DarkTheme;
 };
-// Light values until the first SetTheme.
+// Light values until the first SetTheme; the palette of whatever is being drawn now, as each
+// window's frame sets its theme first.
 extern PaletteColors Palette;
 
 // 0xRRGGBB: red-pink, orange, yellow, green, sky, blue, violet.

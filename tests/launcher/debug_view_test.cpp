@@ -106,9 +106,10 @@ TEST(DebugPanel, SitsInTheTopRightCornerAndHidesRowsByItsDots)
     Report report = RowsOnly();
     report.Rows[0].Value = "60 fps";
     CountingHost host;
+    debug_view::PanelState editing;
     ImRect closed;
     ui.Frame([&] {
-        debug_view::DrawDebugView(report, host, 1);
+        debug_view::DrawDebugView(report, host, 1, editing);
         closed = UiHarness::Bounds(std::vector<ImDrawVert>(ImGui::GetForegroundDrawList()->VtxBuffer.begin(),
                                                            ImGui::GetForegroundDrawList()->VtxBuffer.end()));
     });
@@ -119,12 +120,12 @@ TEST(DebugPanel, SitsInTheTopRightCornerAndHidesRowsByItsDots)
     EXPECT_NEAR(closed.Min.y, 8 - 0.5, 0.25);
     // Open, the panel grows by the hidden rows and the buttons; a click on the first row's dot hides it.
     report.Interactive = true;
-    ui.Frame([&] { debug_view::DrawDebugView(report, host, 1); });
+    ui.Frame([&] { debug_view::DrawDebugView(report, host, 1, editing); });
     ImGuiWindow* panel = ImGui::FindWindowByName("##debug view");
     ASSERT_NE(panel, nullptr);
     EXPECT_GT(panel->Size.y, closed.GetHeight());
     const ImVec2 dot(panel->Pos.x + 8, panel->Pos.y + 12 + 9);
-    ui.Click(dot, [&] { debug_view::DrawDebugView(report, host, 1); });
+    ui.Click(dot, [&] { debug_view::DrawDebugView(report, host, 1, editing); });
     ASSERT_EQ(host.calls.size(), 1u);
     EXPECT_EQ(host.calls[0].rfind("SetLines -shown,captured,", 0), 0u);
 }
@@ -141,7 +142,7 @@ protected:
     }
     std::function<void()> Draw()
     {
-        return [this] { debug_view::DrawDebugView(report, host, 1); };
+        return [this] { debug_view::DrawDebugView(report, host, 1, editing); };
     }
     void Drag(ImVec2 from, ImVec2 to)
     {
@@ -159,6 +160,7 @@ protected:
     UiHarness ui;
     Report report;
     CountingHost host;
+    debug_view::PanelState editing;
     ImGuiWindow* panel = nullptr;
 };
 

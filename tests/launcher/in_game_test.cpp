@@ -2,6 +2,7 @@
 // and its dismissal when the menu opens.
 
 #include "launcher/in_game.hpp"
+#include "launcher/interface_setup.hpp"
 #include "launcher/launcher_views.hpp"
 #include "launcher_fixture.hpp"
 #include "support/ui_harness.hpp"
@@ -15,7 +16,7 @@ protected:
     void SetUp() override
     {
         LauncherTest::SetUp();
-        launcher::ResetOverlayMenu(app);
+        launcher::ResetOverlayMenu(app, overlay.state);
     }
     // The toast's body: the foreground list's shapes without the shadow below it.
     ImRect ToastBounds()
@@ -25,15 +26,16 @@ protected:
     }
 
     UiHarness ui;  // 1280 x 800: the in-game scale is 0.75
+    launcher::UiWindow overlay{true};  // the overlay window's interface
 };
 
 TEST_F(InGameTest, AToastWithKeysEndsWhenTheMenuOpens)
 {
     app.ShowToast("opens the Corvanta menu", 10, "Home");
-    ui.Frame([&] { launcher::DrawOverlayUi(app); });
+    ui.Frame([&] { launcher::DrawOverlayUi(app, overlay); });
     EXPECT_GT(app.toastExpiry, simulatedNow);
     app.menuOpen = true;
-    ui.Frame([&] { launcher::DrawOverlayUi(app); });
+    ui.Frame([&] { launcher::DrawOverlayUi(app, overlay); });
     EXPECT_EQ(app.toastExpiry, 0);
 }
 
@@ -43,16 +45,16 @@ TEST_F(InGameTest, AToastRisesAtTheBottomAndMovesToTheTopWhileTheMenuIsOpen)
     const float height = 44.8f * scale;
     app.ShowToast("Effects off", 10, "");
     ImRect bottom, top;
-    ui.Frame([&] { launcher::DrawOverlayUi(app); });
+    ui.Frame([&] { launcher::DrawOverlayUi(app, overlay); });
     simulatedNow += 0.6;  // the spring has settled
     ui.Frame([&] {
-        launcher::DrawOverlayUi(app);
+        launcher::DrawOverlayUi(app, overlay);
         bottom = ToastBounds();
     });
     EXPECT_NEAR(bottom.Min.y, 800 - 48 * scale - height, 0.6);
     app.menuOpen = true;
     ui.Frame([&] {
-        launcher::DrawOverlayUi(app);
+        launcher::DrawOverlayUi(app, overlay);
         top = ToastBounds();
     });
     EXPECT_NEAR(top.Min.y, 48 * scale, 0.6);
@@ -62,13 +64,13 @@ TEST_F(InGameTest, AToastRisesAtTheBottomAndMovesToTheTopWhileTheMenuIsOpen)
     simulatedNow = app.toastExpiry - 0.15;
     ImRect fading;
     ui.Frame([&] {
-        launcher::DrawOverlayUi(app);
+        launcher::DrawOverlayUi(app, overlay);
         fading = ToastBounds();
     });
     EXPECT_GT(fading.Min.y, bottom.Min.y);
     simulatedNow += 0.2;
     ui.Frame([&] {
-        launcher::DrawOverlayUi(app);
+        launcher::DrawOverlayUi(app, overlay);
         EXPECT_EQ(ImGui::GetForegroundDrawList()->VtxBuffer.Size, 0);
     });
     simulatedNow = 100;

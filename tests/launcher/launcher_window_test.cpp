@@ -336,7 +336,7 @@ void RehearseTray(ImVec2 display, TrayPlaces& places)
     options.Dark = true;
     options.FrameTime = 0.125;
     UiHarness ui(options);
-    ResetOverlay();
+    State tray;  // over the game
     launcher::Model model = MakeModel();
     model.effects->tiles = {MakeTile("Invert", true)};
     model.menu_hints = true;
@@ -353,7 +353,7 @@ void RehearseTray(ImVec2 display, TrayPlaces& places)
     settings.settings = {strength};
     RecordingHost host;
     host.Settings = &settings;
-    const auto draw = [&] { DrawOverlay(model, host, scale, false); };
+    const auto draw = [&] { DrawOverlay(model, host, scale, false, tray); };
     ui.RunFor(2, draw);
 
     const ImGuiWindow* panel = ImGui::FindWindowByName("##tray");
@@ -364,7 +364,7 @@ void RehearseTray(ImVec2 display, TrayPlaces& places)
     places.dot = Whole(grid.DotCentre(0));
     ui.Click(places.tile, draw);
     ui.RunFor(2, draw);
-    ASSERT_EQ(States[0].sheet, TuneSheetKind);
+    ASSERT_EQ(tray.sheet, TuneSheetKind);
 
     // The slider is the sheet's first field, one grid column wide at the corner of the fields'
     // child window, inside its outset.
@@ -392,8 +392,7 @@ void RehearseTray(ImVec2 display, TrayPlaces& places)
     host.Calls.clear();
     ui.Click(places.dot, draw);
     EXPECT_EQ(host.CallsOf("SetEffectEnabled"), std::vector<std::string>{"SetEffectEnabled 0 0"});
-    EXPECT_EQ(States[0].sheet, TuneSheetKind);
-    ResetOverlay();
+    EXPECT_EQ(tray.sheet, TuneSheetKind);
 }
 
 // The middles of the runs of rows in the column whose colour is near the given one.

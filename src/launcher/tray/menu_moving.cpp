@@ -19,9 +19,6 @@ constexpr float ScreenMargin = 20;
 constexpr float HandleSize = 22.4f;
 constexpr float HandleInset = 6;
 
-// Which of the two areas that move the panel (the grab strip, the bar's empty part) holds it.
-ImGuiID MovingItem = 0;
-
 // Where the panel goes after a drop, and where the stored position puts it from now on.
 void Drop(Frame& frame, ImVec2 mouse)
 {
@@ -66,9 +63,9 @@ void MoveMenu(Frame& frame)
     if (ImGui::IsItemActivated()) {
         state.movingMenu = true;
         state.moveGrab = ImVec2(mouse.x - frame.panelPos.x, mouse.y - frame.panelPos.y);
-        MovingItem = item;
+        state.movingItem = item;
     }
-    if (!state.movingMenu || MovingItem != item) return;
+    if (!state.movingMenu || state.movingItem != item) return;
     if (ImGui::IsItemActive()) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
     } else if (ImGui::IsItemDeactivated()) {

@@ -25,9 +25,6 @@ namespace {
 constexpr float RowHeight = 73.6f;
 constexpr float CardRadius = 17.6f;
 
-// The preset menu shows its move list instead of its main rows.
-bool MoveListShown = false;
-
 enum Naming : int { NotNaming = 0, NamingNew = 1, NamingCopy = 2, NamingRename = 3 };
 
 bool EditingAllowed(const Frame& frame)
@@ -157,7 +154,7 @@ std::string JoinNames(const std::vector<std::string>& names)
 
 void MoveList(Frame& frame, const PresetRow& preset)
 {
-    if (ui::MenuRow("Back", true, ui::Palette.MutedText, false)) MoveListShown = false;
+    if (ui::MenuRow("Back", true, ui::Palette.MutedText, false)) Current().moveListShown = false;
     const std::string from = preset.folder.empty() ? frame.game->name : preset.folder;
     for (const PresetDestination& destination : frame.model->preset_folders) {
         if (destination.title == from) continue;
@@ -203,10 +200,10 @@ void PresetMenu(Frame& frame, const PresetRow& preset)
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.4f * s, 6.4f * s));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 1.6f * s));
     if (ImGui::BeginPopup("actions")) {
-        if (ImGui::IsWindowAppearing()) MoveListShown = false;
+        if (ImGui::IsWindowAppearing()) state.moveListShown = false;
         ui::PopupAppear();
         const bool current = preset.current;
-        if (MoveListShown) {
+        if (state.moveListShown) {
             MoveList(frame, preset);
         } else {
             const ImU32 text = ui::Palette.Text;
@@ -218,7 +215,7 @@ void PresetMenu(Frame& frame, const PresetRow& preset)
                 StartRename(NamingRename, preset.path, preset.name);
                 ImGui::CloseCurrentPopup();
             }
-            if (ui::MenuRow("Move to", !current, text, true)) MoveListShown = true;
+            if (ui::MenuRow("Move to", !current, text, true)) state.moveListShown = true;
             if (ui::MenuRow("Delete", !current, ui::Palette.Danger, false)) {
                 state.deleteTarget = preset.path;
                 OpenConfirm(DeletePresetQuestion, PresetsSheetKind);

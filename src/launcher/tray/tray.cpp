@@ -58,7 +58,7 @@ public:
         while (g.ColorStack.Size > colours_) ImGui::PopStyleColor();
         ImGui::GetStyle() = style_;
         // The same fault tends to repeat every frame: say it once.
-        static std::string last;
+        std::string& last = Current().lastFault;
         if (last != what) {
             last = what;
             Log(LogError, "The effect menu could not be drawn: %s.", what);
@@ -76,10 +76,6 @@ private:
     size_t fonts_;
 };
 
-// Keyboard navigation closes a popup on Escape before the tray draws, so a popup open at the
-// end of the last frame keeps Escape from the tray too.
-bool PopupWasOpen = false;
-
 bool AnyPopupOpen()
 {
     return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
@@ -89,7 +85,7 @@ bool EscapeActs(const Model& model, bool modalOpen)
 {
     return !modalOpen && !model.menu_closing && model.capturing_shortcut < 0 &&
            ImGui::IsKeyPressed(ui::KeyIndex(shortcut_key::Escape), false) && ImGui::GetActiveID() == 0 &&
-           !AnyPopupOpen() && !PopupWasOpen;
+           !AnyPopupOpen() && !Current().popupWasOpen;
 }
 
 void WithoutEffectsPill(bool compareHeld)
@@ -190,10 +186,10 @@ void HandleEscape(Frame& frame)
 
 }  // namespace
 
-int DrawOverlay(const Model& model, Host& host, float scale, bool modalOpen)
+int DrawOverlay(const Model& model, Host& host, float scale, bool modalOpen, State& tray)
 {
     InCard = false;
-    CurrentState = &States[0];
+    CurrentState = &tray;
     PendingPage = NoPage;
     SyncState(model);
     const State& state = Current();
@@ -213,7 +209,7 @@ int DrawOverlay(const Model& model, Host& host, float scale, bool modalOpen)
     } catch (const std::exception& error) {
         guard.Unwind(error.what());
     }
-    PopupWasOpen = AnyPopupOpen();
+    tray.popupWasOpen = AnyPopupOpen();
     host.SetComparing(compareHeld);
     if (escape) HandleEscape(frame);
     const int page = PendingPage;
@@ -221,10 +217,10 @@ int DrawOverlay(const Model& model, Host& host, float scale, bool modalOpen)
     return page;
 }
 
-float DrawInCard(const Model& model, Host& host, ImVec2 corner, float width)
+float DrawInCard(const Model& model, Host& host, ImVec2 corner, float width, State& tray)
 {
     InCard = true;
-    CurrentState = &States[1];
+    CurrentState = &tray;
     SyncState(model);
     const FrameGuard guard;
     ui::ApplyTheme(ImGui::GetStyle());
@@ -239,16 +235,6 @@ float DrawInCard(const Model& model, Host& host, ImVec2 corner, float width)
         guard.Unwind(error.what());
     }
     return height;
-}
-
-bool IsTuckedAway()
-{
-    return States[0].tuckedAway;
-}
-
-void ResetOverlay()
-{
-    States[0] = State();
 }
 
 }  // namespace launcher::tray

@@ -7,8 +7,7 @@
 
 namespace launcher::tray {
 
-State States[2];
-State* CurrentState = &States[0];
+State* CurrentState = nullptr;
 bool InCard = false;
 int PendingPage = NoPage;
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the tray remembers between frames, once over the game and once in the launcher's game
-// page, and the per-call context every tray routine receives. Tray routines work on the State
-// the entry point selected through CurrentState. UI thread only.
+// What the tray remembers between frames, and the per-call context every tray routine receives.
+// Each tray's State (over the game, in the launcher's game page) belongs to the interface state
+// of the window that draws it and is handed to the entry point, which makes it the current one
+// for the tray routines below it. UI thread only.
 
 #include "launcher/model/launcher_host.hpp"
 #include "launcher/model/launcher_model.hpp"
@@ -135,6 +136,12 @@ struct State {
     float menuOpacity = 1;
     bool opacitySliderActive = false;
     bool smallTiles = false;
+    // Keyboard navigation closes a popup on Escape before the tray draws, so a popup open at the
+    // end of the last frame keeps Escape from the tray too.
+    bool popupWasOpen = false;
+    ImGuiID movingItem = 0;      // which of the two areas that move the panel holds it
+    bool moveListShown = false;  // the preset menu shows its move list instead of its main rows
+    std::string lastFault;       // the last fault that ended a frame's drawing, logged once
 };
 
 // The context of one call of an entry point. Everything after effects is filled by the body.
@@ -155,8 +162,9 @@ struct Frame {
     unsigned tilesOn = 0;
 };
 
-// 0: over the game, 1: in the card.
-extern State States[2];
+// The call being drawn, as ImGui's current context: the State its entry point was handed,
+// whether that is the card's, and the page it asks the launcher for. Each entry point sets them
+// as it begins; what lasts between frames is in the State.
 extern State* CurrentState;
 extern bool InCard;
 extern int PendingPage;

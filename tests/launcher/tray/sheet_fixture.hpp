@@ -18,7 +18,7 @@ protected:
     {
         return [this, sheet] {
             launcher::tray::InCard = inCard;
-            launcher::tray::CurrentState = &launcher::tray::States[inCard ? 1 : 0];
+            launcher::tray::CurrentState = &States[inCard ? 1 : 0];
             launcher::tray::Frame frame = launcher::tray::MakeFrame(model, host);
             frame.sideDocked = sideDocked;
             frame.contentWidth = width + 9.6f;

@@ -109,19 +109,24 @@ protected:
         return options;
     }
 
-    TrayTest() : ui(Eighths())
-    {
-        launcher::tray::States[0] = launcher::tray::State();
-        launcher::tray::States[1] = launcher::tray::State();
-        launcher::tray::CurrentState = &launcher::tray::States[0];
-    }
+    TrayTest() : ui(Eighths()) { launcher::tray::CurrentState = &States[0]; }
 
-    launcher::tray::State& Overlay() { return launcher::tray::States[0]; }
+    launcher::tray::State& Overlay() { return States[0]; }
+
+    // The entry points with the test's own tray states.
+    int DrawOverlay(const launcher::Model& model, launcher::Host& host, float scale, bool modalOpen)
+    {
+        return launcher::tray::DrawOverlay(model, host, scale, modalOpen, States[0]);
+    }
+    float DrawInCard(const launcher::Model& model, launcher::Host& host, ImVec2 corner, float width)
+    {
+        return launcher::tray::DrawInCard(model, host, corner, width, States[1]);
+    }
 
     // One overlay frame; keeps the page request.
     std::function<void()> Draw()
     {
-        return [this] { page = launcher::tray::DrawOverlay(model, host, 1.0f, modalOpen); };
+        return [this] { page = DrawOverlay(model, host, 1.0f, modalOpen); };
     }
     void Frame() { ui.Frame(Draw()); }
     void Settle(double seconds = 2.0) { ui.RunFor(seconds, Draw()); }
@@ -162,6 +167,7 @@ protected:
     }
 
     UiHarness ui;
+    launcher::tray::State States[2];  // over the game, in the card
     launcher::Model model = MakeModel();
     RecordingHost host;
     bool modalOpen = false;

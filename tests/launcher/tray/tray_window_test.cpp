@@ -12,7 +12,10 @@ namespace {
 constexpr int Width = 1000;
 constexpr int Height = 640;
 
-class TrayWindowTest : public GlfwWindowTest {};
+class TrayWindowTest : public GlfwWindowTest {
+protected:
+    launcher::tray::State tray;  // over the game
+};
 
 TEST_F(TrayWindowTest, TheTrayOverTheGameWithATuneSheet)
 {
@@ -36,16 +39,15 @@ TEST_F(TrayWindowTest, TheTrayOverTheGameWithATuneSheet)
         settings.settings.push_back(setting);
     }
     host.Settings = &settings;
-    launcher::tray::States[0] = launcher::tray::State();
-    launcher::tray::States[0].tuneEffect = "Bloom@Bloom.fx";
+    tray.tuneEffect = "Bloom@Bloom.fx";
 
     int presented = 0;
     for (int frame = 0; frame < 100000 && presented < 3; ++frame) {
         glfwPollEvents();
         ui::BeginWindowFrame(kit.input);
         ui::ApplyTheme(ImGui::GetStyle());
-        if (frame == 1) launcher::tray::States[0].sheet = launcher::tray::TuneSheetKind;
-        launcher::tray::DrawOverlay(model, host, 1.0f, false);
+        if (frame == 1) tray.sheet = launcher::tray::TuneSheetKind;
+        launcher::tray::DrawOverlay(model, host, 1.0f, false, tray);
         ImGui::Render();
         // Let the panel slide in and the sheet spring open before reading the picture.
         if (ImGui::GetTime() < 2.5) continue;
