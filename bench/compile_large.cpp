@@ -22,7 +22,8 @@ struct compile_result {
     std::string messages;
 };
 
-compile_result compile(const std::filesystem::path &path) {
+compile_result compile(const std::filesystem::path &path)
+{
     compile_result result;
     fxlang::fx_preprocessor preprocessor;
     if (!preprocessor.process_file(path)) {
@@ -44,7 +45,8 @@ compile_result compile(const std::filesystem::path &path) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     const std::filesystem::path path =
         argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path(CORVANTA_SOURCE_DIR) / "bench/data/large_effect.fx";
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;

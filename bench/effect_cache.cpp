@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 struct Timing {
     std::vector<double> times;
 
-    void Print(const char* label) {
+    void Print(const char* label)
+    {
         std::sort(times.begin(), times.end());
         double total = 0;
         for (double time : times) total += time;
@@ -31,7 +32,8 @@ struct Timing {
 };
 
 // One load of the effect; exits when it does not compile or does not come from where expected.
-double Load(const fs::path& path, const fx::CompileOptions& options, bool expectCached) {
+double Load(const fs::path& path, const fx::CompileOptions& options, bool expectCached)
+{
     const auto start = std::chrono::steady_clock::now();
     fx::Effect effect;
     const bool ok = fx::CompileEffect(effect, path, {}, options, [] { return false; });
@@ -46,7 +48,8 @@ double Load(const fs::path& path, const fx::CompileOptions& options, bool expect
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const fs::path path = argc > 1 ? fs::path(argv[1])
                                    : fs::path(CORVANTA_SOURCE_DIR) / "bench/data/large_effect.fx";
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;

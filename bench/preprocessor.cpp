@@ -10,7 +10,8 @@
 
 namespace {
 
-std::string generated_source(int blocks) {
+std::string generated_source(int blocks)
+{
   std::string text =
       "#define SCALE 2.0\n#define MIX(a, b, t) lerp(a, b, saturate(t))\n"
       "#define STR(x) #x\n#define CAT(a, b) a ## b\n#ifndef QUALITY\n#define QUALITY 3\n#endif\n";
@@ -27,7 +28,8 @@ std::string generated_source(int blocks) {
 
 }  // namespace
 
-int main() {
+int main()
+{
   const std::string source = generated_source(20000);
   const auto start = std::chrono::steady_clock::now();
   fxlang::fx_preprocessor preprocessor;

@@ -286,7 +286,8 @@ constexpr shader_case shader_cases[] = {
     {"picture", picture_source, "Combine", true},
 };
 
-std::string effect_text(const shader_case &shader) {
+std::string effect_text(const shader_case &shader)
+{
     std::string text = "uniform float4 Params0;\nuniform float4 Params1;\nuniform float4 Params2;\nuniform float4 Params3;\n";
     if (shader.picture)
         text += "texture2D BackBufferTex : COLOR;\nsampler2D BackBuffer { Texture = BackBufferTex; };\n"
@@ -300,7 +301,8 @@ std::string effect_text(const shader_case &shader) {
            "technique T { pass { VertexShader = VS; PixelShader = PS; } }\n";
 }
 
-std::string hlsl_text(const shader_case &shader) {
+std::string hlsl_text(const shader_case &shader)
+{
     std::string text = "[[vk::binding(0, 0)]] cbuffer Globals : register(b0)\n{\n"
                        "    float4 Params0 : packoffset(c0);\n    float4 Params1 : packoffset(c1);\n"
                        "    float4 Params2 : packoffset(c2);\n    float4 Params3 : packoffset(c3);\n};\n";
@@ -316,7 +318,8 @@ const float uniforms[16] = {1.0f / width, 1.0f / height, 1.5f / width, 1.5f / he
                             1.2f,         0.05f,         0.0f,         1.0f,           // Params2
                             1.1f,         0.95f,         1.02f,        1.4f};          // Params3
 
-void check_valid(const std::vector<uint32_t> &words, const std::string &name) {
+void check_valid(const std::vector<uint32_t> &words, const std::string &name)
+{
     const std::string complaints = testing_support::SpirvValidatorComplaints(words.data(), words.size() * 4);
     if (!complaints.empty())
         throw std::runtime_error(name + " does not pass spirv-val: " + complaints);
@@ -326,7 +329,8 @@ struct modules {
     std::vector<uint32_t> vertex, ours, theirs;
 };
 
-modules compile_both(const shader_case &shader, const std::string &folder) {
+modules compile_both(const shader_case &shader, const std::string &folder)
+{
     modules result;
     const std::string effect = effect_text(shader), hlsl = hlsl_text(shader);
     const BuiltinCompile compiled = CompileBuiltinEffect(effect, L"frame_time.fx");
@@ -352,7 +356,8 @@ modules compile_both(const shader_case &shader, const std::string &folder) {
     return result;
 }
 
-VkShaderModule shader_module(const std::vector<uint32_t> &words) {
+VkShaderModule shader_module(const std::vector<uint32_t> &words)
+{
     VkShaderModuleCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO;
     info.codeSize = words.size() * 4;
@@ -362,7 +367,8 @@ VkShaderModule shader_module(const std::vector<uint32_t> &words) {
     return module;
 }
 
-double processor_milliseconds() {
+double processor_milliseconds()
+{
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
@@ -370,7 +376,8 @@ double processor_milliseconds() {
 
 // The input picture: smooth gradients with a fine pattern, so that blurs and sharpening have
 // edges to work on.
-void fill_picture(GpuImage &picture, GpuBuffer &staging) {
+void fill_picture(GpuImage &picture, GpuBuffer &staging)
+{
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
@@ -395,7 +402,8 @@ void fill_picture(GpuImage &picture, GpuBuffer &staging) {
 // The target, the uniforms, the input picture and one pipeline per module.
 class bench_renderer {
 public:
-    explicit bench_renderer(const modules &code) {
+    explicit bench_renderer(const modules &code)
+    {
         // Set 1 holds the picture: one combined image sampler for our module, an image and a
         // sampler for glslang's.
         const VkShaderStageFlags stages = VK_SHADER_STAGE_ALL;
@@ -465,7 +473,8 @@ public:
         }
     }
 
-    ~bench_renderer() {
+    ~bench_renderer()
+    {
         VkDevice device = gVulkan.device;
         vkDeviceWaitIdle(device);
         for (VkPipeline pipeline : pipelines_)
@@ -492,7 +501,8 @@ public:
     struct draw_time {
         double wall = 0, processor = 0;
     };
-    draw_time time_draws(int which, int draws) {
+    draw_time time_draws(int which, int draws)
+    {
         VkCommandBuffer cmd = gVulkan.BeginOneShot();
         for (int i = 0; i < draws; ++i)
             record_draw(cmd, which);
@@ -505,7 +515,8 @@ public:
         return {wall / draws, processor / draws};
     }
 
-    std::vector<float> picture(int which) {
+    std::vector<float> picture(int which)
+    {
         VkCommandBuffer cmd = gVulkan.BeginOneShot();
         record_draw(cmd, which);
         VkBufferImageCopy copy{};
@@ -522,14 +533,16 @@ public:
     }
 
 private:
-    void write_picture(VkDescriptorSet set, uint32_t binding, VkDescriptorType type) {
+    void write_picture(VkDescriptorSet set, uint32_t binding, VkDescriptorType type)
+    {
         VkDescriptorImageInfo image{sampler_, picture_.sampledView, VK_IMAGE_LAYOUT_GENERAL};
         VkWriteDescriptorSet write = DescriptorWrite(set, binding, type);
         write.pImageInfo = &image;
         vkUpdateDescriptorSets(gVulkan.device, 1, &write, 0, nullptr);
     }
 
-    void record_draw(VkCommandBuffer cmd, int which) {
+    void record_draw(VkCommandBuffer cmd, int which)
+    {
         TriangleDraw draw;
         draw.pipeline = pipelines_[which];
         draw.layout = layouts_[which];
@@ -558,13 +571,15 @@ private:
     VkPipeline pipelines_[2] = {};
 };
 
-double median(std::vector<double> values) {
+double median(std::vector<double> values)
+{
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void use_lavapipe() {
+void use_lavapipe()
+{
     glob_t found{};
     if (glob("/usr/share/vulkan/icd.d/lvp_icd.*.json", 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
         setenv("VK_DRIVER_FILES", found.gl_pathv[0], 1);
@@ -574,14 +589,16 @@ void use_lavapipe() {
 }
 
 // The three load averages of /proc/loadavg.
-std::string load_average() {
+std::string load_average()
+{
     std::istringstream text(ReadAll("/proc/loadavg"));
     std::string one, five, fifteen;
     text >> one >> five >> fifteen;
     return one + " " + five + " " + fifteen;
 }
 
-void time_case(const shader_case &shader, const std::string &folder, int rounds, int draws) {
+void time_case(const shader_case &shader, const std::string &folder, int rounds, int draws)
+{
     const modules code = compile_both(shader, folder);
     bench_renderer renderer(code);
     const bool same = renderer.picture(0) == renderer.picture(1);
@@ -606,7 +623,8 @@ void time_case(const shader_case &shader, const std::string &folder, int rounds,
                 theirs, ours / theirs, median(wall[0]), median(wall[1]), median(wall[0]) / median(wall[1]));
 }
 
-int run(int rounds, int draws, std::string folder) {
+int run(int rounds, int draws, std::string folder)
+{
     const bool keep = !folder.empty();
     if (!keep) {
         char pattern[] = "/tmp/corvanta_frame_time_XXXXXX";
@@ -637,7 +655,8 @@ int run(int rounds, int draws, std::string folder) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     int rounds = 15, draws = 2;
     std::string folder;
     std::vector<std::string> numbers;

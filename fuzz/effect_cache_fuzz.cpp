@@ -27,7 +27,8 @@ const std::vector<Definition> Macros = {{"BUFFER_WIDTH", "64"}, {"FUZZ", "1"}};
 const std::string DependencyText = "// the effect's source\n";
 
 // A payload with one of every record, so that edits land in each of them.
-std::string SoundPayload() {
+std::string SoundPayload()
+{
     fx::Effect effect;
     fxlang::fx_annotation annotation;
     annotation.name = "ui_label";
@@ -77,18 +78,21 @@ struct Workspace {
     uint64_t files = 0;
     std::string base = SoundPayload();
 
-    Workspace() {
+    Workspace()
+    {
         fs::create_directories(folder);
         if (!fx::WriteFileAtomic(dependency, DependencyText)) std::abort();
     }
-    ~Workspace() {
+    ~Workspace()
+    {
         std::error_code error;
         fs::remove_all(folder, error);
     }
 
     // A new name for every file: replacing one file over and over makes some file systems
     // flush to disk each time.
-    bool Read(fx::Effect& effect, const std::string& bytes) {
+    bool Read(fx::Effect& effect, const std::string& bytes)
+    {
         const fs::path file = folder / ("effect-" + std::to_string(++files) + ".bin");
         if (!fx::WriteFileAtomic(file, bytes)) std::abort();
         const bool accepted = fx::ReadCacheFile(effect, file, Macros);
@@ -97,7 +101,8 @@ struct Workspace {
     }
 };
 
-std::string CacheFileAround(const std::string& payload, const std::string& dependency) {
+std::string CacheFileAround(const std::string& payload, const std::string& dependency)
+{
     std::string file("CORFXC1\0", 8);
     fx::AppendU32(file, fx::CacheVersion);
     fx::AppendU64(file, fx::CacheKeyHash(Macros, {DependencyText}));
@@ -107,21 +112,24 @@ std::string CacheFileAround(const std::string& payload, const std::string& depen
     return file + payload;
 }
 
-bool ParsesToTheEnd(const std::string& payload, fx::Effect& effect) {
+bool ParsesToTheEnd(const std::string& payload, fx::Effect& effect)
+{
     fx::PayloadReader reader(payload);
     fx::DeserializeModule(reader, effect);
     return reader.AtEnd();
 }
 
 // What a cache hit goes on to do with an effect that passed its check.
-void UseAccepted(fx::Effect& effect) {
+void UseAccepted(fx::Effect& effect)
+{
     static fx::Runtime runtime;
     if (fx::CheckEffect(effect, fx::DeviceLimits{})) return;
     fx::BuildUniformSettings(effect);
     for (const fx::UniformSetting& setting : effect.settings) runtime.ResetUniform(effect, setting);
 }
 
-void Check(Workspace& workspace, const std::string& payload) {
+void Check(Workspace& workspace, const std::string& payload)
+{
     fx::Effect parsed;
     const bool sound = ParsesToTheEnd(payload, parsed);
     if (sound) UseAccepted(parsed);
@@ -140,7 +148,8 @@ void Check(Workspace& workspace, const std::string& payload) {
 }
 
 // The first byte tells how many (16-bit offset, byte) edits follow and whether to cut the end.
-std::string Edited(const std::string& base, const uint8_t* data, size_t size) {
+std::string Edited(const std::string& base, const uint8_t* data, size_t size)
+{
     std::string payload = base;
     if (size == 0) return payload;
     const size_t edits = std::min<size_t>(data[0] % 6 + 1, (size - 1) / 3);
@@ -154,7 +163,8 @@ std::string Edited(const std::string& base, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     static Workspace workspace;
     const std::string input(reinterpret_cast<const char*>(data), size);
 

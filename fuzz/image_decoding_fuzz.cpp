@@ -12,13 +12,15 @@
 
 namespace {
 
-void Put(std::vector<uint8_t>& bytes, std::size_t offset, uint32_t value) {
+void Put(std::vector<uint8_t>& bytes, std::size_t offset, uint32_t value)
+{
     for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 // A DDS header near the accepted ones, its fields picked by the first input bytes; the rest of
 // the input is its data.
-std::vector<uint8_t> DdsFrom(const uint8_t* data, std::size_t size) {
+std::vector<uint8_t> DdsFrom(const uint8_t* data, std::size_t size)
+{
     uint8_t pick[12] = {};
     std::memcpy(pick, data, size < sizeof pick ? size : sizeof pick);
     static const char* const fourCCs[] = {"DXT1", "DXT2", "DXT3", "DXT4", "DXT5", "DX10", "ATI2", "\0\0\0\0"};
@@ -49,7 +51,8 @@ std::vector<uint8_t> DdsFrom(const uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const int64_t before = ImageMemoryBudget::UsedBytes();
     const bool asDds = size > 0 && data[0] % 2 == 0;
     const std::vector<uint8_t> bytes = asDds ? DdsFrom(data + 1, size - 1) : std::vector<uint8_t>(data, data + size);

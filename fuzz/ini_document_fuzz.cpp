@@ -8,7 +8,8 @@
 #include "core/ini_document.hpp"
 #include "core/text_helpers.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::size_t split = size / 2;
     IniDocument document = IniDocument::Parse(input.substr(0, split));

@@ -31,7 +31,8 @@ const char* const vocabulary[] = {
 
 constexpr size_t vocabulary_size = sizeof(vocabulary) / sizeof(vocabulary[0]);
 
-std::string token_soup(const uint8_t* data, size_t size) {
+std::string token_soup(const uint8_t* data, size_t size)
+{
   std::string text;
   for (size_t i = 0; i < size; ++i) {
     text += vocabulary[data[i] % vocabulary_size];
@@ -44,7 +45,8 @@ bool reports_an_error(const std::string& messages) { return messages.find(": err
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
   // Longer inputs mostly exercise the preprocessor again; keep the smoke run short.
   constexpr size_t max_size = 1024;
   if (size == 0) return 0;

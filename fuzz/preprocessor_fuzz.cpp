@@ -27,7 +27,8 @@ constexpr const char* soup_fragments[] = {
 };
 
 // Every spelling the language knows, then the fragments above, in a fixed order.
-std::vector<std::string> build_vocabulary() {
+std::vector<std::string> build_vocabulary()
+{
   std::vector<std::string> words;
   for (const auto& entry : fxlang::keyword_kinds) words.push_back(entry.first);
   for (const auto& entry : fxlang::directive_kinds) words.push_back("\n#" + entry.first + " ");
@@ -39,7 +40,8 @@ std::vector<std::string> build_vocabulary() {
   return words;
 }
 
-std::string token_soup(const uint8_t* data, size_t size) {
+std::string token_soup(const uint8_t* data, size_t size)
+{
   static const std::vector<std::string> vocabulary = build_vocabulary();
   std::string text;
   for (size_t i = 0; i + 1 < size; i += 2) {
@@ -51,7 +53,8 @@ std::string token_soup(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
   if (size == 0) return 0;
   std::string text = data[0] % 2 == 0
                          ? std::string(reinterpret_cast<const char*>(data + 1), size - 1)

@@ -6,7 +6,8 @@
 
 #include "core/shortcut.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     Shortcut shortcut;
     if (!ParseShortcut(text, shortcut)) return 0;

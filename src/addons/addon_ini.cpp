@@ -6,17 +6,20 @@
 
 namespace {
 
-bool EndsWith(std::string_view text, std::string_view end) {
+bool EndsWith(std::string_view text, std::string_view end)
+{
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-bool IsIdByte(char c) {
+bool IsIdByte(char c)
+{
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
 }
 
 }  // namespace
 
-bool IsValidAddonId(std::string_view id) {
+bool IsValidAddonId(std::string_view id)
+{
     if (id.empty() || id.size() > 64) return false;
     if (id.size() > 2 && EndsWith(id, ".fx")) return false;
     if (id.size() > 7 && EndsWith(id, ".addonfx")) return false;
@@ -30,17 +33,20 @@ bool IsValidAddonId(std::string_view id) {
 
 namespace {
 
-bool BeginsWith(std::string_view text, std::string_view start) {
+bool BeginsWith(std::string_view text, std::string_view start)
+{
     return text.substr(0, start.size()) == start;
 }
 
 }  // namespace
 
-std::filesystem::path AddonsFolder() {
+std::filesystem::path AddonsFolder()
+{
     return DataFolder() / "Addons";
 }
 
-bool IsPlainRelativePath(std::string_view path) {
+bool IsPlainRelativePath(std::string_view path)
+{
     if (path.empty() || path.size() > 200) return false;
     if (path.find('\\') != std::string_view::npos || path.find(':') != std::string_view::npos) return false;
     size_t start = 0;
@@ -53,17 +59,20 @@ bool IsPlainRelativePath(std::string_view path) {
     }
 }
 
-std::string ReadAddonKey(const IniDocument& document, std::string_view key, size_t limit) {
+std::string ReadAddonKey(const IniDocument& document, std::string_view key, size_t limit)
+{
     std::string value;
     if (!document.Get("Addon", key, value)) return {};
     return CutUtf8(value, limit);
 }
 
-std::string_view PlatformFamily(std::string_view platformKey) {
+std::string_view PlatformFamily(std::string_view platformKey)
+{
     return platformKey.substr(0, platformKey.find('-'));
 }
 
-std::string ReadAddonIni(const std::string& text, std::string_view platformKey, AddonIni& ini) {
+std::string ReadAddonIni(const std::string& text, std::string_view platformKey, AddonIni& ini)
+{
     const IniDocument document = IniDocument::Parse(text);
     ini = AddonIni{};
     ini.Name = ReadAddonKey(document, "Name", 64);

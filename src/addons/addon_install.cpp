@@ -16,7 +16,8 @@ namespace {
 constexpr uint64_t kFileLimit = 1073741824;  // 1 GiB
 constexpr auto kUnloadPoll = std::chrono::milliseconds(20);
 
-[[noreturn]] void ThrowFileError(const char* operation, const fs::path& path, std::error_code error) {
+[[noreturn]] void ThrowFileError(const char* operation, const fs::path& path, std::error_code error)
+{
     throw fs::filesystem_error(operation, path, error);
 }
 
@@ -24,7 +25,8 @@ constexpr auto kUnloadPoll = std::chrono::milliseconds(20);
 // its sub-folders and the part files are opened or made one element at a time.
 std::vector<platform::NewFile> DownloadFiles(const Addons::Official& addon, const fs::path& addonsFolder,
                                              const std::string& folder, const std::atomic<bool>& cancel,
-                                             const Addons::InstallProgress& progress) {
+                                             const Addons::InstallProgress& progress)
+{
     std::vector<platform::NewFile> parts;
     for (size_t i = 0; i < addon.files.size(); ++i) {
         const OfficialFile& file = addon.files[i];
@@ -41,7 +43,8 @@ std::vector<platform::NewFile> DownloadFiles(const Addons::Official& addon, cons
     return parts;
 }
 
-void CheckSignature(const Addons::Official& addon, const std::vector<platform::NewFile>& parts) {
+void CheckSignature(const Addons::Official& addon, const std::vector<platform::NewFile>& parts)
+{
     for (size_t i = 0; i < addon.files.size(); ++i) {
         if (addon.files[i].name != addon.description.Library) continue;
         const std::string reason = VerifyPublisherSignature(parts[i].Path(), addon.prerelease);
@@ -54,7 +57,8 @@ void CheckSignature(const Addons::Official& addon, const std::vector<platform::N
 
 // The manager unloads an add-on whose folder is being installed in its next pass; replacing its
 // files before that would mix two versions in the running program.
-void WaitUntilUnloaded(const std::function<bool()>& unloaded, const std::atomic<bool>& cancel) {
+void WaitUntilUnloaded(const std::function<bool()>& unloaded, const std::atomic<bool>& cancel)
+{
     while (unloaded && !unloaded()) {
         if (cancel) throw Cancelled{};
         std::this_thread::sleep_for(kUnloadPoll);
@@ -63,7 +67,8 @@ void WaitUntilUnloaded(const std::function<bool()>& unloaded, const std::atomic<
 
 // Each former file is set aside until every file is in place, so that a failed move puts back
 // the version that was installed.
-void MoveIntoPlace(const Addons::Official& addon, const std::string& folder, std::vector<platform::NewFile>& parts) {
+void MoveIntoPlace(const Addons::Official& addon, const std::string& folder, std::vector<platform::NewFile>& parts)
+{
     for (size_t i = 0; i < parts.size(); ++i) {
         if (std::error_code error = parts[i].Replace(true)) {
             for (size_t j = i; j-- > 0;) parts[j].RestoreFormer();
@@ -79,7 +84,8 @@ void MoveIntoPlace(const Addons::Official& addon, const std::string& folder, std
 
 void Addons::Install(const Official& addon, const std::string& folder, const std::atomic<bool>& cancel,
                      const InstallProgress& progress, const std::function<bool()>& unloaded,
-                     const fs::path& addonsFolder) {
+                     const fs::path& addonsFolder)
+{
     std::error_code ignored;
     fs::create_directories(addonsFolder, ignored);
     // Part files not moved into place are removed with their records, whatever leaves here.

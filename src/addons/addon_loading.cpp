@@ -16,26 +16,30 @@ constexpr uint32_t kFrameFlags = ADDON_READS_PICTURE_BEFORE | ADDON_WRITES_PICTU
 
 std::string TextOrEmpty(const char* text) { return text ? text : ""; }
 
-uint32_t ComponentsOf(uint32_t type) {
+uint32_t ComponentsOf(uint32_t type)
+{
     if (type == ADDON_SETTING_COLOUR_RGBA) return 4;
     if (type == ADDON_SETTING_COLOUR_RGB) return 3;
     return 1;
 }
 
-bool TakesFloatDefaults(uint32_t type) {
+bool TakesFloatDefaults(uint32_t type)
+{
     return type != ADDON_SETTING_SWITCH && type != ADDON_SETTING_INTEGER && type != ADDON_SETTING_CHOICE &&
            type != ADDON_SETTING_BUTTON;
 }
 
 // The choice texts one after another, each NUL-terminated, up to the empty one.
-std::vector<std::string> SplitChoices(const char* choices) {
+std::vector<std::string> SplitChoices(const char* choices)
+{
     std::vector<std::string> list;
     if (!choices) return list;
     for (const char* item = choices; *item; item += std::strlen(item) + 1) list.emplace_back(item);
     return list;
 }
 
-Addons::SettingDecl KeptSetting(const AddonSettingDecl& declared) {
+Addons::SettingDecl KeptSetting(const AddonSettingDecl& declared)
+{
     Addons::SettingDecl setting;
     setting.id = TextOrEmpty(declared.id);
     setting.label = declared.label ? declared.label : setting.id;
@@ -63,13 +67,15 @@ Addons::SettingDecl KeptSetting(const AddonSettingDecl& declared) {
 // Setting ids become keys of INI files: a key holding "=" or a line break, or one that begins
 // like a section line, would write lines that read back as something else, and the reader
 // trims spaces and tabs off keys, so one with them at an end would never be found again.
-bool IsStorableKey(const std::string& id) {
+bool IsStorableKey(const std::string& id)
+{
     return id.find_first_of("=\r\n") == std::string::npos && (id.empty() || id.front() != '[') &&
            TrimBlanksView(id) == id;
 }
 
 // The reason the descriptor cannot be used, or empty.
-std::string DescriptorProblem(const AddonDescriptor& copy) {
+std::string DescriptorProblem(const AddonDescriptor& copy)
+{
     if (copy.api != CORVANTA_ADDON_API) {
         return "It was built for version " + std::to_string(copy.api) +
                " of Corvanta's add-ons, and this Corvanta has versions 1 to " + std::to_string(kAddonApiVersion) + ".";
@@ -80,7 +86,8 @@ std::string DescriptorProblem(const AddonDescriptor& copy) {
     return {};
 }
 
-const AddonSettingDecl& TableEntry(const AddonDescriptor& copy, uint32_t index, AddonSettingDecl& place) {
+const AddonSettingDecl& TableEntry(const AddonDescriptor& copy, uint32_t index, AddonSettingDecl& place)
+{
     const char* base = reinterpret_cast<const char*>(copy.settings);
     std::memcpy(&place, base + static_cast<size_t>(index) * copy.settingRecordSize, kSettingRecordSize);
     return place;
@@ -88,11 +95,13 @@ const AddonSettingDecl& TableEntry(const AddonDescriptor& copy, uint32_t index, 
 
 }  // namespace
 
-Addons::Library::~Library() {
+Addons::Library::~Library()
+{
     if (module) platform::FreeSharedLibrary(module);
 }
 
-void Addons::LoadAddon(Entry& entry) {
+void Addons::LoadAddon(Entry& entry)
+{
     Library& library = *entry.library;
     const std::filesystem::path path = AddonsPath() / entry.folder / entry.ini.Library;
     std::string failure;

@@ -20,11 +20,13 @@ namespace {
 constexpr const char* kHdrMessage = "It doesn't take HDR pictures, so it's off while the game's picture is HDR.";
 
 // The text an add-on wrote into its error buffer, never read past the buffer.
-std::string BufferText(const char (&buffer)[ADDON_ERROR_SIZE]) {
+std::string BufferText(const char (&buffer)[ADDON_ERROR_SIZE])
+{
     return std::string(buffer, strnlen(buffer, sizeof buffer));
 }
 
-bool IsHeldBackByHdr(const Addons::Entry& entry, bool hdr) {
+bool IsHeldBackByHdr(const Addons::Entry& entry, bool hdr)
+{
     const AddonDescriptor* descriptor = entry.library->descriptor;
     return hdr && entry.state == Addons::Running && descriptor &&
            (descriptor->flags & (ADDON_WRITES_PICTURE_BEFORE | ADDON_WRITES_PICTURE_AFTER)) != 0 &&
@@ -37,11 +39,13 @@ Addons::Addons() : makeExchange(MakeVulkanAddonExchange), dataFolder(DataFolder(
 
 Addons::~Addons() { StopAll(); }
 
-void Addons::WaitForDeviceIdle() {
+void Addons::WaitForDeviceIdle()
+{
     if (gVulkan.device) vkDeviceWaitIdle(gVulkan.device);
 }
 
-void Addons::Init(fx::Runtime& effectRuntime, AddonHost& addonHost) {
+void Addons::Init(fx::Runtime& effectRuntime, AddonHost& addonHost)
+{
     runtime = &effectRuntime;
     host = &addonHost;
     effectSteps.setInput = [this](VkCommandBuffer commands, const fx::InputPicture& picture) {
@@ -65,7 +69,8 @@ void Addons::Init(fx::Runtime& effectRuntime, AddonHost& addonHost) {
     Upkeep();
 }
 
-void Addons::Upkeep() {
+void Addons::Upkeep()
+{
     CollectOfficial();
     const uint64_t presetLoads = runtime->preset_version;
     const bool presetLoaded = presetLoads != lastPresetLoads;
@@ -104,7 +109,8 @@ void Addons::Upkeep() {
     if (ask) Reevaluate();
 }
 
-void Addons::UpdateAddons() {
+void Addons::UpdateAddons()
+{
     for (Entry& entry : entries) {
         Library& library = *entry.library;
         if (entry.state != Running || entry.offInPreset || !library.instance || library.stopPending ||
@@ -126,7 +132,8 @@ void Addons::UpdateAddons() {
     }
 }
 
-void Addons::Reevaluate() {
+void Addons::Reevaluate()
+{
     for (Entry& entry : entries) {
         Library& library = *entry.library;
         if (!entry.problem.empty()) {
@@ -176,7 +183,8 @@ void Addons::Reevaluate() {
     ++entriesGeneration;
 }
 
-void Addons::StartAddon(Entry& entry) {
+void Addons::StartAddon(Entry& entry)
+{
     Library& library = *entry.library;
     if (!library.module) LoadAddon(entry);
     if (!library.descriptor) return;
@@ -200,7 +208,8 @@ void Addons::StartAddon(Entry& entry) {
     if (!runtime->preset_path.empty()) SendEvent(entry, ADDON_EVENT_PRESET_LOADED, 0, fx::PathUtf8(runtime->preset_path));
 }
 
-void Addons::StopAddon(Entry& entry, bool unload) {
+void Addons::StopAddon(Entry& entry, bool unload)
+{
     Library& library = *entry.library;
     if (library.instance) {
         library.descriptor->Stop(library.instance);
@@ -212,7 +221,8 @@ void Addons::StopAddon(Entry& entry, bool unload) {
     ++entriesGeneration;
 }
 
-void Addons::FreeModule(Entry& entry) {
+void Addons::FreeModule(Entry& entry)
+{
     Library& library = *entry.library;
     if (!library.module) return;
     platform::FreeSharedLibrary(library.module);
@@ -222,14 +232,16 @@ void Addons::FreeModule(Entry& entry) {
     loadedFolders->folders.erase(entry.folder);
 }
 
-std::function<bool()> Addons::UnloadedCheck(const std::string& folder) const {
+std::function<bool()> Addons::UnloadedCheck(const std::string& folder) const
+{
     return [loaded = loadedFolders, folder] {
         std::lock_guard<std::mutex> lock(loaded->mutex);
         return loaded->folders.count(folder) == 0;
     };
 }
 
-void Addons::MarkFailed(Entry& entry, const std::string& text) {
+void Addons::MarkFailed(Entry& entry, const std::string& text)
+{
     entry.state = Failed;
     entry.message = text;
     entry.library->stopPending = entry.library->instance != nullptr;
@@ -237,7 +249,8 @@ void Addons::MarkFailed(Entry& entry, const std::string& text) {
     ++entriesGeneration;
 }
 
-void Addons::SendEvent(Entry& entry, uint32_t kind, uint32_t value, const std::string& text) {
+void Addons::SendEvent(Entry& entry, uint32_t kind, uint32_t value, const std::string& text)
+{
     Library& library = *entry.library;
     if (entry.state != Running || !library.instance || library.stopPending || !library.descriptor->OnEvent) return;
     AddonEvent event{};
@@ -248,18 +261,21 @@ void Addons::SendEvent(Entry& entry, uint32_t kind, uint32_t value, const std::s
     library.descriptor->OnEvent(library.instance, &event);
 }
 
-void Addons::Broadcast(uint32_t kind, uint32_t value, const std::string& text) {
+void Addons::Broadcast(uint32_t kind, uint32_t value, const std::string& text)
+{
     for (Entry& entry : entries) SendEvent(entry, kind, value, text);
 }
 
-bool Addons::WantsInput() const {
+bool Addons::WantsInput() const
+{
     return std::any_of(entries.begin(), entries.end(), [](const Entry& entry) {
         const AddonDescriptor* descriptor = entry.library->descriptor;
         return entry.state == Running && descriptor && (descriptor->flags & ADDON_WANTS_INPUT) != 0;
     });
 }
 
-void Addons::StopAll() {
+void Addons::StopAll()
+{
     WaitForDeviceIdle();
     for (Entry& entry : entries) StopAddon(entry, true);
     exchange.reset();
@@ -267,7 +283,8 @@ void Addons::StopAll() {
     ++entriesGeneration;
 }
 
-void Addons::DrawOverlays(AddonOverlay& overlay) {
+void Addons::DrawOverlays(AddonOverlay& overlay)
+{
     for (Entry& entry : entries) {
         Library& library = *entry.library;
         if (entry.state != Running || entry.offInPreset || !library.instance || library.stopPending ||
@@ -280,12 +297,14 @@ void Addons::DrawOverlays(AddonOverlay& overlay) {
     }
 }
 
-bool Addons::IsLoaded(const std::string& folder) const {
+bool Addons::IsLoaded(const std::string& folder) const
+{
     const Entry* entry = Find(folder);
     return entry && entry->library->module;
 }
 
-std::vector<std::string> Addons::PresetAddons() const {
+std::vector<std::string> Addons::PresetAddons() const
+{
     std::vector<std::string> names;
     for (const std::string& id : SplitCommaList(runtime->PresetValue("", "Addons"))) {
         const auto entry =
@@ -302,13 +321,15 @@ std::vector<std::string> Addons::PresetAddons() const {
     return names;
 }
 
-Addons::Entry* Addons::Find(const std::string& folder) {
+Addons::Entry* Addons::Find(const std::string& folder)
+{
     for (Entry& entry : entries) {
         if (entry.folder == folder) return &entry;
     }
     return nullptr;
 }
 
-const Addons::Entry* Addons::Find(const std::string& folder) const {
+const Addons::Entry* Addons::Find(const std::string& folder) const
+{
     return const_cast<Addons*>(this)->Find(folder);
 }

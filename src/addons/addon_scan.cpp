@@ -19,12 +19,14 @@ struct FoundFolder {
     std::string problem;
 };
 
-bool IsRegularFile(const fs::path& path) {
+bool IsRegularFile(const fs::path& path)
+{
     std::error_code error;
     return fs::is_regular_file(path, error);
 }
 
-std::vector<FoundFolder> ListAddonFolders(const fs::path& addonsFolder) {
+std::vector<FoundFolder> ListAddonFolders(const fs::path& addonsFolder)
+{
     std::vector<FoundFolder> found;
     std::error_code error;
     fs::directory_iterator it(addonsFolder, error);
@@ -54,7 +56,8 @@ std::vector<FoundFolder> ListAddonFolders(const fs::path& addonsFolder) {
 }
 
 // The problem found beyond addon.ini itself, or empty.
-std::string LibraryProblem(const AddonIni& ini, const fs::path& folder) {
+std::string LibraryProblem(const AddonIni& ini, const fs::path& folder)
+{
     if (ini.Library.empty()) return "It isn't made for this system.";
     if (ini.Api < 2) {
         if (IsRegularFile(folder / ini.Library)) return {};
@@ -67,7 +70,8 @@ std::string LibraryProblem(const AddonIni& ini, const fs::path& folder) {
 
 }  // namespace
 
-void Addons::RemoveEntry(size_t index) {
+void Addons::RemoveEntry(size_t index)
+{
     Entry& entry = entries[index];
     Log(LogInfo, "Add-on removed: %s.", entry.folder.c_str());
     Library& library = *entry.library;
@@ -83,7 +87,8 @@ void Addons::RemoveEntry(size_t index) {
     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-void Addons::Scan() {
+void Addons::Scan()
+{
     const std::vector<FoundFolder> found = ListAddonFolders(AddonsPath());
     for (size_t i = entries.size(); i-- > 0;) {
         const bool present = std::any_of(found.begin(), found.end(),
@@ -137,7 +142,8 @@ void Addons::Scan() {
     reevaluate = true;
 }
 
-int Addons::TrustChoice(const Entry& entry) {
+int Addons::TrustChoice(const Entry& entry)
+{
     if (!settingsText) settingsText = ReadFileText(SettingsPath());
     if (entry.ini.Id.empty()) return -1;
     const auto cached = trustCache.find(entry.ini.Id);
@@ -149,7 +155,8 @@ int Addons::TrustChoice(const Entry& entry) {
     return answer;
 }
 
-void Addons::SaveTrustChoice(const Entry& entry, bool load) {
+void Addons::SaveTrustChoice(const Entry& entry, bool load)
+{
     if (entry.ini.Id.empty()) return;
     IniDocument document;
     if (ReadSettingsForEdit(SettingsPath(), document)) {
@@ -160,7 +167,8 @@ void Addons::SaveTrustChoice(const Entry& entry, bool load) {
     reevaluate = true;
 }
 
-void Addons::AnswerTrust(const std::string& folder, bool load) {
+void Addons::AnswerTrust(const std::string& folder, bool load)
+{
     Entry* entry = Find(folder);
     if (!entry || entry->state != Waiting) return;
     Log(LogInfo, "Add-on %s: the user said to %s.", entry->ini.Id.c_str(), load ? "load it" : "leave it");
@@ -169,7 +177,8 @@ void Addons::AnswerTrust(const std::string& folder, bool load) {
     SaveTrustChoice(*entry, load);
 }
 
-void Addons::SetLoad(const std::string& folder, bool load) {
+void Addons::SetLoad(const std::string& folder, bool load)
+{
     Entry* entry = Find(folder);
     if (!entry) return;
     if (entry->state == Failed || entry->state == Waiting) entry->state = Ready;

@@ -28,15 +28,18 @@ uint32_t FlagsOf(const Entry& entry) { return entry.library->descriptor->flags; 
 
 bool Has(const Entry& entry, uint32_t bits) { return (FlagsOf(entry) & bits) != 0; }
 
-bool AnyHas(const Group& group, uint32_t bits) {
+bool AnyHas(const Group& group, uint32_t bits)
+{
     return std::any_of(group.begin(), group.end(), [&](const Entry* entry) { return Has(*entry, bits); });
 }
 
-bool AnyLacks(const Group& group, uint32_t bits) {
+bool AnyLacks(const Group& group, uint32_t bits)
+{
     return std::any_of(group.begin(), group.end(), [&](const Entry* entry) { return !Has(*entry, bits); });
 }
 
-bool TakesPart(const Entry& entry, bool hdr) {
+bool TakesPart(const Entry& entry, bool hdr)
+{
     const Addons::Library& library = *entry.library;
     return entry.state == Addons::Running && !entry.offInPreset && library.instance && Has(entry, kTakesPart) &&
            (!hdr || !Has(entry, kWritesPicture) || Has(entry, ADDON_TAKES_HDR));
@@ -46,7 +49,8 @@ bool TakesPart(const Entry& entry, bool hdr) {
 
 // Depth and motion writers run before their readers, and the add-ons that replace the picture
 // run last.
-void SortAddonGroup(std::vector<Addons::Entry*>& group, uint32_t newPictureBit) {
+void SortAddonGroup(std::vector<Addons::Entry*>& group, uint32_t newPictureBit)
+{
     const auto rank = [newPictureBit](const Entry* entry) {
         if (Has(*entry, newPictureBit)) return 2;
         return Has(*entry, ADDON_WRITES_DEPTH | ADDON_WRITES_MOTION) ? 0 : 1;
@@ -56,7 +60,8 @@ void SortAddonGroup(std::vector<Addons::Entry*>& group, uint32_t newPictureBit) 
 
 namespace {
 
-SharedImage OutputOf(uint32_t stage, SharedImage current) {
+SharedImage OutputOf(uint32_t stage, SharedImage current)
+{
     const bool fromA = current == SharedImage::None || current == SharedImage::PictureA;
     if (stage == 0) return fromA ? SharedImage::PictureB : SharedImage::PictureA;
     return fromA ? SharedImage::After : SharedImage::PictureA;
@@ -64,7 +69,8 @@ SharedImage OutputOf(uint32_t stage, SharedImage current) {
 
 }  // namespace
 
-bool Addons::RunFrame(WindowTarget& target, const fx::InputPicture& picture, uint64_t frameNumber) {
+bool Addons::RunFrame(WindowTarget& target, const fx::InputPicture& picture, uint64_t frameNumber)
+{
     const bool hdr = runtime->hdr;
     Group takingPart, before, after;
     for (Entry& entry : entries) {
@@ -145,7 +151,8 @@ bool Addons::RunFrame(WindowTarget& target, const fx::InputPicture& picture, uin
     return true;
 }
 
-void Addons::RunGroup(std::vector<Entry*>& group, uint32_t stage, FrameRun& run) {
+void Addons::RunGroup(std::vector<Entry*>& group, uint32_t stage, FrameRun& run)
+{
     const bool hdr = runtime->hdr;
     const uint32_t newPicture = stage == 0 ? ADDON_WRITES_PICTURE_BEFORE : ADDON_WRITES_PICTURE_AFTER;
     AddonFrame& frame = run.frame;

@@ -17,12 +17,14 @@ namespace {
 
 using HostState = Addons::HostState;
 
-HostState* StateOf(const AddonHostTable* table) {
+HostState* StateOf(const AddonHostTable* table)
+{
     return table ? reinterpret_cast<const Addons::HostContext*>(table)->state : nullptr;
 }
 
 template <typename Result, typename Body>
-Result Guarded(const AddonHostTable* table, Result fallback, Body body) noexcept {
+Result Guarded(const AddonHostTable* table, Result fallback, Body body) noexcept
+{
     try {
         HostState* state = StateOf(table);
         return state ? body(*state) : fallback;
@@ -32,28 +34,33 @@ Result Guarded(const AddonHostTable* table, Result fallback, Body body) noexcept
 }
 
 template <typename Body>
-void GuardedVoid(const AddonHostTable* table, Body body) noexcept {
+void GuardedVoid(const AddonHostTable* table, Body body) noexcept
+{
     try {
         if (HostState* state = StateOf(table)) body(*state);
     } catch (...) {
     }
 }
 
-std::string WithSlash(std::string text) {
+std::string WithSlash(std::string text)
+{
     if (text.empty() || text.back() != '/') text += '/';
     return text;
 }
 
-bool IsAddressable(const fx::UniformSetting& setting) {
+bool IsAddressable(const fx::UniformSetting& setting)
+{
     return setting.source.empty() && setting.type.numeric_base();
 }
 
-const fx::Effect* EffectAt(const HostState& state, uint32_t effect) {
+const fx::Effect* EffectAt(const HostState& state, uint32_t effect)
+{
     return effect < state.runtime->effects.size() ? &state.runtime->effects[effect] : nullptr;
 }
 
 // The effect's addressable uniform with that index among the addressable ones.
-const fx::UniformSetting* UniformAt(const HostState& state, uint32_t effect, uint32_t uniform) {
+const fx::UniformSetting* UniformAt(const HostState& state, uint32_t effect, uint32_t uniform)
+{
     const fx::Effect* found = EffectAt(state, effect);
     if (!found) return nullptr;
     uint32_t index = 0;
@@ -64,7 +71,8 @@ const fx::UniformSetting* UniformAt(const HostState& state, uint32_t effect, uin
     return nullptr;
 }
 
-uint32_t UniformKind(unsigned base) {
+uint32_t UniformKind(unsigned base)
+{
     using T = fxlang::fx_type;
     if (base == T::t_bool) return 0;
     if (base == T::t_int || base == T::t_min16int) return 1;
@@ -75,7 +83,8 @@ uint32_t UniformKind(unsigned base) {
 // Named apart from the manager's operations of the same names.
 namespace calls {
 
-void HostLog(const AddonHostTable* table, int32_t level, const char* text) {
+void HostLog(const AddonHostTable* table, int32_t level, const char* text)
+{
     try {
         const HostState* state = StateOf(table);
         const LogLevel logLevel = level == ADDON_LOG_ERROR ? LogError : level == ADDON_LOG_WARNING ? LogWarning : LogInfo;
@@ -84,7 +93,8 @@ void HostLog(const AddonHostTable* table, int32_t level, const char* text) {
     }
 }
 
-const AddonStatus* GetStatus(const AddonHostTable* table) {
+const AddonStatus* GetStatus(const AddonHostTable* table)
+{
     return Guarded(table, static_cast<const AddonStatus*>(nullptr), [](HostState& state) {
         const AddonHostStatus status = state.host->GetStatus();
         const fx::Runtime& runtime = *state.runtime;
@@ -111,38 +121,45 @@ const AddonStatus* GetStatus(const AddonHostTable* table) {
     });
 }
 
-void ShowNotice(const AddonHostTable* table, const char* text) {
+void ShowNotice(const AddonHostTable* table, const char* text)
+{
     GuardedVoid(table, [&](HostState& state) {
         if (text && *text) state.host->ShowNotice(text);
     });
 }
 
-void SetEffectsOn(const AddonHostTable* table, bool on) {
+void SetEffectsOn(const AddonHostTable* table, bool on)
+{
     GuardedVoid(table, [&](HostState& state) { state.host->SetEffectsOn(on); });
 }
 
-void RequestScreenshot(const AddonHostTable* table) {
+void RequestScreenshot(const AddonHostTable* table)
+{
     GuardedVoid(table, [](HostState& state) { state.host->RequestScreenshot(); });
 }
 
-bool IsKeyDown(const AddonHostTable* table, uint32_t key) {
+bool IsKeyDown(const AddonHostTable* table, uint32_t key)
+{
     return Guarded(table, false, [&](HostState& state) { return key < 256 && state.runtime->keys_down[key] != 0; });
 }
 
-void SetSetting(const AddonHostTable* table, uint32_t index, const float* values) {
+void SetSetting(const AddonHostTable* table, uint32_t index, const float* values)
+{
     GuardedVoid(table, [&](HostState& state) {
         if (values) state.manager->SetSetting(state.folder, index, values, false);
     });
 }
 
-uint32_t ListPresets(const AddonHostTable* table) {
+uint32_t ListPresets(const AddonHostTable* table)
+{
     return Guarded(table, 0u, [](HostState& state) {
         state.presets = state.host->ListPresets();
         return static_cast<uint32_t>(state.presets.size());
     });
 }
 
-const AddonPresetInfo* GetPresetInfo(const AddonHostTable* table, uint32_t index) {
+const AddonPresetInfo* GetPresetInfo(const AddonHostTable* table, uint32_t index)
+{
     return Guarded(table, static_cast<const AddonPresetInfo*>(nullptr),
                    [&](HostState& state) -> const AddonPresetInfo* {
                        if (index >= state.presets.size()) return nullptr;
@@ -159,21 +176,25 @@ const AddonPresetInfo* GetPresetInfo(const AddonHostTable* table, uint32_t index
                    });
 }
 
-bool LoadPreset(const AddonHostTable* table, uint32_t index) {
+bool LoadPreset(const AddonHostTable* table, uint32_t index)
+{
     return Guarded(table, false, [&](HostState& state) {
         return index < state.presets.size() && state.host->LoadPreset(state.presets[index]);
     });
 }
 
-uint64_t ChangeCount(const AddonHostTable* table) {
+uint64_t ChangeCount(const AddonHostTable* table)
+{
     return Guarded(table, uint64_t{0}, [](HostState& state) { return state.runtime->technique_version; });
 }
 
-uint32_t TechniqueCount(const AddonHostTable* table) {
+uint32_t TechniqueCount(const AddonHostTable* table)
+{
     return Guarded(table, 0u, [](HostState& state) { return static_cast<uint32_t>(state.runtime->techniques.size()); });
 }
 
-const AddonTechniqueInfo* GetTechniqueInfo(const AddonHostTable* table, uint32_t technique) {
+const AddonTechniqueInfo* GetTechniqueInfo(const AddonHostTable* table, uint32_t technique)
+{
     return Guarded(table, static_cast<const AddonTechniqueInfo*>(nullptr),
                    [&](HostState& state) -> const AddonTechniqueInfo* {
                        const fx::Runtime& runtime = *state.runtime;
@@ -191,7 +212,8 @@ const AddonTechniqueInfo* GetTechniqueInfo(const AddonHostTable* table, uint32_t
                    });
 }
 
-int32_t FindTechnique(const AddonHostTable* table, const char* name, const char* effectName) {
+int32_t FindTechnique(const AddonHostTable* table, const char* name, const char* effectName)
+{
     return Guarded(table, -1, [&](HostState& state) {
         if (!name) return -1;
         const fx::Runtime& runtime = *state.runtime;
@@ -206,13 +228,15 @@ int32_t FindTechnique(const AddonHostTable* table, const char* name, const char*
     });
 }
 
-void SetTechniqueEnabled(const AddonHostTable* table, uint32_t technique, bool enabled) {
+void SetTechniqueEnabled(const AddonHostTable* table, uint32_t technique, bool enabled)
+{
     GuardedVoid(table, [&](HostState& state) {
         if (technique < state.runtime->techniques.size()) state.runtime->SetTechniqueEnabled(technique, enabled);
     });
 }
 
-int32_t FindEffect(const AddonHostTable* table, const char* effectName) {
+int32_t FindEffect(const AddonHostTable* table, const char* effectName)
+{
     return Guarded(table, -1, [&](HostState& state) {
         if (!effectName) return -1;
         const std::vector<fx::Effect>& effects = state.runtime->effects;
@@ -223,7 +247,8 @@ int32_t FindEffect(const AddonHostTable* table, const char* effectName) {
     });
 }
 
-uint32_t UniformCount(const AddonHostTable* table, uint32_t effect) {
+uint32_t UniformCount(const AddonHostTable* table, uint32_t effect)
+{
     return Guarded(table, 0u, [&](HostState& state) {
         const fx::Effect* found = EffectAt(state, effect);
         uint32_t count = 0;
@@ -234,7 +259,8 @@ uint32_t UniformCount(const AddonHostTable* table, uint32_t effect) {
     });
 }
 
-const AddonUniformInfo* GetUniformInfo(const AddonHostTable* table, uint32_t effect, uint32_t uniform) {
+const AddonUniformInfo* GetUniformInfo(const AddonHostTable* table, uint32_t effect, uint32_t uniform)
+{
     return Guarded(table, static_cast<const AddonUniformInfo*>(nullptr),
                    [&](HostState& state) -> const AddonUniformInfo* {
                        const fx::UniformSetting* setting = UniformAt(state, effect, uniform);
@@ -251,7 +277,8 @@ const AddonUniformInfo* GetUniformInfo(const AddonHostTable* table, uint32_t eff
                    });
 }
 
-int32_t FindUniform(const AddonHostTable* table, uint32_t effect, const char* name) {
+int32_t FindUniform(const AddonHostTable* table, uint32_t effect, const char* name)
+{
     return Guarded(table, -1, [&](HostState& state) {
         const fx::Effect* found = EffectAt(state, effect);
         if (!found || !name) return -1;
@@ -265,7 +292,8 @@ int32_t FindUniform(const AddonHostTable* table, uint32_t effect, const char* na
     });
 }
 
-uint32_t GetUniformFloats(const AddonHostTable* table, uint32_t effect, uint32_t uniform, float* out, uint32_t count) {
+uint32_t GetUniformFloats(const AddonHostTable* table, uint32_t effect, uint32_t uniform, float* out, uint32_t count)
+{
     return Guarded(table, 0u, [&](HostState& state) {
         const fx::UniformSetting* setting = UniformAt(state, effect, uniform);
         if (!setting) return 0u;
@@ -274,7 +302,8 @@ uint32_t GetUniformFloats(const AddonHostTable* table, uint32_t effect, uint32_t
     });
 }
 
-uint32_t GetUniformInts(const AddonHostTable* table, uint32_t effect, uint32_t uniform, int32_t* out, uint32_t count) {
+uint32_t GetUniformInts(const AddonHostTable* table, uint32_t effect, uint32_t uniform, int32_t* out, uint32_t count)
+{
     return Guarded(table, 0u, [&](HostState& state) {
         const fx::UniformSetting* setting = UniformAt(state, effect, uniform);
         if (!setting) return 0u;
@@ -287,7 +316,8 @@ uint32_t GetUniformInts(const AddonHostTable* table, uint32_t effect, uint32_t u
     });
 }
 
-bool SetUniformFloats(const AddonHostTable* table, uint32_t effect, uint32_t uniform, const float* in, uint32_t count) {
+bool SetUniformFloats(const AddonHostTable* table, uint32_t effect, uint32_t uniform, const float* in, uint32_t count)
+{
     return Guarded(table, false, [&](HostState& state) {
         const fx::UniformSetting* setting = UniformAt(state, effect, uniform);
         if (!setting) return false;
@@ -299,7 +329,8 @@ bool SetUniformFloats(const AddonHostTable* table, uint32_t effect, uint32_t uni
     });
 }
 
-bool SetUniformInts(const AddonHostTable* table, uint32_t effect, uint32_t uniform, const int32_t* in, uint32_t count) {
+bool SetUniformInts(const AddonHostTable* table, uint32_t effect, uint32_t uniform, const int32_t* in, uint32_t count)
+{
     return Guarded(table, false, [&](HostState& state) {
         const fx::UniformSetting* setting = UniformAt(state, effect, uniform);
         if (!setting) return false;
@@ -312,13 +343,15 @@ bool SetUniformInts(const AddonHostTable* table, uint32_t effect, uint32_t unifo
     });
 }
 
-void MarkMotionWritten(const AddonHostTable* table) {
+void MarkMotionWritten(const AddonHostTable* table)
+{
     GuardedVoid(table, [](HostState& state) { state.motionWritten = true; });
 }
 
 }  // namespace calls
 
-uint64_t DeviceLuid() {
+uint64_t DeviceLuid()
+{
     if (!gVulkan.physicalDevice) return 0;
     VkPhysicalDeviceIDProperties id{};
     id.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ID_PROPERTIES;
@@ -334,7 +367,8 @@ uint64_t DeviceLuid() {
 
 }  // namespace
 
-void Addons::FillHostContext(Entry& entry) {
+void Addons::FillHostContext(Entry& entry)
+{
     Library& library = *entry.library;
     library.addonFolder = WithSlash(fx::PathUtf8(AddonsPath() / entry.folder));
     library.dataFolder = WithSlash(fx::PathUtf8(dataFolder));

@@ -12,7 +12,8 @@ constexpr auto kRetryAfterFailure = std::chrono::seconds(60);
 constexpr auto kRetryAfterSuccess = std::chrono::seconds(3600);
 
 void LookUpOfficialAddons(std::shared_ptr<Addons::Look> look, std::vector<Addons::Official> previous,
-                          std::function<void()> done, Addons::Fetcher fetcher, std::filesystem::path cacheFolder) {
+                          std::function<void()> done, Addons::Fetcher fetcher, std::filesystem::path cacheFolder)
+{
     platform::ThreadSignalStack signalStack;
     std::vector<Addons::Official> list;
     std::string error;
@@ -36,7 +37,8 @@ void LookUpOfficialAddons(std::shared_ptr<Addons::Look> look, std::vector<Addons
 
 }  // namespace
 
-void Addons::LookForOfficial(std::function<void()> done, Fetcher fetcher) {
+void Addons::LookForOfficial(std::function<void()> done, Fetcher fetcher)
+{
     if (look || Clock::now() < nextLookUp) return;
     Log(LogInfo, "Asking GitHub for the official add-ons.");
     look = std::make_shared<Look>();
@@ -45,7 +47,8 @@ void Addons::LookForOfficial(std::function<void()> done, Fetcher fetcher) {
         .detach();
 }
 
-void Addons::CollectOfficial() {
+void Addons::CollectOfficial()
+{
     if (!look) return;
     std::vector<Official> list;
     std::string error;
@@ -74,7 +77,8 @@ void Addons::CollectOfficial() {
     Scan();
 }
 
-void Addons::CheckOfficial(Entry& entry) {
+void Addons::CheckOfficial(Entry& entry)
+{
     entry.official = false;
     entry.differsFromOfficial = false;
     const Official* addon = entry.problem.empty() ? FindOfficial(entry.ini.Id) : nullptr;
@@ -86,26 +90,30 @@ void Addons::CheckOfficial(Entry& entry) {
     entry.differsFromOfficial = !entry.official;
 }
 
-const Addons::Official* Addons::FindOfficial(const std::string& id) const {
+const Addons::Official* Addons::FindOfficial(const std::string& id) const
+{
     for (const Official& addon : official) {
         if (addon.description.Id == id) return &addon;
     }
     return nullptr;
 }
 
-std::string Addons::FolderOf(const Official& addon) const {
+std::string Addons::FolderOf(const Official& addon) const
+{
     for (const Entry& entry : entries) {
         if (entry.ini.Id == addon.description.Id) return entry.folder;
     }
     return addon.description.Id;
 }
 
-void Addons::BeginInstall(const std::string& folder) {
+void Addons::BeginInstall(const std::string& folder)
+{
     installing.insert(folder);
     reevaluate = true;
 }
 
-void Addons::EndInstall(const std::string& folder) {
+void Addons::EndInstall(const std::string& folder)
+{
     installing.erase(folder);
     Scan();
 }

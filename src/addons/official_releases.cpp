@@ -26,35 +26,41 @@ constexpr int kMostPages = 10;
 constexpr size_t kReleasesTriedPerId = 8;
 
 std::mutex sourcesLock;
-OfficialAddonSources& Sources() {
+OfficialAddonSources& Sources()
+{
     static OfficialAddonSources sources;
     return sources;
 }
 
 bool BeginsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
-bool IsLowerHex(std::string_view text) {
+bool IsLowerHex(std::string_view text)
+{
     return text.size() == 64 &&
            std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-bool IsRegularFile(const fs::path& path) {
+bool IsRegularFile(const fs::path& path)
+{
     std::error_code error;
     return fs::is_regular_file(path, error);
 }
 
-void RemoveAll(const fs::path& path) {
+void RemoveAll(const fs::path& path)
+{
     std::error_code error;
     fs::remove_all(path, error);
 }
 
 // The value of a JSON key found in the chunk begins with the given word.
-bool ValueBeginsWith(std::string_view chunk, std::string_view key, std::string_view word) {
+bool ValueBeginsWith(std::string_view chunk, std::string_view key, std::string_view word)
+{
     const size_t at = FindJsonKey(chunk, key);
     return at != std::string_view::npos && BeginsWith(chunk.substr(at), word);
 }
 
-bool HasAddonIniAsset(std::string_view chunk) {
+bool HasAddonIniAsset(std::string_view chunk)
+{
     size_t at = FindJsonKey(chunk, "assets");
     if (at == std::string_view::npos) return false;
     while ((at = FindJsonKey(chunk, "name", at)) != std::string_view::npos) {
@@ -65,14 +71,16 @@ bool HasAddonIniAsset(std::string_view chunk) {
 }
 
 // The file-name part of a relative path.
-std::string FileNamePart(const std::string& path) {
+std::string FileNamePart(const std::string& path)
+{
     const size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The asset's bytes; all-matched is cleared when they differ from the checksum list.
 std::string FetchReleaseFile(const std::string& sums, const Addons::Fetcher& fetcher, const OfficialRelease& release,
-                             bool& allMatched, const std::string& name) {
+                             bool& allMatched, const std::string& name)
+{
     const std::string expected = FindSha256InSums(sums, name);
     std::string bytes;
     if (!expected.empty()) bytes = fetcher(ReleaseAssetUrl(release.tag, name));
@@ -91,7 +99,8 @@ struct FilesIniEntry {
     std::string url;
 };
 
-std::vector<std::string> Words(std::string_view text) {
+std::vector<std::string> Words(std::string_view text)
+{
     std::vector<std::string> words;
     size_t i = 0;
     while (i < text.size()) {
@@ -105,26 +114,31 @@ std::vector<std::string> Words(std::string_view text) {
 
 }  // namespace
 
-OfficialAddonSources CurrentOfficialAddonSources() {
+OfficialAddonSources CurrentOfficialAddonSources()
+{
     std::lock_guard<std::mutex> lock(sourcesLock);
     return Sources();
 }
 
-void SetOfficialAddonSources(const OfficialAddonSources& sources) {
+void SetOfficialAddonSources(const OfficialAddonSources& sources)
+{
     std::lock_guard<std::mutex> lock(sourcesLock);
     Sources() = sources;
 }
 
-std::string ReleasesUrl(int page) {
+std::string ReleasesUrl(int page)
+{
     return CurrentOfficialAddonSources().releasesUrl + "?per_page=" + std::to_string(kReleasesPerPage) +
            "&page=" + std::to_string(page);
 }
 
-std::string ReleaseAssetUrl(const std::string& tag, const std::string& name) {
+std::string ReleaseAssetUrl(const std::string& tag, const std::string& name)
+{
     return CurrentOfficialAddonSources().downloadBase + tag + "/" + name;
 }
 
-std::optional<OfficialRelease> ParseReleaseTag(std::string_view tag) {
+std::optional<OfficialRelease> ParseReleaseTag(std::string_view tag)
+{
     if (tag.size() < 2) return std::nullopt;
     for (size_t at = tag.find("-v"); at != std::string_view::npos; at = tag.find("-v", at + 1)) {
         const std::string_view id = tag.substr(0, at);
@@ -134,7 +148,8 @@ std::optional<OfficialRelease> ParseReleaseTag(std::string_view tag) {
     return std::nullopt;
 }
 
-ReleasePage ParseReleases(std::string_view text, bool prereleasesAllowed) {
+ReleasePage ParseReleases(std::string_view text, bool prereleasesAllowed)
+{
     ReleasePage page;
     constexpr std::string_view needle = "\"tag_name\"";
     for (size_t at = text.find(needle); at != std::string_view::npos;) {
@@ -150,22 +165,26 @@ ReleasePage ParseReleases(std::string_view text, bool prereleasesAllowed) {
     return page;
 }
 
-bool IsPrereleaseBuild() {
+bool IsPrereleaseBuild()
+{
     const std::optional<ProgramVersion> own = ParseVersion(CorvantaVersion);
     return own && own->beta > 0;
 }
 
-std::string FetchText(const std::string& url) {
+std::string FetchText(const std::string& url)
+{
     static const std::atomic<bool> never{false};
     return Fetch(url, never, kFetchLimit, {});
 }
 
-bool OfficialReleaseOrder(const OfficialRelease& a, const OfficialRelease& b) {
+bool OfficialReleaseOrder(const OfficialRelease& a, const OfficialRelease& b)
+{
     if (a.id != b.id) return a.id < b.id;
     return VersionLess(b.version, a.version);
 }
 
-std::vector<OfficialFile> ParseFilesIni(std::string_view text, std::string_view platformKey) {
+std::vector<OfficialFile> ParseFilesIni(std::string_view text, std::string_view platformKey)
+{
     std::vector<FilesIniEntry> entries;
     std::string section;
     bool keySectionExists = false;
@@ -200,7 +219,8 @@ std::vector<OfficialFile> ParseFilesIni(std::string_view text, std::string_view 
 
 fs::path AddonCacheFolder(const fs::path& dataFolder) { return dataFolder / "cache" / "addons"; }
 
-int OfficialRelease::Read(const fs::path& cacheFolder, Addons::Official& official) const {
+int OfficialRelease::Read(const fs::path& cacheFolder, Addons::Official& official) const
+{
     const fs::path folder = cacheFolder / tag;
     official = Addons::Official{};
     official.tag = tag;
@@ -225,7 +245,8 @@ int OfficialRelease::Read(const fs::path& cacheFolder, Addons::Official& officia
     return 0;
 }
 
-bool CacheRelease(const fs::path& cacheFolder, const Addons::Fetcher& fetcher, const OfficialRelease& release) {
+bool CacheRelease(const fs::path& cacheFolder, const Addons::Fetcher& fetcher, const OfficialRelease& release)
+{
     const std::string sums = fetcher(ReleaseAssetUrl(release.tag, "SHA256SUMS.txt"));
     bool allMatched = true;
     const std::string addonIni = FetchReleaseFile(sums, fetcher, release, allMatched, "addon.ini");
@@ -260,7 +281,8 @@ bool CacheRelease(const fs::path& cacheFolder, const Addons::Fetcher& fetcher, c
 
 std::vector<Addons::Official> BuildOfficialList(const fs::path& cacheFolder, std::vector<OfficialRelease> releases,
                                                 const Addons::Fetcher& fetcher,
-                                                const std::vector<Addons::Official>& previous) {
+                                                const std::vector<Addons::Official>& previous)
+{
     std::stable_sort(releases.begin(), releases.end(), OfficialReleaseOrder);
     std::vector<Addons::Official> list;
     for (size_t first = 0; first < releases.size();) {
@@ -294,7 +316,8 @@ std::vector<Addons::Official> BuildOfficialList(const fs::path& cacheFolder, std
 }
 
 std::vector<Addons::Official> ListOfficialAddons(const fs::path& cacheFolder, const Addons::Fetcher& fetcher,
-                                                 const std::vector<Addons::Official>& previous) {
+                                                 const std::vector<Addons::Official>& previous)
+{
     std::vector<OfficialRelease> releases;
     for (int page = 1; page <= kMostPages; ++page) {
         const ReleasePage read = ParseReleases(fetcher(ReleasesUrl(page)), IsPrereleaseBuild());
@@ -317,7 +340,8 @@ std::vector<Addons::Official> ListOfficialAddons(const fs::path& cacheFolder, co
     return list;
 }
 
-std::vector<Addons::Official> LoadCachedOfficialAddons(const fs::path& dataFolder) {
+std::vector<Addons::Official> LoadCachedOfficialAddons(const fs::path& dataFolder)
+{
     const fs::path cacheFolder = AddonCacheFolder(dataFolder);
     std::vector<OfficialRelease> releases;
     std::error_code error;

@@ -18,7 +18,8 @@ float RoundHalfAway(float value) { return std::round(value); }
 // Above max becomes max even when min is above max.
 float ClampRange(float value, float min, float max) { return std::min(std::max(value, min), max); }
 
-bool WritesWholeNumbers(uint32_t type) {
+bool WritesWholeNumbers(uint32_t type)
+{
     return type == ADDON_SETTING_SWITCH || type == ADDON_SETTING_INTEGER || type == ADDON_SETTING_CHOICE;
 }
 
@@ -26,7 +27,8 @@ std::string SectionOf(const Addons::Entry& entry) { return "ADDON:" + entry.ini.
 
 }  // namespace
 
-float ClampSettingValue(const Addons::SettingDecl& setting, uint32_t component, float value) {
+float ClampSettingValue(const Addons::SettingDecl& setting, uint32_t component, float value)
+{
     switch (setting.type) {
     case ADDON_SETTING_SWITCH:
         return value == 0.0f ? 0.0f : 1.0f;
@@ -51,7 +53,8 @@ float ClampSettingValue(const Addons::SettingDecl& setting, uint32_t component, 
     }
 }
 
-std::string FormatSettingValue(const Addons::SettingDecl& setting) {
+std::string FormatSettingValue(const Addons::SettingDecl& setting)
+{
     std::string text;
     for (uint32_t i = 0; i < setting.components; ++i) {
         if (i > 0) text += ",";
@@ -65,22 +68,26 @@ std::string FormatSettingValue(const Addons::SettingDecl& setting) {
     return text;
 }
 
-bool IdListContains(const std::string& list, const std::string& id) {
+bool IdListContains(const std::string& list, const std::string& id)
+{
     const std::vector<std::string> pieces = SplitCommaList(list);
     return std::find(pieces.begin(), pieces.end(), id) != pieces.end();
 }
 
-bool IsPictureAddon(const Addons::Entry& entry) {
+bool IsPictureAddon(const Addons::Entry& entry)
+{
     const Addons::Library& library = *entry.library;
     return library.descriptor &&
            (library.descriptor->flags & (ADDON_WRITES_PICTURE_BEFORE | ADDON_WRITES_PICTURE_AFTER)) != 0;
 }
 
-bool HasControls(const Addons::Entry& entry) {
+bool HasControls(const Addons::Entry& entry)
+{
     return entry.library->descriptor && entry.library->descriptor->DescribeSettings;
 }
 
-void Addons::LoadSettingValues(Entry& entry) {
+void Addons::LoadSettingValues(Entry& entry)
+{
     Library& library = *entry.library;
     library.values.assign(entry.settings.size() * 4, 0.0f);
     const bool picture = IsPictureAddon(entry);
@@ -114,7 +121,8 @@ void Addons::LoadSettingValues(Entry& entry) {
     }
 }
 
-void Addons::SetSetting(const std::string& folder, uint64_t index, const float* values, bool byUser) {
+void Addons::SetSetting(const std::string& folder, uint64_t index, const float* values, bool byUser)
+{
     Entry* entry = Find(folder);
     if (!entry || !values || index >= entry->settings.size()) return;
     SettingDecl& setting = entry->settings[index];
@@ -141,7 +149,8 @@ void Addons::SetSetting(const std::string& folder, uint64_t index, const float* 
     if (byUser) SendEvent(*entry, ADDON_EVENT_SETTING_CHANGED, static_cast<uint32_t>(index), setting.id);
 }
 
-void Addons::SaveToPreset(Entry& entry) {
+void Addons::SaveToPreset(Entry& entry)
+{
     const std::string list = runtime->PresetValue("", kAddonsKey);
     if (!entry.offInPreset) {
         if (!IdListContains(list, entry.ini.Id)) {
@@ -158,7 +167,8 @@ void Addons::SaveToPreset(Entry& entry) {
     }
 }
 
-void Addons::SetActive(const std::string& folder, bool off) {
+void Addons::SetActive(const std::string& folder, bool off)
+{
     Entry* entry = Find(folder);
     if (!entry) return;
     entry->offInPreset = off;

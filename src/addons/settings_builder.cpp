@@ -20,11 +20,13 @@ struct SettingsUiRecord {
     Library* library;
 };
 
-Library* LibraryOf(const AddonSettingsUi* ui) {
+Library* LibraryOf(const AddonSettingsUi* ui)
+{
     return ui ? reinterpret_cast<const SettingsUiRecord*>(ui)->library : nullptr;
 }
 
-AddonControl& AddControl(Library& library, uint32_t kind, const char* label) {
+AddonControl& AddControl(Library& library, uint32_t kind, const char* label)
+{
     AddonControl control;
     control.kind = kind;
     control.id = label ? label : "";
@@ -34,7 +36,8 @@ AddonControl& AddControl(Library& library, uint32_t kind, const char* label) {
     return library.controls.back();
 }
 
-bool TakePending(Library& library, const char* id, Values& values) {
+bool TakePending(Library& library, const char* id, Values& values)
+{
     const auto found = library.pending.find(id ? id : "");
     if (found == library.pending.end()) return false;
     values = found->second;
@@ -43,7 +46,8 @@ bool TakePending(Library& library, const char* id, Values& values) {
 }
 
 template <typename Body>
-bool Guarded(const AddonSettingsUi* ui, Body body) noexcept {
+bool Guarded(const AddonSettingsUi* ui, Body body) noexcept
+{
     try {
         Library* library = LibraryOf(ui);
         return library ? body(*library) : false;
@@ -54,21 +58,24 @@ bool Guarded(const AddonSettingsUi* ui, Body body) noexcept {
 
 float ClampBetween(float value, float a, float b) { return std::clamp(value, std::min(a, b), std::max(a, b)); }
 
-void Label(const AddonSettingsUi* ui, const char* label) {
+void Label(const AddonSettingsUi* ui, const char* label)
+{
     Guarded(ui, [&](Library& library) {
         AddControl(library, AddonControl::Label, label);
         return true;
     });
 }
 
-void Text(const AddonSettingsUi* ui, const char* text) {
+void Text(const AddonSettingsUi* ui, const char* text)
+{
     Guarded(ui, [&](Library& library) {
         AddControl(library, AddonControl::Text, nullptr).label = text ? text : "";
         return true;
     });
 }
 
-void Progress(const AddonSettingsUi* ui, const char* label, float fraction) {
+void Progress(const AddonSettingsUi* ui, const char* label, float fraction)
+{
     Guarded(ui, [&](Library& library) {
         float value = 0.0f;
         if (std::isfinite(fraction)) value = std::clamp(fraction, 0.0f, 1.0f);
@@ -77,7 +84,8 @@ void Progress(const AddonSettingsUi* ui, const char* label, float fraction) {
     });
 }
 
-bool Button(const AddonSettingsUi* ui, const char* label) {
+bool Button(const AddonSettingsUi* ui, const char* label)
+{
     return Guarded(ui, [&](Library& library) {
         AddControl(library, AddonControl::Button, label);
         Values pending{};
@@ -85,7 +93,8 @@ bool Button(const AddonSettingsUi* ui, const char* label) {
     });
 }
 
-bool Checkbox(const AddonSettingsUi* ui, const char* label, bool* value) {
+bool Checkbox(const AddonSettingsUi* ui, const char* label, bool* value)
+{
     return Guarded(ui, [&](Library& library) {
         AddonControl& control = AddControl(library, AddonControl::Switch, label);
         Values pending{};
@@ -96,7 +105,8 @@ bool Checkbox(const AddonSettingsUi* ui, const char* label, bool* value) {
     });
 }
 
-bool SliderFloat(const AddonSettingsUi* ui, const char* label, float* value, float min, float max) {
+bool SliderFloat(const AddonSettingsUi* ui, const char* label, float* value, float min, float max)
+{
     return Guarded(ui, [&](Library& library) {
         AddonControl& control = AddControl(library, AddonControl::FloatSlider, label);
         control.min = std::min(min, max);
@@ -109,7 +119,8 @@ bool SliderFloat(const AddonSettingsUi* ui, const char* label, float* value, flo
     });
 }
 
-bool SliderInt(const AddonSettingsUi* ui, const char* label, int32_t* value, int32_t min, int32_t max) {
+bool SliderInt(const AddonSettingsUi* ui, const char* label, int32_t* value, int32_t min, int32_t max)
+{
     return Guarded(ui, [&](Library& library) {
         AddonControl& control = AddControl(library, AddonControl::IntSlider, label);
         const int32_t low = std::min(min, max);
@@ -124,14 +135,16 @@ bool SliderInt(const AddonSettingsUi* ui, const char* label, int32_t* value, int
     });
 }
 
-std::vector<std::string> SplitChoices(const char* choices) {
+std::vector<std::string> SplitChoices(const char* choices)
+{
     std::vector<std::string> list;
     if (!choices) return list;
     for (const char* item = choices; *item; item += std::strlen(item) + 1) list.emplace_back(item);
     return list;
 }
 
-bool Combo(const AddonSettingsUi* ui, const char* label, int32_t* index, const char* choices) {
+bool Combo(const AddonSettingsUi* ui, const char* label, int32_t* index, const char* choices)
+{
     return Guarded(ui, [&](Library& library) {
         AddonControl& control = AddControl(library, AddonControl::List, label);
         control.choices = SplitChoices(choices);
@@ -147,7 +160,8 @@ bool Combo(const AddonSettingsUi* ui, const char* label, int32_t* index, const c
     });
 }
 
-bool Colour(const AddonSettingsUi* ui, const char* label, float* value, bool alpha) {
+bool Colour(const AddonSettingsUi* ui, const char* label, float* value, bool alpha)
+{
     return Guarded(ui, [&](Library& library) {
         AddonControl& control = AddControl(library, AddonControl::Colour, label);
         control.components = alpha ? 4 : 3;
@@ -161,21 +175,24 @@ bool Colour(const AddonSettingsUi* ui, const char* label, float* value, bool alp
     });
 }
 
-void Tooltip(const AddonSettingsUi* ui, const char* text) {
+void Tooltip(const AddonSettingsUi* ui, const char* text)
+{
     Guarded(ui, [&](Library& library) {
         if (!library.controls.empty() && text) library.controls.back().tooltip = text;
         return true;
     });
 }
 
-const std::vector<AddonControl>& NoControls() {
+const std::vector<AddonControl>& NoControls()
+{
     static const std::vector<AddonControl> empty;
     return empty;
 }
 
 }  // namespace
 
-const std::vector<AddonControl>& Addons::DescribeControls(const std::string& folder) {
+const std::vector<AddonControl>& Addons::DescribeControls(const std::string& folder)
+{
     Entry* entry = Find(folder);
     if (!entry) return NoControls();
     Library& library = *entry->library;
@@ -202,7 +219,8 @@ const std::vector<AddonControl>& Addons::DescribeControls(const std::string& fol
     return library.controls;
 }
 
-void Addons::SetControl(const std::string& folder, uint64_t index, const float* values) {
+void Addons::SetControl(const std::string& folder, uint64_t index, const float* values)
+{
     Entry* entry = Find(folder);
     if (!entry || !values || index >= entry->library->controls.size()) return;
     Values copy{};

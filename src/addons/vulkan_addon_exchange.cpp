@@ -34,7 +34,8 @@ struct Slot {
 
 VkFormat PictureFormat(bool hdr) { return hdr ? VK_FORMAT_R16G16B16A16_SFLOAT : VK_FORMAT_B8G8R8A8_UNORM; }
 
-VkFormat FormatOf(SharedImage image, bool hdr) {
+VkFormat FormatOf(SharedImage image, bool hdr)
+{
     switch (image) {
     case SharedImage::Depth:
         return VK_FORMAT_R32_SFLOAT;
@@ -48,7 +49,8 @@ VkFormat FormatOf(SharedImage image, bool hdr) {
 }
 
 // The usage every shared image has, as the add-on interface describes it.
-VkImageUsageFlags SharedUsage(VkFormat format) {
+VkImageUsageFlags SharedUsage(VkFormat format)
+{
     VkImageUsageFlags usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT |
                               VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
     if (gVulkan.FormatSupports(format, VK_FORMAT_FEATURE_STORAGE_IMAGE_BIT)) usage |= VK_IMAGE_USAGE_STORAGE_BIT;
@@ -56,7 +58,8 @@ VkImageUsageFlags SharedUsage(VkFormat format) {
 }
 
 template <typename Function>
-Function DeviceFunction(const char* name) {
+Function DeviceFunction(const char* name)
+{
     return reinterpret_cast<Function>(vkGetDeviceProcAddr(gVulkan.device, name));
 }
 
@@ -96,7 +99,8 @@ private:
     Slot slotB_;
 };
 
-VulkanAddonExchange::~VulkanAddonExchange() {
+VulkanAddonExchange::~VulkanAddonExchange()
+{
     DropImages();
     if (gVulkan.device) {
         if (semaphore_) vkDestroySemaphore(gVulkan.device, semaphore_, nullptr);
@@ -106,13 +110,15 @@ VulkanAddonExchange::~VulkanAddonExchange() {
     platform::CloseDescriptor(semaphoreDescriptor_);
 }
 
-void VulkanAddonExchange::FreeSlot(Slot& slot) {
+void VulkanAddonExchange::FreeSlot(Slot& slot)
+{
     if (slot.fence) vkDestroyFence(gVulkan.device, slot.fence, nullptr);
     if (slot.commands) vkFreeCommandBuffers(gVulkan.device, gVulkan.commandPool, 1, &slot.commands);
     slot = Slot{};
 }
 
-void VulkanAddonExchange::Prepare(uint32_t w, uint32_t h, bool hdr, const ExchangeNeeds& needs) {
+void VulkanAddonExchange::Prepare(uint32_t w, uint32_t h, bool hdr, const ExchangeNeeds& needs)
+{
     if (!deviceReady_) {
         CreateDevice();
         ++generation;
@@ -144,7 +150,8 @@ void VulkanAddonExchange::Prepare(uint32_t w, uint32_t h, bool hdr, const Exchan
     }
 }
 
-void VulkanAddonExchange::CreateDevice() {
+void VulkanAddonExchange::CreateDevice()
+{
     if (!gVulkan.device || !gVulkan.externalMemoryFd || !DeviceFunction<PFN_vkGetMemoryFdKHR>("vkGetMemoryFdKHR")) {
         throw std::runtime_error("Vulkan cannot share images with other devices here, so frames cannot be shared.");
     }
@@ -160,7 +167,8 @@ void VulkanAddonExchange::CreateDevice() {
     deviceReady_ = true;
 }
 
-void VulkanAddonExchange::CreateSemaphore() {
+void VulkanAddonExchange::CreateSemaphore()
+{
     const auto getFd = DeviceFunction<PFN_vkGetSemaphoreFdKHR>("vkGetSemaphoreFdKHR");
     if (!gVulkan.externalSemaphoreFd || !getFd) return;
     VkSemaphoreTypeCreateInfo type{};
@@ -200,7 +208,8 @@ void VulkanAddonExchange::CreateSemaphore() {
     semaphoreDescriptor_ = platform::DescriptorAboveStandardStreams(descriptor);
 }
 
-void VulkanAddonExchange::CreateImage(SharedImage which) {
+void VulkanAddonExchange::CreateImage(SharedImage which)
+{
     SharedImageGpu& shared = images_[static_cast<size_t>(which)];
     const VkFormat format = FormatOf(which, hdr_);
     VkExternalMemoryImageCreateInfo external{};
@@ -274,7 +283,8 @@ void VulkanAddonExchange::CreateImage(SharedImage which) {
     ++generation;
 }
 
-void VulkanAddonExchange::DropImages() {
+void VulkanAddonExchange::DropImages()
+{
     const bool any = conversion_.framebuffer != VK_NULL_HANDLE ||
                      std::any_of(images_.begin(), images_.end(), [](const SharedImageGpu& i) { return i.image; });
     if (!any || !gVulkan.device) return;
@@ -290,7 +300,8 @@ void VulkanAddonExchange::DropImages() {
     height = 0;
 }
 
-VkCommandBuffer VulkanAddonExchange::BeginCommands(RecordingSlot which) {
+VkCommandBuffer VulkanAddonExchange::BeginCommands(RecordingSlot which)
+{
     Slot& slot = SlotOf(which);
     if (!slot.commands) {
         VkCommandBufferAllocateInfo allocate{};
@@ -326,14 +337,16 @@ VkCommandBuffer VulkanAddonExchange::BeginCommands(RecordingSlot which) {
     return slot.commands;
 }
 
-void VulkanAddonExchange::CopyIn(VkCommandBuffer commands, VkImage from, SharedImage to) {
+void VulkanAddonExchange::CopyIn(VkCommandBuffer commands, VkImage from, SharedImage to)
+{
     const VkImage image = images_[static_cast<size_t>(to)].image;
     TransferImageOwnership(commands, image, true);
     CopyWholeImage(commands, from, image, width, height);
     TransferImageOwnership(commands, image, false);
 }
 
-uint64_t VulkanAddonExchange::Submit(RecordingSlot which, const GpuImage& picture, uint64_t waitValue, float white) {
+uint64_t VulkanAddonExchange::Submit(RecordingSlot which, const GpuImage& picture, uint64_t waitValue, float white)
+{
     Slot& slot = SlotOf(which);
     // The picture's writes in this buffer must be done before it is copied out.
     FullBarrier(slot.commands);
@@ -380,7 +393,8 @@ uint64_t VulkanAddonExchange::Submit(RecordingSlot which, const GpuImage& pictur
     return fenceValue;
 }
 
-bool VulkanAddonExchange::WaitFence() {
+bool VulkanAddonExchange::WaitFence()
+{
     // Without a shared semaphore every add-on finished its work before its call returned.
     if (!semaphore_) return true;
     const auto wait = DeviceFunction<PFN_vkWaitSemaphoresKHR>("vkWaitSemaphoresKHR");
@@ -393,7 +407,8 @@ bool VulkanAddonExchange::WaitFence() {
 }
 
 void VulkanAddonExchange::CopyOut(VkCommandBuffer commands, SharedImage result, bool copyDepth,
-                                  const GpuImage& picture, const GpuImage& depth) {
+                                  const GpuImage& picture, const GpuImage& depth)
+{
     FullBarrier(commands);
     if (result != SharedImage::None) {
         const VkImage image = images_[static_cast<size_t>(result)].image;
@@ -411,7 +426,8 @@ void VulkanAddonExchange::CopyOut(VkCommandBuffer commands, SharedImage result, 
 }
 
 bool VulkanAddonExchange::Finish(WindowTarget& target, SharedImage result, bool copyDepth, const GpuImage& picture,
-                                 const GpuImage& depth) {
+                                 const GpuImage& depth)
+{
     if (semaphore_) {
         target.extraWaitSemaphore = semaphore_;
         target.extraWaitValue = fenceValue;
@@ -422,7 +438,8 @@ bool VulkanAddonExchange::Finish(WindowTarget& target, SharedImage result, bool 
     return true;
 }
 
-void VulkanAddonExchange::SignalInPlace(uint64_t waitValue, uint64_t signalValue) {
+void VulkanAddonExchange::SignalInPlace(uint64_t waitValue, uint64_t signalValue)
+{
     if (!semaphore_) return;
     VkTimelineSemaphoreSubmitInfo timeline{};
     timeline.sType = VK_STRUCTURE_TYPE_TIMELINE_SEMAPHORE_SUBMIT_INFO;
@@ -442,7 +459,8 @@ void VulkanAddonExchange::SignalInPlace(uint64_t waitValue, uint64_t signalValue
     if (vkQueueSubmit(gVulkan.queue, 1, &submit, VK_NULL_HANDLE) == VK_ERROR_DEVICE_LOST) gVulkan.ReportDeviceLost();
 }
 
-AddonImage VulkanAddonExchange::Image(SharedImage image, uint32_t kind) const {
+AddonImage VulkanAddonExchange::Image(SharedImage image, uint32_t kind) const
+{
     const SharedImageGpu& shared = images_[static_cast<size_t>(image)];
     if (!shared.image) return AddonImage{};
     return AddonImage{static_cast<uint64_t>(shared.descriptor), kind, 0};
@@ -452,12 +470,14 @@ AddonImage VulkanAddonExchange::Image(SharedImage image, uint32_t kind) const {
 
 std::unique_ptr<AddonExchange> MakeVulkanAddonExchange() { return std::make_unique<VulkanAddonExchange>(); }
 
-void TransferImageOwnership(VkCommandBuffer commands, VkImage image, bool acquire) {
+void TransferImageOwnership(VkCommandBuffer commands, VkImage image, bool acquire)
+{
     TransferExternalOwnership(commands, image, acquire, VK_ACCESS_TRANSFER_READ_BIT | VK_ACCESS_TRANSFER_WRITE_BIT,
                               VK_PIPELINE_STAGE_ALL_COMMANDS_BIT);
 }
 
-void CopyWholeImage(VkCommandBuffer commands, VkImage from, VkImage to, uint32_t width, uint32_t height) {
+void CopyWholeImage(VkCommandBuffer commands, VkImage from, VkImage to, uint32_t width, uint32_t height)
+{
     VkImageCopy region{};
     region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};

@@ -2,7 +2,8 @@
 
 #include "app/app.hpp"
 
-AddonHostStatus AddonServices::GetStatus() {
+AddonHostStatus AddonServices::GetStatus()
+{
     AddonHostStatus status;
     status.attached = app_.attachedWindow.has_value();
     status.effectsOn = app_.effectsOn;
@@ -16,15 +17,18 @@ AddonHostStatus AddonServices::GetStatus() {
     return status;
 }
 
-void AddonServices::ShowNotice(const std::string& text) {
+void AddonServices::ShowNotice(const std::string& text)
+{
     app_.ShowToast(text, ToastSeconds, "");
 }
 
-void AddonServices::SetEffectsOn(bool on) {
+void AddonServices::SetEffectsOn(bool on)
+{
     app_.effectsOn = on;
 }
 
-void AddonServices::RequestScreenshot() {
+void AddonServices::RequestScreenshot()
+{
     const Settings& settings = app_.settings;
     ScreenshotKind kind = ScreenshotWithEffects;
     if (settings.ScreenshotOriginal) {
@@ -35,7 +39,8 @@ void AddonServices::RequestScreenshot() {
     app_.RequestScreenshot(kind, false);
 }
 
-std::vector<std::filesystem::path> AddonServices::ListPresets() {
+std::vector<std::filesystem::path> AddonServices::ListPresets()
+{
     std::vector<std::filesystem::path> presets;
     for (const PresetFolder& folder : app_.ListPresets()) {
         presets.insert(presets.end(), folder.presets.begin(), folder.presets.end());
@@ -43,7 +48,8 @@ std::vector<std::filesystem::path> AddonServices::ListPresets() {
     return presets;
 }
 
-bool AddonServices::LoadPreset(const std::filesystem::path& path) {
+bool AddonServices::LoadPreset(const std::filesystem::path& path)
+{
     // Unsaved changes are never dropped for an add-on.
     if (app_.runtime.preset_changed && !app_.settings.AutoSavePresets) return false;
     return app_.LoadPreset(path, true, false);

@@ -37,7 +37,8 @@ struct Picture {
     std::vector<uint32_t> bgra;  // alpha 255
 };
 
-bool DecodePicture(const std::string& path, Picture& picture) {
+bool DecodePicture(const std::string& path, Picture& picture)
+{
     int width = 0;
     int height = 0;
     int channels = 0;
@@ -60,13 +61,15 @@ struct SourceImage {
     GpuImage image;
     GpuBuffer staging;
 
-    ~SourceImage() {
+    ~SourceImage()
+    {
         DestroyImage(gVulkan, image);
         gVulkan.DestroyBuffer(staging);
     }
 };
 
-bool UploadSource(const Picture& picture, const std::string& inputPath, SourceImage& source) {
+bool UploadSource(const Picture& picture, const std::string& inputPath, SourceImage& source)
+{
     if (!CreateImage(gVulkan, source.image, picture.width + SourceMarginX,
                      picture.height + SourceMarginY, 1, VK_FORMAT_B8G8R8A8_UNORM,
                      VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT))
@@ -102,7 +105,8 @@ bool UploadSource(const Picture& picture, const std::string& inputPath, SourceIm
     return true;
 }
 
-void WaitForEffects(fx::Runtime& runtime) {
+void WaitForEffects(fx::Runtime& runtime)
+{
     runtime.Update();
     while (runtime.IsLoading()) {
         std::this_thread::sleep_for(LoadingPoll);
@@ -111,7 +115,8 @@ void WaitForEffects(fx::Runtime& runtime) {
     runtime.Update();
 }
 
-bool RenderFrames(fx::Runtime& runtime, const fx::InputPicture& input, const std::string& presetPath) {
+bool RenderFrames(fx::Runtime& runtime, const fx::InputPicture& input, const std::string& presetPath)
+{
     for (int frame = 0; frame < RenderedFrames; ++frame) {
         VkCommandBuffer commands = gVulkan.BeginOneShot();
         if (commands == VK_NULL_HANDLE) {
@@ -129,7 +134,8 @@ bool RenderFrames(fx::Runtime& runtime, const fx::InputPicture& input, const std
 }
 
 // Red, green and blue of every pixel, read back as RGBA, against the input.
-bool SourceMatches(const std::vector<uint8_t>& rgba, const Picture& picture) {
+bool SourceMatches(const std::vector<uint8_t>& rgba, const Picture& picture)
+{
     if (rgba.size() != picture.bgra.size() * 4) return false;
     for (size_t i = 0; i < picture.bgra.size(); ++i) {
         const uint32_t bgra = picture.bgra[i];
@@ -141,7 +147,8 @@ bool SourceMatches(const std::vector<uint8_t>& rgba, const Picture& picture) {
     return true;
 }
 
-int CountFailedTechniques(const fx::Runtime& runtime) {
+int CountFailedTechniques(const fx::Runtime& runtime)
+{
     const std::vector<std::string> listed = SplitCommaList(runtime.PresetValue("", "Techniques"));
     int problems = 0;
     for (const fx::Technique& technique : runtime.techniques) {
@@ -161,7 +168,8 @@ int CountFailedTechniques(const fx::Runtime& runtime) {
 
 // The output name is the user's to choose, so a file or link there is replaced; the picture is
 // written under a temporary name first, so that a failed write leaves nothing half-written there.
-bool WritePicture(const std::vector<uint8_t>& rgba, const Picture& picture, const std::string& outputPath) {
+bool WritePicture(const std::vector<uint8_t>& rgba, const Picture& picture, const std::string& outputPath)
+{
     std::vector<uint8_t> png;
     if (rgba.size() == picture.bgra.size() * 4)
         png = platform::PngFromRgba(rgba.data(), static_cast<int>(picture.width),
@@ -183,7 +191,8 @@ bool WritePicture(const std::vector<uint8_t>& rgba, const Picture& picture, cons
 
 // Everything after the runtime started; 1 for a step that failed, else the problem count.
 int ApplyPreset(fx::Runtime& runtime, const Picture& picture, const std::string& inputPath,
-                const std::string& presetPath, const std::string& outputPath, bool gpuSource) {
+                const std::string& presetPath, const std::string& outputPath, bool gpuSource)
+{
     runtime.LoadPreset(std::filesystem::absolute(presetPath));
     runtime.Resize(picture.width, picture.height, picture.width, picture.height);
     WaitForEffects(runtime);
@@ -219,7 +228,8 @@ int ApplyPreset(fx::Runtime& runtime, const Picture& picture, const std::string&
 }  // namespace
 
 int RunRender(const std::string& inputPath, const std::string& presetPath,
-              const std::string& outputPath, bool gpuSource, const std::vector<MaskRect>& masks) {
+              const std::string& outputPath, bool gpuSource, const std::vector<MaskRect>& masks)
+{
     uimask::SetRects(masks);
     std::string error;
     if (!gVulkan.Init(true, error)) {

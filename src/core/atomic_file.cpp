@@ -9,26 +9,30 @@
 namespace {
 
 // A folder, device or pipe in a file's place reads as unreadable: it could be endless.
-bool ReadWholeFile(const std::filesystem::path& path, std::string& text) {
+bool ReadWholeFile(const std::filesystem::path& path, std::string& text)
+{
     return platform::ReadRegularFile(path, UINT64_MAX, text);
 }
 
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& target, std::string_view text) {
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view text)
+{
     std::error_code error;
     std::filesystem::create_directories(target.parent_path(), error);
     const std::string name = target.filename().string();
     return !platform::WriteFileBeneath(target.parent_path(), name, text, name + ".tmp");
 }
 
-std::string ReadFileText(const std::filesystem::path& path) {
+std::string ReadFileText(const std::filesystem::path& path)
+{
     std::string text;
     ReadWholeFile(path, text);
     return text;
 }
 
-FileState ReadExistingFile(const std::filesystem::path& path, std::string& text) {
+FileState ReadExistingFile(const std::filesystem::path& path, std::string& text)
+{
     std::error_code error;
     const std::filesystem::file_status entry = std::filesystem::symlink_status(path, error);
     if (entry.type() == std::filesystem::file_type::not_found) return FileState::Missing;

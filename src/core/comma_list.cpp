@@ -1,6 +1,7 @@
 #include "core/comma_list.hpp"
 
-std::vector<std::string> SplitCommaList(std::string_view text) {
+std::vector<std::string> SplitCommaList(std::string_view text)
+{
     std::vector<std::string> pieces;
     size_t start = 0;
     while (start <= text.size()) {

@@ -10,6 +10,7 @@
 std::vector<std::string> SplitCommaList(std::string_view text);
 
 // Same length and equal bytes once A-Z are folded to a-z.
-inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+inline bool EqualsIgnoreCase(std::string_view a, std::string_view b)
+{
     return EqualsIgnoringAsciiCase(a, b);
 }

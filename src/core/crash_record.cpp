@@ -12,7 +12,8 @@ namespace {
 // Filled before any crash can use it, so that the handlers open the file without allocating.
 char CrashPath[32768];
 
-void OnCrashSignal(int signal, const void* address) {
+void OnCrashSignal(int signal, const void* address)
+{
     const int file = platform::OpenCrashFile(CrashPath);
     platform::CrashPrint(file, "\nFATAL: signal=%d address=%p pid=%ld\n", signal, address,
                          platform::CurrentProcessId());
@@ -20,7 +21,8 @@ void OnCrashSignal(int signal, const void* address) {
     platform::CloseCrashFile(file);
 }
 
-[[noreturn]] void OnTerminate() {
+[[noreturn]] void OnTerminate()
+{
     const int file = platform::OpenCrashFile(CrashPath);
     platform::CrashPrint(file, "\nFATAL: std::terminate\n");
     if (std::exception_ptr inFlight = std::current_exception()) {
@@ -39,7 +41,8 @@ void OnCrashSignal(int signal, const void* address) {
 
 }  // namespace
 
-void InstallCrashHandlers(const std::filesystem::path& logPath) {
+void InstallCrashHandlers(const std::filesystem::path& logPath)
+{
     std::snprintf(CrashPath, sizeof CrashPath, "%s", logPath.string().c_str());
     std::set_terminate(OnTerminate);
     platform::InstallCrashSignalHandlers(OnCrashSignal);

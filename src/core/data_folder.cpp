@@ -7,52 +7,62 @@
 
 namespace {
 
-bool EndsWith(std::string_view text, std::string_view suffix) {
+bool EndsWith(std::string_view text, std::string_view suffix)
+{
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-bool IsUnsafeFileNameByte(unsigned char c) {
+bool IsUnsafeFileNameByte(unsigned char c)
+{
     return c < 0x20 || c == 0x7F || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) !=
                                         std::string_view::npos;
 }
 
-bool IsContinuationByte(char c) {
+bool IsContinuationByte(char c)
+{
     const auto byte = static_cast<unsigned char>(c);
     return byte >= 0x80 && byte <= 0xBF;
 }
 
 }  // namespace
 
-const std::filesystem::path& DataFolder() {
+const std::filesystem::path& DataFolder()
+{
     static const std::filesystem::path folder = platform::ExecutableFolder();
     return folder;
 }
 
-std::filesystem::path PresetsRootFolder() {
+std::filesystem::path PresetsRootFolder()
+{
     return DataFolder() / "presets";
 }
 
-std::filesystem::path UserProfileFolder() {
+std::filesystem::path UserProfileFolder()
+{
     return platform::HomeFolder();
 }
 
-std::filesystem::path ScreenshotsFolder() {
+std::filesystem::path ScreenshotsFolder()
+{
     return ScreenshotsFolderFrom(platform::PicturesFolder(), UserProfileFolder(), DataFolder());
 }
 
 std::filesystem::path ScreenshotsFolderFrom(const std::filesystem::path& picturesFolder,
                                             const std::filesystem::path& profileFolder,
-                                            const std::filesystem::path& dataFolder) {
+                                            const std::filesystem::path& dataFolder)
+{
     if (!picturesFolder.empty()) return picturesFolder / "Corvanta";
     if (!profileFolder.empty()) return profileFolder / "Pictures" / "Corvanta";
     return dataFolder / "Screenshots";
 }
 
-SettingsFolders CurrentSettingsFolders() {
+SettingsFolders CurrentSettingsFolders()
+{
     return {DataFolder(), UserProfileFolder()};
 }
 
-std::string SettingsPathText(const std::filesystem::path& path, const SettingsFolders& folders) {
+std::string SettingsPathText(const std::filesystem::path& path, const SettingsFolders& folders)
+{
     const std::string text = path.string();
     const std::string relative = RelativePathText(text, folders.dataFolder.string());
     const bool inside = !relative.empty() && relative != ".." &&
@@ -60,7 +70,8 @@ std::string SettingsPathText(const std::filesystem::path& path, const SettingsFo
     return inside ? relative : text;
 }
 
-std::filesystem::path ResolveSettingsPath(std::string_view text, const SettingsFolders& folders) {
+std::filesystem::path ResolveSettingsPath(std::string_view text, const SettingsFolders& folders)
+{
     if (text == "~" || text.substr(0, 2) == "~/") {
         const std::string_view rest = text.substr(std::min<std::size_t>(2, text.size()));
         if (folders.profileFolder.empty()) return JoinPathText({}, rest);
@@ -71,7 +82,8 @@ std::filesystem::path ResolveSettingsPath(std::string_view text, const SettingsF
 }
 
 std::vector<std::filesystem::path> ParsePathList(std::string_view text,
-                                                 const SettingsFolders& folders) {
+                                                 const SettingsFolders& folders)
+{
     std::vector<std::filesystem::path> paths;
     for (const std::string& piece : SplitCommaList(text)) {
         std::string_view item = piece;
@@ -83,7 +95,8 @@ std::vector<std::filesystem::path> ParsePathList(std::string_view text,
 }
 
 std::string JoinPathList(const std::vector<std::filesystem::path>& paths,
-                         const SettingsFolders& folders) {
+                         const SettingsFolders& folders)
+{
     std::string text;
     for (const std::filesystem::path& path : paths) {
         const std::string item = SettingsPathText(path, folders);
@@ -94,7 +107,8 @@ std::string JoinPathList(const std::vector<std::filesystem::path>& paths,
     return text;
 }
 
-std::string FileNameFromTitle(std::string title) {
+std::string FileNameFromTitle(std::string title)
+{
     for (char& c : title) {
         if (IsUnsafeFileNameByte(static_cast<unsigned char>(c))) c = ' ';
     }

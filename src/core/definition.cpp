@@ -2,7 +2,8 @@
 
 #include "core/comma_list.hpp"
 
-std::vector<Definition> ParseDefinitions(std::string_view text) {
+std::vector<Definition> ParseDefinitions(std::string_view text)
+{
     std::vector<Definition> definitions;
     for (const std::string& item : SplitCommaList(text)) {
         const std::size_t equals = item.find('=');
@@ -13,7 +14,8 @@ std::vector<Definition> ParseDefinitions(std::string_view text) {
     return definitions;
 }
 
-std::string JoinDefinitions(const std::vector<Definition>& definitions) {
+std::string JoinDefinitions(const std::vector<Definition>& definitions)
+{
     std::string text;
     for (const Definition& definition : definitions) {
         if (!text.empty()) text += ',';

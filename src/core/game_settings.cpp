@@ -11,13 +11,15 @@
 
 namespace {
 
-IniDocument ReadDocument(const SettingsFolders& folders) {
+IniDocument ReadDocument(const SettingsFolders& folders)
+{
     return IniDocument::Parse(ReadFileText(SettingsFilePath(folders)));
 }
 
 // The value for every game, replaced by the game's own value when that is set and not empty.
 bool InheritedValue(const IniDocument& document, const std::string& game, const char* key,
-                    std::string& value) {
+                    std::string& value)
+{
     bool found = document.Get("PERFORMANCE", key, value);
     std::string own;
     if (!game.empty() && document.Get(PerformanceSection(game), key, own) && !own.empty()) {
@@ -28,7 +30,8 @@ bool InheritedValue(const IniDocument& document, const std::string& game, const 
 }
 
 void WriteValue(const SettingsFolders& folders, const std::string& section, const char* key,
-                const std::string& value) {
+                const std::string& value)
+{
     const std::filesystem::path file = SettingsFilePath(folders);
     IniDocument document;
     if (!ReadSettingsForEdit(file, document)) return;
@@ -36,13 +39,15 @@ void WriteValue(const SettingsFolders& folders, const std::string& section, cons
     WriteSettingsDocument(file, document);
 }
 
-bool EndsWith(const std::string& text, std::string_view suffix) {
+bool EndsWith(const std::string& text, std::string_view suffix)
+{
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // "%f,%f,%f,%f": white space may precede each number, each comma follows its number directly,
 // and anything after the fourth number is ignored.
-bool ParseMaskItem(const std::string& item, MaskRect& rect) {
+bool ParseMaskItem(const std::string& item, MaskRect& rect)
+{
     float numbers[4];
     std::size_t position = 0;
     for (int i = 0; i < 4; ++i) {
@@ -61,11 +66,13 @@ bool ParseMaskItem(const std::string& item, MaskRect& rect) {
 
 }  // namespace
 
-std::string PerformanceSection(const std::string& game) {
+std::string PerformanceSection(const std::string& game)
+{
     return game.empty() ? "PERFORMANCE" : "PERFORMANCE." + game;
 }
 
-int ReadFrameRateLimit(const std::string& game, const SettingsFolders& folders) {
+int ReadFrameRateLimit(const std::string& game, const SettingsFolders& folders)
+{
     std::string value;
     const int limit = InheritedValue(ReadDocument(folders), game, "FrameRateLimit", value)
                           ? LeadingInteger(value)
@@ -73,7 +80,8 @@ int ReadFrameRateLimit(const std::string& game, const SettingsFolders& folders) 
     return limit > 0 ? std::clamp(limit, 30, 500) : 0;
 }
 
-int ReadEffectResolution(const std::string& game, const SettingsFolders& folders) {
+int ReadEffectResolution(const std::string& game, const SettingsFolders& folders)
+{
     std::string value;
     const int percent = InheritedValue(ReadDocument(folders), game, "EffectResolution", value)
                             ? LeadingInteger(value)
@@ -81,56 +89,67 @@ int ReadEffectResolution(const std::string& game, const SettingsFolders& folders
     return percent >= 25 && percent <= 100 ? percent : 100;
 }
 
-bool ReadHdrOutput(const std::string& game, const SettingsFolders& folders) {
+bool ReadHdrOutput(const std::string& game, const SettingsFolders& folders)
+{
     std::string value;
     return InheritedValue(ReadDocument(folders), game, "HdrOutput", value) && LeadingInteger(value) != 0;
 }
 
-bool ReadDetectUi(const std::string& game, const SettingsFolders& folders) {
+bool ReadDetectUi(const std::string& game, const SettingsFolders& folders)
+{
     std::string value;
     return ReadDocument(folders).Get(PerformanceSection(game), "DetectUi", value) && value == "1";
 }
 
-std::vector<MaskRect> ReadUiMask(const std::string& game, const SettingsFolders& folders) {
+std::vector<MaskRect> ReadUiMask(const std::string& game, const SettingsFolders& folders)
+{
     std::string value;
     if (!ReadDocument(folders).Get(PerformanceSection(game), "UiMask", value)) return {};
     return ParseUiMask(value);
 }
 
-std::filesystem::path ReadGamePreset(const std::string& game, const SettingsFolders& folders) {
+std::filesystem::path ReadGamePreset(const std::string& game, const SettingsFolders& folders)
+{
     std::string value;
     if (!ReadDocument(folders).Get("GAMEPRESETS", game, value) || value.empty()) return {};
     return ResolveSettingsPath(value, folders);
 }
 
-void WriteFrameRateLimit(const std::string& game, int framesPerSecond, const SettingsFolders& folders) {
+void WriteFrameRateLimit(const std::string& game, int framesPerSecond, const SettingsFolders& folders)
+{
     const int stored = framesPerSecond > 0 ? std::clamp(framesPerSecond, 30, 500) : 0;
     WriteValue(folders, PerformanceSection(game), "FrameRateLimit", std::to_string(stored));
 }
 
-void WriteEffectResolution(const std::string& game, int percent, const SettingsFolders& folders) {
+void WriteEffectResolution(const std::string& game, int percent, const SettingsFolders& folders)
+{
     WriteValue(folders, PerformanceSection(game), "EffectResolution", std::to_string(percent));
 }
 
-void WriteHdrOutput(const std::string& game, bool on, const SettingsFolders& folders) {
+void WriteHdrOutput(const std::string& game, bool on, const SettingsFolders& folders)
+{
     WriteValue(folders, PerformanceSection(game), "HdrOutput", on ? "1" : "0");
 }
 
-void WriteDetectUi(const std::string& game, bool on, const SettingsFolders& folders) {
+void WriteDetectUi(const std::string& game, bool on, const SettingsFolders& folders)
+{
     WriteValue(folders, PerformanceSection(game), "DetectUi", on ? "1" : "0");
 }
 
 void WriteUiMask(const std::string& game, const std::vector<MaskRect>& rects,
-                 const SettingsFolders& folders) {
+                 const SettingsFolders& folders)
+{
     WriteValue(folders, PerformanceSection(game), "UiMask", UiMaskText(rects));
 }
 
 void WriteGamePreset(const std::string& game, const std::filesystem::path& preset,
-                     const SettingsFolders& folders) {
+                     const SettingsFolders& folders)
+{
     WriteValue(folders, "GAMEPRESETS", game.c_str(), SettingsPathText(preset, folders));
 }
 
-void ClearGameSettings(const std::string& game, const SettingsFolders& folders) {
+void ClearGameSettings(const std::string& game, const SettingsFolders& folders)
+{
     if (game.empty()) return;
     const std::filesystem::path file = SettingsFilePath(folders);
     IniDocument document;
@@ -144,7 +163,8 @@ void ClearGameSettings(const std::string& game, const SettingsFolders& folders) 
 }
 
 void MoveGameSettings(const std::string& oldGame, const std::string& newGame,
-                      const SettingsFolders& folders) {
+                      const SettingsFolders& folders)
+{
     if (EqualsIgnoringAsciiCase(oldGame, newGame)) return;
     const std::filesystem::path file = SettingsFilePath(folders);
     IniDocument document;
@@ -160,7 +180,8 @@ void MoveGameSettings(const std::string& oldGame, const std::string& newGame,
     if (document.dirty) WriteSettingsDocument(file, document);
 }
 
-std::string UiMaskText(const std::vector<MaskRect>& rects) {
+std::string UiMaskText(const std::vector<MaskRect>& rects)
+{
     std::string text;
     for (const MaskRect& rect : rects) {
         std::string item = FixedText(rect.x, 4) + "," + FixedText(rect.y, 4) + "," +
@@ -174,7 +195,8 @@ std::string UiMaskText(const std::vector<MaskRect>& rects) {
     return text;
 }
 
-std::vector<MaskRect> ParseUiMask(const std::string& text) {
+std::vector<MaskRect> ParseUiMask(const std::string& text)
+{
     std::vector<MaskRect> rects;
     std::size_t start = 0;
     while (start <= text.size()) {

@@ -4,17 +4,20 @@
 
 namespace {
 
-bool IsBlank(std::string_view line) {
+bool IsBlank(std::string_view line)
+{
     return TrimBlanksView(line).empty();
 }
 
-bool OpensSection(std::string_view line) {
+bool OpensSection(std::string_view line)
+{
     const std::string_view trimmed = TrimBlanksView(line);
     return !trimmed.empty() && trimmed.front() == '[';
 }
 
 // The section name of a header line; false for lines that are no header.
-bool HeaderName(std::string_view line, std::string_view& name) {
+bool HeaderName(std::string_view line, std::string_view& name)
+{
     const std::string_view trimmed = TrimBlanksView(line);
     if (trimmed.empty() || trimmed.front() != '[') return false;
     const std::size_t close = trimmed.find(']');
@@ -23,7 +26,8 @@ bool HeaderName(std::string_view line, std::string_view& name) {
     return true;
 }
 
-bool KeyOfLine(std::string_view line, std::string_view& key) {
+bool KeyOfLine(std::string_view line, std::string_view& key)
+{
     if (OpensSection(line)) return false;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return false;
@@ -31,12 +35,14 @@ bool KeyOfLine(std::string_view line, std::string_view& key) {
     return true;
 }
 
-bool IsHeaderOf(std::string_view line, std::string_view section) {
+bool IsHeaderOf(std::string_view line, std::string_view section)
+{
     std::string_view name;
     return HeaderName(line, name) && EqualsIgnoringAsciiCase(name, section);
 }
 
-std::string SingleLine(std::string_view text) {
+std::string SingleLine(std::string_view text)
+{
     std::string line(text);
     for (char& c : line) {
         if (c == '\r' || c == '\n') c = ' ';
@@ -46,7 +52,8 @@ std::string SingleLine(std::string_view text) {
 
 }  // namespace
 
-IniDocument IniDocument::Parse(std::string text) {
+IniDocument IniDocument::Parse(std::string text)
+{
     IniDocument document;
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         document.byteOrderMark = text.substr(0, 3);
@@ -70,7 +77,8 @@ IniDocument IniDocument::Parse(std::string text) {
     return document;
 }
 
-std::size_t IniDocument::Find(std::string_view section, std::string_view key) const {
+std::size_t IniDocument::Find(std::string_view section, std::string_view key) const
+{
     bool inside = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
@@ -85,7 +93,8 @@ std::size_t IniDocument::Find(std::string_view section, std::string_view key) co
     return NotFound;
 }
 
-bool IniDocument::Get(std::string_view section, std::string_view key, std::string& value) const {
+bool IniDocument::Get(std::string_view section, std::string_view key, std::string& value) const
+{
     const std::size_t index = Find(section, key);
     if (index == NotFound) return false;
     const std::string_view line = lines[index];
@@ -94,7 +103,8 @@ bool IniDocument::Get(std::string_view section, std::string_view key, std::strin
 }
 
 void IniDocument::Set(std::string_view rawSection, std::string_view rawKey,
-                      std::string_view rawValue) {
+                      std::string_view rawValue)
+{
     const std::string section = SingleLine(rawSection);
     const std::string key = SingleLine(rawKey);
     const std::string value = SingleLine(rawValue);
@@ -124,7 +134,8 @@ void IniDocument::Set(std::string_view rawSection, std::string_view rawKey,
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), key + "=" + value);
 }
 
-std::string IniDocument::Serialize() const {
+std::string IniDocument::Serialize() const
+{
     std::string text = byteOrderMark;
     for (const std::string& line : lines) {
         text += line;

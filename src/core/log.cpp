@@ -9,43 +9,50 @@
 namespace {
 
 // Never destroyed, so that threads still logging while the process ends find it intact.
-LogWriter& TheLog() {
+LogWriter& TheLog()
+{
     static LogWriter& writer = *new LogWriter;
     return writer;
 }
 
-void LogFromPlatform(int level, bool toMessages, const std::string& sentence) {
+void LogFromPlatform(int level, bool toMessages, const std::string& sentence)
+{
     WriteLog(TheLog(), level, toMessages, "%s", sentence.c_str());
 }
 
 }  // namespace
 
-void LogV(LogLevel level, bool toMessages, const char* format, va_list args) {
+void LogV(LogLevel level, bool toMessages, const char* format, va_list args)
+{
     WriteLogV(TheLog(), level, toMessages, format, args);
 }
 
-void Log(LogLevel level, const char* format, ...) {
+void Log(LogLevel level, const char* format, ...)
+{
     va_list args;
     va_start(args, format);
     LogV(level, false, format, args);
     va_end(args);
 }
 
-void LogOutsideMessages(LogLevel level, const char* format, ...) {
+void LogOutsideMessages(LogLevel level, const char* format, ...)
+{
     va_list args;
     va_start(args, format);
     WriteLogV(TheLog(), level, RecentRule::Never, format, args);
     va_end(args);
 }
 
-void LogToMessages(LogLevel level, const char* format, ...) {
+void LogToMessages(LogLevel level, const char* format, ...)
+{
     va_list args;
     va_start(args, format);
     LogV(level, true, format, args);
     va_end(args);
 }
 
-void OpenLog() {
+void OpenLog()
+{
     LogWriter& writer = TheLog();
     const LogFileOpening opening = OpenLogFile(writer, DataFolder());
     InstallCrashHandlers(writer.path);
@@ -53,30 +60,35 @@ void OpenLog() {
     LogSessionStart(writer, opening);
 }
 
-void StartConsoleLog() {
+void StartConsoleLog()
+{
     InstallCrashHandlers({});
     platform::SetLogSink(LogFromPlatform);
     LogBanner(TheLog());
 }
 
-void FlushLog() {
+void FlushLog()
+{
     LogWriter& writer = TheLog();
     std::lock_guard lock(writer.mutex);
     if (writer.file != nullptr) platform::CommitFileToDisk(writer.file);
 }
 
-std::vector<LogEntry> RecentMessages() {
+std::vector<LogEntry> RecentMessages()
+{
     LogWriter& writer = TheLog();
     std::lock_guard lock(writer.mutex);
     return writer.recent;
 }
 
-void ClearRecentMessages() {
+void ClearRecentMessages()
+{
     LogWriter& writer = TheLog();
     std::lock_guard lock(writer.mutex);
     writer.recent.clear();
 }
 
-const std::filesystem::path& LogFilePath() {
+const std::filesystem::path& LogFilePath()
+{
     return TheLog().path;
 }

@@ -27,7 +27,8 @@ struct LogStamp {
     std::size_t threadTag = 0;
 };
 
-LogStamp TakeStamp() {
+LogStamp TakeStamp()
+{
     using namespace std::chrono;
     LogStamp stamp;
     const system_clock::time_point now = system_clock::now();
@@ -42,7 +43,8 @@ LogStamp TakeStamp() {
     return stamp;
 }
 
-bool FormatMessage(const char* format, va_list args, std::string& text) {
+bool FormatMessage(const char* format, va_list args, std::string& text)
+{
     va_list measuring;
     va_copy(measuring, args);
     const int length = std::vsnprintf(nullptr, 0, format, measuring);
@@ -56,13 +58,15 @@ bool FormatMessage(const char* format, va_list args, std::string& text) {
     return true;
 }
 
-std::string ErrnoText(int error) {
+std::string ErrnoText(int error)
+{
     return std::generic_category().message(error);
 }
 
 // Appends to the log of an earlier run; a link or anything but a plain file at the name is never
 // written through.
-std::FILE* OpenForAppending(const std::filesystem::path& path, std::error_code& error) {
+std::FILE* OpenForAppending(const std::filesystem::path& path, std::error_code& error)
+{
     const int descriptor = platform::OpenForAppending(path, error);
     if (descriptor < 0) return nullptr;
     std::FILE* file = fdopen(descriptor, "a");
@@ -73,14 +77,16 @@ std::FILE* OpenForAppending(const std::filesystem::path& path, std::error_code& 
     return file;
 }
 
-std::string OpenFailureText(const std::error_code& error) {
+std::string OpenFailureText(const std::error_code& error)
+{
     if (error == platform::kLinkBeneath) return "it is a symbolic link, and the log is never written through one";
     if (error == std::errc::not_supported) return "it is not a plain file";
     return error.message();
 }
 
 // The file is closed before the rename, which a file still open could block, and opened anew.
-void Rotate(LogWriter& writer) {
+void Rotate(LogWriter& writer)
+{
     std::fflush(writer.file);
     std::fclose(writer.file);
     std::error_code error;
@@ -108,7 +114,8 @@ void Rotate(LogWriter& writer) {
 }
 
 void WriteLine(LogWriter& writer, std::FILE* stream, const LogStamp& stamp, LogLevel level,
-               const std::string& text) {
+               const std::string& text)
+{
     const int count = std::fprintf(stream, "%s.%03lld %-7s [tid=%zu +%lldms] %s\n", stamp.time,
                                    stamp.millis, LogLevelWord(level), stamp.threadTag,
                                    stamp.elapsed, text.c_str());
@@ -120,7 +127,8 @@ void WriteLine(LogWriter& writer, std::FILE* stream, const LogStamp& stamp, LogL
     }
 }
 
-void KeepRecent(LogWriter& writer, LogLevel level, const std::string& text) {
+void KeepRecent(LogWriter& writer, LogLevel level, const std::string& text)
+{
     const auto same = [&](const LogEntry& entry) { return entry.text == text; };
     if (std::any_of(writer.recent.begin(), writer.recent.end(), same)) return;
     if (writer.recent.size() >= LogRecentLimit) writer.recent.erase(writer.recent.begin());
@@ -129,7 +137,8 @@ void KeepRecent(LogWriter& writer, LogLevel level, const std::string& text) {
 
 }  // namespace
 
-const char* LogLevelWord(LogLevel level) {
+const char* LogLevelWord(LogLevel level)
+{
     switch (level) {
         case LogOk: return "OK";
         case LogWarning: return "WARNING";
@@ -138,14 +147,16 @@ const char* LogLevelWord(LogLevel level) {
     }
 }
 
-bool IsLogLine(const std::string& line) {
+bool IsLogLine(const std::string& line)
+{
     static const std::regex shape(
         "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} (INFO|OK|WARNING|ERROR) +"
         "\\[tid=[0-9]+ \\+[0-9]+ms\\] .*");
     return std::regex_match(line, shape);
 }
 
-std::size_t LogThreadTag(std::uint32_t threadId) {
+std::size_t LogThreadTag(std::uint32_t threadId)
+{
     std::uint64_t hash = 0xcbf29ce484222325ull;
     for (int byte = 0; byte < 4; ++byte) {
         hash ^= (threadId >> (8 * byte)) & 0xffu;
@@ -155,7 +166,8 @@ std::size_t LogThreadTag(std::uint32_t threadId) {
 }
 
 void WriteLogV(LogWriter& writer, LogLevel level, RecentRule rule, const char* format,
-               va_list args) {
+               va_list args)
+{
     std::string text;
     if (!FormatMessage(format, args, text)) return;
     const LogStamp stamp = TakeStamp();
@@ -173,18 +185,21 @@ void WriteLogV(LogWriter& writer, LogLevel level, RecentRule rule, const char* f
 }
 
 void WriteLogV(LogWriter& writer, LogLevel level, bool toMessages, const char* format,
-               va_list args) {
+               va_list args)
+{
     WriteLogV(writer, level, toMessages ? RecentRule::Always : RecentRule::ByLevel, format, args);
 }
 
-void WriteLog(LogWriter& writer, LogLevel level, bool toMessages, const char* format, ...) {
+void WriteLog(LogWriter& writer, LogLevel level, bool toMessages, const char* format, ...)
+{
     va_list args;
     va_start(args, format);
     WriteLogV(writer, level, toMessages, format, args);
     va_end(args);
 }
 
-LogFileOpening OpenLogFile(LogWriter& writer, const std::filesystem::path& folder) {
+LogFileOpening OpenLogFile(LogWriter& writer, const std::filesystem::path& folder)
+{
     LogFileOpening opening;
     if (writer.file != nullptr) std::fclose(writer.file);
     writer.path = folder / "Corvanta.log";
@@ -197,12 +212,14 @@ LogFileOpening OpenLogFile(LogWriter& writer, const std::filesystem::path& folde
     return opening;
 }
 
-void LogBanner(LogWriter& writer) {
+void LogBanner(LogWriter& writer)
+{
     WriteLog(writer, LogInfo, false, "Corvanta %s on %s", CorvantaVersion,
              platform::SystemVersionText().c_str());
 }
 
-void LogSessionStart(LogWriter& writer, const LogFileOpening& opening) {
+void LogSessionStart(LogWriter& writer, const LogFileOpening& opening)
+{
     LogBanner(writer);
     WriteLog(writer, LogInfo, false, "Session started: pid=%ld, build=%s %s, data=%s.",
              platform::CurrentProcessId(), __DATE__, __TIME__,

@@ -6,18 +6,21 @@
 
 namespace {
 
-bool IsWhiteSpace(char c) {
+bool IsWhiteSpace(char c)
+{
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::size_t SkipWhiteSpace(std::string_view text) {
+std::size_t SkipWhiteSpace(std::string_view text)
+{
     std::size_t i = 0;
     while (i < text.size() && IsWhiteSpace(text[i])) ++i;
     return i;
 }
 
 // A number too large or too small for a double: its exponent's sign tells which.
-double OutOfRangeValue(std::string_view number) {
+double OutOfRangeValue(std::string_view number)
+{
     const std::size_t exponent = number.find_first_of("eE");
     const bool tiny = exponent != std::string_view::npos && exponent + 1 < number.size() &&
                       number[exponent + 1] == '-';
@@ -26,7 +29,8 @@ double OutOfRangeValue(std::string_view number) {
 
 }  // namespace
 
-double LeadingNumber(std::string_view text, std::size_t* consumed) {
+double LeadingNumber(std::string_view text, std::size_t* consumed)
+{
     if (consumed != nullptr) *consumed = 0;
     std::size_t start = SkipWhiteSpace(text);
     bool negative = false;
@@ -47,7 +51,8 @@ double LeadingNumber(std::string_view text, std::size_t* consumed) {
     return negative ? -value : value;
 }
 
-int LeadingInteger(std::string_view text) {
+int LeadingInteger(std::string_view text)
+{
     std::size_t i = SkipWhiteSpace(text);
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -64,7 +69,8 @@ int LeadingInteger(std::string_view text) {
     return static_cast<int>(value);
 }
 
-std::string FixedText(double value, int decimals) {
+std::string FixedText(double value, int decimals)
+{
     char buffer[512];
     const std::to_chars_result result = std::to_chars(
         buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);

@@ -6,15 +6,18 @@
 
 namespace {
 
-bool IsSeparator(char c) {
+bool IsSeparator(char c)
+{
     return c == '/' || c == '\\';
 }
 
-bool IsDriveLetter(char c) {
+bool IsDriveLetter(char c)
+{
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-std::size_t RootNameLength(std::string_view text) {
+std::size_t RootNameLength(std::string_view text)
+{
     if (text.size() >= 2 && IsDriveLetter(text[0]) && text[1] == ':') return 2;
     if (text.size() < 3 || !IsSeparator(text[0]) || !IsSeparator(text[1])) return 0;
     if ((text[2] == '?' || text[2] == '.') && (text.size() == 3 || IsSeparator(text[3]))) return 3;
@@ -30,7 +33,8 @@ struct PathParts {
     std::vector<std::string_view> elements;
 };
 
-PathParts SplitPath(std::string_view text) {
+PathParts SplitPath(std::string_view text)
+{
     PathParts parts;
     parts.rootName = text.substr(0, RootNameLength(text));
     std::string_view rest = text.substr(parts.rootName.size());
@@ -46,13 +50,15 @@ PathParts SplitPath(std::string_view text) {
 }
 
 // Texts with a Windows root keep the backslash; others use the platform's own separator.
-char SeparatorFor(std::string_view text) {
+char SeparatorFor(std::string_view text)
+{
     return RootNameLength(text) > 0 ? '\\' : std::filesystem::path::preferred_separator;
 }
 
 // Where the slash is the only separator of the system, backslashes of a relative text written
 // on Windows become slashes, so that the text names the same files there.
-std::string WithSeparatorsOf(std::string_view base, std::string_view text) {
+std::string WithSeparatorsOf(std::string_view base, std::string_view text)
+{
     std::string result(text);
     if (SeparatorFor(base) == '/') std::replace(result.begin(), result.end(), '\\', '/');
     return result;
@@ -60,13 +66,15 @@ std::string WithSeparatorsOf(std::string_view base, std::string_view text) {
 
 }  // namespace
 
-bool IsAbsolutePathText(std::string_view text) {
+bool IsAbsolutePathText(std::string_view text)
+{
     const std::size_t root = RootNameLength(text);
     if (root == 2) return text.size() > 2 && IsSeparator(text[2]);
     return root > 0;
 }
 
-std::string JoinPathText(std::string_view base, std::string_view text) {
+std::string JoinPathText(std::string_view base, std::string_view text)
+{
     const std::size_t textRoot = RootNameLength(text);
     const std::string_view textRootName = text.substr(0, textRoot);
     const std::string_view baseRootName = base.substr(0, RootNameLength(base));
@@ -84,7 +92,8 @@ std::string JoinPathText(std::string_view base, std::string_view text) {
     return joined;
 }
 
-std::string RelativePathText(std::string_view path, std::string_view base) {
+std::string RelativePathText(std::string_view path, std::string_view base)
+{
     const PathParts target = SplitPath(path);
     const PathParts from = SplitPath(base);
     if (target.rootName != from.rootName || target.rootDirectory != from.rootDirectory) return {};

@@ -19,14 +19,16 @@ constexpr const char* DefaultDefinitions =
     "LUMIVANE_DEPTH_LINEARIZATION_FAR_PLANE=1000.0,LUMIVANE_DEPTH_INPUT_IS_UPSIDE_DOWN=0,"
     "LUMIVANE_DEPTH_INPUT_IS_REVERSED=0,LUMIVANE_DEPTH_INPUT_IS_LOGARITHMIC=0";
 
-std::string DefaultPresetPath(const SettingsFolders& folders) {
+std::string DefaultPresetPath(const SettingsFolders& folders)
+{
     std::error_code error;
     const bool generic =
         std::filesystem::exists(folders.dataFolder / "presets" / "GenericPreset1.ini", error);
     return generic ? "presets/GenericPreset1.ini" : "presets/LumivanePreset.ini";
 }
 
-void LoadShortcuts(IniDocument& document, Settings& settings) {
+void LoadShortcuts(IniDocument& document, Settings& settings)
+{
     for (const ShortcutSetting& row : ShortcutTable) {
         Shortcut& shortcut = settings.*row.shortcut;
         ParseShortcut(row.defaultText, shortcut);
@@ -73,7 +75,8 @@ constexpr GeneralSetting GeneralTable[] = {
 };
 
 // A missing GENERAL key is added with its default; an empty preset path counts as missing.
-void LoadGeneral(IniDocument& document, const SettingsFolders& folders, Settings& settings) {
+void LoadGeneral(IniDocument& document, const SettingsFolders& folders, Settings& settings)
+{
     for (const GeneralSetting& row : GeneralTable) {
         std::string value;
         const bool present = document.Get("GENERAL", row.key, value);
@@ -89,7 +92,8 @@ void LoadGeneral(IniDocument& document, const SettingsFolders& folders, Settings
     }
 }
 
-void SaveGeneral(const Settings& settings, const SettingsFolders& folders, IniDocument& document) {
+void SaveGeneral(const Settings& settings, const SettingsFolders& folders, IniDocument& document)
+{
     for (const GeneralSetting& row : GeneralTable) {
         std::string value;
         switch (row.kind) {
@@ -147,14 +151,16 @@ constexpr HostSetting HostTable[] = {
 };
 
 // Rounded to two decimals and clamped; a text that is not a number counts as 0.
-float ScaleValue(const std::string& value, float low, float high) {
+float ScaleValue(const std::string& value, float low, float high)
+{
     double number = std::round(LeadingNumber(value) * 100.0) / 100.0;
     if (std::isnan(number)) number = 0.0;
     return static_cast<float>(std::clamp(number, static_cast<double>(low), static_cast<double>(high)));
 }
 
 // A place on the screen as fractions: both keys must be present and inside 0 to 1.
-void ReadPlace(const IniDocument& document, const HostSetting& row, Settings& settings) {
+void ReadPlace(const IniDocument& document, const HostSetting& row, Settings& settings)
+{
     std::string textX, textY;
     if (!document.Get("HOST", row.key, textX) || !document.Get("HOST", row.pairedKey, textY)) return;
     const double valueX = LeadingNumber(textX);
@@ -165,7 +171,8 @@ void ReadPlace(const IniDocument& document, const HostSetting& row, Settings& se
     settings.*row.pairedNumber = static_cast<float>(valueY);
 }
 
-void ReadHostRow(const IniDocument& document, const HostSetting& row, Settings& settings) {
+void ReadHostRow(const IniDocument& document, const HostSetting& row, Settings& settings)
+{
     if (row.kind == HostKind::Place) return ReadPlace(document, row, settings);
     std::string value;
     if (!document.Get("HOST", row.key, value)) return;
@@ -185,14 +192,16 @@ void ReadHostRow(const IniDocument& document, const HostSetting& row, Settings& 
     }
 }
 
-void LoadHost(const IniDocument& document, Settings& settings) {
+void LoadHost(const IniDocument& document, Settings& settings)
+{
     for (const HostSetting& row : HostTable) ReadHostRow(document, row, settings);
     // Without the original, a screenshot with effects is the only kind left.
     if (!settings.ScreenshotOriginal) settings.ScreenshotEffects = true;
 }
 
 // Places are written also when unset (-1), so that a reset place does not bring the old one back.
-void SaveHost(const Settings& settings, IniDocument& document) {
+void SaveHost(const Settings& settings, IniDocument& document)
+{
     for (const HostSetting& row : HostTable) {
         switch (row.kind) {
         case HostKind::OnUnlessZero:
@@ -211,7 +220,8 @@ void SaveHost(const Settings& settings, IniDocument& document) {
     }
 }
 
-std::string FirstStartText(const SettingsFolders& folders) {
+std::string FirstStartText(const SettingsFolders& folders)
+{
     const std::string lumivane = ReadFileText(folders.dataFolder / "Lumivane.ini");
     const std::string former = TextToUtf8(ReadFileText(folders.dataFolder / "Halvorind.ini"));
     std::string text = MigrateOldSettings(former, lumivane);
@@ -221,11 +231,13 @@ std::string FirstStartText(const SettingsFolders& folders) {
 
 }  // namespace
 
-std::filesystem::path SettingsFilePath(const SettingsFolders& folders) {
+std::filesystem::path SettingsFilePath(const SettingsFolders& folders)
+{
     return folders.dataFolder / "Corvanta.ini";
 }
 
-Settings LoadSettings(const SettingsFolders& folders) {
+Settings LoadSettings(const SettingsFolders& folders)
+{
     const std::filesystem::path file = SettingsFilePath(folders);
     std::string text;
     const FileState state = ReadExistingFile(file, text);
@@ -245,7 +257,8 @@ Settings LoadSettings(const SettingsFolders& folders) {
     return settings;
 }
 
-bool SaveSettings(const Settings& settings, const SettingsFolders& folders) {
+bool SaveSettings(const Settings& settings, const SettingsFolders& folders)
+{
     const std::filesystem::path file = SettingsFilePath(folders);
     IniDocument document;
     if (!ReadSettingsForEdit(file, document)) return false;

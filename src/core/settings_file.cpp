@@ -5,7 +5,8 @@
 #include "core/atomic_file.hpp"
 #include "core/log.hpp"
 
-bool ReadSettingsForEdit(const std::filesystem::path& file, IniDocument& document) {
+bool ReadSettingsForEdit(const std::filesystem::path& file, IniDocument& document)
+{
     std::string text;
     if (ReadExistingFile(file, text) == FileState::Unreadable) {
         Log(LogWarning, "Could not read %s, so it is left unchanged.", file.string().c_str());
@@ -15,7 +16,8 @@ bool ReadSettingsForEdit(const std::filesystem::path& file, IniDocument& documen
     return true;
 }
 
-bool WriteSettingsDocument(const std::filesystem::path& file, const IniDocument& document) {
+bool WriteSettingsDocument(const std::filesystem::path& file, const IniDocument& document)
+{
     if (WriteFileAtomically(file, document.Serialize())) return true;
     Log(LogWarning, "Could not write %s.", file.string().c_str());
     return false;

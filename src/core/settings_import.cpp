@@ -12,17 +12,20 @@ constexpr const char* MenuFlags[] = {"autosavepresets", "keepeffectsvisible", "d
 constexpr const char* LumivaneKeys[] = {"EffectSearchPaths", "TextureSearchPaths", "PresetPath",
                                         "PreprocessorDefinitions"};
 
-bool EndsWithIni(std::string_view value) {
+bool EndsWithIni(std::string_view value)
+{
     return value.size() >= 4 && EqualsIgnoringAsciiCase(value.substr(value.size() - 4), ".ini");
 }
 
 // Only a plain file name or relative path below the presets folder is taken over.
-bool IsSafePresetValue(std::string_view value) {
+bool IsSafePresetValue(std::string_view value)
+{
     return value.find(':') == std::string_view::npos && value.find("..") == std::string_view::npos &&
            !value.empty() && value.front() != '\\' && value.front() != '/' && EndsWithIni(value);
 }
 
-bool IsPerformanceSection(const std::string& lowerName) {
+bool IsPerformanceSection(const std::string& lowerName)
+{
     return lowerName == "performance" || lowerName.compare(0, 12, "performance.") == 0;
 }
 
@@ -32,7 +35,8 @@ struct FormerSection {
 };
 
 void TakeOver(const FormerSection& section, const std::string& key, const std::string& value,
-              IniDocument& document) {
+              IniDocument& document)
+{
     const std::string lowerKey = AsciiLower(key);
     if (section.lowerName == "input") {
         document.Set("INPUT", key, value);
@@ -51,7 +55,8 @@ void TakeOver(const FormerSection& section, const std::string& key, const std::s
     }
 }
 
-void ImportFormer(std::string_view text, IniDocument& document) {
+void ImportFormer(std::string_view text, IniDocument& document)
+{
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     bool inSection = false;
     FormerSection section;
@@ -74,7 +79,8 @@ void ImportFormer(std::string_view text, IniDocument& document) {
     }
 }
 
-void ImportLumivane(const std::string& text, IniDocument& document) {
+void ImportLumivane(const std::string& text, IniDocument& document)
+{
     const IniDocument lumivane = IniDocument::Parse(text);
     for (const char* key : LumivaneKeys) {
         std::string value;
@@ -84,7 +90,8 @@ void ImportLumivane(const std::string& text, IniDocument& document) {
 
 }  // namespace
 
-std::string MigrateOldSettings(const std::string& formerText, const std::string& lumivaneText) {
+std::string MigrateOldSettings(const std::string& formerText, const std::string& lumivaneText)
+{
     IniDocument document = IniDocument::Parse({});
     ImportFormer(formerText, document);
     ImportLumivane(lumivaneText, document);

@@ -56,11 +56,13 @@ constexpr ModifierName ModifierNames[] = {
 
 constexpr const char* ModifierPrefixes[] = {"Ctrl+", "Alt+", "Shift+", "Win+"};
 
-bool IsDigit(char c) {
+bool IsDigit(char c)
+{
     return c >= '0' && c <= '9';
 }
 
-int KeyFromText(std::string_view text) {
+int KeyFromText(std::string_view text)
+{
     if (text.size() == 1) {
         const char c = text[0];
         if (c >= 'a' && c <= 'z') return shortcut_key::A + (c - 'a');
@@ -79,7 +81,8 @@ int KeyFromText(std::string_view text) {
     return 0;
 }
 
-std::string KeyText(int key) {
+std::string KeyText(int key)
+{
     if (key >= shortcut_key::A && key < shortcut_key::A + 26) {
         return std::string(1, static_cast<char>('A' + (key - shortcut_key::A)));
     }
@@ -97,14 +100,16 @@ std::string KeyText(int key) {
 
 }  // namespace
 
-int ModifierFromName(std::string_view part) {
+int ModifierFromName(std::string_view part)
+{
     for (const ModifierName& modifier : ModifierNames) {
         if (EqualsIgnoringAsciiCase(part, modifier.name)) return modifier.bit;
     }
     return 0;
 }
 
-bool ParseShortcutParts(std::string_view text, int& modifiers, std::string& keyText) {
+bool ParseShortcutParts(std::string_view text, int& modifiers, std::string& keyText)
+{
     if (text.empty()) return false;
     int bits = 0;
     std::string key;
@@ -130,7 +135,8 @@ bool ParseShortcutParts(std::string_view text, int& modifiers, std::string& keyT
     return true;
 }
 
-bool ParseShortcut(std::string_view text, Shortcut& shortcut) {
+bool ParseShortcut(std::string_view text, Shortcut& shortcut)
+{
     int modifiers = 0;
     std::string keyText;
     if (!ParseShortcutParts(text, modifiers, keyText)) return false;
@@ -140,7 +146,8 @@ bool ParseShortcut(std::string_view text, Shortcut& shortcut) {
     return true;
 }
 
-std::string FormatShortcut(const Shortcut& shortcut) {
+std::string FormatShortcut(const Shortcut& shortcut)
+{
     const std::string key = KeyText(shortcut.key);
     if (key.empty()) return {};
     std::string text;
@@ -150,7 +157,8 @@ std::string FormatShortcut(const Shortcut& shortcut) {
     return text + key;
 }
 
-bool IsShortcutKey(int key) {
+bool IsShortcutKey(int key)
+{
     if (key == shortcut_key::F12) return false;
     if (key >= shortcut_key::Digit0 && key <= shortcut_key::F24) return true;
     for (const NamedKey& named : KeyNames) {

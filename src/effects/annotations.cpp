@@ -6,7 +6,8 @@ namespace fx {
 namespace {
 
 const fxlang::fx_annotation* FindAnnotation(const std::vector<fxlang::fx_annotation>& annotations,
-                                            const std::string& name) {
+                                            const std::string& name)
+{
     for (const fxlang::fx_annotation& annotation : annotations) {
         if (annotation.name == name) return &annotation;
     }
@@ -15,14 +16,16 @@ const fxlang::fx_annotation* FindAnnotation(const std::vector<fxlang::fx_annotat
 
 }  // namespace
 
-std::string AnnotationString(const std::vector<fxlang::fx_annotation>& annotations, const std::string& name) {
+std::string AnnotationString(const std::vector<fxlang::fx_annotation>& annotations, const std::string& name)
+{
     const fxlang::fx_annotation* annotation = FindAnnotation(annotations, name);
     if (annotation == nullptr || annotation->type.base != fxlang::fx_type::t_string) return {};
     return annotation->value.text;
 }
 
 int32_t AnnotationInt(const std::vector<fxlang::fx_annotation>& annotations, const std::string& name,
-                      int32_t fallback) {
+                      int32_t fallback)
+{
     const fxlang::fx_annotation* annotation = FindAnnotation(annotations, name);
     if (annotation == nullptr) return fallback;
     const unsigned base = annotation->type.base;
@@ -32,7 +35,8 @@ int32_t AnnotationInt(const std::vector<fxlang::fx_annotation>& annotations, con
 }
 
 float AnnotationFloat(const std::vector<fxlang::fx_annotation>& annotations, const std::string& name,
-                      float fallback, uint32_t index) {
+                      float fallback, uint32_t index)
+{
     const fxlang::fx_annotation* annotation = FindAnnotation(annotations, name);
     if (annotation == nullptr || index >= 16) return fallback;
     const fxlang::constant_slot slot = annotation->value.slots[index];

@@ -19,7 +19,8 @@ constexpr uint32_t kCapsTexture = 0x1000;
 constexpr uint32_t kCapsMipmap = 0x400000;
 constexpr uint32_t kCaps2Cubemap = 0x200;
 
-constexpr uint32_t FourCC(const char (&text)[5]) {
+constexpr uint32_t FourCC(const char (&text)[5])
+{
     return uint32_t(uint8_t(text[0])) | uint32_t(uint8_t(text[1])) << 8 |
            uint32_t(uint8_t(text[2])) << 16 | uint32_t(uint8_t(text[3])) << 24;
 }
@@ -39,7 +40,8 @@ struct DdsLayout {
     uint64_t layerBytes = 0;
 };
 
-uint32_t Read32(const unsigned char* bytes, std::size_t offset) {
+uint32_t Read32(const unsigned char* bytes, std::size_t offset)
+{
     return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 | uint32_t(bytes[offset + 2]) << 16 |
            uint32_t(bytes[offset + 3]) << 24;
 }
@@ -47,7 +49,8 @@ uint32_t Read32(const unsigned char* bytes, std::size_t offset) {
 uint16_t Read16(const unsigned char* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
 
 // Fills the format fields from the FourCC or the DX10 extension; false for other formats.
-bool ReadCompressedFormat(const unsigned char* bytes, std::size_t length, DdsLayout& layout) {
+bool ReadCompressedFormat(const unsigned char* bytes, std::size_t length, DdsLayout& layout)
+{
     const uint32_t fourCC = Read32(bytes, 84);
     if (fourCC == FourCC("DX10")) {
         if (length < 148 || Read32(bytes, 140) != 1) return false;
@@ -79,7 +82,8 @@ bool ReadCompressedFormat(const unsigned char* bytes, std::size_t length, DdsLay
     return false;
 }
 
-uint64_t LayerBytes(const DdsLayout& layout, uint32_t levels) {
+uint64_t LayerBytes(const DdsLayout& layout, uint32_t levels)
+{
     const uint64_t width = layout.width;
     const uint64_t height = layout.height;
     if (layout.blockBytes != 0) {
@@ -98,7 +102,8 @@ uint64_t LayerBytes(const DdsLayout& layout, uint32_t levels) {
     return total;
 }
 
-std::optional<DdsLayout> ReadLayout(const unsigned char* bytes, std::size_t length) {
+std::optional<DdsLayout> ReadLayout(const unsigned char* bytes, std::size_t length)
+{
     if (bytes == nullptr || length < 128) return std::nullopt;
     const uint32_t pixelFlags = Read32(bytes, 80);
     const uint32_t caps = Read32(bytes, 108);
@@ -145,7 +150,8 @@ std::optional<DdsLayout> ReadLayout(const unsigned char* bytes, std::size_t leng
 }
 
 // 5:6:5 colour to 8 bits per channel, the low bits repeating the high ones.
-void Expand565(uint16_t colour, unsigned char* rgba) {
+void Expand565(uint16_t colour, unsigned char* rgba)
+{
     const uint32_t red = colour >> 11, green = (colour >> 5) & 0x3F, blue = colour & 0x1F;
     rgba[0] = static_cast<unsigned char>(red << 3 | red >> 2);
     rgba[1] = static_cast<unsigned char>(green << 2 | green >> 4);
@@ -153,13 +159,15 @@ void Expand565(uint16_t colour, unsigned char* rgba) {
     rgba[3] = 255;
 }
 
-unsigned char Mix(unsigned a, unsigned b, unsigned weightA, unsigned weightB, unsigned parts) {
+unsigned char Mix(unsigned a, unsigned b, unsigned weightA, unsigned weightB, unsigned parts)
+{
     return static_cast<unsigned char>((a * weightA + b * weightB) / parts);
 }
 
 // Decodes one colour block into 16 RGBA texels; alpha stays 255 unless the block is a BC1
 // block in its three-colour mode, where index 3 is transparent black.
-void DecodeColourBlock(const unsigned char* block, bool threeColourMode, unsigned char (&texels)[16][4]) {
+void DecodeColourBlock(const unsigned char* block, bool threeColourMode, unsigned char (&texels)[16][4])
+{
     const uint16_t first = Read16(block), second = Read16(block + 2);
     unsigned char palette[4][4];
     Expand565(first, palette[0]);
@@ -177,7 +185,8 @@ void DecodeColourBlock(const unsigned char* block, bool threeColourMode, unsigne
 }
 
 // DXT2/DXT3: sixteen explicit 4-bit alphas.
-void DecodeExplicitAlpha(const unsigned char* block, unsigned char (&texels)[16][4]) {
+void DecodeExplicitAlpha(const unsigned char* block, unsigned char (&texels)[16][4])
+{
     for (int texel = 0; texel < 16; ++texel) {
         const unsigned nibble = (block[texel / 2] >> (4 * (texel % 2))) & 0xF;
         texels[texel][3] = static_cast<unsigned char>(nibble * 17);
@@ -185,7 +194,8 @@ void DecodeExplicitAlpha(const unsigned char* block, unsigned char (&texels)[16]
 }
 
 // DXT4/DXT5: two end points and sixteen 3-bit indices into the ramp between them.
-void DecodeInterpolatedAlpha(const unsigned char* block, unsigned char (&texels)[16][4]) {
+void DecodeInterpolatedAlpha(const unsigned char* block, unsigned char (&texels)[16][4])
+{
     const unsigned first = block[0], second = block[1];
     unsigned ramp[8] = {first, second};
     if (first > second) {
@@ -202,7 +212,8 @@ void DecodeInterpolatedAlpha(const unsigned char* block, unsigned char (&texels)
     }
 }
 
-void DecodeBlocks(const DdsLayout& layout, const unsigned char* source, unsigned char* target) {
+void DecodeBlocks(const DdsLayout& layout, const unsigned char* source, unsigned char* target)
+{
     const uint32_t blocksWide = (layout.width + 3) / 4;
     const uint32_t blocksHigh = (layout.height + 3) / 4;
     for (uint32_t by = 0; by < blocksHigh; ++by) {
@@ -229,7 +240,8 @@ void DecodeBlocks(const DdsLayout& layout, const unsigned char* source, unsigned
     }
 }
 
-void ConvertPixels(const DdsLayout& layout, const unsigned char* source, unsigned char* target) {
+void ConvertPixels(const DdsLayout& layout, const unsigned char* source, unsigned char* target)
+{
     const std::size_t count = std::size_t(layout.width) * layout.height;
     const uint32_t size = layout.bytesPerPixel;
     for (std::size_t i = 0; i < count; ++i, source += size, target += 4) {
@@ -248,7 +260,8 @@ void ConvertPixels(const DdsLayout& layout, const unsigned char* source, unsigne
 }  // namespace
 
 bool ValidateDdsHeader(const unsigned char* bytes, std::size_t length, int32_t& width, int32_t& height,
-                       int32_t& layers) {
+                       int32_t& layers)
+{
     const std::optional<DdsLayout> layout = ReadLayout(bytes, length);
     if (!layout) return false;
     width = static_cast<int32_t>(layout->width);
@@ -258,7 +271,8 @@ bool ValidateDdsHeader(const unsigned char* bytes, std::size_t length, int32_t& 
 }
 
 unsigned char* ReadDdsPixels(const unsigned char* bytes, std::size_t length, int32_t& width, int32_t& height,
-                             int32_t& layers) {
+                             int32_t& layers)
+{
     const std::optional<DdsLayout> layout = ReadLayout(bytes, length);
     if (!layout) return nullptr;
     const std::size_t layerPixels = std::size_t(layout->width) * layout->height * 4;

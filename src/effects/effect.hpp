@@ -19,7 +19,8 @@ namespace fx {
 struct EffectGpu;
 
 // A path as UTF-8 text.
-inline std::string PathUtf8(const std::filesystem::path& path) {
+inline std::string PathUtf8(const std::filesystem::path& path)
+{
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }

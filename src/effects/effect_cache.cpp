@@ -15,17 +15,20 @@ namespace {
 constexpr std::string_view Magic("CORFXC1\0", 8);
 constexpr uint64_t Fnv1aPrime = 0x100000001b3ull;
 
-uint64_t HashU64(uint64_t value, uint64_t hash) {
+uint64_t HashU64(uint64_t value, uint64_t hash)
+{
     std::string bytes;
     AppendU64(bytes, value);
     return Fnv1a64(bytes, hash);
 }
 
-uint64_t HashPrefixed(std::string_view bytes, uint64_t hash) {
+uint64_t HashPrefixed(std::string_view bytes, uint64_t hash)
+{
     return Fnv1a64(bytes, HashU64(bytes.size(), hash));
 }
 
-uint64_t HashMacros(const std::vector<Definition>& macros, uint64_t hash) {
+uint64_t HashMacros(const std::vector<Definition>& macros, uint64_t hash)
+{
     for (const Definition& macro : macros) {
         hash = HashPrefixed(macro.name, hash);
         hash = HashPrefixed(macro.value, hash);
@@ -40,7 +43,8 @@ struct CacheHeader {
     uint64_t payload_offset = 0;
 };
 
-bool ReadHeader(std::string_view bytes, CacheHeader& header) {
+bool ReadHeader(std::string_view bytes, CacheHeader& header)
+{
     if (bytes.substr(0, Magic.size()) != Magic) return false;
     PayloadReader reader(bytes);
     reader.cursor = Magic.size();
@@ -62,7 +66,8 @@ struct CacheEntry {
     std::filesystem::file_time_type time;
 };
 
-std::vector<CacheEntry> ListCacheFiles(const std::filesystem::path& folder) {
+std::vector<CacheEntry> ListCacheFiles(const std::filesystem::path& folder)
+{
     std::vector<CacheEntry> files;
     std::error_code error;
     std::filesystem::directory_iterator entry(folder, error);
@@ -84,7 +89,8 @@ std::vector<CacheEntry> ListCacheFiles(const std::filesystem::path& folder) {
 
 }  // namespace
 
-uint64_t Fnv1a64(std::string_view bytes, uint64_t hash) {
+uint64_t Fnv1a64(std::string_view bytes, uint64_t hash)
+{
     for (const char byte : bytes) {
         hash ^= static_cast<uint8_t>(byte);
         hash *= Fnv1aPrime;
@@ -94,7 +100,8 @@ uint64_t Fnv1a64(std::string_view bytes, uint64_t hash) {
 
 std::filesystem::path CacheFilePath(const CompileOptions& options,
                                     const std::filesystem::path& effectPath,
-                                    const std::vector<Definition>& macros) {
+                                    const std::vector<Definition>& macros)
+{
     uint64_t hash = HashPrefixed(BuildFingerprint(), Fnv1aBasis);
     hash = HashPrefixed(PathUtf8(effectPath), hash);
     hash = HashMacros(macros, hash);
@@ -107,7 +114,8 @@ std::filesystem::path CacheFilePath(const CompileOptions& options,
 }
 
 uint64_t CacheKeyHash(const std::vector<Definition>& macros,
-                      const std::vector<std::string>& dependencyContents) {
+                      const std::vector<std::string>& dependencyContents)
+{
     uint64_t hash = HashPrefixed(BuildFingerprint(), Fnv1aBasis);
     std::string version;
     AppendU32(version, CacheVersion);
@@ -117,7 +125,8 @@ uint64_t CacheKeyHash(const std::vector<Definition>& macros,
     return hash;
 }
 
-std::vector<std::string> CacheDependencies(const Effect& effect) {
+std::vector<std::string> CacheDependencies(const Effect& effect)
+{
     std::vector<std::string> dependencies;
     for (const std::filesystem::path& file : effect.included_files)
         dependencies.push_back(PathUtf8(file));
@@ -125,14 +134,16 @@ std::vector<std::string> CacheDependencies(const Effect& effect) {
     return dependencies;
 }
 
-bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
+bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes)
+{
     // No cache file outgrows its folder's limit, and no effect source comes near it; a folder
     // or a device in a file's place reads as missing.
     return platform::ReadRegularFile(path, OtherEffectsCacheLimit, bytes);
 }
 
 bool ReadCacheFile(Effect& effect, const std::filesystem::path& cacheFile,
-                   const std::vector<Definition>& macros) {
+                   const std::vector<Definition>& macros)
+{
     std::string bytes;
     if (!ReadFileBytes(cacheFile, bytes)) return false;
     CacheHeader header;
@@ -163,7 +174,8 @@ bool ReadCacheFile(Effect& effect, const std::filesystem::path& cacheFile,
 
 void WriteCacheFile(const Effect& effect, const std::filesystem::path& cacheFile,
                     const std::vector<Definition>& macros, std::vector<std::string> dependencies,
-                    std::filesystem::file_time_type compileStart) {
+                    std::filesystem::file_time_type compileStart)
+{
     std::vector<std::string> contents(dependencies.size());
     for (size_t i = 0; i < dependencies.size(); ++i) {
         const std::filesystem::path path = fxlang::path_from_utf8(dependencies[i]);
@@ -189,14 +201,16 @@ void WriteCacheFile(const Effect& effect, const std::filesystem::path& cacheFile
     WriteFileAtomic(cacheFile, file);
 }
 
-bool WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes) {
+bool WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes)
+{
     std::error_code error;
     std::filesystem::create_directories(target.parent_path(), error);
     // A random temporary name each time: several threads and programs may write one cache file.
     return !platform::WriteFileBeneath(target.parent_path(), target.filename(), bytes);
 }
 
-void PruneCacheFolder(const std::filesystem::path& folder, uint64_t limit) {
+void PruneCacheFolder(const std::filesystem::path& folder, uint64_t limit)
+{
     std::vector<CacheEntry> files = ListCacheFiles(folder);
     uint64_t total = 0;
     for (const CacheEntry& file : files) total += file.size;
@@ -217,7 +231,8 @@ void PruneCacheFolder(const std::filesystem::path& folder, uint64_t limit) {
 }
 
 void TakeCacheFileFromOtherFolder(const CompileOptions& options,
-                                  const std::filesystem::path& cacheFile) {
+                                  const std::filesystem::path& cacheFile)
+{
     if (options.other_cache_folder.empty()) return;
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(cacheFile, error);

@@ -26,13 +26,15 @@ constexpr std::string_view CompatibilityPrelude =
     "#define tex2Dgather2 tex2DgatherB\n"
     "#define tex2Dgather3 tex2DgatherA\n";
 
-std::string Decimal(uint32_t value) {
+std::string Decimal(uint32_t value)
+{
     char text[16];
     std::snprintf(text, sizeof text, "%u", value);
     return text;
 }
 
-std::string_view TrimSpacesAndTabs(std::string_view text) {
+std::string_view TrimSpacesAndTabs(std::string_view text)
+{
     const size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
     const size_t last = text.find_last_not_of(" \t");
@@ -40,12 +42,14 @@ std::string_view TrimSpacesAndTabs(std::string_view text) {
 }
 
 // The macros the settings interface offers as the effect's adjustable definitions.
-bool IsAdjustableDefinition(const std::string& name) {
+bool IsAdjustableDefinition(const std::string& name)
+{
     return name.size() >= 8 && name[0] != '_' && !name.starts_with("BUFFER_") &&
            !name.starts_with("LUMIVANE_") && name.find("INCLUDE_") == std::string::npos;
 }
 
-void CollectUsedDefinitions(Effect& effect, const fxlang::fx_preprocessor& preprocessor) {
+void CollectUsedDefinitions(Effect& effect, const fxlang::fx_preprocessor& preprocessor)
+{
     for (const auto& [name, value] : preprocessor.list_used_macros()) {
         if (!IsAdjustableDefinition(name)) continue;
         effect.used_definitions.push_back({name, std::string(TrimSpacesAndTabs(value))});
@@ -58,7 +62,8 @@ void CollectUsedDefinitions(Effect& effect, const fxlang::fx_preprocessor& prepr
 
 // Copies one SPIR-V module per entry point out of the generator.
 bool TakeEntryPoints(Effect& effect, fxlang::codegen& generator,
-                     const std::function<bool()>& cancel) {
+                     const std::function<bool()>& cancel)
+{
     std::string bytes;
     for (const fxlang::fx_entry_point& entry : effect.module.entry_points) {
         if (cancel()) return false;
@@ -73,7 +78,8 @@ bool TakeEntryPoints(Effect& effect, fxlang::codegen& generator,
 // Preprocesses, parses and generates code for the effect file. The compiled-effect cache wraps
 // this step: it is what a cache miss costs.
 bool CompileSource(Effect& effect, const std::vector<Definition>& macros,
-                   const CompileOptions& options, const std::function<bool()>& cancel) {
+                   const CompileOptions& options, const std::function<bool()>& cancel)
+{
     auto preprocessor = std::make_unique<fxlang::fx_preprocessor>();
     for (const Definition& macro : macros) {
         fxlang::fx_macro object;
@@ -115,7 +121,8 @@ bool CompileSource(Effect& effect, const std::vector<Definition>& macros,
 }  // namespace
 
 std::vector<Definition> PredefinedMacros(const std::vector<Definition>& definitions,
-                                         const CompileOptions& options) {
+                                         const CompileOptions& options)
+{
     std::vector<Definition> macros = {
         {"__LUMIVANE__", "60800"},
         {"__LUMIVANE_PERMUTATION__", "0"},
@@ -141,7 +148,8 @@ std::vector<Definition> PredefinedMacros(const std::vector<Definition>& definiti
 
 bool CompileEffect(Effect& effect, const std::filesystem::path& path,
                    const std::vector<Definition>& definitions, const CompileOptions& options,
-                   const std::function<bool()>& cancel) {
+                   const std::function<bool()>& cancel)
+{
     effect.path = path;
     effect.file_name = PathUtf8(path.filename());
     const std::vector<Definition> macros = PredefinedMacros(definitions, options);

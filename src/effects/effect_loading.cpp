@@ -46,7 +46,8 @@ namespace {
 constexpr auto WatchInterval = std::chrono::seconds(1);
 
 // The extension from the last '.', after cutting off an alternate data stream suffix.
-bool HasEffectExtension(const std::string& fileName) {
+bool HasEffectExtension(const std::string& fileName)
+{
     const std::string name = fileName.substr(0, fileName.find(':'));
     if (name == "." || name == "..") return false;
     const size_t dot = name.rfind('.');
@@ -55,7 +56,8 @@ bool HasEffectExtension(const std::string& fileName) {
 
 using FileTimes = std::map<std::filesystem::path, std::filesystem::file_time_type>;
 
-FileTimes ScanFileTimes(const WatchSnapshot& snapshot) {
+FileTimes ScanFileTimes(const WatchSnapshot& snapshot)
+{
     FileTimes times;
     const auto add = [&](const std::filesystem::path& path) {
         if (times.count(path)) return;
@@ -69,7 +71,8 @@ FileTimes ScanFileTimes(const WatchSnapshot& snapshot) {
 }
 
 // The first scan of a snapshot: did anything change since the load listed the files?
-bool ChangedSinceSnapshot(const WatchSnapshot& snapshot, const FileTimes& times) {
+bool ChangedSinceSnapshot(const WatchSnapshot& snapshot, const FileTimes& times)
+{
     std::vector<std::filesystem::path> found = FindEffectFiles(snapshot.folders);
     std::vector<std::filesystem::path> listed = snapshot.effect_files;
     std::sort(found.begin(), found.end());
@@ -85,7 +88,8 @@ bool ChangedSinceSnapshot(const WatchSnapshot& snapshot, const FileTimes& times)
 
 }  // namespace
 
-std::vector<std::filesystem::path> FindEffectFiles(const std::vector<std::filesystem::path>& folders) {
+std::vector<std::filesystem::path> FindEffectFiles(const std::vector<std::filesystem::path>& folders)
+{
     std::vector<std::filesystem::path> files;
     for (const std::filesystem::path& folder : folders) {
         std::error_code error;
@@ -101,7 +105,8 @@ std::vector<std::filesystem::path> FindEffectFiles(const std::vector<std::filesy
     return files;
 }
 
-void Runtime::ReloadNow(bool keep) {
+void Runtime::ReloadNow(bool keep)
+{
     reload_requested = false;
     keep_effects = false;
     resize_pending = false;
@@ -203,7 +208,8 @@ void Runtime::ReloadNow(bool keep) {
     }
 }
 
-void Runtime::CancelLoading() {
+void Runtime::CancelLoading()
+{
     std::deque<Effect> dropped;
     {
         std::lock_guard lock(results_lock);
@@ -216,7 +222,8 @@ void Runtime::CancelLoading() {
     }
 }
 
-void Runtime::LoadAll(LoaderArguments arguments) {
+void Runtime::LoadAll(LoaderArguments arguments)
+{
     const uint64_t generation = arguments.generation;
     const auto current = [&] { return load_generation == generation; };
     try {
@@ -263,7 +270,8 @@ void Runtime::LoadAll(LoaderArguments arguments) {
     arguments.record->finished = true;
 }
 
-void Runtime::RunCompileJobs(CompileBatch& batch, uint64_t end, uint64_t count) {
+void Runtime::RunCompileJobs(CompileBatch& batch, uint64_t end, uint64_t count)
+{
     batch.end = end;
     std::vector<std::future<void>> tasks;
     for (uint64_t i = 0; i < count; ++i)
@@ -275,7 +283,8 @@ void Runtime::RunCompileJobs(CompileBatch& batch, uint64_t end, uint64_t count) 
     for (std::future<void>& task : tasks) task.get();
 }
 
-void Runtime::CompileJob(CompileBatch& batch) {
+void Runtime::CompileJob(CompileBatch& batch)
+{
     if (batch.background) platform::LowerThreadPriority();
     const uint64_t generation = batch.generation;
     const std::function<bool()> cancel = [this, generation] {
@@ -309,7 +318,8 @@ void Runtime::CompileJob(CompileBatch& batch) {
     }
 }
 
-void Runtime::StartWatcher() {
+void Runtime::StartWatcher()
+{
     WatchSnapshot snapshot;
     snapshot.folders = settings.EffectSearchPaths;
     snapshot.effect_files = effect_files;
@@ -333,7 +343,8 @@ void Runtime::StartWatcher() {
     }
 }
 
-void Runtime::StopWatcher() {
+void Runtime::StopWatcher()
+{
     {
         std::lock_guard lock(watch_lock);
         watch_stop = true;
@@ -342,7 +353,8 @@ void Runtime::StopWatcher() {
     if (watcher.joinable()) watcher.join();
 }
 
-void Runtime::WatchFiles() {
+void Runtime::WatchFiles()
+{
     platform::LowerThreadPriority();
     uint64_t lastSerial = 0;
     FileTimes previous;

@@ -12,7 +12,8 @@ namespace {
 constexpr int MaxConstantNesting = 64;
 
 template <typename T>
-T ReadFixed(PayloadReader& reader) {
+T ReadFixed(PayloadReader& reader)
+{
     if (!reader.ok || reader.Remaining() < sizeof(T)) {
         reader.ok = false;
         return 0;
@@ -25,7 +26,8 @@ T ReadFixed(PayloadReader& reader) {
 }
 
 template <typename T>
-void AppendFixed(std::string& out, T value) {
+void AppendFixed(std::string& out, T value)
+{
     for (size_t i = 0; i < sizeof(T); ++i)
         out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
@@ -33,7 +35,8 @@ void AppendFixed(std::string& out, T value) {
 // A count never exceeds the bytes left, and the list grows one element at a time, so memory
 // follows the bytes actually read rather than a damaged count.
 template <typename T, typename ReadElement>
-void ReadList(PayloadReader& reader, std::vector<T>& list, ReadElement readElement) {
+void ReadList(PayloadReader& reader, std::vector<T>& list, ReadElement readElement)
+{
     const uint64_t count = ReadU64(reader);
     if (!reader.ok || count > reader.Remaining()) {
         reader.ok = false;
@@ -44,18 +47,21 @@ void ReadList(PayloadReader& reader, std::vector<T>& list, ReadElement readEleme
 }
 
 template <typename T, typename WriteElement>
-void AppendList(std::string& out, const std::vector<T>& list, WriteElement writeElement) {
+void AppendList(std::string& out, const std::vector<T>& list, WriteElement writeElement)
+{
     AppendU64(out, list.size());
     for (const T& element : list) writeElement(out, element);
 }
 
 template <size_t N>
-void ReadBytes(PayloadReader& reader, std::array<uint8_t, N>& bytes) {
+void ReadBytes(PayloadReader& reader, std::array<uint8_t, N>& bytes)
+{
     for (uint8_t& byte : bytes) byte = ReadU8(reader);
 }
 
 template <size_t N>
-void AppendBytes(std::string& out, const std::array<uint8_t, N>& bytes) {
+void AppendBytes(std::string& out, const std::array<uint8_t, N>& bytes)
+{
     for (uint8_t byte : bytes) AppendU8(out, byte);
 }
 
@@ -65,7 +71,8 @@ void AppendFloat(std::string& out, float value) { AppendU32(out, std::bit_cast<u
 int32_t ReadI32(PayloadReader& reader) { return static_cast<int32_t>(ReadU32(reader)); }
 void AppendI32(std::string& out, int32_t value) { AppendU32(out, static_cast<uint32_t>(value)); }
 
-void ReadType(PayloadReader& reader, fxlang::fx_type& type) {
+void ReadType(PayloadReader& reader, fxlang::fx_type& type)
+{
     type.base = ReadU32(reader) & 0xFF;
     type.rows = ReadU32(reader) & 0xF;
     type.cols = ReadU32(reader) & 0xF;
@@ -74,7 +81,8 @@ void ReadType(PayloadReader& reader, fxlang::fx_type& type) {
     type.definition = ReadU32(reader);
 }
 
-void AppendType(std::string& out, const fxlang::fx_type& type) {
+void AppendType(std::string& out, const fxlang::fx_type& type)
+{
     AppendU32(out, type.base);
     AppendU32(out, type.rows);
     AppendU32(out, type.cols);
@@ -83,7 +91,8 @@ void AppendType(std::string& out, const fxlang::fx_type& type) {
     AppendU32(out, type.definition);
 }
 
-void ReadConstant(PayloadReader& reader, fxlang::constant_value& value, int depth) {
+void ReadConstant(PayloadReader& reader, fxlang::constant_value& value, int depth)
+{
     for (fxlang::constant_slot& slot : value.slots) slot.as_uint = ReadU32(reader);
     ReadString(reader, value.text);
     if (depth >= MaxConstantNesting) reader.ok = false;
@@ -92,25 +101,29 @@ void ReadConstant(PayloadReader& reader, fxlang::constant_value& value, int dept
     });
 }
 
-void AppendConstant(std::string& out, const fxlang::constant_value& value) {
+void AppendConstant(std::string& out, const fxlang::constant_value& value)
+{
     for (const fxlang::constant_slot& slot : value.slots) AppendU32(out, slot.as_uint);
     AppendString(out, value.text);
     AppendList(out, value.elements, AppendConstant);
 }
 
-void ReadAnnotation(PayloadReader& reader, fxlang::fx_annotation& annotation) {
+void ReadAnnotation(PayloadReader& reader, fxlang::fx_annotation& annotation)
+{
     ReadType(reader, annotation.type);
     ReadString(reader, annotation.name);
     ReadConstant(reader, annotation.value, 0);
 }
 
-void AppendAnnotation(std::string& out, const fxlang::fx_annotation& annotation) {
+void AppendAnnotation(std::string& out, const fxlang::fx_annotation& annotation)
+{
     AppendType(out, annotation.type);
     AppendString(out, annotation.name);
     AppendConstant(out, annotation.value);
 }
 
-void ReadTexture(PayloadReader& reader, fxlang::fx_texture& texture) {
+void ReadTexture(PayloadReader& reader, fxlang::fx_texture& texture)
+{
     texture.width = ReadU32(reader);
     texture.height = ReadU32(reader);
     texture.depth = ReadU16(reader);
@@ -127,7 +140,8 @@ void ReadTexture(PayloadReader& reader, fxlang::fx_texture& texture) {
     texture.reserved = ReadI32(reader);
 }
 
-void AppendTexture(std::string& out, const fxlang::fx_texture& texture) {
+void AppendTexture(std::string& out, const fxlang::fx_texture& texture)
+{
     AppendU32(out, texture.width);
     AppendU32(out, texture.height);
     AppendU16(out, texture.depth);
@@ -144,7 +158,8 @@ void AppendTexture(std::string& out, const fxlang::fx_texture& texture) {
     AppendI32(out, texture.reserved);
 }
 
-void ReadSampler(PayloadReader& reader, fxlang::fx_sampler& sampler) {
+void ReadSampler(PayloadReader& reader, fxlang::fx_sampler& sampler)
+{
     sampler.filter = ReadU8(reader);
     sampler.address_u = ReadU8(reader);
     sampler.address_v = ReadU8(reader);
@@ -161,7 +176,8 @@ void ReadSampler(PayloadReader& reader, fxlang::fx_sampler& sampler) {
     sampler.srgb = ReadU8(reader);
 }
 
-void AppendSampler(std::string& out, const fxlang::fx_sampler& sampler) {
+void AppendSampler(std::string& out, const fxlang::fx_sampler& sampler)
+{
     AppendU8(out, sampler.filter);
     AppendU8(out, sampler.address_u);
     AppendU8(out, sampler.address_v);
@@ -178,7 +194,8 @@ void AppendSampler(std::string& out, const fxlang::fx_sampler& sampler) {
     AppendU8(out, sampler.srgb);
 }
 
-void ReadStorage(PayloadReader& reader, fxlang::fx_storage& storage) {
+void ReadStorage(PayloadReader& reader, fxlang::fx_storage& storage)
+{
     storage.mip_level = ReadU16(reader);
     ReadType(reader, storage.type);
     storage.id = ReadU32(reader);
@@ -187,7 +204,8 @@ void ReadStorage(PayloadReader& reader, fxlang::fx_storage& storage) {
     ReadString(reader, storage.texture);
 }
 
-void AppendStorage(std::string& out, const fxlang::fx_storage& storage) {
+void AppendStorage(std::string& out, const fxlang::fx_storage& storage)
+{
     AppendU16(out, storage.mip_level);
     AppendType(out, storage.type);
     AppendU32(out, storage.id);
@@ -196,7 +214,8 @@ void AppendStorage(std::string& out, const fxlang::fx_storage& storage) {
     AppendString(out, storage.texture);
 }
 
-void ReadUniform(PayloadReader& reader, fxlang::fx_uniform& uniform) {
+void ReadUniform(PayloadReader& reader, fxlang::fx_uniform& uniform)
+{
     ReadType(reader, uniform.type);
     ReadString(reader, uniform.name);
     ReadString(reader, uniform.unique_name);
@@ -207,7 +226,8 @@ void ReadUniform(PayloadReader& reader, fxlang::fx_uniform& uniform) {
     ReadConstant(reader, uniform.value, 0);
 }
 
-void AppendUniform(std::string& out, const fxlang::fx_uniform& uniform) {
+void AppendUniform(std::string& out, const fxlang::fx_uniform& uniform)
+{
     AppendType(out, uniform.type);
     AppendString(out, uniform.name);
     AppendString(out, uniform.unique_name);
@@ -218,28 +238,33 @@ void AppendUniform(std::string& out, const fxlang::fx_uniform& uniform) {
     AppendConstant(out, uniform.value);
 }
 
-void ReadBinding(PayloadReader& reader, fxlang::fx_binding& binding) {
+void ReadBinding(PayloadReader& reader, fxlang::fx_binding& binding)
+{
     binding.index = ReadU64(reader);
     binding.binding = ReadU32(reader);
 }
 
-void AppendBinding(std::string& out, const fxlang::fx_binding& binding) {
+void AppendBinding(std::string& out, const fxlang::fx_binding& binding)
+{
     AppendU64(out, binding.index);
     AppendU32(out, binding.binding);
 }
 
 // Texture slots alone carry the sRGB flag.
-void ReadTextureBinding(PayloadReader& reader, fxlang::fx_binding& binding) {
+void ReadTextureBinding(PayloadReader& reader, fxlang::fx_binding& binding)
+{
     ReadBinding(reader, binding);
     binding.srgb = ReadU8(reader);
 }
 
-void AppendTextureBinding(std::string& out, const fxlang::fx_binding& binding) {
+void AppendTextureBinding(std::string& out, const fxlang::fx_binding& binding)
+{
     AppendBinding(out, binding);
     AppendU8(out, binding.srgb);
 }
 
-void ReadPass(PayloadReader& reader, fxlang::fx_pass& pass) {
+void ReadPass(PayloadReader& reader, fxlang::fx_pass& pass)
+{
     ReadString(reader, pass.name);
     for (std::string& target : pass.target_names) ReadString(reader, target);
     ReadString(reader, pass.vertex_shader);
@@ -269,7 +294,8 @@ void ReadPass(PayloadReader& reader, fxlang::fx_pass& pass) {
     ReadList(reader, pass.storage_slots, ReadBinding);
 }
 
-void AppendPass(std::string& out, const fxlang::fx_pass& pass) {
+void AppendPass(std::string& out, const fxlang::fx_pass& pass)
+{
     AppendString(out, pass.name);
     for (const std::string& target : pass.target_names) AppendString(out, target);
     AppendString(out, pass.vertex_shader);
@@ -299,41 +325,48 @@ void AppendPass(std::string& out, const fxlang::fx_pass& pass) {
     AppendList(out, pass.storage_slots, AppendBinding);
 }
 
-void ReadTechnique(PayloadReader& reader, fxlang::fx_technique& technique) {
+void ReadTechnique(PayloadReader& reader, fxlang::fx_technique& technique)
+{
     ReadString(reader, technique.name);
     ReadList(reader, technique.passes, ReadPass);
     ReadList(reader, technique.annotations, ReadAnnotation);
 }
 
-void AppendTechnique(std::string& out, const fxlang::fx_technique& technique) {
+void AppendTechnique(std::string& out, const fxlang::fx_technique& technique)
+{
     AppendString(out, technique.name);
     AppendList(out, technique.passes, AppendPass);
     AppendList(out, technique.annotations, AppendAnnotation);
 }
 
-void ReadEntryPoint(PayloadReader& reader, fxlang::fx_entry_point& entry) {
+void ReadEntryPoint(PayloadReader& reader, fxlang::fx_entry_point& entry)
+{
     ReadString(reader, entry.name);
     entry.stage = static_cast<fxlang::fx_shader_stage>(ReadU32(reader));
 }
 
-void AppendEntryPoint(std::string& out, const fxlang::fx_entry_point& entry) {
+void AppendEntryPoint(std::string& out, const fxlang::fx_entry_point& entry)
+{
     AppendString(out, entry.name);
     AppendU32(out, static_cast<uint32_t>(entry.stage));
 }
 
-void ReadDefinition(PayloadReader& reader, Definition& definition) {
+void ReadDefinition(PayloadReader& reader, Definition& definition)
+{
     ReadString(reader, definition.name);
     ReadString(reader, definition.value);
 }
 
-void AppendDefinition(std::string& out, const Definition& definition) {
+void AppendDefinition(std::string& out, const Definition& definition)
+{
     AppendString(out, definition.name);
     AppendString(out, definition.value);
 }
 
 using EntryPointCode = std::pair<std::string, std::vector<uint32_t>>;
 
-void ReadCode(PayloadReader& reader, EntryPointCode& code) {
+void ReadCode(PayloadReader& reader, EntryPointCode& code)
+{
     ReadString(reader, code.first);
     const uint64_t count = ReadU64(reader);
     if (!reader.ok || count > reader.Remaining() / 4) {
@@ -351,7 +384,8 @@ void ReadCode(PayloadReader& reader, EntryPointCode& code) {
     }
 }
 
-void AppendCode(std::string& out, const std::string& name, const std::vector<uint32_t>& words) {
+void AppendCode(std::string& out, const std::string& name, const std::vector<uint32_t>& words)
+{
     AppendString(out, name);
     AppendU64(out, words.size());
     if (words.empty()) return;
@@ -369,7 +403,8 @@ uint16_t ReadU16(PayloadReader& reader) { return ReadFixed<uint16_t>(reader); }
 uint32_t ReadU32(PayloadReader& reader) { return ReadFixed<uint32_t>(reader); }
 uint64_t ReadU64(PayloadReader& reader) { return ReadFixed<uint64_t>(reader); }
 
-void ReadString(PayloadReader& reader, std::string& text) {
+void ReadString(PayloadReader& reader, std::string& text)
+{
     const uint64_t length = ReadU64(reader);
     if (!reader.ok || length > reader.Remaining()) {
         reader.ok = false;
@@ -384,12 +419,14 @@ void AppendU16(std::string& out, uint16_t value) { AppendFixed(out, value); }
 void AppendU32(std::string& out, uint32_t value) { AppendFixed(out, value); }
 void AppendU64(std::string& out, uint64_t value) { AppendFixed(out, value); }
 
-void AppendString(std::string& out, std::string_view text) {
+void AppendString(std::string& out, std::string_view text)
+{
     AppendU64(out, text.size());
     out.append(text);
 }
 
-void SerializeModule(std::string& payload, const Effect& effect) {
+void SerializeModule(std::string& payload, const Effect& effect)
+{
     const fxlang::fx_module& module = effect.module;
     AppendList(payload, module.textures, AppendTexture);
     AppendList(payload, module.samplers, AppendSampler);
@@ -405,7 +442,8 @@ void SerializeModule(std::string& payload, const Effect& effect) {
     AppendList(payload, effect.used_definitions, AppendDefinition);
 }
 
-void DeserializeModule(PayloadReader& reader, Effect& effect) {
+void DeserializeModule(PayloadReader& reader, Effect& effect)
+{
     fxlang::fx_module& module = effect.module;
     ReadList(reader, module.textures, ReadTexture);
     ReadList(reader, module.samplers, ReadSampler);

@@ -9,13 +9,15 @@ namespace fx {
 namespace {
 
 // List entries end in one NUL each and the list in a second one, however the text ended.
-std::string TerminateItems(std::string items) {
+std::string TerminateItems(std::string items)
+{
     if (items.empty()) return items;
     items.append(items.back() == '\0' ? 1 : 2, '\0');
     return items;
 }
 
-UniformSetting MakeSetting(const fxlang::fx_uniform& uniform, uint64_t index) {
+UniformSetting MakeSetting(const fxlang::fx_uniform& uniform, uint64_t index)
+{
     const std::vector<fxlang::fx_annotation>& a = uniform.annotations;
     UniformSetting setting;
     setting.name = uniform.name;
@@ -47,12 +49,14 @@ UniformSetting MakeSetting(const fxlang::fx_uniform& uniform, uint64_t index) {
 
 }  // namespace
 
-uint32_t UniformSetting::ComponentCount() const {
+uint32_t UniformSetting::ComponentCount() const
+{
     const uint32_t elements = type.array_length > 0 ? static_cast<uint32_t>(type.array_length) : 1;
     return elements * type.rows * type.cols;
 }
 
-uint32_t UniformSetting::ComponentOffset(uint32_t i) const {
+uint32_t UniformSetting::ComponentOffset(uint32_t i) const
+{
     const uint32_t rows = std::max<uint32_t>(type.rows, 1);
     const uint32_t columns = type.cols;
     // Matrix rows and array elements each take 16 bytes of the uniform block.
@@ -65,7 +69,8 @@ uint32_t UniformSetting::ComponentOffset(uint32_t i) const {
     return offset + 4 * i;
 }
 
-void BuildUniformSettings(Effect& effect) {
+void BuildUniformSettings(Effect& effect)
+{
     effect.settings.clear();
     const uint64_t bytes = (uint64_t(effect.module.uniform_block_size) + 15) / 16 * 16;
     effect.values.assign(bytes, 0);

@@ -19,13 +19,15 @@ constexpr const char* kEmptyOrTooLarge = "image file is empty or exceeds the siz
 constexpr const char* kInvalid = "invalid image or dimensions beyond the size limit";
 constexpr const char* kUndecodable = "could not decode image within the memory limit";
 
-bool IsDds(const unsigned char* bytes, std::size_t length) {
+bool IsDds(const unsigned char* bytes, std::size_t length)
+{
     return length >= 4 && std::memcmp(bytes, "DDS ", 4) == 0;
 }
 
 // The sizes that DecodeImage will allow, read from the header alone.
 bool ProbeSize(const unsigned char* bytes, std::size_t length, bool wantFloat, int32_t& width, int32_t& height,
-               int32_t& layers) {
+               int32_t& layers)
+{
     if (IsDds(bytes, length)) {
         return !wantFloat && ValidateDdsHeader(bytes, length, width, height, layers);
     }
@@ -34,7 +36,8 @@ bool ProbeSize(const unsigned char* bytes, std::size_t length, bool wantFloat, i
 }
 
 // 8-bit RGBA to float RGBA: colour from sRGB to linear with a 2.2 power, alpha as it is.
-float* ToFloatPixels(const unsigned char* source, std::size_t texels) {
+float* ToFloatPixels(const unsigned char* source, std::size_t texels)
+{
     static const std::array<float, 256> linear = [] {
         std::array<float, 256> table{};
         for (int value = 0; value < 256; ++value) table[value] = std::pow(value / 255.0f, 2.2f);
@@ -52,7 +55,8 @@ float* ToFloatPixels(const unsigned char* source, std::size_t texels) {
 }
 
 void* DecodePixels(const unsigned char* bytes, std::size_t length, bool wantFloat, int32_t& width,
-                   int32_t& height, int32_t& layers) {
+                   int32_t& height, int32_t& layers)
+{
     if (IsDds(bytes, length)) return ReadDdsPixels(bytes, length, width, height, layers);
     int channels = 0;
     stbi_uc* rgba = stbi_load_from_memory(bytes, static_cast<int>(length), &width, &height, &channels, 4);
@@ -72,11 +76,13 @@ LoadedImage::LoadedImage(LoadedImage&& other) noexcept
       width(other.width),
       height(other.height),
       layers(other.layers),
-      error(std::move(other.error)) {
+      error(std::move(other.error))
+{
     other.pixels = nullptr;
 }
 
-LoadedImage& LoadedImage::operator=(LoadedImage&& other) noexcept {
+LoadedImage& LoadedImage::operator=(LoadedImage&& other) noexcept
+{
     if (&other == this) return *this;
     if (pixels != nullptr) deleter(pixels);
     deleter = other.deleter;
@@ -89,11 +95,13 @@ LoadedImage& LoadedImage::operator=(LoadedImage&& other) noexcept {
     return *this;
 }
 
-LoadedImage::~LoadedImage() {
+LoadedImage::~LoadedImage()
+{
     if (pixels != nullptr) deleter(pixels);
 }
 
-LoadedImage DecodeImage(const unsigned char* bytes, std::size_t length, bool wantFloat) {
+LoadedImage DecodeImage(const unsigned char* bytes, std::size_t length, bool wantFloat)
+{
     LoadedImage image;
     if (bytes == nullptr || length == 0 || length > ImageMemoryBudget::kBlockLimit) {
         image.error = kEmptyOrTooLarge;
@@ -118,7 +126,8 @@ LoadedImage DecodeImage(const unsigned char* bytes, std::size_t length, bool wan
     return image;
 }
 
-LoadedImage LoadImageFile(const std::filesystem::path& path, bool wantFloat) {
+LoadedImage LoadImageFile(const std::filesystem::path& path, bool wantFloat)
+{
     LoadedImage image;
     std::error_code sizeError;
     const uintmax_t size = std::filesystem::file_size(path, sizeError);

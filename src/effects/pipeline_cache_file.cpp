@@ -14,7 +14,8 @@ namespace {
 
 std::filesystem::path PipelineCacheFile() { return CacheFolder() / "pipelines.bin"; }
 
-uint32_t ReadU32(const std::string& bytes, size_t offset) {
+uint32_t ReadU32(const std::string& bytes, size_t offset)
+{
     uint32_t value = 0;
     std::memcpy(&value, bytes.data() + offset, sizeof value);
     return value;
@@ -24,13 +25,15 @@ uint32_t ReadU32(const std::string& bytes, size_t offset) {
 
 std::filesystem::path CacheFolder() { return DataFolder() / "cache"; }
 
-bool PipelineCacheDataFits(const std::string& bytes, const VkPhysicalDeviceProperties& properties) {
+bool PipelineCacheDataFits(const std::string& bytes, const VkPhysicalDeviceProperties& properties)
+{
     return bytes.size() >= 32 && ReadU32(bytes, 4) == VK_PIPELINE_CACHE_HEADER_VERSION_ONE &&
            ReadU32(bytes, 8) == properties.vendorID && ReadU32(bytes, 12) == properties.deviceID &&
            std::memcmp(bytes.data() + 16, properties.pipelineCacheUUID, VK_UUID_SIZE) == 0;
 }
 
-VkPipelineCache CreatePipelineCacheFromFile() {
+VkPipelineCache CreatePipelineCacheFromFile()
+{
     std::string bytes;
     ReadFileBytes(PipelineCacheFile(), bytes);
     if (!PipelineCacheDataFits(bytes, gVulkan.properties)) bytes.clear();
@@ -45,7 +48,8 @@ VkPipelineCache CreatePipelineCacheFromFile() {
     return cache;
 }
 
-void Runtime::SavePipelineCache() {
+void Runtime::SavePipelineCache()
+{
     if (pipeline_cache == VK_NULL_HANDLE) return;
     size_t size = 0;
     if (!VulkanSucceeded("vkGetPipelineCacheData",

@@ -21,19 +21,22 @@ namespace {
 const std::string kLeading;  // the section before the first header
 const std::string kDefinitionsKey = "PreprocessorDefinitions";
 
-std::vector<std::string> ListValue(const PresetIni& document, const std::string& key) {
+std::vector<std::string> ListValue(const PresetIni& document, const std::string& key)
+{
     std::string value;
     document.Get(kLeading, key, value);
     return SplitCommaList(value);
 }
 
-bool Contains(const std::vector<std::string>& list, const std::string& item) {
+bool Contains(const std::vector<std::string>& list, const std::string& item)
+{
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
 // strtoul's reading: blanks, an optional sign, digits; saturates at 32 bits, and a minus sign
 // negates modulo 2^32.
-uint32_t ReadUnsigned(std::string_view text) {
+uint32_t ReadUnsigned(std::string_view text)
+{
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
                                text[i] == '\f' || text[i] == '\v')) {
@@ -49,14 +52,16 @@ uint32_t ReadUnsigned(std::string_view text) {
     return negative ? static_cast<uint32_t>(0u - static_cast<uint32_t>(value)) : static_cast<uint32_t>(value);
 }
 
-ToggleKey ParseToggleKey(const std::string& text) {
+ToggleKey ParseToggleKey(const std::string& text)
+{
     const std::vector<std::string> parts = SplitCommaList(text);
     uint32_t fields[4] = {0, 0, 0, 0};
     for (std::size_t i = 0; i < 4 && i < parts.size(); ++i) fields[i] = ReadUnsigned(parts[i]);
     return {fields[0], fields[1], fields[2], fields[3]};
 }
 
-ToggleKey AnnotatedToggleKey(const std::vector<fxlang::fx_annotation>& annotations) {
+ToggleKey AnnotatedToggleKey(const std::vector<fxlang::fx_annotation>& annotations)
+{
     ToggleKey key;
     key.key_code = static_cast<uint32_t>(std::max(0, AnnotationInt(annotations, "toggle", 0)));
     key.ctrl = AnnotationInt(annotations, "togglectrl", 0) != 0;
@@ -66,7 +71,8 @@ ToggleKey AnnotatedToggleKey(const std::vector<fxlang::fx_annotation>& annotatio
 }
 
 // A decimal number with "." as the point and an optional exponent; anything else reads as 0.
-float ReadPresetFloat(std::string_view text) {
+float ReadPresetFloat(std::string_view text)
+{
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
@@ -74,31 +80,36 @@ float ReadPresetFloat(std::string_view text) {
     return static_cast<float>(LeadingNumber(text));
 }
 
-int32_t ReadPresetInt(const std::string& text) {
+int32_t ReadPresetInt(const std::string& text)
+{
     if (text == "true") return 1;
     if (text == "false") return 0;
     return LeadingInteger(text);
 }
 
-std::string TextAfterAt(const std::string& entry) {
+std::string TextAfterAt(const std::string& entry)
+{
     const std::size_t at = entry.find('@');
     return at == std::string::npos ? std::string() : entry.substr(at + 1);
 }
 
-bool SameDefinitions(const EffectDefinitions& a, const EffectDefinitions& b) {
+bool SameDefinitions(const EffectDefinitions& a, const EffectDefinitions& b)
+{
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](const auto& x, const auto& y) { return x.first == y.first && x.second == y.second; });
 }
 
 }  // namespace
 
-std::string FormatToggleKey(const ToggleKey& key) {
+std::string FormatToggleKey(const ToggleKey& key)
+{
     char text[64];
     std::snprintf(text, sizeof text, "%u,%u,%u,%u", key.key_code, key.ctrl, key.shift, key.alt);
     return text;
 }
 
-std::vector<std::string> ListedEffectFiles(const PresetIni& document) {
+std::vector<std::string> ListedEffectFiles(const PresetIni& document)
+{
     std::vector<std::string> files;
     for (const std::string& entry : ListValue(document, "Techniques")) {
         std::string file = TextAfterAt(entry);
@@ -111,7 +122,8 @@ std::vector<std::string> ListedEffectFiles(const PresetIni& document) {
     return files;
 }
 
-bool Runtime::LoadPreset(const std::filesystem::path& path) {
+bool Runtime::LoadPreset(const std::filesystem::path& path)
+{
     Log(LogInfo, "Loading preset: %s.", PathUtf8(path).c_str());
     preset_path = path;
     preset_changed = false;
@@ -153,7 +165,8 @@ bool Runtime::LoadPreset(const std::filesystem::path& path) {
     return true;
 }
 
-void Runtime::ApplyPresetToEffect(Effect& effect, uint64_t effectIndex) {
+void Runtime::ApplyPresetToEffect(Effect& effect, uint64_t effectIndex)
+{
     const std::vector<std::string> on = ListValue(preset, "Techniques");
     const std::vector<std::string> off = ListValue(preset, "TechniquesOff");
     for (Technique& technique : techniques) {
@@ -193,7 +206,8 @@ void Runtime::ApplyPresetToEffect(Effect& effect, uint64_t effectIndex) {
     }
 }
 
-PresetIni Runtime::BuildPresetFile(PresetIni document, const std::vector<std::string>& keys) const {
+PresetIni Runtime::BuildPresetFile(PresetIni document, const std::vector<std::string>& keys) const
+{
     std::unordered_set<std::string> ids;
     std::vector<std::string> onList, offList;
     std::vector<bool> effectIsOn(effects.size(), false);
@@ -257,7 +271,8 @@ PresetIni Runtime::BuildPresetFile(PresetIni document, const std::vector<std::st
     return document;
 }
 
-bool Runtime::WritePreset(const std::filesystem::path& path, PresetIni document) {
+bool Runtime::WritePreset(const std::filesystem::path& path, PresetIni document)
+{
     std::vector<std::string> keys = SortingKeys();
     PresetIni built = BuildPresetFile(std::move(document), keys);
     if (!WriteFileAtomically(path, built.Serialize())) {
@@ -270,7 +285,8 @@ bool Runtime::WritePreset(const std::filesystem::path& path, PresetIni document)
     return true;
 }
 
-bool Runtime::SavePreset() {
+bool Runtime::SavePreset()
+{
     if (preset_path.empty()) return false;
     // The file on disk is the base, so that edits made to it meanwhile survive; a file that
     // exists but cannot be read is never written over with a base that lost its content.
@@ -282,19 +298,22 @@ bool Runtime::SavePreset() {
     return WritePreset(preset_path, PresetIni::Parse(text));
 }
 
-bool Runtime::SavePresetAs(const std::filesystem::path& path) {
+bool Runtime::SavePresetAs(const std::filesystem::path& path)
+{
     if (!WritePreset(path, preset)) return false;
     preset_path = path;
     return true;
 }
 
-void Runtime::SyncPreset() {
+void Runtime::SyncPreset()
+{
     std::vector<std::string> keys = SortingKeys();
     preset = BuildPresetFile(preset, keys);
     sorting_keys = std::move(keys);
 }
 
-std::string Runtime::DefinitionValue(const std::string& fileName, const std::string& name) const {
+std::string Runtime::DefinitionValue(const std::string& fileName, const std::string& name) const
+{
     const auto lastNamed = [&](const std::vector<Definition>& list) -> const Definition* {
         const auto found = std::find_if(list.rbegin(), list.rend(),
                                         [&](const Definition& definition) { return definition.name == name; });
@@ -309,7 +328,8 @@ std::string Runtime::DefinitionValue(const std::string& fileName, const std::str
     return {};
 }
 
-void Runtime::SetDefinition(const std::string& fileName, const std::string& name, const std::string& value) {
+void Runtime::SetDefinition(const std::string& fileName, const std::string& name, const std::string& value)
+{
     std::optional<std::string> old;
     const auto perEffect = effect_definitions.find(fileName);
     if (perEffect != effect_definitions.end()) {
@@ -324,13 +344,15 @@ void Runtime::SetDefinition(const std::string& fileName, const std::string& name
     reload_requested = true;
 }
 
-std::string Runtime::PresetValue(const std::string& section, const std::string& key) const {
+std::string Runtime::PresetValue(const std::string& section, const std::string& key) const
+{
     std::string value;
     preset.Get(section, key, value);
     return value;
 }
 
-void Runtime::SetPresetValue(const std::string& section, const std::string& key, const std::string& value) {
+void Runtime::SetPresetValue(const std::string& section, const std::string& key, const std::string& value)
+{
     std::string current;
     if (preset.Get(section, key, current) && current == value) return;
     preset.Set(section, key, value);
@@ -341,7 +363,8 @@ void Runtime::SetPresetValue(const std::string& section, const std::string& key,
     preset_changed = true;
 }
 
-std::vector<std::string> Runtime::PresetEffectFiles() const {
+std::vector<std::string> Runtime::PresetEffectFiles() const
+{
     std::vector<std::string> missing;
     for (const std::string& entry : ListValue(preset, "Techniques")) {
         const bool bare = entry.find('@') == std::string::npos;

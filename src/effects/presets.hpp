@@ -18,7 +18,8 @@ struct AddonValue {
 };
 
 // Orders by the ASCII-lower-cased bytes.
-inline bool LessIgnoreCase(std::string_view a, std::string_view b) {
+inline bool LessIgnoreCase(std::string_view a, std::string_view b)
+{
     const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
     return std::lexicographical_compare(
         a.begin(), a.end(), b.begin(), b.end(),

@@ -26,11 +26,13 @@ constexpr uint32_t TimestampQueries = 768;
 
 bool DeviceUsable() { return gVulkan.device != VK_NULL_HANDLE && !gVulkan.deviceLost; }
 
-void WaitForDevice() {
+void WaitForDevice()
+{
     if (gVulkan.device != VK_NULL_HANDLE) vkDeviceWaitIdle(gVulkan.device);
 }
 
-void LogLoadSummary(const char* label, const std::vector<Effect>& effects, uint64_t count) {
+void LogLoadSummary(const char* label, const std::vector<Effect>& effects, uint64_t count)
+{
     const size_t n = static_cast<size_t>(std::min<uint64_t>(count, effects.size()));
     size_t failed = 0;
     size_t fromCache = 0;
@@ -42,7 +44,8 @@ void LogLoadSummary(const char* label, const std::vector<Effect>& effects, uint6
         fromCache, failed);
 }
 
-bool ReadsInput(const Effect& effect) {
+bool ReadsInput(const Effect& effect)
+{
     return std::any_of(effect.settings.begin(), effect.settings.end(),
                        [](const UniformSetting& setting) {
                            return setting.source_kind == SourceKind::key ||
@@ -53,7 +56,8 @@ bool ReadsInput(const Effect& effect) {
 }  // namespace
 
 void StoreEffectDefinition(EffectDefinitions& definitions, const std::string& fileName,
-                           const std::string& name, const std::optional<std::string>& value) {
+                           const std::string& name, const std::optional<std::string>& value)
+{
     std::vector<Definition>& list = definitions[fileName];
     std::erase_if(list, [&](const Definition& definition) { return definition.name == name; });
     if (value && !value->empty()) list.push_back({name, *value});
@@ -62,13 +66,15 @@ void StoreEffectDefinition(EffectDefinitions& definitions, const std::string& fi
 
 Runtime::Runtime() = default;
 
-Runtime::~Runtime() {
+Runtime::~Runtime()
+{
     StopWatcher();
     CancelLoading();
     JoinLoaderThreads(true);
 }
 
-void Runtime::JoinLoaderThreads(bool all) {
+void Runtime::JoinLoaderThreads(bool all)
+{
     std::erase_if(workers, [all](const std::unique_ptr<LoaderThread>& worker) {
         if (!all && !worker->finished) return false;
         if (worker->thread.joinable()) worker->thread.join();
@@ -76,7 +82,8 @@ void Runtime::JoinLoaderThreads(bool all) {
     });
 }
 
-bool Runtime::Init(const Settings& newSettings) {
+bool Runtime::Init(const Settings& newSettings)
+{
     settings = newSettings;
 
     stencil_format = VK_FORMAT_UNDEFINED;
@@ -115,7 +122,8 @@ bool Runtime::Init(const Settings& newSettings) {
 }
 
 void Runtime::Resize(uint32_t pictureWidth, uint32_t pictureHeight, uint32_t effectWidth,
-                     uint32_t effectHeight) {
+                     uint32_t effectHeight)
+{
     const bool pictureChanged = pictureWidth != picture_width || pictureHeight != picture_height;
     picture_width = pictureWidth;
     picture_height = pictureHeight;
@@ -148,7 +156,8 @@ void Runtime::Resize(uint32_t pictureWidth, uint32_t pictureHeight, uint32_t eff
     resize_pending = false;
 }
 
-void Runtime::SetPictureFormat(bool newHdr, float newSdrWhite) {
+void Runtime::SetPictureFormat(bool newHdr, float newSdrWhite)
+{
     sdr_white = newSdrWhite;
     if (newHdr == hdr) return;
     hdr = newHdr;
@@ -172,7 +181,8 @@ void Runtime::SetPictureFormat(bool newHdr, float newSdrWhite) {
     resize_pending = false;
 }
 
-void Runtime::SetDepthImageWanted(bool wanted) {
+void Runtime::SetDepthImageWanted(bool wanted)
+{
     if (wanted == depth_wanted) return;
     depth_wanted = wanted;
     DestroyEffectGpu();
@@ -180,7 +190,8 @@ void Runtime::SetDepthImageWanted(bool wanted) {
         Log(LogError, "Could not create a %ux%u image for depth.", image_width, image_height);
 }
 
-bool Runtime::WantsKeys() const {
+bool Runtime::WantsKeys() const
+{
     const Effect* examined = nullptr;
     for (const Technique& technique : techniques) {
         if (technique.toggle_key.key_code != 0) return true;
@@ -193,19 +204,22 @@ bool Runtime::WantsKeys() const {
     return false;
 }
 
-void Runtime::RequestReload() {
+void Runtime::RequestReload()
+{
     SyncPreset();
     reload_requested = true;
 }
 
-bool Runtime::IsPreparing() const {
+bool Runtime::IsPreparing() const
+{
     return loading_preset || report_preset || reload_requested || resize_pending ||
            (gpu_pending && !gVulkan.deviceLost);
 }
 
 bool Runtime::IsLoading() const { return IsPreparing() || loading || report_all; }
 
-void Runtime::Update() {
+void Runtime::Update()
+{
     JoinLoaderThreads(false);
 
     if (resize_pending && Clock::now() - resize_time >= ResizeDebounce) ReloadNow(true);
@@ -259,7 +273,8 @@ void Runtime::Update() {
     PrepareEffectGpu(swapped);
 }
 
-void Runtime::ReportPresetLoaded(bool swapped) {
+void Runtime::ReportPresetLoaded(bool swapped)
+{
     report_preset = false;
     if (preset_effect_count > 0)
         LogLoadSummary("Effects the preset uses loaded", effects, preset_effect_count);
@@ -287,7 +302,8 @@ void Runtime::ReportPresetLoaded(bool swapped) {
         LogToMessages(LogWarning, "The preset uses %s, which is not installed.", entry.c_str());
 }
 
-void Runtime::PrepareEffectGpu(bool unlimited) {
+void Runtime::PrepareEffectGpu(bool unlimited)
+{
     if (image_width == 0 || image_height == 0 || !DeviceUsable()) {
         gpu_pending = false;
         return;
@@ -309,7 +325,8 @@ void Runtime::PrepareEffectGpu(bool unlimited) {
                               [&](const Technique& technique) { return waiting(technique); });
 }
 
-void Runtime::UnloadEffects() {
+void Runtime::UnloadEffects()
+{
     WaitForDevice();
     DestroyEffectGpu();
     SavePipelineCache();
@@ -324,7 +341,8 @@ void Runtime::UnloadEffects() {
     files_changed = false;
 }
 
-void Runtime::Shutdown() {
+void Runtime::Shutdown()
+{
     StopWatcher();
     CancelLoading();
     JoinLoaderThreads(true);

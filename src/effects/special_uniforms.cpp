@@ -41,7 +41,8 @@ constexpr SourceName kSourceNames[] = {
 };
 
 // One generator for the whole process, used from the main thread only; values 0 to 32767.
-int32_t RandomValue() {
+int32_t RandomValue()
+{
     static std::minstd_rand generator(std::random_device{}());
     static std::uniform_int_distribution<int32_t> range(0, 32767);
     return range(generator);
@@ -49,7 +50,8 @@ int32_t RandomValue() {
 
 // The setting's index + 1 when the menu item belongs to this effect, 0 for another effect's
 // setting, else whether any item is active or hovered at all.
-int32_t MenuItemState(const Effect& effect, bool menuOpen, const UniformSetting* setting, bool anyItem) {
+int32_t MenuItemState(const Effect& effect, bool menuOpen, const UniformSetting* setting, bool anyItem)
+{
     if (!menuOpen) return 0;
     if (setting != nullptr) {
         const UniformSetting* first = effect.settings.data();
@@ -63,13 +65,15 @@ int32_t MenuItemState(const Effect& effect, bool menuOpen, const UniformSetting*
 
 // min + r mod (|max - min| + 1); the span is taken in 64 bits, so the full int range neither
 // overflows nor divides by zero.
-int32_t RandomInRange(const SourceParams& params) {
+int32_t RandomInRange(const SourceParams& params)
+{
     const int64_t span = std::llabs(int64_t(params.int_max) - int64_t(params.int_min)) + 1;
     const int64_t value = int64_t(params.int_min) + RandomValue() % span;
     return static_cast<int32_t>(static_cast<uint32_t>(value));
 }
 
-void PingPong(const SourceParams& params, float frameTimeMs, float& value, float& direction) {
+void PingPong(const SourceParams& params, float frameTimeMs, float& value, float& direction)
+{
     const float low = params.float_min, high = params.float_max;
     float step = params.step[0];
     if (params.step[1] != 0.0f) {
@@ -96,7 +100,8 @@ void PingPong(const SourceParams& params, float frameTimeMs, float& value, float
 
 }  // namespace
 
-SourceKind SourceKindOf(const std::string& source) {
+SourceKind SourceKindOf(const std::string& source)
+{
     if (source.empty()) return SourceKind::none;
     static const std::unordered_map<std::string_view, SourceKind> kinds = [] {
         std::unordered_map<std::string_view, SourceKind> map;
@@ -107,7 +112,8 @@ SourceKind SourceKindOf(const std::string& source) {
     return found == kinds.end() ? SourceKind::unknown : found->second;
 }
 
-SourceParams ReadSourceParams(SourceKind kind, const std::vector<fxlang::fx_annotation>& annotations) {
+SourceParams ReadSourceParams(SourceKind kind, const std::vector<fxlang::fx_annotation>& annotations)
+{
     SourceParams params;
     switch (kind) {
         case SourceKind::random:
@@ -140,7 +146,8 @@ SourceParams ReadSourceParams(SourceKind kind, const std::vector<fxlang::fx_anno
     return params;
 }
 
-void Runtime::UpdateSpecialUniforms(Effect& effect) {
+void Runtime::UpdateSpecialUniforms(Effect& effect)
+{
     for (const UniformSetting& setting : effect.settings) {
         const SourceParams& params = setting.source_params;
         const auto writeInt = [&](int32_t value) { SetUniformInts(effect, setting, &value, 1); };

@@ -15,14 +15,16 @@ namespace {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-std::string UpperAscii(std::string text) {
+std::string UpperAscii(std::string text)
+{
     for (char& c : text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return text;
 }
 
-Technique MakeTechnique(const fxlang::fx_technique& declared, uint64_t effectIndex, uint64_t techniqueIndex) {
+Technique MakeTechnique(const fxlang::fx_technique& declared, uint64_t effectIndex, uint64_t techniqueIndex)
+{
     const std::vector<fxlang::fx_annotation>& a = declared.annotations;
     Technique technique;
     technique.name = declared.name;
@@ -37,18 +39,21 @@ Technique MakeTechnique(const fxlang::fx_technique& declared, uint64_t effectInd
     return technique;
 }
 
-std::string IdOf(const Technique& technique, const std::vector<Effect>& effectList) {
+std::string IdOf(const Technique& technique, const std::vector<Effect>& effectList)
+{
     if (technique.effect_index >= effectList.size()) return technique.name + "@";
     return TechniqueId(technique, effectList[technique.effect_index]);
 }
 
 }  // namespace
 
-std::string TechniqueId(const Technique& technique, const Effect& effect) {
+std::string TechniqueId(const Technique& technique, const Effect& effect)
+{
     return technique.name + "@" + effect.file_name;
 }
 
-void Runtime::AddLoadedEffect(Effect&& effect) {
+void Runtime::AddLoadedEffect(Effect&& effect)
+{
     if (!effect.compiled) {
         Log(LogInfo, "%s did not compile: %s", effect.file_name.c_str(), FirstLine(effect.messages).c_str());
     }
@@ -63,7 +68,8 @@ void Runtime::AddLoadedEffect(Effect&& effect) {
 }
 
 void Runtime::SortTechniques(std::vector<Technique>& runList, const std::vector<Effect>& effectList,
-                             const std::vector<std::string>& storedOrder) {
+                             const std::vector<std::string>& storedOrder)
+{
     std::unordered_map<std::string, uint64_t> stored;
     for (uint64_t i = 0; i < storedOrder.size(); ++i) stored.emplace(storedOrder[i], i);  // first place wins
 
@@ -106,7 +112,8 @@ void Runtime::SortTechniques(std::vector<Technique>& runList, const std::vector<
 
 std::vector<std::string> MergeSortingKeys(const std::vector<std::string>& current,
                                           const std::vector<std::string>& stored,
-                                          const std::function<bool(const std::string&)>& notLoaded) {
+                                          const std::function<bool(const std::string&)>& notLoaded)
+{
     std::unordered_map<std::string, uint64_t> place;
     for (uint64_t i = 0; i < current.size(); ++i) place.emplace(current[i], i);
     std::unordered_set<std::string> emitted;
@@ -129,7 +136,8 @@ std::vector<std::string> MergeSortingKeys(const std::vector<std::string>& curren
     return merged;
 }
 
-std::vector<std::string> Runtime::SortingKeys() const {
+std::vector<std::string> Runtime::SortingKeys() const
+{
     std::vector<std::string> ids;
     ids.reserve(techniques.size());
     for (const Technique& technique : techniques) ids.push_back(IdOf(technique, effects));
@@ -148,7 +156,8 @@ std::vector<std::string> Runtime::SortingKeys() const {
     return MergeSortingKeys(ids, sorting_keys, notLoaded);
 }
 
-void Runtime::MoveTechnique(uint64_t from, uint64_t to) {
+void Runtime::MoveTechnique(uint64_t from, uint64_t to)
+{
     if (from >= techniques.size() || to >= techniques.size() || from == to) return;
     Technique moved = std::move(techniques[from]);
     techniques.erase(techniques.begin() + static_cast<std::ptrdiff_t>(from));
@@ -158,7 +167,8 @@ void Runtime::MoveTechnique(uint64_t from, uint64_t to) {
     preset_changed = true;
 }
 
-void Runtime::SetTechniqueEnabled(uint64_t index, bool on) {
+void Runtime::SetTechniqueEnabled(uint64_t index, bool on)
+{
     if (index >= techniques.size() || techniques[index].enabled == on) return;
     Technique& technique = techniques[index];
     technique.enabled = on;
@@ -167,7 +177,8 @@ void Runtime::SetTechniqueEnabled(uint64_t index, bool on) {
     preset_changed = true;
 }
 
-void Runtime::RemoveTechnique(uint64_t index) {
+void Runtime::RemoveTechnique(uint64_t index)
+{
     if (index >= techniques.size()) return;
     Technique& technique = techniques[index];
     if (!technique.enabled && !technique.listed_off) return;

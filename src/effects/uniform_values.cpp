@@ -13,36 +13,42 @@ namespace {
 
 bool WordFits(const Effect& effect, uint32_t position) { return uint64_t(position) + 4 <= effect.values.size(); }
 
-uint32_t ReadWord(const Effect& effect, uint32_t position) {
+uint32_t ReadWord(const Effect& effect, uint32_t position)
+{
     uint32_t word = 0;
     std::memcpy(&word, effect.values.data() + position, sizeof word);
     return word;
 }
 
-void WriteWord(Effect& effect, uint32_t position, uint32_t word) {
+void WriteWord(Effect& effect, uint32_t position, uint32_t word)
+{
     std::memcpy(effect.values.data() + position, &word, sizeof word);
 }
 
-float WordAsFloat(uint32_t word) {
+float WordAsFloat(uint32_t word)
+{
     float value = 0;
     std::memcpy(&value, &word, sizeof value);
     return value;
 }
 
-uint32_t FloatAsWord(float value) {
+uint32_t FloatAsWord(float value)
+{
     uint32_t word = 0;
     std::memcpy(&word, &value, sizeof word);
     return word;
 }
 
-uint32_t CountOf(const UniformSetting& setting, uint64_t count) {
+uint32_t CountOf(const UniformSetting& setting, uint64_t count)
+{
     return static_cast<uint32_t>(std::min<uint64_t>(count, setting.ComponentCount()));
 }
 
 }  // namespace
 
 void Runtime::GetUniformInts(const Effect& effect, const UniformSetting& setting, int32_t* out,
-                             uint64_t count) const {
+                             uint64_t count) const
+{
     const uint32_t n = CountOf(setting, count);
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t position = setting.ComponentOffset(i);
@@ -56,7 +62,8 @@ void Runtime::GetUniformInts(const Effect& effect, const UniformSetting& setting
 }
 
 void Runtime::GetUniformFloats(const Effect& effect, const UniformSetting& setting, float* out,
-                               uint64_t count) const {
+                               uint64_t count) const
+{
     const uint32_t n = CountOf(setting, count);
     const unsigned base = setting.type.base;
     for (uint32_t i = 0; i < n; ++i) {
@@ -76,7 +83,8 @@ void Runtime::GetUniformFloats(const Effect& effect, const UniformSetting& setti
     }
 }
 
-void Runtime::SetUniformInts(Effect& effect, const UniformSetting& setting, const int32_t* in, uint64_t count) {
+void Runtime::SetUniformInts(Effect& effect, const UniformSetting& setting, const int32_t* in, uint64_t count)
+{
     const uint32_t n = CountOf(setting, count);
     const unsigned base = setting.type.base;
     for (uint32_t i = 0; i < n; ++i) {
@@ -89,7 +97,8 @@ void Runtime::SetUniformInts(Effect& effect, const UniformSetting& setting, cons
     }
 }
 
-void Runtime::SetUniformFloats(Effect& effect, const UniformSetting& setting, const float* in, uint64_t count) {
+void Runtime::SetUniformFloats(Effect& effect, const UniformSetting& setting, const float* in, uint64_t count)
+{
     const uint32_t n = CountOf(setting, count);
     const unsigned base = setting.type.base;
     for (uint32_t i = 0; i < n; ++i) {
@@ -109,7 +118,8 @@ void Runtime::SetUniformFloats(Effect& effect, const UniformSetting& setting, co
     }
 }
 
-void Runtime::ResetUniform(Effect& effect, const UniformSetting& setting) {
+void Runtime::ResetUniform(Effect& effect, const UniformSetting& setting)
+{
     std::vector<uint32_t> words(setting.ComponentCount(), 0);
     const std::vector<fxlang::fx_uniform>& uniforms = effect.module.uniforms;
     const fxlang::fx_uniform* uniform =

@@ -22,7 +22,8 @@ std::atomic<double (*)()> clockHook{nullptr};
 
 // The running capture; only the main thread touches it. Never destroyed: at exit a static
 // destructor would join the capture thread, from that very thread when it is the one exiting.
-std::unique_ptr<CaptureThread>& Running() {
+std::unique_ptr<CaptureThread>& Running()
+{
     static std::unique_ptr<CaptureThread>& running = *new std::unique_ptr<CaptureThread>;
     return running;
 }
@@ -31,20 +32,23 @@ std::unique_ptr<CaptureThread>& Running() {
 // them when the effects upload them.
 constexpr const char* kFramePath = "are copied through memory, since pictures of X11 windows are read through shared memory";
 
-std::string ErrorText(const std::exception& error) {
+std::string ErrorText(const std::exception& error)
+{
     const auto* system = dynamic_cast<const SystemError*>(&error);
     return system != nullptr ? HresultText(*system) : error.what();
 }
 
 }  // namespace
 
-CaptureState& TheCaptureState() {
+CaptureState& TheCaptureState()
+{
     // Never destroyed: a capture thread may still run while the process ends.
     static CaptureState& state = *new CaptureState;
     return state;
 }
 
-void CaptureFailed(const std::string& message) {
+void CaptureFailed(const std::string& message)
+{
     CaptureState& state = TheCaptureState();
     {
         std::lock_guard lock(state.latestLock);
@@ -55,7 +59,8 @@ void CaptureFailed(const std::string& message) {
     WakeMainLoop();
 }
 
-void WakeMainLoop() {
+void WakeMainLoop()
+{
     if (void (*wake)() = wakeHook.load()) {
         wake();
         return;
@@ -63,21 +68,25 @@ void WakeMainLoop() {
     glfwPostEmptyEvent();
 }
 
-double MainLoopClock() {
+double MainLoopClock()
+{
     if (double (*clock)() = clockHook.load()) return clock();
     return glfwGetTime();
 }
 
-void SetMainLoopHooks(const MainLoopHooks& hooks) {
+void SetMainLoopHooks(const MainLoopHooks& hooks)
+{
     wakeHook = hooks.wake;
     clockHook = hooks.clock;
 }
 
-bool StartCapture(const Window& window, std::string& error) {
+bool StartCapture(const Window& window, std::string& error)
+{
     return StartCaptureFrom([handle = window.handle] { return x11::OpenWindowCapture(handle); }, error);
 }
 
-bool StartCaptureFrom(const CaptureSourceOpener& open, std::string& error) {
+bool StartCaptureFrom(const CaptureSourceOpener& open, std::string& error)
+{
     StopCapture();
     CaptureState& state = TheCaptureState();
     try {
@@ -110,7 +119,8 @@ bool StartCaptureFrom(const CaptureSourceOpener& open, std::string& error) {
     return false;
 }
 
-void StopCapture() {
+void StopCapture()
+{
     CaptureState& state = TheCaptureState();
     state.capturing = false;
     std::unique_ptr<CaptureThread> stopping = std::move(Running());
@@ -129,35 +139,42 @@ void StopCapture() {
     slots = state.pool.TakeRetired();
 }
 
-bool IsCapturing() {
+bool IsCapturing()
+{
     return TheCaptureState().capturing;
 }
 
-std::string CaptureError() {
+std::string CaptureError()
+{
     CaptureState& state = TheCaptureState();
     std::lock_guard lock(state.latestLock);
     return state.captureError;
 }
 
-void SetCaptureResolution(int percent) {
+void SetCaptureResolution(int percent)
+{
     TheCaptureState().capturePercent = percent;
 }
 
-void SetHdrOutput(bool on) {
+void SetHdrOutput(bool on)
+{
     if (TheCaptureState().hdrOutput.exchange(on) == on) return;
     PlatformLog(kLogInfo, false, "HDR output %s: an HDR game's picture %s.", on ? "on" : "off",
                 on ? "stays HDR" : "is turned into SDR");
 }
 
-void SetCaptureIdle(bool idle) {
+void SetCaptureIdle(bool idle)
+{
     if (Running()) Running()->SetIdle(idle);
 }
 
-void RequestBorderlessCapture() {
+void RequestBorderlessCapture()
+{
     // X11 draws no border around a window that another program captures: nothing to ask for.
 }
 
-bool TakeLatestFrame(CapturedFrame& frame) {
+bool TakeLatestFrame(CapturedFrame& frame)
+{
     CaptureState& state = TheCaptureState();
     // Declared before the lock so that they are let go of after it, here on the main thread.
     std::vector<std::shared_ptr<Slot>> retired;

@@ -2,7 +2,8 @@
 
 namespace platform {
 
-uint32_t BytesPerPixel(uint32_t format) {
+uint32_t BytesPerPixel(uint32_t format)
+{
     return format == kFormatRgba16Float ? 8 : 4;
 }
 

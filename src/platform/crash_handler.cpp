@@ -28,7 +28,8 @@ sigjmp_buf WalkJump;
 alignas(16) char AlternateStack[1 << 16];
 constexpr std::size_t ThreadStackSize = 1 << 16;
 
-void WriteAll(int file, const char* text, std::size_t size) {
+void WriteAll(int file, const char* text, std::size_t size)
+{
     while (size > 0) {
         const ssize_t count = write(file, text, size);
         if (count < 0 && errno == EINTR) continue;
@@ -38,7 +39,8 @@ void WriteAll(int file, const char* text, std::size_t size) {
     }
 }
 
-void RaiseWithDefaultAction(int signal) {
+void RaiseWithDefaultAction(int signal)
+{
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -46,7 +48,8 @@ void RaiseWithDefaultAction(int signal) {
     raise(signal);
 }
 
-void OnCrashSignal(int signal, siginfo_t* info, void*) {
+void OnCrashSignal(int signal, siginfo_t* info, void*)
+{
     if (Walking) {
         Walking = 0;
         siglongjmp(WalkJump, 1);
@@ -62,19 +65,22 @@ void OnCrashSignal(int signal, siginfo_t* info, void*) {
 
 namespace platform {
 
-int OpenCrashFile(const char* path) {
+int OpenCrashFile(const char* path)
+{
     if (path == nullptr || path[0] == '\0') return -1;
     // Never through a link at the log's name, nor held up by a pipe there.
     return open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
 }
 
-void CloseCrashFile(int file) {
+void CloseCrashFile(int file)
+{
     if (file < 0) return;
     fsync(file);
     close(file);
 }
 
-void CrashPrint(int file, const char* format, ...) {
+void CrashPrint(int file, const char* format, ...)
+{
     char buffer[2048];
     va_list args;
     va_start(args, format);
@@ -86,7 +92,8 @@ void CrashPrint(int file, const char* format, ...) {
     WriteAll(STDERR_FILENO, buffer, size);
 }
 
-void WriteStackTrace(int file) {
+void WriteStackTrace(int file)
+{
     void* frames[MaxFrames];
     if (sigsetjmp(WalkJump, 1) != 0) {
         CrashPrint(file, "The rest of the stack is unreadable.\n");
@@ -109,7 +116,8 @@ void WriteStackTrace(int file) {
     Walking = 0;
 }
 
-void InstallCrashSignalHandlers(CrashSignalHandler handler) {
+void InstallCrashSignalHandlers(CrashSignalHandler handler)
+{
     Handler = handler;
     // The unwinder is loaded on first use, which allocates: do that now rather than in a crash.
     void* warmUp[1];
@@ -127,7 +135,8 @@ void InstallCrashSignalHandlers(CrashSignalHandler handler) {
     for (int signal : CrashSignals) sigaction(signal, &action, nullptr);
 }
 
-ThreadSignalStack::ThreadSignalStack() {
+ThreadSignalStack::ThreadSignalStack()
+{
     void* memory = mmap(nullptr, ThreadStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) return;  // the thread runs on, only without a crash record for an overflow
     stack_t stack{};
@@ -140,7 +149,8 @@ ThreadSignalStack::ThreadSignalStack() {
     memory_ = memory;
 }
 
-ThreadSignalStack::~ThreadSignalStack() {
+ThreadSignalStack::~ThreadSignalStack()
+{
     if (memory_ == nullptr) return;
     stack_t off{};
     off.ss_flags = SS_DISABLE;

@@ -5,14 +5,16 @@
 
 namespace platform {
 
-int DescriptorAboveStandardStreams(int descriptor) {
+int DescriptorAboveStandardStreams(int descriptor)
+{
     if (descriptor < 0 || descriptor > 2) return descriptor;
     const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
     close(descriptor);
     return moved;
 }
 
-void CloseDescriptor(int descriptor) {
+void CloseDescriptor(int descriptor)
+{
     if (descriptor >= 0) close(descriptor);
 }
 

@@ -4,7 +4,8 @@
 
 namespace platform {
 
-std::filesystem::path ExecutableFolder() {
+std::filesystem::path ExecutableFolder()
+{
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     // Any other folder would scatter the program's files wherever it was started from.
@@ -14,7 +15,8 @@ std::filesystem::path ExecutableFolder() {
     return folder;
 }
 
-std::filesystem::path ExecutablePath() {
+std::filesystem::path ExecutablePath()
+{
     std::error_code error;
     std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::path() : executable;

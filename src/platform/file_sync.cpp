@@ -4,7 +4,8 @@
 
 namespace platform {
 
-bool CommitFileToDisk(std::FILE* file) {
+bool CommitFileToDisk(std::FILE* file)
+{
     if (std::fflush(file) != 0) return false;
     return fsync(fileno(file)) == 0;
 }

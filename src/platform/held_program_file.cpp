@@ -15,7 +15,8 @@ namespace {
 
 // Runs in the child between fork and exec, so it makes only system calls. A failure is written
 // into the pipe; a successful exec closes the pipe unwritten.
-[[noreturn]] void ExecHeld(int file, char* const* argv, const char* folder, int reportPipe) {
+[[noreturn]] void ExecHeld(int file, char* const* argv, const char* folder, int reportPipe)
+{
     int failure = 0;
     if (chdir(folder) != 0) {
         failure = errno;
@@ -31,28 +32,33 @@ namespace {
 
 }  // namespace
 
-HeldProgramFile::~HeldProgramFile() {
+HeldProgramFile::~HeldProgramFile()
+{
     Close();
 }
 
-bool HeldProgramFile::Open(const std::filesystem::path& path) {
+bool HeldProgramFile::Open(const std::filesystem::path& path)
+{
     Close();
     file_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     return file_ >= 0;
 }
 
-void HeldProgramFile::Close() {
+void HeldProgramFile::Close()
+{
     if (file_ >= 0) close(file_);
     file_ = -1;
 }
 
-size_t HeldProgramFile::Read(uint64_t offset, char* buffer, size_t size) const {
+size_t HeldProgramFile::Read(uint64_t offset, char* buffer, size_t size) const
+{
     if (file_ < 0) return 0;
     const ssize_t count = pread(file_, buffer, size, static_cast<off_t>(offset));
     return count > 0 ? static_cast<size_t>(count) : 0;
 }
 
-long HeldProgramFile::Start(const std::vector<std::string>& arguments, const std::filesystem::path& folder) {
+long HeldProgramFile::Start(const std::vector<std::string>& arguments, const std::filesystem::path& folder)
+{
     if (file_ < 0 || arguments.empty() || fchmod(file_, 0700) != 0) return -1;
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -78,7 +84,8 @@ long HeldProgramFile::Start(const std::vector<std::string>& arguments, const std
     return child;
 }
 
-void WaitForProcessEnd(long processId) {
+void WaitForProcessEnd(long processId)
+{
     while (waitpid(static_cast<pid_t>(processId), nullptr, 0) < 0 && errno == EINTR) {
     }
 }

@@ -8,14 +8,16 @@ namespace platform {
 
 namespace {
 
-std::filesystem::path UserDirsFile() {
+std::filesystem::path UserDirsFile()
+{
     const std::filesystem::path config = ConfigFolder();
     if (config.empty()) return {};
     return config / "user-dirs.dirs";
 }
 
 // The variable's value when it is set, else the folder below the home folder.
-std::filesystem::path XdgFolder(const char* variable, const char* belowHome) {
+std::filesystem::path XdgFolder(const char* variable, const char* belowHome)
+{
     const char* value = std::getenv(variable);
     if (value != nullptr && value[0] != '\0') return value;
     const std::filesystem::path home = HomeFolder();
@@ -25,26 +27,31 @@ std::filesystem::path XdgFolder(const char* variable, const char* belowHome) {
 
 }  // namespace
 
-std::filesystem::path HomeFolder() {
+std::filesystem::path HomeFolder()
+{
     const char* home = std::getenv("HOME");
     if (home == nullptr || home[0] == '\0') return {};
     return home;
 }
 
-std::filesystem::path ConfigFolder() {
+std::filesystem::path ConfigFolder()
+{
     return XdgFolder("XDG_CONFIG_HOME", ".config");
 }
 
-std::filesystem::path UserCacheFolder() {
+std::filesystem::path UserCacheFolder()
+{
     return XdgFolder("XDG_CACHE_HOME", ".cache");
 }
 
-std::filesystem::path UserDataHomeFolder() {
+std::filesystem::path UserDataHomeFolder()
+{
     return XdgFolder("XDG_DATA_HOME", ".local/share");
 }
 
 // The file holds lines such as XDG_PICTURES_DIR="$HOME/Pictures".
-std::filesystem::path PicturesFolder() {
+std::filesystem::path PicturesFolder()
+{
     const std::filesystem::path file = UserDirsFile();
     if (file.empty()) return {};
     std::ifstream stream(file);

@@ -12,11 +12,13 @@
 
 namespace platform {
 
-uint32_t CurrentUserId() {
+uint32_t CurrentUserId()
+{
     return static_cast<uint32_t>(getuid());
 }
 
-std::filesystem::path LocalSocketFolder() {
+std::filesystem::path LocalSocketFolder()
+{
     for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR", "TMP", "TEMP"}) {
         const char* value = std::getenv(variable);
         if (value != nullptr && value[0] != '\0') return value;
@@ -24,11 +26,13 @@ std::filesystem::path LocalSocketFolder() {
     return "/tmp";
 }
 
-LocalSocket::~LocalSocket() {
+LocalSocket::~LocalSocket()
+{
     Close();
 }
 
-bool LocalSocket::Connect(const std::filesystem::path& path, uint32_t peerUser) {
+bool LocalSocket::Connect(const std::filesystem::path& path, uint32_t peerUser)
+{
     Close();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -48,12 +52,14 @@ bool LocalSocket::Connect(const std::filesystem::path& path, uint32_t peerUser) 
     return true;
 }
 
-void LocalSocket::Close() {
+void LocalSocket::Close()
+{
     if (socket_ >= 0) close(socket_);
     socket_ = -1;
 }
 
-bool LocalSocket::BytesWaiting(size_t& count) const {
+bool LocalSocket::BytesWaiting(size_t& count) const
+{
     count = 0;
     if (socket_ < 0) return false;
     pollfd poller{socket_, POLLIN, 0};
@@ -67,7 +73,8 @@ bool LocalSocket::BytesWaiting(size_t& count) const {
     return true;
 }
 
-bool LocalSocket::Read(char* buffer, size_t size) {
+bool LocalSocket::Read(char* buffer, size_t size)
+{
     size_t done = 0;
     while (done < size) {
         const ssize_t count = recv(socket_, buffer + done, size - done, 0);
@@ -78,7 +85,8 @@ bool LocalSocket::Read(char* buffer, size_t size) {
     return true;
 }
 
-bool LocalSocket::Write(std::string_view bytes) {
+bool LocalSocket::Write(std::string_view bytes)
+{
     if (socket_ < 0) return false;
     ssize_t count;
     do {

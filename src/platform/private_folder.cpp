@@ -8,7 +8,8 @@
 
 namespace platform {
 
-bool CreatePrivateFolder(const std::filesystem::path& folder) {
+bool CreatePrivateFolder(const std::filesystem::path& folder)
+{
     if (folder.empty()) return false;
     std::error_code error;
     std::filesystem::create_directories(folder.parent_path(), error);

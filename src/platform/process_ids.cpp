@@ -4,11 +4,13 @@
 
 namespace platform {
 
-std::uint32_t CurrentThreadId() {
+std::uint32_t CurrentThreadId()
+{
     return static_cast<std::uint32_t>(gettid());
 }
 
-long CurrentProcessId() {
+long CurrentProcessId()
+{
     return static_cast<long>(getpid());
 }
 

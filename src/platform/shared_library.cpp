@@ -4,7 +4,8 @@
 
 namespace platform {
 
-void* LoadSharedLibrary(const std::filesystem::path& path, std::string& error) {
+void* LoadSharedLibrary(const std::filesystem::path& path, std::string& error)
+{
     dlerror();
     // RTLD_LOCAL keeps each library's symbols apart, so two libraries never resolve each other's.
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -15,12 +16,14 @@ void* LoadSharedLibrary(const std::filesystem::path& path, std::string& error) {
     return library;
 }
 
-void* SharedLibrarySymbol(void* library, const char* name) {
+void* SharedLibrarySymbol(void* library, const char* name)
+{
     if (!library) return nullptr;
     return dlsym(library, name);
 }
 
-void FreeSharedLibrary(void* library) {
+void FreeSharedLibrary(void* library)
+{
     if (library) dlclose(library);
 }
 

@@ -7,7 +7,8 @@
 
 namespace platform {
 
-std::shared_ptr<SharedMemory> SharedMemory::Create(size_t size, int& error) {
+std::shared_ptr<SharedMemory> SharedMemory::Create(size_t size, int& error)
+{
     const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (id < 0) {
         error = errno;
@@ -24,7 +25,8 @@ std::shared_ptr<SharedMemory> SharedMemory::Create(size_t size, int& error) {
     return std::shared_ptr<SharedMemory>(new SharedMemory(id, static_cast<uint8_t*>(data), size));
 }
 
-SharedMemory::~SharedMemory() {
+SharedMemory::~SharedMemory()
+{
     shmdt(data_);
 }
 

@@ -10,11 +10,13 @@ namespace platform {
 
 namespace {
 
-bool IsFree(const std::shared_ptr<Slot>& slot) {
+bool IsFree(const std::shared_ptr<Slot>& slot)
+{
     return slot.use_count() == 1;
 }
 
-std::shared_ptr<Slot> CreateSlot(uint32_t width, uint32_t height, uint32_t format) {
+std::shared_ptr<Slot> CreateSlot(uint32_t width, uint32_t height, uint32_t format)
+{
     auto slot = std::make_shared<Slot>();
     slot->width = width;
     slot->height = height;
@@ -30,7 +32,8 @@ std::shared_ptr<Slot> CreateSlot(uint32_t width, uint32_t height, uint32_t forma
 
 }  // namespace
 
-std::shared_ptr<Slot> SlotPool::AcquireSlot(uint32_t width, uint32_t height, uint32_t format) {
+std::shared_ptr<Slot> SlotPool::AcquireSlot(uint32_t width, uint32_t height, uint32_t format)
+{
     // Slots in use keep their place whatever their shape; they leave once they are free.
     std::vector<std::shared_ptr<Slot>> kept;
     for (std::shared_ptr<Slot>& slot : slots_) {
@@ -46,12 +49,14 @@ std::shared_ptr<Slot> SlotPool::AcquireSlot(uint32_t width, uint32_t height, uin
     return slots_.back();
 }
 
-void SlotPool::Clear() {
+void SlotPool::Clear()
+{
     std::move(slots_.begin(), slots_.end(), std::back_inserter(retired_));
     slots_.clear();
 }
 
-std::vector<std::shared_ptr<Slot>> SlotPool::TakeRetired() {
+std::vector<std::shared_ptr<Slot>> SlotPool::TakeRetired()
+{
     return std::exchange(retired_, {});
 }
 

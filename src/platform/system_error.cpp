@@ -5,11 +5,13 @@
 
 namespace platform {
 
-SystemError ErrnoError(int error) {
+SystemError ErrnoError(int error)
+{
     return SystemError(static_cast<uint32_t>(error), std::strerror(error));
 }
 
-std::string HresultText(const SystemError& error) {
+std::string HresultText(const SystemError& error)
+{
     char code[16];
     std::snprintf(code, sizeof code, "%08X", error.Code());
     return std::string(error.what()) + " (0x" + code + ")";

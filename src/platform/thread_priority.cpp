@@ -6,7 +6,8 @@
 
 namespace platform {
 
-void LowerThreadPriority() {
+void LowerThreadPriority()
+{
     // On Linux a nice value set for a thread id applies to that thread alone.
     const auto thread = static_cast<id_t>(syscall(SYS_gettid));
     setpriority(PRIO_PROCESS, thread, 19);

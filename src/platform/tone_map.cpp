@@ -6,7 +6,8 @@
 
 namespace platform {
 
-float HalfToFloat(uint16_t half) {
+float HalfToFloat(uint16_t half)
+{
     const uint32_t sign = (half & 0x8000u) << 16;
     const uint32_t exponent = (half >> 10) & 0x1f;
     const uint32_t mantissa = half & 0x3ffu;
@@ -25,13 +26,15 @@ float HalfToFloat(uint16_t half) {
     return value;
 }
 
-float ToneMapToSrgb(float linear, float sdrWhite) {
+float ToneMapToSrgb(float linear, float sdrWhite)
+{
     // NaN clips to 0 like the saturate of a shader.
     const float c = std::isnan(linear) ? 0.0f : std::clamp(linear / sdrWhite, 0.0f, 1.0f);
     return c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
 }
 
-void ToneMapPicture(const PixelRows& source, const PixelRows& target, float sdrWhite) {
+void ToneMapPicture(const PixelRows& source, const PixelRows& target, float sdrWhite)
+{
     const auto toByte = [sdrWhite](uint16_t half) {
         return static_cast<uint8_t>(ToneMapToSrgb(HalfToFloat(half), sdrWhite) * 255.0f + 0.5f);
     };

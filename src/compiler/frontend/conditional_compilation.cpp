@@ -28,7 +28,8 @@ constexpr binary_operator binary_operators[] = {
     {token_kind::slash, 10},        {token_kind::star, 10},
 };
 
-int binary_precedence(token_kind kind) {
+int binary_precedence(token_kind kind)
+{
   for (const binary_operator& op : binary_operators)
     if (op.kind == kind) return op.precedence;
   return -1;
@@ -46,7 +47,8 @@ struct expression_item {
 // Wrapping arithmetic is done on unsigned values, so no operand can overflow a signed type.
 int32_t wrap(uint32_t value) { return static_cast<int32_t>(value); }
 
-int32_t apply_unary(token_kind kind, int32_t a) {
+int32_t apply_unary(token_kind kind, int32_t a)
+{
   switch (kind) {
     case token_kind::minus: return wrap(0u - static_cast<uint32_t>(a));
     case token_kind::exclaim: return a == 0 ? 1 : 0;
@@ -55,7 +57,8 @@ int32_t apply_unary(token_kind kind, int32_t a) {
   }
 }
 
-int32_t apply_binary(token_kind kind, int32_t a, int32_t b) {
+int32_t apply_binary(token_kind kind, int32_t a, int32_t b)
+{
   const uint32_t ua = static_cast<uint32_t>(a);
   const uint32_t ub = static_cast<uint32_t>(b);
   switch (kind) {
@@ -84,14 +87,16 @@ int32_t apply_binary(token_kind kind, int32_t a, int32_t b) {
 
 }  // namespace
 
-if_level fx_preprocessor::open_group() const {
+if_level fx_preprocessor::open_group() const
+{
   if_level group;
   group.directive = current;
   group.level_index = current_level;
   return group;
 }
 
-void fx_preprocessor::handle_if() {
+void fx_preprocessor::handle_if()
+{
   if_level group = open_group();
   if (!if_stack.empty() && if_stack.back().skipping) {
     group.skipping = true;
@@ -111,7 +116,8 @@ void fx_preprocessor::handle_ifdef() { handle_ifdef_or_ifndef(true); }
 
 void fx_preprocessor::handle_ifndef() { handle_ifdef_or_ifndef(false); }
 
-void fx_preprocessor::handle_ifdef_or_ifndef(bool want_defined) {
+void fx_preprocessor::handle_ifdef_or_ifndef(bool want_defined)
+{
   if_level group = open_group();
   if (!require(token_kind::identifier)) return;
   if (!if_stack.empty() && if_stack.back().skipping) {
@@ -128,7 +134,8 @@ void fx_preprocessor::handle_ifdef_or_ifndef(bool want_defined) {
   if_stack.push_back(std::move(group));
 }
 
-void fx_preprocessor::handle_elif() {
+void fx_preprocessor::handle_elif()
+{
   if (if_stack.empty()) {
     report_error(current.position, "missing #if for #elif");
     return;
@@ -159,7 +166,8 @@ void fx_preprocessor::handle_elif() {
   }
 }
 
-void fx_preprocessor::handle_else() {
+void fx_preprocessor::handle_else()
+{
   if (if_stack.empty()) {
     report_error(current.position, "missing #if for #else");
     return;
@@ -183,7 +191,8 @@ void fx_preprocessor::handle_else() {
   }
 }
 
-bool fx_preprocessor::read_defined_operand(int32_t& value) {
+bool fx_preprocessor::read_defined_operand(int32_t& value)
+{
   const bool parenthesis = accept(token_kind::parenthesis_open, true);
   if (!require(token_kind::identifier)) return false;
   const std::string name = current.literal_text;
@@ -192,7 +201,8 @@ bool fx_preprocessor::read_defined_operand(int32_t& value) {
   return true;
 }
 
-bool fx_preprocessor::read_exists_operand(int32_t& value) {
+bool fx_preprocessor::read_exists_operand(int32_t& value)
+{
   const bool parenthesis = accept(token_kind::parenthesis_open, true);
   skip_blanks();
   while (lookahead_kind() == token_kind::identifier) {
@@ -212,7 +222,8 @@ bool fx_preprocessor::read_exists_operand(int32_t& value) {
 }
 
 // Shunting-yard conversion to postfix order, then evaluation on a value stack.
-bool fx_preprocessor::evaluate_condition() {
+bool fx_preprocessor::evaluate_condition()
+{
   using what = expression_item::what;
   std::vector<expression_item> operators;
   std::vector<expression_item> queue;

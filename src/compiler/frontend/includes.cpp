@@ -3,13 +3,15 @@
 
 namespace fxlang {
 
-bool fx_preprocessor::is_being_read(const std::string& file) const {
+bool fx_preprocessor::is_being_read(const std::string& file) const
+{
   for (const input_level& level : input_stack)
     if (!level.name.empty() && same_source_file(level.name, file)) return true;
   return false;
 }
 
-void fx_preprocessor::handle_include() {
+void fx_preprocessor::handle_include()
+{
   const source_position directive_position = current.position;
   // The file name may come from a macro.
   while (!input_stack.empty()) {
@@ -54,7 +56,8 @@ void fx_preprocessor::handle_include() {
   push_input(std::move(text), key);
 }
 
-void fx_preprocessor::handle_pragma() {
+void fx_preprocessor::handle_pragma()
+{
   if (!require(token_kind::identifier)) return;
   std::string text = current.literal_text;
   while (lookahead_kind() != token_kind::end_of_line &&

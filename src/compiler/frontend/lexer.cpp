@@ -96,18 +96,21 @@ constexpr std::array<operator_range, 128> operator_ranges = [] {
 
 uint32_t class_of(char c) { return char_classes[static_cast<unsigned char>(c)]; }
 
-bool is_hex_digit(char c) {
+bool is_hex_digit(char c)
+{
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-uint32_t hex_value(char c) {
+uint32_t hex_value(char c)
+{
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return c - 'A' + 10;
 }
 
 // Simple escapes after a backslash; 0 where the letter is not one of them.
-char simple_escape(char c) {
+char simple_escape(char c)
+{
   switch (c) {
     case 'a': return 7;
     case 'b': return 8;
@@ -131,17 +134,20 @@ fx_lexer::fx_lexer(std::string input, source_position start, lexer_options optio
 
 void fx_lexer::set_cursor(size_t offset) { cursor_ = offset < end_ ? offset : end_; }
 
-void fx_lexer::reset(size_t offset, source_position position) {
+void fx_lexer::reset(size_t offset, source_position position)
+{
   set_cursor(offset);
   position_ = std::move(position);
 }
 
-bool fx_lexer::continuation_at(size_t offset) const {
+bool fx_lexer::continuation_at(size_t offset) const
+{
   if (at(offset) != '\\') return false;
   return at(offset + 1) == '\n' || (at(offset + 1) == '\r' && at(offset + 2) == '\n');
 }
 
-void fx_lexer::skip_space() {
+void fx_lexer::skip_space()
+{
   while (cursor_ < end_) {
     if (continuation_at(cursor_)) {
       cursor_ += input_[cursor_ + 1] == '\n' ? 2 : 3;
@@ -156,7 +162,8 @@ void fx_lexer::skip_space() {
   }
 }
 
-void fx_lexer::read_word(fx_token& token) {
+void fx_lexer::read_word(fx_token& token)
+{
   size_t end = cursor_;
   while (class_of(at(end)) == class_word || class_of(at(end)) == class_digit) end++;
   token.kind = token_kind::identifier;
@@ -168,7 +175,8 @@ void fx_lexer::read_word(fx_token& token) {
   if (found != keyword_kinds.end()) token.kind = found->second;
 }
 
-void fx_lexer::read_number(fx_token& token) {
+void fx_lexer::read_number(fx_token& token)
+{
   const size_t start = cursor_;
   size_t p = cursor_;
   uint64_t value = 0;
@@ -240,7 +248,8 @@ void fx_lexer::read_number(fx_token& token) {
   token.literal.as_float = number;
 }
 
-bool fx_lexer::read_directive(fx_token& token) {
+bool fx_lexer::read_directive(fx_token& token)
+{
   cursor_++;
   position_.column++;
   skip_space();
@@ -271,7 +280,8 @@ bool fx_lexer::read_directive(fx_token& token) {
   return false;
 }
 
-void fx_lexer::read_string(fx_token& token, bool decode) {
+void fx_lexer::read_string(fx_token& token, bool decode)
+{
   size_t p = cursor_ + 1;
   std::string text;
   for (;;) {
@@ -310,7 +320,8 @@ void fx_lexer::read_string(fx_token& token, bool decode) {
 
 // Decodes the escape whose backslash is at the offset, appends its byte and returns the
 // offset after it.
-size_t fx_lexer::decode_escape(size_t p, std::string& text) const {
+size_t fx_lexer::decode_escape(size_t p, std::string& text) const
+{
   const char next = at(p + 1);
   if (next == '\0') return p + 1;
   if (const char simple = simple_escape(next)) {
@@ -337,7 +348,8 @@ size_t fx_lexer::decode_escape(size_t p, std::string& text) const {
 }
 
 // Reads an operator at the cursor by longest match; false when none starts there.
-bool fx_lexer::read_operator(fx_token& token) const {
+bool fx_lexer::read_operator(fx_token& token) const
+{
   const auto first = static_cast<unsigned char>(input_[cursor_]);
   if (first >= operator_ranges.size()) return false;
   const std::string_view rest = std::string_view(input_).substr(cursor_);
@@ -352,7 +364,8 @@ bool fx_lexer::read_operator(fx_token& token) const {
 }
 
 // Passes over a comment at the cursor, counting its lines; returns its kind.
-token_kind fx_lexer::pass_comment() {
+token_kind fx_lexer::pass_comment()
+{
   if (at(cursor_ + 1) == '/') {
     while (at(cursor_) != '\n' && at(cursor_) != '\0') {
       cursor_++;
@@ -378,7 +391,8 @@ token_kind fx_lexer::pass_comment() {
   return token_kind::multi_line_comment;
 }
 
-fx_token fx_lexer::next_token() {
+fx_token fx_lexer::next_token()
+{
   bool at_line_start = position_.column <= 1;
   fx_token token;
   for (;;) {
@@ -452,7 +466,8 @@ fx_token fx_lexer::next_token() {
 }
 
 // A string with a continuation counts its column from the last line break inside it.
-void fx_lexer::advance_column_over_string(const fx_token& token) {
+void fx_lexer::advance_column_over_string(const fx_token& token)
+{
   const size_t last_break = input_.rfind('\n', token.offset + token.length - 1);
   if (last_break == std::string::npos || last_break < token.offset) {
     position_.column += static_cast<uint32_t>(token.length);

@@ -27,7 +27,8 @@ inline lexer_options parser_lexer_options() { return lexer_options{}; }
 
 // The preprocessor copies source text through, so it keeps blanks, line breaks, directives
 // and string spellings, and treats every word as a possible macro name.
-inline lexer_options preprocessor_lexer_options() {
+inline lexer_options preprocessor_lexer_options()
+{
   return lexer_options{true, false, false, false, true, false};
 }
 

@@ -14,7 +14,8 @@ constexpr uint64_t largest_source_file = 0x7FFFFFFE;
 }  // namespace
 
 // Only regular files: an include naming a pipe or a device could block or never end.
-bool load_text_file(const std::filesystem::path& path, std::string& text) {
+bool load_text_file(const std::filesystem::path& path, std::string& text)
+{
   std::string bytes;
   try {
     if (!platform::ReadRegularFile(path, largest_source_file, bytes)) return false;

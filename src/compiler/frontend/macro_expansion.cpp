@@ -11,7 +11,8 @@ constexpr size_t max_macro_parameters = 254;
 constexpr uint16_t max_expansions_per_token = 256;
 
 // Position of a parameter reference's index: the parameter, or the variadic rest.
-bool find_parameter(const fx_macro& macro, const std::string& name, unsigned char& index) {
+bool find_parameter(const fx_macro& macro, const std::string& name, unsigned char& index)
+{
   for (size_t i = 0; i < macro.parameters.size(); ++i) {
     if (macro.parameters[i] != name) continue;
     index = static_cast<unsigned char>(i);
@@ -22,19 +23,22 @@ bool find_parameter(const fx_macro& macro, const std::string& name, unsigned cha
   return true;
 }
 
-void append_reference(std::string& replacement, unsigned char kind, unsigned char index) {
+void append_reference(std::string& replacement, unsigned char kind, unsigned char index)
+{
   replacement += '\0';
   replacement += static_cast<char>(kind);
   replacement += static_cast<char>(index);
 }
 
-void remove_trailing_blank(std::string& text) {
+void remove_trailing_blank(std::string& text)
+{
   if (!text.empty() && text.back() == ' ') text.pop_back();
 }
 
 std::string string_literal(const std::string& content) { return "\"" + content + "\""; }
 
-std::string with_doubled_backslashes(const std::string& text) {
+std::string with_doubled_backslashes(const std::string& text)
+{
   std::string result;
   for (char c : text) {
     if (c == '\\') result += '\\';
@@ -43,7 +47,8 @@ std::string with_doubled_backslashes(const std::string& text) {
   return result;
 }
 
-std::string stringized(const std::string& argument) {
+std::string stringized(const std::string& argument)
+{
   std::string result = "\"";
   for (char c : argument) {
     if (c == '"') result += '\\';
@@ -52,7 +57,8 @@ std::string stringized(const std::string& argument) {
   return result + "\"";
 }
 
-uint32_t fnv1a_low_bits(const std::string& text) {
+uint32_t fnv1a_low_bits(const std::string& text)
+{
   uint64_t hash = 0xcbf29ce484222325ull;
   for (char c : text) {
     hash ^= static_cast<unsigned char>(c);
@@ -61,13 +67,15 @@ uint32_t fnv1a_low_bits(const std::string& text) {
   return static_cast<uint32_t>(hash);
 }
 
-std::string file_stem(const std::string& file) {
+std::string file_stem(const std::string& file)
+{
   return path_to_utf8(path_from_utf8(last_name_component(file)).stem());
 }
 
 }  // namespace
 
-void fx_preprocessor::handle_define() {
+void fx_preprocessor::handle_define()
+{
   if (!require(token_kind::identifier)) return;
   const std::string name = current.literal_text;
   if (name == "defined") {
@@ -88,7 +96,8 @@ void fx_preprocessor::handle_define() {
     report_error(position, "redefinition of '" + name + "'");
 }
 
-bool fx_preprocessor::read_macro_parameters(fx_macro& macro) {
+bool fx_preprocessor::read_macro_parameters(fx_macro& macro)
+{
   for (;;) {
     skip_blanks();
     if (lookahead_kind() != token_kind::identifier) break;
@@ -106,7 +115,8 @@ bool fx_preprocessor::read_macro_parameters(fx_macro& macro) {
   return require(token_kind::parenthesis_close);
 }
 
-void fx_preprocessor::encode_macro_body(fx_macro& macro) {
+void fx_preprocessor::encode_macro_body(fx_macro& macro)
+{
   if (macro.parameters.size() > max_macro_parameters) {
     report_error(current.position, "too many macro parameters");
     return;
@@ -178,7 +188,8 @@ void fx_preprocessor::encode_macro_body(fx_macro& macro) {
   remove_trailing_blank(replacement);
 }
 
-void fx_preprocessor::handle_undef() {
+void fx_preprocessor::handle_undef()
+{
   if (!require(token_kind::identifier)) return;
   if (current.literal_text == "defined") {
     report_warning(current.position, "macro name 'defined' is reserved");
@@ -195,14 +206,16 @@ constexpr const char* builtin_macro_names[] = {"__LINE__",      "__FILE__",
 
 }  // namespace
 
-bool fx_preprocessor::is_macro_defined(const std::string& name) const {
+bool fx_preprocessor::is_macro_defined(const std::string& name) const
+{
   if (macros.count(name) != 0) return true;
   for (const char* builtin : builtin_macro_names)
     if (name == builtin) return true;
   return false;
 }
 
-bool fx_preprocessor::expand_builtin_macro(const std::string& name) {
+bool fx_preprocessor::expand_builtin_macro(const std::string& name)
+{
   if (name.compare(0, 2, "__") != 0) return false;
   const std::string& file = current.position.file;
   std::string value;
@@ -224,7 +237,8 @@ bool fx_preprocessor::expand_builtin_macro(const std::string& name) {
   return true;
 }
 
-bool fx_preprocessor::try_expand_macro() {
+bool fx_preprocessor::try_expand_macro()
+{
   const std::string name = current.literal_text;
   if (expand_builtin_macro(name)) return true;
   const auto found = macros.find(name);
@@ -261,7 +275,8 @@ bool fx_preprocessor::try_expand_macro() {
 }
 
 bool fx_preprocessor::collect_arguments(const source_position& position, const fx_macro& macro,
-                                        std::vector<std::string>& arguments) {
+                                        std::vector<std::string>& arguments)
+{
   for (;;) {
     std::string argument;
     int depth = 0;
@@ -310,7 +325,8 @@ bool fx_preprocessor::collect_arguments(const source_position& position, const f
 }
 
 void fx_preprocessor::substitute_arguments(const std::string& name, const fx_macro& macro,
-                                           const std::vector<std::string>& arguments) {
+                                           const std::vector<std::string>& arguments)
+{
   if (macro.replacement.empty()) return;
   if (arguments.size() < macro.parameters.size()) {
     report_warning(current.position,
@@ -352,7 +368,8 @@ void fx_preprocessor::substitute_arguments(const std::string& name, const fx_mac
 // Expands an argument on its own input level. The level's end reads as the end of input
 // until the argument is done, so the expansion never runs into the text after it, even when
 // the argument holds bytes the lexer does not know.
-std::string fx_preprocessor::pre_expand(const std::string& argument) {
+std::string fx_preprocessor::pre_expand(const std::string& argument)
+{
   const size_t outer_floor = expansion_floor;
   expansion_floor = input_stack.size();
   push_input(argument, std::string());

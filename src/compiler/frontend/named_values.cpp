@@ -5,13 +5,15 @@
 
 namespace fxlang {
 
-named_value_map map_named_values(std::span<const named_value> rows) {
+named_value_map map_named_values(std::span<const named_value> rows)
+{
   named_value_map map;
   for (const named_value& row : rows) map.emplace(row.name, row.value);
   return map;
 }
 
-bool read_named_value(fx_parser& parser, const named_value_map& table, fx_expression& value) {
+bool read_named_value(fx_parser& parser, const named_value_map& table, fx_expression& value)
+{
   // Names compare in any case, and lower-case "linear" is the interpolation keyword.
   const token_kind kind = parser.next.kind;
   if (kind == token_kind::identifier || kind == token_kind::linear) {

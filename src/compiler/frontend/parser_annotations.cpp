@@ -9,7 +9,8 @@ namespace {
 
 using m = parser_message;
 
-bool integral_scalar_constant(const fx_expression& expression) {
+bool integral_scalar_constant(const fx_expression& expression)
+{
   const fx_type& type = expression.type;
   return expression.is_constant && type.numeric_base() && type.integral_base() && type.single_component();
 }
@@ -18,7 +19,8 @@ bool integral_scalar_constant(const fx_expression& expression) {
 
 // Reads one "name = value;" entry. false when the list is malformed and must be abandoned;
 // a value that is not constant only clears `ok`.
-bool fx_parser::read_annotation(std::vector<fx_annotation>& annotations, bool& ok) {
+bool fx_parser::read_annotation(std::vector<fx_annotation>& annotations, bool& ok)
+{
   fx_type ignored;
   if (read_type_class(ignored)) report(current.position, m::annotation_type_prefix);
 
@@ -36,7 +38,8 @@ bool fx_parser::read_annotation(std::vector<fx_annotation>& annotations, bool& o
   return true;
 }
 
-bool fx_parser::read_annotations(std::vector<fx_annotation>& annotations) {
+bool fx_parser::read_annotations(std::vector<fx_annotation>& annotations)
+{
   if (!accept('<')) return true;
   bool ok = true;
   while (next.kind != '>') {
@@ -48,7 +51,8 @@ bool fx_parser::read_annotations(std::vector<fx_annotation>& annotations) {
   return require('>') && ok;
 }
 
-bool fx_parser::read_array_size(fx_type& type) {
+bool fx_parser::read_array_size(fx_type& type)
+{
   type.array_length = 0;
   if (accept('[')) {
     if (accept(']')) {

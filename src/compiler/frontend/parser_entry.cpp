@@ -23,14 +23,16 @@ struct item_attributes {
   bool failed = false;
 };
 
-fx_shader_stage stage_named(const std::string& text, fx_shader_stage otherwise) {
+fx_shader_stage stage_named(const std::string& text, fx_shader_stage otherwise)
+{
   if (text == "vertex") return fx_shader_stage::vertex;
   if (text == "pixel") return fx_shader_stage::pixel;
   if (text == "compute") return fx_shader_stage::compute;
   return otherwise;
 }
 
-bool read_numthreads(fx_parser& parser, item_attributes& attributes) {
+bool read_numthreads(fx_parser& parser, item_attributes& attributes)
+{
   if (!parser.require('(')) return false;
   for (int axis = 0; axis < 3; ++axis) {
     if (axis > 0 && !parser.require(',')) return false;
@@ -48,7 +50,8 @@ bool read_numthreads(fx_parser& parser, item_attributes& attributes) {
 }
 
 // One bracketed attribute after its '['; false when it is malformed.
-bool read_attribute(fx_parser& parser, item_attributes& attributes) {
+bool read_attribute(fx_parser& parser, item_attributes& attributes)
+{
   if (!parser.require(token_kind::identifier)) return false;
   const std::string name = parser.current.literal_text;
 
@@ -68,7 +71,8 @@ bool read_attribute(fx_parser& parser, item_attributes& attributes) {
   return parser.require(']');
 }
 
-void declare_placeholder(fx_parser& parser, const std::string& name, symbol_kind kind, const fx_type& type) {
+void declare_placeholder(fx_parser& parser, const std::string& name, symbol_kind kind, const fx_type& type)
+{
   fx_symbol placeholder;
   placeholder.kind = kind;
   placeholder.id = failed_declaration_id;
@@ -78,7 +82,8 @@ void declare_placeholder(fx_parser& parser, const std::string& name, symbol_kind
 
 }  // namespace
 
-bool fx_parser::parse_effect(std::string text, codegen* target) {
+bool fx_parser::parse_effect(std::string text, codegen* target)
+{
   lexer = std::make_unique<fx_lexer>(std::move(text), source_position(), parser_lexer_options());
   generator = target;
   advance();
@@ -100,7 +105,8 @@ bool fx_parser::parse_effect(std::string text, codegen* target) {
   return result;
 }
 
-bool fx_parser::read_top_level(bool& status) {
+bool fx_parser::read_top_level(bool& status)
+{
   // A pragma is an item of its own: the preprocessor writes one per line, so runs of them,
   // one before a namespace's '}' and one at the end of the text must all be accepted.
   if (next.kind == token_kind::pragma_operator) {
@@ -121,14 +127,16 @@ bool fx_parser::read_top_level(bool& status) {
   return read_declaration(status);
 }
 
-bool fx_parser::read_pragma() {
+bool fx_parser::read_pragma()
+{
   advance();
   if (!require('(') || !require(token_kind::string_literal)) return false;
   generator->take_pragma(current.literal_text);
   return require(')');
 }
 
-bool fx_parser::read_namespace(bool& status) {
+bool fx_parser::read_namespace(bool& status)
+{
   const nesting_guard nesting(*this);
   if (!nesting.entered()) return false;
   advance();
@@ -148,7 +156,8 @@ bool fx_parser::read_namespace(bool& status) {
   return true;
 }
 
-bool fx_parser::read_declaration(bool& status) {
+bool fx_parser::read_declaration(bool& status)
+{
   item_attributes attributes;
   while (accept('[')) {
     if (!read_attribute(*this, attributes)) return false;

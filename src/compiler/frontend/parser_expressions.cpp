@@ -40,14 +40,16 @@ constexpr token_kind assignment_operators[] = {
 };
 
 // 0 when the kind is no binary operator.
-uint32_t binary_precedence(token_kind kind) {
+uint32_t binary_precedence(token_kind kind)
+{
   for (const binary_operator& op : binary_operators) {
     if (op.kind == kind) return op.precedence;
   }
   return 0;
 }
 
-bool is_assignment(token_kind kind) {
+bool is_assignment(token_kind kind)
+{
   for (token_kind op : assignment_operators) {
     if (op == kind) return true;
   }
@@ -56,14 +58,16 @@ bool is_assignment(token_kind kind) {
 
 }  // namespace
 
-bool fx_parser::read_expression(fx_expression& expression) {
+bool fx_parser::read_expression(fx_expression& expression)
+{
   for (;;) {
     if (!read_assignment(expression)) return false;
     if (!accept(',')) return true;
   }
 }
 
-bool fx_parser::read_assignment(fx_expression& left) {
+bool fx_parser::read_assignment(fx_expression& left)
+{
   if (!read_binary(left)) return false;
   if (!is_assignment(next.kind)) return true;
   advance();
@@ -111,7 +115,8 @@ bool fx_parser::read_assignment(fx_expression& left) {
   return true;
 }
 
-bool fx_parser::read_binary(fx_expression& left, uint32_t least_precedence) {
+bool fx_parser::read_binary(fx_expression& left, uint32_t least_precedence)
+{
   const bool precise = left.type.has_qualifiers(fx_type::q_precise);
   if (!read_unary(left)) return false;
 
@@ -199,7 +204,8 @@ bool fx_parser::read_binary(fx_expression& left, uint32_t least_precedence) {
 }
 
 // The part after '?'; both values are always evaluated, so no blocks are made.
-bool fx_parser::read_conditional(fx_expression& condition, bool precise) {
+bool fx_parser::read_conditional(fx_expression& condition, bool precise)
+{
   const nesting_guard nesting(*this);
   if (!nesting.entered()) return false;
   if (!numeric_shape(condition.type) || condition.type.matrix_shaped()) {

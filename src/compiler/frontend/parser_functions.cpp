@@ -40,7 +40,8 @@ constexpr declarator_rule member_rules[] = {
 
 // Reports every rule the declarator breaks; true when it breaks none.
 template <size_t N>
-bool check_rules(fx_parser& parser, const fx_member& declarator, const declarator_rule (&rules)[N]) {
+bool check_rules(fx_parser& parser, const fx_member& declarator, const declarator_rule (&rules)[N])
+{
   bool ok = true;
   for (const declarator_rule& rule : rules) {
     const bool broken = rule.qualifiers != 0 ? (declarator.type.qualifiers & rule.qualifiers) != 0
@@ -57,7 +58,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads the identifier after ':' as the semantic of a parameter or member. Semantics without
 // an index get 0, system values lose a redundant 0, and integral inputs cannot be interpolated.
-bool read_semantic(fx_parser& parser, fx_member& declarator, parser_message integral_warning) {
+bool read_semantic(fx_parser& parser, fx_member& declarator, parser_message integral_warning)
+{
   if (!parser.require(token_kind::identifier)) return false;
   std::string semantic = upper_case(parser.current.literal_text);
   const bool system_value = semantic.compare(0, 3, "SV_") == 0;
@@ -76,7 +78,8 @@ bool read_semantic(fx_parser& parser, fx_member& declarator, parser_message inte
 
 // Reads one parameter; false when the list is malformed and must be skipped. Errors that
 // leave the list readable only clear `ok`.
-bool read_parameter(fx_parser& parser, const fx_function& function, fx_member& parameter, bool& ok) {
+bool read_parameter(fx_parser& parser, const fx_function& function, fx_member& parameter, bool& ok)
+{
   if (!parser.read_full_type(parameter.type)) {
     parser.report(parser.next.position, m::syntax_expected_parameter_type, {token_kind_name(parser.next.kind)});
     return false;
@@ -121,7 +124,8 @@ bool read_parameter(fx_parser& parser, const fx_function& function, fx_member& p
 
 // Reads the parameters and the closing ')'; false only when the ')' is missing. A malformed
 // parameter skips the list, so that the body is still compiled and checked.
-bool read_parameter_list(fx_parser& parser, fx_function& function, bool& ok) {
+bool read_parameter_list(fx_parser& parser, fx_function& function, bool& ok)
+{
   if (parser.next.kind == ')') return parser.require(')');
   do {
     fx_member parameter;
@@ -139,14 +143,16 @@ bool read_parameter_list(fx_parser& parser, fx_function& function, bool& ok) {
 // Closes the parameter scope and forgets the function on every way out of the reader.
 struct function_scope {
   fx_parser& parser;
-  ~function_scope() {
+  ~function_scope()
+  {
     parser.close_scope();
     parser.generator->current_function = nullptr;
   }
 };
 
 // The definition just declared is the generator's newest record.
-const fx_function* generator_copy(const codegen& generator, uint32_t id) {
+const fx_function* generator_copy(const codegen& generator, uint32_t id)
+{
   for (auto function = generator.functions.rbegin(); function != generator.functions.rend(); ++function) {
     if ((*function)->id == id) return function->get();
   }
@@ -154,7 +160,8 @@ const fx_function* generator_copy(const codegen& generator, uint32_t id) {
 }
 
 // One member declaration with its declarators; false when it is malformed.
-bool read_member_declaration(fx_parser& parser, fx_struct& definition, bool& ok) {
+bool read_member_declaration(fx_parser& parser, fx_struct& definition, bool& ok)
+{
   fx_type declared;
   if (!parser.read_full_type(declared)) {
     parser.report(parser.next.position, m::syntax_expected_member_type, {token_kind_name(parser.next.kind)});
@@ -185,7 +192,8 @@ bool read_member_declaration(fx_parser& parser, fx_struct& definition, bool& ok)
 }  // namespace
 
 bool fx_parser::read_function(fx_type return_type, std::string name, uint32_t shader_stage,
-                              const int32_t num_threads[3]) {
+                              const int32_t num_threads[3])
+{
   const source_position position = current.position;
   if (!require('(')) return false;
   if (return_type.qualifiers != 0) {
@@ -249,7 +257,8 @@ bool fx_parser::read_function(fx_type return_type, std::string name, uint32_t sh
   return body_ok && ok;
 }
 
-bool fx_parser::read_struct() {
+bool fx_parser::read_struct()
+{
   const source_position position = current.position;
   fx_struct definition;
   if (accept(token_kind::identifier))

@@ -164,7 +164,8 @@ constexpr parser_message_info message_table[] = {
     {m::nesting_too_deep, 0, E, "nesting is too deep: more than {} levels"},
 };
 
-constexpr bool table_in_enum_order() {
+constexpr bool table_in_enum_order()
+{
   for (size_t i = 0; i < std::size(message_table); ++i) {
     if (static_cast<size_t>(message_table[i].id) != i) return false;
   }
@@ -175,11 +176,13 @@ static_assert(std::size(message_table) == static_cast<size_t>(m::nesting_too_dee
 
 }  // namespace
 
-const parser_message_info& message_info(parser_message id) {
+const parser_message_info& message_info(parser_message id)
+{
   return message_table[static_cast<size_t>(id)];
 }
 
-std::string format_message(parser_message id, std::initializer_list<std::string_view> args) {
+std::string format_message(parser_message id, std::initializer_list<std::string_view> args)
+{
   std::string_view text = message_info(id).text;
   std::string result;
   auto arg = args.begin();

@@ -18,12 +18,14 @@ inline constexpr uint32_t function_symbol_base = 31;
 inline constexpr uint8_t format_rgba8 = 28;
 
 // A scalar, vector or matrix: what arithmetic takes. An array of them is none of these.
-inline bool numeric_shape(const fx_type& type) {
+inline bool numeric_shape(const fx_type& type)
+{
   return !type.array() && (type.single_component() || type.vector_shaped() || type.matrix_shaped());
 }
 
 // The operands of a precise expression are precise too.
-inline void inherit_precise(fx_expression& fresh, bool precise) {
+inline void inherit_precise(fx_expression& fresh, bool precise)
+{
   if (precise) fresh.type.qualifiers |= fx_type::q_precise;
 }
 

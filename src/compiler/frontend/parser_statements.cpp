@@ -18,7 +18,8 @@ constexpr statement_attribute statement_attributes[] = {
     {"branch", 0, 2}, {"forcecase", 0, 4}, {"call", 0, 8},
 };
 
-const statement_attribute* find_statement_attribute(const std::string& name) {
+const statement_attribute* find_statement_attribute(const std::string& name)
+{
   for (const statement_attribute& attribute : statement_attributes) {
     if (name == attribute.name) return &attribute;
   }
@@ -61,7 +62,8 @@ struct fx_parser::switch_state {
   bool ok = true;
 };
 
-bool fx_parser::read_block(bool scoped) {
+bool fx_parser::read_block(bool scoped)
+{
   if (!require('{')) return false;
   if (scoped) open_scope();
   while (next.kind != token_kind::brace_close && next.kind != token_kind::end_of_file) {
@@ -75,7 +77,8 @@ bool fx_parser::read_block(bool scoped) {
 }
 
 // After a failed statement: pass over nested braces up to and including this block's '}'.
-void fx_parser::skip_rest_of_block() {
+void fx_parser::skip_rest_of_block()
+{
   uint32_t depth = 1;
   while (next.kind != token_kind::end_of_file) {
     advance();
@@ -84,7 +87,8 @@ void fx_parser::skip_rest_of_block() {
   }
 }
 
-bool fx_parser::read_statement(bool scoped) {
+bool fx_parser::read_statement(bool scoped)
+{
   const nesting_guard nesting(*this);
   if (!nesting.entered()) return false;
   if (generator->current_block == 0) {
@@ -133,7 +137,8 @@ bool fx_parser::read_statement(bool scoped) {
   }
 }
 
-bool fx_parser::read_statement_attributes(uint32_t& loop_flags, uint32_t& selection_flags) {
+bool fx_parser::read_statement_attributes(uint32_t& loop_flags, uint32_t& selection_flags)
+{
   while (accept('[')) {
     const std::string name = next.literal_text;
     if (!require(token_kind::identifier) || !require(']')) return false;
@@ -156,13 +161,15 @@ bool fx_parser::read_statement_attributes(uint32_t& loop_flags, uint32_t& select
 }
 
 // Reads a loop or if condition, checks that it is one value and loads it as a bool.
-bool fx_parser::read_condition(uint32_t& value, parser_message not_scalar) {
+bool fx_parser::read_condition(uint32_t& value, parser_message not_scalar)
+{
   fx_expression condition;
   if (!read_expression(condition)) return false;
   return load_condition(condition, value, not_scalar);
 }
 
-bool fx_parser::load_condition(fx_expression& condition, uint32_t& value, parser_message not_scalar) {
+bool fx_parser::load_condition(fx_expression& condition, uint32_t& value, parser_message not_scalar)
+{
   if (!condition.type.single_component()) {
     report(condition.position, not_scalar);
     return false;
@@ -174,7 +181,8 @@ bool fx_parser::load_condition(fx_expression& condition, uint32_t& value, parser
 
 // A chain of "else if" is read in a loop, not by recursion: it is long, not deep. Each link
 // is still its own if inside the else branch of the one before, closed innermost first.
-bool fx_parser::read_if(const source_position& keyword, uint32_t selection_flags) {
+bool fx_parser::read_if(const source_position& keyword, uint32_t selection_flags)
+{
   struct link {
     source_position keyword;
     uint32_t selection_flags, condition, condition_block, then_end, merge_block;
@@ -216,7 +224,8 @@ bool fx_parser::read_if(const source_position& keyword, uint32_t selection_flags
   return true;
 }
 
-bool fx_parser::read_switch(const source_position& keyword, uint32_t selection_flags) {
+bool fx_parser::read_switch(const source_position& keyword, uint32_t selection_flags)
+{
   switch_state state;
   state.exit = generator->new_block_id();
 
@@ -246,7 +255,8 @@ bool fx_parser::read_switch(const source_position& keyword, uint32_t selection_f
 }
 
 // Sections until the switch's '}', which is left for the caller. A failure skips past it.
-bool fx_parser::read_switch_sections(switch_state& state) {
+bool fx_parser::read_switch_sections(switch_state& state)
+{
   for (;;) {
     while (next.kind == token_kind::case_ || next.kind == token_kind::default_) {
       if (!read_switch_label(state)) {
@@ -280,7 +290,8 @@ bool fx_parser::read_switch_sections(switch_state& state) {
   }
 }
 
-bool fx_parser::read_switch_label(switch_state& state) {
+bool fx_parser::read_switch_label(switch_state& state)
+{
   advance();
   if (current.kind == token_kind::case_) {
     fx_expression label;
@@ -309,7 +320,8 @@ bool fx_parser::read_switch_label(switch_state& state) {
   return require(':');
 }
 
-bool fx_parser::read_for(const source_position& keyword, uint32_t loop_flags) {
+bool fx_parser::read_for(const source_position& keyword, uint32_t loop_flags)
+{
   if (!require('(')) return false;
   scope_guard scope(*this);
 
@@ -361,7 +373,8 @@ bool fx_parser::read_for(const source_position& keyword, uint32_t loop_flags) {
   return true;
 }
 
-bool fx_parser::read_while(const source_position& keyword, uint32_t loop_flags) {
+bool fx_parser::read_while(const source_position& keyword, uint32_t loop_flags)
+{
   scope_guard scope(*this);
   const uint32_t exit_block = generator->new_block_id();
   const uint32_t header_block = generator->new_block_id();
@@ -392,7 +405,8 @@ bool fx_parser::read_while(const source_position& keyword, uint32_t loop_flags) 
   return true;
 }
 
-bool fx_parser::read_do(const source_position& keyword, uint32_t loop_flags) {
+bool fx_parser::read_do(const source_position& keyword, uint32_t loop_flags)
+{
   const uint32_t exit_block = generator->new_block_id();
   const uint32_t header_block = generator->new_block_id();
   const uint32_t continue_block = generator->new_block_id();
@@ -421,13 +435,15 @@ bool fx_parser::read_do(const source_position& keyword, uint32_t loop_flags) {
   return true;
 }
 
-bool fx_parser::read_loop_body(uint32_t exit_block, uint32_t continue_block, bool scoped) {
+bool fx_parser::read_loop_body(uint32_t exit_block, uint32_t continue_block, bool scoped)
+{
   target_guard break_target(break_targets, exit_block);
   target_guard continue_target(continue_targets, continue_block);
   return read_statement(scoped);
 }
 
-bool fx_parser::read_jump(const source_position& keyword, bool is_break) {
+bool fx_parser::read_jump(const source_position& keyword, bool is_break)
+{
   const std::vector<uint32_t>& targets = is_break ? break_targets : continue_targets;
   if (targets.empty()) {
     report(keyword, is_break ? parser_message::break_outside_loop : parser_message::continue_outside_loop);
@@ -437,7 +453,8 @@ bool fx_parser::read_jump(const source_position& keyword, bool is_break) {
   return require(';');
 }
 
-bool fx_parser::read_return(const source_position& keyword) {
+bool fx_parser::read_return(const source_position& keyword)
+{
   const fx_type return_type = generator->current_function->return_type;
   const bool void_function = return_type.base == fx_type::t_void;
 
@@ -474,7 +491,8 @@ bool fx_parser::read_return(const source_position& keyword) {
 }
 
 // Declarators of one local declaration up to, not including, the ';'.
-bool fx_parser::read_declarators(const fx_type& type) {
+bool fx_parser::read_declarators(const fx_type& type)
+{
   for (;;) {
     if (!require(token_kind::identifier)) return false;
     fx_type declared = type;
@@ -484,7 +502,8 @@ bool fx_parser::read_declarators(const fx_type& type) {
   }
 }
 
-bool fx_parser::read_declaration_or_expression() {
+bool fx_parser::read_declaration_or_expression()
+{
   fx_type type;
   bool ok = false;
   if (read_full_type(type)) {

@@ -86,12 +86,14 @@ constexpr int all_targets = -1;
 
 bool target_digit(char c) { return c >= '0' && c <= '7'; }
 
-bool starts_with(const std::string& text, std::string_view prefix) {
+bool starts_with(const std::string& text, std::string_view prefix)
+{
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
 // The state of a name; `target` gets the render target that an indexed form names.
-const pass_state* find_pass_state(const std::string& name, int& target) {
+const pass_state* find_pass_state(const std::string& name, int& target)
+{
   for (const pass_state& state : pass_states) {
     const std::string_view base = state.name;
     if (name == base) {
@@ -107,7 +109,8 @@ const pass_state* find_pass_state(const std::string& name, int& target) {
   return nullptr;
 }
 
-void store_state(fx_pass& pass, const pass_state& state, int target, uint32_t value) {
+void store_state(fx_pass& pass, const pass_state& state, int target, uint32_t value)
+{
   const uint8_t byte = state.how == store::flag ? static_cast<uint8_t>(value != 0) : static_cast<uint8_t>(value);
   if (state.word)
     pass.*state.word = value;
@@ -119,13 +122,15 @@ void store_state(fx_pass& pass, const pass_state& state, int target, uint32_t va
     (pass.*state.per_target)[target] = byte;
 }
 
-bool is_shader_state(const std::string& name) {
+bool is_shader_state(const std::string& name)
+{
   constexpr std::string_view suffix = "Shader";
   return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // 0-7 for "RenderTarget" and its indexed forms, -1 for any other name.
-int render_target_index(const std::string& name) {
+int render_target_index(const std::string& name)
+{
   constexpr std::string_view prefix = "RenderTarget";
   if (!starts_with(name, prefix)) return -1;
   if (name.size() == prefix.size()) return 0;
@@ -164,7 +169,8 @@ struct name_value {
 
 // The thread-group size after a compute shader's name: '<' x, y [, z] '>'. Each size is read
 // above the comparisons, so the '>' closes the list.
-bool read_thread_group_size(fx_parser& parser, int32_t threads[3]) {
+bool read_thread_group_size(fx_parser& parser, int32_t threads[3])
+{
   for (int axis = 0; axis < 3; ++axis) {
     if (axis == 2 && !parser.accept(',')) break;
     if (axis == 1 && !parser.require(',')) return false;
@@ -180,7 +186,8 @@ bool read_thread_group_size(fx_parser& parser, int32_t threads[3]) {
   return parser.require('>');
 }
 
-bool read_name_value(fx_parser& parser, name_value& value) {
+bool read_name_value(fx_parser& parser, name_value& value)
+{
   value.position = parser.next.position;
   if (!parser.read_qualified_name(value.name, value.symbol)) return false;
   value.threads_given = parser.accept('<');
@@ -188,7 +195,8 @@ bool read_name_value(fx_parser& parser, name_value& value) {
 }
 
 bool apply_shader_state(fx_parser& parser, fx_pass& pass, pass_shaders& shaders, const std::string& state,
-                        const name_value& value) {
+                        const name_value& value)
+{
   const fx_symbol& symbol = value.symbol;
   if (symbol.id == 0) {
     parser.report(value.position, m::undeclared_function_name, {value.name});
@@ -226,7 +234,8 @@ bool apply_shader_state(fx_parser& parser, fx_pass& pass, pass_shaders& shaders,
 }
 
 bool apply_render_target(fx_parser& parser, fx_pass& pass, pass_shaders& shaders, int index,
-                         const name_value& value) {
+                         const name_value& value)
+{
   const fx_symbol& symbol = value.symbol;
   if (symbol.id == 0) {
     parser.report(value.position, m::undeclared_expected_texture, {value.name});
@@ -266,7 +275,8 @@ bool apply_render_target(fx_parser& parser, fx_pass& pass, pass_shaders& shaders
 // A state whose value is a shader or a render-target name. false after a syntax failure;
 // errors about the name itself only clear `ok`.
 bool read_name_state(fx_parser& parser, fx_pass& pass, pass_shaders& shaders, const std::string& state, int target,
-                     bool& ok) {
+                     bool& ok)
+{
   name_value value;
   if (!read_name_value(parser, value)) return false;
   // A name whose own declaration failed has been reported there.
@@ -282,7 +292,8 @@ bool read_name_state(fx_parser& parser, fx_pass& pass, pass_shaders& shaders, co
 
 // A state whose value is a number or a name from the value table.
 bool read_numeric_state(fx_parser& parser, fx_pass& pass, const std::string& state,
-                        const source_position& state_position, bool& ok) {
+                        const source_position& state_position, bool& ok)
+{
   fx_expression value;
   if (!read_named_value(parser, pass_state_value_table(), value)) return false;
   if (!value.is_constant || !value.type.numeric_base() || value.type.element_count() != 1 || value.type.array()) {
@@ -299,7 +310,8 @@ bool read_numeric_state(fx_parser& parser, fx_pass& pass, const std::string& sta
   return true;
 }
 
-bool read_pass_state(fx_parser& parser, fx_pass& pass, pass_shaders& shaders, bool& ok) {
+bool read_pass_state(fx_parser& parser, fx_pass& pass, pass_shaders& shaders, bool& ok)
+{
   if (!parser.require(token_kind::identifier)) return false;
   const std::string state = parser.current.literal_text;
   const source_position state_position = parser.current.position;
@@ -319,7 +331,8 @@ struct signature_output {
 
 // Every value a shader passes in or out needs a semantic; structs carry their members' own.
 bool check_signature(fx_parser& parser, const fx_function& shader, const source_position& position,
-                     std::vector<signature_output>& outputs) {
+                     std::vector<signature_output>& outputs)
+{
   bool ok = true;
   const uint32_t return_base = shader.return_type.base;
   if (shader.return_semantic.empty() && return_base != fx_type::t_void && return_base != fx_type::t_struct) {
@@ -342,7 +355,8 @@ bool check_signature(fx_parser& parser, const fx_function& shader, const source_
 
 // Pixel shader inputs must come from a vertex shader output of the same type and interpolation.
 bool check_pixel_inputs(fx_parser& parser, const fx_function& pixel,
-                        const std::vector<signature_output>& vertex_outputs, const source_position& position) {
+                        const std::vector<signature_output>& vertex_outputs, const source_position& position)
+{
   bool ok = true;
   for (const fx_member& parameter : pixel.parameter_list) {
     if (!parameter.type.has_qualifiers(fx_type::q_in) || parameter.semantic.empty()) continue;
@@ -362,7 +376,8 @@ bool check_pixel_inputs(fx_parser& parser, const fx_function& pixel,
 
 // Reading a render target of the same pass is reported but does not fail the pass.
 void check_sampled_targets(fx_parser& parser, const fx_function& shader, const fx_pass& pass,
-                           const source_position& position) {
+                           const source_position& position)
+{
   const auto& samplers = parser.generator->module.samplers;
   for (const uint32_t id : shader.referenced_samplers) {
     const auto sampler = std::find_if(samplers.begin(), samplers.end(),
@@ -375,7 +390,8 @@ void check_sampled_targets(fx_parser& parser, const fx_function& shader, const f
 }
 
 bool check_graphics_pass(fx_parser& parser, const fx_pass& pass, const pass_shaders& shaders,
-                         const source_position& position) {
+                         const source_position& position)
+{
   bool ok = true;
   if (pass.vertex_shader.empty()) {
     parser.report(position, m::missing_vertex_shader);
@@ -401,7 +417,8 @@ bool check_graphics_pass(fx_parser& parser, const fx_pass& pass, const pass_shad
   return ok;
 }
 
-bool check_compute_pass(fx_parser& parser, const fx_pass& pass, const source_position& position) {
+bool check_compute_pass(fx_parser& parser, const fx_pass& pass, const source_position& position)
+{
   const bool sized = pass.size_x != 0 && pass.size_y != 0;
   if (!sized) parser.report(position, m::missing_dispatch_size);
   if (!pass.vertex_shader.empty()) parser.report(position, m::vertex_and_compute);
@@ -411,12 +428,14 @@ bool check_compute_pass(fx_parser& parser, const fx_pass& pass, const source_pos
 
 }  // namespace
 
-const named_value_map& pass_state_value_table() {
+const named_value_map& pass_state_value_table()
+{
   static const named_value_map table = map_named_values(pass_state_values);
   return table;
 }
 
-bool fx_parser::read_technique() {
+bool fx_parser::read_technique()
+{
   if (!require(token_kind::identifier)) return false;
   fx_technique technique;
   technique.name = current.literal_text;
@@ -440,7 +459,8 @@ bool fx_parser::read_technique() {
   return require('}') && ok;
 }
 
-bool fx_parser::read_pass(fx_pass& pass) {
+bool fx_parser::read_pass(fx_pass& pass)
+{
   if (!require(token_kind::pass)) return false;
   const source_position position = current.position;
   if (accept(token_kind::identifier)) pass.name = current.literal_text;

@@ -38,13 +38,15 @@ constexpr uint8_t family_base[] = {fx_type::t_bool,      fx_type::t_int,   fx_ty
 
 uint32_t kind_number(token_kind kind) { return static_cast<uint32_t>(kind); }
 
-bool between(token_kind kind, token_kind first, token_kind last) {
+bool between(token_kind kind, token_kind first, token_kind last)
+{
   return kind_number(kind) >= kind_number(first) && kind_number(kind) <= kind_number(last);
 }
 
 // Sets base, rows and columns from a numeric type name: scalar, vectors 2-4, then the
 // matrices 2x2 to 4x4 row count first.
-void set_numeric_type(fx_type& type, token_kind kind) {
+void set_numeric_type(fx_type& type, token_kind kind)
+{
   const uint32_t index = kind_number(kind) - kind_number(token_kind::bool_);
   const uint32_t shape = index % shapes_per_family;
   type.base = family_base[index / shapes_per_family];
@@ -73,7 +75,8 @@ constexpr object_family storage_family = {token_kind::storage1D, fx_type::t_stor
                                           m::syntax_expected_storage_element, m::storage_element_size};
 
 // The element type of a vector<...> or matrix<...> template: a single numeric value.
-bool read_template_element(fx_parser& parser, fx_type& type, bool matrix) {
+bool read_template_element(fx_parser& parser, fx_type& type, bool matrix)
+{
   if (!parser.read_type_class(type)) {
     parser.report(parser.next.position,
                   matrix ? m::syntax_expected_matrix_element : m::syntax_expected_vector_element,
@@ -88,7 +91,8 @@ bool read_template_element(fx_parser& parser, fx_type& type, bool matrix) {
 }
 
 // ", N" of a template: an int literal from 1 to 4.
-bool read_template_dimension(fx_parser& parser, uint32_t& dimension, parser_message out_of_range) {
+bool read_template_dimension(fx_parser& parser, uint32_t& dimension, parser_message out_of_range)
+{
   if (!parser.require(',') || !parser.require(token_kind::int_literal)) return false;
   const int32_t value = parser.current.literal.as_int;
   if (value < 1 || value > 4) {
@@ -100,7 +104,8 @@ bool read_template_dimension(fx_parser& parser, uint32_t& dimension, parser_mess
 }
 
 // vector<T, N> or matrix<T, R, C> after the '<'.
-bool read_template(fx_parser& parser, fx_type& type, bool matrix) {
+bool read_template(fx_parser& parser, fx_type& type, bool matrix)
+{
   if (!read_template_element(parser, type, matrix)) return false;
   uint32_t rows = 0;
   uint32_t cols = 1;
@@ -118,7 +123,8 @@ bool read_template(fx_parser& parser, fx_type& type, bool matrix) {
 
 // The optional <element> of a sampler or storage name, which has just been consumed. The
 // element's integer class picks the object kind; rows and columns stay the element's.
-bool read_object_element(fx_parser& parser, fx_type& type, const object_family& family) {
+bool read_object_element(fx_parser& parser, fx_type& type, const object_family& family)
+{
   const uint32_t dimension = kind_number(parser.current.kind) - kind_number(family.first_name);
   if (!parser.accept('<')) {
     type.base = family.first_base + 6 + dimension;
@@ -149,7 +155,8 @@ bool read_object_element(fx_parser& parser, fx_type& type, const object_family& 
 
 }  // namespace
 
-bool fx_parser::read_qualified_name(std::string& name, scoped_symbol& symbol) {
+bool fx_parser::read_qualified_name(std::string& name, scoped_symbol& symbol)
+{
   const bool global = accept(token_kind::colon_colon);
   if (global) {
     if (!require(token_kind::identifier)) return false;
@@ -169,7 +176,8 @@ bool fx_parser::read_qualified_name(std::string& name, scoped_symbol& symbol) {
   return true;
 }
 
-bool fx_parser::read_type_class(fx_type& type) {
+bool fx_parser::read_type_class(fx_type& type)
+{
   type.rows = 0;
   type.cols = 0;
   const token_kind kind = next.kind;
@@ -226,7 +234,8 @@ bool fx_parser::read_type_class(fx_type& type) {
   return false;
 }
 
-bool fx_parser::read_qualifiers(fx_type& type) {
+bool fx_parser::read_qualifiers(fx_type& type)
+{
   bool any = false;
   for (;;) {
     uint32_t read = 0;
@@ -241,7 +250,8 @@ bool fx_parser::read_qualifiers(fx_type& type) {
   }
 }
 
-bool fx_parser::read_full_type(fx_type& type) {
+bool fx_parser::read_full_type(fx_type& type)
+{
   type.qualifiers = 0;
   read_qualifiers(type);
   if (!read_type_class(type)) return false;

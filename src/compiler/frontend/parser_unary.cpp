@@ -11,7 +11,8 @@ namespace {
 // The three letter sets of vector swizzles; one swizzle keeps to one set.
 constexpr const char* swizzle_sets[] = {"xyzw", "rgba", "stpq"};
 
-bool swizzle_letter(char letter, int& set, int8_t& component) {
+bool swizzle_letter(char letter, int& set, int8_t& component)
+{
   for (int s = 0; s < 3; ++s) {
     for (int8_t c = 0; c < 4; ++c) {
       if (swizzle_sets[s][c] == letter) {
@@ -25,14 +26,16 @@ bool swizzle_letter(char letter, int& set, int8_t& component) {
 }
 
 // Sorted insert without duplicates; the id lists of a function stay sorted.
-void insert_sorted(std::vector<uint32_t>& ids, uint32_t id) {
+void insert_sorted(std::vector<uint32_t>& ids, uint32_t id)
+{
   auto at = std::lower_bound(ids.begin(), ids.end(), id);
   if (at == ids.end() || *at != id) ids.insert(at, id);
 }
 
 // A function calls the same helpers again and again, and the caller's list grows with the
 // effect: only the ids it lacks are appended, and merged in only when they fall inside it.
-void merge_sorted(std::vector<uint32_t>& into, const std::vector<uint32_t>& from) {
+void merge_sorted(std::vector<uint32_t>& into, const std::vector<uint32_t>& from)
+{
   const auto old_size = static_cast<std::ptrdiff_t>(into.size());
   for (const uint32_t id : from)
     if (!std::binary_search(into.begin(), into.begin() + old_size, id)) into.push_back(id);
@@ -42,7 +45,8 @@ void merge_sorted(std::vector<uint32_t>& into, const std::vector<uint32_t>& from
 }
 
 // A component of a vector or matrix value as its own expression.
-fx_expression component_of(const fx_expression& value, uint32_t index) {
+fx_expression component_of(const fx_expression& value, uint32_t index)
+{
   fx_expression component = value;
   if (value.type.matrix_shaped()) {
     component.index_constant(index / value.type.cols);
@@ -55,7 +59,8 @@ fx_expression component_of(const fx_expression& value, uint32_t index) {
 
 }  // namespace
 
-bool fx_parser::read_unary(fx_expression& expression) {
+bool fx_parser::read_unary(fx_expression& expression)
+{
   const nesting_guard nesting(*this);
   if (!nesting.entered()) return false;
   const source_position start = next.position;
@@ -102,7 +107,8 @@ bool fx_parser::read_unary(fx_expression& expression) {
   return true;
 }
 
-bool fx_parser::read_prefix(fx_expression& expression, const source_position& start) {
+bool fx_parser::read_prefix(fx_expression& expression, const source_position& start)
+{
   advance();
   const token_kind op = current.kind;
   if (!read_unary(expression)) return false;
@@ -148,7 +154,8 @@ bool fx_parser::read_prefix(fx_expression& expression, const source_position& st
 
 // A cast, a constructor inside parentheses, or a parenthesised expression. A parenthesis
 // that holds a type followed by '(' is a constructor call, so the type is read again.
-bool fx_parser::read_parenthesis(fx_expression& expression, const source_position& start, bool& was_cast) {
+bool fx_parser::read_parenthesis(fx_expression& expression, const source_position& start, bool& was_cast)
+{
   advance();
   save_position();
   fx_type type;
@@ -170,7 +177,8 @@ bool fx_parser::read_parenthesis(fx_expression& expression, const source_positio
   return read_expression(expression) && require(')');
 }
 
-bool fx_parser::read_initializer_list(fx_expression& expression, const source_position& start, bool precise) {
+bool fx_parser::read_initializer_list(fx_expression& expression, const source_position& start, bool precise)
+{
   advance();
   // Items convert to the element type of the array being initialized, or else to the
   // common type of them all. Lists inside the items have no such type.
@@ -234,7 +242,8 @@ bool fx_parser::read_initializer_list(fx_expression& expression, const source_po
   return require('}');
 }
 
-void fx_parser::read_literal(fx_expression& expression, const source_position& start) {
+void fx_parser::read_literal(fx_expression& expression, const source_position& start)
+{
   advance();
   switch (current.kind) {
     case token_kind::true_literal:
@@ -263,7 +272,8 @@ void fx_parser::read_literal(fx_expression& expression, const source_position& s
 }
 
 bool fx_parser::read_constructor(fx_expression& expression, const fx_type& type, const source_position& start,
-                                 bool precise) {
+                                 bool precise)
+{
   if (!require('(')) return false;
   if (!type.numeric_base()) {
     report(start, parser_message::constructor_non_numeric);
@@ -337,7 +347,8 @@ bool fx_parser::read_constructor(fx_expression& expression, const fx_type& type,
   return true;
 }
 
-bool fx_parser::read_identifier(fx_expression& expression, const source_position& start, bool precise) {
+bool fx_parser::read_identifier(fx_expression& expression, const source_position& start, bool precise)
+{
   std::string name;
   scoped_symbol symbol;
   if (!read_qualified_name(name, symbol)) return false;
@@ -361,7 +372,8 @@ bool fx_parser::read_identifier(fx_expression& expression, const source_position
 }
 
 // The passes bind the samplers and storages that an entry point and its callees use.
-void fx_parser::note_object_use(const scoped_symbol& symbol) {
+void fx_parser::note_object_use(const scoped_symbol& symbol)
+{
   fx_function* function = generator->current_function;
   const bool global = symbol.scope.level == symbol.scope.namespace_level;
   if (function == nullptr || !global || symbol.id == failed_declaration_id) return;
@@ -370,7 +382,8 @@ void fx_parser::note_object_use(const scoped_symbol& symbol) {
 }
 
 bool fx_parser::read_call(fx_expression& expression, const std::string& name, const scoped_symbol& symbol,
-                          const source_position& start, bool precise) {
+                          const source_position& start, bool precise)
+{
   if (symbol.id != 0 && symbol.kind != symbol_kind::function) {
     report(start, parser_message::variable_not_function, {name});
     return false;
@@ -443,7 +456,8 @@ bool fx_parser::read_call(fx_expression& expression, const std::string& name, co
 // arguments (copy in), pointers for objects and group-shared values, and default values.
 bool fx_parser::pass_arguments(const std::vector<fx_expression>& arguments, const fx_symbol& callee,
                                const std::string& name, const source_position& start,
-                               std::vector<fx_expression>& parameters) {
+                               std::vector<fx_expression>& parameters)
+{
   const std::vector<fx_member>& declared = callee.function->parameter_list;
   parameters.assign(declared.size(), fx_expression());
 
@@ -501,7 +515,8 @@ bool fx_parser::pass_arguments(const std::vector<fx_expression>& arguments, cons
   return true;
 }
 
-bool fx_parser::read_postfix(fx_expression& expression) {
+bool fx_parser::read_postfix(fx_expression& expression)
+{
   while (next.kind != token_kind::end_of_file) {
     const source_position position = next.position;
     switch (next.kind) {
@@ -523,7 +538,8 @@ bool fx_parser::read_postfix(fx_expression& expression) {
 }
 
 // x++ and x--: the value is the one before the change.
-bool fx_parser::read_postfix_step(fx_expression& expression, const source_position& position) {
+bool fx_parser::read_postfix_step(fx_expression& expression, const source_position& position)
+{
   advance();
   const token_kind op = current.kind;
   if (!numeric_shape(expression.type)) {
@@ -541,7 +557,8 @@ bool fx_parser::read_postfix_step(fx_expression& expression, const source_positi
 }
 
 uint32_t fx_parser::step_in_place(const fx_expression& variable, token_kind op, const source_position& position,
-                                  bool keep_old) {
+                                  bool keep_old)
+{
   const fx_type type = variable.type;
   const uint32_t one = generator->make_filled_constant(type, 1);
   const uint32_t old_value = generator->load_value(variable, keep_old);
@@ -550,7 +567,8 @@ uint32_t fx_parser::step_in_place(const fx_expression& variable, token_kind op, 
   return old_value;
 }
 
-bool fx_parser::read_member(fx_expression& expression) {
+bool fx_parser::read_member(fx_expression& expression)
+{
   advance();
   if (!require(token_kind::identifier)) return false;
   const source_position position = current.position;
@@ -587,7 +605,8 @@ bool fx_parser::read_member(fx_expression& expression) {
 }
 
 bool fx_parser::read_vector_swizzle(fx_expression& expression, const std::string& name,
-                                    const source_position& position) {
+                                    const source_position& position)
+{
   if (name.size() > 4) {
     report(position, parser_message::swizzle_too_long, {name});
     return false;
@@ -618,7 +637,8 @@ bool fx_parser::read_vector_swizzle(fx_expression& expression, const std::string
 
 // A scalar takes x, r or s in any mix; several letters splat it to a vector.
 bool fx_parser::read_scalar_swizzle(fx_expression& expression, const std::string& name,
-                                    const source_position& position) {
+                                    const source_position& position)
+{
   if (name.size() > 4) {
     report(position, parser_message::swizzle_too_long, {name});
     return false;
@@ -639,7 +659,8 @@ bool fx_parser::read_scalar_swizzle(fx_expression& expression, const std::string
 
 // _11 to _44 (one-based) or _m00 to _m33 (zero-based); the second character picks the form.
 bool fx_parser::read_matrix_swizzle(fx_expression& expression, const std::string& name,
-                                    const source_position& position) {
+                                    const source_position& position)
+{
   if (name.size() < 3) {
     report(position, parser_message::invalid_subscript, {name});
     return false;
@@ -676,7 +697,8 @@ bool fx_parser::read_matrix_swizzle(fx_expression& expression, const std::string
   return true;
 }
 
-bool fx_parser::read_subscript(fx_expression& expression, const source_position& position) {
+bool fx_parser::read_subscript(fx_expression& expression, const source_position& position)
+{
   advance();
   if (!expression.type.array() && !expression.type.vector_shaped() && !expression.type.matrix_shaped()) {
     report(position, parser_message::index_target);

@@ -50,14 +50,16 @@ struct property_rule {
   property_setter set;
 };
 
-uint16_t in_range_or(int32_t value, int32_t low, int32_t high, uint16_t fallback) {
+uint16_t in_range_or(int32_t value, int32_t low, int32_t high, uint16_t fallback)
+{
   return value >= low && value <= high ? static_cast<uint16_t>(value) : fallback;
 }
 
 uint32_t at_least_one(int32_t value) { return value < 1 ? 1 : static_cast<uint32_t>(value); }
 
 // Sets a filter's two bits. Anisotropy is only ever added, never taken away.
-uint8_t with_filter(uint8_t filter, int32_t value, int shift) {
+uint8_t with_filter(uint8_t filter, int32_t value, int shift)
+{
   uint32_t result = (filter & ~(3u << shift) & 0x7Fu) | ((static_cast<uint32_t>(value) & 3u) << shift);
   if (value & 0x40) result |= 0x40;
   return static_cast<uint8_t>(result);
@@ -98,12 +100,14 @@ constexpr property_rule property_rules[] = {
      [](object_records& r, int32_t v) { r.storage.mip_level = in_range_or(v, 0, 65534, 0); }},
 };
 
-bool signed_element(const fx_type& type) {
+bool signed_element(const fx_type& type)
+{
   return (type.base >= fx_type::t_sampler1d_int && type.base <= fx_type::t_sampler3d_int) ||
          (type.base >= fx_type::t_storage1d_int && type.base <= fx_type::t_storage3d_int);
 }
 
-bool unsigned_element(const fx_type& type) {
+bool unsigned_element(const fx_type& type)
+{
   return (type.base >= fx_type::t_sampler1d_uint && type.base <= fx_type::t_sampler3d_uint) ||
          (type.base >= fx_type::t_storage1d_uint && type.base <= fx_type::t_storage3d_uint);
 }
@@ -112,7 +116,8 @@ bool one_component(const fx_type& type) { return type.rows == 1 && type.cols == 
 bool four_components(const fx_type& type) { return type.rows == 4 && type.cols == 1; }
 
 // Whether a texture of this format can be read or written through an object of this type.
-bool format_fits(uint8_t format, const fx_type& type) {
+bool format_fits(uint8_t format, const fx_type& type)
+{
   switch (format) {
     case 0: return true;
     case format_rgba32_uint: return unsigned_element(type) && four_components(type);
@@ -124,19 +129,22 @@ bool format_fits(uint8_t format, const fx_type& type) {
 }
 
 // An integral object over a texture without a format reads it as 32-bit integers.
-uint8_t inferred_format(const fx_type& type) {
+uint8_t inferred_format(const fx_type& type)
+{
   if (signed_element(type)) return type.rows > 1 ? format_rgba32_sint : format_r32_sint;
   if (unsigned_element(type)) return type.rows > 1 ? format_rgba32_uint : format_r32_uint;
   return 0;
 }
 
-object_kind kind_of(const fx_type& type) {
+object_kind kind_of(const fx_type& type)
+{
   if (type.sampler_object()) return object_kind::sampler;
   if (type.storage_object()) return object_kind::storage;
   return object_kind::texture;
 }
 
-const property_rule* find_property(const fx_type& type, const std::string& name) {
+const property_rule* find_property(const fx_type& type, const std::string& name)
+{
   if (!type.any_object()) return nullptr;
   for (const property_rule& rule : property_rules) {
     if (rule.object == kind_of(type) && name == rule.name && type.texture_dimension() >= rule.min_dimension)
@@ -145,13 +153,15 @@ const property_rule* find_property(const fx_type& type, const std::string& name)
   return nullptr;
 }
 
-bool single_number(const fx_expression& value) {
+bool single_number(const fx_expression& value)
+{
   return value.is_constant && value.type.numeric_base() && value.type.element_count() == 1 && !value.type.array();
 }
 
 // The "Texture" property: the texture that a sampler or storage reads.
 bool read_texture_property(fx_parser& parser, const fx_type& type, const fx_expression& value,
-                           object_records& records) {
+                           object_records& records)
+{
   if (!value.type.texture_object()) {
     parser.report(value.position, m::expected_texture_name);
     return false;
@@ -174,7 +184,8 @@ bool read_texture_property(fx_parser& parser, const fx_type& type, const fx_expr
 }
 
 // One "Name = value;" entry; false when the block must be abandoned.
-bool read_property(fx_parser& parser, const fx_type& type, object_records& records) {
+bool read_property(fx_parser& parser, const fx_type& type, object_records& records)
+{
   if (!parser.require(token_kind::identifier)) return false;
   const std::string name = parser.current.literal_text;
   const source_position name_position = parser.current.position;
@@ -200,7 +211,8 @@ bool read_property(fx_parser& parser, const fx_type& type, object_records& recor
 }
 
 bool read_property_block(fx_parser& parser, const std::string& name, const fx_type& type,
-                         const source_position& position, object_records& records) {
+                         const source_position& position, object_records& records)
+{
   parser.advance();
   if (type.has_qualifiers(fx_type::q_const)) {
     parser.report(position, m::type_const, {name});
@@ -219,7 +231,8 @@ bool read_property_block(fx_parser& parser, const std::string& name, const fx_ty
 
 // The qualifier rules that come before anything else is read; false after an error.
 bool check_qualifiers(fx_parser& parser, fx_type& type, const std::string& name, bool global,
-                      const source_position& position) {
+                      const source_position& position)
+{
   auto fail = [&](parser_message message) {
     parser.report(position, message, {name});
     return false;
@@ -249,7 +262,8 @@ bool check_qualifiers(fx_parser& parser, fx_type& type, const std::string& name,
 }
 
 bool read_initializer(fx_parser& parser, fx_type& type, const std::string& name, bool global,
-                      fx_expression& initializer) {
+                      fx_expression& initializer)
+{
   if (type.has_qualifiers(fx_type::q_precise)) initializer.type.qualifiers |= fx_type::q_precise;
   if (type.array() && parser.next.kind == '{') {
     parser.list_element_type = type;
@@ -285,7 +299,8 @@ bool read_initializer(fx_parser& parser, fx_type& type, const std::string& name,
 }
 
 // The zero value of the type, element by element for arrays.
-void zero_initializer(const fx_type& type, const source_position& position, fx_expression& initializer) {
+void zero_initializer(const fx_type& type, const source_position& position, fx_expression& initializer)
+{
   constant_value zero;
   if (type.array_length > 0) zero.elements.resize(static_cast<size_t>(type.array_length));
   initializer.make_constant(position, std::move(zero), type);
@@ -293,7 +308,8 @@ void zero_initializer(const fx_type& type, const source_position& position, fx_e
 
 // Checks a sampler or storage against its texture; false after an error.
 bool check_object_texture(fx_parser& parser, const fx_type& type, const std::string& name,
-                          const source_position& position, object_records& records) {
+                          const source_position& position, object_records& records)
+{
   const bool sampler = type.sampler_object();
   const fx_texture& texture = records.texture;
   parser_message message;
@@ -314,7 +330,8 @@ bool check_object_texture(fx_parser& parser, const fx_type& type, const std::str
 // Declares a texture, sampler or storage; false after an error.
 bool declare_object(fx_parser& parser, const fx_type& type, const std::string& name,
                     const source_position& position, object_records& records,
-                    std::vector<fx_annotation>& annotations, uint32_t& id) {
+                    std::vector<fx_annotation>& annotations, uint32_t& id)
+{
   codegen& generator = *parser.generator;
   fx_texture& texture = records.texture;
   const std::string unique = variable_unique_name(parser.current_scope(), name);
@@ -352,12 +369,14 @@ bool declare_object(fx_parser& parser, const fx_type& type, const std::string& n
 
 }  // namespace
 
-const named_value_map& property_value_table() {
+const named_value_map& property_value_table()
+{
   static const named_value_map table = map_named_values(property_values);
   return table;
 }
 
-bool fx_parser::read_variable(fx_type& type, std::string name, bool global) {
+bool fx_parser::read_variable(fx_type& type, std::string name, bool global)
+{
   const source_position position = current.position;
   if (!check_qualifiers(*this, type, name, global, position) || !read_array_size(type)) return false;
 

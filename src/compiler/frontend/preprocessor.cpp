@@ -8,27 +8,32 @@ namespace fxlang {
 fx_preprocessor::fx_preprocessor() = default;
 fx_preprocessor::~fx_preprocessor() = default;
 
-bool fx_preprocessor::define_macro(const std::string& name, const fx_macro& macro) {
+bool fx_preprocessor::define_macro(const std::string& name, const fx_macro& macro)
+{
   const auto [existing, inserted] = macros.emplace(name, macro);
   return inserted || existing->second == macro;
 }
 
-void fx_preprocessor::add_search_folder(const std::filesystem::path& folder) {
+void fx_preprocessor::add_search_folder(const std::filesystem::path& folder)
+{
   search_folders.push_back(folder);
 }
 
-bool fx_preprocessor::process_text(std::string text, const std::wstring& name) {
+bool fx_preprocessor::process_text(std::string text, const std::wstring& name)
+{
   return process_named_text(std::move(text), name.empty() ? "unknown" : platform::Utf8FromWide(name));
 }
 
-bool fx_preprocessor::process_file(const std::filesystem::path& path) {
+bool fx_preprocessor::process_file(const std::filesystem::path& path)
+{
   std::string text;
   if (!load_text_file(path, text)) return false;
   const std::string name = path_to_utf8(path);
   return process_named_text(std::move(text), name.empty() ? "unknown" : name);
 }
 
-bool fx_preprocessor::process_named_text(std::string text, const std::string& name) {
+bool fx_preprocessor::process_named_text(std::string text, const std::string& name)
+{
   if (text.empty() || text.back() != '\n') return false;
   const size_t first_message = messages.size();
   push_input(std::move(text), name);
@@ -36,13 +41,15 @@ bool fx_preprocessor::process_named_text(std::string text, const std::string& na
   return messages.find(": preprocessor error: ", first_message) == std::string::npos;
 }
 
-std::vector<std::filesystem::path> fx_preprocessor::list_included_files() const {
+std::vector<std::filesystem::path> fx_preprocessor::list_included_files() const
+{
   std::vector<std::filesystem::path> files;
   for (const auto& entry : file_cache) files.push_back(path_from_utf8(entry.first));
   return files;
 }
 
-std::vector<std::pair<std::string, std::string>> fx_preprocessor::list_used_macros() const {
+std::vector<std::pair<std::string, std::string>> fx_preprocessor::list_used_macros() const
+{
   std::vector<std::pair<std::string, std::string>> used;
   for (const std::string& name : used_names) {
     const auto found = macros.find(name);
@@ -52,22 +59,26 @@ std::vector<std::pair<std::string, std::string>> fx_preprocessor::list_used_macr
   return used;
 }
 
-void fx_preprocessor::report_error(const source_position& position, const std::string& message) {
+void fx_preprocessor::report_error(const source_position& position, const std::string& message)
+{
   messages += position.file.str() + "(" + std::to_string(position.line) + ", " +
               std::to_string(position.column) + "): preprocessor error: " + message + "\n";
 }
 
-void fx_preprocessor::report_warning(const source_position& position, const std::string& message) {
+void fx_preprocessor::report_warning(const source_position& position, const std::string& message)
+{
   messages += position.file.str() + "(" + std::to_string(position.line) + ", " +
               std::to_string(position.column) + "): preprocessor warning: " + message + "\n";
 }
 
-token_kind fx_preprocessor::lookahead_kind() const {
+token_kind fx_preprocessor::lookahead_kind() const
+{
   if (input_stack.empty() || next_level < expansion_floor) return token_kind::end_of_file;
   return input_stack[next_level].next.kind;
 }
 
-void fx_preprocessor::advance() {
+void fx_preprocessor::advance()
+{
   current_level = next_level;
   if (input_stack.empty()) return;
   input_stack.resize(current_level + 1);
@@ -94,7 +105,8 @@ void fx_preprocessor::advance() {
 
 // A used-up level stays on the stack until the next advance, so that its hidden names still
 // govern the token taken from it; reading continues with the level below without a break.
-void fx_preprocessor::leave_used_up_levels() {
+void fx_preprocessor::leave_used_up_levels()
+{
   while (!input_stack.empty() && input_stack[next_level].next.kind == token_kind::end_of_file) {
     while (!if_stack.empty() && if_stack.back().level_index >= next_level) {
       report_error(if_stack.back().directive.position, "unterminated #if");
@@ -108,18 +120,21 @@ void fx_preprocessor::leave_used_up_levels() {
   }
 }
 
-bool fx_preprocessor::accept(token_kind kind, bool skip) {
+bool fx_preprocessor::accept(token_kind kind, bool skip)
+{
   if (skip) skip_blanks();
   if (lookahead_kind() != kind) return false;
   advance();
   return true;
 }
 
-void fx_preprocessor::skip_blanks() {
+void fx_preprocessor::skip_blanks()
+{
   while (lookahead_kind() == token_kind::space) advance();
 }
 
-bool fx_preprocessor::require(token_kind kind) {
+bool fx_preprocessor::require(token_kind kind)
+{
   if (accept(kind, true)) return true;
   if (input_stack.empty()) return kind == token_kind::end_of_line;
   const input_level& level = input_stack[next_level];
@@ -136,14 +151,16 @@ bool fx_preprocessor::require(token_kind kind) {
   return false;
 }
 
-void fx_preprocessor::consume_until(token_kind kind) {
+void fx_preprocessor::consume_until(token_kind kind)
+{
   while (lookahead_kind() != token_kind::end_of_file) {
     advance();
     if (current.kind == kind) return;
   }
 }
 
-void fx_preprocessor::push_input(std::string text, const std::string& name) {
+void fx_preprocessor::push_input(std::string text, const std::string& name)
+{
   const source_position start = name.empty() ? current.position : source_position{name, 1, 1};
   input_level level;
   level.name = name;
@@ -158,13 +175,15 @@ void fx_preprocessor::push_input(std::string text, const std::string& name) {
   advance();
 }
 
-void fx_preprocessor::finish_line() {
+void fx_preprocessor::finish_line()
+{
   if (!require(token_kind::end_of_line)) consume_until(token_kind::end_of_line);
 }
 
 // Writes a finished output line, preceded by a line marker when it does not follow the
 // line written before it.
-void fx_preprocessor::append_output_line(std::string& line) {
+void fx_preprocessor::append_output_line(std::string& line)
+{
   if (line.empty()) return;
   // Lines come from "#line" markers too, so the count wraps rather than overflows.
   output_line = static_cast<int32_t>(static_cast<uint32_t>(output_line) + 1);
@@ -177,7 +196,8 @@ void fx_preprocessor::append_output_line(std::string& line) {
   line.clear();
 }
 
-void fx_preprocessor::run_directives() {
+void fx_preprocessor::run_directives()
+{
   std::string line;
   for (;;) {
     if (lookahead_kind() == token_kind::end_of_file) {
@@ -210,7 +230,8 @@ void fx_preprocessor::run_directives() {
   }
 }
 
-void fx_preprocessor::handle_line_token(std::string& line) {
+void fx_preprocessor::handle_line_token(std::string& line)
+{
   switch (current.kind) {
     case token_kind::end_of_line:
       append_output_line(line);

@@ -126,7 +126,8 @@ constexpr const char* directive_names[] = {"define", "undef",  "if",    "ifdef",
                                            "error",  "warning", "pragma", "include"};
 
 // Spelling of every keyword and type-name kind 288-421.
-std::string keyword_spelling(uint32_t kind) {
+std::string keyword_spelling(uint32_t kind)
+{
   if (kind < first_numeric_type) return word_spellings_288[kind - first_keyword];
   if (kind >= 410) return word_spellings_410[kind - 410];
   const uint32_t index = kind - first_numeric_type;
@@ -134,7 +135,8 @@ std::string keyword_spelling(uint32_t kind) {
   return std::string(numeric_families[index / shapes]) + numeric_shapes[index % shapes];
 }
 
-std::unordered_map<token_kind, std::string> build_token_kind_names() {
+std::unordered_map<token_kind, std::string> build_token_kind_names()
+{
   std::unordered_map<token_kind, std::string> names;
   for (const kind_spelling& entry : fixed_names) names.emplace(entry.kind, entry.spelling);
   for (const char* c = punctuators; *c != '\0'; ++c)
@@ -144,7 +146,8 @@ std::unordered_map<token_kind, std::string> build_token_kind_names() {
   return names;
 }
 
-std::unordered_map<std::string, token_kind> build_keyword_kinds() {
+std::unordered_map<std::string, token_kind> build_keyword_kinds()
+{
   std::unordered_map<std::string, token_kind> keywords;
   for (uint32_t kind = first_keyword; kind <= last_keyword; ++kind)
     keywords.emplace(keyword_spelling(kind), static_cast<token_kind>(kind));
@@ -153,7 +156,8 @@ std::unordered_map<std::string, token_kind> build_keyword_kinds() {
   return keywords;
 }
 
-std::unordered_map<std::string, token_kind> build_directive_kinds() {
+std::unordered_map<std::string, token_kind> build_directive_kinds()
+{
   std::unordered_map<std::string, token_kind> directives;
   uint32_t kind = static_cast<uint32_t>(token_kind::hash_define);
   for (const char* name : directive_names) directives.emplace(name, static_cast<token_kind>(kind++));
@@ -166,7 +170,8 @@ const std::unordered_map<token_kind, std::string> token_kind_names = build_token
 const std::unordered_map<std::string, token_kind> keyword_kinds = build_keyword_kinds();
 const std::unordered_map<std::string, token_kind> directive_kinds = build_directive_kinds();
 
-std::string token_kind_name(token_kind kind) {
+std::string token_kind_name(token_kind kind)
+{
   const auto found = token_kind_names.find(kind);
   return found == token_kind_names.end() ? std::string("unknown") : found->second;
 }

@@ -166,7 +166,8 @@ enum class token_kind : uint32_t {
 
 // Punctuator kinds are their own character, so readers compare a kind with a character
 // directly. The character is taken as unsigned: a byte above 127 names no punctuator.
-constexpr bool operator==(token_kind kind, char c) {
+constexpr bool operator==(token_kind kind, char c)
+{
   return static_cast<uint32_t>(kind) == static_cast<unsigned char>(c);
 }
 

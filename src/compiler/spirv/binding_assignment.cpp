@@ -15,26 +15,30 @@ struct binding_group {
     std::vector<uint32_t> samplers; // sorted union of the vertex functions' samplers
 };
 
-bool contains(const std::vector<fx_function *> &list, const fx_function *function) {
+bool contains(const std::vector<fx_function *> &list, const fx_function *function)
+{
     return std::find(list.begin(), list.end(), function) != list.end();
 }
 
 // Functions by unique name; the first of equal names is the one passes mean.
 using function_index = std::unordered_map<std::string_view, fx_function *>;
 
-function_index index_functions(const std::vector<std::unique_ptr<fx_function>> &functions) {
+function_index index_functions(const std::vector<std::unique_ptr<fx_function>> &functions)
+{
     function_index index;
     for (const auto &function : functions)
         index.emplace(function->unique_name, function.get());
     return index;
 }
 
-fx_function *find_function(const function_index &functions, const std::string &name) {
+fx_function *find_function(const function_index &functions, const std::string &name)
+{
     const auto found = functions.find(name);
     return found == functions.end() ? nullptr : found->second;
 }
 
-std::vector<binding_group> group_entry_points(const fx_module &module, const function_index &functions) {
+std::vector<binding_group> group_entry_points(const fx_module &module, const function_index &functions)
+{
     std::vector<binding_group> groups;
     for (const fx_technique &technique : module.techniques) {
         for (const fx_pass &pass : technique.passes) {
@@ -63,7 +67,8 @@ std::vector<binding_group> group_entry_points(const fx_module &module, const fun
     return groups;
 }
 
-void align_samplers(const binding_group &group) {
+void align_samplers(const binding_group &group)
+{
     const std::vector<uint32_t> &shared = group.samplers;
     for (fx_function *function : group.vertex_functions) {
         if (function == nullptr)
@@ -89,7 +94,8 @@ void align_samplers(const binding_group &group) {
 }
 
 template <typename Object>
-uint64_t position_by_id(const std::vector<Object> &objects, uint32_t id) {
+uint64_t position_by_id(const std::vector<Object> &objects, uint32_t id)
+{
     for (size_t k = 0; k < objects.size(); ++k)
         if (objects[k].id == id)
             return k;
@@ -98,7 +104,8 @@ uint64_t position_by_id(const std::vector<Object> &objects, uint32_t id) {
 
 } // namespace
 
-void codegen_spirv::assign_bindings() {
+void codegen_spirv::assign_bindings()
+{
     const function_index by_name = index_functions(functions);
     for (const binding_group &group : group_entry_points(module, by_name))
         align_samplers(group);

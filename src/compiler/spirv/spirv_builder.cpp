@@ -9,12 +9,14 @@ codegen_spirv::codegen_spirv(bool vulkan_semantics, bool debug_info, bool unifor
                              bool enable_16bit_types, bool flip_vertex_y)
     : debug_info(debug_info), vulkan_semantics(vulkan_semantics),
       uniforms_to_spec_constants(uniforms_to_spec_constants), enable_16bit_types(enable_16bit_types),
-      flip_vertex_y(flip_vertex_y) {
+      flip_vertex_y(flip_vertex_y)
+{
     glsl_import = next_id++;
     current_list = &blocks[0];
 }
 
-uint32_t spirv_function_body::function_id() const {
+uint32_t spirv_function_body::function_id() const
+{
     for (const spirv_instruction &instruction : declaration)
         if (instruction.opcode == spv::OpFunction)
             return instruction.result;
@@ -22,12 +24,14 @@ uint32_t spirv_function_body::function_id() const {
 }
 
 std::unique_ptr<codegen> new_spirv_generator(bool vulkan_semantics, bool debug_info, bool uniforms_to_spec_constants,
-                                             bool enable_16bit_types, bool flip_vertex_y) {
+                                             bool enable_16bit_types, bool flip_vertex_y)
+{
     return std::make_unique<codegen_spirv>(vulkan_semantics, debug_info, uniforms_to_spec_constants,
                                            enable_16bit_types, flip_vertex_y);
 }
 
-spirv_instruction &codegen_spirv::add_instruction(spirv_instructions &list, uint32_t opcode, uint32_t result_type) {
+spirv_instruction &codegen_spirv::add_instruction(spirv_instructions &list, uint32_t opcode, uint32_t result_type)
+{
     spirv_instruction &instruction = list.emplace_back();
     instruction.opcode = opcode;
     instruction.result_type = result_type;
@@ -35,21 +39,25 @@ spirv_instruction &codegen_spirv::add_instruction(spirv_instructions &list, uint
     return instruction;
 }
 
-spirv_instruction &codegen_spirv::add_instruction_without_id(spirv_instructions &list, uint32_t opcode) {
+spirv_instruction &codegen_spirv::add_instruction_without_id(spirv_instructions &list, uint32_t opcode)
+{
     spirv_instruction &instruction = list.emplace_back();
     instruction.opcode = opcode;
     return instruction;
 }
 
-spirv_instruction &codegen_spirv::add_block_instruction(uint32_t opcode, uint32_t result_type) {
+spirv_instruction &codegen_spirv::add_block_instruction(uint32_t opcode, uint32_t result_type)
+{
     return add_instruction(*current_list, opcode, result_type);
 }
 
-spirv_instruction &codegen_spirv::add_block_instruction(uint32_t opcode) {
+spirv_instruction &codegen_spirv::add_block_instruction(uint32_t opcode)
+{
     return add_instruction_without_id(*current_list, opcode);
 }
 
-void codegen_spirv::add_decoration(uint32_t target, uint32_t decoration, std::initializer_list<uint32_t> literals) {
+void codegen_spirv::add_decoration(uint32_t target, uint32_t decoration, std::initializer_list<uint32_t> literals)
+{
     spirv_instruction &instruction = add_instruction_without_id(annotation_section, spv::OpDecorate);
     instruction.add_word(target).add_word(decoration);
     for (uint32_t literal : literals)
@@ -57,26 +65,30 @@ void codegen_spirv::add_decoration(uint32_t target, uint32_t decoration, std::in
 }
 
 void codegen_spirv::add_member_decoration(uint32_t target, uint32_t member, uint32_t decoration,
-                                          std::initializer_list<uint32_t> literals) {
+                                          std::initializer_list<uint32_t> literals)
+{
     spirv_instruction &instruction = add_instruction_without_id(annotation_section, spv::OpMemberDecorate);
     instruction.add_word(target).add_word(member).add_word(decoration);
     for (uint32_t literal : literals)
         instruction.add_word(literal);
 }
 
-void codegen_spirv::add_name(uint32_t id, const std::string &text) {
+void codegen_spirv::add_name(uint32_t id, const std::string &text)
+{
     if (!debug_info)
         return;
     add_instruction_without_id(name_section, spv::OpName).add_word(id).add_string(text);
 }
 
-void codegen_spirv::add_member_name(uint32_t id, uint32_t member, const std::string &text) {
+void codegen_spirv::add_member_name(uint32_t id, uint32_t member, const std::string &text)
+{
     if (!debug_info)
         return;
     add_instruction_without_id(name_section, spv::OpMemberName).add_word(id).add_word(member).add_string(text);
 }
 
-void codegen_spirv::add_line(const source_position &position, spirv_instructions &list) {
+void codegen_spirv::add_line(const source_position &position, spirv_instructions &list)
+{
     if (!debug_info || position.file.empty())
         return;
     auto found = file_strings.find(position.file);
@@ -90,7 +102,8 @@ void codegen_spirv::add_line(const source_position &position, spirv_instructions
 
 namespace {
 
-bool write_all(const spirv_instructions &instructions, std::string &output) {
+bool write_all(const spirv_instructions &instructions, std::string &output)
+{
     bool written = true;
     for (const spirv_instruction &instruction : instructions)
         written = instruction.write_to(output) && written;
@@ -99,7 +112,8 @@ bool write_all(const spirv_instructions &instructions, std::string &output) {
 
 } // namespace
 
-bool codegen_spirv::write_header(std::string &output, const std::set<uint32_t> &capabilities) const {
+bool codegen_spirv::write_header(std::string &output, const std::set<uint32_t> &capabilities) const
+{
     append_word(output, spv::MagicNumber);
     append_word(output, 0x00010300);
     append_word(output, 0); // generator
@@ -127,7 +141,8 @@ bool codegen_spirv::write_header(std::string &output, const std::set<uint32_t> &
     return write_all(header, output);
 }
 
-bool codegen_spirv::write_debug_section(std::string &output) const {
+bool codegen_spirv::write_debug_section(std::string &output) const
+{
     spirv_instruction source;
     source.opcode = spv::OpSource;
     source.operands = {spv::SourceLanguageUnknown, 0};
@@ -139,7 +154,8 @@ bool codegen_spirv::write_debug_section(std::string &output) const {
 
 // The uniform block's struct, pointer and variable, whose ids were reserved with its first
 // member: they follow the type section.
-bool codegen_spirv::write_uniform_block(std::string &output) const {
+bool codegen_spirv::write_uniform_block(std::string &output) const
+{
     spirv_instructions uniforms;
     spirv_instruction &block = uniforms.emplace_back();
     block.opcode = spv::OpTypeStruct;

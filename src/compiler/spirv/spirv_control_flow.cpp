@@ -9,26 +9,30 @@ namespace fxlang {
 // Constructs are joined by folding: each finished construct copies the blocks before it and
 // its branches into its merge block, so the block that ends last holds the whole body.
 
-uint32_t codegen_spirv::switch_to_block(uint32_t id) {
+uint32_t codegen_spirv::switch_to_block(uint32_t id)
+{
     last_block = current_block;
     current_block = id;
     current_list = &blocks[id];
     return last_block;
 }
 
-void codegen_spirv::begin_block(uint32_t id) {
+void codegen_spirv::begin_block(uint32_t id)
+{
     switch_to_block(id);
     spirv_instruction &label = add_instruction_without_id(*current_list, spv::OpLabel);
     label.result = id;
 }
 
-void codegen_spirv::close_block() {
+void codegen_spirv::close_block()
+{
     last_block = current_block;
     current_block = 0;
     current_list = &blocks[0];
 }
 
-uint32_t codegen_spirv::end_block_discard() {
+uint32_t codegen_spirv::end_block_discard()
+{
     if (current_block == 0)
         return 0;
     add_block_instruction(spv::OpKill);
@@ -36,7 +40,8 @@ uint32_t codegen_spirv::end_block_discard() {
     return last_block;
 }
 
-uint32_t codegen_spirv::end_block_return(uint32_t value) {
+uint32_t codegen_spirv::end_block_return(uint32_t value)
+{
     if (current_block == 0)
         return 0;
     const fx_type &return_type = current_body->return_type;
@@ -51,7 +56,8 @@ uint32_t codegen_spirv::end_block_return(uint32_t value) {
     return last_block;
 }
 
-uint32_t codegen_spirv::end_block_switch(uint32_t selector, uint32_t default_label) {
+uint32_t codegen_spirv::end_block_switch(uint32_t selector, uint32_t default_label)
+{
     if (current_block == 0)
         return last_block;
     add_block_instruction(spv::OpSwitch).add_word(selector).add_word(default_label);
@@ -59,7 +65,8 @@ uint32_t codegen_spirv::end_block_switch(uint32_t selector, uint32_t default_lab
     return last_block;
 }
 
-uint32_t codegen_spirv::end_block_branch(uint32_t target, uint32_t) {
+uint32_t codegen_spirv::end_block_branch(uint32_t target, uint32_t)
+{
     if (current_block == 0)
         return last_block;
     add_block_instruction(spv::OpBranch).add_word(target);
@@ -67,7 +74,8 @@ uint32_t codegen_spirv::end_block_branch(uint32_t target, uint32_t) {
     return last_block;
 }
 
-uint32_t codegen_spirv::end_block_branch_if(uint32_t condition, uint32_t true_label, uint32_t false_label) {
+uint32_t codegen_spirv::end_block_branch_if(uint32_t condition, uint32_t true_label, uint32_t false_label)
+{
     if (current_block == 0)
         return last_block;
     add_block_instruction(spv::OpBranchConditional).add_word(condition).add_word(true_label).add_word(false_label);
@@ -77,7 +85,8 @@ uint32_t codegen_spirv::end_block_branch_if(uint32_t condition, uint32_t true_la
 
 // A block is joined into one construct only, so its instructions move rather than copy:
 // copies would repeat at every level of nesting.
-void codegen_spirv::append_block(uint32_t id) {
+void codegen_spirv::append_block(uint32_t id)
+{
     spirv_instructions &source = blocks[id];
     if (&source == current_list) {
         const spirv_instructions copy = source; // inserting a range of itself is not allowed
@@ -89,14 +98,16 @@ void codegen_spirv::append_block(uint32_t id) {
     spirv_instructions().swap(source);
 }
 
-spirv_instruction codegen_spirv::take_last() {
+spirv_instruction codegen_spirv::take_last()
+{
     spirv_instruction last = std::move(current_list->back());
     current_list->pop_back();
     return last;
 }
 
 void codegen_spirv::finish_if(const source_position &position, uint32_t, uint32_t condition_block,
-                              uint32_t true_block, uint32_t false_block, uint32_t selection_control) {
+                              uint32_t true_block, uint32_t false_block, uint32_t selection_control)
+{
     const spirv_instruction merge_label = take_last();
     append_block(condition_block);
     const spirv_instruction branch = take_last();
@@ -110,7 +121,8 @@ void codegen_spirv::finish_if(const source_position &position, uint32_t, uint32_
 
 uint32_t codegen_spirv::merge_values(const source_position &position, uint32_t, uint32_t condition_block,
                                      uint32_t true_value, uint32_t true_block, uint32_t false_value,
-                                     uint32_t false_block, const fx_type &type) {
+                                     uint32_t false_block, const fx_type &type)
+{
     const spirv_instruction merge_label = take_last();
     append_block(condition_block);
     if (true_block != condition_block)
@@ -129,7 +141,8 @@ uint32_t codegen_spirv::merge_values(const source_position &position, uint32_t, 
 
 void codegen_spirv::finish_loop(const source_position &position, uint32_t, uint32_t previous_block,
                                 uint32_t header_block, uint32_t condition_block, uint32_t loop_block,
-                                uint32_t continue_block, uint32_t loop_control) {
+                                uint32_t continue_block, uint32_t loop_control)
+{
     const spirv_instruction merge_label = take_last();
     append_block(previous_block);
     spirv_instructions header;
@@ -151,7 +164,8 @@ void codegen_spirv::finish_loop(const source_position &position, uint32_t, uint3
 void codegen_spirv::finish_switch(const source_position &position, uint32_t, uint32_t selector_block,
                                   uint32_t default_label, uint32_t default_block,
                                   const std::vector<switch_case> &cases, const std::vector<uint32_t> &case_blocks,
-                                  uint32_t selection_control) {
+                                  uint32_t selection_control)
+{
     const spirv_instruction merge_label = take_last();
     append_block(selector_block);
     spirv_instruction switch_instruction = take_last();
@@ -174,7 +188,8 @@ void codegen_spirv::finish_switch(const source_position &position, uint32_t, uin
     current_list->push_back(merge_label);
 }
 
-void codegen_spirv::end_function() {
+void codegen_spirv::end_function()
+{
     spirv_instructions &body = blocks[last_block];
     if (current_body->definition.empty())
         current_body->definition.swap(body);

@@ -8,7 +8,8 @@ namespace fxlang {
 
 namespace {
 
-bool min16_type(const fx_type &type) {
+bool min16_type(const fx_type &type)
+{
     return type.base == fx_type::t_min16int || type.base == fx_type::t_min16uint ||
            type.base == fx_type::t_min16float;
 }
@@ -37,14 +38,16 @@ constexpr storage_format storage_formats[] = {
 
 } // namespace
 
-bool extended_storage_format(uint32_t image_format) {
+bool extended_storage_format(uint32_t image_format)
+{
     return std::any_of(std::begin(storage_formats), std::end(storage_formats), [&](const storage_format &entry) {
         return entry.image_format == image_format && entry.extended;
     });
 }
 
 uint32_t codegen_spirv::add_variable(const source_position &position, const fx_type &type, const std::string &name,
-                                     uint32_t storage, uint32_t format, uint32_t initializer) {
+                                     uint32_t storage, uint32_t format, uint32_t initializer)
+{
     spirv_instructions &list = storage == spv::StorageClassFunction ? current_body->variables : global_section;
     add_line(position, list);
     spirv_instruction &variable = add_instruction(list, spv::OpVariable, lower_type(type, true, storage, format));
@@ -71,7 +74,8 @@ uint32_t codegen_spirv::add_variable(const source_position &position, const fx_t
 }
 
 uint32_t codegen_spirv::declare_variable(const source_position &position, const fx_type &type,
-                                         const std::string &name, bool global, uint32_t initializer) {
+                                         const std::string &name, bool global, uint32_t initializer)
+{
     uint32_t storage = spv::StorageClassFunction;
     if (type.has_qualifiers(fx_type::q_groupshared))
         storage = spv::StorageClassWorkgroup;
@@ -80,7 +84,8 @@ uint32_t codegen_spirv::declare_variable(const source_position &position, const 
     return add_variable(position, type, name, storage, spv::ImageFormatUnknown, initializer);
 }
 
-uint32_t codegen_spirv::declare_struct(const source_position &position, fx_struct &info) {
+uint32_t codegen_spirv::declare_struct(const source_position &position, fx_struct &info)
+{
     std::vector<uint32_t> members;
     for (const fx_member &member : info.members)
         members.push_back(lower_type(member.type));
@@ -99,13 +104,15 @@ uint32_t codegen_spirv::declare_struct(const source_position &position, fx_struc
     return info.id;
 }
 
-uint32_t codegen_spirv::declare_texture(const source_position &, fx_texture &info) {
+uint32_t codegen_spirv::declare_texture(const source_position &, fx_texture &info)
+{
     info.id = next_id++;
     module.textures.push_back(info);
     return info.id;
 }
 
-uint32_t codegen_spirv::declare_sampler(const source_position &position, const fx_texture &, fx_sampler &info) {
+uint32_t codegen_spirv::declare_sampler(const source_position &position, const fx_texture &, fx_sampler &info)
+{
     info.id = add_variable(position, info.type, info.unique_name, spv::StorageClassUniformConstant,
                            spv::ImageFormatUnknown, 0);
     add_decoration(info.id, spv::DecorationBinding, {static_cast<uint32_t>(module.samplers.size())});
@@ -115,7 +122,8 @@ uint32_t codegen_spirv::declare_sampler(const source_position &position, const f
 }
 
 uint32_t codegen_spirv::declare_storage(const source_position &position, const fx_texture &texture,
-                                        fx_storage &info) {
+                                        fx_storage &info)
+{
     uint32_t format = spv::ImageFormatUnknown;
     for (const storage_format &entry : storage_formats)
         if (entry.texture_format == texture.format)
@@ -127,7 +135,8 @@ uint32_t codegen_spirv::declare_storage(const source_position &position, const f
     return info.id;
 }
 
-uint32_t codegen_spirv::declare_spec_constant(const fx_uniform &info) {
+uint32_t codegen_spirv::declare_spec_constant(const fx_uniform &info)
+{
     spec_scalars.clear();
     const uint32_t id = add_constant(info.type, info.value, true);
     add_name(id, info.unique_name);
@@ -150,7 +159,8 @@ uint32_t codegen_spirv::declare_spec_constant(const fx_uniform &info) {
     return id;
 }
 
-uint32_t codegen_spirv::declare_function(const source_position &position, fx_function &info) {
+uint32_t codegen_spirv::declare_function(const source_position &position, fx_function &info)
+{
     spirv_function_body &body = function_bodies.emplace_back();
     body.return_type = info.return_type;
     for (const fx_member &parameter : info.parameter_list)

@@ -28,7 +28,8 @@ constexpr builtin_semantic builtin_semantics[] = {
 
 // Components of the input built-ins that Vulkan wants at a fixed width, whatever the
 // shader declares (the value is narrowed after loading); 0 for the others.
-uint32_t builtin_input_rows(uint32_t builtin) {
+uint32_t builtin_input_rows(uint32_t builtin)
+{
     if (builtin == spv::BuiltInWorkgroupId || builtin == spv::BuiltInLocalInvocationId ||
         builtin == spv::BuiltInGlobalInvocationId)
         return 3;
@@ -39,7 +40,8 @@ bool integer_kind(const fx_type &type) { return type.base >= fx_type::t_bool && 
 
 } // namespace
 
-uint32_t codegen_spirv::semantic_to_builtin(const std::string &semantic, uint32_t stage) const {
+uint32_t codegen_spirv::semantic_to_builtin(const std::string &semantic, uint32_t stage) const
+{
     if (semantic == "SV_POSITION")
         return stage == static_cast<uint32_t>(fx_shader_stage::pixel) ? spv::BuiltInFragCoord : spv::BuiltInPosition;
     if (semantic == "SV_VERTEXID")
@@ -50,7 +52,8 @@ uint32_t codegen_spirv::semantic_to_builtin(const std::string &semantic, uint32_
     return not_builtin;
 }
 
-uint32_t codegen_spirv::semantic_to_location(const std::string &semantic, uint32_t count, bool render_target) {
+uint32_t codegen_spirv::semantic_to_location(const std::string &semantic, uint32_t count, bool render_target)
+{
     size_t digits = semantic.size();
     while (digits > 1 && semantic[digits - 1] >= '0' && semantic[digits - 1] <= '9')
         --digits;
@@ -84,7 +87,8 @@ uint32_t codegen_spirv::semantic_to_location(const std::string &semantic, uint32
 }
 
 uint32_t codegen_spirv::make_interface_variable(const fx_type &type, const std::string &semantic, uint32_t storage,
-                                                uint32_t location_offset) {
+                                                uint32_t location_offset)
+{
     const uint32_t builtin = semantic_to_builtin(semantic, entry_stage);
     fx_type variable_type = type;
     if (storage == spv::StorageClassInput && builtin != not_builtin && builtin_input_rows(builtin) != 0)
@@ -126,7 +130,8 @@ uint32_t codegen_spirv::make_interface_variable(const fx_type &type, const std::
 }
 
 uint32_t codegen_spirv::load_interface_variable(const fx_type &type, const std::string &semantic,
-                                                uint32_t location_offset) {
+                                                uint32_t location_offset)
+{
     const uint32_t variable = make_interface_variable(type, semantic, spv::StorageClassInput, location_offset);
     const uint32_t builtin = semantic_to_builtin(semantic, entry_stage);
     const uint32_t rows = builtin == not_builtin ? 0 : builtin_input_rows(builtin);
@@ -145,18 +150,21 @@ uint32_t codegen_spirv::load_interface_variable(const fx_type &type, const std::
     return shuffle.result;
 }
 
-uint32_t codegen_spirv::make_entry_local(const fx_type &type) {
+uint32_t codegen_spirv::make_entry_local(const fx_type &type)
+{
     return add_variable({}, type, {}, spv::StorageClassFunction, spv::ImageFormatUnknown,
                         make_filled_constant(type, 0));
 }
 
-const fx_struct &codegen_spirv::struct_of(const fx_type &type) const {
+const fx_struct &codegen_spirv::struct_of(const fx_type &type) const
+{
     const auto found = std::find_if(structs.begin(), structs.end(),
                                     [&](const fx_struct &candidate) { return candidate.id == type.definition; });
     return *found; // the parser only hands over declared structs
 }
 
-uint32_t codegen_spirv::load_struct_input(const fx_type &type) {
+uint32_t codegen_spirv::load_struct_input(const fx_type &type)
+{
     const fx_struct &info = struct_of(type);
     fx_type element_type = type;
     element_type.array_length = 0;
@@ -177,7 +185,8 @@ uint32_t codegen_spirv::load_struct_input(const fx_type &type) {
     return array.result;
 }
 
-std::vector<uint32_t> codegen_spirv::make_outputs(const fx_type &type, const std::string &semantic) {
+std::vector<uint32_t> codegen_spirv::make_outputs(const fx_type &type, const std::string &semantic)
+{
     if (!type.struct_type())
         return {make_interface_variable(type, semantic, spv::StorageClassOutput, 0)};
     const fx_struct &info = struct_of(type);
@@ -189,7 +198,8 @@ std::vector<uint32_t> codegen_spirv::make_outputs(const fx_type &type, const std
     return outputs;
 }
 
-void codegen_spirv::store_outputs(const fx_type &type, uint32_t value, const std::vector<uint32_t> &outputs) {
+void codegen_spirv::store_outputs(const fx_type &type, uint32_t value, const std::vector<uint32_t> &outputs)
+{
     if (!type.struct_type()) {
         add_block_instruction(spv::OpStore).add_word(outputs.front()).add_word(value);
         return;
@@ -209,7 +219,8 @@ void codegen_spirv::store_outputs(const fx_type &type, uint32_t value, const std
     }
 }
 
-void codegen_spirv::declare_entry_point(fx_function &function) {
+void codegen_spirv::declare_entry_point(fx_function &function)
+{
     std::string name = function.unique_name;
     if (!name.empty())
         name[0] = 'E';

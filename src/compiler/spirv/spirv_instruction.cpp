@@ -6,7 +6,8 @@ namespace fxlang {
 
 namespace {
 
-char *put_word(char *out, uint32_t word) {
+char *put_word(char *out, uint32_t word)
+{
     out[0] = static_cast<char>(word & 0xFF);
     out[1] = static_cast<char>((word >> 8) & 0xFF);
     out[2] = static_cast<char>((word >> 16) & 0xFF);
@@ -16,13 +17,15 @@ char *put_word(char *out, uint32_t word) {
 
 } // namespace
 
-void append_word(std::string &output, uint32_t word) {
+void append_word(std::string &output, uint32_t word)
+{
     char bytes[4];
     put_word(bytes, word);
     output.append(bytes, 4);
 }
 
-spirv_instruction &spirv_instruction::add_word(uint32_t word) {
+spirv_instruction &spirv_instruction::add_word(uint32_t word)
+{
     // Most instructions take a few words: one allocation instead of one per doubling.
     if (operands.capacity() == 0)
         operands.reserve(4);
@@ -30,7 +33,8 @@ spirv_instruction &spirv_instruction::add_word(uint32_t word) {
     return *this;
 }
 
-spirv_instruction &spirv_instruction::add_string(std::string_view text) {
+spirv_instruction &spirv_instruction::add_string(std::string_view text)
+{
     // The terminating zero must land inside a word, so a length that is a
     // multiple of four gets a whole zero word after it.
     const size_t words = text.size() / 4 + 1;
@@ -46,7 +50,8 @@ spirv_instruction &spirv_instruction::add_string(std::string_view text) {
     return *this;
 }
 
-bool spirv_instruction::write_to(std::string &output) const {
+bool spirv_instruction::write_to(std::string &output) const
+{
     const size_t count = 1 + (result_type != 0) + (result != 0) + operands.size();
     if (count > 0xFFFF)
         return false;
@@ -66,7 +71,8 @@ bool spirv_instruction::write_to(std::string &output) const {
 namespace {
 
 // Words of a string operand that starts at index: it ends in the word with a zero byte.
-size_t string_words(const std::vector<uint32_t> &operands, size_t index) {
+size_t string_words(const std::vector<uint32_t> &operands, size_t index)
+{
     size_t words = 0;
     while (index + words < operands.size()) {
         const uint32_t word = operands[index + words++];
@@ -78,7 +84,8 @@ size_t string_words(const std::vector<uint32_t> &operands, size_t index) {
 
 } // namespace
 
-bool operand_is_id(const spirv_instruction &instruction, size_t index) {
+bool operand_is_id(const spirv_instruction &instruction, size_t index)
+{
     switch (instruction.opcode) {
     // Literals only.
     case spv::OpCapability:

@@ -192,14 +192,16 @@ constexpr texture_intrinsic texture_intrinsics[] = {
 // The row of an intrinsic in a table whose rows follow the ids without a gap, so the id
 // indexes it; null for an intrinsic outside the table.
 template <typename Row, size_t count>
-constexpr const Row *row_of(const Row (&rows)[count], intrinsic id) {
+constexpr const Row *row_of(const Row (&rows)[count], intrinsic id)
+{
     const uint32_t index = static_cast<uint32_t>(id) - static_cast<uint32_t>(rows[0].id); // wraps below the first
     return index < count ? &rows[index] : nullptr;
 }
 
 // True when the rows are first to last, one row per id in the ids' order.
 template <typename Row, size_t count>
-constexpr bool rows_follow_ids(const Row (&rows)[count], intrinsic first, intrinsic last) {
+constexpr bool rows_follow_ids(const Row (&rows)[count], intrinsic first, intrinsic last)
+{
     for (size_t k = 0; k < count; ++k)
         if (row_of(rows, rows[k].id) != &rows[k])
             return false;
@@ -213,7 +215,8 @@ static_assert(rows_follow_ids(texture_intrinsics, intrinsic::tex1D, intrinsic::t
 
 constexpr bool is_derivative(intrinsic id) { return id >= intrinsic::ddx && id <= intrinsic::fwidth; }
 
-constexpr bool is_matrix_product(intrinsic id) {
+constexpr bool is_matrix_product(intrinsic id)
+{
     return id >= intrinsic::mul_scalar_matrix && id <= intrinsic::mul_matrix_matrix;
 }
 
@@ -222,7 +225,8 @@ constexpr uint32_t scope_workgroup = spv::ScopeWorkgroup;
 constexpr uint32_t semantics_workgroup = 0x108; // AcquireRelease | WorkgroupMemory
 constexpr uint32_t semantics_all = 0x948;       // AcquireRelease | Uniform | Workgroup | Image memory
 
-fx_type with_rows(fx_type type, uint32_t rows) {
+fx_type with_rows(fx_type type, uint32_t rows)
+{
     type.rows = rows;
     type.cols = 1;
     type.qualifiers = 0;
@@ -233,7 +237,8 @@ bool integer_base(const fx_type &type) { return type.base >= fx_type::t_bool && 
 
 } // namespace
 
-uint32_t codegen_spirv::extended(uint32_t result_type, uint32_t instruction, std::initializer_list<uint32_t> operands) {
+uint32_t codegen_spirv::extended(uint32_t result_type, uint32_t instruction, std::initializer_list<uint32_t> operands)
+{
     spirv_instruction &ext = add_block_instruction(spv::OpExtInst, result_type);
     ext.add_word(glsl_import).add_word(instruction);
     for (uint32_t operand : operands)
@@ -241,14 +246,16 @@ uint32_t codegen_spirv::extended(uint32_t result_type, uint32_t instruction, std
     return ext.result;
 }
 
-uint32_t codegen_spirv::texture_result(const fx_type &result_type, uint32_t value) {
+uint32_t codegen_spirv::texture_result(const fx_type &result_type, uint32_t value)
+{
     if (result_type.rows != 1)
         return value;
     return add_block_instruction(spv::OpCompositeExtract, lower_type(result_type)).add_word(value).add_word(0).result;
 }
 
 uint32_t codegen_spirv::offset_coordinates(const fx_expression &sampler, uint32_t coordinates,
-                                           const fx_expression &offset, uint32_t level) {
+                                           const fx_expression &offset, uint32_t level)
+{
     // Vulkan takes run-time offsets in gathers only, so a computed offset moves the
     // coordinates instead, by offset / size of the given level (the base level for
     // implicit and gradient sampling).
@@ -271,7 +278,8 @@ uint32_t codegen_spirv::offset_coordinates(const fx_expression &sampler, uint32_
 
 uint32_t codegen_spirv::sample(const fx_type &result_type, const fx_expression &sampler, uint32_t opcode,
                                uint32_t coordinates, uint32_t mask, std::vector<uint32_t> operands,
-                               const fx_expression *offset, uint32_t level) {
+                               const fx_expression *offset, uint32_t level)
+{
     if (offset != nullptr && offset->is_constant) {
         mask |= spv::ImageOperandsConstOffsetMask;
         operands.push_back(offset->base);
@@ -289,7 +297,8 @@ uint32_t codegen_spirv::sample(const fx_type &result_type, const fx_expression &
 }
 
 uint32_t codegen_spirv::call_texture_intrinsic(intrinsic id, const fx_type &result_type,
-                                               const std::vector<fx_expression> &args) {
+                                               const std::vector<fx_expression> &args)
+{
     const texture_intrinsic &texture = *row_of(texture_intrinsics, id);
     const bool with_offset = texture.form == texture_form::offset;
     const auto offset_arg = [&](size_t index) { return args.size() > index ? &args[index] : nullptr; };
@@ -415,7 +424,8 @@ uint32_t codegen_spirv::call_texture_intrinsic(intrinsic id, const fx_type &resu
 }
 
 uint32_t codegen_spirv::call_atomic_intrinsic(intrinsic id, const fx_type &result_type,
-                                              const std::vector<fx_expression> &args) {
+                                              const std::vector<fx_expression> &args)
+{
     const atomic_intrinsic &entry = *row_of(atomic_intrinsics, id);
     const uint32_t opcode = entry.opcode;
     const bool storage_form = entry.on_storage;
@@ -441,7 +451,8 @@ uint32_t codegen_spirv::call_atomic_intrinsic(intrinsic id, const fx_type &resul
 }
 
 uint32_t codegen_spirv::call_intrinsic(const source_position &position, uint32_t intrinsic_id,
-                                       const fx_type &result_type, const std::vector<fx_expression> &args) {
+                                       const fx_type &result_type, const std::vector<fx_expression> &args)
+{
     const auto id = static_cast<intrinsic>(intrinsic_id);
     add_line(position);
     const uint32_t type = lower_type(result_type);
@@ -545,7 +556,8 @@ uint32_t codegen_spirv::call_intrinsic(const source_position &position, uint32_t
 }
 
 uint32_t codegen_spirv::multiply_vector_scalar(const fx_type &result_type, const fx_expression &vector,
-                                               const fx_expression &scalar) {
+                                               const fx_expression &scalar)
+{
     const uint32_t type = lower_type(result_type);
     if (!integer_base(result_type))
         return add_block_instruction(spv::OpVectorTimesScalar, type).add_word(vector.base).add_word(scalar.base).result;
@@ -557,7 +569,8 @@ uint32_t codegen_spirv::multiply_vector_scalar(const fx_type &result_type, const
     return add_block_instruction(spv::OpIMul, type).add_word(vector.base).add_word(spread_id).result;
 }
 
-uint32_t codegen_spirv::matrix_row(const fx_expression &matrix, uint32_t row) {
+uint32_t codegen_spirv::matrix_row(const fx_expression &matrix, uint32_t row)
+{
     return add_block_instruction(spv::OpCompositeExtract, lower_type(make_type(matrix.type.base, matrix.type.cols)))
         .add_word(matrix.base)
         .add_word(row)
@@ -566,7 +579,8 @@ uint32_t codegen_spirv::matrix_row(const fx_expression &matrix, uint32_t row) {
 
 // The sum over k of vector[k] times row k of the matrix: a vector times a matrix, one
 // matrix row at a time.
-uint32_t codegen_spirv::vector_times_rows(uint32_t vector, const fx_type &vector_type, const fx_expression &matrix) {
+uint32_t codegen_spirv::vector_times_rows(uint32_t vector, const fx_type &vector_type, const fx_expression &matrix)
+{
     const fx_type row_type = make_type(matrix.type.base, matrix.type.cols);
     const fx_type scalar_type = make_type(vector_type.base);
     uint32_t sum = 0;
@@ -589,7 +603,8 @@ uint32_t codegen_spirv::vector_times_rows(uint32_t vector, const fx_type &vector
 // The matrix instructions take float matrices only; integer matrices are arrays of rows
 // and are multiplied component by component.
 uint32_t codegen_spirv::multiply_integer_matrix(intrinsic id, const fx_type &result_type,
-                                                const std::vector<fx_expression> &args) {
+                                                const std::vector<fx_expression> &args)
+{
     const uint32_t type = lower_type(result_type);
     if (id == intrinsic::mul_vector_matrix)
         return vector_times_rows(args[0].base, args[0].type, args[1]);
@@ -625,7 +640,8 @@ uint32_t codegen_spirv::multiply_integer_matrix(intrinsic id, const fx_type &res
     return construct.result;
 }
 
-uint32_t codegen_spirv::convert_halves(const fx_type &result_type, const fx_expression &argument, bool to_float) {
+uint32_t codegen_spirv::convert_halves(const fx_type &result_type, const fx_expression &argument, bool to_float)
+{
     const uint32_t float_id = lower_type(make_type(fx_type::t_float));
     const uint32_t uint_id = lower_type(make_type(fx_type::t_uint));
     const uint32_t float2_id = lower_type(make_type(fx_type::t_float, 2));

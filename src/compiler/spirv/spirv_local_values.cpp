@@ -17,7 +17,8 @@ namespace {
 
 constexpr uint32_t none = 0xFFFFFFFF;
 
-bool terminator(uint32_t opcode) {
+bool terminator(uint32_t opcode)
+{
     switch (opcode) {
     case spv::OpBranch:
     case spv::OpBranchConditional:
@@ -41,7 +42,8 @@ class id_table {
 public:
     id_table(uint32_t first, std::pmr::memory_resource *memory) : first_(first), values_(memory) {}
     T get(uint32_t id) const { return id >= first_ && id - first_ < values_.size() ? values_[id - first_] : T{}; }
-    void set(uint32_t id, T value) {
+    void set(uint32_t id, T value)
+    {
         if (id - first_ >= values_.size())
             values_.resize(id - first_ + 1);
         values_[id - first_] = value;
@@ -68,7 +70,8 @@ struct control_flow {
     std::pmr::vector<uint32_t> dominator; // immediate dominator; the entry is its own
 
     control_flow(const spirv_instructions &definition, uint32_t first_id, std::pmr::memory_resource *memory)
-        : blocks(memory), order(memory), position(memory), dominator(memory) {
+        : blocks(memory), order(memory), position(memory), dominator(memory)
+    {
         id_table<uint32_t> by_label(first_id, memory); // block index + 1
         for (size_t i = 0; i < definition.size(); ++i) {
             if (definition[i].opcode == spv::OpLabel) {
@@ -108,7 +111,8 @@ struct control_flow {
     bool reachable(uint32_t b) const { return position[b] != none; }
 
 private:
-    void find_order() {
+    void find_order()
+    {
         position.assign(blocks.size(), none);
         if (blocks.empty())
             return;
@@ -134,7 +138,8 @@ private:
             position[order[i]] = i;
     }
 
-    uint32_t intersect(uint32_t a, uint32_t b) const {
+    uint32_t intersect(uint32_t a, uint32_t b) const
+    {
         while (a != b) {
             while (position[a] > position[b])
                 a = dominator[a];
@@ -145,7 +150,8 @@ private:
     }
 
     // Cooper, Harvey and Kennedy's iteration over the reverse postorder.
-    void find_dominators() {
+    void find_dominators()
+    {
         dominator.assign(blocks.size(), none);
         if (order.empty())
             return;
@@ -168,7 +174,8 @@ private:
             blocks[dominator[order[i]]].children.push_back(order[i]);
     }
 
-    void find_frontiers() {
+    void find_frontiers()
+    {
         for (uint32_t b : order) {
             if (blocks[b].predecessors.size() < 2)
                 continue;
@@ -252,7 +259,8 @@ struct local_value_pass {
 
 // Every Function variable of a type that can be a value, and every parameter that is not
 // an object or group-shared; false when there is none.
-bool local_value_pass::find_candidates() {
+bool local_value_pass::find_candidates()
+{
     for (const spirv_instruction &instruction : body.variables) {
         if (instruction.opcode != spv::OpVariable)
             continue;
@@ -281,7 +289,8 @@ bool local_value_pass::find_candidates() {
 
 // A variable stays in memory at its first use other than a load or store (of it or of a
 // part), a parameter at its first use other than a load.
-void local_value_pass::strike_off_uses_of_memory() {
+void local_value_pass::strike_off_uses_of_memory()
+{
     for (size_t position = 0; position < definition.size(); ++position) {
         const spirv_instruction &instruction = definition[position];
         for (size_t i = 0; i < instruction.operands.size(); ++i) {
@@ -323,7 +332,8 @@ void local_value_pass::strike_off_uses_of_memory() {
     }
 }
 
-uint32_t local_value_pass::resolve(uint32_t id) {
+uint32_t local_value_pass::resolve(uint32_t id)
+{
     uint32_t value = id;
     for (uint32_t next = replaced.get(value); next != 0; next = replaced.get(value))
         value = next;
@@ -336,7 +346,8 @@ uint32_t local_value_pass::resolve(uint32_t id) {
 }
 
 // Loads of a parameter taken by value are the parameter itself; a load of a part extracts it.
-void local_value_pass::take_parameters_by_value() {
+void local_value_pass::take_parameters_by_value()
+{
     for (size_t i = 0; i < definition.size(); ++i) {
         spirv_instruction &instruction = definition[i];
         if (instruction.opcode != spv::OpLoad && instruction.opcode != spv::OpAccessChain)
@@ -361,7 +372,8 @@ void local_value_pass::take_parameters_by_value() {
     }
 }
 
-void local_value_pass::promote_variables(const control_flow &flow) {
+void local_value_pass::promote_variables(const control_flow &flow)
+{
     // Phis where the stores' dominance frontiers meet, for every variable.
     std::pmr::vector<std::pmr::vector<phi>> phis(flow.blocks.size(), memory);
     std::pmr::vector<std::pmr::vector<uint32_t>> stores(variables.size(), memory);
@@ -511,7 +523,8 @@ void local_value_pass::promote_variables(const control_flow &flow) {
 
 // A phi whose values are all one value (or itself) is that value; a phi nothing reads goes.
 // Values from predecessors never reached are undefined.
-void local_value_pass::simplify_phis(const control_flow &flow, std::pmr::vector<std::pmr::vector<phi>> &phis) {
+void local_value_pass::simplify_phis(const control_flow &flow, std::pmr::vector<std::pmr::vector<phi>> &phis)
+{
     std::pmr::vector<phi *> pending(memory);
     size_t phis_left = 0;
     for (uint32_t b = 0; b < flow.blocks.size(); ++b) {
@@ -584,7 +597,8 @@ void local_value_pass::simplify_phis(const control_flow &flow, std::pmr::vector<
 }
 
 // The definition again: each block's live phis after its label, every id renamed.
-void local_value_pass::rebuild(const control_flow &flow, std::pmr::vector<std::pmr::vector<phi>> &phis) {
+void local_value_pass::rebuild(const control_flow &flow, std::pmr::vector<std::pmr::vector<phi>> &phis)
+{
     spirv_instructions rewritten;
     rewritten.reserve(definition.size());
     uint32_t block = 0;
@@ -618,7 +632,8 @@ void local_value_pass::rebuild(const control_flow &flow, std::pmr::vector<std::p
 }
 
 // Parameters taken by value change the function's type; callers learn which they are.
-void local_value_pass::retype_parameters() {
+void local_value_pass::retype_parameters()
+{
     std::vector<bool> &by_value = generator.value_parameters[first_id];
     std::vector<uint32_t> signature;
     spirv_instruction *function = nullptr;
@@ -639,7 +654,8 @@ void local_value_pass::retype_parameters() {
         function->operands[1] = generator.function_type_of(std::move(signature));
 }
 
-void codegen_spirv::promote_local_values(spirv_function_body &body) {
+void codegen_spirv::promote_local_values(spirv_function_body &body)
+{
     index_definitions();
     // The pass makes many small lists: they come from one buffer, kept for the next function.
     constexpr size_t buffer_size = size_t{1} << 18;
@@ -662,7 +678,8 @@ void codegen_spirv::promote_local_values(spirv_function_body &body) {
         pass.retype_parameters();
 }
 
-uint32_t codegen_spirv::undefined_value(uint32_t type) {
+uint32_t codegen_spirv::undefined_value(uint32_t type)
+{
     const auto found = undefined_values.find(type);
     if (found != undefined_values.end())
         return found->second;
@@ -671,13 +688,15 @@ uint32_t codegen_spirv::undefined_value(uint32_t type) {
     return id;
 }
 
-uint32_t codegen_spirv::value_type_of(uint32_t pointer_type) const {
+uint32_t codegen_spirv::value_type_of(uint32_t pointer_type) const
+{
     const spirv_instruction *pointer = definition_of(pointer_type);
     return pointer != nullptr && pointer->opcode == spv::OpTypePointer ? pointer->operands[1] : 0;
 }
 
 // The literal of an integer constant, or none for any other id.
-uint32_t codegen_spirv::constant_literal(uint32_t id) const {
+uint32_t codegen_spirv::constant_literal(uint32_t id) const
+{
     const spirv_instruction *constant = definition_of(id);
     return constant != nullptr && constant->opcode == spv::OpConstant ? constant->operands[0] : none;
 }

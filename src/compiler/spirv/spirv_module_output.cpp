@@ -13,12 +13,14 @@ namespace fxlang {
 namespace {
 
 // Position of an id in a binding list, or -1.
-int64_t position_in(const std::vector<uint32_t> &ids, uint32_t id) {
+int64_t position_in(const std::vector<uint32_t> &ids, uint32_t id)
+{
     const auto found = std::find(ids.begin(), ids.end(), id);
     return found == ids.end() ? -1 : found - ids.begin();
 }
 
-bool derivative_control(uint32_t opcode) {
+bool derivative_control(uint32_t opcode)
+{
     return opcode == spv::OpDPdxFine || opcode == spv::OpDPdyFine || opcode == spv::OpFwidthFine ||
            opcode == spv::OpDPdxCoarse || opcode == spv::OpDPdyCoarse || opcode == spv::OpFwidthCoarse;
 }
@@ -28,7 +30,8 @@ bool derivative_control(uint32_t opcode) {
 std::string codegen_spirv::whole_module_output() { return {}; }
 
 // Sections only grow, so each output indexes what was added since the last one.
-void codegen_spirv::index_definitions() {
+void codegen_spirv::index_definitions()
+{
     definitions.resize(next_id, 0);
     for (; indexed_types < type_section.size(); ++indexed_types)
         if (const uint32_t id = type_section[indexed_types].result; id != 0)
@@ -38,7 +41,8 @@ void codegen_spirv::index_definitions() {
             definitions[id] = global_bit | static_cast<uint32_t>(indexed_globals);
 }
 
-const spirv_instruction *codegen_spirv::definition_of(uint32_t id) const {
+const spirv_instruction *codegen_spirv::definition_of(uint32_t id) const
+{
     const uint32_t place = id < definitions.size() ? definitions[id] : 0;
     if (place == 0)
         return nullptr;
@@ -46,7 +50,8 @@ const spirv_instruction *codegen_spirv::definition_of(uint32_t id) const {
 }
 
 // Whether a type is, or is built of, 16-bit numbers.
-bool codegen_spirv::sixteen_bit(uint32_t type) const {
+bool codegen_spirv::sixteen_bit(uint32_t type) const
+{
     const spirv_instruction *definition = definition_of(type);
     if (definition == nullptr)
         return false;
@@ -64,7 +69,8 @@ bool codegen_spirv::sixteen_bit(uint32_t type) const {
 }
 
 void codegen_spirv::note_capabilities(const spirv_instruction &instruction, bool pixel,
-                                      std::set<uint32_t> &capabilities) const {
+                                      std::set<uint32_t> &capabilities) const
+{
     const std::vector<uint32_t> &operands = instruction.operands;
     switch (instruction.opcode) {
     case spv::OpTypeInt:
@@ -113,7 +119,8 @@ void codegen_spirv::note_capabilities(const spirv_instruction &instruction, bool
 // following operands into the type and global sections.
 std::vector<bool> codegen_spirv::module_ids(const std::vector<const spirv_function_body *> &bodies,
                                             const spirv_instruction *entry, bool pixel,
-                                            std::set<uint32_t> &capabilities) const {
+                                            std::set<uint32_t> &capabilities) const
+{
     std::vector<bool> kept(next_id, false);
     std::vector<const spirv_instruction *> pending;
     const auto keep = [&](uint32_t id) {
@@ -163,7 +170,8 @@ std::vector<bool> codegen_spirv::module_ids(const std::vector<const spirv_functi
 
 // False as well when the module would hold an instruction too long for SPIR-V, such as a
 // constant array of tens of thousands of elements: drivers must never see such a module.
-bool codegen_spirv::entry_point_output(const std::string &name, std::string &output) {
+bool codegen_spirv::entry_point_output(const std::string &name, std::string &output)
+{
     const auto entry = std::find_if(functions.begin(), functions.end(),
                                     [&](const auto &function) { return function->unique_name == name; });
     if (entry == functions.end())
@@ -254,7 +262,8 @@ bool codegen_spirv::entry_point_output(const std::string &name, std::string &out
 
 // Implicit-level sampling reads level 0 and derivatives are 0 in the stages without them;
 // false when the instruction stays as it is.
-bool codegen_spirv::outside_pixel_shaders(const spirv_instruction &instruction, spirv_instruction &rewritten) const {
+bool codegen_spirv::outside_pixel_shaders(const spirv_instruction &instruction, spirv_instruction &rewritten) const
+{
     if (instruction.opcode == spv::OpImageSampleImplicitLod) {
         // Operands: sampled image, coordinates, then an optional mask with its operands; the
         // level comes first among them, as its mask bit is the lowest one present.

@@ -17,14 +17,16 @@ namespace fxlang {
 namespace {
 
 // Whether a matrix type has as many columns as its columns have components.
-bool square_matrix(const spirv_instruction *matrix, const spirv_instruction *column) {
+bool square_matrix(const spirv_instruction *matrix, const spirv_instruction *column)
+{
     return matrix != nullptr && column != nullptr && matrix->opcode == spv::OpTypeMatrix &&
            column->opcode == spv::OpTypeVector && matrix->operands[1] == column->operands[1];
 }
 
 } // namespace
 
-void codegen_spirv::rebuild_transposed_products(spirv_function_body &body) {
+void codegen_spirv::rebuild_transposed_products(spirv_function_body &body)
+{
     spirv_instructions &definition = body.definition;
     if (std::none_of(definition.begin(), definition.end(),
                      [](const spirv_instruction &instruction) { return instruction.opcode == spv::OpTranspose; }))

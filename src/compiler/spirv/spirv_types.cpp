@@ -7,11 +7,13 @@ namespace fxlang {
 
 namespace {
 
-bool min16_base(uint32_t base) {
+bool min16_base(uint32_t base)
+{
     return base == fx_type::t_min16int || base == fx_type::t_min16uint || base == fx_type::t_min16float;
 }
 
-uint32_t full_width_base(uint32_t base) {
+uint32_t full_width_base(uint32_t base)
+{
     switch (base) {
     case fx_type::t_min16int: return fx_type::t_int;
     case fx_type::t_min16uint: return fx_type::t_uint;
@@ -21,7 +23,8 @@ uint32_t full_width_base(uint32_t base) {
 }
 
 // Half-precision bits of a float, rounded to nearest even; for 16-bit float literals.
-uint32_t float_to_half(float value) {
+uint32_t float_to_half(float value)
+{
     uint32_t bits = 0;
     std::memcpy(&bits, &value, 4);
     const uint32_t sign = (bits >> 16) & 0x8000;
@@ -52,7 +55,8 @@ uint32_t float_to_half(float value) {
 
 // The key of an ordinary constant: its type, its element count, its slots and those of
 // every element.
-void fill_constant_key(const fx_type &type, const constant_value &value, std::vector<uint32_t> &key) {
+void fill_constant_key(const fx_type &type, const constant_value &value, std::vector<uint32_t> &key)
+{
     key.assign({type.base, type.rows, type.cols, static_cast<uint32_t>(type.array_length), type.definition,
                 static_cast<uint32_t>(value.elements.size())});
     for (const constant_slot &slot : value.slots)
@@ -64,20 +68,23 @@ void fill_constant_key(const fx_type &type, const constant_value &value, std::ve
 
 } // namespace
 
-size_t words_hash::operator()(std::span<const uint32_t> words) const {
+size_t words_hash::operator()(std::span<const uint32_t> words) const
+{
     uint64_t hash = 0xcbf29ce484222325ull;
     for (uint32_t word : words)
         hash = (hash ^ word) * 0x100000001b3ull;
     return static_cast<size_t>(hash ^ (hash >> 32));
 }
 
-size_t codegen_spirv::type_key_hash::operator()(const type_key &key) const {
+size_t codegen_spirv::type_key_hash::operator()(const type_key &key) const
+{
     const uint32_t words[] = {key.base,    key.rows,    key.cols,   static_cast<uint32_t>(key.array_length),
                               key.definition, key.pointer, key.stride, key.storage, key.format};
     return words_hash()(words);
 }
 
-uint32_t codegen_spirv::lower_type(fx_type type, bool pointer, uint32_t storage, uint32_t format, uint32_t stride) {
+uint32_t codegen_spirv::lower_type(fx_type type, bool pointer, uint32_t storage, uint32_t format, uint32_t stride)
+{
     if (type.sampler_object() || type.storage_object()) {
         type.rows = 1;
         type.cols = 1;
@@ -186,7 +193,8 @@ uint32_t codegen_spirv::lower_type(fx_type type, bool pointer, uint32_t storage,
     return id;
 }
 
-uint32_t codegen_spirv::lower_image_type(const fx_type &type, uint32_t format) {
+uint32_t codegen_spirv::lower_image_type(const fx_type &type, uint32_t format)
+{
     const uint32_t group = (type.base - fx_type::t_sampler1d_int) % 9 / 3; // 0 int, 1 uint, 2 float elements
     const bool signed_format = format >= spv::ImageFormatRgba32i && format <= spv::ImageFormatR8i;
     const bool unsigned_format = format >= spv::ImageFormatRgba32ui && format <= spv::ImageFormatR8ui;
@@ -214,7 +222,8 @@ uint32_t codegen_spirv::lower_image_type(const fx_type &type, uint32_t format) {
     return instruction.result;
 }
 
-uint32_t codegen_spirv::lower_function_type(const spirv_function_body &body) {
+uint32_t codegen_spirv::lower_function_type(const spirv_function_body &body)
+{
     std::vector<uint32_t> signature{lower_type(body.return_type)};
     for (const fx_type &parameter : body.parameter_types)
         signature.push_back(lower_type(parameter, true, spv::StorageClassFunction));
@@ -222,7 +231,8 @@ uint32_t codegen_spirv::lower_function_type(const spirv_function_body &body) {
 }
 
 // Keyed by the lowered ids, so that types the front end spells differently share one.
-uint32_t codegen_spirv::function_type_of(std::vector<uint32_t> signature) {
+uint32_t codegen_spirv::function_type_of(std::vector<uint32_t> signature)
+{
     if (const auto found = function_type_cache.find(std::span<const uint32_t>(signature));
         found != function_type_cache.end())
         return found->second;
@@ -233,7 +243,8 @@ uint32_t codegen_spirv::function_type_of(std::vector<uint32_t> signature) {
     return instruction.result;
 }
 
-uint32_t codegen_spirv::add_constant(const fx_type &type, const constant_value &value, bool specialization) {
+uint32_t codegen_spirv::add_constant(const fx_type &type, const constant_value &value, bool specialization)
+{
     if (!specialization) {
         fill_constant_key(type, value, constant_key);
         if (const auto found = constant_cache.find(std::span<const uint32_t>(constant_key));
@@ -309,21 +320,25 @@ uint32_t codegen_spirv::add_constant(const fx_type &type, const constant_value &
     return id;
 }
 
-uint32_t codegen_spirv::make_constant(const fx_type &type, const constant_value &value) {
+uint32_t codegen_spirv::make_constant(const fx_type &type, const constant_value &value)
+{
     return add_constant(type, value, false);
 }
 
-uint32_t codegen_spirv::make_uint_constant(uint32_t value) {
+uint32_t codegen_spirv::make_uint_constant(uint32_t value)
+{
     return make_filled_constant(make_type(fx_type::t_uint), value);
 }
 
-uint32_t codegen_spirv::make_int_constant(int32_t value) {
+uint32_t codegen_spirv::make_int_constant(int32_t value)
+{
     constant_value constant;
     constant.slots[0].as_int = value;
     return add_constant(make_type(fx_type::t_int), constant, false);
 }
 
-uint32_t codegen_spirv::make_float_constant(float value) {
+uint32_t codegen_spirv::make_float_constant(float value)
+{
     constant_value constant;
     constant.slots[0].as_float = value;
     return add_constant(make_type(fx_type::t_float), constant, false);

@@ -8,7 +8,8 @@ namespace {
 
 uint32_t round_up(uint32_t value, uint32_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 
-fx_type element_of(fx_type type) {
+fx_type element_of(fx_type type)
+{
     type.array_length = 0;
     return type;
 }
@@ -19,7 +20,8 @@ bool laid_out_matrix(const fx_type &type) { return type.matrix_shaped() && type.
 
 // Scalars and vectors take their size and (for three or four components, 16 bytes) their
 // alignment; matrix rows, array elements and structs start 16 bytes apart.
-codegen_spirv::uniform_layout codegen_spirv::layout_of(const fx_type &type) {
+codegen_spirv::uniform_layout codegen_spirv::layout_of(const fx_type &type)
+{
     if (type.array()) {
         const uint32_t stride = uniform_array_stride(type);
         return {static_cast<uint32_t>(type.array_length) * stride, 16};
@@ -37,13 +39,15 @@ codegen_spirv::uniform_layout codegen_spirv::layout_of(const fx_type &type) {
     return {type.rows * 4u, type.rows == 1 ? 4u : type.rows == 2 ? 8u : 16u};
 }
 
-uint32_t codegen_spirv::uniform_array_stride(const fx_type &type) {
+uint32_t codegen_spirv::uniform_array_stride(const fx_type &type)
+{
     return round_up(layout_of(element_of(type)).size, 16);
 }
 
 // The ArrayStride a uniform of this type is laid out with: arrays by element, integer
 // matrices (arrays of rows in SPIR-V) by row, 16 bytes apart as float matrix rows are.
-uint32_t codegen_spirv::uniform_stride(const fx_type &type) {
+uint32_t codegen_spirv::uniform_stride(const fx_type &type)
+{
     if (type.array())
         return uniform_array_stride(type);
     if (type.matrix_shaped() && type.rows >= 2 && !type.floating_base())
@@ -52,7 +56,8 @@ uint32_t codegen_spirv::uniform_stride(const fx_type &type) {
 }
 
 // The type as the block holds it: booleans as 32-bit words, structs as their laid-out twin.
-fx_type codegen_spirv::block_form(fx_type type) {
+fx_type codegen_spirv::block_form(fx_type type)
+{
     if (type.base == fx_type::t_bool)
         type.base = fx_type::t_uint;
     if (type.struct_type())
@@ -61,14 +66,16 @@ fx_type codegen_spirv::block_form(fx_type type) {
     return type;
 }
 
-uint32_t codegen_spirv::lower_block_type(const fx_type &type, bool pointer) {
+uint32_t codegen_spirv::lower_block_type(const fx_type &type, bool pointer)
+{
     return lower_type(block_form(type), pointer, spv::StorageClassUniform, spv::ImageFormatUnknown,
                       uniform_stride(type));
 }
 
 // A struct with member offsets, made once per struct: struct types used elsewhere carry no
 // layout, and their booleans have none.
-uint32_t codegen_spirv::block_struct(const fx_type &type) {
+uint32_t codegen_spirv::block_struct(const fx_type &type)
+{
     const auto found = block_structs.find(type.definition);
     if (found != block_structs.end())
         return found->second;
@@ -96,7 +103,8 @@ uint32_t codegen_spirv::block_struct(const fx_type &type) {
 
 // A value loaded from the block rebuilt as the type the rest of the code uses: laid-out
 // arrays and structs are types of their own, and booleans come back from their words.
-uint32_t codegen_spirv::from_block(const fx_type &type, uint32_t value) {
+uint32_t codegen_spirv::from_block(const fx_type &type, uint32_t value)
+{
     const auto parts = [&](const std::vector<fx_type> &part_types) {
         std::vector<uint32_t> rebuilt;
         for (uint32_t i = 0; i < part_types.size(); ++i) {
@@ -131,7 +139,8 @@ uint32_t codegen_spirv::from_block(const fx_type &type, uint32_t value) {
     return value;
 }
 
-uint32_t codegen_spirv::declare_uniform(const source_position &, fx_uniform &info) {
+uint32_t codegen_spirv::declare_uniform(const source_position &, fx_uniform &info)
+{
     if (uniforms_to_spec_constants && info.has_value)
         return declare_spec_constant(info);
 

@@ -7,7 +7,8 @@ namespace {
 
 constexpr uint32_t uniform_member_bits = 0xF0000000;
 
-bool index_step(const access_step &step) {
+bool index_step(const access_step &step)
+{
     return step.kind == access_step::member || step.kind == access_step::dynamic_index ||
            step.kind == access_step::constant_index;
 }
@@ -17,17 +18,20 @@ bool one_row_matrix(const fx_type &type) { return type.numeric_base() && type.ro
 
 bool floating_kind(const fx_type &type) { return type.floating_base(); }
 
-bool signed_kind(const fx_type &type) {
+bool signed_kind(const fx_type &type)
+{
     return type.base == fx_type::t_min16int || type.base == fx_type::t_int ||
            (type.base >= fx_type::t_sampler1d_int && type.base <= fx_type::t_sampler3d_int) ||
            (type.base >= fx_type::t_storage1d_int && type.base <= fx_type::t_storage3d_int);
 }
 
-bool min16_kind(uint32_t base) {
+bool min16_kind(uint32_t base)
+{
     return base == fx_type::t_min16int || base == fx_type::t_min16uint || base == fx_type::t_min16float;
 }
 
-uint32_t swizzle_count(const access_step &step) {
+uint32_t swizzle_count(const access_step &step)
+{
     uint32_t count = 0;
     while (count < 4 && step.swizzle[count] >= 0)
         ++count;
@@ -38,11 +42,13 @@ fx_type row_type_of(const fx_type &type) { return make_type(type.base, type.cols
 
 } // namespace
 
-uint32_t codegen_spirv::access_chain_index(const access_step &step) {
+uint32_t codegen_spirv::access_chain_index(const access_step &step)
+{
     return step.kind == access_step::dynamic_index ? step.index : make_uint_constant(step.index);
 }
 
-uint32_t codegen_spirv::load_value(const fx_expression &expression, bool) {
+uint32_t codegen_spirv::load_value(const fx_expression &expression, bool)
+{
     if (expression.is_constant)
         return add_constant(expression.type, expression.constant, false);
 
@@ -104,7 +110,8 @@ uint32_t codegen_spirv::load_value(const fx_expression &expression, bool) {
 
 // Only vectors can be indexed by a run-time value directly; an array or matrix value is
 // stored to a variable and read through an access chain over every index step in a row.
-uint32_t codegen_spirv::index_through_variable(const std::vector<access_step> &chain, size_t &next, uint32_t value) {
+uint32_t codegen_spirv::index_through_variable(const std::vector<access_step> &chain, size_t &next, uint32_t value)
+{
     const uint32_t variable =
         add_variable(source_position{}, chain[next].from, std::string(), spv::StorageClassFunction, 0, 0);
     add_block_instruction(spv::OpStore).add_word(variable).add_word(value);
@@ -123,7 +130,8 @@ uint32_t codegen_spirv::index_through_variable(const std::vector<access_step> &c
     return add_block_instruction(spv::OpLoad, lower_type(type)).add_word(access.result).result;
 }
 
-uint32_t codegen_spirv::apply_step(const access_step &step, uint32_t value) {
+uint32_t codegen_spirv::apply_step(const access_step &step, uint32_t value)
+{
     switch (step.kind) {
     case access_step::member:
     case access_step::constant_index:
@@ -174,7 +182,8 @@ uint32_t codegen_spirv::apply_step(const access_step &step, uint32_t value) {
 }
 
 uint32_t codegen_spirv::extract_matrix_component(const fx_type &matrix, uint32_t value, int8_t component,
-                                                 uint32_t result_type) {
+                                                 uint32_t result_type)
+{
     spirv_instruction &extract = add_block_instruction(spv::OpCompositeExtract, result_type);
     extract.add_word(value);
     if (matrix.rows >= 2)
@@ -183,7 +192,8 @@ uint32_t codegen_spirv::extract_matrix_component(const fx_type &matrix, uint32_t
     return extract.result;
 }
 
-uint32_t codegen_spirv::convert_value(const access_step &step, uint32_t value) {
+uint32_t codegen_spirv::convert_value(const access_step &step, uint32_t value)
+{
     fx_type from = step.from;
     const fx_type &to = step.to;
 
@@ -236,7 +246,8 @@ uint32_t codegen_spirv::convert_value(const access_step &step, uint32_t value) {
 }
 
 // Arrays convert element by element, as conversion instructions take no arrays.
-uint32_t codegen_spirv::convert_elements(const fx_type &from, const fx_type &to, uint32_t value) {
+uint32_t codegen_spirv::convert_elements(const fx_type &from, const fx_type &to, uint32_t value)
+{
     fx_type from_element = from;
     from_element.array_length = 0;
     fx_type to_element = to;
@@ -260,7 +271,8 @@ uint32_t codegen_spirv::convert_elements(const fx_type &from, const fx_type &to,
     return array.result;
 }
 
-uint32_t codegen_spirv::change_base(const fx_type &from, const fx_type &to, uint32_t value) {
+uint32_t codegen_spirv::change_base(const fx_type &from, const fx_type &to, uint32_t value)
+{
     const auto width = [&](uint32_t base) { return enable_16bit_types && min16_kind(base) ? 16u : 32u; };
     const auto lowered_base = [&](uint32_t base) {
         if (enable_16bit_types)
@@ -302,7 +314,8 @@ uint32_t codegen_spirv::change_base(const fx_type &from, const fx_type &to, uint
     return add_block_instruction(opcode, result_type).add_word(value).result;
 }
 
-uint32_t codegen_spirv::pointer_to_chain(const fx_expression &expression, uint64_t &consumed) {
+uint32_t codegen_spirv::pointer_to_chain(const fx_expression &expression, uint64_t &consumed)
+{
     consumed = 0;
     const std::vector<access_step> &chain = expression.chain;
     if (chain.empty() || !index_step(chain[0]))
@@ -323,7 +336,8 @@ uint32_t codegen_spirv::pointer_to_chain(const fx_expression &expression, uint64
     return access.result;
 }
 
-void codegen_spirv::store_value(const fx_expression &expression, uint32_t value) {
+void codegen_spirv::store_value(const fx_expression &expression, uint32_t value)
+{
     add_line(expression.position);
     uint64_t consumed = 0;
     const uint32_t pointer = pointer_to_chain(expression, consumed);
@@ -420,7 +434,8 @@ void codegen_spirv::store_value(const fx_expression &expression, uint32_t value)
 }
 
 // The row or the column of a component number (row * 4 + column) known only at run time.
-uint32_t codegen_spirv::component_part(uint32_t component, bool row) {
+uint32_t codegen_spirv::component_part(uint32_t component, bool row)
+{
     const uint32_t uint_type = lower_type(make_type(fx_type::t_uint));
     return add_block_instruction(row ? spv::OpShiftRightLogical : spv::OpBitwiseAnd, uint_type)
         .add_word(component)
@@ -428,21 +443,24 @@ uint32_t codegen_spirv::component_part(uint32_t component, bool row) {
         .result;
 }
 
-uint32_t codegen_spirv::make_uint_vector(const std::vector<uint32_t> &values) {
+uint32_t codegen_spirv::make_uint_vector(const std::vector<uint32_t> &values)
+{
     constant_value constant;
     for (size_t i = 0; i < values.size(); ++i)
         constant.slots[i].as_uint = values[i];
     return add_constant(make_type(fx_type::t_uint, static_cast<uint32_t>(values.size())), constant, false);
 }
 
-codegen_spirv::variable_class codegen_spirv::class_of(uint32_t id) const {
+codegen_spirv::variable_class codegen_spirv::class_of(uint32_t id) const
+{
     const auto found = variable_classes.find(id);
     if (found == variable_classes.end())
         return {spv::StorageClassFunction, spv::ImageFormatUnknown};
     return found->second;
 }
 
-void codegen_spirv::decorate_result(const fx_type &type, uint32_t id) {
+void codegen_spirv::decorate_result(const fx_type &type, uint32_t id)
+{
     if (type.has_qualifiers(fx_type::q_precise))
         add_decoration(id, spv::DecorationNoContraction);
     if (!enable_16bit_types && min16_kind(type.base))
@@ -450,7 +468,8 @@ void codegen_spirv::decorate_result(const fx_type &type, uint32_t id) {
 }
 
 uint32_t codegen_spirv::apply_unary(const source_position &position, token_kind op, const fx_type &type,
-                                    uint32_t value) {
+                                    uint32_t value)
+{
     uint32_t opcode = spv::OpNop;
     switch (static_cast<uint32_t>(op)) {
     case '!': opcode = spv::OpLogicalNot; break;
@@ -513,7 +532,8 @@ constexpr binary_instruction binary_instructions[] = {
     {{278, 0, 0}, {spv::OpLogicalOr, spv::OpLogicalOr, spv::OpLogicalOr, spv::OpLogicalOr}},
 };
 
-uint32_t binary_opcode(uint32_t token, const fx_type &operand_type) {
+uint32_t binary_opcode(uint32_t token, const fx_type &operand_type)
+{
     const kind_class kind = operand_type.base == fx_type::t_bool ? bool_class
                             : floating_kind(operand_type)       ? floating_class
                             : signed_kind(operand_type)         ? signed_class
@@ -528,7 +548,8 @@ uint32_t binary_opcode(uint32_t token, const fx_type &operand_type) {
 } // namespace
 
 uint32_t codegen_spirv::apply_binary(const source_position &position, token_kind op, const fx_type &result_type,
-                                     const fx_type &operand_type, uint32_t left, uint32_t right) {
+                                     const fx_type &operand_type, uint32_t left, uint32_t right)
+{
     const uint32_t opcode = binary_opcode(static_cast<uint32_t>(op), operand_type);
     if (opcode == spv::OpNop)
         return 0;
@@ -558,7 +579,8 @@ uint32_t codegen_spirv::apply_binary(const source_position &position, token_kind
 }
 
 uint32_t codegen_spirv::apply_ternary(const source_position &position, token_kind op, const fx_type &type,
-                                      uint32_t condition, uint32_t true_value, uint32_t false_value) {
+                                      uint32_t condition, uint32_t true_value, uint32_t false_value)
+{
     if (static_cast<uint32_t>(op) != '?')
         return 0;
     add_line(position);
@@ -603,7 +625,8 @@ uint32_t codegen_spirv::apply_ternary(const source_position &position, token_kin
 }
 
 uint32_t codegen_spirv::build_composite(const source_position &position, const fx_type &type,
-                                        const std::vector<fx_expression> &arguments) {
+                                        const std::vector<fx_expression> &arguments)
+{
     add_line(position);
     std::vector<uint32_t> ids;
     if (type.matrix_shaped() && type.rows >= 2 && !type.array()) {
@@ -624,7 +647,8 @@ uint32_t codegen_spirv::build_composite(const source_position &position, const f
 }
 
 uint32_t codegen_spirv::call_function(const source_position &position, uint32_t function, const fx_type &result_type,
-                                      const std::vector<fx_expression> &arguments) {
+                                      const std::vector<fx_expression> &arguments)
+{
     add_line(position);
     const std::vector<uint32_t> operands = call_arguments(function, arguments);
     spirv_instruction &call = add_block_instruction(spv::OpFunctionCall, lower_type(result_type));
@@ -636,7 +660,8 @@ uint32_t codegen_spirv::call_function(const source_position &position, uint32_t 
 
 // The callee takes a parameter it only reads by value: the argument's variable is read
 // here, and then needs no memory either.
-std::vector<uint32_t> codegen_spirv::call_arguments(uint32_t function, const std::vector<fx_expression> &arguments) {
+std::vector<uint32_t> codegen_spirv::call_arguments(uint32_t function, const std::vector<fx_expression> &arguments)
+{
     const auto found = value_parameters.find(function);
     std::vector<uint32_t> operands;
     for (size_t i = 0; i < arguments.size(); ++i) {

@@ -64,19 +64,22 @@ constexpr const char* kUnknownResult = "unknown VkResult";
 
 }  // namespace
 
-const char* VkResultName(VkResult result) {
+const char* VkResultName(VkResult result)
+{
     for (const VulkanResultName& row : kResultNames)
         if (row.result == result) return row.name;
     return kUnknownResult;
 }
 
-std::string VulkanCallDetail(const char* call, VkResult result) {
+std::string VulkanCallDetail(const char* call, VkResult result)
+{
     std::string detail = std::string(call) + " returned " + VkResultName(result);
     if (VkResultName(result) == kUnknownResult) detail += " " + std::to_string(static_cast<int32_t>(result));
     return detail;
 }
 
-bool VulkanSucceeded(const char* call, VkResult result) {
+bool VulkanSucceeded(const char* call, VkResult result)
+{
     if (result == VK_SUCCESS) return true;
     // Info, not an error: the caller's own sentence is the one the Messages page shows.
     Log(LogInfo, "Vulkan: %s.", VulkanCallDetail(call, result).c_str());

@@ -53,13 +53,15 @@ struct State {
 
 State state;
 
-Slot* SlotAt(uint32_t i) {
+Slot* SlotAt(uint32_t i)
+{
     if (i < FrameSlots) return &state.slots[i];
     if (i == FrameSlots) return &state.menuSlot;
     return &state.addonSlots[i - FrameSlots - 1];
 }
 
-void CreateSlot(Slot& slot) {
+void CreateSlot(Slot& slot)
+{
     if (!gVulkan.CreateBuffer(slot.uniforms, sizeof(Step), VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, true, false))
         throw std::runtime_error("could not create a buffer");
     VkDescriptorSet sets[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
@@ -69,7 +71,8 @@ void CreateSlot(Slot& slot) {
     WriteUniformBuffer(slot.uniformSet, slot.uniforms.buffer);
 }
 
-void CreateObjects() {
+void CreateObjects()
+{
     state.setLayouts[0] = CreateSetLayout(VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER);
     state.setLayouts[1] = CreateSetLayout(VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER);
     state.pipelineLayout = CreatePipelineLayout(state.setLayouts);
@@ -81,7 +84,8 @@ void CreateObjects() {
 }
 
 // The menu is drawn premultiplied over the picture, keeping the picture's alpha.
-VkPipelineColorBlendAttachmentState BlendOf(bool premultiplied) {
+VkPipelineColorBlendAttachmentState BlendOf(bool premultiplied)
+{
     VkPipelineColorBlendAttachmentState attachment{};
     attachment.colorWriteMask = AllChannels;
     if (!premultiplied) return attachment;
@@ -96,7 +100,8 @@ VkPipelineColorBlendAttachmentState BlendOf(bool premultiplied) {
     return attachment;
 }
 
-void CreateWithModules(fxlang::codegen& generator, std::map<std::string, VkShaderModule>& modules) {
+void CreateWithModules(fxlang::codegen& generator, std::map<std::string, VkShaderModule>& modules)
+{
     const std::vector<fxlang::fx_pass>& passes = generator.module.techniques[0].passes;
     const std::string& vertex = passes[0].vertex_shader;
     for (const std::string* name : {&vertex, &passes[0].pixel_shader, &passes[1].pixel_shader,
@@ -116,7 +121,8 @@ void CreateWithModules(fxlang::codegen& generator, std::map<std::string, VkShade
     for (uint32_t i = 0; i < AllSlots; ++i) CreateSlot(*SlotAt(i));
 }
 
-void Create() {
+void Create()
+{
     const auto start = std::chrono::steady_clock::now();
     const BuiltinCompile compiled = CompileBuiltinEffect(kBackdropEffectSource, L"backdrop.fx");
     if (!compiled.generator) throw std::runtime_error("the shader did not compile: " + compiled.messages);
@@ -131,17 +137,20 @@ void Create() {
     Log(LogInfo, "Backdrop shaders compiled in %.0f ms.", ms);
 }
 
-void WriteSlot(Slot& slot, VkImageView input, const Step& step) {
+void WriteSlot(Slot& slot, VkImageView input, const Step& step)
+{
     std::memcpy(slot.uniforms.mapped, step.data(), sizeof(Step));
     WriteSampledImage(slot.imageSet, 0, state.sampler, input);
 }
 
-TriangleDraw DrawOf(VkPipeline pipeline, const Slot& slot, uint32_t width, uint32_t height) {
+TriangleDraw DrawOf(VkPipeline pipeline, const Slot& slot, uint32_t width, uint32_t height)
+{
     return {pipeline, state.pipelineLayout, {slot.uniformSet, slot.imageSet}, width, height, {{0, 0}, {width, height}}};
 }
 
 bool RunPass(VkCommandBuffer cmd, VkPipeline pipeline, VkImageView input, Target& target, const Step& step,
-             Slot* slot) {
+             Slot* slot)
+{
     if (!state.ready) return false;
     if ((slot == nullptr && state.frameSlotCount >= FrameSlots) || target.framebuffer == VK_NULL_HANDLE) return false;
     if (slot == nullptr) slot = &state.slots[state.frameSlotCount++];
@@ -153,7 +162,8 @@ bool RunPass(VkCommandBuffer cmd, VkPipeline pipeline, VkImageView input, Target
 
 }  // namespace
 
-bool EnsureReady() {
+bool EnsureReady()
+{
     if (state.failed) return false;
     if (state.ready) return true;
     try {
@@ -165,12 +175,14 @@ bool EnsureReady() {
     return state.ready;
 }
 
-void BeginFrame(VkCommandBuffer cmd) {
+void BeginFrame(VkCommandBuffer cmd)
+{
     state.frameSlotCount = 0;
     FullBarrier(cmd);
 }
 
-bool EnsureTarget(VkCommandBuffer cmd, Target& target, uint32_t width, uint32_t height) {
+bool EnsureTarget(VkCommandBuffer cmd, Target& target, uint32_t width, uint32_t height)
+{
     width = std::max(width, 1u);
     height = std::max(height, 1u);
     if (target.framebuffer != VK_NULL_HANDLE && target.image.width == width && target.image.height == height)
@@ -190,7 +202,8 @@ bool EnsureTarget(VkCommandBuffer cmd, Target& target, uint32_t width, uint32_t 
     return true;
 }
 
-bool Downsample(VkCommandBuffer cmd, const GpuImage& picture, Target& target, float sdrWhite) {
+bool Downsample(VkCommandBuffer cmd, const GpuImage& picture, Target& target, float sdrWhite)
+{
     const float white = picture.format == VK_FORMAT_R16G16B16A16_SFLOAT ? sdrWhite : 0.0f;
     const float width = static_cast<float>(target.image.width);
     const float height = static_cast<float>(target.image.height);
@@ -198,7 +211,8 @@ bool Downsample(VkCommandBuffer cmd, const GpuImage& picture, Target& target, fl
                    {0.25f / width, 0.25f / height, 0.0f, white}, nullptr);
 }
 
-bool Blur(VkCommandBuffer cmd, Target& a, Target& b, float radius, float saturation) {
+bool Blur(VkCommandBuffer cmd, Target& a, Target& b, float radius, float saturation)
+{
     const float s = std::max(0.0f, radius) * 0.25f;
     const float width = static_cast<float>(a.image.width);
     const float height = static_cast<float>(a.image.height);
@@ -207,26 +221,30 @@ bool Blur(VkCommandBuffer cmd, Target& a, Target& b, float radius, float saturat
     return RunPass(cmd, state.tintPipeline, b.image.sampledView, a, {0.0f, s / height, saturation, 0.0f}, nullptr);
 }
 
-bool AddonPass(VkCommandBuffer cmd, const GpuImage& picture, Target& target, float sdrWhite, uint32_t slot) {
+bool AddonPass(VkCommandBuffer cmd, const GpuImage& picture, Target& target, float sdrWhite, uint32_t slot)
+{
     if (slot >= AddonSlots) return false;
     return RunPass(cmd, state.sdrPipeline, picture.sampledView, target, {0.0f, 0.0f, 0.0f, sdrWhite},
                    &state.addonSlots[slot]);
 }
 
-bool Draw(VkCommandBuffer cmd, const GpuImage& menu, float sdrWhite) {
+bool Draw(VkCommandBuffer cmd, const GpuImage& menu, float sdrWhite)
+{
     if (!EnsureReady()) return false;
     WriteSlot(state.menuSlot, menu.sampledView, {sdrWhite, 0.0f, 0.0f, 0.0f});
     DrawTriangle(cmd, DrawOf(state.menuPipeline, state.menuSlot, menu.width, menu.height));
     return true;
 }
 
-void DestroyTarget(Target& target) {
+void DestroyTarget(Target& target)
+{
     if (target.framebuffer != VK_NULL_HANDLE) vkDestroyFramebuffer(gVulkan.device, target.framebuffer, nullptr);
     target.framebuffer = VK_NULL_HANDLE;
     DestroyImage(gVulkan, target.image);
 }
 
-void Shutdown() {
+void Shutdown()
+{
     if (gVulkan.device == VK_NULL_HANDLE) return;
     for (VkPipeline pipeline :
          {state.shrinkPipeline, state.blurPipeline, state.tintPipeline, state.menuPipeline, state.sdrPipeline})

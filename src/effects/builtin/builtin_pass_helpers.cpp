@@ -13,18 +13,21 @@
 #include "core/gpu/vulkan_context.hpp"
 #include "effects/pass_pipelines.hpp"
 
-void CheckVk(VkResult result, const char* what) {
+void CheckVk(VkResult result, const char* what)
+{
     if (result == VK_SUCCESS) return;
     throw std::runtime_error(std::string("could not ") + what + " (VkResult " +
                              std::to_string(static_cast<int32_t>(result)) + ")");
 }
 
-void DestroyShaderModules(const std::map<std::string, VkShaderModule>& modules) {
+void DestroyShaderModules(const std::map<std::string, VkShaderModule>& modules)
+{
     for (const auto& [name, module] : modules)
         if (module != VK_NULL_HANDLE) vkDestroyShaderModule(gVulkan.device, module, nullptr);
 }
 
-void BuildWithShaderModules(const std::function<void(std::map<std::string, VkShaderModule>&)>& build) {
+void BuildWithShaderModules(const std::function<void(std::map<std::string, VkShaderModule>&)>& build)
+{
     std::map<std::string, VkShaderModule> modules;
     try {
         build(modules);
@@ -35,7 +38,8 @@ void BuildWithShaderModules(const std::function<void(std::map<std::string, VkSha
     DestroyShaderModules(modules);
 }
 
-BuiltinCompile CompileBuiltinEffect(std::string_view text, const std::wstring& fileName) {
+BuiltinCompile CompileBuiltinEffect(std::string_view text, const std::wstring& fileName)
+{
     BuiltinCompile result;
     auto preprocessor = std::make_unique<fxlang::fx_preprocessor>();
     std::string source(text);
@@ -54,7 +58,8 @@ BuiltinCompile CompileBuiltinEffect(std::string_view text, const std::wstring& f
 }
 
 bool MakeShaderModule(fxlang::codegen& generator, const std::string& entryPoint,
-                      std::map<std::string, VkShaderModule>& modules) {
+                      std::map<std::string, VkShaderModule>& modules)
+{
     if (modules.count(entryPoint) != 0) return true;
     std::string bytes;
     if (!generator.entry_point_output(entryPoint, bytes)) return false;
@@ -70,7 +75,8 @@ bool MakeShaderModule(fxlang::codegen& generator, const std::string& entryPoint,
     return true;
 }
 
-VkDescriptorSetLayout CreateSetLayout(const std::vector<VkDescriptorSetLayoutBinding>& bindings) {
+VkDescriptorSetLayout CreateSetLayout(const std::vector<VkDescriptorSetLayoutBinding>& bindings)
+{
     VkDescriptorSetLayoutCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
     info.bindingCount = static_cast<uint32_t>(bindings.size());
@@ -80,11 +86,13 @@ VkDescriptorSetLayout CreateSetLayout(const std::vector<VkDescriptorSetLayoutBin
     return layout;
 }
 
-VkDescriptorSetLayout CreateSetLayout(VkDescriptorType type) {
+VkDescriptorSetLayout CreateSetLayout(VkDescriptorType type)
+{
     return CreateSetLayout({{0, type, 1, VK_SHADER_STAGE_ALL, nullptr}});
 }
 
-VkPipelineLayout CreatePipelineLayout(const VkDescriptorSetLayout (&setLayouts)[2]) {
+VkPipelineLayout CreatePipelineLayout(const VkDescriptorSetLayout (&setLayouts)[2])
+{
     VkPipelineLayoutCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
     info.setLayoutCount = 2;
@@ -94,7 +102,8 @@ VkPipelineLayout CreatePipelineLayout(const VkDescriptorSetLayout (&setLayouts)[
     return layout;
 }
 
-VkDescriptorPool CreateDescriptorPool(uint32_t uniformBuffers, uint32_t sampledImages, uint32_t maxSets) {
+VkDescriptorPool CreateDescriptorPool(uint32_t uniformBuffers, uint32_t sampledImages, uint32_t maxSets)
+{
     const VkDescriptorPoolSize sizes[] = {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, uniformBuffers},
                                           {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, sampledImages}};
     VkDescriptorPoolCreateInfo info{};
@@ -107,7 +116,8 @@ VkDescriptorPool CreateDescriptorPool(uint32_t uniformBuffers, uint32_t sampledI
     return pool;
 }
 
-VkSampler CreateLinearSampler(VkSamplerMipmapMode mipmapMode) {
+VkSampler CreateLinearSampler(VkSamplerMipmapMode mipmapMode)
+{
     VkSamplerCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
     info.magFilter = VK_FILTER_LINEAR;
@@ -124,7 +134,8 @@ VkSampler CreateLinearSampler(VkSamplerMipmapMode mipmapMode) {
 }
 
 VkRenderPass CreateColorRenderPass(const std::vector<VkFormat>& formats, VkAttachmentLoadOp load,
-                                   bool afterTransfer) {
+                                   bool afterTransfer)
+{
     std::vector<VkAttachmentDescription> attachments;
     std::vector<VkAttachmentReference> references;
     for (VkFormat format : formats) {
@@ -152,13 +163,15 @@ VkRenderPass CreateColorRenderPass(const std::vector<VkFormat>& formats, VkAttac
 }
 
 VkFramebuffer CreateFramebuffer(VkRenderPass renderPass, const std::vector<VkImageView>& views, uint32_t width,
-                                uint32_t height) {
+                                uint32_t height)
+{
     VkFramebuffer framebuffer = VK_NULL_HANDLE;
     CheckVk(MakeFramebuffer(renderPass, views, {width, height}, framebuffer), "create a framebuffer");
     return framebuffer;
 }
 
-VkPipeline CreateFullScreenPipeline(const FullScreenPipelineRequest& request) {
+VkPipeline CreateFullScreenPipeline(const FullScreenPipelineRequest& request)
+{
     const VkPipelineShaderStageCreateInfo stages[2] = {
         ShaderStageOf(VK_SHADER_STAGE_VERTEX_BIT, request.vertex, request.vertexEntry),
         ShaderStageOf(VK_SHADER_STAGE_FRAGMENT_BIT, request.pixel, request.pixelEntry),
@@ -174,7 +187,8 @@ VkPipeline CreateFullScreenPipeline(const FullScreenPipelineRequest& request) {
 }
 
 void AllocateDescriptorSets(VkDescriptorPool pool, const VkDescriptorSetLayout* layouts, uint32_t count,
-                            VkDescriptorSet* sets) {
+                            VkDescriptorSet* sets)
+{
     VkDescriptorSetAllocateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
     info.descriptorPool = pool;
@@ -183,7 +197,8 @@ void AllocateDescriptorSets(VkDescriptorPool pool, const VkDescriptorSetLayout* 
     CheckVk(vkAllocateDescriptorSets(gVulkan.device, &info, sets), "allocate descriptors");
 }
 
-void DrawTriangle(VkCommandBuffer cmd, const TriangleDraw& draw) {
+void DrawTriangle(VkCommandBuffer cmd, const TriangleDraw& draw)
+{
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, draw.pipeline);
     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, draw.layout, 0, 2, draw.sets, 0, nullptr);
     const VkViewport viewport{0.0f, 0.0f, static_cast<float>(draw.width), static_cast<float>(draw.height), 0.0f, 1.0f};
@@ -193,7 +208,8 @@ void DrawTriangle(VkCommandBuffer cmd, const TriangleDraw& draw) {
 }
 
 void DrawTriangleInPass(VkCommandBuffer cmd, VkRenderPass renderPass, VkFramebuffer framebuffer,
-                        const TriangleDraw& draw) {
+                        const TriangleDraw& draw)
+{
     VkRenderPassBeginInfo begin{};
     begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
     begin.renderPass = renderPass;

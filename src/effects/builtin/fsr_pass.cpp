@@ -42,11 +42,13 @@ struct State {
 
 State state;
 
-uint32_t Bits(float value) {
+uint32_t Bits(float value)
+{
     return std::bit_cast<uint32_t>(value);
 }
 
-VkFormat EasuFormat(bool hdr) {
+VkFormat EasuFormat(bool hdr)
+{
     if (hdr) return VK_FORMAT_R16G16B16A16_SFLOAT;
     const VkFormatFeatureFlags wanted = VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT |
                                         VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT |
@@ -56,11 +58,13 @@ VkFormat EasuFormat(bool hdr) {
                : VK_FORMAT_R16G16B16A16_SFLOAT;
 }
 
-VkFormat RcasFormat(bool hdr) {
+VkFormat RcasFormat(bool hdr)
+{
     return hdr ? VK_FORMAT_R16G16B16A16_SFLOAT : VK_FORMAT_B8G8R8A8_UNORM;
 }
 
-void CreateSharedObjects() {
+void CreateSharedObjects()
+{
     state.setLayouts[0] = CreateSetLayout(VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER);
     state.setLayouts[1] = CreateSetLayout(VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER);
     state.pipelineLayout = CreatePipelineLayout(state.setLayouts);
@@ -69,7 +73,8 @@ void CreateSharedObjects() {
 }
 
 void CreatePass(PassObjects& pass, VkFormat format, VkShaderModule vertex, const std::string& vertexName,
-                VkShaderModule fragment, const std::string& fragmentName) {
+                VkShaderModule fragment, const std::string& fragmentName)
+{
     pass.renderPass = CreateColorRenderPass({format}, VK_ATTACHMENT_LOAD_OP_DONT_CARE);
     VkPipelineColorBlendAttachmentState blend{};
     blend.colorWriteMask = AllChannels;
@@ -83,7 +88,8 @@ void CreatePass(PassObjects& pass, VkFormat format, VkShaderModule vertex, const
 }
 
 void CreateWithModules(bool hdr, fxlang::codegen& generator,
-                       std::map<std::string, VkShaderModule>& modules) {
+                       std::map<std::string, VkShaderModule>& modules)
+{
     const fxlang::fx_module& module = generator.module;
     const fxlang::fx_pass& first = module.techniques[0].passes[0];
     const fxlang::fx_pass& second = module.techniques[0].passes[1];
@@ -97,7 +103,8 @@ void CreateWithModules(bool hdr, fxlang::codegen& generator,
                modules[second.pixel_shader], second.pixel_shader);
 }
 
-void Create(bool hdr) {
+void Create(bool hdr)
+{
     const auto start = std::chrono::steady_clock::now();
     const BuiltinCompile compiled = CompileBuiltinEffect(EffectText(hdr), L"fsr.fx");
     if (!compiled.generator)
@@ -115,7 +122,8 @@ void Create(bool hdr) {
     Log(LogInfo, "FSR shaders compiled for %s in %.0f ms.", hdr ? "HDR" : "SDR", ms);
 }
 
-void DestroyTargets() {
+void DestroyTargets()
+{
     for (PassObjects* pass : {&state.easu, &state.rcas}) {
         if (pass->framebuffer != VK_NULL_HANDLE)
             vkDestroyFramebuffer(gVulkan.device, pass->framebuffer, nullptr);
@@ -125,7 +133,8 @@ void DestroyTargets() {
     DestroyImage(gVulkan, state.rcasImage);
 }
 
-void DestroyPipelines() {
+void DestroyPipelines()
+{
     for (PassObjects* pass : {&state.easu, &state.rcas}) {
         if (pass->pipeline != VK_NULL_HANDLE) vkDestroyPipeline(gVulkan.device, pass->pipeline, nullptr);
         if (pass->renderPass != VK_NULL_HANDLE)
@@ -136,7 +145,8 @@ void DestroyPipelines() {
     state.created = false;
 }
 
-void CreateTargets(VkCommandBuffer cmd, uint32_t width, uint32_t height) {
+void CreateTargets(VkCommandBuffer cmd, uint32_t width, uint32_t height)
+{
     DestroyTargets();
     const VkImageUsageFlags attachment = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
     if (!CreateImage(gVulkan, state.easuImage, width, height, 1, EasuFormat(state.hdr),
@@ -151,7 +161,8 @@ void CreateTargets(VkCommandBuffer cmd, uint32_t width, uint32_t height) {
 }
 
 void Draw(VkCommandBuffer cmd, PassObjects& pass, VkImageView input, uint32_t width, uint32_t height,
-          const Constants& constants) {
+          const Constants& constants)
+{
     std::memcpy(pass.constants.mapped, constants.data(), sizeof(constants));
     WriteSampledImage(pass.sets[1], 0, state.sampler, input);
     DrawTriangleInPass(cmd, pass.renderPass, pass.framebuffer,
@@ -159,7 +170,8 @@ void Draw(VkCommandBuffer cmd, PassObjects& pass, VkImageView input, uint32_t wi
                         {{0, 0}, {width, height}}});
 }
 
-void Upscale(VkCommandBuffer cmd, bool hdr, const GpuImage& source, uint32_t width, uint32_t height) {
+void Upscale(VkCommandBuffer cmd, bool hdr, const GpuImage& source, uint32_t width, uint32_t height)
+{
     if (state.created && state.hdr != hdr) {
         DestroyTargets();
         DestroyPipelines();
@@ -175,7 +187,8 @@ void Upscale(VkCommandBuffer cmd, bool hdr, const GpuImage& source, uint32_t wid
 }  // namespace
 
 Constants EasuConstants(uint32_t inputWidth, uint32_t inputHeight, uint32_t outputWidth,
-                        uint32_t outputHeight) {
+                        uint32_t outputHeight)
+{
     const float iw = static_cast<float>(inputWidth);
     const float ih = static_cast<float>(inputHeight);
     const float ow = static_cast<float>(outputWidth);
@@ -186,12 +199,14 @@ Constants EasuConstants(uint32_t inputWidth, uint32_t inputHeight, uint32_t outp
             Bits(0.0f), Bits(4.0f / ih), Bits(0.0f), Bits(0.0f)};
 }
 
-Constants RcasConstants() {
+Constants RcasConstants()
+{
     // Sharpness 0.2 stops below the strongest.
     return {Bits(std::exp2(-0.2f)), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 }
 
-std::string EffectText(bool hdr) {
+std::string EffectText(bool hdr)
+{
     std::string text = "\n#define A_GPU 1\n#define A_HLSL 1\n";
     text += hdr ? "#define CORVANTA_HDR 1\n" : "#define CORVANTA_HDR 0\n";
     for (std::string_view piece : {kFsrPortabilitySource, kFsrBindingSource, kFsrStagesSource, kFsrPassesSource})
@@ -200,7 +215,8 @@ std::string EffectText(bool hdr) {
 }
 
 bool Apply(VkCommandBuffer cmd, uint32_t percent, const GpuImage& source, VkImage target,
-           uint32_t targetWidth, uint32_t targetHeight) {
+           uint32_t targetWidth, uint32_t targetHeight)
+{
     const bool hdr = source.format == VK_FORMAT_R16G16B16A16_SFLOAT;
     if (state.failed || percent >= 100 || source.width >= targetWidth || source.height >= targetHeight) {
         if (state.on) {
@@ -232,7 +248,8 @@ bool Apply(VkCommandBuffer cmd, uint32_t percent, const GpuImage& source, VkImag
     return true;
 }
 
-void Destroy() {
+void Destroy()
+{
     if (gVulkan.device == VK_NULL_HANDLE) return;
     DestroyTargets();
     DestroyPipelines();

@@ -97,19 +97,23 @@ struct State {
 
 State state;
 
-Pass (&AllPasses())[PassCount] {
+Pass (&AllPasses())[PassCount]
+{
     return state.passes;
 }
 
-bool IsInterface(const MaskRect& rect) {
+bool IsInterface(const MaskRect& rect)
+{
     return rect.scene == 0.0f;
 }
 
-bool HasInterfaceRect() {
+bool HasInterfaceRect()
+{
     return std::any_of(state.rects.begin(), state.rects.end(), IsInterface);
 }
 
-void Pass::BindImages(uint32_t variant, const std::map<std::string, VkImageView>& views) const {
+void Pass::BindImages(uint32_t variant, const std::map<std::string, VkImageView>& views) const
+{
     for (const SamplerBinding& entry : bindings) {
         const auto found = views.find(entry.sampler);
         if (found == views.end()) continue;
@@ -119,7 +123,8 @@ void Pass::BindImages(uint32_t variant, const std::map<std::string, VkImageView>
 
 // ---- Building ----
 
-void CheckFormats() {
+void CheckFormats()
+{
     const VkFormatFeatureFlags drawn =
         VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT | VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT;
     const bool supported =
@@ -129,7 +134,8 @@ void CheckFormats() {
 }
 
 VkPipeline CreatePipeline(const Pass& pass, const fxlang::fx_pass& record, size_t targets, bool keep, bool blend,
-                          std::map<std::string, VkShaderModule>& modules) {
+                          std::map<std::string, VkShaderModule>& modules)
+{
     VkPipelineColorBlendAttachmentState attachment{};
     // Drawing into the picture keeps its alpha.
     attachment.colorWriteMask = keep ? AllChannels & ~VkColorComponentFlags{VK_COLOR_COMPONENT_A_BIT} : AllChannels;
@@ -149,7 +155,8 @@ VkPipeline CreatePipeline(const Pass& pass, const fxlang::fx_pass& record, size_
 
 void CreatePass(Pass& pass, const fxlang::fx_module& module, const fxlang::fx_pass& record,
                 const std::vector<VkFormat>& formats, bool keep, bool blend,
-                std::map<std::string, VkShaderModule>& modules) {
+                std::map<std::string, VkShaderModule>& modules)
+{
     pass.render_pass =
         CreateColorRenderPass(formats, keep ? VK_ATTACHMENT_LOAD_OP_LOAD : VK_ATTACHMENT_LOAD_OP_DONT_CARE);
 
@@ -169,7 +176,8 @@ void CreatePass(Pass& pass, const fxlang::fx_module& module, const fxlang::fx_pa
     WriteUniformBuffer(pass.sets[0], state.uniforms.buffer);
 }
 
-void CreateFixedObjects() {
+void CreateFixedObjects()
+{
     state.descriptor_pool = CreateDescriptorPool(9, 48, 27);
     state.sampler = CreateLinearSampler(VK_SAMPLER_MIPMAP_MODE_NEAREST);
 
@@ -178,7 +186,8 @@ void CreateFixedObjects() {
         throw std::runtime_error("could not create a buffer");
 }
 
-void FindUniforms(const fxlang::fx_module& module) {
+void FindUniforms(const fxlang::fx_module& module)
+{
     const char* names[5] = {"Rects", "Params", "Size", "Detect", "Lods"};
     for (int i = 0; i < 5; ++i) {
         const auto found = std::find_if(module.uniforms.begin(), module.uniforms.end(),
@@ -189,7 +198,8 @@ void FindUniforms(const fxlang::fx_module& module) {
 }
 
 void CreateWithModules(VkCommandBuffer cmd, VkFormat pictureFormat, fxlang::codegen& generator,
-                       std::map<std::string, VkShaderModule>& modules) {
+                       std::map<std::string, VkShaderModule>& modules)
+{
     const fxlang::fx_technique& technique = generator.module.techniques[0];
     for (const fxlang::fx_pass& record : technique.passes)
         for (const std::string* name : {&record.vertex_shader, &record.pixel_shader})
@@ -218,7 +228,8 @@ void CreateWithModules(VkCommandBuffer cmd, VkFormat pictureFormat, fxlang::code
                    shapes[i].blend, modules);
 }
 
-void Create(VkCommandBuffer cmd, VkFormat pictureFormat) {
+void Create(VkCommandBuffer cmd, VkFormat pictureFormat)
+{
     CheckFormats();
     const BuiltinCompile compiled = CompileBuiltinEffect(kUiMaskEffectSource, L"uimask.fx");
     if (!compiled.generator) throw std::runtime_error("its shader did not compile: " + compiled.messages);
@@ -234,35 +245,42 @@ void Create(VkCommandBuffer cmd, VkFormat pictureFormat) {
     state.upload_remembered = true;
 }
 
-void SetFramebuffer(Pass& pass, VkFramebuffer framebuffer) {
+void SetFramebuffer(Pass& pass, VkFramebuffer framebuffer)
+{
     pass.framebuffers[0] = framebuffer;
     pass.framebuffers[1] = framebuffer;
 }
 
 // One framebuffer for both variants of the pass.
-void SetTargets(Pass& pass, const std::vector<VkImageView>& views, uint32_t width, uint32_t height) {
+void SetTargets(Pass& pass, const std::vector<VkImageView>& views, uint32_t width, uint32_t height)
+{
     SetFramebuffer(pass, CreateFramebuffer(pass.render_pass, views, width, height));
 }
 
-uint32_t DetectionSize(uint32_t size) {
+uint32_t DetectionSize(uint32_t size)
+{
     return (size + 1) / 2;
 }
 
-uint32_t LevelCount(uint32_t w, uint32_t h) {
+uint32_t LevelCount(uint32_t w, uint32_t h)
+{
     return static_cast<uint32_t>(std::floor(std::log2(static_cast<double>(std::max(w, h))))) + 1;
 }
 
-VkImageView OrRemembered(const GpuImage& image) {
+VkImageView OrRemembered(const GpuImage& image)
+{
     return image.image != VK_NULL_HANDLE ? image.sampledView : state.remembered_image.sampledView;
 }
 
-void BindComposeInputs(const GpuImage& picture) {
+void BindComposeInputs(const GpuImage& picture)
+{
     AllPasses()[Compose].BindImages(0, {{"Picture", picture.sampledView},
                                         {"Observed", OrRemembered(state.observed_image)},
                                         {"Detected", OrRemembered(state.detected_image)}});
 }
 
-void DestroyTargets() {
+void DestroyTargets()
+{
     for (Pass& pass : AllPasses()) {
         if (pass.framebuffers[0] != VK_NULL_HANDLE) vkDestroyFramebuffer(gVulkan.device, pass.framebuffers[0], nullptr);
         if (pass.framebuffers[1] != VK_NULL_HANDLE && pass.framebuffers[1] != pass.framebuffers[0])
@@ -276,7 +294,8 @@ void DestroyTargets() {
     state.targets_image = VK_NULL_HANDLE;
 }
 
-void CreateTargets(VkCommandBuffer cmd, const GpuImage& picture) {
+void CreateTargets(VkCommandBuffer cmd, const GpuImage& picture)
+{
     DestroyTargets();
     const uint32_t w = DetectionSize(picture.width);
     const uint32_t h = DetectionSize(picture.height);
@@ -305,7 +324,8 @@ void CreateTargets(VkCommandBuffer cmd, const GpuImage& picture) {
     state.params_dirty = true;
 }
 
-void CreateDetection(VkCommandBuffer cmd, const GpuImage& picture) {
+void CreateDetection(VkCommandBuffer cmd, const GpuImage& picture)
+{
     vkDeviceWaitIdle(gVulkan.device);
     const uint32_t w = DetectionSize(picture.width);
     const uint32_t h = DetectionSize(picture.height);
@@ -352,7 +372,8 @@ void CreateDetection(VkCommandBuffer cmd, const GpuImage& picture) {
     state.params_dirty = true;
 }
 
-void CreatePreview(VkCommandBuffer cmd, const GpuImage& picture) {
+void CreatePreview(VkCommandBuffer cmd, const GpuImage& picture)
+{
     const uint32_t w = DetectionSize(picture.width);
     const uint32_t h = DetectionSize(picture.height);
     if (!CreateImage(gVulkan, state.preview_image, w, h, 1, VK_FORMAT_R8G8B8A8_UNORM,
@@ -368,17 +389,20 @@ void CreatePreview(VkCommandBuffer cmd, const GpuImage& picture) {
 // ---- Drawing ----
 
 void DrawPass(VkCommandBuffer cmd, const Pass& pass, uint32_t variant, uint32_t width, uint32_t height,
-              const VkRect2D& area) {
+              const VkRect2D& area)
+{
     DrawTriangleInPass(cmd, pass.render_pass, pass.framebuffers[variant],
                        {pass.pipeline, pass.pipeline_layout, {pass.sets[0], pass.sets[1 + variant]}, width, height,
                         area});
 }
 
-void DrawWhole(VkCommandBuffer cmd, PassIndex index, uint32_t variant, uint32_t width, uint32_t height) {
+void DrawWhole(VkCommandBuffer cmd, PassIndex index, uint32_t variant, uint32_t width, uint32_t height)
+{
     DrawPass(cmd, AllPasses()[index], variant, width, height, {{0, 0}, {width, height}});
 }
 
-void BuildLevels(VkCommandBuffer cmd, const GpuImage& image) {
+void BuildLevels(VkCommandBuffer cmd, const GpuImage& image)
+{
     for (uint32_t n = 1; n < image.mipLevels; ++n) {
         VkImageBlit blit{};
         blit.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, n - 1, 0, 1};
@@ -393,7 +417,8 @@ void BuildLevels(VkCommandBuffer cmd, const GpuImage& image) {
     }
 }
 
-void UpdateParams(const GpuImage& picture) {
+void UpdateParams(const GpuImage& picture)
+{
     const Params params = ComputeParams(state.rects, picture.width, picture.height, state.pyramid_image.mipLevels,
                                         state.detect, state.history_restart, state.hdr_factor,
                                         state.activity_image.image != VK_NULL_HANDLE ? state.activity_image.mipLevels : 0);
@@ -406,7 +431,8 @@ void UpdateParams(const GpuImage& picture) {
     state.content_rect = {params.content[0], params.content[1], params.content[2], params.content[3]};
 }
 
-void UploadRemembered(VkCommandBuffer cmd) {
+void UploadRemembered(VkCommandBuffer cmd)
+{
     if (state.remembered.size() == RememberedBytes)
         std::memcpy(state.staging.mapped, state.remembered.data(), RememberedBytes);
     else
@@ -424,7 +450,8 @@ void UploadRemembered(VkCommandBuffer cmd) {
 
 // ---- Remembering ----
 
-bool ReadBackMask() {
+bool ReadBackMask()
+{
     const GpuImage& newest = state.low_images[state.pingpong];
     if (newest.image == VK_NULL_HANDLE || state.detect_count < RunsToRemember || gVulkan.deviceLost) return false;
     GpuBuffer buffer;
@@ -459,7 +486,8 @@ bool ReadBackMask() {
     return true;
 }
 
-void SaveMaskFile() {
+void SaveMaskFile()
+{
     if (state.mask_file.empty() || state.remembered.empty()) return;
     std::error_code error;
     if (!std::filesystem::is_directory(state.mask_file.parent_path(), error)) return;
@@ -473,7 +501,8 @@ void SaveMaskFile() {
         Log(LogWarning, "Could not write %s.", fx::PathUtf8(state.mask_file).c_str());
 }
 
-void LoadMaskFile() {
+void LoadMaskFile()
+{
     state.remembered.clear();
     if (state.mask_file.empty()) return;
     const LoadedImage image = LoadImageFile(state.mask_file, false);
@@ -487,7 +516,8 @@ void LoadMaskFile() {
 
 // ---- One frame ----
 
-void CopyContent(VkCommandBuffer cmd, const GpuImage& picture) {
+void CopyContent(VkCommandBuffer cmd, const GpuImage& picture)
+{
     VkImageCopy copy{};
     copy.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     copy.dstSubresource = copy.srcSubresource;
@@ -499,12 +529,14 @@ void CopyContent(VkCommandBuffer cmd, const GpuImage& picture) {
     FullBarrier(cmd);
 }
 
-VkRect2D ContentArea() {
+VkRect2D ContentArea()
+{
     return {{state.content_rect.x, state.content_rect.y},
             {static_cast<uint32_t>(state.content_rect.width), static_cast<uint32_t>(state.content_rect.height)}};
 }
 
-void Detect(VkCommandBuffer cmd, uint32_t w, uint32_t h) {
+void Detect(VkCommandBuffer cmd, uint32_t w, uint32_t h)
+{
     DrawWhole(cmd, Observe, state.pingpong, w, h);
     BuildLevels(cmd, state.activity_image);
     DrawWhole(cmd, Update, state.pingpong, w, h);
@@ -517,7 +549,8 @@ void Detect(VkCommandBuffer cmd, uint32_t w, uint32_t h) {
     if (state.detect_count == RunsToRemember && ReadBackMask()) SaveMaskFile();
 }
 
-bool ApplyFrame(VkCommandBuffer cmd, const GpuImage& picture, bool fill, float sdrWhite) {
+bool ApplyFrame(VkCommandBuffer cmd, const GpuImage& picture, bool fill, float sdrWhite)
+{
     if (!state.created) Create(cmd, picture.format);
     if (picture.image != state.targets_image || picture.width != state.mask_image.width ||
         picture.height != state.mask_image.height)
@@ -558,7 +591,8 @@ bool ApplyFrame(VkCommandBuffer cmd, const GpuImage& picture, bool fill, float s
 }  // namespace
 
 Params ComputeParams(const std::vector<MaskRect>& rects, uint32_t width, uint32_t height, uint32_t pyramidLevels,
-                     bool detect, bool restart, float hdrFactor, uint32_t activityLevels) {
+                     bool detect, bool restart, float hdrFactor, uint32_t activityLevels)
+{
     Params params;
     const float W = static_cast<float>(width);
     const float H = static_cast<float>(height);
@@ -615,7 +649,8 @@ Params ComputeParams(const std::vector<MaskRect>& rects, uint32_t width, uint32_
     return params;
 }
 
-std::vector<uint8_t> ReduceToCells(const std::vector<uint16_t>& rgbaHalves, uint32_t w, uint32_t h) {
+std::vector<uint8_t> ReduceToCells(const std::vector<uint16_t>& rgbaHalves, uint32_t w, uint32_t h)
+{
     std::vector<uint8_t> cells(RememberedBytes);
     for (uint32_t r = 0; r < RememberedHeight; ++r) {
         const uint32_t row0 = r * h / RememberedHeight;
@@ -635,7 +670,8 @@ std::vector<uint8_t> ReduceToCells(const std::vector<uint16_t>& rgbaHalves, uint
     return cells;
 }
 
-bool Apply(VkCommandBuffer cmd, const GpuImage& picture, bool fill, float sdrWhite) {
+bool Apply(VkCommandBuffer cmd, const GpuImage& picture, bool fill, float sdrWhite)
+{
     state.restore_pending = false;
     if (state.stopped) return false;
     if (!state.detect && !HasInterfaceRect()) return false;
@@ -650,18 +686,21 @@ bool Apply(VkCommandBuffer cmd, const GpuImage& picture, bool fill, float sdrWhi
     }
 }
 
-void RestoreInterface(VkCommandBuffer cmd, const GpuImage& picture) {
+void RestoreInterface(VkCommandBuffer cmd, const GpuImage& picture)
+{
     if (!state.restore_pending) return;
     state.restore_pending = false;
     FullBarrier(cmd);
     DrawPass(cmd, AllPasses()[Restore], 0, picture.width, picture.height, ContentArea());
 }
 
-bool RestorePending() {
+bool RestorePending()
+{
     return state.restore_pending;
 }
 
-void SetRects(const std::vector<MaskRect>& rects) {
+void SetRects(const std::vector<MaskRect>& rects)
+{
     const std::vector<MaskRect> kept(rects.begin(), rects.begin() + std::min<size_t>(rects.size(), MaxRects));
     const bool same = kept.size() == state.rects.size() &&
                       std::equal(kept.begin(), kept.end(), state.rects.begin(), [](const MaskRect& a, const MaskRect& b) {
@@ -673,7 +712,8 @@ void SetRects(const std::vector<MaskRect>& rects) {
     state.params_dirty = true;
 }
 
-void UseMaskFile(bool detect, const std::filesystem::path& file) {
+void UseMaskFile(bool detect, const std::filesystem::path& file)
+{
     if (detect == state.detect && file == state.mask_file) return;
     if (state.detect && ReadBackMask()) SaveMaskFile();
     state.detect = detect;
@@ -684,22 +724,26 @@ void UseMaskFile(bool detect, const std::filesystem::path& file) {
     state.params_dirty = true;
 }
 
-void SetFrameSerial(uint64_t serial) {
+void SetFrameSerial(uint64_t serial)
+{
     state.frame_serial = serial;
 }
 
-void ShowMask(bool show) {
+void ShowMask(bool show)
+{
     state.show_mask = show;
 }
 
-const GpuImage* MaskPreview(int32_t& generation) {
+const GpuImage* MaskPreview(int32_t& generation)
+{
     generation = state.preview_generation;
     const bool wanted = state.show_mask && !state.stopped && state.preview_image.image != VK_NULL_HANDLE &&
                         (state.detect || HasInterfaceRect());
     return wanted ? &state.preview_image : nullptr;
 }
 
-void Destroy() {
+void Destroy()
+{
     if (gVulkan.device == VK_NULL_HANDLE) return;
     if (state.detect && ReadBackMask()) SaveMaskFile();
     DestroyTargets();
