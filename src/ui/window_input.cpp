@@ -90,7 +90,20 @@ void CharCallback(GLFWwindow* window, unsigned int character)
 void MouseButtonCallback(GLFWwindow* window, int button, int action, int)
 {
     OnWindow(window, [&](WindowInput& input, ImGuiIO&) {
-        if (action == GLFW_PRESS && button >= 0 && button < 5) input.JustPressed[button] = true;
+        if (button < 0 || button >= 5) return;
+        if (action == GLFW_PRESS) {
+            input.JustPressed[button] = true;
+        } else if (input.PointerAt.x != input.FramePointer.x || input.PointerAt.y != input.FramePointer.y) {
+            input.HeldDown[button] = true;
+            input.HeldAt = input.PointerAt;
+        }
+    });
+}
+
+void CursorPosCallback(GLFWwindow* window, double x, double y)
+{
+    OnWindow(window, [&](WindowInput& input, ImGuiIO&) {
+        input.PointerAt = ImVec2(static_cast<float>(x), static_cast<float>(y));
     });
 }
 
@@ -129,17 +142,23 @@ void SetClipboard(void* window, const char* text)
 
 void UpdateMouse(WindowInput& input, ImGuiIO& io)
 {
+    bool held = false;
     for (int button = 0; button < 5; ++button) {
-        io.MouseDown[button] = input.JustPressed[button] || glfwGetMouseButton(input.Window, button) == GLFW_PRESS;
-        input.JustPressed[button] = false;
+        held = held || input.HeldDown[button];
+        io.MouseDown[button] = input.JustPressed[button] || input.HeldDown[button] ||
+                               glfwGetMouseButton(input.Window, button) == GLFW_PRESS;
+        input.JustPressed[button] = input.HeldDown[button] = false;
     }
     io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-    if (input.CursorInside || glfwGetWindowAttrib(input.Window, GLFW_FOCUSED)) {
+    if (held) {
+        io.MousePos = input.HeldAt;
+    } else if (input.CursorInside || glfwGetWindowAttrib(input.Window, GLFW_FOCUSED)) {
         double x = 0;
         double y = 0;
         glfwGetCursorPos(input.Window, &x, &y);
         io.MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
     }
+    input.FramePointer = input.PointerAt;
     if ((io.ConfigFlags & ImGuiConfigFlags_NoMouseCursorChange) != 0) return;
     const ImGuiMouseCursor cursor = ImGui::GetMouseCursor();
     if (io.MouseDrawCursor || cursor == ImGuiMouseCursor_None) {
@@ -176,6 +195,7 @@ void AttachWindowInput(WindowInput& input, GLFWwindow* window)
     glfwSetKeyCallback(window, KeyCallback);
     glfwSetCharCallback(window, CharCallback);
     glfwSetMouseButtonCallback(window, MouseButtonCallback);
+    glfwSetCursorPosCallback(window, CursorPosCallback);
     glfwSetScrollCallback(window, ScrollCallback);
     glfwSetCursorEnterCallback(window, CursorEnterCallback);
     glfwSetWindowFocusCallback(window, FocusCallback);
@@ -187,6 +207,7 @@ void DetachWindowInput(WindowInput& input)
     glfwSetKeyCallback(input.Window, nullptr);
     glfwSetCharCallback(input.Window, nullptr);
     glfwSetMouseButtonCallback(input.Window, nullptr);
+    glfwSetCursorPosCallback(input.Window, nullptr);
     glfwSetScrollCallback(input.Window, nullptr);
     glfwSetCursorEnterCallback(input.Window, nullptr);
     glfwSetWindowFocusCallback(input.Window, nullptr);

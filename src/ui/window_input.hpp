@@ -6,6 +6,8 @@
 
 #include <imgui.h>
 
+#include <cfloat>
+
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,13 @@ struct WindowInput {
     // Buttons pressed since the last frame: a press and release between two frames still
     // counts as a click.
     bool JustPressed[5] = {};
+    // Buttons let go after the pointer moved since the last frame: the next frame still sees
+    // them down, at the place they were let go, so that a drag ends where the pointer did.
+    bool HeldDown[5] = {};
+    ImVec2 HeldAt;
+    // The pointer's place as its events tell it, now and when the last frame began.
+    ImVec2 PointerAt = ImVec2(-FLT_MAX, -FLT_MAX);
+    ImVec2 FramePointer = ImVec2(-FLT_MAX, -FLT_MAX);
     // Likewise keys: pressed since the last frame, released before a frame saw them (up at the
     // next frame but one), and those to let go at the next frame.
     std::vector<int> FreshKeys;

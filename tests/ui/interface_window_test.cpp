@@ -244,4 +244,48 @@ TEST_F(InterfaceWindowTest, EachWindowsInputReachesItsOwnContext)
     glfwDestroyWindow(overlay);
 }
 
+// A slow frame: the pointer pressed, dragged and let go between two frames. The next frame still
+// sees the button down where it was let go, so a drag ends there; the frame after lets go.
+TEST_F(InterfaceWindowTest, ADragLetGoBetweenFramesEndsWhereThePointerWasLetGo)
+{
+    GLFWwindow* window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    ui::WindowInput input;
+    ui::AttachWindowInput(input, window);
+    const GLFWmousebuttonfun button = glfwSetMouseButtonCallback(window, nullptr);
+    glfwSetMouseButtonCallback(window, button);
+    const GLFWcursorposfun pointer = glfwSetCursorPosCallback(window, nullptr);
+    glfwSetCursorPosCallback(window, pointer);
+    ASSERT_TRUE(button && pointer);
+    unsigned char* atlas = nullptr;
+    int atlasWidth = 0, atlasHeight = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&atlas, &atlasWidth, &atlasHeight);
+
+    pointer(window, 20, 30);
+    ui::BeginWindowFrame(input);
+    ImGui::EndFrame();
+    button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    pointer(window, 120, 30);
+    pointer(window, 200, 40);
+    button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    for (int frame = 0; frame < 2; ++frame) {
+        ui::BeginWindowFrame(input);
+        EXPECT_EQ(ImGui::GetIO().MouseDown[0], frame == 0) << frame;
+        if (frame == 0) {
+            EXPECT_EQ(ImGui::GetIO().MousePos.x, 200) << "where it was let go";
+        }
+        ImGui::EndFrame();
+    }
+    // A click where the pointer already was is let go at the next frame as before.
+    button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    for (int frame = 0; frame < 2; ++frame) {
+        ui::BeginWindowFrame(input);
+        EXPECT_EQ(ImGui::GetIO().MouseDown[0], frame == 0) << frame;
+        ImGui::EndFrame();
+    }
+    ui::DetachWindowInput(input);
+    glfwDestroyWindow(window);
+}
+
 }  // namespace
