@@ -168,13 +168,18 @@ void CaptureThread::CheckDisplayHdr() {
 bool CaptureThread::CopyInto(const Slot& slot, PictureSize target) {
     // 8-bit window pictures carry no usable alpha (X leaves the byte above the depth as it
     // finds it); they are made opaque here, off the main thread, so that the graphics card can
-    // take the slot as it is.
+    // take the slot as it is. That work is done on each band of rows as it lands, while the
+    // next is still being copied: the rows are still in cache, and the picture is ready one
+    // band after the copy.
     const PixelRows out{slot.Pixels(), target, slot.rowPitch};
     // The common case: the window's picture lands in the slot without a copy of ours.
     if (target == poolSize_ && format_ == slot.format) {
-        if (!source_->Copy(slot.memory, slot.rowPitch)) return false;
-        if (slot.format == kFormatBgra8) MakeOpaque(out);
-        return true;
+        if (slot.format != kFormatBgra8) return source_->Copy(slot.memory, slot.rowPitch, [](uint32_t) {});
+        uint32_t opaque = 0;
+        return source_->Copy(slot.memory, slot.rowPitch, [&](uint32_t rows) {
+            MakeOpaque(RowsBetween(out, opaque, rows));
+            opaque = rows;
+        });
     }
 
     const uint64_t pitch = uint64_t{poolSize_.width} * BytesPerPixel(format_);
@@ -184,20 +189,21 @@ bool CaptureThread::CopyInto(const Slot& slot, PictureSize target) {
         fullPicture_ = SharedMemory::Create(pitch * poolSize_.height, error);
         if (!fullPicture_) throw ErrnoError(error);
     }
-    if (!source_->Copy(fullPicture_, pitch)) return false;
-    PixelRows picture{fullPicture_->Data(), poolSize_, pitch};
-    if (format_ == kFormatRgba16Float) {
-        if (target == poolSize_) {
-            ToneMapPicture(picture, out, SdrWhiteScale(displayHdr_));
-            return true;
-        }
-        toneMapped_.resize(size_t{poolSize_.width} * 4 * poolSize_.height);
-        const PixelRows mapped{toneMapped_.data(), poolSize_, uint64_t{poolSize_.width} * 4};
-        ToneMapPicture(picture, mapped, SdrWhiteScale(displayHdr_));
-        picture = mapped;
+    const PixelRows picture{fullPicture_->Data(), poolSize_, pitch};
+    if (format_ == kFormatBgra8) {
+        PictureScaler scaler(picture, out, true);
+        return source_->Copy(fullPicture_, pitch, [&](uint32_t rows) { scaler.SourceRowsArrived(rows); });
     }
-    ScalePicture(picture, out);
-    MakeOpaque(out);
+    // Tone-mapping makes the picture opaque.
+    if (!source_->Copy(fullPicture_, pitch, [](uint32_t) {})) return false;
+    if (target == poolSize_) {
+        ToneMapPicture(picture, out, SdrWhiteScale(displayHdr_));
+        return true;
+    }
+    toneMapped_.resize(size_t{poolSize_.width} * 4 * poolSize_.height);
+    const PixelRows mapped{toneMapped_.data(), poolSize_, uint64_t{poolSize_.width} * 4};
+    ToneMapPicture(picture, mapped, SdrWhiteScale(displayHdr_));
+    ScalePicture(mapped, out);
     return true;
 }
 

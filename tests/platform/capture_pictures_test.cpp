@@ -87,6 +87,34 @@ TEST(ScalePictureTest, EveryRatioGivesBilinearSamplesRoundedAfterEachStep) {
     }
 }
 
+TEST(ScalePictureTest, RowsArrivingInBandsGiveTheWholePictureMadeOpaque) {
+    const std::pair<PictureSize, PictureSize> cases[] = {{{42, 22}, {21, 11}}, {{37, 23}, {18, 11}}, {{3, 3}, {7, 5}}};
+    for (const auto& [from, to] : cases) {
+        SCOPED_TRACE(testing::Message() << from.width << "x" << from.height << " to " << to.width << "x" << to.height);
+        std::vector<uint8_t> pixels(size_t{from.width} * from.height * 4);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+        std::vector<uint8_t> expected = ReferenceScale(pixels, from, to);
+        for (size_t i = 3; i < expected.size(); i += 4) expected[i] = 255;
+        std::vector<uint8_t> out(expected.size());
+        platform::PictureScaler scaler({pixels.data(), from, from.width * 4u}, {out.data(), to, to.width * 4u}, true);
+        for (uint32_t rows = 2; rows < from.height; rows += 3) scaler.SourceRowsArrived(rows);
+        scaler.SourceRowsArrived(from.height);
+        EXPECT_EQ(out, expected);
+    }
+}
+
+TEST(MakeOpaqueTest, SetsEveryAlphaByteAndLeavesTheRestAndTheRowPadding) {
+    // 19 pixels: a vector step and a few left over; 4 bytes of padding after each row.
+    constexpr uint32_t kWidth = 19, kHeight = 3, kPitch = kWidth * 4 + 4;
+    std::vector<uint8_t> rows(kPitch * kHeight);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 31);
+    std::vector<uint8_t> expected = rows;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x) expected[y * kPitch + x * 4 + 3] = 255;
+    platform::MakeOpaque({rows.data(), {kWidth, kHeight}, kPitch});
+    EXPECT_EQ(rows, expected);
+}
+
 TEST(ScalePictureTest, TheSameSizeCopiesAndOnePixelSamplesTheCentre) {
     std::vector<uint8_t> pixels(3 * 3 * 4);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);

@@ -1,16 +1,18 @@
 #include "platform/x11/x11_window_capture.hpp"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
+#include <xcb/shm.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -21,6 +23,10 @@
 namespace platform::x11 {
 
 namespace {
+
+// The picture is asked for in bands of rows about this size, all at once: the server copies one
+// while the capture works on the one before, still in cache.
+constexpr uint64_t kBandBytes = 1024 * 1024;
 
 SystemError XError(Display* display, int code) {
     char text[256] = {};
@@ -113,25 +119,43 @@ public:
         FreePixmap();
     }
 
-    bool Copy(const std::shared_ptr<SharedMemory>& memory, uint64_t rowPitch) override {
+    bool Copy(const std::shared_ptr<SharedMemory>& memory, uint64_t rowPitch, const RowsArrived& arrived) override {
         if (gone_) return false;
         DetachUnused();
         if (!NamePixmap()) return false;
-        XShmSegmentInfo& segment = Attach(memory);
-        XImage* image = XShmCreateImage(display_, visual_, depth_, ZPixmap, reinterpret_cast<char*>(memory->Data()),
-                                        &segment, pictureSize_.width, pictureSize_.height);
-        if (image == nullptr) throw std::runtime_error("Could not describe the window's picture for shared memory.");
-        const bool fits = static_cast<uint64_t>(image->bytes_per_line) == rowPitch &&
-                          rowPitch * pictureSize_.height <= memory->Size();
+        const XShmSegmentInfo& segment = Attach(memory);
+        // 32 bits a pixel (HasBgraPixels) leave rows without padding.
+        const uint32_t height = pictureSize_.height;
+        if (rowPitch != uint64_t{pictureSize_.width} * 4 || rowPitch * height > memory->Size())
+            throw std::logic_error("The memory for the window's picture has the wrong layout.");
+        xcb_connection_t* connection = XGetXCBConnection(display_);
+        const uint32_t bandRows = static_cast<uint32_t>(std::max<uint64_t>(1, kBandBytes / rowPitch));
+        std::vector<xcb_shm_get_image_cookie_t> bands;
+        for (uint32_t y = 0; y < height; y += bandRows)
+            bands.push_back(xcb_shm_get_image(connection, static_cast<xcb_drawable_t>(pixmap_),
+                                              static_cast<int16_t>(border_), static_cast<int16_t>(border_ + y),
+                                              static_cast<uint16_t>(pictureSize_.width),
+                                              static_cast<uint16_t>(std::min(bandRows, height - y)), ~0u,
+                                              XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_shm_seg_t>(segment.shmseg),
+                                              static_cast<uint32_t>(y * rowPitch)));
+        xcb_flush(connection);
         int code = Success;
-        if (fits) {
-            XErrorTrap trap(display_);
-            XShmGetImage(display_, pixmap_, image, border_, border_, AllPlanes);
-            code = trap.Sync();
+        for (size_t band = 0; band < bands.size(); ++band) {
+            if (code != Success) {
+                xcb_discard_reply(connection, bands[band].sequence);
+                continue;
+            }
+            xcb_generic_error_t* error = nullptr;
+            std::free(xcb_shm_get_image_reply(connection, bands[band], &error));
+            if (error != nullptr) {
+                code = error->error_code;
+                std::free(error);
+            } else if (xcb_connection_has_error(connection) != 0) {
+                throw std::runtime_error("The connection to the X server broke while copying the window's picture.");
+            } else {
+                arrived(std::min(height, static_cast<uint32_t>((band + 1) * bandRows)));
+            }
         }
-        image->data = nullptr;  // the memory is not the image's to free
-        XDestroyImage(image);
-        if (!fits) throw std::logic_error("The memory for the window's picture has the wrong layout.");
         // The window was resized or unmapped since the pixmap was named: this picture is dropped.
         if (code == BadMatch || code == BadDrawable) {
             FreePixmap();
