@@ -43,6 +43,8 @@ public:
     // still coming. False when the window has no picture of that size just now (the picture is
     // dropped, even after some rows arrived). Throws SystemError.
     virtual bool Copy(const std::shared_ptr<SharedMemory>& memory, uint64_t rowPitch, const RowsArrived& arrived) = 0;
+    // 8-bit pictures are copied with every alpha byte 255 already.
+    virtual bool CopiesOpaque() = 0;
 
     virtual DisplayHdr ReadDisplayHdr() = 0;
 

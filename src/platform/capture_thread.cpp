@@ -167,14 +167,15 @@ void CaptureThread::CheckDisplayHdr() {
 
 bool CaptureThread::CopyInto(const Slot& slot, PictureSize target) {
     // 8-bit window pictures carry no usable alpha (X leaves the byte above the depth as it
-    // finds it); they are made opaque here, off the main thread, so that the graphics card can
-    // take the slot as it is. That work is done on each band of rows as it lands, while the
-    // next is still being copied: the rows are still in cache, and the picture is ready one
-    // band after the copy.
+    // finds it); unless the source copies them opaque, they are made opaque here, off the main
+    // thread, so that the graphics card can take the slot as it is. That work is done on each
+    // band of rows as it lands, while the next is still being copied, so the picture is ready
+    // one band after the copy.
     const PixelRows out{slot.Pixels(), target, slot.rowPitch};
     // The common case: the window's picture lands in the slot without a copy of ours.
     if (target == poolSize_ && format_ == slot.format) {
-        if (slot.format != kFormatBgra8) return source_->Copy(slot.memory, slot.rowPitch, [](uint32_t) {});
+        if (slot.format != kFormatBgra8 || source_->CopiesOpaque())
+            return source_->Copy(slot.memory, slot.rowPitch, [](uint32_t) {});
         uint32_t opaque = 0;
         return source_->Copy(slot.memory, slot.rowPitch, [&](uint32_t rows) {
             MakeOpaque(RowsBetween(out, opaque, rows));

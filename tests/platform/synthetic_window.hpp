@@ -102,6 +102,8 @@ public:
         return true;
     }
 
+    bool CopiesOpaque() override { return false; }
+
     platform::DisplayHdr ReadDisplayHdr() override {
         std::lock_guard lock(state_->mutex);
         return state_->display;
