@@ -38,12 +38,12 @@ public:
     // kFormatRgba16Float).
     virtual void Recreate(PictureSize size, uint32_t format) = 0;
     // Copies the current picture, at the size and format of the last Recreate, into the
-    // memory, rows rowPitch bytes apart. Calls arrived each time more rows have landed, top to
-    // bottom and last with the whole height, so that the caller works on them while the rest is
-    // still coming. False when the window has no picture of that size just now (the picture is
-    // dropped, even after some rows arrived). Throws SystemError.
+    // memory, rows rowPitch bytes apart. Given arrived, calls it each time more rows have landed,
+    // top to bottom and last with the whole height, so that the caller works on them while the
+    // rest is still coming. False when the window has no picture of that size just now (the
+    // picture is dropped, even after some rows arrived). Throws SystemError.
     virtual bool Copy(const std::shared_ptr<SharedMemory>& memory, uint64_t rowPitch, const RowsArrived& arrived) = 0;
-    // 8-bit pictures are copied with every alpha byte 255 already.
+    // 8-bit pictures copied without arrived come with every alpha byte 255 already.
     virtual bool CopiesOpaque() = 0;
 
     virtual DisplayHdr ReadDisplayHdr() = 0;

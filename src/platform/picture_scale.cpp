@@ -129,17 +129,23 @@ PictureScaler::PictureScaler(const PixelRows& source, const PixelRows& target, b
     blended_.resize(size_t{source.size.width} * 4 + 4);
 }
 
-void PictureScaler::SourceRowsArrived(uint32_t rows) {
-    for (; scaled_ < target_.size.height; ++scaled_) {
-        uint8_t* out = target_.data + scaled_ * target_.rowPitch;
+uint32_t PictureScaler::TargetRowsReady(uint32_t sourceRows) const {
+    if (sourceRows >= source_.size.height) return target_.size.height;
+    if (halves_) return sourceRows / 2;
+    // Each target row samples two source rows, the second never above the first's.
+    const auto beyond = std::partition_point(rows_.begin(), rows_.end(), [&](const Tap& row) { return row.second < sourceRows; });
+    return static_cast<uint32_t>(beyond - rows_.begin());
+}
+
+void PictureScaler::ScaleRows(uint32_t first, uint32_t end) {
+    for (uint32_t y = first; y < end; ++y) {
+        uint8_t* out = target_.data + y * target_.rowPitch;
         if (halves_) {
-            if (2 * scaled_ + 1 >= rows) return;
-            const uint8_t* top = source_.data + 2 * scaled_ * source_.rowPitch;
+            const uint8_t* top = source_.data + 2 * y * source_.rowPitch;
             HalveRow(top, top + source_.rowPitch, out, target_.size.width, alpha_);
             continue;
         }
-        const Tap& row = rows_[scaled_];
-        if (row.second >= rows) return;
+        const Tap& row = rows_[y];
         BlendRows(source_.data + row.first * source_.rowPitch, source_.data + row.second * source_.rowPitch,
                   blended_.data(), size_t{source_.size.width} * 4, row.weight);
         SampleRow(blended_.data(), out, columns_, alpha_);
@@ -147,7 +153,7 @@ void PictureScaler::SourceRowsArrived(uint32_t rows) {
 }
 
 void ScalePicture(const PixelRows& source, const PixelRows& target) {
-    PictureScaler(source, target, false).SourceRowsArrived(source.size.height);
+    PictureScaler(source, target, false).ScaleRows(0, target.size.height);
 }
 
 void MakeOpaque(const PixelRows& rows) {

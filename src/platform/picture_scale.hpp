@@ -38,13 +38,14 @@ struct ScaleTap {
 // rounded to bytes after the step down the rows and again after the step across: at half size
 // each target pixel is the average of the averages of a 2 by 2 block. All four bytes are
 // filtered alike, unless opaque sets every alpha byte written to 255.
-// The source may arrive top to bottom, so that scaling goes on while the rest is still being
-// copied: each call scales the target rows whose samples lie in the rows that have arrived.
+// Target rows can be scaled in any order and by several scalers at once (one per thread), so
+// that scaling starts while the rest of the source is still arriving.
 class PictureScaler {
 public:
     PictureScaler(const PixelRows& source, const PixelRows& target, bool opaque);
-    // The source's first `rows` rows are there now.
-    void SourceRowsArrived(uint32_t rows);
+    // How many target rows, from the top, sample only the source's first sourceRows rows.
+    uint32_t TargetRowsReady(uint32_t sourceRows) const;
+    void ScaleRows(uint32_t first, uint32_t end);
 
 private:
     PixelRows source_;
@@ -54,7 +55,6 @@ private:
     std::vector<ScaleTap> columns_;
     std::vector<ScaleTap> rows_;
     std::vector<uint8_t> blended_;
-    uint32_t scaled_ = 0;  // target rows written
 };
 
 // The whole source at once.

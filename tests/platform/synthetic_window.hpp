@@ -97,7 +97,7 @@ public:
         if (!state_->copyFailure.empty()) throw platform::SystemError(5, state_->copyFailure);
         for (uint32_t y = 0; y < picture_.height; ++y) {
             for (uint32_t x = 0; x < picture_.width; ++x) WritePixel(memory->Data() + y * rowPitch, x, y);
-            if ((y + 1) % kBandRows == 0 || y + 1 == picture_.height) arrived(y + 1);
+            if (arrived && ((y + 1) % kBandRows == 0 || y + 1 == picture_.height)) arrived(y + 1);
         }
         return true;
     }

@@ -133,9 +133,12 @@ public:
         // 32 bits a pixel (HasBgraPixels) leave rows without padding.
         if (rowPitch != uint64_t{pictureSize_.width} * 4 || rowPitch * pictureSize_.height > memory->Size())
             throw std::logic_error("The memory for the window's picture has the wrong layout.");
-        const uint32_t bandRows = static_cast<uint32_t>(std::max<uint64_t>(1, kBandBytes / rowPitch));
-        const int code = argb32_ != nullptr ? ComposeBands(attached, bandRows, arrived)
-                                            : GetBands(attached.segment, rowPitch, bandRows, arrived);
+        // In one piece, the server makes it opaque where it can.
+        const bool whole = !arrived;
+        const uint32_t bandRows =
+            whole ? pictureSize_.height : static_cast<uint32_t>(std::max<uint64_t>(1, kBandBytes / rowPitch));
+        const int code = whole && argb32_ != nullptr ? Compose(attached)
+                                                     : GetBands(attached.segment, rowPitch, bandRows, arrived);
         // The window was resized or unmapped since the pixmap was named: this picture is dropped.
         if (code == BadMatch || code == BadDrawable) {
             FreePixmap();
@@ -207,7 +210,7 @@ private:
                 std::free(error);
             } else if (xcb_connection_has_error(connection) != 0) {
                 throw std::runtime_error("The connection to the X server broke while copying the window's picture.");
-            } else {
+            } else if (arrived) {
                 arrived(std::min(pictureSize_.height, static_cast<uint32_t>((band + 1) * bandRows)));
             }
         }
@@ -228,25 +231,16 @@ private:
         return AwaitBands(sequences, bandRows, arrived);
     }
 
-    // Each band is composited, then followed by a request with a reply, which comes once the
-    // band has landed.
-    int ComposeBands(Attached& attached, uint32_t bandRows, const RowsArrived& arrived) {
+    int Compose(Attached& attached) {
         // Outside the window's storage GetImage fails; Render would read transparent pixels.
         if (static_cast<uint64_t>(border_) + pictureSize_.width > pixmapSize_.width ||
             static_cast<uint64_t>(border_) + pictureSize_.height > pixmapSize_.height)
             return BadMatch;
         const Picture target = SlotPicture(attached);
-        xcb_connection_t* connection = XGetXCBConnection(display_);
         XErrorTrap trap(display_);
-        std::vector<unsigned int> sequences;
-        for (uint32_t y = 0; y < pictureSize_.height; y += bandRows) {
-            XRenderComposite(display_, PictOpSrc, windowPicture_, None, target, border_, border_ + static_cast<int>(y),
-                             0, 0, 0, static_cast<int>(y), pictureSize_.width, std::min(bandRows, pictureSize_.height - y));
-            sequences.push_back(xcb_get_input_focus(connection).sequence);
-        }
-        const int code = AwaitBands(sequences, bandRows, arrived);
-        const int composed = trap.Sync();
-        return composed != Success ? composed : code;
+        XRenderComposite(display_, PictOpSrc, windowPicture_, None, target, border_, border_, 0, 0, 0, 0,
+                         pictureSize_.width, pictureSize_.height);
+        return trap.Sync();
     }
 
     Picture SlotPicture(Attached& attached) {
