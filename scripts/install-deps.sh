@@ -18,7 +18,7 @@ packages=(
   libstb-dev libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers
   libglfw3-dev libimgui-dev libx11-dev libxi-dev libxext-dev libxrandr-dev libfontconfig-dev
   # window capture
-  libxcomposite-dev libxdamage-dev
+  libxcomposite-dev libxdamage-dev libxrender-dev libxcb-shm0-dev libx11-xcb-dev
   # desktop services: opening files, the trash
   xdg-utils libglib2.0-bin
   # the interface kit's shader compiler and fonts, and a system face its tests merge in

@@ -4,6 +4,7 @@
 // tests. The capture thread calls every function but Wake.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/display_hdr.hpp"
@@ -18,6 +19,9 @@ enum class SourceEvent {
     Woken,     // Wake was called
     TimedOut,
 };
+
+// The picture's first `rows` rows have landed.
+using RowsArrived = std::function<void(uint32_t rows)>;
 
 class CaptureSource {
 public:
@@ -34,9 +38,13 @@ public:
     // kFormatRgba16Float).
     virtual void Recreate(PictureSize size, uint32_t format) = 0;
     // Copies the current picture, at the size and format of the last Recreate, into the
-    // memory, rows rowPitch bytes apart. False when the window has no picture of that size
-    // just now (the picture is dropped). Throws SystemError.
-    virtual bool Copy(const std::shared_ptr<SharedMemory>& memory, uint64_t rowPitch) = 0;
+    // memory, rows rowPitch bytes apart. Given arrived, calls it each time more rows have landed,
+    // top to bottom and last with the whole height, so that the caller works on them while the
+    // rest is still coming. False when the window has no picture of that size just now (the
+    // picture is dropped, even after some rows arrived). Throws SystemError.
+    virtual bool Copy(const std::shared_ptr<SharedMemory>& memory, uint64_t rowPitch, const RowsArrived& arrived) = 0;
+    // 8-bit pictures copied without arrived come with every alpha byte 255 already.
+    virtual bool CopiesOpaque() = 0;
 
     virtual DisplayHdr ReadDisplayHdr() = 0;
 

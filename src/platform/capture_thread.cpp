@@ -1,6 +1,7 @@
 #include "platform/capture_thread.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/capture_state.hpp"
 #include "platform/crash_handler.hpp"
@@ -167,14 +168,14 @@ void CaptureThread::CheckDisplayHdr() {
 
 bool CaptureThread::CopyInto(const Slot& slot, PictureSize target) {
     // 8-bit window pictures carry no usable alpha (X leaves the byte above the depth as it
-    // finds it); they are made opaque here, off the main thread, so that the graphics card can
-    // take the slot as it is.
+    // finds it); unless the source copies them opaque, they are made opaque here, off the main
+    // thread, so that the graphics card can take the slot as it is.
     const PixelRows out{slot.Pixels(), target, slot.rowPitch};
     // The common case: the window's picture lands in the slot without a copy of ours.
     if (target == poolSize_ && format_ == slot.format) {
-        if (!source_->Copy(slot.memory, slot.rowPitch)) return false;
-        if (slot.format == kFormatBgra8) MakeOpaque(out);
-        return true;
+        if (slot.format != kFormatBgra8 || source_->CopiesOpaque()) return source_->Copy(slot.memory, slot.rowPitch, {});
+        return CopyAndWork(slot.memory, slot.rowPitch, target.height, [](uint32_t rows) { return rows; },
+                           [&](uint32_t first, uint32_t end, bool) { MakeOpaque(RowsBetween(out, first, end)); });
     }
 
     const uint64_t pitch = uint64_t{poolSize_.width} * BytesPerPixel(format_);
@@ -184,21 +185,70 @@ bool CaptureThread::CopyInto(const Slot& slot, PictureSize target) {
         fullPicture_ = SharedMemory::Create(pitch * poolSize_.height, error);
         if (!fullPicture_) throw ErrnoError(error);
     }
-    if (!source_->Copy(fullPicture_, pitch)) return false;
-    PixelRows picture{fullPicture_->Data(), poolSize_, pitch};
-    if (format_ == kFormatRgba16Float) {
-        if (target == poolSize_) {
-            ToneMapPicture(picture, out, SdrWhiteScale(displayHdr_));
-            return true;
-        }
-        toneMapped_.resize(size_t{poolSize_.width} * 4 * poolSize_.height);
-        const PixelRows mapped{toneMapped_.data(), poolSize_, uint64_t{poolSize_.width} * 4};
-        ToneMapPicture(picture, mapped, SdrWhiteScale(displayHdr_));
-        picture = mapped;
+    const PixelRows picture{fullPicture_->Data(), poolSize_, pitch};
+    if (format_ == kFormatBgra8) {
+        // One scaler for each thread, as each has rows of its own in the making.
+        PictureScaler own(picture, out, true), helpers(picture, out, true);
+        return CopyAndWork(fullPicture_, pitch, target.height,
+                           [&](uint32_t rows) { return own.TargetRowsReady(rows); },
+                           [&](uint32_t first, uint32_t end, bool helper) { (helper ? helpers : own).ScaleRows(first, end); });
     }
-    ScalePicture(picture, out);
-    MakeOpaque(out);
+    // Tone-mapping makes the picture opaque.
+    if (!source_->Copy(fullPicture_, pitch, {})) return false;
+    if (target == poolSize_) {
+        ToneMapPicture(picture, out, SdrWhiteScale(displayHdr_));
+        return true;
+    }
+    toneMapped_.resize(size_t{poolSize_.width} * 4 * poolSize_.height);
+    const PixelRows mapped{toneMapped_.data(), poolSize_, uint64_t{poolSize_.width} * 4};
+    ToneMapPicture(picture, mapped, SdrWhiteScale(displayHdr_));
+    ScalePicture(mapped, out);
     return true;
+}
+
+bool CaptureThread::CopyAndWork(const std::shared_ptr<SharedMemory>& memory, uint64_t rowPitch, uint32_t rows,
+                                const RowsReady& ready, const RowWork& work) {
+    // The capture thread and the helper take turns at chunks of rows, each chunk as soon as the
+    // source rows it needs have landed: so the two keep up with the X server's copy, reading
+    // each band while it is still in the cache, and the picture is ready soon after its last row.
+    constexpr uint32_t kChunkRows = 8;
+    std::atomic<uint32_t> landed{0};  // rows of the output that can be worked on
+    const auto workChunks = [&](uint32_t& next, uint32_t upTo, bool helper) {
+        for (; next < rows && std::min(next + kChunkRows, rows) <= upTo; next += 2 * kChunkRows)
+            work(next, std::min(next + kChunkRows, rows), helper);
+    };
+    uint32_t ownNext = 0;
+    bool copied = false;
+    helper_.RunBeside(
+        [&] {
+            uint32_t next = kChunkRows;
+            for (uint32_t seen = 0; next < rows;) {
+                landed.wait(seen);
+                seen = landed.load();
+                workChunks(next, seen, true);
+            }
+        },
+        [&] {
+            // Whatever happens, the helper is let go: on failure it works on rows of a dropped picture.
+            const auto release = [&] {
+                landed.store(rows);
+                landed.notify_one();
+            };
+            try {
+                copied = source_->Copy(memory, rowPitch, [&](uint32_t sourceRows) {
+                    const uint32_t upTo = ready(sourceRows);
+                    landed.store(upTo);
+                    landed.notify_one();
+                    workChunks(ownNext, upTo, false);
+                });
+            } catch (...) {
+                release();
+                throw;
+            }
+            release();
+            if (copied) workChunks(ownNext, rows, false);
+        });
+    return copied;
 }
 
 }  // namespace platform

@@ -5,10 +5,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "platform/capture_helper.hpp"
 #include "platform/capture_source.hpp"
 #include "platform/captured_frame.hpp"
 
@@ -45,6 +47,13 @@ private:
     FrameResult HandleFrame(Clock::time_point changedAt);
     void CheckDisplayHdr();
     bool CopyInto(const Slot& slot, PictureSize target);
+    // How many output rows the first source rows make; the output's rows first up to end,
+    // on the helper thread or this one.
+    using RowsReady = std::function<uint32_t(uint32_t sourceRows)>;
+    using RowWork = std::function<void(uint32_t first, uint32_t end, bool helper)>;
+    // Copies the window's picture into the memory and works on the output's rows as it lands.
+    bool CopyAndWork(const std::shared_ptr<SharedMemory>& memory, uint64_t rowPitch, uint32_t rows,
+                     const RowsReady& ready, const RowWork& work);
 
     std::unique_ptr<CaptureSource> source_;
     std::thread thread_;
@@ -57,6 +66,7 @@ private:
     Clock::time_point nextHdrCheck_;
     std::shared_ptr<SharedMemory> fullPicture_;  // the picture before scaling or tone-mapping
     std::vector<uint8_t> toneMapped_;
+    CaptureHelper helper_;
 };
 
 }  // namespace platform

@@ -87,6 +87,42 @@ TEST(ScalePictureTest, EveryRatioGivesBilinearSamplesRoundedAfterEachStep) {
     }
 }
 
+TEST(ScalePictureTest, RowsScaledAsSoonAsTheirSourceRowsArriveGiveTheWholePictureMadeOpaque) {
+    const std::pair<PictureSize, PictureSize> cases[] = {{{42, 22}, {21, 11}}, {{37, 23}, {18, 11}}, {{3, 3}, {7, 5}}};
+    for (const auto& [from, to] : cases) {
+        SCOPED_TRACE(testing::Message() << from.width << "x" << from.height << " to " << to.width << "x" << to.height);
+        const size_t rowBytes = size_t{from.width} * 4;
+        std::vector<uint8_t> pixels(rowBytes * from.height);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+        std::vector<uint8_t> expected = ReferenceScale(pixels, from, to);
+        for (size_t i = 3; i < expected.size(); i += 4) expected[i] = 255;
+        // Rows that have not arrived yet hold junk, which a target row scaled too early would show.
+        std::vector<uint8_t> arriving(pixels.size(), 0x5A), out(expected.size());
+        platform::PictureScaler scaler({arriving.data(), from, from.width * 4u}, {out.data(), to, to.width * 4u}, true);
+        uint32_t scaled = 0;
+        for (uint32_t rows = 2;; rows = std::min(rows + 3, from.height)) {
+            std::copy_n(pixels.begin(), rows * rowBytes, arriving.begin());
+            const uint32_t ready = scaler.TargetRowsReady(rows);
+            scaler.ScaleRows(scaled, ready);
+            scaled = ready;
+            if (rows == from.height) break;
+        }
+        EXPECT_EQ(out, expected);
+    }
+}
+
+TEST(MakeOpaqueTest, SetsEveryAlphaByteAndLeavesTheRestAndTheRowPadding) {
+    // 19 pixels: a vector step and a few left over; 4 bytes of padding after each row.
+    constexpr uint32_t kWidth = 19, kHeight = 3, kPitch = kWidth * 4 + 4;
+    std::vector<uint8_t> rows(kPitch * kHeight);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 31);
+    std::vector<uint8_t> expected = rows;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x) expected[y * kPitch + x * 4 + 3] = 255;
+    platform::MakeOpaque({rows.data(), {kWidth, kHeight}, kPitch});
+    EXPECT_EQ(rows, expected);
+}
+
 TEST(ScalePictureTest, TheSameSizeCopiesAndOnePixelSamplesTheCentre) {
     std::vector<uint8_t> pixels(3 * 3 * 4);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);

@@ -89,13 +89,20 @@ public:
         state_->recreated.emplace_back(size, format);
     }
 
-    bool Copy(const std::shared_ptr<platform::SharedMemory>& memory, uint64_t rowPitch) override {
+    // Rows arrive in bands of a few, as from the X server.
+    bool Copy(const std::shared_ptr<platform::SharedMemory>& memory, uint64_t rowPitch,
+              const platform::RowsArrived& arrived) override {
+        constexpr uint32_t kBandRows = 5;
         std::lock_guard lock(state_->mutex);
         if (!state_->copyFailure.empty()) throw platform::SystemError(5, state_->copyFailure);
-        for (uint32_t y = 0; y < picture_.height; ++y)
+        for (uint32_t y = 0; y < picture_.height; ++y) {
             for (uint32_t x = 0; x < picture_.width; ++x) WritePixel(memory->Data() + y * rowPitch, x, y);
+            if (arrived && ((y + 1) % kBandRows == 0 || y + 1 == picture_.height)) arrived(y + 1);
+        }
         return true;
     }
+
+    bool CopiesOpaque() override { return false; }
 
     platform::DisplayHdr ReadDisplayHdr() override {
         std::lock_guard lock(state_->mutex);

@@ -16,11 +16,18 @@ namespace {
 using capture_testing::PixelAt;
 using capture_testing::WaitForFrame;
 
+// The window has no alpha: every captured pixel must come opaque, whichever way it was copied.
+bool Opaque(const platform::CapturedFrame& frame, uint32_t x, uint32_t y) {
+    return frame.mapped[y * frame.rowPitch + x * 4 + 3] == 255;
+}
+
 // Every pixel of the frame is the test pattern painted at the frame's size.
 bool ShowsPattern(const platform::CapturedFrame& frame) {
     for (uint32_t y = 0; y < frame.height; ++y)
         for (uint32_t x = 0; x < frame.width; ++x)
-            if (PixelAt(frame, x, y) != testing_support::TestPatternColor(x, y, frame.width, frame.height)) return false;
+            if (PixelAt(frame, x, y) != testing_support::TestPatternColor(x, y, frame.width, frame.height) ||
+                !Opaque(frame, x, y))
+                return false;
     return true;
 }
 
@@ -28,7 +35,7 @@ auto Filled(uint32_t color) {
     return [color](const platform::CapturedFrame& frame) {
         for (uint32_t y = 0; y < frame.height; ++y)
             for (uint32_t x = 0; x < frame.width; ++x)
-                if (PixelAt(frame, x, y) != color) return false;
+                if (PixelAt(frame, x, y) != color || !Opaque(frame, x, y)) return false;
         return true;
     };
 }

@@ -1,16 +1,20 @@
 #include "platform/x11/x11_window_capture.hpp"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xrender.h>
 #include <poll.h>
+#include <xcb/shm.h>
+#include <xcb/xcbext.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -21,6 +25,10 @@
 namespace platform::x11 {
 
 namespace {
+
+// The picture is asked for in bands of rows about this size, all at once: the server copies one
+// while the capture works on the one before.
+constexpr uint64_t kBandBytes = 1024 * 1024;
 
 SystemError XError(Display* display, int code) {
     char text[256] = {};
@@ -78,6 +86,8 @@ public:
             throw std::runtime_error("The window's pixels are not 8-bit RGB, so it cannot be captured.");
         visual_ = attributes.visual;
         depth_ = attributes.depth;
+        root_ = attributes.root;
+        FindOpaqueCopy();
         size_ = {static_cast<uint32_t>(attributes.width), static_cast<uint32_t>(attributes.height)};
         border_ = attributes.border_width;
         viewable_ = attributes.map_state == IsViewable;
@@ -113,25 +123,22 @@ public:
         FreePixmap();
     }
 
-    bool Copy(const std::shared_ptr<SharedMemory>& memory, uint64_t rowPitch) override {
+    bool CopiesOpaque() override { return argb32_ != nullptr; }
+
+    bool Copy(const std::shared_ptr<SharedMemory>& memory, uint64_t rowPitch, const RowsArrived& arrived) override {
         if (gone_) return false;
         DetachUnused();
         if (!NamePixmap()) return false;
-        XShmSegmentInfo& segment = Attach(memory);
-        XImage* image = XShmCreateImage(display_, visual_, depth_, ZPixmap, reinterpret_cast<char*>(memory->Data()),
-                                        &segment, pictureSize_.width, pictureSize_.height);
-        if (image == nullptr) throw std::runtime_error("Could not describe the window's picture for shared memory.");
-        const bool fits = static_cast<uint64_t>(image->bytes_per_line) == rowPitch &&
-                          rowPitch * pictureSize_.height <= memory->Size();
-        int code = Success;
-        if (fits) {
-            XErrorTrap trap(display_);
-            XShmGetImage(display_, pixmap_, image, border_, border_, AllPlanes);
-            code = trap.Sync();
-        }
-        image->data = nullptr;  // the memory is not the image's to free
-        XDestroyImage(image);
-        if (!fits) throw std::logic_error("The memory for the window's picture has the wrong layout.");
+        Attached& attached = Attach(memory);
+        // 32 bits a pixel (HasBgraPixels) leave rows without padding.
+        if (rowPitch != uint64_t{pictureSize_.width} * 4 || rowPitch * pictureSize_.height > memory->Size())
+            throw std::logic_error("The memory for the window's picture has the wrong layout.");
+        // In one piece, the server makes it opaque where it can.
+        const bool whole = !arrived;
+        const uint32_t bandRows =
+            whole ? pictureSize_.height : static_cast<uint32_t>(std::max<uint64_t>(1, kBandBytes / rowPitch));
+        const int code = whole && argb32_ != nullptr ? Compose(attached)
+                                                     : GetBands(attached.segment, rowPitch, bandRows, arrived);
         // The window was resized or unmapped since the pixmap was named: this picture is dropped.
         if (code == BadMatch || code == BadDrawable) {
             FreePixmap();
@@ -147,14 +154,13 @@ public:
         int code = Success;
         {
             XErrorTrap trap(display_);
-            if (pixmap_ != 0) XFreePixmap(display_, pixmap_);
-            for (Attached& attached : attached_) XShmDetach(display_, &attached.segment);
+            FreePixmap();
+            for (Attached& attached : attached_) Detach(attached);
             if (damage_ != 0) XDamageDestroy(display_, damage_);
             XCompositeUnredirectWindow(display_, window_, CompositeRedirectAutomatic);
             XSelectInput(display_, window_, NoEventMask);
             code = trap.Sync();
         }
-        pixmap_ = 0;
         damage_ = 0;
         attached_.clear();
         // A window that is gone took its redirection and damage object along: nothing failed.
@@ -165,7 +171,102 @@ private:
     struct Attached {
         std::weak_ptr<SharedMemory> memory;
         XShmSegmentInfo segment;
+        // The segment as a picture for Render, at the size it was made for.
+        Pixmap pixmap = 0;
+        Picture picture = 0;
+        PictureSize size;
     };
+
+    // Render copies a window without alpha into an ARGB picture as opaque, in the one copy:
+    // where the server can also draw into shared memory, the slot is such a picture.
+    void FindOpaqueCopy() {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        Bool sharedPixmaps = False;
+        if (!XRenderQueryExtension(display_, &eventBase, &errorBase) ||
+            !XShmQueryVersion(display_, &major, &minor, &sharedPixmaps) || !sharedPixmaps ||
+            XShmPixmapFormat(display_) != ZPixmap)
+            return;
+        const XRenderPictFormat* window = XRenderFindVisualFormat(display_, visual_);
+        if (window == nullptr || window->direct.alphaMask != 0) return;
+        windowFormat_ = window;
+        argb32_ = XRenderFindStandardFormat(display_, PictStandardARGB32);
+    }
+
+    // The requests of the bands were sent; waits for their replies in turn and tells the caller
+    // of each band that landed. The code of the first error.
+    int AwaitBands(const std::vector<unsigned int>& sequences, uint32_t bandRows, const RowsArrived& arrived) {
+        xcb_connection_t* connection = XGetXCBConnection(display_);
+        xcb_flush(connection);
+        int code = Success;
+        for (size_t band = 0; band < sequences.size(); ++band) {
+            if (code != Success) {
+                xcb_discard_reply(connection, sequences[band]);
+                continue;
+            }
+            xcb_generic_error_t* error = nullptr;
+            std::free(xcb_wait_for_reply(connection, sequences[band], &error));
+            if (error != nullptr) {
+                code = error->error_code;
+                std::free(error);
+            } else if (xcb_connection_has_error(connection) != 0) {
+                throw std::runtime_error("The connection to the X server broke while copying the window's picture.");
+            } else if (arrived) {
+                arrived(std::min(pictureSize_.height, static_cast<uint32_t>((band + 1) * bandRows)));
+            }
+        }
+        return code;
+    }
+
+    int GetBands(const XShmSegmentInfo& segment, uint64_t rowPitch, uint32_t bandRows, const RowsArrived& arrived) {
+        xcb_connection_t* connection = XGetXCBConnection(display_);
+        std::vector<unsigned int> sequences;
+        for (uint32_t y = 0; y < pictureSize_.height; y += bandRows)
+            sequences.push_back(
+                xcb_shm_get_image(connection, static_cast<xcb_drawable_t>(pixmap_), static_cast<int16_t>(border_),
+                                  static_cast<int16_t>(border_ + y), static_cast<uint16_t>(pictureSize_.width),
+                                  static_cast<uint16_t>(std::min(bandRows, pictureSize_.height - y)), ~0u,
+                                  XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_shm_seg_t>(segment.shmseg),
+                                  static_cast<uint32_t>(y * rowPitch))
+                    .sequence);
+        return AwaitBands(sequences, bandRows, arrived);
+    }
+
+    int Compose(Attached& attached) {
+        // Outside the window's storage GetImage fails; Render would read transparent pixels.
+        if (static_cast<uint64_t>(border_) + pictureSize_.width > pixmapSize_.width ||
+            static_cast<uint64_t>(border_) + pictureSize_.height > pixmapSize_.height)
+            return BadMatch;
+        const Picture target = SlotPicture(attached);
+        XErrorTrap trap(display_);
+        XRenderComposite(display_, PictOpSrc, windowPicture_, None, target, border_, border_, 0, 0, 0, 0,
+                         pictureSize_.width, pictureSize_.height);
+        return trap.Sync();
+    }
+
+    Picture SlotPicture(Attached& attached) {
+        if (attached.picture != 0 && attached.size == pictureSize_) return attached.picture;
+        ReleasePicture(attached);
+        auto* data = static_cast<char*>(attached.segment.shmaddr);
+        XErrorTrap trap(display_);
+        attached.pixmap =
+            XShmCreatePixmap(display_, root_, data, &attached.segment, pictureSize_.width, pictureSize_.height, 32);
+        attached.picture = XRenderCreatePicture(display_, attached.pixmap, argb32_, 0, nullptr);
+        attached.size = pictureSize_;
+        if (const int code = trap.Sync()) throw XError(display_, code);
+        return attached.picture;
+    }
+
+    void ReleasePicture(Attached& attached) {
+        if (attached.picture != 0) XRenderFreePicture(display_, attached.picture);
+        if (attached.pixmap != 0) XFreePixmap(display_, attached.pixmap);
+        attached.picture = 0;
+        attached.pixmap = 0;
+    }
+
+    void Detach(Attached& attached) {
+        ReleasePicture(attached);
+        XShmDetach(display_, &attached.segment);
+    }
 
     SourceEvent HandleEvents() {
         bool changed = false;
@@ -219,19 +320,29 @@ private:
         // Not viewable just now (unmapped between the event and this call): no picture.
         if (trap.Sync() != Success) return false;
         pixmap_ = pixmap;
+        if (argb32_ == nullptr) return true;
+        ::Window root = 0;
+        int x = 0, y = 0;
+        unsigned int width = 0, height = 0, border = 0, depth = 0;
+        XGetGeometry(display_, pixmap_, &root, &x, &y, &width, &height, &border, &depth);
+        pixmapSize_ = {width, height};
+        windowPicture_ = XRenderCreatePicture(display_, pixmap_, windowFormat_, 0, nullptr);
+        if (const int code = trap.Sync()) throw XError(display_, code);
         return true;
     }
 
     void FreePixmap() {
         if (pixmap_ == 0) return;
         XErrorTrap trap(display_);
+        if (windowPicture_ != 0) XRenderFreePicture(display_, windowPicture_);
         XFreePixmap(display_, pixmap_);
+        windowPicture_ = 0;
         pixmap_ = 0;
     }
 
-    XShmSegmentInfo& Attach(const std::shared_ptr<SharedMemory>& memory) {
+    Attached& Attach(const std::shared_ptr<SharedMemory>& memory) {
         for (Attached& attached : attached_)
-            if (attached.memory.lock() == memory) return attached.segment;
+            if (attached.memory.lock() == memory) return attached;
         XShmSegmentInfo segment{};
         segment.shmid = memory->Id();
         segment.shmaddr = reinterpret_cast<char*>(memory->Data());
@@ -239,8 +350,8 @@ private:
         XErrorTrap trap(display_);
         XShmAttach(display_, &segment);
         if (const int code = trap.Sync()) throw XError(display_, code);
-        attached_.push_back({memory, segment});
-        return attached_.back().segment;
+        attached_.push_back({memory, segment, 0, 0, {}});
+        return attached_.back();
     }
 
     // The server keeps a segment until it is detached, even after our side let go of it.
@@ -249,7 +360,7 @@ private:
         if (std::none_of(attached_.begin(), attached_.end(), unused)) return;
         XErrorTrap trap(display_);
         for (Attached& attached : attached_)
-            if (unused(attached)) XShmDetach(display_, &attached.segment);
+            if (unused(attached)) Detach(attached);
         std::erase_if(attached_, unused);
     }
 
@@ -267,12 +378,18 @@ private:
     Damage damage_ = 0;
     Visual* visual_ = nullptr;
     int depth_ = 0;
+    ::Window root_ = 0;
+    // Set where the server copies pictures opaque (FindOpaqueCopy).
+    const XRenderPictFormat* windowFormat_ = nullptr;
+    const XRenderPictFormat* argb32_ = nullptr;
     PictureSize size_;
     int border_ = 0;
     bool viewable_ = false;
     bool gone_ = false;
     PictureSize pictureSize_;  // the size of the last Recreate
     Pixmap pixmap_ = 0;
+    PictureSize pixmapSize_;
+    Picture windowPicture_ = 0;  // the pixmap for Render
     std::vector<Attached> attached_;
 };
 
