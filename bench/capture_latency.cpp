@@ -29,7 +29,8 @@ std::mutex wakeMutex;
 std::condition_variable wakeSignal;
 uint64_t wakeCount = 0;
 
-void CountWakeUp() {
+void CountWakeUp()
+{
     {
         std::lock_guard lock(wakeMutex);
         ++wakeCount;
@@ -38,11 +39,13 @@ void CountWakeUp() {
 }
 
 // The same clock as the test window's "painted" times (the monotonic clock).
-double Seconds() {
+double Seconds()
+{
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-[[noreturn]] void Fail(const char* text) {
+[[noreturn]] void Fail(const char* text)
+{
     std::fprintf(stderr, "%s\n", text);
     std::exit(1);
 }
@@ -50,24 +53,28 @@ double Seconds() {
 struct Stats {
     std::vector<double> ms;
 
-    double Median() {
+    double Median()
+    {
         std::sort(ms.begin(), ms.end());
         return ms[ms.size() / 2];
     }
-    void Print(const char* label) {
+    void Print(const char* label)
+    {
         std::sort(ms.begin(), ms.end());
         std::printf("  %-44s median %6.3f ms  p90 %6.3f ms  max %6.3f ms\n", label, Median(), ms[ms.size() * 9 / 10],
                     ms.back());
     }
 };
 
-uint32_t CentreColor(const platform::CapturedFrame& frame) {
+uint32_t CentreColor(const platform::CapturedFrame& frame)
+{
     const uint8_t* pixel = frame.mapped + (frame.height / 2) * frame.rowPitch + (frame.width / 2) * 4;
     return uint32_t{pixel[2]} << 16 | uint32_t{pixel[1]} << 8 | pixel[0];
 }
 
 // Takes frames until one shows the colour; the time it was taken.
-double WaitForColor(platform::CapturedFrame& frame, uint32_t color) {
+double WaitForColor(platform::CapturedFrame& frame, uint32_t color)
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
         uint64_t seen;
@@ -83,19 +90,22 @@ double WaitForColor(platform::CapturedFrame& frame, uint32_t color) {
 }
 
 // The window's paint of the command has finished.
-double Paint(testing_support::TestWindow& window, const std::string& command) {
+double Paint(testing_support::TestWindow& window, const std::string& command)
+{
     const double painted = testing_support::PaintAndWait(window, command);
     if (painted == 0) Fail("The test window did not paint.");
     return painted;
 }
 
-std::string FillCommand(uint32_t color) {
+std::string FillCommand(uint32_t color)
+{
     char command[32];
     std::snprintf(command, sizeof command, "fill %06x", color);
     return command;
 }
 
-uint32_t ColorOf(int i) {
+uint32_t ColorOf(int i)
+{
     return static_cast<uint32_t>(0x100000 + i * 0x010203) & 0xffffff;
 }
 
@@ -107,7 +117,8 @@ struct BareTimes {
     Stats repeated;
 };
 
-BareTimes BareCopies(testing_support::TestWindow& window) {
+BareTimes BareCopies(testing_support::TestWindow& window)
+{
     testing_support::BareWindowCopy bare(window.WindowId(), kWidth, kHeight);
     BareTimes times;
     for (int i = 0; i < kChanges; ++i) {
@@ -123,7 +134,8 @@ struct PathTimes {
     Stats paintedToTaken;  // the window's paint finished to TakeLatestFrame
 };
 
-PathTimes ChangesOneByOne(testing_support::TestWindow& window, int percent) {
+PathTimes ChangesOneByOne(testing_support::TestWindow& window, int percent)
+{
     platform::SetCaptureResolution(percent);
     PathTimes times;
     platform::CapturedFrame frame;
@@ -139,7 +151,8 @@ PathTimes ChangesOneByOne(testing_support::TestWindow& window, int percent) {
 
 // The window changes at the rate (0: as fast as it can paint) for two seconds while the main
 // loop takes frames as they come.
-void PacedChanges(testing_support::TestWindow& window, int rate) {
+void PacedChanges(testing_support::TestWindow& window, int rate)
+{
     std::atomic<bool> done{false};
     int paints = 0;
     std::thread painter([&] {
@@ -172,7 +185,8 @@ void PacedChanges(testing_support::TestWindow& window, int rate) {
 
 }  // namespace
 
-int main() {
+int main()
+{
     XvfbDisplay xvfb;
     std::string error;
     if (!xvfb.Start(error)) Fail(error.c_str());

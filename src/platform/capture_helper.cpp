@@ -6,7 +6,8 @@ namespace platform {
 
 CaptureHelper::CaptureHelper() : thread_([this] { Run(); }) {}
 
-CaptureHelper::~CaptureHelper() {
+CaptureHelper::~CaptureHelper()
+{
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -15,7 +16,8 @@ CaptureHelper::~CaptureHelper() {
     thread_.join();
 }
 
-void CaptureHelper::RunBeside(const std::function<void()>& job, const std::function<void()>& work) {
+void CaptureHelper::RunBeside(const std::function<void()>& job, const std::function<void()>& work)
+{
     {
         std::lock_guard lock(mutex_);
         job_ = &job;
@@ -35,7 +37,8 @@ void CaptureHelper::RunBeside(const std::function<void()>& job, const std::funct
     awaitJob();
 }
 
-void CaptureHelper::Run() {
+void CaptureHelper::Run()
+{
     ThreadSignalStack signalStack;
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -19,7 +19,8 @@ constexpr auto kHdrCheckInterval = std::chrono::seconds(1);
 // With no change pending the thread waits for the window in long steps.
 constexpr int kQuietWaitMs = 1000;
 
-int MillisecondsUntil(std::chrono::steady_clock::time_point when) {
+int MillisecondsUntil(std::chrono::steady_clock::time_point when)
+{
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
     return static_cast<int>(std::max<int64_t>(0, left.count()));
 }
@@ -33,18 +34,21 @@ CaptureThread::CaptureThread(std::unique_ptr<CaptureSource> source, const Captur
       displayHdr_(start.displayHdr),
       nextHdrCheck_(Clock::now() + kHdrCheckInterval) {}
 
-CaptureThread::~CaptureThread() {
+CaptureThread::~CaptureThread()
+{
     stopping_ = true;
     if (!thread_.joinable()) return;
     source_->Wake();
     thread_.join();
 }
 
-void CaptureThread::Start() {
+void CaptureThread::Start()
+{
     thread_ = std::thread([this] { Run(); });
 }
 
-void CaptureThread::Stop() {
+void CaptureThread::Stop()
+{
     stopping_ = true;
     if (thread_.joinable()) {
         source_->Wake();
@@ -53,15 +57,18 @@ void CaptureThread::Stop() {
     source_->Close();
 }
 
-void CaptureThread::SetIdle(bool idle) {
+void CaptureThread::SetIdle(bool idle)
+{
     if (idle_.exchange(idle) != idle) source_->Wake();
 }
 
-CaptureThread::Clock::duration CaptureThread::MinimumInterval() const {
+CaptureThread::Clock::duration CaptureThread::MinimumInterval() const
+{
     return idle_ ? Clock::duration(kIdleInterval) : Clock::duration(kShownInterval);
 }
 
-void CaptureThread::Run() {
+void CaptureThread::Run()
+{
     ThreadSignalStack signalStack;
     bool pending = true;  // the window's picture as it is now comes first
     Clock::time_point changedAt = Clock::now();
@@ -89,7 +96,8 @@ void CaptureThread::Run() {
     }
 }
 
-CaptureThread::FrameResult CaptureThread::HandleFrame(Clock::time_point changedAt) {
+CaptureThread::FrameResult CaptureThread::HandleFrame(Clock::time_point changedAt)
+{
     CaptureState& state = TheCaptureState();
     std::lock_guard captureLock(state.captureLock);
     try {
@@ -149,7 +157,8 @@ CaptureThread::FrameResult CaptureThread::HandleFrame(Clock::time_point changedA
     return FrameResult::Failed;
 }
 
-void CaptureThread::CheckDisplayHdr() {
+void CaptureThread::CheckDisplayHdr()
+{
     const Clock::time_point now = Clock::now();
     if (now < nextHdrCheck_) return;
     nextHdrCheck_ = now + kHdrCheckInterval;
@@ -166,7 +175,8 @@ void CaptureThread::CheckDisplayHdr() {
     displayHdr_ = current;
 }
 
-bool CaptureThread::CopyInto(const Slot& slot, PictureSize target) {
+bool CaptureThread::CopyInto(const Slot& slot, PictureSize target)
+{
     // 8-bit window pictures carry no usable alpha (X leaves the byte above the depth as it
     // finds it); unless the source copies them opaque, they are made opaque here, off the main
     // thread, so that the graphics card can take the slot as it is.
@@ -207,7 +217,8 @@ bool CaptureThread::CopyInto(const Slot& slot, PictureSize target) {
 }
 
 bool CaptureThread::CopyAndWork(const std::shared_ptr<SharedMemory>& memory, uint64_t rowPitch, uint32_t rows,
-                                const RowsReady& ready, const RowWork& work) {
+                                const RowsReady& ready, const RowWork& work)
+{
     // The capture thread and the helper take turns at chunks of rows, each chunk as soon as the
     // source rows it needs have landed: so the two keep up with the X server's copy, reading
     // each band while it is still in the cache, and the picture is ready soon after its last row.

@@ -14,7 +14,8 @@ namespace {
 
 using Tap = ScaleTap;
 
-std::vector<Tap> Taps(uint32_t source, uint32_t target) {
+std::vector<Tap> Taps(uint32_t source, uint32_t target)
+{
     std::vector<Tap> taps(target);
     for (uint32_t i = 0; i < target; ++i) {
         const double centre = (i + 0.5) * source / target - 0.5;
@@ -25,7 +26,8 @@ std::vector<Tap> Taps(uint32_t source, uint32_t target) {
     return taps;
 }
 
-uint8_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
+uint8_t Mix(uint32_t a, uint32_t b, uint32_t weight)
+{
     return static_cast<uint8_t>((a * (256 - weight) + b * weight + 128) >> 8);
 }
 
@@ -33,7 +35,8 @@ uint8_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
 // the same pixels; the plain loops finish what the vector code leaves and serve where it is
 // missing.
 
-void BlendRows(const uint8_t* top, const uint8_t* bottom, uint8_t* out, size_t bytes, uint32_t weight) {
+void BlendRows(const uint8_t* top, const uint8_t* bottom, uint8_t* out, size_t bytes, uint32_t weight)
+{
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
@@ -56,7 +59,8 @@ void BlendRows(const uint8_t* top, const uint8_t* bottom, uint8_t* out, size_t b
 
 // The row is followed by at least one more pixel of padding: the vector code reads the
 // neighbour of the last pixel, with weight 0. alpha is ORed into each pixel written.
-void SampleRow(const uint8_t* row, uint8_t* out, const std::vector<Tap>& columns, uint32_t alpha) {
+void SampleRow(const uint8_t* row, uint8_t* out, const std::vector<Tap>& columns, uint32_t alpha)
+{
     uint32_t x = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
@@ -81,7 +85,8 @@ void SampleRow(const uint8_t* row, uint8_t* out, const std::vector<Tap>& columns
 
 // Exactly half the size: every tap is a pair of pixels at weight one half, so the two steps
 // become byte averages of rows and then of neighbouring pixels.
-void HalveRow(const uint8_t* top, const uint8_t* bottom, uint8_t* out, uint32_t width, uint32_t alpha) {
+void HalveRow(const uint8_t* top, const uint8_t* bottom, uint8_t* out, uint32_t width, uint32_t alpha)
+{
     const auto average = [](uint32_t a, uint32_t b) { return (a + b + 1) >> 1; };
     uint32_t x = 0;
 #if defined(__SSE2__)
@@ -107,14 +112,16 @@ void HalveRow(const uint8_t* top, const uint8_t* bottom, uint8_t* out, uint32_t 
 
 }  // namespace
 
-PictureSize CaptureTargetSize(int percent, PictureSize picture) {
+PictureSize CaptureTargetSize(int percent, PictureSize picture)
+{
     const auto side = [percent](uint32_t length) {
         return static_cast<uint32_t>(std::max<int64_t>(1, int64_t{percent} * length / 100));
     };
     return {side(picture.width), side(picture.height)};
 }
 
-PixelRows RowsBetween(const PixelRows& rows, uint32_t first, uint32_t end) {
+PixelRows RowsBetween(const PixelRows& rows, uint32_t first, uint32_t end)
+{
     return {rows.data + first * rows.rowPitch, {rows.size.width, end - first}, rows.rowPitch};
 }
 
@@ -122,14 +129,16 @@ PictureScaler::PictureScaler(const PixelRows& source, const PixelRows& target, b
     : source_(source),
       target_(target),
       alpha_(opaque ? 0xFF000000u : 0),
-      halves_(source.size.width == 2 * target.size.width && source.size.height == 2 * target.size.height) {
+      halves_(source.size.width == 2 * target.size.width && source.size.height == 2 * target.size.height)
+{
     if (halves_) return;
     columns_ = Taps(source.size.width, target.size.width);
     rows_ = Taps(source.size.height, target.size.height);
     blended_.resize(size_t{source.size.width} * 4 + 4);
 }
 
-uint32_t PictureScaler::TargetRowsReady(uint32_t sourceRows) const {
+uint32_t PictureScaler::TargetRowsReady(uint32_t sourceRows) const
+{
     if (sourceRows >= source_.size.height) return target_.size.height;
     if (halves_) return sourceRows / 2;
     // Each target row samples two source rows, the second never above the first's.
@@ -137,7 +146,8 @@ uint32_t PictureScaler::TargetRowsReady(uint32_t sourceRows) const {
     return static_cast<uint32_t>(beyond - rows_.begin());
 }
 
-void PictureScaler::ScaleRows(uint32_t first, uint32_t end) {
+void PictureScaler::ScaleRows(uint32_t first, uint32_t end)
+{
     for (uint32_t y = first; y < end; ++y) {
         uint8_t* out = target_.data + y * target_.rowPitch;
         if (halves_) {
@@ -152,11 +162,13 @@ void PictureScaler::ScaleRows(uint32_t first, uint32_t end) {
     }
 }
 
-void ScalePicture(const PixelRows& source, const PixelRows& target) {
+void ScalePicture(const PixelRows& source, const PixelRows& target)
+{
     PictureScaler(source, target, false).ScaleRows(0, target.size.height);
 }
 
-void MakeOpaque(const PixelRows& rows) {
+void MakeOpaque(const PixelRows& rows)
+{
     // This runs over every captured picture: a cache line of pixels a step where the vector
     // code (SSE2) is there.
     const size_t bytes = size_t{rows.size.width} * 4;

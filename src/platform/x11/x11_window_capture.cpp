@@ -30,13 +30,15 @@ namespace {
 // while the capture works on the one before.
 constexpr uint64_t kBandBytes = 1024 * 1024;
 
-SystemError XError(Display* display, int code) {
+SystemError XError(Display* display, int code)
+{
     char text[256] = {};
     XGetErrorText(display, code, text, sizeof text);
     return SystemError(static_cast<uint32_t>(code), text);
 }
 
-void RequireExtensions(Display* display, int& damageEventBase) {
+void RequireExtensions(Display* display, int& damageEventBase)
+{
     int eventBase = 0, errorBase = 0, major = 0, minor = 2;
     // Naming a window's pixmap came with Composite 0.2.
     if (!XCompositeQueryExtension(display, &eventBase, &errorBase) || !XCompositeQueryVersion(display, &major, &minor) ||
@@ -51,7 +53,8 @@ void RequireExtensions(Display* display, int& damageEventBase) {
 }
 
 // Pictures are handed on as B, G, R, A bytes: 32 bits a pixel, red in the third byte.
-bool HasBgraPixels(Display* display, const XWindowAttributes& attributes) {
+bool HasBgraPixels(Display* display, const XWindowAttributes& attributes)
+{
     const Visual* visual = attributes.visual;
     if (visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 || visual->blue_mask != 0xff) return false;
     if (ImageByteOrder(display) != LSBFirst) return false;
@@ -69,13 +72,15 @@ public:
     WindowCapture(Display* display, WindowHandle window)
         : display_(display), window_(window), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
-    ~WindowCapture() override {
+    ~WindowCapture() override
+    {
         // Closing the connection also frees whatever the server still holds for it.
         XCloseDisplay(display_);
         if (wakeFd_ >= 0) close(wakeFd_);
     }
 
-    void Open() {
+    void Open()
+    {
         if (wakeFd_ < 0) throw ErrnoError(errno);
         RequireExtensions(display_, damageEventBase_);
         XErrorTrap trap(display_);
@@ -97,7 +102,8 @@ public:
         if (const int code = trap.Sync()) throw XError(display_, code);
     }
 
-    SourceEvent Wait(int timeoutMs) override {
+    SourceEvent Wait(int timeoutMs) override
+    {
         const SourceEvent queued = HandleEvents();
         if (queued != SourceEvent::TimedOut) return queued;
         pollfd sources[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
@@ -110,7 +116,8 @@ public:
         return HandleEvents();
     }
 
-    void Wake() override {
+    void Wake() override
+    {
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = write(wakeFd_, &one, sizeof one);
     }
@@ -118,14 +125,16 @@ public:
     PictureSize ContentSize() override { return viewable_ && !gone_ ? size_ : PictureSize{}; }
 
     // Window pictures here are always 8-bit, as the display is never in HDR.
-    void Recreate(PictureSize size, uint32_t) override {
+    void Recreate(PictureSize size, uint32_t) override
+    {
         pictureSize_ = size;
         FreePixmap();
     }
 
     bool CopiesOpaque() override { return argb32_ != nullptr; }
 
-    bool Copy(const std::shared_ptr<SharedMemory>& memory, uint64_t rowPitch, const RowsArrived& arrived) override {
+    bool Copy(const std::shared_ptr<SharedMemory>& memory, uint64_t rowPitch, const RowsArrived& arrived) override
+    {
         if (gone_) return false;
         DetachUnused();
         if (!NamePixmap()) return false;
@@ -150,7 +159,8 @@ public:
 
     DisplayHdr ReadDisplayHdr() override { return DisplayHdrInfo(window_); }
 
-    void Close() override {
+    void Close() override
+    {
         int code = Success;
         {
             XErrorTrap trap(display_);
@@ -179,7 +189,8 @@ private:
 
     // Render copies a window without alpha into an ARGB picture as opaque, in the one copy:
     // where the server can also draw into shared memory, the slot is such a picture.
-    void FindOpaqueCopy() {
+    void FindOpaqueCopy()
+    {
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
         Bool sharedPixmaps = False;
         if (!XRenderQueryExtension(display_, &eventBase, &errorBase) ||
@@ -194,7 +205,8 @@ private:
 
     // The requests of the bands were sent; waits for their replies in turn and tells the caller
     // of each band that landed. The code of the first error.
-    int AwaitBands(const std::vector<unsigned int>& sequences, uint32_t bandRows, const RowsArrived& arrived) {
+    int AwaitBands(const std::vector<unsigned int>& sequences, uint32_t bandRows, const RowsArrived& arrived)
+    {
         xcb_connection_t* connection = XGetXCBConnection(display_);
         xcb_flush(connection);
         int code = Success;
@@ -217,7 +229,8 @@ private:
         return code;
     }
 
-    int GetBands(const XShmSegmentInfo& segment, uint64_t rowPitch, uint32_t bandRows, const RowsArrived& arrived) {
+    int GetBands(const XShmSegmentInfo& segment, uint64_t rowPitch, uint32_t bandRows, const RowsArrived& arrived)
+    {
         xcb_connection_t* connection = XGetXCBConnection(display_);
         std::vector<unsigned int> sequences;
         for (uint32_t y = 0; y < pictureSize_.height; y += bandRows)
@@ -231,7 +244,8 @@ private:
         return AwaitBands(sequences, bandRows, arrived);
     }
 
-    int Compose(Attached& attached) {
+    int Compose(Attached& attached)
+    {
         // Outside the window's storage GetImage fails; Render would read transparent pixels.
         if (static_cast<uint64_t>(border_) + pictureSize_.width > pixmapSize_.width ||
             static_cast<uint64_t>(border_) + pictureSize_.height > pixmapSize_.height)
@@ -243,7 +257,8 @@ private:
         return trap.Sync();
     }
 
-    Picture SlotPicture(Attached& attached) {
+    Picture SlotPicture(Attached& attached)
+    {
         if (attached.picture != 0 && attached.size == pictureSize_) return attached.picture;
         ReleasePicture(attached);
         auto* data = static_cast<char*>(attached.segment.shmaddr);
@@ -256,19 +271,22 @@ private:
         return attached.picture;
     }
 
-    void ReleasePicture(Attached& attached) {
+    void ReleasePicture(Attached& attached)
+    {
         if (attached.picture != 0) XRenderFreePicture(display_, attached.picture);
         if (attached.pixmap != 0) XFreePixmap(display_, attached.pixmap);
         attached.picture = 0;
         attached.pixmap = 0;
     }
 
-    void Detach(Attached& attached) {
+    void Detach(Attached& attached)
+    {
         ReleasePicture(attached);
         XShmDetach(display_, &attached.segment);
     }
 
-    SourceEvent HandleEvents() {
+    SourceEvent HandleEvents()
+    {
         bool changed = false;
         bool newStorage = false;  // resized, mapped or moved into a frame
         while (XPending(display_) > 0) {
@@ -313,7 +331,8 @@ private:
     }
 
     // The window's current storage, named once and kept until the window gets new storage.
-    bool NamePixmap() {
+    bool NamePixmap()
+    {
         if (pixmap_ != 0) return true;
         XErrorTrap trap(display_);
         const Pixmap pixmap = XCompositeNameWindowPixmap(display_, window_);
@@ -331,7 +350,8 @@ private:
         return true;
     }
 
-    void FreePixmap() {
+    void FreePixmap()
+    {
         if (pixmap_ == 0) return;
         XErrorTrap trap(display_);
         if (windowPicture_ != 0) XRenderFreePicture(display_, windowPicture_);
@@ -340,7 +360,8 @@ private:
         pixmap_ = 0;
     }
 
-    Attached& Attach(const std::shared_ptr<SharedMemory>& memory) {
+    Attached& Attach(const std::shared_ptr<SharedMemory>& memory)
+    {
         for (Attached& attached : attached_)
             if (attached.memory.lock() == memory) return attached;
         XShmSegmentInfo segment{};
@@ -355,7 +376,8 @@ private:
     }
 
     // The server keeps a segment until it is detached, even after our side let go of it.
-    void DetachUnused() {
+    void DetachUnused()
+    {
         const auto unused = [](const Attached& attached) { return attached.memory.expired(); };
         if (std::none_of(attached_.begin(), attached_.end(), unused)) return;
         XErrorTrap trap(display_);
@@ -364,7 +386,8 @@ private:
         std::erase_if(attached_, unused);
     }
 
-    bool WindowExists() {
+    bool WindowExists()
+    {
         XErrorTrap trap(display_);
         XWindowAttributes attributes{};
         XGetWindowAttributes(display_, window_, &attributes);
@@ -395,7 +418,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CaptureSource> OpenWindowCapture(WindowHandle window) {
+std::unique_ptr<CaptureSource> OpenWindowCapture(WindowHandle window)
+{
     Display* display = OpenConnection();
     if (display == nullptr) throw std::runtime_error("There is no X display to capture windows from.");
     auto capture = std::make_unique<WindowCapture>(display, window);
