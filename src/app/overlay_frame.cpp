@@ -42,16 +42,41 @@ void BlitWhole(VkCommandBuffer commands, const GpuImage& source, VkImage target,
                    &blit, VK_FILTER_LINEAR);
 }
 
-// A slot's pixels as the graphics card reads them in place.
+// A slot's pixels as the graphics card reads them in place: a buffer to copy from, and where
+// the device can lay one over them, an image to sample.
 struct SlotBuffer final : platform::SlotDeviceView {
     GpuBuffer buffer;
-    ~SlotBuffer() override { gVulkan.DestroyBuffer(buffer); }
+    GpuImage image;
+    ~SlotBuffer() override
+    {
+        DestroyImage(gVulkan, image);
+        gVulkan.DestroyBuffer(buffer);
+    }
 };
+
+const SlotBuffer* SlotBufferOf(const platform::CapturedFrame& frame)
+{
+    return frame.slot ? dynamic_cast<const SlotBuffer*>(frame.slot->deviceView.get()) : nullptr;
+}
 
 VkBuffer BufferOf(const platform::CapturedFrame& frame)
 {
-    const auto* view = frame.slot ? dynamic_cast<const SlotBuffer*>(frame.slot->deviceView.get()) : nullptr;
+    const SlotBuffer* view = SlotBufferOf(frame);
     return view != nullptr ? view->buffer.buffer : VK_NULL_HANDLE;
+}
+
+// The image over the slot's rows, moved once into the layout every frame reads it in; false
+// where the device cannot lay one over them.
+bool LayImageOverRows(platform::Slot& slot, GpuImage& image)
+{
+    if (!ImportHostImage(gVulkan, image, slot.Pixels(), slot.memory->Size(), slot.width, slot.height, slot.rowPitch,
+                         VK_FORMAT_B8G8R8A8_UNORM))
+        return false;
+    const VkCommandBuffer commands = gVulkan.BeginOneShot();
+    if (commands) InitImageLayout(commands, image);
+    if (commands && gVulkan.SubmitOneShot(commands)) return true;
+    DestroyImage(gVulkan, image);
+    return false;
 }
 
 // The overlay's current image as the target of the effects' last pass.
@@ -89,6 +114,8 @@ void App::ImportFrameSlot()
         slotImportFailed = true;
         return;
     }
+    // Without the image, the pixels are still copied from the buffer.
+    if (slot->format == platform::kFormatBgra8) LayImageOverRows(*slot, view->image);
     slot->deviceView = std::move(view);
 }
 
@@ -170,7 +197,10 @@ void App::RenderFrame()
         effectsActive && addons.RunFrame(target, FramePicture(), static_cast<uint64_t>(latestFrame.serial));
     bool drawnInPlace = false;
     if (!addonsRan) {
-        runtime.SetInput(target.commandBuffer, FramePicture(), effectsActive);
+        fx::InputPicture picture = FramePicture();
+        const SlotBuffer* slotBuffer = SlotBufferOf(latestFrame);
+        if (slotBuffer != nullptr && slotBuffer->image.image) picture.rows_image = &slotBuffer->image;
+        runtime.SetInput(target.commandBuffer, picture, effectsActive);
         if (probe) probe->Mark(target.commandBuffer, FrameProbe::Uploaded);
         const fx::FinalTarget window = WindowImageTarget(target);
         drawnInPlace = runtime.Render(target.commandBuffer, effectsActive,

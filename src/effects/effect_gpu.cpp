@@ -84,11 +84,12 @@ Outcome CreateDescriptorPool(const Effect& effect, EffectGpu& gpu)
     }
     std::vector<VkDescriptorPoolSize> sizes;
     sizes.push_back({VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, std::max(1u, passCount)});
-    if (textureCount > 0) sizes.push_back({VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, textureCount});
+    // Each pass may have a second texture set (CreateInPlaceTextures).
+    if (textureCount > 0) sizes.push_back({VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 2 * textureCount});
     if (storageCount > 0) sizes.push_back({VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, storageCount});
     VkDescriptorPoolCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
-    info.maxSets = std::max(1u, 3 * passCount);
+    info.maxSets = std::max(1u, 4 * passCount);
     info.poolSizeCount = static_cast<uint32_t>(sizes.size());
     info.pPoolSizes = sizes.data();
     if (!VulkanSucceeded("vkCreateDescriptorPool",
@@ -239,6 +240,7 @@ Outcome WriteDescriptors(Runtime& runtime, Effect& effect, const fxlang::fx_pass
             image = &runtime.empty_image;
         const VkSampler handle = runtime.GetSampler(sampler);
         if (!handle) return EffectProblem{"out of samplers", label};
+        if (image == &runtime.back_buffer_copy) passGpu.color_bindings.push_back({slot.binding, handle, slot.srgb != 0});
         images.push_back({handle, slot.srgb ? image->srgbSampledView : image->sampledView, VK_IMAGE_LAYOUT_GENERAL});
         writes.push_back(DescriptorWrite(passGpu.sets[1], slot.binding, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER));
         writes.back().pImageInfo = &images.back();
@@ -361,6 +363,34 @@ Outcome CreateGraphicsPass(Runtime& runtime, const Effect& effect, const fxlang:
     return std::nullopt;
 }
 
+// A copy of the texture set of a pass that may run first, for the runtime to point its "COLOR"
+// bindings at the captured picture. Without one the pass simply samples the copy.
+void CreateInPlaceTextures(const fxlang::fx_pass& pass, EffectGpu& gpu, PassGpu& passGpu)
+{
+    if (!passGpu.redirectable || passGpu.color_bindings.empty()) return;
+    VkDescriptorSetAllocateInfo allocation{};
+    allocation.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
+    allocation.descriptorPool = gpu.descriptor_pool;
+    allocation.descriptorSetCount = 1;
+    allocation.pSetLayouts = &passGpu.set_layouts[1];
+    if (vkAllocateDescriptorSets(gVulkan.device, &allocation, &passGpu.in_place_textures) != VK_SUCCESS) {
+        passGpu.in_place_textures = VK_NULL_HANDLE;
+        return;
+    }
+    std::vector<VkCopyDescriptorSet> copies;
+    for (const fxlang::fx_binding& slot : pass.texture_slots) {
+        VkCopyDescriptorSet copy{};
+        copy.sType = VK_STRUCTURE_TYPE_COPY_DESCRIPTOR_SET;
+        copy.srcSet = passGpu.sets[1];
+        copy.srcBinding = slot.binding;
+        copy.dstSet = passGpu.in_place_textures;
+        copy.dstBinding = slot.binding;
+        copy.descriptorCount = 1;
+        copies.push_back(copy);
+    }
+    vkUpdateDescriptorSets(gVulkan.device, 0, nullptr, static_cast<uint32_t>(copies.size()), copies.data());
+}
+
 Outcome CreatePass(Runtime& runtime, Effect& effect, const fxlang::fx_technique& technique,
                    const fxlang::fx_pass& pass, bool& stencilUsed, EffectGpu& gpu, PassGpu& passGpu)
 {
@@ -377,7 +407,10 @@ Outcome CreatePass(Runtime& runtime, Effect& effect, const fxlang::fx_technique&
     if (Outcome failed = CreateLayoutsAndSets(pass, label, gpu, passGpu)) return failed;
     if (Outcome failed = WriteDescriptors(runtime, effect, pass, label, targets, gpu, passGpu)) return failed;
     if (passGpu.compute) return CreateComputePass(runtime, pass, label, gpu, passGpu);
-    return CreateGraphicsPass(runtime, effect, pass, label, targets, stencilUsed, gpu, passGpu);
+    if (Outcome failed = CreateGraphicsPass(runtime, effect, pass, label, targets, stencilUsed, gpu, passGpu))
+        return failed;
+    CreateInPlaceTextures(pass, gpu, passGpu);
+    return std::nullopt;
 }
 
 }  // namespace

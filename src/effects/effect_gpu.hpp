@@ -38,6 +38,16 @@ struct PassGpu {
     // first need), it may draw into another picture of the same size and format instead.
     bool redirectable = false;
     enum class Coverage : uint8_t { Unknown, Whole, Partial } coverage = Coverage::Unknown;
+    // The texture bindings that sample "COLOR", and for a redirectable pass a second texture
+    // set in which they sample the captured picture where it lies, when the pass runs first.
+    struct ColorBinding {
+        uint32_t binding = 0;
+        VkSampler sampler = VK_NULL_HANDLE;
+        bool srgb = false;
+    };
+    std::vector<ColorBinding> color_bindings;
+    VkDescriptorSet in_place_textures = VK_NULL_HANDLE;
+    VkImageView in_place_view = VK_NULL_HANDLE;  // the picture in_place_textures samples
 };
 
 // The Vulkan objects of one loaded effect, shared through a pointer.

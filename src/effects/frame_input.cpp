@@ -1,3 +1,4 @@
+#include "core/gpu/descriptor_writes.hpp"
 #include "core/gpu/gpu_barriers.hpp"
 #include "effects/builtin/uimask_pass.hpp"
 #include "effects/hdr_pixels.hpp"
@@ -64,8 +65,44 @@ void CopyBuffer(VkCommandBuffer commands, VkBuffer buffer, uint32_t rowLength, c
 
 }  // namespace
 
+PassGpu* Runtime::PassSamplingInPlace(const GpuImage& rows)
+{
+    if (uimask::Active() || rows.width != image_width || rows.height != image_height ||
+        rows.format != back_buffer.format)
+        return nullptr;
+    PassGpu* first = FirstPass();
+    if (!first || !DrawsWhole(*first)) return nullptr;
+    return first->color_bindings.empty() || first->in_place_textures ? first : nullptr;
+}
+
+void Runtime::UploadInputLeftInPlace(VkCommandBuffer commandBuffer)
+{
+    if (!in_place_pass) return;
+    CopyBuffer(commandBuffer, input_in_place.buffer, static_cast<uint32_t>(input_in_place.row_pitch / 4),
+               back_buffer);
+    FullBarrier(commandBuffer);
+    input_in_place = InputPicture{};
+    in_place_pass = nullptr;
+}
+
+VkDescriptorSet Runtime::InPlaceTextures(PassGpu& pass)
+{
+    if (pass.color_bindings.empty()) return pass.sets[1];
+    const GpuImage& rows = *input_in_place.rows_image;
+    // The set is rewritten only after the previous frame's work has finished.
+    if (pass.in_place_view != rows.sampledView) {
+        for (const PassGpu::ColorBinding& color : pass.color_bindings)
+            WriteSampledImage(pass.in_place_textures, color.binding, color.sampler,
+                              color.srgb ? rows.srgbSampledView : rows.sampledView);
+        pass.in_place_view = rows.sampledView;
+    }
+    return pass.in_place_textures;
+}
+
 void Runtime::SetInput(VkCommandBuffer commandBuffer, const InputPicture& picture, bool effectsShown)
 {
+    input_in_place = InputPicture{};
+    in_place_pass = nullptr;
     if (image_width == 0 || image_height == 0) return;
     ReleaseFinishedUploads(false);
     FullBarrier(commandBuffer);
@@ -73,11 +110,15 @@ void Runtime::SetInput(VkCommandBuffer commandBuffer, const InputPicture& pictur
     const bool scaled = scale_image.image != VK_NULL_HANDLE;
     const GpuImage& destination = scaled ? scale_image : back_buffer;
     GpuBuffer& staging = scaled ? scale_staging : direct_staging;
-    // 8-bit pictures at the effects' size are copied from where the capture left them; others
-    // are converted on the way through the staging buffer.
+    // 8-bit pictures at the effects' size are copied from where the capture left them, or not
+    // at all when the first pass can sample them there; others are converted on the way
+    // through the staging buffer.
     const bool inPlace = picture.buffer && picture.rows && !scaled && !hdr && picture.row_pitch % 4 == 0;
+    if (inPlace && effectsShown && picture.rows_image) in_place_pass = PassSamplingInPlace(*picture.rows_image);
     if (picture.image) {
         CopyImage(commandBuffer, picture, destination);
+    } else if (in_place_pass) {
+        input_in_place = picture;
     } else if (inPlace) {
         CopyBuffer(commandBuffer, picture.buffer, static_cast<uint32_t>(picture.row_pitch / 4), destination);
     } else if (StagePicture(picture, destination.width, destination.height, hdr, sdr_white, staging)) {

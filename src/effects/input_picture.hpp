@@ -4,6 +4,8 @@
 
 #include <vulkan/vulkan.h>
 
+#include "core/gpu/gpu_image.hpp"
+
 namespace fx {
 
 // The picture of one frame, at the runtime's picture size: CPU pixels (32-bit BGRA, packed or
@@ -19,6 +21,10 @@ struct InputPicture {
     // The same rows in a buffer that the graphics card reads in place, when it can; they are
     // then copied from there as they are, so they must be opaque already, as captured rows are.
     VkBuffer buffer = VK_NULL_HANDLE;
+    // With the buffer, the same rows as an image that the frame's first pass may sample where
+    // they lie instead of a copy of them. Only for callers that draw nothing into the back
+    // buffer between SetInput and Render.
+    const GpuImage* rows_image = nullptr;
 };
 
 }  // namespace fx

@@ -115,6 +115,10 @@ struct Runtime {
 
     GpuBuffer direct_staging;
     GpuBuffer readback_buffer;
+    // A captured picture that SetInput left where the capture put it, for the pass that runs
+    // first to sample there; Render copies it into the back buffer if that pass does not run.
+    InputPicture input_in_place;
+    PassGpu* in_place_pass = nullptr;
 
     VkPipelineCache pipeline_cache = VK_NULL_HANDLE;
     DeviceLimits device_limits;
@@ -281,6 +285,12 @@ struct Runtime {
 
     // Frame input, rendering and read-back.
     void SetInput(VkCommandBuffer commandBuffer, const InputPicture& picture, bool effectsShown);
+    // The frame's first pass when it can sample the picture's rows image where it lies: it
+    // draws every pixel of the back buffer, so the back buffer needs no copy of the picture.
+    PassGpu* PassSamplingInPlace(const GpuImage& rows);
+    void UploadInputLeftInPlace(VkCommandBuffer commandBuffer);
+    // The texture set that samples the picture left in place for "COLOR".
+    VkDescriptorSet InPlaceTextures(PassGpu& pass);
     // With a final target, the last pass draws there instead when it covers every pixel of
     // the back buffer the same way: true then, and the back buffer lacks that pass's drawing.
     bool Render(VkCommandBuffer commandBuffer, bool effectsShown, const FinalTarget* final = nullptr);
@@ -296,6 +306,8 @@ struct Runtime {
     EffectGpu* RunnableGpu(const Technique& technique);
     // The position of the last technique that draws anything, or the run list's size.
     size_t LastTechnique();
+    // The first pass the frame runs, or null.
+    PassGpu* FirstPass();
     bool DrawsWhole(PassGpu& pass);
     PassGpu::Coverage ProbeCoverage(const PassGpu& pass);
     void HandleToggleKeys();

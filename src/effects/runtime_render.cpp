@@ -27,13 +27,15 @@ void CopyWhole(VkCommandBuffer commands, const GpuImage& from, const GpuImage& t
 }
 
 // A redirected pass draws into the final target's framebuffer, which its pipeline fits: one
-// colour attachment of the same format.
-void RecordPass(VkCommandBuffer commands, const PassGpu& pass, const FinalTarget* redirect = nullptr)
+// colour attachment of the same format. textures replaces the pass's own texture set.
+void RecordPass(VkCommandBuffer commands, const PassGpu& pass, const FinalTarget* redirect, VkDescriptorSet textures)
 {
     const VkPipelineBindPoint bindPoint =
         pass.compute ? VK_PIPELINE_BIND_POINT_COMPUTE : VK_PIPELINE_BIND_POINT_GRAPHICS;
     vkCmdBindPipeline(commands, bindPoint, pass.pipeline);
-    vkCmdBindDescriptorSets(commands, bindPoint, pass.layout, 0, 3, pass.sets.data(), 0, nullptr);
+    std::array<VkDescriptorSet, 3> sets = pass.sets;
+    sets[1] = textures;
+    vkCmdBindDescriptorSets(commands, bindPoint, pass.layout, 0, 3, sets.data(), 0, nullptr);
     if (pass.compute) {
         vkCmdDispatch(commands, pass.dispatch[0], pass.dispatch[1], pass.dispatch[2]);
         return;
@@ -62,6 +64,16 @@ EffectGpu* Runtime::RunnableGpu(const Technique& technique)
     if (!effect.compiled || !effect.gpu || effect.gpu_failed) return nullptr;
     if (technique.technique_index >= effect.gpu->passes.size()) return nullptr;
     return effect.gpu.get();
+}
+
+PassGpu* Runtime::FirstPass()
+{
+    for (const Technique& technique : techniques) {
+        EffectGpu* const gpu = RunnableGpu(technique);
+        if (gpu && !gpu->passes[technique.technique_index].empty())
+            return &gpu->passes[technique.technique_index].front();
+    }
+    return nullptr;
 }
 
 size_t Runtime::LastTechnique()
@@ -154,10 +166,13 @@ bool Runtime::Render(VkCommandBuffer commandBuffer, bool effectsShown, const Fin
     const bool timing = query_pool && timings_on && effectsShown;
     if (timing) vkCmdResetQueryPool(commandBuffer, query_pool, slot * kQueriesPerSlot, kQueriesPerSlot);
     if (!effectsShown) {
+        UploadInputLeftInPlace(commandBuffer);
         uimask::RestoreInterface(commandBuffer, back_buffer);
         return false;
     }
     HandleToggleKeys();
+    // A toggle key changed which pass runs first.
+    if (in_place_pass != FirstPass()) UploadInputLeftInPlace(commandBuffer);
 
     // The interface put back over the back buffer afterwards would miss the final target.
     const size_t lastPosition = LastTechnique();
@@ -195,13 +210,16 @@ bool Runtime::Render(VkCommandBuffer commandBuffer, bool effectsShown, const Fin
             vkCmdWriteTimestamp(commandBuffer, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, query_pool, startQuery);
         }
 
-        for (const PassGpu& pass : gpu.passes[technique.technique_index]) {
-            if (copyNeeded) {
+        for (PassGpu& pass : gpu.passes[technique.technique_index]) {
+            // The first pass samples a picture left in place; the copy holds nothing yet.
+            const bool inPlace = &pass == in_place_pass;
+            if (copyNeeded && !inPlace) {
                 CopyWhole(commandBuffer, back_buffer, back_buffer_copy, image_width, image_height);
                 FullBarrier(commandBuffer);
                 copyNeeded = false;
             }
-            RecordPass(commandBuffer, pass, redirect && position == lastPosition && &pass == last ? final : nullptr);
+            RecordPass(commandBuffer, pass, redirect && position == lastPosition && &pass == last ? final : nullptr,
+                       inPlace ? InPlaceTextures(pass) : pass.sets[1]);
             FullBarrier(commandBuffer);
             if (pass.writes_back_buffer) copyNeeded = true;
             if (pass.auto_mipmaps)
@@ -219,6 +237,8 @@ bool Runtime::Render(VkCommandBuffer commandBuffer, bool effectsShown, const Fin
             }
         }
     }
+    input_in_place = InputPicture{};
+    in_place_pass = nullptr;
     uimask::RestoreInterface(commandBuffer, back_buffer);
     return redirect;
 }

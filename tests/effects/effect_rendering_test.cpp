@@ -1,6 +1,7 @@
 // Effects loaded from files and run over a picture on lavapipe with the validation layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -303,11 +304,8 @@ struct WindowImage {
     FinalTarget target;
 };
 
-// The last pass draws straight into the window's image only where it provably covers every
-// pixel the same way; either way the window shows the picture of the copy path to the bit.
-TEST_F(EffectRenderingTest, TheWindowGetsTheLastPassInPlaceOnlyWhereItCoversEveryPixel)
-{
-    const std::string mix = R"(
+// A last pass that covers every pixel, and first passes that do not.
+const char* const kMixEffect = R"(
 float4 MixPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
 {
     const float4 c = tex2D(BackBuffer, uv);
@@ -315,7 +313,7 @@ float4 MixPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
 }
 technique Mix { pass { VertexShader = FullscreenVS; PixelShader = MixPS; } }
 )";
-    const std::string dim = R"(
+const char* const kDimEffect = R"(
 float4 DimPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
 {
     if (position.x > 9.0)
@@ -340,8 +338,13 @@ technique Uniform { pass { VertexShader = ReachVS; PixelShader = PlainPS; } }
 technique Blends { pass { VertexShader = FullscreenVS; PixelShader = PlainPS; BlendEnable = true; DestBlend = ONE; } }
 technique Whole { pass { VertexShader = FullscreenVS; PixelShader = PlainPS; } }
 )";
-    WriteEffect("mix.fx", WithFullscreen(mix));
-    WriteEffect("dim.fx", WithFullscreen(dim));
+
+// The last pass draws straight into the window's image only where it provably covers every
+// pixel the same way; either way the window shows the picture of the copy path to the bit.
+TEST_F(EffectRenderingTest, TheWindowGetsTheLastPassInPlaceOnlyWhereItCoversEveryPixel)
+{
+    WriteEffect("mix.fx", WithFullscreen(kMixEffect));
+    WriteEffect("dim.fx", WithFullscreen(kDimEffect));
     std::vector<uint32_t> bgra = TestPicture(kWidth, kHeight);
     const struct {
         const char* technique;
@@ -369,6 +372,100 @@ technique Whole { pass { VertexShader = FullscreenVS; PixelShader = PlainPS; } }
         runtime_->Shutdown();
         runtime_.reset();
     }
+}
+
+// Opaque captured rows in shared memory, as a capture slot holds them, with the buffer and the
+// image the graphics card reads them through in place.
+struct CapturedRows {
+    explicit CapturedRows(const std::vector<uint32_t>& bgra)
+    {
+        const VkDeviceSize size = gVulkan.hostImportAlignment;
+        int error = 0;
+        memory = platform::SharedMemory::Create(size, error);
+        EXPECT_TRUE(memory) << error;
+        if (!memory) return;
+        uint32_t* pixels = reinterpret_cast<uint32_t*>(memory->Data());
+        for (size_t i = 0; i < bgra.size(); ++i) pixels[i] = bgra[i] | 0xFF000000u;
+        EXPECT_TRUE(gVulkan.ImportHostBuffer(buffer, memory->Data(), size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT));
+        EXPECT_TRUE(ImportHostImage(gVulkan, image, memory->Data(), size, kWidth, kHeight, kWidth * 4,
+                                    VK_FORMAT_B8G8R8A8_UNORM));
+        const VkCommandBuffer commands = gVulkan.BeginOneShot();
+        InitImageLayout(commands, image);
+        EXPECT_TRUE(gVulkan.SubmitOneShot(commands));
+    }
+    ~CapturedRows()
+    {
+        DestroyImage(gVulkan, image);
+        gVulkan.DestroyBuffer(buffer);
+    }
+
+    // The rows to be copied from the buffer; with sampled, the image of those to sample instead.
+    InputPicture Picture(const CapturedRows* sampled = nullptr) const
+    {
+        InputPicture picture;
+        picture.rows = memory->Data();
+        picture.row_pitch = kWidth * 4;
+        picture.buffer = buffer.buffer;
+        if (sampled) picture.rows_image = &sampled->image;
+        return picture;
+    }
+
+    std::shared_ptr<platform::SharedMemory> memory;
+    GpuBuffer buffer;
+    GpuImage image;
+};
+
+// The frame's first pass samples the captured rows where they lie, with no copy of them, only
+// where it draws every pixel of the back buffer; elsewhere, and when a toggle key changes the
+// first pass, the rows are copied as before. Rows of two pictures tell which were read: the
+// buffer holds one and the image the other.
+TEST_F(EffectRenderingTest, TheFirstPassSamplesTheCapturedRowsInPlaceOnlyWhereItDrawsEveryPixel)
+{
+    WriteEffect("both.fx", WithFullscreen(std::string(kMixEffect) + kDimEffect));
+    ASSERT_TRUE(gVulkan.hostMemoryImport) << "lavapipe offers VK_EXT_external_memory_host";
+    const std::vector<uint32_t> bgra = TestPicture(kWidth, kHeight);
+    std::vector<uint32_t> other = bgra;
+    std::reverse(other.begin(), other.end());
+    const CapturedRows copied(bgra);
+    const CapturedRows sampled(other);
+    ASSERT_TRUE(sampled.image.image) << "lavapipe lays a linear image over imported memory";
+    const struct {
+        const char* techniques;
+        bool inPlace;
+    } cases[] = {
+        {"Mix@both.fx", true},
+        {"Mix@both.fx,Whole@both.fx", true},
+        {"HalfScreen@both.fx,Mix@both.fx", false},
+        {"Blends@both.fx,Mix@both.fx", false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.techniques);
+        Start(std::string("Techniques=") + test.techniques + "\nTechniqueSorting=" + test.techniques + "\n");
+        const std::vector<uint8_t> ofCopied = Render(copied.Picture());
+        const std::vector<uint8_t> ofSampled = Render(sampled.Picture());
+        ASSERT_NE(ofCopied, ofSampled);
+        EXPECT_EQ(Render(copied.Picture(&sampled)), test.inPlace ? ofSampled : ofCopied);
+        if (test.inPlace) {
+            // The frame as the overlay draws it: neither copied in nor copied out.
+            WindowImage window;
+            const auto [shown, drawn] = window.Frame(*runtime_, copied.Picture(&sampled), true);
+            EXPECT_TRUE(drawn);
+            EXPECT_EQ(shown, ofSampled);
+        }
+        runtime_->Shutdown();
+        runtime_.reset();
+    }
+
+    // A toggle key turns the first technique off between the input and the passes.
+    Start("Techniques=Mix@both.fx,Whole@both.fx\nTechniqueSorting=Mix@both.fx,Whole@both.fx\n");
+    const VkCommandBuffer commands = gVulkan.BeginOneShot();
+    runtime_->SetInput(commands, copied.Picture(&sampled), true);
+    ASSERT_NE(runtime_->in_place_pass, nullptr);
+    runtime_->techniques[0].enabled = false;
+    runtime_->Render(commands, true);
+    ASSERT_TRUE(gVulkan.SubmitOneShot(commands));
+    const std::vector<uint8_t> toggled = runtime_->ReadOutput();
+    EXPECT_EQ(toggled, Render(copied.Picture()));
 }
 
 TEST_F(EffectRenderingTest, TwoPassesMeetInARenderTarget)

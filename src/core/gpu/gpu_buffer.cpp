@@ -80,14 +80,32 @@ bool VulkanContext::CreateBuffer(GpuBuffer& buffer, VkDeviceSize size, VkBufferU
     return true;
 }
 
+bool VulkanContext::ImportHostMemory(void* memory, VkDeviceSize size, uint32_t typeBits, VkDeviceMemory& imported,
+                                     int& type) const
+{
+    imported = VK_NULL_HANDLE;
+    const auto aligned = [&](VkDeviceSize value) { return hostImportAlignment > 0 && value % hostImportAlignment == 0; };
+    if (!hostMemoryImport || !aligned(reinterpret_cast<uintptr_t>(memory)) || !aligned(size)) return false;
+    type = MemoryTypeIndex(typeBits & HostPointerTypeBits(device, memory), 0);
+    if (type < 0) return false;
+    VkImportMemoryHostPointerInfoEXT import{};
+    import.sType = VK_STRUCTURE_TYPE_IMPORT_MEMORY_HOST_POINTER_INFO_EXT;
+    import.handleType = VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT;
+    import.pHostPointer = memory;
+    VkMemoryAllocateInfo allocation{};
+    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+    allocation.pNext = &import;
+    allocation.allocationSize = size;
+    allocation.memoryTypeIndex = static_cast<uint32_t>(type);
+    if (VulkanSucceeded("vkAllocateMemory", vkAllocateMemory(device, &allocation, nullptr, &imported))) return true;
+    imported = VK_NULL_HANDLE;
+    return false;
+}
+
 bool VulkanContext::ImportHostBuffer(GpuBuffer& buffer, void* memory, VkDeviceSize size, VkBufferUsageFlags usage)
 {
     buffer = GpuBuffer{};
-    const auto aligned = [&](VkDeviceSize value) { return hostImportAlignment > 0 && value % hostImportAlignment == 0; };
-    if (!hostMemoryImport || !aligned(reinterpret_cast<uintptr_t>(memory)) || !aligned(size)) return false;
-    const uint32_t typeBits = HostPointerTypeBits(device, memory);
-    if (typeBits == 0) return false;
-
+    if (!hostMemoryImport) return false;
     buffer.size = size;
     VkExternalMemoryBufferCreateInfo external{};
     external.sType = VK_STRUCTURE_TYPE_EXTERNAL_MEMORY_BUFFER_CREATE_INFO;
@@ -99,18 +117,9 @@ bool VulkanContext::ImportHostBuffer(GpuBuffer& buffer, void* memory, VkDeviceSi
     }
     VkMemoryRequirements requirements{};
     vkGetBufferMemoryRequirements(device, buffer.buffer, &requirements);
-    const int type = MemoryTypeIndex(requirements.memoryTypeBits & typeBits, 0);
-    VkImportMemoryHostPointerInfoEXT import{};
-    import.sType = VK_STRUCTURE_TYPE_IMPORT_MEMORY_HOST_POINTER_INFO_EXT;
-    import.handleType = VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT;
-    import.pHostPointer = memory;
-    VkMemoryAllocateInfo allocation{};
-    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-    allocation.pNext = &import;
-    allocation.allocationSize = size;
-    allocation.memoryTypeIndex = static_cast<uint32_t>(type);
-    const bool made = type >= 0 && requirements.size <= size &&
-                      VulkanSucceeded("vkAllocateMemory", vkAllocateMemory(device, &allocation, nullptr, &buffer.memory)) &&
+    int type = -1;
+    const bool made = requirements.size <= size &&
+                      ImportHostMemory(memory, size, requirements.memoryTypeBits, buffer.memory, type) &&
                       VulkanSucceeded("vkBindBufferMemory", vkBindBufferMemory(device, buffer.buffer, buffer.memory, 0));
     if (!made) {
         DestroyBuffer(buffer);

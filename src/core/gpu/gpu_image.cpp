@@ -75,6 +75,39 @@ bool MakeViews(const VulkanContext& context, GpuImage& image, VkImageUsageFlags 
     return true;
 }
 
+// Whether a linear sampled image of the format can be laid over imported host memory.
+bool HostImageSupported(const VulkanContext& context, VkFormat format, VkImageCreateFlags flags)
+{
+    VkPhysicalDeviceExternalImageFormatInfo external{};
+    external.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_EXTERNAL_IMAGE_FORMAT_INFO;
+    external.handleType = VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT;
+    VkPhysicalDeviceImageFormatInfo2 info{};
+    info.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_IMAGE_FORMAT_INFO_2;
+    info.pNext = &external;
+    info.format = format;
+    info.type = VK_IMAGE_TYPE_2D;
+    info.tiling = VK_IMAGE_TILING_LINEAR;
+    info.usage = VK_IMAGE_USAGE_SAMPLED_BIT;
+    info.flags = flags;
+    VkExternalImageFormatProperties externalProperties{};
+    externalProperties.sType = VK_STRUCTURE_TYPE_EXTERNAL_IMAGE_FORMAT_PROPERTIES;
+    VkImageFormatProperties2 properties{};
+    properties.sType = VK_STRUCTURE_TYPE_IMAGE_FORMAT_PROPERTIES_2;
+    properties.pNext = &externalProperties;
+    return vkGetPhysicalDeviceImageFormatProperties2(context.physicalDevice, &info, &properties) == VK_SUCCESS &&
+           (externalProperties.externalMemoryProperties.externalMemoryFeatures &
+            VK_EXTERNAL_MEMORY_FEATURE_IMPORTABLE_BIT) != 0;
+}
+
+// The linear image's rows must lie where the memory has them.
+bool LaidOutAsRows(const VulkanContext& context, const GpuImage& image, uint64_t rowPitch)
+{
+    const VkImageSubresource first{VK_IMAGE_ASPECT_COLOR_BIT, 0, 0};
+    VkSubresourceLayout layout{};
+    vkGetImageSubresourceLayout(context.device, image.image, &first, &layout);
+    return layout.offset == 0 && layout.rowPitch == rowPitch;
+}
+
 }  // namespace
 
 VkFormat SrgbTwin(VkFormat format)
@@ -141,6 +174,52 @@ bool CreateImage(VulkanContext& context, GpuImage& image, uint32_t width, uint32
     made = made && VulkanSucceeded("vkBindImageMemory",
                                    vkBindImageMemory(context.device, image.image, image.memory, 0));
     made = made && MakeViews(context, image, usage);
+    if (!made) {
+        DestroyImage(context, image);
+        return false;
+    }
+    return true;
+}
+
+bool ImportHostImage(VulkanContext& context, GpuImage& image, void* memory, VkDeviceSize size, uint32_t width,
+                     uint32_t height, uint64_t rowPitch, VkFormat format)
+{
+    image = GpuImage{};
+    const VkImageCreateFlags flags = SrgbTwin(format) != format ? VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT : 0;
+    if (!context.hostMemoryImport || !HostImageSupported(context, format, flags)) return false;
+    image.format = format;
+    image.width = width;
+    image.height = height;
+
+    VkExternalMemoryImageCreateInfo external{};
+    external.sType = VK_STRUCTURE_TYPE_EXTERNAL_MEMORY_IMAGE_CREATE_INFO;
+    external.handleTypes = VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT;
+    VkImageCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+    info.pNext = &external;
+    info.flags = flags;
+    info.imageType = VK_IMAGE_TYPE_2D;
+    info.format = format;
+    info.extent = {width, height, 1};
+    info.mipLevels = 1;
+    info.arrayLayers = 1;
+    info.samples = VK_SAMPLE_COUNT_1_BIT;
+    info.tiling = VK_IMAGE_TILING_LINEAR;
+    info.usage = VK_IMAGE_USAGE_SAMPLED_BIT;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    if (!VulkanSucceeded("vkCreateImage", vkCreateImage(context.device, &info, nullptr, &image.image))) {
+        image = GpuImage{};
+        return false;
+    }
+    VkMemoryRequirements requirements{};
+    vkGetImageMemoryRequirements(context.device, image.image, &requirements);
+    int type = -1;
+    const bool made =
+        LaidOutAsRows(context, image, rowPitch) && requirements.size <= size &&
+        context.ImportHostMemory(memory, size, requirements.memoryTypeBits, image.memory, type) &&
+        VulkanSucceeded("vkBindImageMemory", vkBindImageMemory(context.device, image.image, image.memory, 0)) &&
+        MakeViews(context, image, VK_IMAGE_USAGE_SAMPLED_BIT);
     if (!made) {
         DestroyImage(context, image);
         return false;

@@ -33,5 +33,12 @@ VkImageAspectFlags FormatAspect(VkFormat format);
 bool CreateImage(VulkanContext& context, GpuImage& image, uint32_t width, uint32_t height,
                  uint32_t mipLevels, VkFormat format, VkImageUsageFlags usage,
                  VkImageType type = VK_IMAGE_TYPE_2D, uint32_t depth = 1);
+// A linear 2D image laid over host memory as VulkanContext::ImportHostBuffer describes, its
+// rows rowPitch bytes apart from the memory's start, with the sampled views only; left in the
+// undefined layout, as imported images must start. A linear image has nothing beside its rows
+// to lose, so moving it out of that layout keeps them. False, with an empty record, where the
+// device cannot lay such an image over that memory.
+bool ImportHostImage(VulkanContext& context, GpuImage& image, void* memory, VkDeviceSize size, uint32_t width,
+                     uint32_t height, uint64_t rowPitch, VkFormat format);
 // Destroys each distinct view once, the image and its memory; an empty record is fine.
 void DestroyImage(VulkanContext& context, GpuImage& image);

@@ -670,12 +670,15 @@ std::vector<uint8_t> ReduceToCells(const std::vector<uint16_t>& rgbaHalves, uint
     return cells;
 }
 
+bool Active()
+{
+    return !state.stopped && (state.detect || HasInterfaceRect());
+}
+
 bool Apply(VkCommandBuffer cmd, const GpuImage& picture, bool fill, float sdrWhite)
 {
     state.restore_pending = false;
-    if (state.stopped) return false;
-    if (!state.detect && !HasInterfaceRect()) return false;
-    if (picture.image == VK_NULL_HANDLE) return false;
+    if (!Active() || picture.image == VK_NULL_HANDLE) return false;
     try {
         return ApplyFrame(cmd, picture, fill, sdrWhite);
     } catch (const std::exception& error) {

@@ -26,6 +26,8 @@ inline constexpr uint32_t MaxRects = 16;
 // layout). True when it filled the interface; RestoreInterface then puts it back. sdrWhite is
 // the SDR white level of an HDR input, else 0.
 bool Apply(VkCommandBuffer cmd, const GpuImage& picture, bool fill, float sdrWhite);
+// Whether Apply reads or changes the picture at all.
+bool Active();
 // After the effects' passes.
 void RestoreInterface(VkCommandBuffer cmd, const GpuImage& picture);
 // True between an Apply that filled the interface and its RestoreInterface.
