@@ -1,14 +1,14 @@
 // bench-links: corvanta_app
 // The application's main loop at 1920x1080 on a private Xvfb: a stand-in game window that
 // changes its picture about 60 times a second, the App attached to it with a three-effect
-// preset, and per overlay frame the split into capture, upload, effects, upscale or blit
-// (empty when the last pass drew straight into the overlay's image), interface and present
-// (GPU steps from timestamps written between them), the frame's whole
-// work and the time from capture to the finished present, and the frame's own work (recording,
-// upload, upscale or blit) set against a bare XShmGetImage of the same window, measured in the
-// same run before the App starts. The same preset is then applied by
-// `corvanta --render` to a 1920x1080 picture, so that the loop can be set against the bare
-// effect render.
+// preset, and per overlay frame the split into capture, upload (empty when the first pass
+// samples the captured picture where it lies), effects, upscale or blit (empty when the last
+// pass drew straight into the overlay's image), interface and present (GPU steps from
+// timestamps written between them), the frame's whole work and the time from capture to the
+// finished present, and the frame's own work (recording, upload, upscale or blit) set against a
+// bare XShmGetImage of the same window, measured in the same run before the App starts. The
+// same preset is then applied by `corvanta --render` to a 1920x1080 picture, so that the loop
+// can be set against the bare effect render.
 //
 // Usage: bench_app_loop [frames]   (default 300)
 

@@ -47,7 +47,6 @@ struct PassGpu {
     };
     std::vector<ColorBinding> color_bindings;
     VkDescriptorSet in_place_textures = VK_NULL_HANDLE;
-    VkImageView in_place_view = VK_NULL_HANDLE;  // the picture in_place_textures samples
 };
 
 // The Vulkan objects of one loaded effect, shared through a pointer.

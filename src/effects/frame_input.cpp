@@ -88,14 +88,12 @@ void Runtime::UploadInputLeftInPlace(VkCommandBuffer commandBuffer)
 VkDescriptorSet Runtime::InPlaceTextures(PassGpu& pass)
 {
     if (pass.color_bindings.empty()) return pass.sets[1];
+    // Written every time: the previous frame's work has finished, and a view handle seen before
+    // may belong to another slot's image by now.
     const GpuImage& rows = *input_in_place.rows_image;
-    // The set is rewritten only after the previous frame's work has finished.
-    if (pass.in_place_view != rows.sampledView) {
-        for (const PassGpu::ColorBinding& color : pass.color_bindings)
-            WriteSampledImage(pass.in_place_textures, color.binding, color.sampler,
-                              color.srgb ? rows.srgbSampledView : rows.sampledView);
-        pass.in_place_view = rows.sampledView;
-    }
+    for (const PassGpu::ColorBinding& color : pass.color_bindings)
+        WriteSampledImage(pass.in_place_textures, color.binding, color.sampler,
+                          color.srgb ? rows.srgbSampledView : rows.sampledView);
     return pass.in_place_textures;
 }
 
