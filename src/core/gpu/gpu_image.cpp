@@ -75,8 +75,37 @@ bool MakeViews(const VulkanContext& context, GpuImage& image, VkImageUsageFlags 
     return true;
 }
 
+// Mutable where the format has an sRGB twin, for the twin's views.
+VkImageCreateFlags TwinFlags(VkFormat format)
+{
+    return SrgbTwin(format) != format ? VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT : 0;
+}
+
+// Creates the record's image, one layer, one sample, exclusive, in the undefined layout.
+bool NewImage(const VulkanContext& context, GpuImage& image, VkImageUsageFlags usage, VkImageTiling tiling,
+              const void* next)
+{
+    VkImageCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+    info.pNext = next;
+    info.flags = TwinFlags(image.format);
+    info.imageType = image.type;
+    info.format = image.format;
+    info.extent = {image.width, image.height, image.depth};
+    info.mipLevels = image.mipLevels;
+    info.arrayLayers = 1;
+    info.samples = VK_SAMPLE_COUNT_1_BIT;
+    info.tiling = tiling;
+    info.usage = usage;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    if (VulkanSucceeded("vkCreateImage", vkCreateImage(context.device, &info, nullptr, &image.image))) return true;
+    image = GpuImage{};
+    return false;
+}
+
 // Whether a linear sampled image of the format can be laid over imported host memory.
-bool HostImageSupported(const VulkanContext& context, VkFormat format, VkImageCreateFlags flags)
+bool HostImageSupported(const VulkanContext& context, VkFormat format)
 {
     VkPhysicalDeviceExternalImageFormatInfo external{};
     external.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_EXTERNAL_IMAGE_FORMAT_INFO;
@@ -88,7 +117,7 @@ bool HostImageSupported(const VulkanContext& context, VkFormat format, VkImageCr
     info.type = VK_IMAGE_TYPE_2D;
     info.tiling = VK_IMAGE_TILING_LINEAR;
     info.usage = VK_IMAGE_USAGE_SAMPLED_BIT;
-    info.flags = flags;
+    info.flags = TwinFlags(format);
     VkExternalImageFormatProperties externalProperties{};
     externalProperties.sType = VK_STRUCTURE_TYPE_EXTERNAL_IMAGE_FORMAT_PROPERTIES;
     VkImageFormatProperties2 properties{};
@@ -148,24 +177,7 @@ bool CreateImage(VulkanContext& context, GpuImage& image, uint32_t width, uint32
     image.depth = type == VK_IMAGE_TYPE_3D ? depth : 1;
     image.mipLevels = mipLevels;
 
-    VkImageCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-    if (SrgbTwin(format) != format) info.flags = VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT;
-    info.imageType = type;
-    info.format = format;
-    info.extent = {image.width, image.height, image.depth};
-    info.mipLevels = mipLevels;
-    info.arrayLayers = 1;
-    info.samples = VK_SAMPLE_COUNT_1_BIT;
-    info.tiling = VK_IMAGE_TILING_OPTIMAL;
-    info.usage = usage;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    if (!VulkanSucceeded("vkCreateImage", vkCreateImage(context.device, &info, nullptr, &image.image))) {
-        image = GpuImage{};
-        return false;
-    }
-
+    if (!NewImage(context, image, usage, VK_IMAGE_TILING_OPTIMAL, nullptr)) return false;
     VkMemoryRequirements requirements{};
     vkGetImageMemoryRequirements(context.device, image.image, &requirements);
     const int memoryType =
@@ -185,33 +197,14 @@ bool ImportHostImage(VulkanContext& context, GpuImage& image, void* memory, VkDe
                      uint32_t height, uint64_t rowPitch, VkFormat format)
 {
     image = GpuImage{};
-    const VkImageCreateFlags flags = SrgbTwin(format) != format ? VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT : 0;
-    if (!context.hostMemoryImport || !HostImageSupported(context, format, flags)) return false;
+    if (!context.hostMemoryImport || !HostImageSupported(context, format)) return false;
     image.format = format;
     image.width = width;
     image.height = height;
-
     VkExternalMemoryImageCreateInfo external{};
     external.sType = VK_STRUCTURE_TYPE_EXTERNAL_MEMORY_IMAGE_CREATE_INFO;
     external.handleTypes = VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT;
-    VkImageCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-    info.pNext = &external;
-    info.flags = flags;
-    info.imageType = VK_IMAGE_TYPE_2D;
-    info.format = format;
-    info.extent = {width, height, 1};
-    info.mipLevels = 1;
-    info.arrayLayers = 1;
-    info.samples = VK_SAMPLE_COUNT_1_BIT;
-    info.tiling = VK_IMAGE_TILING_LINEAR;
-    info.usage = VK_IMAGE_USAGE_SAMPLED_BIT;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    if (!VulkanSucceeded("vkCreateImage", vkCreateImage(context.device, &info, nullptr, &image.image))) {
-        image = GpuImage{};
-        return false;
-    }
+    if (!NewImage(context, image, VK_IMAGE_USAGE_SAMPLED_BIT, VK_IMAGE_TILING_LINEAR, &external)) return false;
     VkMemoryRequirements requirements{};
     vkGetImageMemoryRequirements(context.device, image.image, &requirements);
     int type = -1;
