@@ -1,5 +1,6 @@
 #include "platform/capture_helper.hpp"
 
+#include "platform/brief_spin.hpp"
 #include "platform/crash_handler.hpp"
 
 namespace platform {
@@ -25,6 +26,8 @@ void CaptureHelper::RunBeside(const std::function<void()>& job, const std::funct
     changed_.notify_all();
     // The job may use what the work's caller holds: it ends before anything returns.
     const auto awaitJob = [this] {
+        // The job's last rows usually end moments after the work's.
+        SpinBriefly([this] { return job_.load() == nullptr; });
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return job_ == nullptr; });
     };

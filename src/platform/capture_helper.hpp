@@ -3,6 +3,7 @@
 // A second thread for the capture's pixel work: the capture thread hands it half of a
 // picture's rows and does the other half itself, so a frame is ready sooner.
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -26,7 +27,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    const std::function<void()>* job_ = nullptr;  // set while a job waits or runs
+    std::atomic<const std::function<void()>*> job_{nullptr};  // set while a job waits or runs
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/brief_spin.hpp"
 #include "platform/capture_state.hpp"
 #include "platform/crash_handler.hpp"
 #include "platform/platform_log.hpp"
@@ -234,6 +235,7 @@ bool CaptureThread::CopyAndWork(const std::shared_ptr<SharedMemory>& memory, uin
         [&] {
             uint32_t next = kChunkRows;
             for (uint32_t seen = 0; next < rows;) {
+                SpinBriefly([&] { return landed.load() != seen; });
                 landed.wait(seen);
                 seen = landed.load();
                 workChunks(next, seen, true);

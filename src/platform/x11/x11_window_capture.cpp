@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/brief_spin.hpp"
 #include "platform/system_error.hpp"
 #include "platform/x11/x11_connection.hpp"
 #include "platform/x11/x11_error_trap.hpp"
@@ -215,8 +216,13 @@ private:
                 xcb_discard_reply(connection, sequences[band]);
                 continue;
             }
+            void* reply = nullptr;
             xcb_generic_error_t* error = nullptr;
-            std::free(xcb_wait_for_reply(connection, sequences[band], &error));
+            // The server copies a band in well under the spin: waking up from a sleep would
+            // hold back the work on it, and most of all the picture's last rows.
+            if (!SpinBriefly([&] { return xcb_poll_for_reply(connection, sequences[band], &reply, &error) != 0; }))
+                reply = xcb_wait_for_reply(connection, sequences[band], &error);
+            std::free(reply);
             if (error != nullptr) {
                 code = error->error_code;
                 std::free(error);
