@@ -104,9 +104,17 @@ bool NewImage(const VulkanContext& context, GpuImage& image, VkImageUsageFlags u
     return false;
 }
 
-// Whether a linear sampled image of the format can be laid over imported host memory.
+// Whether a linear image of the format, sampled with filtering through either of its views,
+// can be laid over imported host memory.
 bool HostImageSupported(const VulkanContext& context, VkFormat format)
 {
+    constexpr VkFormatFeatureFlags sampled =
+        VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT | VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT;
+    for (const VkFormat viewed : {format, SrgbTwin(format)}) {
+        VkFormatProperties features{};
+        vkGetPhysicalDeviceFormatProperties(context.physicalDevice, viewed, &features);
+        if ((features.linearTilingFeatures & sampled) != sampled) return false;
+    }
     VkPhysicalDeviceExternalImageFormatInfo external{};
     external.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_EXTERNAL_IMAGE_FORMAT_INFO;
     external.handleType = VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT;
