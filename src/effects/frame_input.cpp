@@ -72,7 +72,7 @@ PassGpu* Runtime::PassSamplingInPlace(const GpuImage& rows)
         return nullptr;
     PassGpu* first = FirstPass();
     if (!first || !DrawsWhole(*first)) return nullptr;
-    return first->color_bindings.empty() || first->in_place_textures ? first : nullptr;
+    return (first->color_bindings.empty() || first->in_place_textures) ? first : nullptr;
 }
 
 void Runtime::UploadInputLeftInPlace(VkCommandBuffer commandBuffer)
