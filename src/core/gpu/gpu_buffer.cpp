@@ -80,13 +80,13 @@ bool VulkanContext::CreateBuffer(GpuBuffer& buffer, VkDeviceSize size, VkBufferU
     return true;
 }
 
-bool VulkanContext::ImportHostMemory(void* memory, VkDeviceSize size, uint32_t typeBits, VkDeviceMemory& imported,
-                                     int& type) const
+bool VulkanContext::ImportHostMemory(void* memory, VkDeviceSize size, uint32_t typeBits,
+                                     VkMemoryPropertyFlags required, VkDeviceMemory& imported, int& type) const
 {
     imported = VK_NULL_HANDLE;
     const auto aligned = [&](VkDeviceSize value) { return hostImportAlignment > 0 && value % hostImportAlignment == 0; };
     if (!hostMemoryImport || !aligned(reinterpret_cast<uintptr_t>(memory)) || !aligned(size)) return false;
-    type = MemoryTypeIndex(typeBits & HostPointerTypeBits(device, memory), 0);
+    type = MemoryTypeIndex(typeBits & HostPointerTypeBits(device, memory), required);
     if (type < 0) return false;
     VkImportMemoryHostPointerInfoEXT import{};
     import.sType = VK_STRUCTURE_TYPE_IMPORT_MEMORY_HOST_POINTER_INFO_EXT;
@@ -119,7 +119,7 @@ bool VulkanContext::ImportHostBuffer(GpuBuffer& buffer, void* memory, VkDeviceSi
     vkGetBufferMemoryRequirements(device, buffer.buffer, &requirements);
     int type = -1;
     const bool made = requirements.size <= size &&
-                      ImportHostMemory(memory, size, requirements.memoryTypeBits, buffer.memory, type) &&
+                      ImportHostMemory(memory, size, requirements.memoryTypeBits, 0, buffer.memory, type) &&
                       VulkanSucceeded("vkBindBufferMemory", vkBindBufferMemory(device, buffer.buffer, buffer.memory, 0));
     if (!made) {
         DestroyBuffer(buffer);

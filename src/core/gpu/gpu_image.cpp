@@ -218,7 +218,8 @@ bool ImportHostImage(VulkanContext& context, GpuImage& image, void* memory, VkDe
     int type = -1;
     const bool made =
         LaidOutAsRows(context, image, rowPitch) && requirements.size <= size &&
-        context.ImportHostMemory(memory, size, requirements.memoryTypeBits, image.memory, type) &&
+        context.ImportHostMemory(memory, size, requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
+                                 image.memory, type) &&
         VulkanSucceeded("vkBindImageMemory", vkBindImageMemory(context.device, image.image, image.memory, 0)) &&
         MakeViews(context, image, VK_IMAGE_USAGE_SAMPLED_BIT);
     if (!made) {

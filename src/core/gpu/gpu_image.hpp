@@ -36,8 +36,9 @@ bool CreateImage(VulkanContext& context, GpuImage& image, uint32_t width, uint32
 // A linear 2D image laid over host memory as VulkanContext::ImportHostBuffer describes, its
 // rows rowPitch bytes apart from the memory's start, with the sampled views only; left in the
 // undefined layout, as imported images must start. A linear image has nothing beside its rows
-// to lose, so moving it out of that layout keeps them. False, with an empty record, where the
-// device cannot lay such an image over that memory.
+// to lose, so moving it out of that layout keeps them. Only where that memory is the device's
+// own, as on integrated graphics: a card with memory of its own would fetch every sample across
+// the bus. False, with an empty record, where the device cannot lay such an image over it.
 bool ImportHostImage(VulkanContext& context, GpuImage& image, void* memory, VkDeviceSize size, uint32_t width,
                      uint32_t height, uint64_t rowPitch, VkFormat format);
 // Destroys each distinct view once, the image and its memory; an empty record is fine.

@@ -62,10 +62,10 @@ struct VulkanContext {
     // buffer is destroyed; `mapped` is that memory. False, with an empty record, when the device
     // cannot import it (no extension, an unaligned address or size).
     bool ImportHostBuffer(GpuBuffer& buffer, void* memory, VkDeviceSize size, VkBufferUsageFlags usage);
-    // Device memory over such host memory, of the lowest type within typeBits that can hold it;
-    // false when the device cannot import it.
-    bool ImportHostMemory(void* memory, VkDeviceSize size, uint32_t typeBits, VkDeviceMemory& imported,
-                          int& type) const;
+    // Device memory over such host memory, of the lowest type within typeBits that has the
+    // required flags and can hold it; false when the device cannot import it.
+    bool ImportHostMemory(void* memory, VkDeviceSize size, uint32_t typeBits, VkMemoryPropertyFlags required,
+                          VkDeviceMemory& imported, int& type) const;
     void DestroyBuffer(GpuBuffer& buffer);
     // Makes device writes visible to the CPU; nothing for coherent memory.
     void InvalidateBuffer(GpuBuffer& buffer);
