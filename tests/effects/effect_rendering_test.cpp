@@ -379,7 +379,9 @@ TEST_F(EffectRenderingTest, TheWindowGetsTheLastPassInPlaceOnlyWhereItCoversEver
 struct CapturedRows {
     explicit CapturedRows(const std::vector<uint32_t>& bgra)
     {
-        const VkDeviceSize size = gVulkan.hostImportAlignment;
+        // A whole number of import alignments, as a capture slot spans.
+        const VkDeviceSize alignment = gVulkan.hostImportAlignment;
+        const VkDeviceSize size = (uint64_t{kWidth} * 4 * kHeight + alignment - 1) / alignment * alignment;
         int error = 0;
         memory = platform::SharedMemory::Create(size, error);
         EXPECT_TRUE(memory) << error;
