@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include "addons/addons.hpp"
 #include "core/log.hpp"
@@ -124,10 +125,13 @@ void Addons::LoadAddon(Entry& entry)
         }
     }
     std::vector<SettingDecl> settings;
+    // INI keys ignore ASCII case, so ids that differ only in case would share one value.
+    std::unordered_set<std::string> keys;
     for (uint32_t i = 0; failure.empty() && i < copy.settingCount; ++i) {
         AddonSettingDecl place;
         settings.push_back(KeptSetting(TableEntry(copy, i, place)));
-        if (!IsStorableKey(settings.back().id)) {
+        const std::string& id = settings.back().id;
+        if (!IsStorableKey(id) || !keys.insert(AsciiLower(id)).second) {
             failure = "One of its setting ids cannot be stored: ids hold no \"=\" or line breaks, do not begin "
                       "with \"[\" and do not begin or end with a space or tab.";
         }

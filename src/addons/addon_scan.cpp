@@ -35,7 +35,7 @@ std::vector<FoundFolder> ListAddonFolders(const fs::path& addonsFolder)
         if (!it->is_directory(typeError) || !IsRegularFile(it->path() / "addon.ini")) continue;
         FoundFolder record;
         record.folder = fx::PathUtf8(it->path().filename());
-        record.problem = ReadAddonIni(ReadFileText(it->path() / "addon.ini"), kAddonPlatform, record.ini);
+        record.problem = ReadAddonIni(ReadIniText(it->path() / "addon.ini"), kAddonPlatform, record.ini);
         found.push_back(std::move(record));
     }
     // Byte order, a prefix first.
@@ -144,7 +144,7 @@ void Addons::Scan()
 
 int Addons::TrustChoice(const Entry& entry)
 {
-    if (!settingsText) settingsText = ReadFileText(SettingsPath());
+    if (!settingsText) settingsText = ReadIniText(SettingsPath());
     if (entry.ini.Id.empty()) return -1;
     const auto cached = trustCache.find(entry.ini.Id);
     if (cached != trustCache.end()) return cached->second;

@@ -225,7 +225,7 @@ int OfficialRelease::Read(const fs::path& cacheFolder, Addons::Official& officia
     official = Addons::Official{};
     official.tag = tag;
     official.prerelease = version.beta > 0;
-    official.addonIniText = ReadFileText(folder / "addon.ini");
+    official.addonIniText = ReadIniText(folder / "addon.ini");
     const std::string error = ReadAddonIni(official.addonIniText, kAddonPlatform, official.description);
     const std::optional<ProgramVersion> described = ParseVersion(official.description.Version);
     const bool sameVersion = described && described->major == version.major && described->minor == version.minor &&
@@ -233,7 +233,7 @@ int OfficialRelease::Read(const fs::path& cacheFolder, Addons::Official& officia
     if (!error.empty() || official.description.Id != id || !sameVersion) return 3;
     if (official.description.Api >= 2) return 2;
     if (official.description.Library.empty()) return 1;
-    official.files = ParseFilesIni(ReadFileText(folder / "files.ini"), kAddonPlatform);
+    official.files = ParseFilesIni(ReadIniText(folder / "files.ini"), kAddonPlatform);
     for (const OfficialFile& file : official.files) {
         if (file.name == official.description.Library) official.libraryDigest = file.sha256;
     }

@@ -199,7 +199,7 @@ GameList ParseGamesIni(const std::string& text)
 GameList LoadGames(const std::filesystem::path& path)
 {
     std::string text;
-    switch (ReadExistingFile(path, text)) {
+    switch (ReadIniFile(path, text)) {
     case FileState::Missing:
         return {};
     case FileState::Unreadable:

@@ -33,18 +33,23 @@ struct InstanceLock {
     platform::FileLock lock;
     std::filesystem::path path;  // where it was taken or looked for
     std::string folderError;     // why the data folder could not hold it; empty when it did
+    std::string elsewhereError;  // why the runtime folder could not hold it either
 };
 
 // The data folder's lock file, or, when the folder cannot hold one (read-only), the folder's lock
-// in the user's runtime folder: one instance per data folder either way.
+// in the user's private runtime folder: one instance per data folder either way.
 InstanceLock AcquireInstanceLock(const std::filesystem::path& folder)
 {
-    InstanceLock taken{platform::AcquireFileLock(folder / LockName), folder / LockName, {}};
+    InstanceLock taken{platform::AcquireFileLock(folder / LockName), folder / LockName, {}, {}};
     if (taken.lock.descriptor >= 0 || taken.lock.heldElsewhere) return taken;
-    const std::filesystem::path elsewhere = platform::RuntimeLockPath(folder, LockName);
+    const std::filesystem::path elsewhere = platform::RuntimeLockPath(folder, LockName, taken.elsewhereError);
+    if (elsewhere.empty()) return taken;
     platform::FileLock lock = platform::AcquireFileLock(elsewhere);
-    if (lock.descriptor < 0 && !lock.heldElsewhere) return taken;
-    return {std::move(lock), elsewhere, taken.lock.error};
+    if (lock.descriptor < 0 && !lock.heldElsewhere) {
+        taken.elsewhereError = "could not lock " + elsewhere.string() + " either: " + lock.error;
+        return taken;
+    }
+    return {std::move(lock), elsewhere, taken.lock.error, {}};
 }
 
 InstanceLock TakeInstanceLock(const std::filesystem::path& folder, bool wait)
@@ -102,7 +107,8 @@ int RunLauncher(const CommandLine& line, AppInterface* windowInterface)
     }
     OpenLog();
     if (taken.lock.descriptor < 0)
-        Log(LogWarning, "Could not lock %s: %s.", taken.path.c_str(), taken.lock.error.c_str());
+        Log(LogWarning, "Could not lock %s: %s, and %s, so Corvanta runs without its single-instance lock.",
+            taken.path.c_str(), taken.lock.error.c_str(), taken.elsewhereError.c_str());
     else if (!taken.folderError.empty())
         Log(LogInfo, "Could not lock %s: %s. Locked %s instead.", (DataFolder() / LockName).c_str(),
             taken.folderError.c_str(), taken.path.c_str());

@@ -193,7 +193,10 @@ bool WritePicture(const std::vector<uint8_t>& rgba, const Picture& picture, cons
 int ApplyPreset(fx::Runtime& runtime, const Picture& picture, const std::string& inputPath,
                 const std::string& presetPath, const std::string& outputPath, bool gpuSource)
 {
-    runtime.LoadPreset(std::filesystem::absolute(presetPath));
+    if (!runtime.LoadPreset(std::filesystem::absolute(presetPath))) {
+        std::fprintf(stderr, "Could not read %s.\n", presetPath.c_str());
+        return -1;
+    }
     runtime.Resize(picture.width, picture.height, picture.width, picture.height);
     WaitForEffects(runtime);
 

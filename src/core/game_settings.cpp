@@ -13,7 +13,7 @@ namespace {
 
 IniDocument ReadDocument(const SettingsFolders& folders)
 {
-    return IniDocument::Parse(ReadFileText(SettingsFilePath(folders)));
+    return IniDocument::Parse(ReadIniText(SettingsFilePath(folders)));
 }
 
 // The value for every game, replaced by the game's own value when that is set and not empty.

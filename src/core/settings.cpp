@@ -222,8 +222,8 @@ void SaveHost(const Settings& settings, IniDocument& document)
 
 std::string FirstStartText(const SettingsFolders& folders)
 {
-    const std::string lumivane = ReadFileText(folders.dataFolder / "Lumivane.ini");
-    const std::string former = TextToUtf8(ReadFileText(folders.dataFolder / "Halvorind.ini"));
+    const std::string lumivane = ReadIniText(folders.dataFolder / "Lumivane.ini");
+    const std::string former = TextToUtf8(ReadIniText(folders.dataFolder / "Halvorind.ini"));
     std::string text = MigrateOldSettings(former, lumivane);
     if (!text.empty()) Log(LogInfo, "Corvanta.ini starts with the settings in Halvorind.ini and Lumivane.ini.");
     return text;
@@ -240,7 +240,7 @@ Settings LoadSettings(const SettingsFolders& folders)
 {
     const std::filesystem::path file = SettingsFilePath(folders);
     std::string text;
-    const FileState state = ReadExistingFile(file, text);
+    const FileState state = ReadIniFile(file, text);
     if (state == FileState::Missing) text = FirstStartText(folders);
     if (state == FileState::Unreadable) {
         Log(LogWarning, "Could not read %s, so it is left unchanged.", file.string().c_str());

@@ -8,7 +8,7 @@
 bool ReadSettingsForEdit(const std::filesystem::path& file, IniDocument& document)
 {
     std::string text;
-    if (ReadExistingFile(file, text) == FileState::Unreadable) {
+    if (ReadIniFile(file, text) == FileState::Unreadable) {
         Log(LogWarning, "Could not read %s, so it is left unchanged.", file.string().c_str());
         return false;
     }

@@ -179,7 +179,7 @@ void EffectInstaller::InstallPackages(const fs::path& downloads, const InstallSo
 {
     fs::path listFile = downloads / "EffectPackages.ini";
     FetchToFile(sources.effectListUrl, listFile, cancel_, kListLimit, sources.fromCommandLine);
-    fx::PresetIni list = fx::PresetIni::Parse(ReadFileText(listFile));
+    fx::PresetIni list = fx::PresetIni::Parse(ReadIniText(listFile));
     std::vector<std::string> sections = list.SectionNames();
     if (sections.empty())
         throw std::runtime_error("The list of effects is empty.");
@@ -203,7 +203,7 @@ void EffectInstaller::InstallPresets(const fs::path& downloads, const InstallSou
     SetStep("Downloading presets", "");
     fs::path listFile = downloads / "preset-downloads.ini";
     FetchToFile(sources.presetsUrl + "/downloads.ini", listFile, cancel_, kListLimit, sources.fromCommandLine);
-    fx::PresetIni list = fx::PresetIni::Parse(ReadFileText(listFile));
+    fx::PresetIni list = fx::PresetIni::Parse(ReadIniText(listFile));
     fs::create_directories(folders_.presetsFolder);
     for (const std::string& name : list.SectionNames()) {
         if (!IsValidPresetEntry(list, name))
@@ -233,9 +233,13 @@ void EffectInstaller::Run()
     std::vector<std::string> skipped;
     std::string error;
     try {
-        fileLock = platform::AcquireFileLock(folders_.dataFolder / "setup.lock");
+        const fs::path lockPath = folders_.dataFolder / "setup.lock";
+        fileLock = platform::AcquireFileLock(lockPath);
         if (fileLock.heldElsewhere)
             throw std::runtime_error("Another Corvanta is installing effects. Try again when it has finished.");
+        // Two installs at once would write over each other's files.
+        if (fileLock.descriptor < 0)
+            throw std::runtime_error("Could not lock " + lockPath.string() + ": " + fileLock.error + ".");
         downloads = MakeDownloadFolder();
         InstallSources sources = CurrentInstallSources();
         SetStep("Downloading the list of effects", "");

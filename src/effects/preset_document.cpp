@@ -62,12 +62,16 @@ void WriteSection(const PresetIni::Section& section, std::string& text)
 
 }  // namespace
 
-PresetIni::PresetIni() : sections_(1) {}
+PresetIni::PresetIni() : sections_(1), sectionIndex_{{"", 0}} {}
 
 PresetIni PresetIni::Parse(const std::string& text)
 {
     PresetIni document;
     Section* current = &document.sections_.front();
+    // Each section's entries by their keys in lower case, so that a long preset reads in
+    // linear time; indexed as the sections are.
+    std::vector<std::unordered_map<std::string, size_t>> entryIndex(1);
+    size_t currentIndex = 0;
     bool hasMark = text.compare(0, 3, kByteOrderMark) == 0;
     for (std::string line : SplitLines(hasMark ? text.substr(3) : text)) {
         line = TrimLineEnd(std::move(line));
@@ -80,9 +84,10 @@ PresetIni PresetIni::Parse(const std::string& text)
             std::string name = line.substr(first + 1, line.size() - first - 2);
             current = document.FindSection(name);
             if (!current) {
-                document.sections_.push_back({name, {}, {}, false});
-                current = &document.sections_.back();
+                current = &document.AddSection(name);
+                entryIndex.emplace_back();
             }
+            currentIndex = static_cast<size_t>(current - document.sections_.data());
             current->from_text = true;
             continue;
         }
@@ -96,21 +101,26 @@ PresetIni PresetIni::Parse(const std::string& text)
             key.pop_back();
         size_t valueStart = line.find_first_not_of(" \t", equals + 1);
         std::string value = valueStart == std::string::npos ? "" : line.substr(valueStart);
-        if (Entry* entry = FindEntry(*current, key))
-            entry->value = std::move(value);
-        else
+        const auto [place, added] = entryIndex[currentIndex].try_emplace(AsciiLower(key), current->entries.size());
+        if (added)
             current->entries.push_back({std::move(key), std::move(value)});
+        else
+            current->entries[place->second].value = std::move(value);
     }
     return document;
 }
 
 const PresetIni::Section* PresetIni::FindSection(const std::string& name) const
 {
-    for (const auto& section : sections_) {
-        if (EqualsIgnoringAsciiCase(section.name, name))
-            return &section;
-    }
-    return nullptr;
+    const auto found = sectionIndex_.find(AsciiLower(name));
+    return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
+}
+
+PresetIni::Section& PresetIni::AddSection(const std::string& name)
+{
+    sectionIndex_.emplace(AsciiLower(name), sections_.size());
+    sections_.push_back({name, {}, {}, false});
+    return sections_.back();
 }
 
 PresetIni::Section* PresetIni::FindSection(const std::string& name)
@@ -135,10 +145,7 @@ bool PresetIni::Get(const std::string& section, const std::string& key, std::str
 void PresetIni::Set(const std::string& section, const std::string& key, const std::string& value)
 {
     Section* found = FindSection(section);
-    if (!found) {
-        sections_.push_back({section, {}, {}, false});
-        found = &sections_.back();
-    }
+    if (!found) found = &AddSection(section);
     if (Entry* entry = FindEntry(*found, key)) {
         entry->value = value;
         return;

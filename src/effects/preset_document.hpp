@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace fx {
@@ -43,8 +44,12 @@ public:
 
 private:
     Section* FindSection(const std::string& name);
+    Section& AddSection(const std::string& name);
 
     std::vector<Section> sections_;
+    // Each named section's place in sections_, by its name in lower case: presets may have
+    // many thousands of sections.
+    std::unordered_map<std::string, size_t> sectionIndex_;
 };
 
 // Joins with ",", with a separator only once the text built so far is not empty.

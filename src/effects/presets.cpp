@@ -111,13 +111,11 @@ std::string FormatToggleKey(const ToggleKey& key)
 std::vector<std::string> ListedEffectFiles(const PresetIni& document)
 {
     std::vector<std::string> files;
+    std::unordered_set<std::string> seen;  // in lower case, as file names compare
     for (const std::string& entry : ListValue(document, "Techniques")) {
         std::string file = TextAfterAt(entry);
         file.erase(file.find_last_not_of(" \t") + 1);
-        if (file.empty()) continue;
-        const bool known = std::any_of(files.begin(), files.end(),
-                                       [&](const std::string& seen) { return EqualsIgnoringAsciiCase(seen, file); });
-        if (!known) files.push_back(std::move(file));
+        if (!file.empty() && seen.insert(AsciiLower(file)).second) files.push_back(std::move(file));
     }
     return files;
 }
@@ -127,7 +125,10 @@ bool Runtime::LoadPreset(const std::filesystem::path& path)
     Log(LogInfo, "Loading preset: %s.", PathUtf8(path).c_str());
     preset_path = path;
     preset_changed = false;
-    preset = PresetIni::Parse(ReadFileText(path));
+    std::string presetText;
+    // A preset that cannot be read loads as empty; saving never writes over it.
+    const bool readable = ReadIniFile(path, presetText) != FileState::Unreadable;
+    preset = PresetIni::Parse(presetText);
     addon_values.clear();
     ++preset_version;
 
@@ -157,12 +158,12 @@ bool Runtime::LoadPreset(const std::filesystem::path& path)
         }
         SortTechniques(techniques, effects, sorting_keys);
         ++technique_version;
-        return true;
+        return readable;
     }
     preset_definitions = std::move(newPresetDefinitions);
     effect_definitions = std::move(newEffectDefinitions);
     reload_requested = true;
-    return true;
+    return readable;
 }
 
 void Runtime::ApplyPresetToEffect(Effect& effect, uint64_t effectIndex)
@@ -291,7 +292,7 @@ bool Runtime::SavePreset()
     // The file on disk is the base, so that edits made to it meanwhile survive; a file that
     // exists but cannot be read is never written over with a base that lost its content.
     std::string text;
-    if (ReadExistingFile(preset_path, text) == FileState::Unreadable) {
+    if (ReadIniFile(preset_path, text) == FileState::Unreadable) {
         Log(LogWarning, "Could not save the preset %s.", PathUtf8(preset_path).c_str());
         return false;
     }

@@ -240,7 +240,8 @@ struct Runtime {
     GpuImage* UploadTextures(const fxlang::fx_texture& texture, Effect& effect);
     void SubmitUploads();
 
-    // Presets.
+    // Presets. LoadPreset is false when the file exists but cannot be read (or is too large); it
+    // is then loaded as empty.
     bool LoadPreset(const std::filesystem::path& path);
     void ApplyPresetToEffect(Effect& effect, uint64_t effectIndex);
     PresetIni BuildPresetFile(PresetIni document, const std::vector<std::string>& keys) const;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 
 #include "platform/local_socket.hpp"
 #include "platform/new_files.hpp"
+#include "platform/runtime_folder.hpp"
 #include "platform/sha256.hpp"
 
 namespace platform {
@@ -37,15 +39,50 @@ FileLock::~FileLock()
     ReleaseFileLock(*this);
 }
 
+namespace {
+
+// Read and write where it may, as flock over NFS locks only files open for writing; read-only
+// still locks a file left in a folder made read-only.
+int OpenLockFile(const std::filesystem::path& path)
+{
+    constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    const int fd = open(path.c_str(), O_RDWR | flags);
+    if (fd >= 0 || (errno != EACCES && errno != EROFS)) return fd;
+    return open(path.c_str(), O_RDONLY | flags);
+}
+
+std::string OpenFailureText(int code)
+{
+    // With O_NOFOLLOW, the name itself is a link.
+    return code == ELOOP ? "it is a symbolic link" : std::strerror(code);
+}
+
+// Why the open file is no lock file of this user's: empty when it is one. A file of another
+// user, or a second name of someone else's file, could be held or taken over by that user.
+std::string ForeignFileText(int fd)
+{
+    struct stat state {};
+    if (fstat(fd, &state) != 0) return std::strerror(errno);
+    if (!S_ISREG(state.st_mode)) return "it is not a plain file";
+    if (state.st_uid != geteuid() && state.st_uid != 0) return "it belongs to another user";
+    if (state.st_nlink != 1) return "it has more than one name (a hard link)";
+    return {};
+}
+
+}  // namespace
+
 FileLock AcquireFileLock(const std::filesystem::path& path)
 {
     FileLock lock;
     const std::error_code created = CreateFileExclusively(path, {});
-    // Reading is enough for the lock, and a lock file left in a folder made read-only still works.
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenLockFile(path);
     if (fd < 0) {
-        const int code = errno == ENOENT && created ? created.value() : errno;
-        lock.error = std::strerror(code);
+        lock.error = OpenFailureText(errno == ENOENT && created ? created.value() : errno);
+        return lock;
+    }
+    lock.error = ForeignFileText(fd);
+    if (!lock.error.empty()) {
+        close(fd);
         return lock;
     }
     // flock belongs to the open file, not to the process, so a second open in this process
@@ -68,8 +105,11 @@ void ReleaseFileLock(FileLock& lock)
     lock.descriptor = -1;
 }
 
-std::filesystem::path RuntimeLockPath(const std::filesystem::path& folder, const std::string& name)
+std::filesystem::path RuntimeLockPath(const std::filesystem::path& folder, const std::string& name,
+                                      std::string& problem)
 {
+    const std::filesystem::path runtime = PrivateRuntimeFolder(problem);
+    if (runtime.empty()) return {};
     std::error_code error;
     std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
     if (error) full = std::filesystem::absolute(folder, error).lexically_normal();
@@ -79,8 +119,8 @@ std::filesystem::path RuntimeLockPath(const std::filesystem::path& folder, const
     hash.Update(text.data(), text.size());
     hash.Finish(digest);
     const std::filesystem::path lockName = name;
-    return LocalSocketFolder() / (lockName.stem().string() + "-" + std::to_string(CurrentUserId()) + "-" +
-                                  Sha256DigestHex(digest).substr(0, 16) + lockName.extension().string());
+    return runtime / (lockName.stem().string() + "-" + std::to_string(CurrentUserId()) + "-" +
+                      Sha256DigestHex(digest).substr(0, 16) + lockName.extension().string());
 }
 
 }  // namespace platform

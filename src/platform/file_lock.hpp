@@ -21,13 +21,16 @@ struct FileLock {
 };
 
 // Opens or creates the file and locks it without waiting. On failure the descriptor is -1. A
-// missing file is created only where nothing stands, and a link in its place is not followed.
+// missing file is created only where nothing stands; a link in its place is not followed, and
+// anything but a plain file of this user's (or the administrator's) with one name is refused.
 FileLock AcquireFileLock(const std::filesystem::path& path);
 void ReleaseFileLock(FileLock& lock);
 
 // Where the lock named name of a folder that cannot hold it (a read-only folder) is kept
-// instead: in the user's runtime folder (LocalSocketFolder), under a name made from the lock's
-// name, the user and the folder's full path, so that there is still one lock per folder.
-std::filesystem::path RuntimeLockPath(const std::filesystem::path& folder, const std::string& name);
+// instead: in the user's private runtime folder, under a name made from the lock's name, the
+// user and the folder's full path, so that there is still one lock per folder. Empty, with why
+// in problem, when the user has no private runtime folder.
+std::filesystem::path RuntimeLockPath(const std::filesystem::path& folder, const std::string& name,
+                                      std::string& problem);
 
 }  // namespace platform

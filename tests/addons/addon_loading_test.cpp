@@ -47,8 +47,10 @@ TEST_F(AddonLoadingTest, RefusedLibrariesFailWithTheirSentence) {
     EXPECT_TRUE(addons.IsLoaded("startfails"));
 }
 
-// Setting ids are keys of INI files, whose reader trims spaces and tabs off keys: an id that
-// would not read back as itself is refused before any of the add-on's code runs.
+// Setting ids are keys of INI files, whose reader trims spaces and tabs off keys and ignores their
+// ASCII case: an id that would not read back as itself alone is refused before any of the
+// add-on's code runs. The id under test takes the place of "radius" beside "enabled",
+// "strength", "mode", "tint" and "reset".
 TEST_F(AddonLoadingTest, SettingIdsThatAnIniFileCannotKeepAreRefused) {
     const struct {
         const char* folder;
@@ -58,6 +60,7 @@ TEST_F(AddonLoadingTest, SettingIdsThatAnIniFileCannotKeepAreRefused) {
         {"equals", "a=b", false},         {"section", "[x", false},          {"linebreak", "a\rb", false},
         {"trailingspace", "radius ", false}, {"leadingspace", " radius", false}, {"trailingtab", "radius\t", false},
         {"innerspace", "blur radius", true}, {"innerbracket", "x[1]", true},
+        {"samename", "mode", false},      {"othercase", "Strength", false},  {"ownothercase", "RADIUS", true},
     };
     for (const auto& c : cases) {
         AddAddon(c.folder, "settings=" + std::string(c.id));

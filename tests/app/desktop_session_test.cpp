@@ -228,8 +228,10 @@ TEST_F(DesktopSessionTest, AReadOnlyDataFolderStillAllowsOneInstance) {
   if (!fs::exists(unshare) || std::system(probe.c_str()) != 0)
     GTEST_SKIP() << "This system gives no private mount namespaces, so no "
                     "folder can be made read-only here.";
+  // As the session makes it: the user's own, and no one else's to change.
   const fs::path runtime = root_.path() / "runtime";
   fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
   const auto start = [&](const std::string &output) {
     const std::vector<std::string> arguments = {namespaces, "/bin/sh", "-c",
                                                 readOnly + " && exec '" +

@@ -1,5 +1,6 @@
 #include "core/online_address.hpp"
 #include "effects/effect_installer.hpp"
+#include "platform/file_lock.hpp"
 #include "support/local_http_server.hpp"
 #include "support/program_run.hpp"
 #include "support/test_files.hpp"
@@ -9,6 +10,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,6 +164,80 @@ TEST_F(ProgramTest, WithoutADisplayTheLauncherCannotStart)
     }
 }
 
+// When the data folder cannot hold its lock (here a folder stands at its name), the lock goes to
+// the user's runtime folder only where that is the user's own: files planted there or in a
+// shared temporary folder neither let a second instance run unnoticed nor keep the user out,
+// and a start without a lock says so. Without a display each start ends after taking its lock.
+TEST_F(ProgramTest, TheLockOutsideTheDataFolderIsKeptOnlyInAPrivateRuntimeFolder)
+{
+    fs::create_directories(folder_ / "corvanta.lock");
+    const fs::path shared = root_ / "tmp", own = root_ / "runtime", outside = root_ / "outside";
+    fs::create_directories(own);
+    fs::permissions(own, fs::perms::owner_all);
+    std::ofstream(outside) << "kept";
+    // The lock's name in a folder, as the program makes it.
+    const auto lockIn = [&](const fs::path& folder) {
+        const fs::perms rights = fs::status(folder).permissions();
+        fs::permissions(folder, fs::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        std::string problem;
+        const fs::path path = platform::RuntimeLockPath(folder_, "corvanta.lock", problem);
+        unsetenv("XDG_RUNTIME_DIR");
+        fs::permissions(folder, rights);
+        return path;
+    };
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    const fs::path inShared = lockIn(shared), inOwn = lockIn(own);
+    // Held by "another user" in the shared folder, as a second start there would have found it.
+    std::ofstream(inShared) << "";
+    const int held = open(inShared.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+
+    const std::string dataLock = "Could not lock " + (folder_ / "corvanta.lock").string() + ": Is a directory";
+    const std::string withoutLock = ", so Corvanta runs without its single-instance lock.";
+    const struct {
+        const char* name;
+        std::string runtime;  // XDG_RUNTIME_DIR; empty: not set
+        std::function<bool()> plant;
+        std::string line;  // in the log
+    } cases[] = {
+        {"no runtime folder", "", [] { return true; }, dataLock + ", and XDG_RUNTIME_DIR is not set" + withoutLock},
+        {"shared runtime folder", shared.string(), [] { return true; },
+         dataLock + ", and other users can change the runtime folder " + shared.string() + withoutLock},
+        {"link in the own folder", own.string(),
+         [&] {
+             fs::create_symlink(root_ / "elsewhere", inOwn);
+             return true;
+         },
+         dataLock + ", and could not lock " + inOwn.string() + " either: it is a symbolic link" + withoutLock},
+        {"another user's file in the own folder", own.string(),
+         [&] {
+             std::ofstream(inOwn) << "";
+             return chown(inOwn.c_str(), 65534, 65534) == 0 && chmod(inOwn.c_str(), 0600) == 0;
+         },
+         dataLock + ", and could not lock " + inOwn.string() + " either: it belongs to another user" + withoutLock},
+        {"own folder", own.string(), [] { return true; }, dataLock + ". Locked " + inOwn.string() + " instead."},
+    };
+    for (const auto& c : cases) {
+        fs::remove(inOwn);
+        if (!c.plant()) {
+            EXPECT_NE(getuid(), 0u) << c.name << ": only the administrator can give a file away";
+            continue;
+        }
+        environment_ = {"XDG_RUNTIME_DIR=" + c.runtime};
+        const ProgramRun run = Run({});
+        EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.err;
+        EXPECT_EQ(run.err.find("Corvanta is already running."), std::string::npos) << c.name;
+        EXPECT_NE(run.err.find(c.line), std::string::npos) << c.name << "\n" << run.err;
+        EXPECT_NE(ReadAll(folder_ / "Corvanta.log").find(c.line), std::string::npos) << c.name;
+    }
+    close(held);
+    EXPECT_EQ(ReadAll(inShared), "");
+    EXPECT_EQ(ReadAll(outside), "kept");
+    EXPECT_FALSE(fs::exists(root_ / "elsewhere"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(inOwn)));
+}
+
 // A library of the loader's name that cannot load hides the system's Vulkan loader.
 void HideTheVulkanLoader(const fs::path& folder, std::vector<std::string>& environment)
 {
@@ -309,6 +386,20 @@ TEST_F(InstallEffectsTest, ASecondInstallBesideARunningOneIsRefused)
         << second.err;
     EXPECT_EQ(second.out, "");
     EXPECT_EQ(first.exitCode, 130);
+}
+
+// A link at the install's lock cannot be locked, so the install is refused with the reason
+// rather than run beside another one unnoticed.
+TEST_F(InstallEffectsTest, ALinkAtTheInstallLockRefusesTheInstall)
+{
+    fs::create_symlink(root_ / "elsewhere", folder_ / "setup.lock");
+    ProgramRun run = Install();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(HasLine(run.err, "Could not lock " + (folder_ / "setup.lock").string() + ": it is a symbolic link."))
+        << run.err;
+    EXPECT_FALSE(fs::exists(root_ / "elsewhere"));
+    EXPECT_FALSE(fs::exists(folder_ / "lumivane-shaders"));
+    EXPECT_TRUE(fs::is_symlink(folder_ / "setup.lock"));
 }
 
 // Ctrl+C must not wait for a name server that does not answer (see

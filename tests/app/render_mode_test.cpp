@@ -133,6 +133,27 @@ TEST_F(RenderModeTest, MissingAndFailingEffectsAreNamedAndThePictureIsStillWritt
     ExpectInverted(ReadPng(output));
 }
 
+// A preset past the size limit is refused before it is read, named with the limit, and left
+// as it is; no picture is written.
+TEST_F(RenderModeTest, APresetPastTheSizeLimitIsRefusedAndLeftAsItIs) {
+    AddEffect("Invert.fx", InvertEffect);
+    const fs::path preset = WritePreset("Techniques=Invert@Invert.fx\n");
+    // 8 MB and a byte, with no disk blocks behind it.
+    fs::resize_file(preset, (8u << 20) + 1);
+    const fs::path output = root_.path() / "out.png";
+
+    const ProgramRun run = Run({InputPath().string(), preset.string(), output.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.log.find("Could not read " + preset.string() +
+                           ": it is larger than the 8 MB that Corvanta reads of a settings or preset file, so it "
+                           "was left as it is."),
+              std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find("Could not read " + preset.string() + ".\n"), std::string::npos) << run.log;
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_EQ(fs::file_size(preset), (8u << 20) + 1);
+}
+
 TEST_F(RenderModeTest, AMaskKeepsItsPartAsTheInputWithAFeatheredSeam) {
     AddEffect("Invert.fx", InvertEffect);
     const fs::path preset = WritePreset("Techniques=Invert@Invert.fx\n");

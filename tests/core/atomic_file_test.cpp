@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "core/log.hpp"
 #include "temp_folder.hpp"
 
 namespace {
@@ -64,6 +65,37 @@ TEST(AtomicFileTest, TellsMissingFromUnreadableFiles) {
     std::ofstream(folder.path() / "empty");
     EXPECT_EQ(ReadExistingFile(folder.path() / "empty", text), FileState::Read);
     EXPECT_EQ(text, "");
+}
+
+// INI and preset files past the limit are refused before a byte is read, with a warning that
+// names the file and the limit; the file stays as it was.
+TEST(AtomicFileTest, IniFilesPastTheLimitAreRefusedAndNamed) {
+    TempFolder folder;
+    const std::filesystem::path atLimit = folder.path() / "at.ini", pastLimit = folder.path() / "past.ini";
+    std::ofstream(atLimit) << "[a]\nx=1\n";
+    std::filesystem::resize_file(atLimit, kLargestIniFile);
+    std::ofstream(pastLimit) << "[a]\nx=1\n";
+    std::filesystem::resize_file(pastLimit, kLargestIniFile + 1);
+    ClearRecentMessages();
+
+    std::string text;
+    EXPECT_EQ(ReadIniFile(atLimit, text), FileState::Read);
+    EXPECT_EQ(text.size(), kLargestIniFile);
+    EXPECT_TRUE(RecentMessages().empty());
+
+    text = "untouched";
+    EXPECT_EQ(ReadIniFile(pastLimit, text), FileState::Unreadable);
+    EXPECT_EQ(text, "untouched");
+    EXPECT_EQ(ReadIniText(pastLimit), "");
+    ASSERT_FALSE(RecentMessages().empty());
+    EXPECT_EQ(RecentMessages().front().text,
+              "Could not read " + pastLimit.string() +
+                  ": it is larger than the 8 MB that Corvanta reads of a settings or preset file, so it was left as "
+                  "it is.");
+    EXPECT_EQ(std::filesystem::file_size(pastLimit), kLargestIniFile + 1);
+    // Other files have no such limit.
+    EXPECT_EQ(ReadFileText(pastLimit).size(), kLargestIniFile + 1);
+    ClearRecentMessages();
 }
 
 }  // namespace

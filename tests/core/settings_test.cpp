@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "core/atomic_file.hpp"
 #include "core/log.hpp"
@@ -216,14 +217,40 @@ TEST_F(SettingsTest, SaveKeepsOtherSectionsAndLoadReadsTheRecordBack) {
 }
 
 TEST_F(SettingsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
-    std::filesystem::create_symlink("Corvanta.ini", File());
-    const Settings settings = LoadSettings(folders);
-    EXPECT_EQ(settings.ToggleKey, (Shortcut{0, 519}));
-    EXPECT_TRUE(std::filesystem::is_symlink(File()));
-    EXPECT_TRUE(HasMessage("Could not read " + File().string() + ", so it is left unchanged."));
+    const std::uintmax_t pastLimit = kLargestIniFile + 1;
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        std::function<bool()> unchanged;
+        std::string why;  // a message of its own, when there is one
+    } cases[] = {
+        {"link", [&] { std::filesystem::create_symlink("Corvanta.ini", File()); },
+         [&] { return std::filesystem::is_symlink(File()); }, ""},
+        {"past the size limit",
+         [&] {
+             std::ofstream(File()) << "[HOST]\nToggleKey=1\n";
+             std::filesystem::resize_file(File(), pastLimit);
+         },
+         [&] { return std::filesystem::file_size(File()) == pastLimit; },
+         "Could not read " + File().string() +
+             ": it is larger than the 8 MB that Corvanta reads of a settings or preset file, so it was left as it "
+             "is."},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(File());
+        ClearRecentMessages();
+        c.plant();
+        const Settings settings = LoadSettings(folders);
+        EXPECT_EQ(settings.ToggleKey, (Shortcut{0, 519})) << c.name;
+        EXPECT_TRUE(c.unchanged()) << c.name;
+        EXPECT_TRUE(HasMessage("Could not read " + File().string() + ", so it is left unchanged.")) << c.name;
+        if (!c.why.empty()) {
+            EXPECT_TRUE(HasMessage(c.why)) << c.name;
+        }
 
-    EXPECT_FALSE(SaveSettings(settings, folders));
-    EXPECT_TRUE(std::filesystem::is_symlink(File()));
+        EXPECT_FALSE(SaveSettings(settings, folders)) << c.name;
+        EXPECT_TRUE(c.unchanged()) << c.name;
+    }
 }
 
 TEST_F(SettingsTest, AFailedWriteIsReported) {

@@ -109,6 +109,13 @@ TEST(PresetIni, EditsKeepCommentsInPlace)
         {"section made by Set vanishes when emptied", "a=1\n",
          [](PresetIni& d) { d.Set("x", "k", "v"); d.Remove("x", "k"); }, "a=1\n"},
         {"section read from text stays as its header", "[x]\nk=v\n", [](PresetIni& d) { d.Remove("x", "k"); }, "[x]\n"},
+        {"repeated headers and later edits find their section in any case", "[a]\nk=1\n[B]\nk=2\n[A]\nK=3\n",
+         [](PresetIni& d) {
+             d.Set("b", "K", "9");
+             d.Set("c", "x", "1");
+             d.Set("C", "y", "2");
+         },
+         "[a]\nk=3\n[B]\nk=9\n\n[c]\nx=1\ny=2\n"},
         {"removing what is missing changes nothing", "[x]\nk=v\n",
          [](PresetIni& d) { d.Remove("y", "k"); d.Remove("x", "other"); }, "[x]\nk=v\n"},
     };

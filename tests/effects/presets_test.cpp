@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,16 @@ TEST_F(Presets, FailedWritesKeepThePresetState) {
     EXPECT_FALSE(runtime.SavePreset());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_TRUE(runtime.preset_changed);
+
+    // Nor is one past the size limit, which loads as empty.
+    const std::filesystem::path large = folder.path() / "Large.ini";
+    std::ofstream(large) << kPreset;
+    std::filesystem::resize_file(large, kLargestIniFile + 1);
+    EXPECT_FALSE(runtime.LoadPreset(large));
+    EXPECT_EQ(runtime.preset.Serialize(), "");
+    runtime.SetPresetValue("Addon", "Level", "5");
+    EXPECT_FALSE(runtime.SavePreset());
+    EXPECT_EQ(std::filesystem::file_size(large), kLargestIniFile + 1);
 
     fx::Runtime empty;
     EXPECT_FALSE(empty.SavePreset());

@@ -1,15 +1,24 @@
 #include "platform/file_lock.hpp"
 
+#include "support/test_files.hpp"
+
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A user that exists on every system and owns nothing of the test's.
+constexpr uid_t kSpareUser = 65534;
 
 class FileLockTest : public ::testing::Test {
 protected:
@@ -69,36 +78,136 @@ TEST_F(FileLockTest, UnopenableFileIsNoLockAndNotHeldElsewhere)
     EXPECT_FALSE(lock.error.empty());
 }
 
-TEST_F(FileLockTest, ALinkInPlaceOfTheLockFileIsNotFollowed)
+// Whatever stands at the lock's name in place of a plain file of this user's is refused with a
+// sentence and left as it is, and nothing outside changes; opening a pipe never waits.
+TEST_F(FileLockTest, AnythingButAPlainFileOfThisUsersIsRefused)
 {
-    fs::create_symlink(folder_ / "elsewhere", folder_ / "app.lock");
-    platform::FileLock lock = platform::AcquireFileLock(folder_ / "app.lock");
-    EXPECT_EQ(lock.descriptor, -1);
-    EXPECT_FALSE(lock.heldElsewhere);
-    EXPECT_FALSE(lock.error.empty());
+    const fs::path outside = folder_ / "outside";
+    std::ofstream(outside) << "kept";
+    const struct {
+        const char* name;
+        std::function<bool(const fs::path&)> plant;
+        const char* error;
+    } cases[] = {
+        {"link",
+         [&](const fs::path& at) {
+             fs::create_symlink(folder_ / "elsewhere", at);
+             return true;
+         },
+         "it is a symbolic link"},
+        {"link to a file",
+         [&](const fs::path& at) {
+             fs::create_symlink(outside, at);
+             return true;
+         },
+         "it is a symbolic link"},
+        {"hard link",
+         [&](const fs::path& at) {
+             fs::create_hard_link(outside, at);
+             return true;
+         },
+         "it has more than one name (a hard link)"},
+        {"pipe", [](const fs::path& at) { return mkfifo(at.c_str(), 0666) == 0; }, "it is not a plain file"},
+        {"folder", [](const fs::path& at) { return fs::create_directory(at); }, "Is a directory"},
+        // Only the administrator can give a file away; elsewhere this case cannot be made.
+        {"another user's file",
+         [](const fs::path& at) {
+             std::ofstream(at) << "";
+             return chmod(at.c_str(), 0600) == 0 && chown(at.c_str(), kSpareUser, kSpareUser) == 0;
+         },
+         "it belongs to another user"},
+    };
+    for (const auto& c : cases) {
+        const fs::path at = folder_ / "app.lock";
+        fs::remove_all(at);
+        if (!c.plant(at)) {
+            EXPECT_NE(getuid(), 0u) << c.name;
+            continue;
+        }
+        const fs::file_status before = fs::symlink_status(at);
+        platform::FileLock lock = platform::AcquireFileLock(at);
+        EXPECT_EQ(lock.descriptor, -1) << c.name;
+        EXPECT_FALSE(lock.heldElsewhere) << c.name;
+        EXPECT_EQ(lock.error, c.error) << c.name;
+        EXPECT_EQ(fs::symlink_status(at).type(), before.type()) << c.name;
+    }
     EXPECT_FALSE(fs::exists(folder_ / "elsewhere"));
+    EXPECT_EQ(testing_support::ReadAll(outside), "kept");
+}
+
+// flock over NFS locks only a file open for writing.
+TEST_F(FileLockTest, TheLockFileIsOpenForReadingAndWriting)
+{
+    platform::FileLock lock = platform::AcquireFileLock(folder_ / "app.lock");
+    ASSERT_GE(lock.descriptor, 0) << lock.error;
+    EXPECT_EQ(fcntl(lock.descriptor, F_GETFL) & O_ACCMODE, O_RDWR);
 }
 
 // Where a folder that cannot hold its lock keeps it: one file per folder, however it is named.
-TEST_F(FileLockTest, AFolderThatCannotHoldItsLockHasOneInTheRuntimeFolder)
+TEST_F(FileLockTest, AFolderThatCannotHoldItsLockHasOneInThePrivateRuntimeFolder)
 {
     const fs::path runtime = folder_ / "runtime";
     fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
     fs::create_directories(folder_ / "data");
     fs::create_directories(folder_ / "other");
     fs::create_directory_symlink(folder_ / "data", folder_ / "link");
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    const fs::path path = platform::RuntimeLockPath(folder_ / "data", "corvanta.lock");
+    std::string problem;
+    const auto lockPath = [&](const fs::path& folder) {
+        return platform::RuntimeLockPath(folder, "corvanta.lock", problem);
+    };
+    const fs::path path = lockPath(folder_ / "data");
+    EXPECT_EQ(problem, "");
     EXPECT_EQ(path.parent_path(), runtime);
     EXPECT_EQ(path.filename().string().rfind("corvanta-" + std::to_string(getuid()) + "-", 0), 0u) << path;
     EXPECT_EQ(path.extension(), ".lock");
-    EXPECT_EQ(platform::RuntimeLockPath(folder_ / "data" / ".." / "data", "corvanta.lock"), path);
-    EXPECT_EQ(platform::RuntimeLockPath(folder_ / "link", "corvanta.lock"), path);
-    EXPECT_NE(platform::RuntimeLockPath(folder_ / "other", "corvanta.lock"), path);
+    EXPECT_EQ(lockPath(folder_ / "data" / ".." / "data"), path);
+    EXPECT_EQ(lockPath(folder_ / "link"), path);
+    EXPECT_NE(lockPath(folder_ / "other"), path);
 
     platform::FileLock lock = platform::AcquireFileLock(path);
     EXPECT_GE(lock.descriptor, 0) << lock.error;
     unsetenv("XDG_RUNTIME_DIR");
+}
+
+// Only a runtime folder that is the user's own and that no one else can change holds a lock;
+// never a shared temporary folder, where anyone can plant a file at the name.
+TEST_F(FileLockTest, NoLockIsKeptInARuntimeFolderOthersCanChange)
+{
+    const fs::path shared = folder_ / "shared", others = folder_ / "others", group = folder_ / "group";
+    for (const fs::path& folder : {shared, others, group}) fs::create_directories(folder);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    fs::permissions(group, fs::perms::owner_all | fs::perms::group_all);
+    const bool foreign = chown(others.c_str(), kSpareUser, kSpareUser) == 0;
+    fs::permissions(others, fs::perms::owner_all);
+    std::ofstream(folder_ / "file");
+    const struct {
+        const char* value;  // nullptr: not set
+        std::string problem;
+    } cases[] = {
+        {nullptr, "XDG_RUNTIME_DIR is not set"},
+        {"", "XDG_RUNTIME_DIR is not set"},
+        {"relative", "the runtime folder relative is no full path"},
+        {(folder_ / "file").c_str(), "the runtime folder " + (folder_ / "file").string() + " is no folder"},
+        {(folder_ / "missing").c_str(),
+         "the runtime folder " + (folder_ / "missing").string() + " cannot be used (No such file or directory)"},
+        {shared.c_str(), "other users can change the runtime folder " + shared.string()},
+        {group.c_str(), "other users can change the runtime folder " + group.string()},
+        {others.c_str(), "the runtime folder " + others.string() + " belongs to another user"},
+    };
+    for (const auto& c : cases) {
+        if (c.value == others.c_str() && !foreign) continue;
+        if (c.value == nullptr)
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", c.value, 1);
+        std::string problem;
+        EXPECT_EQ(platform::RuntimeLockPath(folder_ / "data", "corvanta.lock", problem), fs::path()) << c.problem;
+        EXPECT_EQ(problem, c.problem);
+    }
+    unsetenv("XDG_RUNTIME_DIR");
+    for (const fs::path& folder : {shared, others, group}) EXPECT_TRUE(fs::is_empty(folder)) << folder;
 }
 
 }  // namespace
