@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -183,25 +184,25 @@ TEST_F(FileLockTest, NoLockIsKeptInARuntimeFolderOthersCanChange)
     fs::permissions(others, fs::perms::owner_all);
     std::ofstream(folder_ / "file");
     const struct {
-        const char* value;  // nullptr: not set
+        std::optional<std::string> value;  // none: not set
         std::string problem;
     } cases[] = {
-        {nullptr, "XDG_RUNTIME_DIR is not set"},
+        {std::nullopt, "XDG_RUNTIME_DIR is not set"},
         {"", "XDG_RUNTIME_DIR is not set"},
         {"relative", "the runtime folder relative is no full path"},
-        {(folder_ / "file").c_str(), "the runtime folder " + (folder_ / "file").string() + " is no folder"},
-        {(folder_ / "missing").c_str(),
+        {(folder_ / "file").string(), "the runtime folder " + (folder_ / "file").string() + " is no folder"},
+        {(folder_ / "missing").string(),
          "the runtime folder " + (folder_ / "missing").string() + " cannot be used (No such file or directory)"},
-        {shared.c_str(), "other users can change the runtime folder " + shared.string()},
-        {group.c_str(), "other users can change the runtime folder " + group.string()},
-        {others.c_str(), "the runtime folder " + others.string() + " belongs to another user"},
+        {shared.string(), "other users can change the runtime folder " + shared.string()},
+        {group.string(), "other users can change the runtime folder " + group.string()},
+        {others.string(), "the runtime folder " + others.string() + " belongs to another user"},
     };
     for (const auto& c : cases) {
-        if (c.value == others.c_str() && !foreign) continue;
-        if (c.value == nullptr)
-            unsetenv("XDG_RUNTIME_DIR");
+        if (c.value == others.string() && !foreign) continue;
+        if (c.value)
+            setenv("XDG_RUNTIME_DIR", c.value->c_str(), 1);
         else
-            setenv("XDG_RUNTIME_DIR", c.value, 1);
+            unsetenv("XDG_RUNTIME_DIR");
         std::string problem;
         EXPECT_EQ(platform::RuntimeLockPath(folder_ / "data", "corvanta.lock", problem), fs::path()) << c.problem;
         EXPECT_EQ(problem, c.problem);
