@@ -233,6 +233,9 @@ void EffectInstaller::Run()
     std::vector<std::string> skipped;
     std::string error;
     try {
+        // The lock lives in the data folder, which the first install may have to make.
+        std::error_code ignored;
+        fs::create_directories(folders_.dataFolder, ignored);
         const fs::path lockPath = folders_.dataFolder / "setup.lock";
         fileLock = platform::AcquireFileLock(lockPath);
         if (fileLock.heldElsewhere)
