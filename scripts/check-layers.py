@@ -18,9 +18,11 @@ LAYERS = [
     ("effects", "ui"),
     ("addons",),
     ("app",),
+    ("launcher/pictures",),
     ("launcher/model",),
     ("launcher/tray",),
     ("launcher",),
+    ("launcher/interface",),
     ("program", "setup"),
 ]
 

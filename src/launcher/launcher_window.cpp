@@ -1,5 +1,5 @@
-#include "launcher/backdrops.hpp"
-#include "launcher/game_pictures.hpp"
+#include "launcher/pictures/backdrops.hpp"
+#include "launcher/pictures/game_pictures.hpp"
 #include "launcher/launcher_views.hpp"
 #include "launcher/view_text.hpp"
 #include "platform/launcher_frame.hpp"

@@ -10,9 +10,9 @@
 #include "core/log.hpp"
 #include "core/text_helpers.hpp"
 #include "core/version.hpp"
-#include "launcher/app_host.hpp"
-#include "launcher/describe.hpp"
-#include "launcher/launcher_state.hpp"
+#include "launcher/model/app_host.hpp"
+#include "launcher/model/describe.hpp"
+#include "launcher/model/launcher_state.hpp"
 #include "online/discord_presence.hpp"
 #include "online/online_settings.hpp"
 

@@ -1,10 +1,10 @@
-#include "launcher/game_pictures.hpp"
+#include "launcher/pictures/game_pictures.hpp"
 
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/gpu/vulkan_context.hpp"
 #include "effects/image_decoding.hpp"
-#include "launcher/app_host.hpp"
-#include "launcher/launcher_assets.hpp"
+#include "launcher/model/app_host.hpp"
+#include "launcher/pictures/launcher_assets.hpp"
 #include "platform/crash_handler.hpp"
 #include "ui/interface_renderer.hpp"
 
