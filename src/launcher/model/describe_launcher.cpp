@@ -13,17 +13,13 @@
 #include "launcher/model/app_host.hpp"
 #include "launcher/model/describe.hpp"
 #include "launcher/model/launcher_state.hpp"
+#include "launcher/pictures/game_pictures.hpp"
 #include "online/discord_presence.hpp"
 #include "online/online_settings.hpp"
 
 namespace launcher {
 
 namespace {
-
-bool EndsInExe(const std::string& path)
-{
-    return path.size() > 4 && (path.ends_with(".exe") || path.ends_with(".EXE"));
-}
 
 constexpr double UpkeepInterval = 2.0;
 constexpr double RemovalKeptSeconds = 8.0;
