@@ -37,6 +37,7 @@ constexpr const char* ShortcutDescriptions[] = {
     "Switches to the preset before it.",
     "Frame rates and frame times over the game.",
 };
+static_assert(std::size(ShortcutDescriptions) == ShortcutCount, "one description per shortcut");
 
 bool GameRunning(const App& app, const ::GameEntry& game)
 {
@@ -228,7 +229,7 @@ void DescribeSettings(App& app, Model& model)
     for (const FoundGame& game : app.foundGames) model.discovered_games.push_back({game.Name, game.Source, game.Picture});
     model.dark_menu = settings.DarkMenu;
     model.all_games_settings = state.all_games_settings;
-    for (size_t i = 0; i < std::size(ShortcutTable); ++i) {
+    for (size_t i = 0; i < ShortcutCount; ++i) {
         const ShortcutSetting& row = ShortcutTable[i];
         model.shortcuts.push_back(
             {row.description, ShortcutDescriptions[i], FormatShortcut(settings.*row.shortcut), i == 0});

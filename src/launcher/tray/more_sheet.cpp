@@ -278,12 +278,13 @@ void MenuFields(Frame& frame, const Grid& grid, float width, std::vector<Field>&
     fields.push_back(Heading("Menu"));
     if (!InCard && model.menu_size_percent) fields.push_back(SizeRow(frame));
     fields.push_back(OpacityRow(frame));
-    fields.push_back(Choices("theme", "Theme", {"Light", "Dark"}, model.dark_menu ? 1 : 0,
-                             [host](int picked) { host->SetOption(13, picked == 1); }, "", grid));
+    fields.push_back(Choices(
+        "theme", "Theme", {"Light", "Dark"}, model.dark_menu ? 1 : 0,
+        [host](int picked) { host->SetOption(DarkMenuOption, picked == 1); }, "", grid));
     fields.push_back(Choices("tiles", "Tiles", {"Regular", "Small"}, Current().smallTiles ? 1 : 0,
                              [host](int picked) {
                                  Current().smallTiles = picked == 1;
-                                 host->SetOption(8, picked == 1);
+                                 host->SetOption(SmallTilesOption, picked == 1);
                              },
                              "", grid));
     if (!InCard) {
@@ -292,21 +293,23 @@ void MenuFields(Frame& frame, const Grid& grid, float width, std::vector<Field>&
                                  "Auto puts them at the top while the menu is in the top part of the game.", grid));
     }
     if (model.debug_info) {
-        fields.push_back(Switched("debug", "Show debug info", *model.debug_info,
-                                  [host](bool on) { host->SetOption(5, on); },
-                                  "Frame rates and frame times over the game. Move and resize it while the menu is "
-                                  "open.",
-                                  grid));
+        fields.push_back(Switched(
+            "debug", "Show debug info", *model.debug_info, [host](bool on) { host->SetOption(DebugInfoOption, on); },
+            "Frame rates and frame times over the game. Move and resize it while the menu is "
+            "open.",
+            grid));
     }
     if (model.show_interface_mask) {
-        fields.push_back(Switched("uimask", "Show the interface mask", *model.show_interface_mask,
-                                  [host](bool on) { host->SetOption(15, on); },
-                                  "Tints what effects leave as the game drew it.", grid));
+        fields.push_back(Switched(
+            "uimask", "Show the interface mask", *model.show_interface_mask,
+            [host](bool on) { host->SetOption(InterfaceMaskOption, on); },
+            "Tints what effects leave as the game drew it.", grid));
     }
     fields.push_back(Heading("Presets"));
-    fields.push_back(Switched("autosave", "Save changes automatically", model.auto_save_presets,
-                              [host](bool on) { host->SetOption(2, on); },
-                              "Turn off to try changes first, then save or discard them.", grid));
+    fields.push_back(Switched(
+        "autosave", "Save changes automatically", model.auto_save_presets,
+        [host](bool on) { host->SetOption(AutoSavePresetsOption, on); },
+        "Turn off to try changes first, then save or discard them.", grid));
     if (model.can_reload_effects) {
         fields.push_back(Actions("reload", "Reload effects", {{"Reload", ui::Quiet}},
                                  [host](int) { host->ReloadEffects(); }, width));

@@ -193,7 +193,7 @@ bool TopBar(Frame& frame, ImVec2 corner, const std::vector<TopBarItem>& items)
             const bool on = model.debug_info.value_or(false);
             if (ui::RoundIconButton("debug info", round, ui::Pulse, on ? "Hide debug info" : "Show debug info", on,
                                     RoundButton, 0)) {
-                frame.host->SetOption(5, !on);
+                frame.host->SetOption(DebugInfoOption, !on);
             }
             break;
         }
@@ -210,7 +210,7 @@ bool TopBar(Frame& frame, ImVec2 corner, const std::vector<TopBarItem>& items)
             const bool on = frame.effects && frame.effects->effects_on;
             if (ui::PowerButton("power", ImVec2(round.x, centre - 22.4f * s), on,
                                 on ? "Turn all effects off" : "Turn effects back on")) {
-                frame.host->SetOption(14, !on);
+                frame.host->SetOption(EffectsOnOption, !on);
             }
             break;
         }

@@ -248,7 +248,7 @@ void DrawHint(Frame& frame, const PanelLayout& layout, ImVec2 corner)
                         false);
     if (ui::Button("Got it", ImVec2(corner.x + frame.contentWidth - gotIt, corner.y + (box - PillHeight * s) / 2),
                    PillHeight * s, ui::Quiet, layout.hintShown)) {
-        frame.host->SetOption(12, false);
+        frame.host->SetOption(MenuHintsOption, false);
     }
     ImGui::PopClipRect();
     const float alpha = std::clamp(layout.hintHeight / layout.hintTarget, 0.0f, 1.0f);
