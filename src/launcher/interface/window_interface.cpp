@@ -8,6 +8,7 @@
 #include "launcher/interface/in_game.hpp"
 #include "launcher/interface/interface_frame.hpp"
 #include "launcher/interface/interface_setup.hpp"
+#include "launcher/tray/interface_context.hpp"
 #include "launcher/launcher_views.hpp"
 #include "ui/animation.hpp"
 #include "ui/fonts.hpp"
@@ -162,7 +163,7 @@ void DrawOverlayUi(App& app, UiWindow& overlay)
         if (app.menuClosing) ResetOverlayMenu(app, overlay.state);
         return;
     }
-    const ui::ScaleScope overlayScale(scale);
+    const ContextScope current(InterfaceContext{&overlay.state}, scale);
     if (app.menuOpen || app.menuClosing) DrawMenu(app, scale, overlay.state);
     ui::BaseStyle(ImGui::GetStyle());
     ui::PushFont(14.5f, false);

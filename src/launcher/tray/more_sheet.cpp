@@ -191,7 +191,7 @@ void GameFields(Frame& frame, const Grid& grid, float width, std::vector<Field>&
                               "add-ons that work on the picture pause.",
                               muted, width));
     }
-    if (InCard) return;
+    if (InCard()) return;
     const size_t areas = frame.game->ui_mask.size();
     const std::string text = areas == 0 ? "Game interface"
                                         : "Game interface: " + std::to_string(areas) + (areas == 1 ? " area" : " areas");
@@ -264,7 +264,7 @@ void MenuFields(Frame& frame, const Grid& grid, float width, std::vector<Field>&
 {
     const Model& model = *frame.model;
     Host* host = frame.host;
-    if (!InCard) {
+    if (!InCard()) {
         std::vector<Action> pages = {{"Games", ui::Quiet}, {"Settings", ui::Quiet}};
         std::vector<int> requests = {GamesPage, SettingsPage};
         if (model.addons) {
@@ -273,10 +273,11 @@ void MenuFields(Frame& frame, const Grid& grid, float width, std::vector<Field>&
         }
         pages.push_back({"Messages", ui::Quiet});
         requests.push_back(MessagesPage);
-        fields.push_back(Actions("launcher", "Corvanta", pages, [requests](int i) { PendingPage = requests[i]; }, width));
+        fields.push_back(Actions(
+            "launcher", "Corvanta", pages, [requests](int i) { CurrentContext().pendingPage = requests[i]; }, width));
     }
     fields.push_back(Heading("Menu"));
-    if (!InCard && model.menu_size_percent) fields.push_back(SizeRow(frame));
+    if (!InCard() && model.menu_size_percent) fields.push_back(SizeRow(frame));
     fields.push_back(OpacityRow(frame));
     fields.push_back(Choices(
         "theme", "Theme", {"Light", "Dark"}, model.dark_menu ? 1 : 0,
@@ -287,7 +288,7 @@ void MenuFields(Frame& frame, const Grid& grid, float width, std::vector<Field>&
                                  host->SetOption(SmallTilesOption, picked == 1);
                              },
                              "", grid));
-    if (!InCard) {
+    if (!InCard()) {
         fields.push_back(Choices("buttons", "Buttons", {"Auto", "Top", "Bottom"}, model.menu_buttons,
                                  [host](int picked) { host->SetMenuButtons(picked); },
                                  "Auto puts them at the top while the menu is in the top part of the game.", grid));

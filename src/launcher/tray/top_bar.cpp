@@ -44,8 +44,8 @@ bool ItemExists(const Frame& frame, int kind)
     case DiscardItem: return frame.game && frame.game->unsaved;
     case CompareItem:
     case ScreenshotItem:
-    case BackItem: return !InCard;
-    case DebugItem: return !InCard && frame.model->debug_info.has_value();
+    case BackItem: return !InCard();
+    case DebugItem: return !InCard() && frame.model->debug_info.has_value();
     case PowerItem: return frame.effects != nullptr;
     default: return true;
     }
@@ -145,7 +145,7 @@ bool TopBar(Frame& frame, ImVec2 corner, const std::vector<TopBarItem>& items)
     State& state = Current();
     const Model& model = *frame.model;
     const float s = ui::Scale;
-    if (!InCard) {
+    if (!InCard()) {
         ImGui::SetCursorScreenPos(corner);
         ImGui::InvisibleButton("##move", ImVec2(frame.contentWidth, frame.barHeight));
         ImGui::SetItemAllowOverlap();
