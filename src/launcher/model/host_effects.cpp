@@ -3,9 +3,9 @@
 
 #include "app/app.hpp"
 #include "launcher/model/app_host.hpp"
-#include "launcher/pictures/backdrops.hpp"
 #include "launcher/model/describe.hpp"
 #include "launcher/model/launcher_state.hpp"
+#include "launcher/pictures/backdrops.hpp"
 
 namespace launcher {
 
