@@ -350,10 +350,11 @@ float DrawSettingsSheet(const Model& model, Host& host, ImVec2 position, float w
             DrawPerformanceSettings(layout, host, *model.all_games_settings, std::nullopt, "");
         if (model.debug_info)
             option("debug", "Show debug info", *model.debug_info,
-                   "Frame rates and frame times over the game. Move and resize it while the menu is open.", 5);
+                   "Frame rates and frame times over the game. Move and resize it while the menu is open.",
+                   DebugInfoOption);
         if (model.show_interface_mask)
             option("uimask", "Show the interface mask", *model.show_interface_mask,
-                   "Tints what effects leave as the game drew it.", 15);
+                   "Tints what effects leave as the game drew it.", InterfaceMaskOption);
         break;
     case ShortcutsTab:
         DrawShortcutSettings(layout, host, model);
@@ -361,7 +362,8 @@ float DrawSettingsSheet(const Model& model, Host& host, ImVec2 position, float w
     case DiscordTab:
         if (model.discord) {
             option("presence", "Show on Discord", model.discord->enabled,
-                   "Your Discord profile shows the game Corvanta is running on, with its icon and your preset.", 6);
+                   "Your Discord profile shows the game Corvanta is running on, with its icon and your preset.",
+                   DiscordPresenceOption);
             if (model.discord->enabled && !model.discord->text.empty()) {
                 const int tone = model.discord->tone;
                 DrawNoteRow(layout, model.discord->text,
