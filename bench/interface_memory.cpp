@@ -20,7 +20,7 @@
 
 #include <imgui.h>
 
-#include "launcher/interface_setup.hpp"
+#include "launcher/interface/interface_setup.hpp"
 #include "support/running_program.hpp"
 #include "support/test_files.hpp"
 #include "support/test_window.hpp"

@@ -2,8 +2,9 @@
 """Fails when a file in src/ or setup/ includes from a folder above its own.
 
 Every arrow between folders points down: a folder may include from the layers below it, never
-from its own layer's other folders nor from above. A file belongs to the longest folder of the
-table that holds it. Usage: check-layers.py [SOURCE_ROOT]
+from its own layer's other folders nor from above, nor from a lower folder that it is kept apart
+from. A file belongs to the longest folder of the table that holds it.
+Usage: check-layers.py [SOURCE_ROOT]
 """
 
 import pathlib
@@ -18,11 +19,21 @@ LAYERS = [
     ("effects", "ui"),
     ("addons",),
     ("app",),
+    ("launcher/pictures",),
     ("launcher/model",),
     ("launcher/tray",),
     ("launcher",),
+    ("launcher/interface",),
     ("program", "setup"),
 ]
+
+# Folders kept apart from some folders below them. The launcher's views and the tray draw only
+# from the Model and act only through the Host: what reads the App sits in launcher/model, and
+# the frame functions that the App calls in launcher/interface.
+APART = {
+    "launcher": ("app",),
+    "launcher/tray": ("app",),
+}
 
 RANK = {folder: rank for rank, layer in enumerate(LAYERS) for folder in layer}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
@@ -58,6 +69,9 @@ def layer_faults(root):
                 if RANK[target] >= RANK[own]:
                     found.append(f'{file.relative_to(root)}: includes "{included}" ({own} -> {target}),'
                                  " which is not below it")
+                elif target in APART.get(own, ()):
+                    found.append(f'{file.relative_to(root)}: includes "{included}" ({own} -> {target}),'
+                                 " which it is kept apart from")
     return found
 
 

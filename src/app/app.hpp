@@ -132,7 +132,7 @@ public:
     void ToggleMenu();
     void UpdateHotkeys();
     void SetHotkeysSuspended(bool suspend);
-    bool ValidateShortcuts(const std::array<Shortcut, 8>& shortcuts, std::string& error);
+    bool ValidateShortcuts(const ShortcutKeys& shortcuts, std::string& error);
     std::string ShortcutText(int32_t id) const;
     void ToggleOverlay();
     void ReturnInputToGame(bool moveFocus);

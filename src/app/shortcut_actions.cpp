@@ -122,7 +122,7 @@ void App::SetHotkeysSuspended(bool suspend)
     }
 }
 
-bool App::ValidateShortcuts(const std::array<Shortcut, 8>& shortcuts, std::string& error)
+bool App::ValidateShortcuts(const ShortcutKeys& shortcuts, std::string& error)
 {
     const size_t rows = std::size(ShortcutTable);
     for (size_t a = 0; a < rows; ++a) {

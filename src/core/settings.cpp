@@ -116,8 +116,7 @@ struct HostSetting {
     float Settings::*number = nullptr;
     int Settings::*integer = nullptr;
     std::string Settings::*text = nullptr;
-    float low = 0.0f;  // Scale: the range; Choice: the highest choice
-    float high = 0.0f;
+    SettingRange range{};  // Scale: the range; Choice: the highest choice in high
     const char* pairedKey = nullptr;  // Place: the key of the second coordinate
     float Settings::*pairedNumber = nullptr;
 };
@@ -126,13 +125,11 @@ struct HostSetting {
 constexpr HostSetting HostTable[] = {
     {.key = "AutoSavePresets", .kind = HostKind::OnUnlessZero, .flag = &Settings::AutoSavePresets},
     {.key = "SkipTitleBar", .kind = HostKind::OnUnlessZero, .flag = &Settings::SkipTitleBar},
-    {.key = "MenuScale", .kind = HostKind::Scale, .number = &Settings::MenuScale, .low = 0.75f,
-     .high = 2.0f},
+    {.key = "MenuScale", .kind = HostKind::Scale, .number = &Settings::MenuScale, .range = MenuScaleRange},
     {.key = "MenuX", .kind = HostKind::Place, .number = &Settings::MenuX, .pairedKey = "MenuY",
      .pairedNumber = &Settings::MenuY},
-    {.key = "MenuButtons", .kind = HostKind::Choice, .integer = &Settings::MenuButtons, .high = 2},
-    {.key = "MenuOpacity", .kind = HostKind::Scale, .number = &Settings::MenuOpacity, .low = 0.2f,
-     .high = 1.0f},
+    {.key = "MenuButtons", .kind = HostKind::Choice, .integer = &Settings::MenuButtons, .range = {0, 2}},
+    {.key = "MenuOpacity", .kind = HostKind::Scale, .number = &Settings::MenuOpacity, .range = MenuOpacityRange},
     {.key = "SmallTiles", .kind = HostKind::OffUnlessOne, .flag = &Settings::SmallTiles},
     {.key = "ScreenshotEffects", .kind = HostKind::OnUnlessZero, .flag = &Settings::ScreenshotEffects},
     {.key = "ScreenshotOriginal", .kind = HostKind::OffUnlessOne, .flag = &Settings::ScreenshotOriginal},
@@ -179,11 +176,11 @@ void ReadHostRow(const IniDocument& document, const HostSetting& row, Settings& 
     switch (row.kind) {
     case HostKind::OnUnlessZero: settings.*row.flag = value != "0"; break;
     case HostKind::OffUnlessOne: settings.*row.flag = value == "1"; break;
-    case HostKind::Scale: settings.*row.number = ScaleValue(value, row.low, row.high); break;
+    case HostKind::Scale: settings.*row.number = ScaleValue(value, row.range.low, row.range.high); break;
     case HostKind::Integer: settings.*row.integer = LeadingInteger(value); break;
     case HostKind::Choice: {
         const int choice = LeadingInteger(value);
-        const bool known = value == std::to_string(choice) && choice >= 0 && choice <= row.high;
+        const bool known = value == std::to_string(choice) && choice >= 0 && choice <= row.range.high;
         settings.*row.integer = known ? choice : 0;
         break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -7,6 +8,14 @@
 #include "core/data_folder.hpp"
 #include "core/definition.hpp"
 #include "core/shortcut.hpp"
+
+// The range of a number setting, kept when it is read and when it is changed.
+struct SettingRange {
+    float low;
+    float high;
+};
+inline constexpr SettingRange MenuScaleRange{0.75f, 2.0f};
+inline constexpr SettingRange MenuOpacityRange{0.2f, 1.0f};
 
 // The options of the sections INPUT, GENERAL and HOST of Corvanta.ini.
 struct Settings {
@@ -67,6 +76,9 @@ inline constexpr ShortcutSetting ShortcutTable[] = {
     {&Settings::PreviousPresetKey, 7, "PreviousPresetKey", "Ctrl+PageUp", false, "Previous preset"},
     {&Settings::DebugInfoKey, 8, "DebugInfoKey", "", false, "Show or hide debug info"},
 };
+inline constexpr size_t ShortcutCount = std::size(ShortcutTable);
+// The keys of every shortcut, in the order of the table.
+using ShortcutKeys = std::array<Shortcut, ShortcutCount>;
 
 // The settings file in the data folder.
 std::filesystem::path SettingsFilePath(const SettingsFolders& folders = CurrentSettingsFolders());

@@ -1,5 +1,6 @@
 #include "launcher/debug_view.hpp"
 
+#include "launcher/tray/interface_context.hpp"
 #include "ui/fields.hpp"
 #include "ui/fonts.hpp"
 #include "ui/palette.hpp"
@@ -146,7 +147,7 @@ void DrawRow(ImDrawList* drawList, const Row& row, const Metrics& m, ImVec2 c, f
 
 void TooltipAtOverlayScale(const char* text, float scale)
 {
-    const ui::ScaleScope overlayScale(scale);
+    const launcher::ContextScope overlayScale(launcher::CurrentContext(), scale);
     ui::Tooltip(text);
 }
 
@@ -509,7 +510,7 @@ void DrawDebugView(const Report& report, Host& host, float scale, PanelState& pa
     m.panel = &panel;
     if (!panel.resizing) panel.liveSize = ClampedTextSize(report.Size);
     m.p = static_cast<float>(m.panel->liveSize) * scale / 100;
-    const ui::ScaleScope panelScale(m.p);
+    const launcher::ContextScope panelScale(launcher::CurrentContext(), m.p);
     ui::PushFont(15, true);
     m.fontSize = ImGui::GetFontSize();
     m.o = std::max(1.0f, std::round(m.fontSize / 15));
@@ -538,7 +539,7 @@ void DrawDebugView(const Report& report, Host& host, float scale, PanelState& pa
             ImGuiStyle saved = ImGui::GetStyle();
             {
                 // The widgets' style at the overlay's scale, their text at the panel's.
-                const ui::ScaleScope overlayScale(scale);
+                const launcher::ContextScope overlayScale(launcher::CurrentContext(), scale);
                 ui::ApplyTheme(ImGui::GetStyle());
             }
             DrawInteractive(report, layout, m, host, scale);

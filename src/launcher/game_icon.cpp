@@ -1,4 +1,4 @@
-#include "launcher/game_pictures.hpp"
+#include "launcher/pictures/game_pictures.hpp"
 #include "launcher/launcher_views.hpp"
 #include "ui/palette.hpp"
 #include "ui/shapes.hpp"

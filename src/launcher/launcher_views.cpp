@@ -13,10 +13,6 @@ namespace launcher {
 
 namespace {
 
-// The state of the window being drawn, as ImGui's current context: set by DrawLauncherViews for
-// the helpers below it, and by a test that reads a window's views between frames.
-InterfaceState* gCurrent = nullptr;
-
 bool HasGame(const Model& model, const std::string& key)
 {
     return FindGameRow(model, key).has_value();
@@ -37,22 +33,22 @@ void Select(const std::string& key)
 
 ViewState& Views()
 {
-    return gCurrent->views;
+    return CurrentContext().window->views;
 }
 
 int ViewMode()
 {
-    return gCurrent->mode;
+    return CurrentContext().window->mode;
 }
 
 InterfaceState& CurrentInterfaceState()
 {
-    return *gCurrent;
+    return *CurrentContext().window;
 }
 
 void UseInterfaceState(InterfaceState& state)
 {
-    gCurrent = &state;
+    CurrentContext() = InterfaceContext{&state};
 }
 
 ImGuiID ViewAnimationId(const char* name)
@@ -115,8 +111,7 @@ void ResetViewState(InterfaceState& state)
 bool DrawLauncherViews(const Model& model, Host& host, float scale, InterfaceState& state)
 {
     ui::SetTheme(model.dark_menu);
-    UseInterfaceState(state);
-    const ui::ScaleScope viewScale(scale);
+    const ContextScope window(InterfaceContext{&state}, scale);
     if (state.mode == 0) {
         ui::ApplyTheme(ImGui::GetStyle());
         SyncSelectedGame(model);
@@ -128,11 +123,7 @@ bool DrawLauncherViews(const Model& model, Host& host, float scale, InterfaceSta
     }
     ViewState& views = Views();
     const bool modalOpen = views.sheetOpen || views.pageRequest != NoPage || model.picker.has_value();
-    int request = 0;
-    {
-        const ui::ScaleScope viewsScale(ui::Scale);  // the tray sets its own
-        request = tray::DrawOverlay(model, host, scale, modalOpen, state.tray);
-    }
+    const int request = tray::DrawOverlay(model, host, scale, modalOpen, state.tray);
     SyncSelectedGame(model);
     if (request >= GamesPage && request <= MessagesPage) views.pageRequest = request;
     const ImGuiStyle saved = ImGui::GetStyle();

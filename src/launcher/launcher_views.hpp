@@ -6,6 +6,7 @@
 
 #include "launcher/model/launcher_host.hpp"
 #include "launcher/model/launcher_model.hpp"
+#include "launcher/tray/interface_context.hpp"
 
 #include <imgui.h>
 
@@ -78,11 +79,12 @@ struct ViewState {
 
 struct InterfaceState;
 
-// The state of the window being drawn and its mode (0 launcher window, 1 over the game).
+// The state of the current context's window and its mode (0 launcher window, 1 over the game).
 ViewState& Views();
 int ViewMode();
 InterfaceState& CurrentInterfaceState();
-// Makes the window's state the current one; DrawLauncherViews does it first.
+// Makes the window's state the current one outside any frame, for reading its views between
+// frames; DrawLauncherViews makes it current for its frame with a ContextScope.
 void UseInterfaceState(InterfaceState& state);
 // An animation id outside any ImGui id scope, apart for each mode.
 ImGuiID ViewAnimationId(const char* name);

@@ -1,5 +1,5 @@
-#include "launcher/backdrops.hpp"
-#include "launcher/game_pictures.hpp"
+#include "launcher/pictures/backdrops.hpp"
+#include "launcher/pictures/game_pictures.hpp"
 #include "launcher/launcher_views.hpp"
 #include "launcher/view_text.hpp"
 #include "platform/launcher_frame.hpp"
@@ -444,7 +444,7 @@ float DrawStatusBar(const Model& model, Host& host, ImVec2 position, float width
         sideBySide ? position.y + pad + (content - 36 * S()) / 2 : position.y + height - pad - 36 * S();
     for (const StatusButton& button : buttons) {
         if (ui::Button(button.label, ImVec2(x, buttonTop), 36 * S(), button.kind)) {
-            if (button.action == 0) host.SetOption(0, true);
+            if (button.action == 0) host.SetOption(ShowEffectsOption, true);
             if (button.action == 1) host.DownloadEffects();
             if (button.action == 2) host.StartPicking(false);
             if (button.action == 3) host.DetectAutomatically();

@@ -309,7 +309,7 @@ float DrawSettingsSheet(const Model& model, Host& host, ImVec2 position, float w
     ViewState& views = Views();
     RowLayout layout = RowLayout::Make(position, width, 288);
     ImGui::PushID(views.settingsTab);
-    const auto option = [&](const char* id, const char* title, bool value, const char* description, int optionId) {
+    const auto option = [&](const char* id, const char* title, bool value, const char* description, Option optionId) {
         if (const std::optional<bool> on = SwitchRow(layout, id, title, value, description))
             host.SetOption(optionId, *on);
     };
@@ -317,21 +317,22 @@ float DrawSettingsSheet(const Model& model, Host& host, ImVec2 position, float w
     case GeneralTab:
         if (model.starts_with_windows)
             option("start", "Start when you sign in", *model.starts_with_windows,
-                   "Starts in the notification area when you sign in.", 1);
+                   "Starts in the notification area when you sign in.", StartWithSystemOption);
         option("shown", "Show effects", model.status.effects_on,
-               "Turn off to see the game without them and stop capturing it.", 0);
+               "Turn off to see the game without them and stop capturing it.", ShowEffectsOption);
         option("autosave", "Save changes automatically", model.auto_save_presets,
-               "Turn off to try changes first, then save or discard them.", 2);
+               "Turn off to try changes first, then save or discard them.", AutoSavePresetsOption);
         if (model.keep_effects_visible)
             option("keep", "Keep effects visible when another window is in front", *model.keep_effects_visible,
                    "Effects stay over the game while another window, such as a chat or a browser, is in front of it.",
-                   3);
+                   KeepEffectsVisibleOption);
         if (model.check_for_updates)
             option("updates", "Check for updates", *model.check_for_updates,
-                   "Asks GitHub for a newer version when Corvanta starts. Applies from the next start.", 4);
+                   "Asks GitHub for a newer version when Corvanta starts. Applies from the next start.",
+                   CheckForUpdatesOption);
         if (const int theme = ChoiceRow(layout, "theme", "Theme", {"Light", "Dark"}, model.dark_menu ? 1 : 0);
             theme >= 0)
-            host.SetOption(13, theme == 1);
+            host.SetOption(DarkMenuOption, theme == 1);
         if (model.menu_size_percent) DrawMenuSizeRow(layout, host, model);
         if (ButtonsRow(layout, "reload", "Reload effects", {{"Reload", ui::Quiet, true}},
                        "Compiles every effect again, such as after you change one.") == 0)
@@ -349,10 +350,11 @@ float DrawSettingsSheet(const Model& model, Host& host, ImVec2 position, float w
             DrawPerformanceSettings(layout, host, *model.all_games_settings, std::nullopt, "");
         if (model.debug_info)
             option("debug", "Show debug info", *model.debug_info,
-                   "Frame rates and frame times over the game. Move and resize it while the menu is open.", 5);
+                   "Frame rates and frame times over the game. Move and resize it while the menu is open.",
+                   DebugInfoOption);
         if (model.show_interface_mask)
             option("uimask", "Show the interface mask", *model.show_interface_mask,
-                   "Tints what effects leave as the game drew it.", 15);
+                   "Tints what effects leave as the game drew it.", InterfaceMaskOption);
         break;
     case ShortcutsTab:
         DrawShortcutSettings(layout, host, model);
@@ -360,7 +362,8 @@ float DrawSettingsSheet(const Model& model, Host& host, ImVec2 position, float w
     case DiscordTab:
         if (model.discord) {
             option("presence", "Show on Discord", model.discord->enabled,
-                   "Your Discord profile shows the game Corvanta is running on, with its icon and your preset.", 6);
+                   "Your Discord profile shows the game Corvanta is running on, with its icon and your preset.",
+                   DiscordPresenceOption);
             if (model.discord->enabled && !model.discord->text.empty()) {
                 const int tone = model.discord->tone;
                 DrawNoteRow(layout, model.discord->text,

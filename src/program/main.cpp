@@ -2,7 +2,7 @@
 // stands apart from the libraries it wires, so `app` never includes `launcher`.
 
 #include "app/program_entry.hpp"
-#include "launcher/window_interface.hpp"
+#include "launcher/interface/window_interface.hpp"
 
 int main(int argc, char** argv)
 {

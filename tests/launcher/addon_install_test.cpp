@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "launcher/addon_install.hpp"
+#include "launcher/model/addon_install.hpp"
 
 namespace {
 

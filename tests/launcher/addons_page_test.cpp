@@ -2,8 +2,8 @@
 // followed and cancelled, and the watch of the Addons folder.
 
 #include "addons/addons.hpp"
-#include "launcher/addon_install.hpp"
-#include "launcher/addons_access.hpp"
+#include "launcher/model/addon_install.hpp"
+#include "launcher/model/addons_access.hpp"
 #include "launcher/launcher_fixture.hpp"
 
 namespace {

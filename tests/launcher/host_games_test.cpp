@@ -2,6 +2,7 @@
 
 #include "app/preset_folders.hpp"
 #include "launcher/launcher_fixture.hpp"
+#include "launcher/pictures/game_pictures.hpp"
 #include "platform/pictures.hpp"
 
 namespace {

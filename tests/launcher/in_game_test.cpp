@@ -1,8 +1,8 @@
 // The in-game layer of one overlay frame over the real App without a device: the toast's place
 // and its dismissal when the menu opens.
 
-#include "launcher/in_game.hpp"
-#include "launcher/interface_setup.hpp"
+#include "launcher/interface/in_game.hpp"
+#include "launcher/interface/interface_setup.hpp"
 #include "launcher/launcher_views.hpp"
 #include "launcher_fixture.hpp"
 #include "support/ui_harness.hpp"

@@ -3,11 +3,11 @@
 // draw and the debug panel's text size.
 
 #include "core/temp_folder.hpp"
-#include "launcher/backdrops.hpp"
+#include "launcher/pictures/backdrops.hpp"
 #include "launcher/debug_view.hpp"
-#include "launcher/game_pictures.hpp"
-#include "launcher/in_game.hpp"
-#include "launcher/interface_setup.hpp"
+#include "launcher/pictures/game_pictures.hpp"
+#include "launcher/interface/in_game.hpp"
+#include "launcher/interface/interface_setup.hpp"
 #include "platform/font_files.hpp"
 #include "launcher/launcher_views.hpp"
 #include "support/ui_harness.hpp"

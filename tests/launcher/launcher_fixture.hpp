@@ -12,9 +12,9 @@
 #include "app/names.hpp"
 #include "core/game_settings.hpp"
 #include "core/atomic_file.hpp"
-#include "launcher/app_host.hpp"
-#include "launcher/describe.hpp"
-#include "launcher/launcher_state.hpp"
+#include "launcher/model/app_host.hpp"
+#include "launcher/model/describe.hpp"
+#include "launcher/model/launcher_state.hpp"
 #include "online/discord_presence.hpp"
 #include "online/update_state.hpp"
 

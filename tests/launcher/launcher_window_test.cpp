@@ -3,7 +3,7 @@
 // XTest; and the in-game menu over a stand-in game. Screenshots are saved in the build folder.
 
 // The launcher's headers come before Xlib's, whose Status macro would rename the Model's record.
-#include "launcher/in_game.hpp"
+#include "launcher/interface/in_game.hpp"
 #include "launcher/launcher_views.hpp"
 #include "launcher/tray/tray_fields.hpp"
 #include "launcher/tray/tray_fixture.hpp"

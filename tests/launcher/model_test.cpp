@@ -7,7 +7,7 @@
 
 #include <imgui_internal.h>
 
-#include "launcher/interface_frame.hpp"
+#include "launcher/interface/interface_frame.hpp"
 #include "launcher/launcher_fixture.hpp"
 #include "support/ui_harness.hpp"
 

@@ -2,7 +2,7 @@
 // the old copy out of sight until the new one is made.
 
 #include "effects/gpu_pictures.hpp"
-#include "launcher/backdrops.hpp"
+#include "launcher/pictures/backdrops.hpp"
 #include "launcher_fixture.hpp"
 #include "support/vulkan_test_support.hpp"
 

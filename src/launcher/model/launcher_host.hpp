@@ -17,6 +17,27 @@
 
 namespace launcher {
 
+// The options of Host::SetOption by their numbers. Options 2 to 13 are settings, saved at once;
+// the others are the App's own state.
+enum Option : int {
+    ShowEffectsOption = 0,  // the effects overlay on or off
+    StartWithSystemOption = 1,
+    AutoSavePresetsOption = 2,
+    KeepEffectsVisibleOption = 3,
+    CheckForUpdatesOption = 4,
+    DebugInfoOption = 5,
+    DiscordPresenceOption = 6,
+    SkipTitleBarOption = 7,
+    SmallTilesOption = 8,
+    ScreenshotEffectsOption = 9,
+    ScreenshotOriginalOption = 10,
+    ScreenshotTwoFilesOption = 11,
+    MenuHintsOption = 12,
+    DarkMenuOption = 13,
+    EffectsOnOption = 14,  // the tray's power button
+    InterfaceMaskOption = 15,
+};
+
 class Host {
 public:
     virtual void SetOption(int id, bool on) = 0;

@@ -87,7 +87,7 @@ float ClampPanelTop(float top, float panelHeight, bool buttonsOnTop)
 void SizeHandle(Frame& frame, ImVec2 panelMin, ImVec2 panelMax)
 {
     State& state = Current();
-    if (InCard || !frame.model->menu_size_percent) return;
+    if (InCard() || !frame.model->menu_size_percent) return;
     const float s = ui::Scale;
     const bool atLeft = state.menuX == 1;
     const float size = HandleSize * s;

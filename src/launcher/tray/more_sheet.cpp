@@ -191,7 +191,7 @@ void GameFields(Frame& frame, const Grid& grid, float width, std::vector<Field>&
                               "add-ons that work on the picture pause.",
                               muted, width));
     }
-    if (InCard) return;
+    if (InCard()) return;
     const size_t areas = frame.game->ui_mask.size();
     const std::string text = areas == 0 ? "Game interface"
                                         : "Game interface: " + std::to_string(areas) + (areas == 1 ? " area" : " areas");
@@ -264,7 +264,7 @@ void MenuFields(Frame& frame, const Grid& grid, float width, std::vector<Field>&
 {
     const Model& model = *frame.model;
     Host* host = frame.host;
-    if (!InCard) {
+    if (!InCard()) {
         std::vector<Action> pages = {{"Games", ui::Quiet}, {"Settings", ui::Quiet}};
         std::vector<int> requests = {GamesPage, SettingsPage};
         if (model.addons) {
@@ -273,40 +273,44 @@ void MenuFields(Frame& frame, const Grid& grid, float width, std::vector<Field>&
         }
         pages.push_back({"Messages", ui::Quiet});
         requests.push_back(MessagesPage);
-        fields.push_back(Actions("launcher", "Corvanta", pages, [requests](int i) { PendingPage = requests[i]; }, width));
+        fields.push_back(Actions(
+            "launcher", "Corvanta", pages, [requests](int i) { CurrentContext().pendingPage = requests[i]; }, width));
     }
     fields.push_back(Heading("Menu"));
-    if (!InCard && model.menu_size_percent) fields.push_back(SizeRow(frame));
+    if (!InCard() && model.menu_size_percent) fields.push_back(SizeRow(frame));
     fields.push_back(OpacityRow(frame));
-    fields.push_back(Choices("theme", "Theme", {"Light", "Dark"}, model.dark_menu ? 1 : 0,
-                             [host](int picked) { host->SetOption(13, picked == 1); }, "", grid));
+    fields.push_back(Choices(
+        "theme", "Theme", {"Light", "Dark"}, model.dark_menu ? 1 : 0,
+        [host](int picked) { host->SetOption(DarkMenuOption, picked == 1); }, "", grid));
     fields.push_back(Choices("tiles", "Tiles", {"Regular", "Small"}, Current().smallTiles ? 1 : 0,
                              [host](int picked) {
                                  Current().smallTiles = picked == 1;
-                                 host->SetOption(8, picked == 1);
+                                 host->SetOption(SmallTilesOption, picked == 1);
                              },
                              "", grid));
-    if (!InCard) {
+    if (!InCard()) {
         fields.push_back(Choices("buttons", "Buttons", {"Auto", "Top", "Bottom"}, model.menu_buttons,
                                  [host](int picked) { host->SetMenuButtons(picked); },
                                  "Auto puts them at the top while the menu is in the top part of the game.", grid));
     }
     if (model.debug_info) {
-        fields.push_back(Switched("debug", "Show debug info", *model.debug_info,
-                                  [host](bool on) { host->SetOption(5, on); },
-                                  "Frame rates and frame times over the game. Move and resize it while the menu is "
-                                  "open.",
-                                  grid));
+        fields.push_back(Switched(
+            "debug", "Show debug info", *model.debug_info, [host](bool on) { host->SetOption(DebugInfoOption, on); },
+            "Frame rates and frame times over the game. Move and resize it while the menu is "
+            "open.",
+            grid));
     }
     if (model.show_interface_mask) {
-        fields.push_back(Switched("uimask", "Show the interface mask", *model.show_interface_mask,
-                                  [host](bool on) { host->SetOption(15, on); },
-                                  "Tints what effects leave as the game drew it.", grid));
+        fields.push_back(Switched(
+            "uimask", "Show the interface mask", *model.show_interface_mask,
+            [host](bool on) { host->SetOption(InterfaceMaskOption, on); },
+            "Tints what effects leave as the game drew it.", grid));
     }
     fields.push_back(Heading("Presets"));
-    fields.push_back(Switched("autosave", "Save changes automatically", model.auto_save_presets,
-                              [host](bool on) { host->SetOption(2, on); },
-                              "Turn off to try changes first, then save or discard them.", grid));
+    fields.push_back(Switched(
+        "autosave", "Save changes automatically", model.auto_save_presets,
+        [host](bool on) { host->SetOption(AutoSavePresetsOption, on); },
+        "Turn off to try changes first, then save or discard them.", grid));
     if (model.can_reload_effects) {
         fields.push_back(Actions("reload", "Reload effects", {{"Reload", ui::Quiet}},
                                  [host](int) { host->ReloadEffects(); }, width));

@@ -28,21 +28,24 @@ float ShotSheet(Frame& frame, ImVec2 corner, float width, float limit)
     std::vector<Field> fields;
     // A screenshot always holds at least one picture: turning one kind off while the other is off
     // turns the other on.
-    fields.push_back(Switched("effects", "With effects", effects,
-                              [host, original](bool on) {
-                                  host->SetOption(9, on);
-                                  if (!on && !original) host->SetOption(10, true);
-                              },
-                              "", grid));
-    fields.push_back(Switched("original", "Without effects", original,
-                              [host, effects](bool on) {
-                                  host->SetOption(10, on);
-                                  if (!on && !effects) host->SetOption(9, true);
-                              },
-                              "", grid));
+    fields.push_back(Switched(
+        "effects", "With effects", effects,
+        [host, original](bool on) {
+            host->SetOption(ScreenshotEffectsOption, on);
+            if (!on && !original) host->SetOption(ScreenshotOriginalOption, true);
+        },
+        "", grid));
+    fields.push_back(Switched(
+        "original", "Without effects", original,
+        [host, effects](bool on) {
+            host->SetOption(ScreenshotOriginalOption, on);
+            if (!on && !effects) host->SetOption(ScreenshotEffectsOption, true);
+        },
+        "", grid));
     if (effects && original) {
-        fields.push_back(Choices("both", "Both", {"Side by side", "Two pictures"}, model.screenshot_two_files ? 1 : 0,
-                                 [host](int picked) { host->SetOption(11, picked == 1); }, "", grid));
+        fields.push_back(Choices(
+            "both", "Both", {"Side by side", "Two pictures"}, model.screenshot_two_files ? 1 : 0,
+            [host](int picked) { host->SetOption(ScreenshotTwoFilesOption, picked == 1); }, "", grid));
     }
     fields.push_back(Actions("folder", "Saved screenshots", {{"Open folder", ui::Quiet}},
                              [host](int) { host->OpenScreenshotsFolder(); }, width));

@@ -44,8 +44,8 @@ bool ItemExists(const Frame& frame, int kind)
     case DiscardItem: return frame.game && frame.game->unsaved;
     case CompareItem:
     case ScreenshotItem:
-    case BackItem: return !InCard;
-    case DebugItem: return !InCard && frame.model->debug_info.has_value();
+    case BackItem: return !InCard();
+    case DebugItem: return !InCard() && frame.model->debug_info.has_value();
     case PowerItem: return frame.effects != nullptr;
     default: return true;
     }
@@ -145,7 +145,7 @@ bool TopBar(Frame& frame, ImVec2 corner, const std::vector<TopBarItem>& items)
     State& state = Current();
     const Model& model = *frame.model;
     const float s = ui::Scale;
-    if (!InCard) {
+    if (!InCard()) {
         ImGui::SetCursorScreenPos(corner);
         ImGui::InvisibleButton("##move", ImVec2(frame.contentWidth, frame.barHeight));
         ImGui::SetItemAllowOverlap();
@@ -193,7 +193,7 @@ bool TopBar(Frame& frame, ImVec2 corner, const std::vector<TopBarItem>& items)
             const bool on = model.debug_info.value_or(false);
             if (ui::RoundIconButton("debug info", round, ui::Pulse, on ? "Hide debug info" : "Show debug info", on,
                                     RoundButton, 0)) {
-                frame.host->SetOption(5, !on);
+                frame.host->SetOption(DebugInfoOption, !on);
             }
             break;
         }
@@ -210,7 +210,7 @@ bool TopBar(Frame& frame, ImVec2 corner, const std::vector<TopBarItem>& items)
             const bool on = frame.effects && frame.effects->effects_on;
             if (ui::PowerButton("power", ImVec2(round.x, centre - 22.4f * s), on,
                                 on ? "Turn all effects off" : "Turn effects back on")) {
-                frame.host->SetOption(14, !on);
+                frame.host->SetOption(EffectsOnOption, !on);
             }
             break;
         }

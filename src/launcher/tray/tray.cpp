@@ -144,6 +144,16 @@ void Flash(double since)
                                                   ui::WithAlpha(IM_COL32_WHITE, 0.75f * a));
 }
 
+// The window's context with the tray drawn in it, asking for no page yet.
+InterfaceContext TrayContext(State& tray, bool inCard)
+{
+    InterfaceContext context = CurrentContext();
+    context.tray = &tray;
+    context.inCard = inCard;
+    context.pendingPage = NoPage;
+    return context;
+}
+
 // Steps 6 to 13 of an overlay frame; returns whether "Hold to compare" is held.
 bool DrawOverlayContent(Frame& frame)
 {
@@ -188,16 +198,14 @@ void HandleEscape(Frame& frame)
 
 int DrawOverlay(const Model& model, Host& host, float scale, bool modalOpen, State& tray)
 {
-    InCard = false;
-    CurrentState = &tray;
-    PendingPage = NoPage;
+    const ContextScope overlay(TrayContext(tray, false), scale);
     SyncState(model);
     const State& state = Current();
     const float ratio = model.menu_size_percent && *model.menu_size_percent > 0
                             ? static_cast<float>(state.sizePercent) / static_cast<float>(*model.menu_size_percent)
                             : 1.0f;
-    // Set for the tray's whole frame: its callers read the size it drew at.
-    ui::Scale = scale * ratio;
+    // While its size is dragged the whole tray is drawn at the size being chosen.
+    const ContextScope sized(CurrentContext(), scale * ratio);
     const FrameGuard guard;
     ui::ApplyTheme(ImGui::GetStyle());
     const bool escape = EscapeActs(model, modalOpen);
@@ -212,15 +220,12 @@ int DrawOverlay(const Model& model, Host& host, float scale, bool modalOpen, Sta
     tray.popupWasOpen = AnyPopupOpen();
     host.SetComparing(compareHeld);
     if (escape) HandleEscape(frame);
-    const int page = PendingPage;
-    PendingPage = NoPage;
-    return page;
+    return CurrentContext().pendingPage;
 }
 
 float DrawInCard(const Model& model, Host& host, ImVec2 corner, float width, State& tray)
 {
-    InCard = true;
-    CurrentState = &tray;
+    const ContextScope card(TrayContext(tray, true), ui::Scale);
     SyncState(model);
     const FrameGuard guard;
     ui::ApplyTheme(ImGui::GetStyle());

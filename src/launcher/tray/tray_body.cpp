@@ -248,7 +248,7 @@ void DrawHint(Frame& frame, const PanelLayout& layout, ImVec2 corner)
                         false);
     if (ui::Button("Got it", ImVec2(corner.x + frame.contentWidth - gotIt, corner.y + (box - PillHeight * s) / 2),
                    PillHeight * s, ui::Quiet, layout.hintShown)) {
-        frame.host->SetOption(12, false);
+        frame.host->SetOption(MenuHintsOption, false);
     }
     ImGui::PopClipRect();
     const float alpha = std::clamp(layout.hintHeight / layout.hintTarget, 0.0f, 1.0f);
@@ -446,7 +446,7 @@ void UndoPill(Frame& frame, ImVec2 panelMin, ImVec2 panelMax)
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
-    ImGui::Begin(InCard ? "##undo page" : "##undo", nullptr,
+    ImGui::Begin(InCard() ? "##undo page" : "##undo", nullptr,
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoCollapse |
                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |

@@ -7,10 +7,6 @@
 
 namespace launcher::tray {
 
-State* CurrentState = nullptr;
-bool InCard = false;
-int PendingPage = NoPage;
-
 namespace {
 
 // "PAGE" and "GAME" read as big-endian numbers.
@@ -42,7 +38,7 @@ void CloseAllPopups()
 
 ImGuiID AnimationKey(const char* name)
 {
-    return ui::AnimationId(InCard ? CardSeed : OverlaySeed, name);
+    return ui::AnimationId(InCard() ? CardSeed : OverlaySeed, name);
 }
 
 void SyncState(const Model& model)
@@ -50,14 +46,14 @@ void SyncState(const Model& model)
     State& state = Current();
     if (!state.started) {
         state.started = true;
-        state.playOpen = !InCard;
+        state.playOpen = !InCard();
         state.firstUseTime = ImGui::GetTime();
         state.maskEditing = false;
-        if (!InCard) CloseAllPopups();
+        if (!InCard()) CloseAllPopups();
     }
     if (!state.opacitySliderActive) state.menuOpacity = model.menu_opacity;
     state.smallTiles = model.small_tiles;
-    if (InCard) return;
+    if (InCard()) return;
     if (model.menu_size_percent && *model.menu_size_percent != state.seenSizePercent && !state.sizing &&
         !state.sizeSliderActive) {
         state.seenSizePercent = state.sizePercent = *model.menu_size_percent;

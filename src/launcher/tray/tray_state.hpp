@@ -2,11 +2,12 @@
 
 // What the tray remembers between frames, and the per-call context every tray routine receives.
 // Each tray's State (over the game, in the launcher's game page) belongs to the interface state
-// of the window that draws it and is handed to the entry point, which makes it the current one
-// for the tray routines below it. UI thread only.
+// of the window that draws it and is handed to the entry point, which makes it the current
+// context's tray for the tray routines below it. UI thread only.
 
 #include "launcher/model/launcher_host.hpp"
 #include "launcher/model/launcher_model.hpp"
+#include "launcher/tray/interface_context.hpp"
 
 #include <imgui.h>
 
@@ -162,14 +163,10 @@ struct Frame {
     unsigned tilesOn = 0;
 };
 
-// The call being drawn, as ImGui's current context: the State its entry point was handed,
-// whether that is the card's, and the page it asks the launcher for. Each entry point sets them
-// as it begins; what lasts between frames is in the State.
-extern State* CurrentState;
-extern bool InCard;
-extern int PendingPage;
-
-inline State& Current() { return *CurrentState; }
+// The tray being drawn, which its entry point made the current context's, and whether it is the
+// card's; what lasts between frames is in the State.
+inline State& Current() { return *CurrentContext().tray; }
+inline bool InCard() { return CurrentContext().inCard; }
 
 // The Frame of a Model: its running game and effect list, the rest zero.
 Frame MakeFrame(const Model& model, Host& host);

@@ -71,8 +71,8 @@ TEST_F(MoreSheetTest, TheCardHasNoLauncherOrSizeRows)
         gamesX = corner.x + width - buttons + ui::ButtonWidth("Games", ui::Quiet) / 2;
     });
     ClickSheet(ImVec2(gamesX, launcherY), MoreSheet);
-    EXPECT_EQ(PendingPage, GamesPage);
-    PendingPage = NoPage;
+    EXPECT_EQ(launcher::CurrentContext().pendingPage, GamesPage);
+    launcher::CurrentContext().pendingPage = NoPage;
 
     // In the card the opacity slider is the first row under the heading.
     inCard = true;
@@ -80,7 +80,7 @@ TEST_F(MoreSheetTest, TheCardHasNoLauncherOrSizeRows)
     DragAcross(ImVec2(corner.x + 0.5f * 295.6f, y), ImVec2(corner.x + 0.75f * 295.6f, y));
     EXPECT_EQ(host.CallsOf("SetMenuOpacity").size(), 1u);
     EXPECT_THAT(host.CallsOf("SetMenuSize"), IsEmpty());
-    EXPECT_EQ(PendingPage, NoPage);
+    EXPECT_EQ(launcher::CurrentContext().pendingPage, NoPage);
     inCard = false;
 }
 
@@ -175,8 +175,8 @@ protected:
     std::function<void()> Draw()
     {
         return [this] {
-            InCard = false;
-            CurrentState = &States[0];
+            launcher::CurrentContext().inCard = false;
+            launcher::CurrentContext().tray = &States[0];
             launcher::tray::Frame frame = MakeFrame(model, host);
             ShortcutRows(frame, corner, width, 2000, MakeGrid(width, width));
         };

@@ -28,8 +28,8 @@ protected:
     std::function<void()> DrawField(const launcher::EffectSetting& setting, ImVec2 at, ImVec2 size, Grid grid)
     {
         return [this, &setting, at, size, grid] {
-            InCard = false;
-            CurrentState = &States[0];
+            launcher::CurrentContext().inCard = false;
+            launcher::CurrentContext().tray = &States[0];
             const Field field = SettingField(
                 "", setting, 0, accent, grid, [this](const launcher::EffectSetting& row) { host.SetEffectSetting(0, 0, row); },
                 [this] { host.ResetEffectSettings(0, 0); }, &pressed, &hovered);

@@ -17,8 +17,8 @@ protected:
     std::function<void()> DrawSheet(Sheet sheet)
     {
         return [this, sheet] {
-            launcher::tray::InCard = inCard;
-            launcher::tray::CurrentState = &States[inCard ? 1 : 0];
+            launcher::CurrentContext().inCard = inCard;
+            launcher::CurrentContext().tray = &States[inCard ? 1 : 0];
             launcher::tray::Frame frame = launcher::tray::MakeFrame(model, host);
             frame.sideDocked = sideDocked;
             frame.contentWidth = width + 9.6f;

@@ -95,12 +95,12 @@ TEST_F(TopBarTest, ASideDockedBarWrapsIntoCentredRowsWithCompareLast)
 TEST_F(TopBarTest, TheCardHasNoCompareScreenshotDebugOrBackAndNoGameNoPower)
 {
     model.debug_info = true;
-    InCard = true;
+    launcher::CurrentContext().inCard = true;
     launcher::tray::Frame frame = MakeFrame(model, host);
     frame.contentWidth = 960;
     std::vector<TopBarItem> items;
     ui.Frame([&] { items = TopBarLayout(frame); });
-    InCard = false;
+    launcher::CurrentContext().inCard = false;
     EXPECT_THAT(Kinds(items), ElementsAre(PreviousItem, PresetItem, NextItem, MoreItem, PowerItem));
     model.effects.reset();
     EXPECT_THAT(Kinds(Layout(960, false)), ElementsAre(PreviousItem, PresetItem, NextItem, CompareItem,

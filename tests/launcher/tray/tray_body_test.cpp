@@ -132,7 +132,7 @@ TEST_F(PanelTest, TheSizeBeingDraggedDrawsTheTrayAtThatSize)
     Frame();
     EXPECT_EQ(Overlay().sizePercent, 80);
     Frame();
-    EXPECT_FLOAT_EQ(ui::Scale, 0.8f);
+    EXPECT_NEAR(Panel().GetWidth(), 0.8f * 992, 1.0f);  // whole pixels
     EXPECT_THAT(host.CallsOf("SetMenuSize"), IsEmpty());
     ui.MouseUp();
     Frame();

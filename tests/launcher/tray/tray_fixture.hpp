@@ -109,7 +109,7 @@ protected:
         return options;
     }
 
-    TrayTest() : ui(Eighths()) { launcher::tray::CurrentState = &States[0]; }
+    TrayTest() : ui(Eighths()) { launcher::CurrentContext().tray = &States[0]; }
 
     launcher::tray::State& Overlay() { return States[0]; }
 

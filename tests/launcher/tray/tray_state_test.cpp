@@ -154,14 +154,32 @@ TEST_F(TrayTest, TheSizeBeingChosenScalesTheWholeTray)
 {
     model.menu_size_percent = 100;
     Frame();
-    EXPECT_FLOAT_EQ(ui::Scale, 1.0f);
+    const float height = Panel().GetHeight();
     Overlay().sizing = true;
     Overlay().sizePercent = 150;
     Frame();
-    EXPECT_FLOAT_EQ(ui::Scale, 1.5f);
+    EXPECT_NEAR(Panel().GetHeight(), 1.5f * height, 0.5f);
     model.menu_size_percent.reset();
     Frame();
-    EXPECT_FLOAT_EQ(ui::Scale, 1.0f);
+    EXPECT_NEAR(Panel().GetHeight(), height, 0.5f);
+}
+
+TEST_F(TrayTest, TheTrayPutsBackTheContextAndScaleOfItsCaller)
+{
+    model.menu_size_percent = 100;
+    Overlay().sizing = true;
+    Overlay().sizePercent = 150;
+    ui.Frame([&] {
+        const launcher::ContextScope caller({nullptr, &States[1], true, GamesPage}, 0.9f);
+        DrawOverlay(model, host, 1.0f, false);
+        EXPECT_FLOAT_EQ(ui::Scale, 0.9f);
+        EXPECT_EQ(launcher::CurrentContext().tray, &States[1]);
+        EXPECT_TRUE(launcher::CurrentContext().inCard);
+        EXPECT_EQ(launcher::CurrentContext().pendingPage, GamesPage);
+        DrawInCard(model, host, ImVec2(100, 100), 600);
+        EXPECT_FLOAT_EQ(ui::Scale, 0.9f);
+        EXPECT_EQ(launcher::CurrentContext().tray, &States[1]);
+    });
 }
 
 TEST_F(TrayTest, TheCardAndTheOverlayKeepSeparateState)

@@ -1,7 +1,7 @@
-#include "launcher/backdrops.hpp"
+#include "launcher/pictures/backdrops.hpp"
 
 #include "core/gpu/vulkan_context.hpp"
-#include "launcher/game_pictures.hpp"
+#include "launcher/pictures/game_pictures.hpp"
 #include "ui/interface_renderer.hpp"
 
 #include <algorithm>

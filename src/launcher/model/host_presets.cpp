@@ -8,8 +8,8 @@
 #include "core/log.hpp"
 #include "core/text_helpers.hpp"
 #include "effects/package_unpacking.hpp"
-#include "launcher/app_host.hpp"
-#include "launcher/launcher_state.hpp"
+#include "launcher/model/app_host.hpp"
+#include "launcher/model/launcher_state.hpp"
 #include "platform/new_files.hpp"
 
 namespace launcher {

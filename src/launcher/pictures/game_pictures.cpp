@@ -1,16 +1,19 @@
-#include "launcher/game_pictures.hpp"
+#include "launcher/pictures/game_pictures.hpp"
 
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/gpu/vulkan_context.hpp"
 #include "effects/image_decoding.hpp"
-#include "launcher/app_host.hpp"
-#include "launcher/launcher_assets.hpp"
+#include "launcher/pictures/launcher_assets.hpp"
 #include "platform/crash_handler.hpp"
+#include "platform/desktop_services.hpp"
+#include "platform/pictures.hpp"
+#include "platform/regular_files.hpp"
 #include "ui/interface_renderer.hpp"
 
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <span>
 #include <system_error>
 #include <thread>
@@ -58,6 +61,13 @@ std::vector<uint8_t> CopyPixels(const LoadedImage& image, int& width, int& heigh
     return std::vector<uint8_t>(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
 }
 
+// Only the formats a game picture comes in are decoded, told by their first bytes, not by the
+// name: a damaged or hostile file of another kind never reaches the other decoders.
+bool IsGamePictureFormat(const std::string& bytes)
+{
+    return bytes.starts_with("\x89PNG\r\n\x1a\n") || bytes.starts_with("\xFF\xD8\xFF") || bytes.starts_with("BM");
+}
+
 // Records the upload of the decoded pixels into the frame; false leaves nothing behind.
 bool UploadPicture(PictureSet& set, PictureEntry& entry, const DecodedPicture& decoded, int pixels)
 {
@@ -82,6 +92,34 @@ bool UploadPicture(PictureSet& set, PictureEntry& entry, const DecodedPicture& d
 }
 
 }  // namespace
+
+bool EndsInExe(const std::string& path)
+{
+    return path.size() > 4 && (path.ends_with(".exe") || path.ends_with(".EXE"));
+}
+
+std::vector<unsigned char> LoadGamePicture(const std::string& source, int& width, int& height)
+{
+    if (EndsInExe(source)) {
+        platform::IconPicture icon = platform::ExecutableIcon(source);
+        width = icon.width;
+        height = icon.height;
+        return std::move(icon.rgba);
+    }
+    // The program's own logo is the picture cache's to decode.
+    if (source.empty() || source == "logo") return {};
+    std::filesystem::path path(source);
+    std::error_code error;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path, error))) path /= "logo.png";
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    ImageBudgetClaim claim;
+    std::string bytes;
+    if (error || size == 0 || size > ImageMemoryBudget::kBlockLimit || !claim.Resize(size) ||
+        !platform::ReadRegularFile(path, ImageMemoryBudget::kBlockLimit, bytes) || !IsGamePictureFormat(bytes))
+        return {};
+    return CopyPixels(DecodeImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false), width,
+                      height);
+}
 
 PictureSet& CurrentPictures()
 {

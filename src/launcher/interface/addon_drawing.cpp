@@ -1,4 +1,4 @@
-#include "launcher/in_game.hpp"
+#include "launcher/interface/in_game.hpp"
 
 #include "addons/corvanta_addon.h"
 #include "app/app.hpp"

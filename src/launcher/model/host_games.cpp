@@ -14,14 +14,12 @@
 #include "core/game_settings.hpp"
 #include "core/log.hpp"
 #include "core/text_helpers.hpp"
-#include "effects/image_budget.hpp"
-#include "effects/image_decoding.hpp"
-#include "launcher/app_host.hpp"
-#include "launcher/launcher_state.hpp"
+#include "launcher/model/app_host.hpp"
+#include "launcher/model/launcher_state.hpp"
+#include "launcher/pictures/game_pictures.hpp"
 #include "platform/desktop_services.hpp"
 #include "platform/new_files.hpp"
 #include "platform/pictures.hpp"
-#include "platform/regular_files.hpp"
 
 namespace launcher {
 
@@ -46,18 +44,6 @@ bool ExistsOrUnknown(const std::filesystem::path& path)
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
     return error ? error != std::errc::no_such_file_or_directory : std::filesystem::exists(status);
-}
-
-bool EndsInExe(const std::string& path)
-{
-    return path.size() > 4 && (path.ends_with(".exe") || path.ends_with(".EXE"));
-}
-
-// Only the formats a game picture comes in are decoded, told by their first bytes, not by the
-// name: a damaged or hostile file of another kind never reaches the other decoders.
-bool IsGamePictureFormat(const std::string& bytes)
-{
-    return bytes.starts_with("\x89PNG\r\n\x1a\n") || bytes.starts_with("\xFF\xD8\xFF") || bytes.starts_with("BM");
 }
 
 std::string TrimSpaces(std::string_view name)
@@ -318,34 +304,6 @@ void ForgetRemovedGame(App& app)
     });
     if (!stillListed) ClearGameSettings(key, app.folders.settings);
     state.removed_game.reset();
-}
-
-std::vector<unsigned char> LoadGamePicture(const std::string& source, int& width, int& height)
-{
-    if (EndsInExe(source)) {
-        platform::IconPicture icon = platform::ExecutableIcon(source);
-        width = icon.width;
-        height = icon.height;
-        return std::move(icon.rgba);
-    }
-    // The program's own logo is the picture cache's to decode.
-    if (source.empty() || source == "logo") return {};
-    std::filesystem::path path(source);
-    if (IsFolder(path)) path /= "logo.png";
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    ImageBudgetClaim claim;
-    std::string bytes;
-    if (error || size == 0 || size > ImageMemoryBudget::kBlockLimit || !claim.Resize(size) ||
-        !platform::ReadRegularFile(path, ImageMemoryBudget::kBlockLimit, bytes) || !IsGamePictureFormat(bytes))
-        return {};
-    const LoadedImage image =
-        DecodeImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false);
-    if (image.pixels == nullptr) return {};
-    width = image.width;
-    height = image.height;
-    const auto* pixels = static_cast<const unsigned char*>(image.pixels);
-    return std::vector<unsigned char>(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
 }
 
 void StoreGamePicture(App& app, const std::string& gameName, const std::string& pictureSource)

@@ -1,4 +1,4 @@
-#include "launcher/addon_install.hpp"
+#include "launcher/model/addon_install.hpp"
 
 #include <exception>
 

@@ -98,9 +98,6 @@ void ForgetRemovedGame(App& app);
 void CollectBrowsedGame(App& app);
 // Writes the game's picture as "logo.png" in its presets folder, never over an existing one.
 void StoreGamePicture(App& app, const std::string& gameName, const std::string& pictureSource);
-// RGBA pixels of a game picture source (a program's icon, a folder's "logo.png" or a PNG, JPEG
-// or BMP file); empty when there is none.
-std::vector<unsigned char> LoadGamePicture(const std::string& source, int& width, int& height);
 
 // Presets.
 std::filesystem::path GameFolder(App& app, const std::string& key);

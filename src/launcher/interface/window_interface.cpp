@@ -1,14 +1,15 @@
-#include "launcher/window_interface.hpp"
+#include "launcher/interface/window_interface.hpp"
 
 #include "app/app.hpp"
-#include "launcher/app_host.hpp"
-#include "launcher/backdrops.hpp"
 #include "launcher/debug_view.hpp"
-#include "launcher/game_pictures.hpp"
-#include "launcher/in_game.hpp"
-#include "launcher/interface_frame.hpp"
-#include "launcher/interface_setup.hpp"
+#include "launcher/interface/in_game.hpp"
+#include "launcher/interface/interface_frame.hpp"
+#include "launcher/interface/interface_setup.hpp"
 #include "launcher/launcher_views.hpp"
+#include "launcher/model/app_host.hpp"
+#include "launcher/pictures/backdrops.hpp"
+#include "launcher/pictures/game_pictures.hpp"
+#include "launcher/tray/interface_context.hpp"
 #include "ui/animation.hpp"
 #include "ui/fonts.hpp"
 #include "ui/palette.hpp"
@@ -162,7 +163,7 @@ void DrawOverlayUi(App& app, UiWindow& overlay)
         if (app.menuClosing) ResetOverlayMenu(app, overlay.state);
         return;
     }
-    const ui::ScaleScope overlayScale(scale);
+    const ContextScope current(InterfaceContext{&overlay.state}, scale);
     if (app.menuOpen || app.menuClosing) DrawMenu(app, scale, overlay.state);
     ui::BaseStyle(ImGui::GetStyle());
     ui::PushFont(14.5f, false);

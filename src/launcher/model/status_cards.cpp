@@ -4,9 +4,9 @@
 
 #include "app/app.hpp"
 #include "core/log.hpp"
-#include "launcher/app_host.hpp"
-#include "launcher/describe.hpp"
-#include "launcher/launcher_state.hpp"
+#include "launcher/model/app_host.hpp"
+#include "launcher/model/describe.hpp"
+#include "launcher/model/launcher_state.hpp"
 #include "online/online_settings.hpp"
 #include "online/self_update.hpp"
 

@@ -67,6 +67,11 @@ void ReleasePicture(PictureEntry& entry, ui::InterfaceRenderer* renderer);
 // Frees the upload buffers of earlier frames (their frame has completed).
 void FreePictureUploads(PictureSet& set);
 
+// Whether a picture source is a program, whose icon is its picture.
+bool EndsInExe(const std::string& path);
+// RGBA pixels of a game picture source (a program's icon, a folder's "logo.png" or a PNG, JPEG
+// or BMP file); empty when there is none.
+std::vector<unsigned char> LoadGamePicture(const std::string& source, int& width, int& height);
 // RGBA pixels of a source with its size; "logo" is the program's own logo.
 std::vector<uint8_t> LoadPictureSource(const std::string& source, int& width, int& height);
 // size x size RGBA from the picture, each pixel the alpha-weighted average of its source box.

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "app/app.hpp"
-#include "launcher/addons_access.hpp"
-#include "launcher/describe.hpp"
-#include "launcher/launcher_state.hpp"
+#include "launcher/model/addons_access.hpp"
+#include "launcher/model/describe.hpp"
+#include "launcher/model/launcher_state.hpp"
 
 namespace launcher {
 

@@ -12,11 +12,11 @@
 #include "addons/addons.hpp"
 #include "app/app.hpp"
 #include "core/log.hpp"
-#include "launcher/addon_install.hpp"
-#include "launcher/addons_access.hpp"
-#include "launcher/app_host.hpp"
-#include "launcher/describe.hpp"
-#include "launcher/launcher_state.hpp"
+#include "launcher/model/addon_install.hpp"
+#include "launcher/model/addons_access.hpp"
+#include "launcher/model/app_host.hpp"
+#include "launcher/model/describe.hpp"
+#include "launcher/model/launcher_state.hpp"
 #include "platform/new_files.hpp"
 
 namespace launcher {

@@ -10,20 +10,16 @@
 #include "core/log.hpp"
 #include "core/text_helpers.hpp"
 #include "core/version.hpp"
-#include "launcher/app_host.hpp"
-#include "launcher/describe.hpp"
-#include "launcher/launcher_state.hpp"
+#include "launcher/model/app_host.hpp"
+#include "launcher/model/describe.hpp"
+#include "launcher/model/launcher_state.hpp"
+#include "launcher/pictures/game_pictures.hpp"
 #include "online/discord_presence.hpp"
 #include "online/online_settings.hpp"
 
 namespace launcher {
 
 namespace {
-
-bool EndsInExe(const std::string& path)
-{
-    return path.size() > 4 && (path.ends_with(".exe") || path.ends_with(".EXE"));
-}
 
 constexpr double UpkeepInterval = 2.0;
 constexpr double RemovalKeptSeconds = 8.0;
@@ -41,6 +37,7 @@ constexpr const char* ShortcutDescriptions[] = {
     "Switches to the preset before it.",
     "Frame rates and frame times over the game.",
 };
+static_assert(std::size(ShortcutDescriptions) == ShortcutCount, "one description per shortcut");
 
 bool GameRunning(const App& app, const ::GameEntry& game)
 {
@@ -232,7 +229,7 @@ void DescribeSettings(App& app, Model& model)
     for (const FoundGame& game : app.foundGames) model.discovered_games.push_back({game.Name, game.Source, game.Picture});
     model.dark_menu = settings.DarkMenu;
     model.all_games_settings = state.all_games_settings;
-    for (size_t i = 0; i < std::size(ShortcutTable); ++i) {
+    for (size_t i = 0; i < ShortcutCount; ++i) {
         const ShortcutSetting& row = ShortcutTable[i];
         model.shortcuts.push_back(
             {row.description, ShortcutDescriptions[i], FormatShortcut(settings.*row.shortcut), i == 0});

@@ -1,10 +1,10 @@
-#include "launcher/in_game.hpp"
+#include "launcher/interface/in_game.hpp"
 
 #include "app/app.hpp"
 #include "effects/builtin/uimask_pass.hpp"
-#include "launcher/game_pictures.hpp"
-#include "launcher/interface_setup.hpp"
+#include "launcher/interface/interface_setup.hpp"
 #include "launcher/launcher_views.hpp"
+#include "launcher/pictures/game_pictures.hpp"
 #include "launcher/view_text.hpp"
 #include "ui/animation.hpp"
 #include "ui/palette.hpp"

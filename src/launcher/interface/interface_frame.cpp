@@ -1,4 +1,4 @@
-#include "launcher/interface_frame.hpp"
+#include "launcher/interface/interface_frame.hpp"
 
 #include <exception>
 #include <optional>
@@ -8,9 +8,9 @@
 
 #include "app/app.hpp"
 #include "core/log.hpp"
-#include "launcher/app_host.hpp"
-#include "launcher/describe.hpp"
-#include "launcher/launcher_state.hpp"
+#include "launcher/model/app_host.hpp"
+#include "launcher/model/describe.hpp"
+#include "launcher/model/launcher_state.hpp"
 
 namespace launcher {
 

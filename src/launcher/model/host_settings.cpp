@@ -2,7 +2,6 @@
 // the per-game performance values.
 
 #include <algorithm>
-#include <array>
 #include <iterator>
 
 #define GLFW_INCLUDE_NONE
@@ -15,8 +14,8 @@
 #include "core/log.hpp"
 #include "core/shortcut.hpp"
 #include "effects/builtin/uimask_pass.hpp"
-#include "launcher/app_host.hpp"
-#include "launcher/launcher_state.hpp"
+#include "launcher/model/app_host.hpp"
+#include "launcher/model/launcher_state.hpp"
 #include "platform/start_with_system.hpp"
 #include "ui/imgui_keys.hpp"
 #include "ui/window_input.hpp"
@@ -25,48 +24,61 @@ namespace launcher {
 
 namespace {
 
-constexpr float SmallestMenuScale = 0.75f;
-constexpr float LargestMenuScale = 2.0f;
 constexpr float MenuScaleStep = 0.25f;
-constexpr float LowestMenuOpacity = 0.2f;
-constexpr int ShortcutRows = static_cast<int>(std::size(ShortcutTable));
+constexpr int ShortcutRows = static_cast<int>(ShortcutCount);
 constexpr int LastNamedKey = 666;
 
-// The boolean settings that options 2 to 13 write, with the name some of them log.
+// The boolean settings that the options from AutoSavePresetsOption on write, in the options'
+// order, with the name some of them log.
 struct OptionSetting {
-    int id;
+    Option id;
     bool Settings::*field;
     const char* logName;
 };
 
 constexpr OptionSetting OptionSettings[] = {
-    {2, &Settings::AutoSavePresets, nullptr},
-    {3, &Settings::KeepEffectsVisible, "keep_effects_visible"},
-    {4, &Settings::CheckForUpdates, "update_checks"},
-    {5, &Settings::DebugInfo, nullptr},
-    {6, &Settings::DiscordPresence, "discord_presence"},
-    {7, &Settings::SkipTitleBar, "skip_title_bar"},
-    {8, &Settings::SmallTiles, nullptr},
-    {9, &Settings::ScreenshotEffects, nullptr},
-    {10, &Settings::ScreenshotOriginal, nullptr},
-    {11, &Settings::ScreenshotTwoFiles, nullptr},
-    {12, &Settings::MenuHints, nullptr},
-    {13, &Settings::DarkMenu, nullptr},
+    {AutoSavePresetsOption, &Settings::AutoSavePresets, nullptr},
+    {KeepEffectsVisibleOption, &Settings::KeepEffectsVisible, "keep_effects_visible"},
+    {CheckForUpdatesOption, &Settings::CheckForUpdates, "update_checks"},
+    {DebugInfoOption, &Settings::DebugInfo, nullptr},
+    {DiscordPresenceOption, &Settings::DiscordPresence, "discord_presence"},
+    {SkipTitleBarOption, &Settings::SkipTitleBar, "skip_title_bar"},
+    {SmallTilesOption, &Settings::SmallTiles, nullptr},
+    {ScreenshotEffectsOption, &Settings::ScreenshotEffects, nullptr},
+    {ScreenshotOriginalOption, &Settings::ScreenshotOriginal, nullptr},
+    {ScreenshotTwoFilesOption, &Settings::ScreenshotTwoFiles, nullptr},
+    {MenuHintsOption, &Settings::MenuHints, nullptr},
+    {DarkMenuOption, &Settings::DarkMenu, nullptr},
 };
+
+constexpr bool OptionSettingsInOrder()
+{
+    for (size_t i = 0; i < std::size(OptionSettings); ++i)
+        if (OptionSettings[i].id != AutoSavePresetsOption + static_cast<int>(i)) return false;
+    return true;
+}
+static_assert(OptionSettingsInOrder(), "one row per setting option, in the options' order");
+
+const OptionSetting* FindOptionSetting(int id)
+{
+    const int row = id - AutoSavePresetsOption;
+    if (row < 0 || row >= static_cast<int>(std::size(OptionSettings))) return nullptr;
+    return &OptionSettings[row];
+}
 
 void Save(App& app)
 {
     SaveSettings(app.settings, app.folders.settings);
 }
 
-std::array<Shortcut, 8> CurrentShortcuts(const App& app)
+ShortcutKeys CurrentShortcuts(const App& app)
 {
-    std::array<Shortcut, 8> table;
+    ShortcutKeys table;
     for (size_t i = 0; i < table.size(); ++i) table[i] = app.settings.*ShortcutTable[i].shortcut;
     return table;
 }
 
-bool StoreShortcuts(App& app, const std::array<Shortcut, 8>& table)
+bool StoreShortcuts(App& app, const ShortcutKeys& table)
 {
     LauncherState& state = TheLauncherState();
     state.shortcut_error.clear();
@@ -123,27 +135,26 @@ void AppHost::SetOption(int id, bool on)
 {
     App& app = *app_;
     switch (id) {
-    case 0:
+    case ShowEffectsOption:
         if (on != app.overlayOn) app.ToggleOverlay();
         return;
-    case 1:
+    case StartWithSystemOption:
         platform::SetStartWithWindows(on);
         RefreshLauncherCaches();
         return;
-    case 14:
+    case EffectsOnOption:
         app.effectsOn = on;
         return;
-    case 15:
+    case InterfaceMaskOption:
         app.maskPreview = on;
         uimask::ShowMask(on);
         return;
     default:
         break;
     }
-    const auto option = std::find_if(std::begin(OptionSettings), std::end(OptionSettings),
-                                     [id](const OptionSetting& setting) { return setting.id == id; });
-    if (option == std::end(OptionSettings)) return;
-    if (id == 2 && on && app.runtime.preset_changed) app.runtime.SavePreset();
+    const OptionSetting* option = FindOptionSetting(id);
+    if (option == nullptr) return;
+    if (id == AutoSavePresetsOption && on && app.runtime.preset_changed) app.runtime.SavePreset();
     app.settings.*option->field = on;
     Save(app);
     if (option->logName) Log(LogInfo, "Settings: %s=%d.", option->logName, on ? 1 : 0);
@@ -240,14 +251,15 @@ void AppHost::SaveInterfaceMask(size_t game, const std::vector<MaskRect>& areas)
 void AppHost::StepMenuSize(int steps)
 {
     Settings& settings = app_->settings;
-    settings.MenuScale = std::clamp(settings.MenuScale + static_cast<float>(steps) * MenuScaleStep, SmallestMenuScale,
-                                    LargestMenuScale);
+    settings.MenuScale = std::clamp(settings.MenuScale + static_cast<float>(steps) * MenuScaleStep, MenuScaleRange.low,
+                                    MenuScaleRange.high);
     Save(*app_);
 }
 
 void AppHost::SetMenuSize(int percent)
 {
-    app_->settings.MenuScale = std::clamp(static_cast<float>(percent) / 100.0f, SmallestMenuScale, LargestMenuScale);
+    app_->settings.MenuScale =
+        std::clamp(static_cast<float>(percent) / 100.0f, MenuScaleRange.low, MenuScaleRange.high);
     Save(*app_);
 }
 
@@ -266,7 +278,7 @@ void AppHost::SetMenuButtons(int placement)
 
 void AppHost::SetMenuOpacity(float opacity)
 {
-    app_->settings.MenuOpacity = std::clamp(opacity, LowestMenuOpacity, 1.0f);
+    app_->settings.MenuOpacity = std::clamp(opacity, MenuOpacityRange.low, MenuOpacityRange.high);
     Save(*app_);
 }
 
@@ -286,14 +298,14 @@ void AppHost::ClearShortcut(size_t row)
     EndCapture(*app_);
     // The menu key cannot be left unbound.
     if (row == 0 || row >= static_cast<size_t>(ShortcutRows)) return;
-    std::array<Shortcut, 8> table = CurrentShortcuts(*app_);
+    ShortcutKeys table = CurrentShortcuts(*app_);
     table[row] = Shortcut();
     StoreShortcuts(*app_, table);
 }
 
 bool AppHost::ResetShortcuts()
 {
-    std::array<Shortcut, 8> table;
+    ShortcutKeys table;
     for (size_t i = 0; i < table.size(); ++i) ParseShortcut(ShortcutTable[i].defaultText, table[i]);
     return StoreShortcuts(*app_, table);
 }
@@ -303,7 +315,7 @@ void TakeCapturedKey(App& app, int key, int modifiers)
     LauncherState& state = TheLauncherState();
     const int row = state.capturing_shortcut;
     if (row < 0 || key == 0) return;
-    std::array<Shortcut, 8> table = CurrentShortcuts(app);
+    ShortcutKeys table = CurrentShortcuts(app);
     table[static_cast<size_t>(row)] = Shortcut{modifiers, key};
     EndCapture(app);
     state.shortcut_error.clear();

@@ -1,9 +1,9 @@
-#include "launcher/launcher_state.hpp"
+#include "launcher/model/launcher_state.hpp"
 
 #include "app/app.hpp"
 #include "app/preset_folders.hpp"
-#include "launcher/addon_install.hpp"
-#include "launcher/app_host.hpp"
+#include "launcher/model/addon_install.hpp"
+#include "launcher/model/app_host.hpp"
 #include "online/discord_presence.hpp"
 #include "online/update_state.hpp"
 #include "platform/desktop_services.hpp"

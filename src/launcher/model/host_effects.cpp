@@ -2,10 +2,10 @@
 // effects download and reload.
 
 #include "app/app.hpp"
-#include "launcher/app_host.hpp"
-#include "launcher/backdrops.hpp"
-#include "launcher/describe.hpp"
-#include "launcher/launcher_state.hpp"
+#include "launcher/model/app_host.hpp"
+#include "launcher/model/describe.hpp"
+#include "launcher/model/launcher_state.hpp"
+#include "launcher/pictures/backdrops.hpp"
 
 namespace launcher {
 
