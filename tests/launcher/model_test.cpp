@@ -7,6 +7,7 @@
 
 #include <imgui_internal.h>
 
+#include "core/temp_folder.hpp"
 #include "launcher/interface_frame.hpp"
 #include "launcher/launcher_fixture.hpp"
 #include "support/ui_harness.hpp"
@@ -459,6 +460,21 @@ TEST_F(LauncherTest, LinksOpenOnlySecureAddresses)
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.test/page"});
     EXPECT_EQ(MessageTexts().size(), 5u);
     EXPECT_EQ(MessageTexts()[0], "Corvanta does not open file:///etc/passwd, since it is not a secure web address.");
+}
+
+// Without xdg-open the reason shows under the links, where the user clicked, until the next try.
+TEST_F(LauncherTest, ALinkThatDoesNotOpenSaysWhyUnderTheLinks)
+{
+    launcher::TheLauncherState().open = launcher::LauncherState().open;
+    const TempFolder emptyBin;
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", emptyBin.path().c_str(), 1);
+    EXPECT_EQ(Frame().open_error, "");
+    host.OpenLink(3);
+    const std::string problem = "Opening links and folders needs xdg-open, which is not installed.";
+    EXPECT_EQ(Frame().open_error, problem);
+    EXPECT_EQ(Frame().open_error, problem);
+    setenv("PATH", path.c_str(), 1);
 }
 
 }  // namespace
