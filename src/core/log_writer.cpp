@@ -165,8 +165,7 @@ std::size_t LogThreadTag(std::uint32_t threadId)
     return static_cast<std::size_t>(hash);
 }
 
-void WriteLogV(LogWriter& writer, LogLevel level, bool toMessages, const char* format,
-               va_list args)
+void WriteLogV(LogWriter& writer, LogLevel level, bool toMessages, const char* format, va_list args)
 {
     std::string text;
     if (!FormatMessage(format, args, text)) return;
