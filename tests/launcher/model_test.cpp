@@ -184,7 +184,8 @@ TEST_F(LauncherTest, DownloadWaitsForUnsavedPresetChanges)
 
 // Offline, the failed download is one card with one plain sentence; the Messages list does not
 // repeat it.
-TEST_F(LauncherTest, AnOfflineDownloadFailsWithOneCardAndNoRepeatedMessage)
+// The card says it, and the messages keep the installer's line, as they keep every failure.
+TEST_F(LauncherTest, AnOfflineDownloadFailsWithOneCardAndOneMessage)
 {
     const InstallSources before = CurrentInstallSources();
     const std::string list = "http://127.0.0.1:1/EffectPackages.ini";
@@ -202,7 +203,9 @@ TEST_F(LauncherTest, AnOfflineDownloadFailsWithOneCardAndNoRepeatedMessage)
     EXPECT_EQ(model.cards[0].text,
               "Could not download " + list + ": the server could not be reached. Check your connection.");
     EXPECT_EQ(model.cards[0].buttons, std::vector<std::string>{"Try again"});
-    EXPECT_TRUE(model.messages.empty()) << model.messages.front().text;
+    ASSERT_EQ(model.messages.size(), 1u);
+    EXPECT_EQ(model.messages[0].level, LogError);
+    EXPECT_TRUE(model.messages[0].text.starts_with("Setup failed: " + model.cards[0].text)) << model.messages[0].text;
 }
 
 TEST_F(LauncherTest, MenuScaleGivesPercentAndFlags)
