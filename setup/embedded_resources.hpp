@@ -12,8 +12,7 @@ enum ResourceId : int {
     kProgramResource = 101,  // the main program
     kLicenceResource = 102,
     kNoticesResource = 103,
-    kLogoResource = 104,  // PNG
-    kMenuIconResource = 105,  // the program's logo, 512 by 512 PNG
+    kLogoResource = 104,  // the program's logo, 512 by 512 PNG: the window's and the menu entries'
 };
 
 struct EmbeddedFile {

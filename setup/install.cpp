@@ -154,7 +154,7 @@ void PlaceSetupCopyAndRecords(const fs::path& folder, FileList& list)
     const fs::path programs = ApplicationsFolder();
     for (const StartMenuShortcut& shortcut : kStartMenuShortcuts)
         CreateShortcut(programs / shortcut.link, folder / shortcut.target, shortcut);
-    InstallMenuIcon(EmbeddedResource(kMenuIconResource));
+    InstallMenuIcon(EmbeddedResource(kLogoResource));
     for (const char* former : kFormerShortcuts)
         if (!programs.empty()) RemoveFile(programs / former);
     RegisterUninstall(folder, list);

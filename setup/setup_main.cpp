@@ -24,7 +24,6 @@ extern const std::span<const unsigned char> kSetupProgramFile;
 extern const std::span<const unsigned char> kSetupLicenceText;
 extern const std::span<const unsigned char> kSetupNoticesText;
 extern const std::span<const unsigned char> kSetupLogoPicture;
-extern const std::span<const unsigned char> kSetupMenuIcon;
 
 namespace {
 
@@ -52,7 +51,6 @@ int main(int argc, char** argv)
         {setup::kLicenceResource, kSetupLicenceText},
         {setup::kNoticesResource, kSetupNoticesText},
         {setup::kLogoResource, kSetupLogoPicture},
-        {setup::kMenuIconResource, kSetupMenuIcon},
     });
     const setup::SetupOptions options =
         setup::ParseSetupOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));

@@ -78,6 +78,34 @@ bool TextLink(const char* label, ImU32 colour, float size)
 std::mutex pickedLock;
 std::optional<platform::DialogAnswer> pickedFolder;
 
+// Why the privacy policy did not open, handed over from the opener's thread.
+std::mutex linkLock;
+std::string linkProblem;
+
+void OpenPrivacyPolicy()
+{
+    {
+        std::lock_guard<std::mutex> guard(linkLock);
+        linkProblem.clear();
+    }
+    platform::OpenWithShell(kPrivacyPage, [](const std::string& problem) {
+        std::lock_guard<std::mutex> guard(linkLock);
+        linkProblem = problem;
+        glfwPostEmptyEvent();
+    });
+}
+
+// The reason stands over the link, where the user clicked.
+void DrawLinkProblem(ImDrawList* drawList, float left, float linkTop)
+{
+    std::lock_guard<std::mutex> guard(linkLock);
+    if (linkProblem.empty()) return;
+    const float right = left + S(194);
+    const float height = ui::MeasureText(linkProblem, kSmallSize, false, right - left).y;
+    ui::DrawWrappedText(drawList, ImVec2(left, linkTop - S(10) - height), right, linkProblem, ui::Palette.Danger,
+                        kSmallSize, false);
+}
+
 // The installation gets a folder of its own inside the one the user picked.
 std::string InstallFolderInside(const std::string& chosen)
 {
@@ -147,8 +175,9 @@ void DrawSetupSidebar(const std::vector<const char*>& steps, int current)
         ui::DrawTextFit(drawList, origin.x + S(54), origin.x + S(224), y, steps[i], i == current ? kBrightText : kMutedText,
                         kBodySize, i == current, false);
     }
+    DrawLinkProblem(drawList, origin.x + S(30), origin.y + height - S(74));
     ImGui::SetCursorScreenPos(ImVec2(origin.x + S(30), origin.y + height - S(74)));
-    if (TextLink("Privacy policy", kMutedText, kSmallSize)) platform::OpenWithShell(kPrivacyPage);
+    if (TextLink("Privacy policy", kMutedText, kSmallSize)) OpenPrivacyPolicy();
     ImGui::SetCursorScreenPos(ImVec2(origin.x + S(30), origin.y + height - S(48)));
     if (TextLink("Credits and licenses", kMutedText, kSmallSize)) ImGui::OpenPopup("Credits");
 }
@@ -272,10 +301,11 @@ void DrawUninstallPage()
                ui::Palette.MutedText, kBodySize, 0, false);
     Gap(10);
     SetupSwitchRow("Also delete my presets, settings, game list and add-ons", Window.deleteUserFiles);
-    StyledText("That deletes Corvanta.ini and games.ini, the settings of Corvanta 0.6.3 and earlier, and the presets, "
-               "lumivane-shaders and Addons folders with everything in them. Other files in the folder, such as "
-               "screenshots, stay.",
-               ui::Palette.MutedText, kSmallSize, 0, false);
+    StyledText(
+        "That deletes Corvanta.ini and games.ini, the settings of Corvanta 0.6.3 and earlier, and the presets, "
+        "lumivane-shaders and Addons folders with everything in them. Other files in the folder, such as "
+        "install-id.txt, stay.",
+        ui::Palette.MutedText, kSmallSize, 0, false);
     if (UninstallJob.Running()) {
         Gap(10);
         DrawSpinner();
@@ -296,9 +326,9 @@ void DrawUninstalledPage()
         StyledText(std::string("Your presets and settings are still in ") + Window.folderField + ".",
                    ui::Palette.MutedText, kBodySize, 0, false);
     else if (Window.folderRemains)
-        StyledText(std::string("Files Setup did not create, such as screenshots, are still in ") + Window.folderField +
-                       ".",
-                   ui::Palette.MutedText, kBodySize, 0, false);
+        StyledText(
+            std::string("Files Setup did not create, such as install-id.txt, are still in ") + Window.folderField + ".",
+            ui::Palette.MutedText, kBodySize, 0, false);
 }
 
 void DrawPageBody()

@@ -196,7 +196,8 @@ void App::RequestQuit()
 
 void App::OnSessionEnd()
 {
-    Log(LogInfo, "The session is ending. Saving presets.");
+    const bool saving = runtime.preset_changed && settings.AutoSavePresets;
+    Log(LogInfo, saving ? "The session is ending. Saving presets." : "The session is ending.");
     WaitForScreenshots();
     if (runtime.preset_changed) {
         if (settings.AutoSavePresets)

@@ -4,18 +4,21 @@
 
 namespace {
 
+constexpr const char* GpuSourceOption = "--gpu-source";
+constexpr const char* MaskOption = "--mask";
+
 void ReadRenderArguments(const std::vector<std::string>& arguments, size_t first, RenderArguments& render)
 {
     render.input = arguments[first];
     render.preset = arguments[first + 1];
     render.output = arguments[first + 2];
     for (size_t i = first + 3; i < arguments.size(); ++i) {
-        if (arguments[i] == "--gpu-source") {
+        if (arguments[i] == GpuSourceOption) {
             render.gpuSource = true;
             continue;
         }
         std::array<float, 4> mask{};
-        if (arguments[i] != "--mask" || i + 1 == arguments.size() ||
+        if (arguments[i] != MaskOption || i + 1 == arguments.size() ||
             std::sscanf(arguments[i + 1].c_str(), "%f,%f,%f,%f", &mask[0], &mask[1], &mask[2], &mask[3]) != 4) {
             render.valid = false;
             return;
@@ -24,6 +27,61 @@ void ReadRenderArguments(const std::vector<std::string>& arguments, size_t first
         ++i;
     }
 }
+
+using Arguments = std::vector<std::string>;
+// What an option does with the line; `next` is the place of the argument after it, which an
+// option with a value moves past. True when a console mode starts there and reading ends.
+using ApplyOption = bool (*)(CommandLine& line, const Arguments& arguments, size_t& next);
+
+struct CommandLineOption {
+    const char* name;
+    ApplyOption apply;
+};
+
+// An option whose value is missing is ignored.
+std::optional<std::string> TakeValue(const Arguments& arguments, size_t& next)
+{
+    if (next >= arguments.size()) return std::nullopt;
+    return arguments[next++];
+}
+
+bool SetFlag(bool& flag)
+{
+    flag = true;
+    return false;
+}
+
+bool StartMode(CommandLine& line, ConsoleMode mode)
+{
+    line.mode = mode;
+    return true;
+}
+
+const CommandLineOption Options[] = {
+    {"--relaunch", [](CommandLine& line, const Arguments&, size_t&) { return SetFlag(line.relaunch); }},
+    {"--minimized", [](CommandLine& line, const Arguments&, size_t&) { return SetFlag(line.minimized); }},
+    {"--help", [](CommandLine& line, const Arguments&, size_t&) { return StartMode(line, ConsoleMode::Help); }},
+    {"-h", [](CommandLine& line, const Arguments&, size_t&) { return StartMode(line, ConsoleMode::Help); }},
+    {"--version", [](CommandLine& line, const Arguments&, size_t&) { return StartMode(line, ConsoleMode::Version); }},
+    {"--effects-url",
+     [](CommandLine& line, const Arguments& arguments, size_t& next) {
+         if (std::optional<std::string> value = TakeValue(arguments, next)) line.effectsUrl = value;
+         return false;
+     }},
+    {"--presets-url",
+     [](CommandLine& line, const Arguments& arguments, size_t& next) {
+         if (std::optional<std::string> value = TakeValue(arguments, next)) line.presetsUrl = value;
+         return false;
+     }},
+    {"--install-effects",
+     [](CommandLine& line, const Arguments&, size_t&) { return StartMode(line, ConsoleMode::InstallEffects); }},
+    {"--render",
+     [](CommandLine& line, const Arguments& arguments, size_t& next) {
+         if (arguments.size() - next < 3) return StartMode(line, ConsoleMode::RenderUsage);
+         ReadRenderArguments(arguments, next, line.render);
+         return StartMode(line, ConsoleMode::Render);
+     }},
+};
 
 std::string CommandColumn(const std::string& command)
 {
@@ -37,37 +95,21 @@ std::string CommandColumn(const std::string& command)
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 {
     CommandLine line;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        bool hasValue = i + 1 < arguments.size();
-        if (argument == "--relaunch") {
-            line.relaunch = true;
-        } else if (argument == "--minimized") {
-            line.minimized = true;
-        } else if (argument == "--help" || argument == "-h") {
-            line.mode = ConsoleMode::Help;
-            return line;
-        } else if (argument == "--version") {
-            line.mode = ConsoleMode::Version;
-            return line;
-        } else if (argument == "--effects-url" && hasValue) {
-            line.effectsUrl = arguments[++i];
-        } else if (argument == "--presets-url" && hasValue) {
-            line.presetsUrl = arguments[++i];
-        } else if (argument == "--install-effects") {
-            line.mode = ConsoleMode::InstallEffects;
-            return line;
-        } else if (argument == "--render") {
-            if (arguments.size() - i - 1 < 3) {
-                line.mode = ConsoleMode::RenderUsage;
-                return line;
-            }
-            line.mode = ConsoleMode::Render;
-            ReadRenderArguments(arguments, i + 1, line.render);
-            return line;
-        }
+    for (size_t next = 0; next < arguments.size();) {
+        const std::string& argument = arguments[next++];
+        for (const CommandLineOption& option : Options)
+            if (argument == option.name && option.apply(line, arguments, next)) return line;
     }
     return line;
+}
+
+std::vector<std::string> CommandLineOptionNames()
+{
+    std::vector<std::string> names;
+    for (const CommandLineOption& option : Options) names.push_back(option.name);
+    names.push_back(GpuSourceOption);
+    names.push_back(MaskOption);
+    return names;
 }
 
 std::string UsageText(const std::string& version, const std::string& dataFolder)

@@ -34,7 +34,9 @@ struct CommandLine {
     RenderArguments render;
 };
 
-// The arguments without the program's name.
+// The arguments without the program's name; unknown ones are ignored.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+// Every option that ParseCommandLine reads, the render mode's own ones last.
+std::vector<std::string> CommandLineOptionNames();
 
 std::string UsageText(const std::string& version, const std::string& dataFolder);

@@ -35,14 +35,6 @@ void Log(LogLevel level, const char* format, ...)
     va_end(args);
 }
 
-void LogOutsideMessages(LogLevel level, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    WriteLogV(TheLog(), level, RecentRule::Never, format, args);
-    va_end(args);
-}
-
 void LogToMessages(LogLevel level, const char* format, ...)
 {
     va_list args;

@@ -22,9 +22,6 @@ struct LogEntry {
 void Log(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Like Log, and the message always enters the recent list.
 void LogToMessages(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// Like Log, but the line never enters the recent list: for failures that the caller already
-// shows the user in a place of its own, so that the Messages page does not repeat them.
-void LogOutsideMessages(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void LogV(LogLevel level, bool toMessages, const char* format, va_list args)
     __attribute__((format(printf, 3, 0)));
 

@@ -165,8 +165,7 @@ std::size_t LogThreadTag(std::uint32_t threadId)
     return static_cast<std::size_t>(hash);
 }
 
-void WriteLogV(LogWriter& writer, LogLevel level, RecentRule rule, const char* format,
-               va_list args)
+void WriteLogV(LogWriter& writer, LogLevel level, bool toMessages, const char* format, va_list args)
 {
     std::string text;
     if (!FormatMessage(format, args, text)) return;
@@ -179,15 +178,7 @@ void WriteLogV(LogWriter& writer, LogLevel level, RecentRule rule, const char* f
     }
     if (writer.file != nullptr) WriteLine(writer, writer.file, stamp, level, text);
     WriteLine(writer, writer.errorStream, stamp, level, text);
-    const bool recent = rule == RecentRule::Always ||
-                        (rule == RecentRule::ByLevel && (level == LogWarning || level == LogError));
-    if (recent) KeepRecent(writer, level, text);
-}
-
-void WriteLogV(LogWriter& writer, LogLevel level, bool toMessages, const char* format,
-               va_list args)
-{
-    WriteLogV(writer, level, toMessages ? RecentRule::Always : RecentRule::ByLevel, format, args);
+    if (toMessages || level == LogWarning || level == LogError) KeepRecent(writer, level, text);
 }
 
 void WriteLog(LogWriter& writer, LogLevel level, bool toMessages, const char* format, ...)

@@ -40,11 +40,6 @@ void LogBanner(LogWriter& writer);
 // Logs the banner, the session line and what went wrong in the opening.
 void LogSessionStart(LogWriter& writer, const LogFileOpening& opening);
 
-// Which lines enter the recent list: Warning and Error lines, every line, or none.
-enum class RecentRule { ByLevel, Always, Never };
-
-void WriteLogV(LogWriter& writer, LogLevel level, RecentRule rule, const char* format, va_list args)
-    __attribute__((format(printf, 4, 0)));
 void WriteLogV(LogWriter& writer, LogLevel level, bool toMessages, const char* format, va_list args)
     __attribute__((format(printf, 4, 0)));
 void WriteLog(LogWriter& writer, LogLevel level, bool toMessages, const char* format, ...)

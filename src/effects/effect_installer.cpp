@@ -191,8 +191,7 @@ void EffectInstaller::InstallPackages(const fs::path& downloads, const InstallSo
             InstallPackage(package, downloads, folders_.dataFolder, cancel_);
         } catch (const std::exception& error) {
             skipped.push_back(package.name + ": " + error.what());
-            LogOutsideMessages(LogWarning, "Setup skipped %s: %s", package.name.c_str(),
-                               LoggedErrorText(error).c_str());
+            Log(LogWarning, "Setup skipped %s: %s", package.name.c_str(), LoggedErrorText(error).c_str());
         }
         SetProgress(0.9f * static_cast<float>(i + 1) / static_cast<float>(count));
     }
@@ -256,8 +255,7 @@ void EffectInstaller::Run()
         error = "Cancelled.";
     } catch (const std::exception& failure) {
         error = failure.what();
-        // The installer's card shows the sentence; the Messages list would only repeat it.
-        LogOutsideMessages(LogError, "Setup failed: %s", LoggedErrorText(failure).c_str());
+        Log(LogError, "Setup failed: %s", LoggedErrorText(failure).c_str());
     }
     if (!downloads.empty()) {
         std::error_code ignored;

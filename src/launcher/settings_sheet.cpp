@@ -296,10 +296,7 @@ void DrawPerformanceSettings(RowLayout& layout, Host& host, const GameSettings& 
             ui::Palette.MutedText);
     }
     if (settings.hdr_output) {
-        if (const std::optional<bool> on =
-                SwitchRow(layout, "hdr", "HDR output", *settings.hdr_output,
-                          "Keeps an HDR game in HDR. Most effects are made for SDR and can look "
-                          "wrong in HDR, and add-ons that work on the picture pause."))
+        if (const std::optional<bool> on = SwitchRow(layout, "hdr", "HDR output", *settings.hdr_output, HdrOutputNote))
             host.SetGameSetting(game, 2, *on ? 1 : 0);
     }
 }
@@ -379,6 +376,7 @@ float DrawSettingsSheet(const Model& model, Host& host, ImVec2 position, float w
         if (!model.update_version.empty())
             DrawNoteRow(layout, "Corvanta " + model.update_version + " is available.", ui::Palette.MutedText);
         if (!model.links.empty()) DrawLinkButtons(layout, model, host);
+        if (!model.open_error.empty()) DrawNoteRow(layout, model.open_error, ui::Palette.Danger);
         break;
     }
     ImGui::PopID();

@@ -49,16 +49,44 @@ DialogAnswer RunFileDialog(const std::vector<std::string>& dialog, const char* m
     return {chosen, {}};
 }
 
+// What xdg-open's exit codes mean, for the user.
+struct OpenFailure {
+    int exitCode;
+    const char* reason;
+};
+const OpenFailure kOpenFailures[] = {
+    {2, "it does not exist"},
+    {3, "this desktop has no program for it, such as a web browser"},
+    {4, "the program for it failed"},
+};
+
+std::string OpenProblem(const std::string& pathOrAddress, int exitCode)
+{
+    std::string reason =
+        exitCode < 0 ? "xdg-open did not start" : "xdg-open ended with exit code " + std::to_string(exitCode);
+    for (const OpenFailure& failure : kOpenFailures)
+        if (failure.exitCode == exitCode) reason = failure.reason;
+    return "Could not open " + pathOrAddress + ": " + reason + ".";
+}
+
 }  // namespace
 
-void OpenWithShell(const std::string& pathOrAddress)
+void OpenWithShell(const std::string& pathOrAddress, std::function<void(const std::string&)> onProblem)
 {
-    const pid_t opener = StartProgram({"xdg-open", NotAnOption(pathOrAddress)});
-    if (opener < 0) {
-        PlatformLog(kLogWarning, false, "Could not open %s: xdg-open did not start.", pathOrAddress.c_str());
+    const auto report = [onProblem = std::move(onProblem)](const std::string& sentence) {
+        PlatformLog(kLogWarning, true, "%s", sentence.c_str());
+        if (onProblem) onProblem(sentence);
+    };
+    if (!IsProgramInstalled("xdg-open")) {
+        report("Opening links and folders needs xdg-open, which is not installed.");
         return;
     }
-    ReapInBackground(opener);
+    // xdg-open may wait for the browser it starts, so its answer is awaited on a thread.
+    std::thread([pathOrAddress, report] {
+        ThreadSignalStack stack;
+        const int exitCode = RunProgram({"xdg-open", NotAnOption(pathOrAddress)});
+        if (exitCode != 0) report(OpenProblem(pathOrAddress, exitCode));
+    }).detach();
 }
 
 bool MoveToRecycleBin(const std::string& path)

@@ -13,8 +13,10 @@ namespace platform {
 // Puts the picture on the clipboard (as image/png and image/bmp), served from a thread of its
 // own until another program takes the clipboard. False when it could not be taken.
 bool CopyImageToClipboard(const uint8_t* rgba, int width, int height);
-// Opens a file, folder or address with the desktop's program for it (xdg-open); not waited for.
-void OpenWithShell(const std::string& pathOrAddress);
+// Opens a file, folder or address with the desktop's program for it (xdg-open), not waited for.
+// When it cannot, the sentence saying why reaches the log's messages and the callback, which
+// may run on a thread of its own.
+void OpenWithShell(const std::string& pathOrAddress, std::function<void(const std::string& problem)> onProblem = {});
 // Moves the file or folder to the desktop's trash (gio trash); true when it is there.
 bool MoveToRecycleBin(const std::string& path);
 // What a file or folder dialog answered.

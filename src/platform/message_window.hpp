@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/pictures.hpp"
 #include "platform/tray_menu.hpp"
 
 namespace platform {
@@ -26,6 +27,10 @@ void ShutdownPlatform();
 // Stores the callbacks and shows the tray icon; the icon comes back whenever a tray appears
 // again, until ShutdownPlatform.
 void SetTrayCallbacks(TrayCallbacks callbacks);
+
+// The tray icon's picture, shrunk to the size the tray gives the icon. Until one is given the
+// icon is a plain dark square.
+void SetTrayIconPicture(IconPicture picture);
 
 // Whether the last attempt to show the tray icon found a tray that took it.
 bool TrayIconShown();

@@ -194,6 +194,9 @@ TEST_F(DesktopSessionTest, ACloseRequestWithUnsavedChangesAsksFirst) {
   program_run_->Signal(SIGTERM);
   EXPECT_EQ(program_run_->Wait(10000), 0);
   const std::string log = Log();
+  // Without automatic saving, the session's end says so from its first line.
+  EXPECT_NE(log.find("The session is ending.\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Saving presets."), std::string::npos) << log;
   EXPECT_NE(log.find("The unsaved changes to Invert were not saved."),
             std::string::npos)
       << log;

@@ -144,7 +144,6 @@ TEST_F(LogTest, RecentListKeepsWarningsErrorsAndMessagesWithoutDuplicates) {
 TEST_F(LogTest, TheGlobalListCanBeClearedAndFilledAgain) {
     ClearRecentMessages();
     Log(LogOk, "Not listed.");
-    LogOutsideMessages(LogError, "Shown by its caller.");
     LogToMessages(LogInfo, "Listed once.");
     LogToMessages(LogInfo, "Listed once.");
     ASSERT_EQ(RecentMessages().size(), 1u);

@@ -1,3 +1,4 @@
+#include "core/log.hpp"
 #include "effects/effect_installer.hpp"
 #include "platform/file_lock.hpp"
 #include "support/local_http_server.hpp"
@@ -94,6 +95,15 @@ protected:
 
     bool DownloadFoldersLeft() const { return !fs::is_empty(root_ / "tmp"); }
 
+    // The recent messages' texts that begin with the prefix, in order.
+    static std::vector<std::string> RecentStartingWith(const std::string& prefix)
+    {
+        std::vector<std::string> texts;
+        for (const LogEntry& entry : RecentMessages())
+            if (entry.text.rfind(prefix, 0) == 0) texts.push_back(entry.text);
+        return texts;
+    }
+
     const fs::path root_ = fs::temp_directory_path() / ("corvanta-installer-" + std::to_string(getpid()));
     const fs::path data_ = root_ / "data";
     const fs::path presets_ = data_ / "presets";
@@ -108,6 +118,7 @@ TEST_F(EffectInstallerTest, InstallsGoodPackagesSkipsBadOnesAndAddsPresets)
     SetPresetList("[One.ini]\nsha256=" + Upper(Sha256Hex(kPreset)) + "\n[Two.INI]\nSHA256=" + Sha256Hex("two") + "\n");
     EffectInstaller installer({data_, presets_});
     EXPECT_FALSE(installer.TakeInstalledFlag());
+    ClearRecentMessages();
     InstallerStatus status = RunToEnd(installer);
 
     EXPECT_TRUE(status.finished);
@@ -119,6 +130,12 @@ TEST_F(EffectInstallerTest, InstallsGoodPackagesSkipsBadOnesAndAddsPresets)
               (std::vector<std::string>{"Escaping: Escaping contains a file outside its own folder.",
                                         "Missing: Could not download " + server_->Url("/missing.zip") +
                                             ": the server answered 404."}));
+    // The card lists them, and so do the recent messages.
+    EXPECT_EQ(RecentStartingWith("Setup skipped"),
+              (std::vector<std::string>{"Setup skipped Escaping: Escaping contains a file outside its own folder.",
+                                        "Setup skipped Missing: Could not download " + server_->Url("/missing.zip") +
+                                            ": the server answered 404."}));
+    EXPECT_TRUE(RecentStartingWith("Setup failed").empty());
     fs::path shaders = data_ / "lumivane-shaders" / "Shaders" / "Good";
     fs::path textures = data_ / "lumivane-shaders" / "Textures" / "Good";
     EXPECT_EQ(ReadAll(shaders / "a.fx"), "a");
@@ -186,8 +203,10 @@ TEST_F(EffectInstallerTest, RunFailuresGiveTheirSentences)
         SetPresetList(c.presetList);
         files_["/list.ini"] = c.packageList;
         EffectInstaller installer({data_, presets_});
+        ClearRecentMessages();
         InstallerStatus status = RunToEnd(installer);
         EXPECT_EQ(status.error, c.error) << c.what;
+        EXPECT_EQ(RecentStartingWith("Setup failed"), std::vector<std::string>{"Setup failed: " + c.error}) << c.what;
         EXPECT_TRUE(status.finished) << c.what;
         EXPECT_LT(status.progress, 1.0f) << c.what;
         EXPECT_FALSE(fs::exists(presets_ / "One.ini")) << c.what;
@@ -213,6 +232,7 @@ TEST_F(EffectInstallerTest, CancelEndsTheRunAndKeepsTheSkippedListClean)
 {
     files_["/list.ini"] = "[Slow]\nDownloadUrl=" + server_->Url("/slow.zip") + "\nInstallPath=lumivane-shaders\\Shaders\n";
     EffectInstaller installer({data_, presets_});
+    ClearRecentMessages();
     installer.Start();
     while (installer.Status().detail.empty())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -224,6 +244,7 @@ TEST_F(EffectInstallerTest, CancelEndsTheRunAndKeepsTheSkippedListClean)
     EXPECT_EQ(status.error, "Cancelled.");
     EXPECT_TRUE(status.skipped.empty());
     EXPECT_EQ(status.detail, "1 of 1: Slow");
+    EXPECT_TRUE(RecentStartingWith("Setup failed").empty());
     EXPECT_FALSE(DownloadFoldersLeft());
     EXPECT_TRUE(installer.TakeInstalledFlag());
 }

@@ -9,6 +9,7 @@
 #include "ui/palette.hpp"
 #include "ui/style.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -133,6 +134,26 @@ TEST_F(LauncherPicturesTest, AnOfflineDownloadsCardKeepsItsAddressWholeInsideThe
         << "see launcher-messages-offline.png";
     EXPECT_EQ(CountNear(pixels, ui::Palette.MutedText, sheetRight, 0, Width, Height), 0)
         << "see launcher-messages-offline.png";
+}
+
+// A game's page ends with its HDR output row, whose note says what the switch does here.
+TEST_F(LauncherPicturesTest, TheHdrRowSaysEveryGameShowsInSdr)
+{
+    float pageHeight = 0;
+    const std::vector<uint32_t> pixels = Picture(
+        [&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+            ImGui::Begin("##page", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+            // The page's foot, with its last rows, in view.
+            const float top = std::min(20.0f, static_cast<float>(Height) - 30 - pageHeight);
+            pageHeight = launcher::DrawGamePage(model_, host_, 1, ImVec2(40, top), 1000, true);
+            ImGui::End();
+        },
+        "game-page-hdr-row.png");
+    EXPECT_GT(pageHeight, 0);
+    EXPECT_GT(CountNear(pixels, ui::Palette.MutedText, 0, Height / 2, Width, Height), 100)
+        << "see game-page-hdr-row.png";
 }
 
 }  // namespace

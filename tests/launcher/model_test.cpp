@@ -7,6 +7,7 @@
 
 #include <imgui_internal.h>
 
+#include "core/temp_folder.hpp"
 #include "launcher/interface/interface_frame.hpp"
 #include "launcher/launcher_fixture.hpp"
 #include "support/ui_harness.hpp"
@@ -183,7 +184,8 @@ TEST_F(LauncherTest, DownloadWaitsForUnsavedPresetChanges)
 
 // Offline, the failed download is one card with one plain sentence; the Messages list does not
 // repeat it.
-TEST_F(LauncherTest, AnOfflineDownloadFailsWithOneCardAndNoRepeatedMessage)
+// The card says it, and the messages keep the installer's line, as they keep every failure.
+TEST_F(LauncherTest, AnOfflineDownloadFailsWithOneCardAndOneMessage)
 {
     const InstallSources before = CurrentInstallSources();
     const std::string list = "http://127.0.0.1:1/EffectPackages.ini";
@@ -201,7 +203,9 @@ TEST_F(LauncherTest, AnOfflineDownloadFailsWithOneCardAndNoRepeatedMessage)
     EXPECT_EQ(model.cards[0].text,
               "Could not download " + list + ": the server could not be reached. Check your connection.");
     EXPECT_EQ(model.cards[0].buttons, std::vector<std::string>{"Try again"});
-    EXPECT_TRUE(model.messages.empty()) << model.messages.front().text;
+    ASSERT_EQ(model.messages.size(), 1u);
+    EXPECT_EQ(model.messages[0].level, LogError);
+    EXPECT_TRUE(model.messages[0].text.starts_with("Setup failed: " + model.cards[0].text)) << model.messages[0].text;
 }
 
 TEST_F(LauncherTest, MenuScaleGivesPercentAndFlags)
@@ -459,6 +463,21 @@ TEST_F(LauncherTest, LinksOpenOnlySecureAddresses)
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.test/page"});
     EXPECT_EQ(MessageTexts().size(), 5u);
     EXPECT_EQ(MessageTexts()[0], "Corvanta does not open file:///etc/passwd, since it is not a secure web address.");
+}
+
+// Without xdg-open the reason shows under the links, where the user clicked, until the next try.
+TEST_F(LauncherTest, ALinkThatDoesNotOpenSaysWhyUnderTheLinks)
+{
+    launcher::TheLauncherState().open = launcher::LauncherState().open;
+    const TempFolder emptyBin;
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", emptyBin.path().c_str(), 1);
+    EXPECT_EQ(Frame().open_error, "");
+    host.OpenLink(3);
+    const std::string problem = "Opening links and folders needs xdg-open, which is not installed.";
+    EXPECT_EQ(Frame().open_error, problem);
+    EXPECT_EQ(Frame().open_error, problem);
+    setenv("PATH", path.c_str(), 1);
 }
 
 }  // namespace

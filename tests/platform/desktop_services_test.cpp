@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <future>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "core/temp_folder.hpp"
@@ -77,6 +79,41 @@ TEST_F(DesktopServicesTest, OpeningHandsThePathOverAsOneArgumentNeverAsACommand)
         EXPECT_EQ(arguments, expected + "\n");
     }
     EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+}
+
+// The real xdg-open, in a session without a desktop or a display whose browser fails, so that
+// nothing opens on any machine: the reason reaches the caller and the messages.
+TEST_F(DesktopServicesTest, OpeningThatFailsSaysWhy)
+{
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "BROWSER", "XDG_CURRENT_DESKTOP"};
+    std::vector<std::optional<std::string>> kept;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        kept.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        unsetenv(name);
+    }
+    setenv("BROWSER", "false", 1);
+    setenv("XDG_CURRENT_DESKTOP", "X-Generic", 1);
+    const auto open = [](const std::string& target) {
+        auto problem = std::make_shared<std::promise<std::string>>();
+        platform::OpenWithShell(target, [problem](const std::string& sentence) { problem->set_value(sentence); });
+        return problem->get_future().get();
+    };
+    const std::string missing = (home_.path() / "no such folder").string();
+    struct Case {
+        std::string target;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {missing, "Could not open " + missing + ": it does not exist."},
+        {"https://127.0.0.1:1/privacy",
+         "Could not open https://127.0.0.1:1/privacy: this desktop has no program for it, such as a web browser."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(open(c.target), c.problem);
+    EXPECT_EQ(LoggedLines(), (std::vector<std::string>{cases[0].problem, cases[1].problem}));
+    setenv("PATH", bin_.path().c_str(), 1);  // an empty folder: no xdg-open
+    EXPECT_EQ(open("https://127.0.0.1:1/privacy"), "Opening links and folders needs xdg-open, which is not installed.");
+    for (size_t i = 0; i < kept.size(); ++i) kept[i] ? setenv(names[i], kept[i]->c_str(), 1) : unsetenv(names[i]);
 }
 
 TEST_F(DesktopServicesTest, TheTrashTakesTheFileIntoTheHomeFolder)

@@ -9,11 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 #include "platform/x11/x11_tray_menu_window.hpp"
 #include "platform_session.hpp"
+#include "support/x_pixels.hpp"
+
+#include <stb/stb_image.h>
 
 namespace {
 
@@ -200,6 +205,59 @@ TEST_F(TrayIconTest, ARunningTrayTakesTheIconAtOnceAndShuttingDownRemovesIt)
     EXPECT_FALSE(platform::TrayIconShown());
     XSync(user_, False);
     EXPECT_EQ(FindByClass(user_, DefaultRootWindow(user_), "CorvantaTrayIcon"), 0u);
+}
+
+// The tray shows the program's logo at the tray's size; the test saves the icon beside the logo,
+// both enlarged to the same size.
+TEST_F(TrayIconTest, TheIconIsTheLogoAtTheTraysSize)
+{
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* decoded = stbi_load(CORVANTA_SOURCE_DIR "/assets/icons/corvanta-logo.png", &width, &height, &channels, 4);
+    ASSERT_NE(decoded, nullptr);
+    platform::IconPicture logo{{decoded, decoded + static_cast<size_t>(width) * height * 4}, width, height};
+    stbi_image_free(decoded);
+    platform::SetTrayIconPicture(logo);
+    platform::SetTrayCallbacks(Callbacks());
+    Trayer trayer;
+    trayer.Start();
+    Window icon = 0;
+    ASSERT_TRUE(LoopUntil([&] { return (icon = Shown("CorvantaTrayIcon")) != 0; }));
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(user_, icon, &attributes);
+    const int side = std::min(attributes.width, attributes.height);
+    ASSERT_GT(side, 8);
+    const int left = (attributes.width - side) / 2, top = (attributes.height - side) / 2;
+    std::vector<uint32_t> shown;
+    // Painted on the first exposure, which may come after the icon is mapped.
+    ASSERT_TRUE(LoopUntil([&] {
+        shown = testing_support::ReadPixels(user_, icon, left, top, side, side);
+        return !shown.empty() && shown[static_cast<size_t>(side / 2) * side + side / 2] != 0x17151D;
+    }));
+    const auto at = [&](int x, int y) { return shown[static_cast<size_t>(y) * side + x]; };
+    const auto channel = [](uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); };
+    // The white disc in the middle, the coloured ring around it, the dark square at the edge.
+    EXPECT_GT(channel(at(side / 2, side / 2), 8), 200) << std::hex << at(side / 2, side / 2);
+    const uint32_t ring = at(side / 2, side * 3 / 16 + 1);
+    EXPECT_GT(std::max({channel(ring, 16), channel(ring, 8), channel(ring, 0)}) -
+                  std::min({channel(ring, 16), channel(ring, 8), channel(ring, 0)}),
+              60)
+        << std::hex << ring;
+    EXPECT_LT(channel(at(side / 2, side - 2), 8), 60) << std::hex << at(side / 2, side - 2);
+
+    constexpr int kShownSide = 256;
+    std::vector<uint32_t> pair(static_cast<size_t>(kShownSide) * 2 * kShownSide);
+    for (int y = 0; y < kShownSide; ++y)
+        for (int x = 0; x < kShownSide; ++x) {
+            pair[static_cast<size_t>(y) * 2 * kShownSide + x] = at(x * side / kShownSide, y * side / kShownSide);
+            const uint8_t* pixel = &logo.rgba[(static_cast<size_t>(y * height / kShownSide) * width +
+                                               static_cast<size_t>(x * width / kShownSide)) *
+                                              4];
+            const auto over = [&](int c, int under) { return (pixel[c] * pixel[3] + under * (255 - pixel[3])) / 255; };
+            pair[static_cast<size_t>(y) * 2 * kShownSide + kShownSide + x] =
+                static_cast<uint32_t>(over(0, 0x17) << 16 | over(1, 0x15) << 8 | over(2, 0x1D));
+        }
+    EXPECT_TRUE(testing_support::WriteRgbPng(CORVANTA_BINARY_DIR "/tray-icon-beside-logo.png", pair, 2 * kShownSide,
+                                             kShownSide));
 }
 
 }  // namespace

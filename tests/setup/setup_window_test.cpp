@@ -111,6 +111,7 @@ protected:
         for (std::string& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
         std::vector<std::string> environment = Environment();
+        for (const std::string& change : environmentChanges_) testing_support::SetVariable(environment, change);
         std::vector<char*> envp;
         for (std::string& entry : environment) envp.push_back(entry.data());
         envp.push_back(nullptr);
@@ -205,6 +206,7 @@ protected:
     static inline std::unique_ptr<testing_support::LocalHttpServer> server_;
     static inline std::atomic<bool> release_{false};
     SetupTestFolder home_;
+    std::vector<std::string> environmentChanges_;  // for the window's run
     pid_t process_ = -1;
     Window window_ = 0;
 };
@@ -289,6 +291,24 @@ TEST_F(SetupWindowTest, ShowsWhatIsWrongWithTheFolderAndClosesOnRequest)
     EXPECT_FALSE(fs::exists(Home() / ".local/share/applications"));
 }
 
+// Without xdg-open the privacy policy cannot open: the reason shows in red above the link.
+TEST_F(SetupWindowTest, APrivacyLinkThatCannotOpenSaysWhyAboveIt)
+{
+    fs::create_directories(Home() / "no-programs");
+    environmentChanges_ = {"PATH=" + (Home() / "no-programs").string()};
+    Start({"--dir", (Home() / "apps" / "Corvanta").string()});
+    WaitForStep(0, "");
+    Click(60, kHeight - 74 + 8);  // Privacy policy
+    WaitForStep(0, "setup-privacy-link.png", [](const Screen& screen) {
+        for (int y = 340; y < kHeight - 74; ++y)
+            for (int x = 20; x < 230; ++x)
+                if (const uint32_t p = screen.At(x, y); ((p >> 16) & 0xFF) > ((p >> 8) & 0xFF) + 80) return true;
+        return false;
+    });
+    EXPECT_TRUE(platform::SendCloseRequest(window_));
+    EXPECT_EQ(WaitForExit(), 0);
+}
+
 TEST_F(SetupWindowTest, UninstallsAnInstallationFromItsPages)
 {
     const testing_support::ProgramRun install = testing_support::RunProgram(
@@ -301,11 +321,32 @@ TEST_F(SetupWindowTest, UninstallsAnInstallationFromItsPages)
     ClickLastButton();  // Close
     EXPECT_EQ(WaitForExit(), 0);
 
+    // What the program wrote on its own, which Setup never deletes.
+    testing_support::WriteFile(folder / "install-id.txt", "0123456789abcdef");
+    testing_support::WriteFile(folder / "presets" / "Mine.ini", "Techniques=\n");
     Start({"--uninstall"});
-    WaitForStep(0, "setup-uninstall.png");
+    const Screen uninstall = WaitForStep(0, "setup-uninstall.png");
+    // The switch that deletes the user's files sits at the right end of the only tall row that
+    // fills the panel's right edge.
+    constexpr int kRowEdgeX = 846, kSwitchX = 813;
+    const auto inRow = [&](int y) { return uninstall.At(kRowEdgeX, y) != uninstall.At(kRowEdgeX, 60); };
+    int rowTop = 80;
+    while (rowTop < kHeight - 100 && !(inRow(rowTop) && inRow(rowTop + 40))) ++rowTop;
+    int rowBottom = rowTop;
+    while (rowBottom < kHeight - 100 && inRow(rowBottom + 1)) ++rowBottom;
+    ASSERT_LT(rowTop, kHeight - 100) << "see setup-uninstall.png";
+    const int rowMiddle = (rowTop + rowBottom) / 2;
+    // The knob, drawn in the panel's colour, moves from the left end to the right end.
+    const auto switchedOn = [&] {
+        return Grab().At(kSwitchX + 12, rowMiddle) == uninstall.At(kSwitchX - 12, rowMiddle);
+    };
+    Click(kSwitchX, rowMiddle);
+    ASSERT_TRUE(WaitUntil(switchedOn)) << "the switch did not turn on";
     ClickLastButton();  // Uninstall
     WaitForStep(1, "setup-uninstalled.png");
     EXPECT_FALSE(fs::exists(folder / "Corvanta"));
+    EXPECT_FALSE(fs::exists(folder / "presets")) << "the switch was not turned on";
+    EXPECT_TRUE(fs::exists(folder / "install-id.txt"));
     ClickLastButton();  // Close
     EXPECT_EQ(WaitForExit(), 0);
 }

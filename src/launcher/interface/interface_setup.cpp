@@ -12,6 +12,7 @@
 #include "launcher/pictures/launcher_assets.hpp"
 #include "launcher/tray/tray.hpp"
 #include "platform/font_files.hpp"
+#include "platform/message_window.hpp"
 #include "ui/fonts.hpp"
 
 #define GLFW_INCLUDE_NONE
@@ -120,6 +121,8 @@ void SetWindowIcons(GLFWwindow* window)
     const int sides[3] = {32, 64, 256};
     for (int i = 0; i < 3; ++i) images[i] = {sides[i], sides[i], sizes[i].data()};
     glfwSetWindowIcon(window, 3, images);
+    // The tray shrinks the same picture to its own size.
+    platform::SetTrayIconPicture({sizes[2], 256, 256});
 }
 
 void BeginUiFrame(App& app, UiWindow& window, float scale)

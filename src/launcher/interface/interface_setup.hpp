@@ -35,6 +35,7 @@ struct UiWindow {
 
 // Sets up the window's interface record for one of the App's windows.
 bool InitLauncherUi(App& app, WindowRecord& record, UiWindow& window, std::string& error);
+// The logo as the window's icon, and as the tray icon's picture.
 void SetWindowIcons(GLFWwindow* window);
 // The system's fallback faces: the interface face, then the fallbacks by script.
 std::vector<ui::FontFace> BuildFontFallbacks(bool bold);

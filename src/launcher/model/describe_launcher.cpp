@@ -169,6 +169,8 @@ void DescribeLinks(App& app, Model& model)
     add("Data folder", [target] { TheLauncherState().open(fx::PathUtf8(target->folders.dataFolder)); });
     add("Screenshots", [target] { AppHost(*target).OpenScreenshotsFolder(); });
     add("Docs", [target] { AppHost(*target).OpenUrl(ProductPageUrl(CurrentOnlineSettings()) + "/docs"); });
+    CollectOpenProblem();
+    model.open_error = TheLauncherState().open_error;
 }
 
 DiscordRow DescribeDiscord(App& app)

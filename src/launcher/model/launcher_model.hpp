@@ -136,6 +136,9 @@ struct GameSettings {
     std::optional<bool> hdr_output;
 };
 
+// Under the HDR output switch, which is kept with its stored value for the games' settings files.
+inline constexpr const char* HdrOutputNote = "X11 shows every game in SDR, so this changes nothing here.";
+
 struct GameEntry {
     std::string executable;  // "picked" for the row of an unlisted running game
     std::string name;
@@ -207,6 +210,7 @@ struct Model {
     std::string quit_preset;
     std::vector<LogEntry> messages;
     std::vector<std::string> links;
+    std::string open_error;  // why the last link or folder did not open
     std::optional<bool> starts_with_windows;
     bool auto_save_presets = true;
     std::optional<int> menu_size_percent;

@@ -9,6 +9,11 @@
 #include "platform/desktop_services.hpp"
 #include "platform/start_with_system.hpp"
 
+#include <mutex>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
 namespace launcher {
 
 namespace {
@@ -18,12 +23,45 @@ std::string FolderKey(const std::filesystem::path& folder)
     return fx::PathUtf8(folder);
 }
 
+// The opener's answer, handed from its thread to the interface's.
+struct OpenProblemSlot {
+    std::mutex lock;
+    std::optional<std::string> problem;
+};
+
+OpenProblemSlot& OpenProblem()
+{
+    static OpenProblemSlot slot;
+    return slot;
+}
+
+void OpenForUser(const std::string& pathOrAddress)
+{
+    TheLauncherState().open_error.clear();
+    platform::OpenWithShell(pathOrAddress, [](const std::string& problem) {
+        {
+            std::lock_guard<std::mutex> hold(OpenProblem().lock);
+            OpenProblem().problem = problem;
+        }
+        glfwPostEmptyEvent();
+    });
+}
+
 }  // namespace
+
+void CollectOpenProblem()
+{
+    OpenProblemSlot& slot = OpenProblem();
+    std::lock_guard<std::mutex> hold(slot.lock);
+    if (!slot.problem) return;
+    TheLauncherState().open_error = std::move(*slot.problem);
+    slot.problem.reset();
+}
 
 LauncherState::LauncherState()
     : update(&TheUpdateState()),
       presence(&ThePresenceState()),
-      open(platform::OpenWithShell),
+      open(OpenForUser),
       trash(platform::MoveToRecycleBin),
       browse(platform::BrowseForExecutable)
 {

@@ -122,12 +122,16 @@ struct LauncherState {
     std::function<void(std::function<void(const platform::DialogAnswer&)> answer)> browse;
     // Why the last "Choose a file" opened no dialog, shown beside it.
     std::string browse_error;
+    // Why the last link or folder did not open, shown under the links.
+    std::string open_error;
 };
 
 LauncherState& TheLauncherState();
 // Puts the record back to its first state (tests; the add-on installs must have ended).
 void ResetLauncherState();
 
+// Takes the reason why the last link or folder did not open, which arrives from another thread.
+void CollectOpenProblem();
 // Called after the views have drawn the Model: the borrowed rows go back into the caches.
 void ReturnModelCaches(Model& model);
 // Empties the file-system caches and marks the game rows for rebuilding.

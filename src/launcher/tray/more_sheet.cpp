@@ -187,9 +187,7 @@ void GameFields(Frame& frame, const Grid& grid, float width, std::vector<Field>&
     if (settings.hdr_output) {
         fields.push_back(Switched("hdr", "HDR output", *settings.hdr_output,
                                   [host, game](bool on) { host->SetGameSetting(game, 2, on ? 1 : 0); }, "", grid));
-        fields.push_back(Note("Keeps an HDR game in HDR. Most effects are made for SDR and can look wrong in HDR, and "
-                              "add-ons that work on the picture pause.",
-                              muted, width));
+        fields.push_back(Note(HdrOutputNote, muted, width));
     }
     if (InCard()) return;
     const size_t areas = frame.game->ui_mask.size();

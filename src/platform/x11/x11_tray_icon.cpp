@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "platform/x11/x11_error_trap.hpp"
@@ -21,12 +22,12 @@ namespace {
 constexpr long DockRequest = 0;  // SYSTEM_TRAY_REQUEST_DOCK
 constexpr long XEmbedMapped = 1;
 constexpr unsigned IconSize = 22;
-// The icon is drawn here, as the program has no icon image of its own yet.
-constexpr unsigned long IconBackground = 0x26303F;
-constexpr unsigned long IconRing = 0x5B9BFF;
+// The logo's own dark, behind its rounded corners; also the whole icon until a picture comes.
+constexpr unsigned long IconBackground = 0x17151D;
 
 struct TrayIcon {
     TrayCallbacks callbacks;
+    IconPicture picture;
     bool wanted = false;
     bool shown = false;
     Window icon = 0;
@@ -120,20 +121,76 @@ void AddTrayIcon()
     if (!tray.shown) RemoveIcon(display);
 }
 
+// The 0xRRGGBB colour of the picture's pixels [x0, x1) x [y0, y1), averaged by coverage and laid
+// over the background.
+unsigned long AverageOverBackground(const IconPicture& picture, int x0, int x1, int y0, int y1)
+{
+    double sums[3] = {0, 0, 0}, cover = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* pixel = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
+            for (int c = 0; c < 3; ++c) sums[c] += pixel[c] * pixel[3] / 255.0;
+            cover += pixel[3] / 255.0;
+        }
+    const double count = static_cast<double>((x1 - x0) * (y1 - y0));
+    unsigned long rgb = 0;
+    for (int c = 0; c < 3; ++c) {
+        const int shift = 16 - 8 * c;
+        const double under = static_cast<double>((IconBackground >> shift) & 0xFF);
+        const double value = (sums[c] + under * (count - cover)) / count;
+        rgb |= static_cast<unsigned long>(std::clamp(value, 0.0, 255.0) + 0.5) << shift;
+    }
+    return rgb;
+}
+
+// The pixel value of a colour: from the visual's masks when it has them, which asks the server
+// nothing, else from the colormap.
+unsigned long PixelIn(Display* display, const Visual* visual, unsigned long rgb)
+{
+    if (visual->c_class != TrueColor) return x11::PixelOfColour(display, rgb);
+    const unsigned long masks[3] = {visual->red_mask, visual->green_mask, visual->blue_mask};
+    unsigned long pixel = 0;
+    for (int c = 0; c < 3; ++c) {
+        const unsigned long value = (rgb >> (16 - 8 * c)) & 0xFF;
+        const int shift = __builtin_ctzl(masks[c]);
+        const unsigned long top = masks[c] >> shift;
+        pixel |= ((value * top + 127) / 255) << shift;
+    }
+    return pixel;
+}
+
+// The picture shrunk to the icon's side, each pixel the average of the picture's pixels under it.
+void PaintPicture(Display* display, const XWindowAttributes& window, int side)
+{
+    const IconPicture& picture = tray.picture;
+    XImage* image = XCreateImage(display, window.visual, static_cast<unsigned>(window.depth), ZPixmap, 0, nullptr,
+                                 static_cast<unsigned>(side), static_cast<unsigned>(side), 32, 0);
+    if (image == nullptr) return;
+    image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * side));
+    if (image->data == nullptr) {
+        XDestroyImage(image);
+        return;
+    }
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int x0 = x * picture.width / side, y0 = y * picture.height / side;
+            const int x1 = std::max(x0 + 1, (x + 1) * picture.width / side);
+            const int y1 = std::max(y0 + 1, (y + 1) * picture.height / side);
+            XPutPixel(image, x, y, PixelIn(display, window.visual, AverageOverBackground(picture, x0, x1, y0, y1)));
+        }
+    XPutImage(display, tray.icon, tray.gc, image, 0, 0, (window.width - side) / 2, (window.height - side) / 2,
+              static_cast<unsigned>(side), static_cast<unsigned>(side));
+    XDestroyImage(image);
+}
+
 void PaintIcon(Display* display)
 {
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, tray.icon, &attributes) == 0) return;
-    const int size = std::min(attributes.width, attributes.height);
-    const int ring = size * 3 / 4, x = (attributes.width - ring) / 2, y = (attributes.height - ring) / 2;
     XSetForeground(display, tray.gc, x11::PixelOfColour(display, IconBackground));
     XFillRectangle(display, tray.icon, tray.gc, 0, 0, unsigned(attributes.width), unsigned(attributes.height));
-    XSetForeground(display, tray.gc, x11::PixelOfColour(display, IconRing));
-    XSetLineAttributes(display, tray.gc, unsigned(std::max(2, size / 8)), LineSolid, CapButt, JoinMiter);
-    XDrawArc(display, tray.icon, tray.gc, x, y, unsigned(ring), unsigned(ring), 40 * 64, 280 * 64);
-    const int dot = std::max(2, size / 5);
-    XFillArc(display, tray.icon, tray.gc, (attributes.width - dot) / 2, (attributes.height - dot) / 2, unsigned(dot),
-             unsigned(dot), 0, 360 * 64);
+    const int side = std::min(attributes.width, attributes.height);
+    if (!tray.picture.rgba.empty() && side > 0) PaintPicture(display, attributes, side);
 }
 
 void OnIconClick(const XButtonEvent& event)
@@ -173,6 +230,13 @@ void SetTrayCallbacks(TrayCallbacks callbacks)
 bool TrayIconShown()
 {
     return tray.shown;
+}
+
+void SetTrayIconPicture(IconPicture picture)
+{
+    tray.picture = std::move(picture);
+    Display* display = x11::PlatformDisplay();
+    if (display != nullptr && tray.icon != 0) XClearArea(display, tray.icon, 0, 0, 0, 0, True);
 }
 
 namespace x11 {
