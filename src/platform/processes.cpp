@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -155,6 +156,39 @@ std::string RunProgram(const std::filesystem::path& folder, const std::vector<st
     return NamedFile(folder, arguments[i]);
 }
 
+// The path the process was started by (its argv[0], through its PATH for a bare name) where that
+// is its own file under another name, as /usr/bin/glxgears links to the file that runs: the name
+// its player knows it by. Empty otherwise.
+std::string StartedPath(const std::filesystem::path& folder, const std::string& name)
+{
+    struct stat file {};
+    if (name.empty() || stat((folder / "exe").c_str(), &file) != 0) return {};
+    std::vector<std::filesystem::path> candidates;
+    std::error_code error;
+    if (name.find('/') == std::string::npos) {
+        const std::string path = Variable(folder, "PATH");
+        for (size_t start = 0; start < path.size();) {
+            const size_t end = std::min(path.find(':', start), path.size());
+            if (end > start) candidates.push_back(std::filesystem::path(path.substr(start, end - start)) / name);
+            start = end + 1;
+        }
+    } else if (name.front() == '/') {
+        candidates.push_back(name);
+    } else {
+        const std::filesystem::path workingFolder = std::filesystem::read_symlink(folder / "cwd", error);
+        if (error) return {};
+        candidates.push_back(workingFolder / name);
+    }
+    for (const std::filesystem::path& candidate : candidates) {
+        struct stat found {};
+        if (stat(candidate.c_str(), &found) != 0) continue;
+        // The first one found is the one that was started.
+        if (found.st_dev != file.st_dev || found.st_ino != file.st_ino) return {};
+        return candidate.lexically_normal().string();
+    }
+    return {};
+}
+
 bool ParseProcessId(const std::string& name, uint32_t& processId)
 {
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -179,9 +213,12 @@ std::string ProcessImagePath(const std::filesystem::path& processRoot, uint32_t 
 std::string ProcessProgram(const std::filesystem::path& processRoot, uint32_t processId)
 {
     const std::string file = ProcessImagePath(processRoot, processId);
-    if (file.empty() || !RunsOtherPrograms(file)) return file;
+    if (file.empty()) return file;
     const std::filesystem::path folder = processRoot / std::to_string(processId);
-    return RunProgram(folder, CommandLine(folder));
+    const std::vector<std::string> arguments = CommandLine(folder);
+    if (RunsOtherPrograms(file)) return RunProgram(folder, arguments);
+    const std::string started = arguments.empty() ? std::string() : StartedPath(folder, arguments[0]);
+    return started.empty() ? file : started;
 }
 
 std::vector<ProcessEntry> ListProcesses(const std::filesystem::path& processRoot)

@@ -24,8 +24,9 @@ std::string ProcessImagePath(uint32_t processId);
 // loader, the program their command line names, found as Wine finds it (a drive path through the
 // process's WINEPREFIX, else ~/.wine, and the drive links in its dosdevices folder; a relative
 // path from the process's working folder), or as written when that cannot be done, so that its
-// file name still tells it; for any other process its executable. Never Wine or the loader
-// itself: empty when the program is not known.
+// file name still tells it; for any other process its executable, under the name it was started
+// by where that is a link to it. Never Wine or the loader itself: empty when the program is not
+// known.
 std::string ProcessProgram(uint32_t processId);
 // Waits up to the time for a process of any parent to end; true when it has ended (or never
 // was). Without process descriptors in the kernel, it looks every 20 ms.

@@ -76,6 +76,35 @@ TEST_F(ScriptedProcesses, ListsPathsOrBareNamesAndWhatTheLoaderRuns)
     EXPECT_EQ(platform::ProcessProgram(root.path(), 102), "");
 }
 
+// Started by a link to its file (as /usr/bin/glxgears is), a program is known by the link.
+TEST_F(ScriptedProcesses, AProgramStartedByALinkToItIsKnownByTheLink)
+{
+    const TempFolder binFolder;
+    const fs::path bin = binFolder.path();
+    testing_support::WriteFile(bin / "gears.x86_64-linux-gnu", "");
+    testing_support::WriteFile(bin / "other", "");
+    fs::create_symlink("gears.x86_64-linux-gnu", bin / "gears");
+    const std::string file = (bin / "gears.x86_64-linux-gnu").string(), link = (bin / "gears").string();
+    const std::string path = "PATH=/nowhere:" + bin.string();
+    const struct {
+        std::string argv0, workingFolder, environment, program;
+    } cases[] = {
+        {"gears", "/", path, link},
+        {"./gears", bin.string(), "", link},
+        {link, "/", "", link},
+        {"gears.x86_64-linux-gnu", "/", path, file},
+        {"other", "/", path, file},  // a name that is another file
+        {"gears", "/", "PATH=/nowhere", file},
+        {"-gears", "/", path, file},
+    };
+    uint32_t id = 300;
+    for (const auto& c : cases) {
+        Process(id, file, {c.argv0}, c.workingFolder, c.environment);
+        EXPECT_EQ(platform::ProcessProgram(root.path(), id), c.program) << c.argv0;
+        ++id;
+    }
+}
+
 // Wine writes the Windows command line over its own once it runs (before that it still shows
 // Wine's); the program is found through the process's prefix and drive links, or its working
 // folder, as Wine found it.
