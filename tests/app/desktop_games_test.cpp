@@ -128,35 +128,21 @@ protected:
         return WaitFor([&] { return !platform::WindowFromHandle(handle); }, 30000);
     }
 
-    // Makes the window the active one, as a click on it would.
-    static void Activate(platform::WindowHandle window)
-    {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = 2;
-        XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &event);
-        XFlush(display_);
-    }
-
     // Waits until the screen over the window shows, at each of the points (fractions of its size),
     // the colour wanted there; saves what it showed last as the picture in the build folder.
-    static bool ShowsOverWindow(platform::WindowHandle window, const std::vector<std::pair<double, double>>& points,
+    static bool ShowsOverWindow(const platform::Window& window, const std::vector<std::pair<double, double>>& points,
                                 const std::vector<uint32_t>& wanted, const std::string& picture)
     {
         XWindowAttributes attributes{};
         Window child = 0;
         int x = 0, y = 0;
-        if (XGetWindowAttributes(display_, window, &attributes) == 0 ||
-            !XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child))
+        if (XGetWindowAttributes(display_, window.handle, &attributes) == 0 ||
+            !XTranslateCoordinates(display_, window.handle, DefaultRootWindow(display_), 0, 0, &x, &y, &child))
             return false;
         std::vector<uint32_t> pixels;
         const bool shown = WaitFor(
             [&] {
-                Activate(window);
+                platform::ActivateWindow(window);  // as a click on it would
                 pixels = testing_support::ReadPixels(display_, DefaultRootWindow(display_), x, y, attributes.width,
                                                      attributes.height);
                 if (pixels.empty()) return false;
@@ -190,7 +176,7 @@ TEST_F(DesktopGamesTest, AGameWindowThatNamesNoProcessIsAttachedAndShowsTheEffec
     ASSERT_TRUE(WaitForLog("Capturing Gears")) << Log();
     // Its black background, inverted, at the corners.
     const std::vector<std::pair<double, double>> corners = {{0.02, 0.02}, {0.97, 0.02}, {0.02, 0.97}, {0.97, 0.97}};
-    EXPECT_TRUE(ShowsOverWindow(window->handle, corners, std::vector<uint32_t>(4, 0xFFFFFF), "glxgears-overlay.png"))
+    EXPECT_TRUE(ShowsOverWindow(*window, corners, std::vector<uint32_t>(4, 0xFFFFFF), "glxgears-overlay.png"))
         << "the screen over glxgears does not show the effect; see glxgears-overlay.png";
     EndProgram();
     EndProcess(gears);
@@ -265,7 +251,7 @@ TEST_F(WineGameTest, AListedWindowsGameAttachesHoweverWineStartsItAndNoOtherWind
     size_t attached = 0;
     for (const auto& start : starts) {
         SCOPED_TRACE(start.how);
-        Activate(otherWindow->handle);
+        platform::ActivateWindow(*otherWindow);
         const pid_t wine = StartWine(start.arguments, start.folder);
         const std::optional<platform::Window> game = WaitForWindow("ArdentVale");
         ASSERT_TRUE(game) << ReadAll(wineOutput_);
@@ -275,7 +261,7 @@ TEST_F(WineGameTest, AListedWindowsGameAttachesHoweverWineStartsItAndNoOtherWind
                   std::string::npos)
             << Log();
         const std::string picture = "wine-game-" + std::to_string(attached) + ".png";
-        EXPECT_TRUE(ShowsOverWindow(game->handle, quarters, inverted, picture))
+        EXPECT_TRUE(ShowsOverWindow(*game, quarters, inverted, picture))
             << "the screen over the game does not show the effect; see " << picture;
 
         // Added from its window (the launcher's "Open now" and window picker), it is its .exe.
