@@ -114,6 +114,14 @@ bool IsDrivePath(const std::string& path)
            (path[2] == '\\' || path[2] == '/');
 }
 
+// A relative path taken from the process's working folder; empty when that cannot be read.
+std::filesystem::path InWorkingFolder(const std::filesystem::path& folder, const std::string& relative)
+{
+    std::error_code error;
+    const std::filesystem::path workingFolder = std::filesystem::read_symlink(folder / "cwd", error);
+    return error ? std::filesystem::path() : (workingFolder / relative).lexically_normal();
+}
+
 // A Windows path on a drive as the file Wine opens: through the drive's link in the prefix's
 // dosdevices folder; empty when the prefix or the drive is unknown.
 std::string DrivePathFile(const std::filesystem::path& folder, const std::string& path)
@@ -138,9 +146,7 @@ std::string NamedFile(const std::filesystem::path& folder, const std::string& pr
     if (IsDrivePath(program)) {
         file = DrivePathFile(folder, program);
     } else if (program.front() != '\\' && program.find(':') == std::string::npos) {
-        std::error_code error;
-        const std::filesystem::path workingFolder = std::filesystem::read_symlink(folder / "cwd", error);
-        if (!error) file = (workingFolder / WithSlashes(program)).lexically_normal().string();
+        file = InWorkingFolder(folder, WithSlashes(program)).string();
     }
     return file.empty() ? program : file;
 }
@@ -164,7 +170,6 @@ std::string StartedPath(const std::filesystem::path& folder, const std::string& 
     struct stat file {};
     if (name.empty() || stat((folder / "exe").c_str(), &file) != 0) return {};
     std::vector<std::filesystem::path> candidates;
-    std::error_code error;
     if (name.find('/') == std::string::npos) {
         const std::string path = Variable(folder, "PATH");
         for (size_t start = 0; start < path.size();) {
@@ -175,13 +180,11 @@ std::string StartedPath(const std::filesystem::path& folder, const std::string& 
     } else if (name.front() == '/') {
         candidates.push_back(name);
     } else {
-        const std::filesystem::path workingFolder = std::filesystem::read_symlink(folder / "cwd", error);
-        if (error) return {};
-        candidates.push_back(workingFolder / name);
+        candidates.push_back(InWorkingFolder(folder, name));
     }
     for (const std::filesystem::path& candidate : candidates) {
         struct stat found {};
-        if (stat(candidate.c_str(), &found) != 0) continue;
+        if (candidate.empty() || stat(candidate.c_str(), &found) != 0) continue;
         // The first one found is the one that was started.
         if (found.st_dev != file.st_dev || found.st_ino != file.st_ino) return {};
         return candidate.lexically_normal().string();
