@@ -19,6 +19,8 @@ packages=(
   libglfw3-dev libimgui-dev libx11-dev libxi-dev libxext-dev libxrandr-dev libfontconfig-dev
   # window capture
   libxcomposite-dev libxdamage-dev libxrender-dev libxcb-shm0-dev libx11-xcb-dev
+  # the process behind a window that does not name it
+  libxres-dev
   # desktop services: opening files, the trash
   xdg-utils libglib2.0-bin
   # the interface kit's shader compiler and fonts, and a system face its tests merge in
@@ -26,6 +28,8 @@ packages=(
   fonts-droid-fallback  # a large CJK fallback face, as many users' machines have: the tests see it too
   # displays for window tests, typed keys and clicks, a system tray
   xvfb xauth jwm libxtst-dev trayer x11-utils
+  # games as Linux players run them: a Windows game built here and run by Wine, and plain GLX
+  wine gcc-mingw-w64-x86-64 mesa-utils
 )
 
 missing=()

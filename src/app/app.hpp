@@ -188,9 +188,8 @@ public:
     std::vector<FoundGame> foundGames;  // installed games found at start, offered by the launcher
     std::optional<platform::Window> chosenWindow;
     std::optional<platform::Window> attachedWindow;
-    std::string attachedExecutable;
-    std::string attachedProgram;  // what its command line names (under Wine: the Windows program)
-    std::string gameKey;  // the attached listed game's key; empty: the values for every game
+    std::string attachedExecutable;  // its ProcessProgram: under Wine the Windows program, never Wine
+    std::string gameKey;             // the attached listed game's key; empty: the values for every game
     bool quitQuestionPending = false;
     bool startMinimized = false;
     bool overlayOn = true;

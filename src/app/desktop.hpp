@@ -21,7 +21,6 @@ public:
     virtual std::optional<platform::Window> WindowFromHandle(platform::WindowHandle handle) = 0;
     virtual std::vector<platform::Window> ListWindows() = 0;
     virtual std::vector<platform::ProcessEntry> ListProcesses() = 0;
-    virtual std::string ProcessImagePath(uint32_t processId) = 0;
     virtual std::string ProcessProgram(uint32_t processId) = 0;
     virtual bool IsWindowOfProcess(const platform::Window& window) = 0;
     virtual bool IsForegroundProcess(uint32_t processId) = 0;

@@ -50,22 +50,11 @@ bool ParseCount(const std::string& text, uint64_t& count)
     return true;
 }
 
-int32_t MatchingEntry(std::span<const GameEntry> games, const std::string& file, const std::string& program,
-                      bool enabledOnly)
+int32_t MatchingEntry(std::span<const GameEntry> games, const std::string& program, bool enabledOnly)
 {
     for (size_t i = 0; i < games.size(); ++i)
-        if ((games[i].Enabled || !enabledOnly) && GameMatches(games[i], file, program)) return static_cast<int32_t>(i);
+        if ((games[i].Enabled || !enabledOnly) && GameMatches(games[i], program)) return static_cast<int32_t>(i);
     return -1;
-}
-
-// "Z:\Games\Game.exe" as "/Games/Game.exe"; empty for any other text.
-std::string PathOfDriveZ(const std::string& program)
-{
-    if (program.size() < 3 || (program[0] != 'Z' && program[0] != 'z') || program[1] != ':' || program[2] != '\\')
-        return {};
-    std::string path = program.substr(2);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
 }
 
 }  // namespace
@@ -85,18 +74,9 @@ bool GameMatches(const GameEntry& game, const std::string& path)
     return EqualsIgnoringAsciiCase(FileNameOf(path), executable);
 }
 
-bool GameMatches(const GameEntry& game, const std::string& file, const std::string& program)
+int32_t FindGame(std::span<const GameEntry> games, const std::string& program)
 {
-    if (!file.empty() && GameMatches(game, file)) return true;
-    if (program.empty()) return false;
-    if (GameMatches(game, program)) return true;
-    const std::string unixPath = PathOfDriveZ(program);
-    return !unixPath.empty() && GameMatches(game, unixPath);
-}
-
-int32_t FindGame(std::span<const GameEntry> games, const std::string& file, const std::string& program)
-{
-    return MatchingEntry(games, file, program, true);
+    return MatchingEntry(games, program, true);
 }
 
 std::optional<platform::Window> FindGameWindow(Desktop& desktop, const std::optional<platform::Window>& chosen,
@@ -111,7 +91,7 @@ std::optional<platform::Window> FindGameWindow(Desktop& desktop, const std::opti
 
     std::vector<GameProcess> running;
     for (const platform::ProcessEntry& process : desktop.ListProcesses()) {
-        const int32_t index = FindGame(games, process.executable, process.program);
+        const int32_t index = FindGame(games, process.program);
         if (index >= 0) running.push_back({process.processId, index});
     }
     if (running.empty()) return std::nullopt;
@@ -135,7 +115,7 @@ std::optional<platform::Window> FindGameWindow(Desktop& desktop, const std::opti
 
 std::string AddGameByExecutable(GameList& games, const std::string& path)
 {
-    const int32_t existing = MatchingEntry(games, path, {}, false);
+    const int32_t existing = MatchingEntry(games, path, false);
     if (existing >= 0) {
         games[static_cast<size_t>(existing)].Enabled = true;
         return games[static_cast<size_t>(existing)].Name;
@@ -146,9 +126,9 @@ std::string AddGameByExecutable(GameList& games, const std::string& path)
 
 bool AddGameFromWindow(Desktop& desktop, GameList& games, const platform::Window& window)
 {
-    const std::string executable = desktop.ProcessImagePath(window.processId);
+    const std::string executable = desktop.ProcessProgram(window.processId);
     if (executable.empty()) return false;
-    const int32_t existing = MatchingEntry(games, executable, {}, false);
+    const int32_t existing = MatchingEntry(games, executable, false);
     if (existing >= 0) {
         games[static_cast<size_t>(existing)].Enabled = true;
         return true;

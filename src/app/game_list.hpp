@@ -34,13 +34,8 @@ using GameList = std::vector<GameEntry>;
 std::string FileNameOf(const std::string& path);
 // Whether a program at the path (or a bare file name) is the entry's game; ASCII case ignored.
 bool GameMatches(const GameEntry& game, const std::string& path);
-// Whether a running process is the entry's game: by its file, or by the program its command line
-// names (a Windows game under Wine names its .exe there, a game started through the loader its
-// own file). A Windows path on drive Z: also stands for that path from the root folder, which is
-// where Wine puts that drive.
-bool GameMatches(const GameEntry& game, const std::string& file, const std::string& program);
-// The first enabled entry that matches the process's file or program, or -1.
-int32_t FindGame(std::span<const GameEntry> games, const std::string& file, const std::string& program = {});
+// The first enabled entry that matches the program (a process's ProcessProgram), or -1.
+int32_t FindGame(std::span<const GameEntry> games, const std::string& program);
 // The window to attach to: the chosen window while it lives, else a window of a running enabled
 // game, the preferred one when it is among them; titled with the game's Name unless chosen.
 // Processes of enabled games without a window are appended to windowless when it is given.
@@ -51,7 +46,8 @@ std::optional<platform::Window> FindGameWindow(Desktop& desktop, const std::opti
 
 // Adds the program, or enables the entry that already matches it; returns the game's Name.
 std::string AddGameByExecutable(GameList& games, const std::string& path);
-// The same for the process of a picked window; false when its executable cannot be read.
+// The same for the program of a picked window's process (under Wine the Windows program, never
+// Wine itself); false when it cannot be read.
 bool AddGameFromWindow(Desktop& desktop, GameList& games, const platform::Window& window);
 
 // games.ini: section Games with Count, then Game0 .. Game<Count-1> with Executable, Name and

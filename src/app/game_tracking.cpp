@@ -96,8 +96,7 @@ std::optional<platform::Window> App::FindForegroundGame()
         return std::nullopt;
     std::optional<platform::Window> window = desktop.WindowFromHandle(foreground);
     if (!window) return std::nullopt;
-    const int32_t game =
-        FindGame(games, desktop.ProcessImagePath(window->processId), desktop.ProcessProgram(window->processId));
+    const int32_t game = FindGame(games, desktop.ProcessProgram(window->processId));
     if (game < 0) {
         lastRejectedWindow = foreground;
         return std::nullopt;
@@ -109,7 +108,7 @@ std::optional<platform::Window> App::FindForegroundGame()
 void App::AttachGame(const platform::Window& window)
 {
     const bool sameAsFailed = window.handle == failedCaptureWindow;
-    const std::string executable = desktop.ProcessImagePath(window.processId);
+    const std::string executable = desktop.ProcessProgram(window.processId);
     if (!sameAsFailed)
         Log(LogInfo, "Attaching: window=%llu, pid=%d, title=%s, executable=%s.",
             static_cast<unsigned long long>(window.handle), static_cast<int>(window.processId), window.title.c_str(),
@@ -124,7 +123,6 @@ void App::AttachGame(const platform::Window& window)
     }
     attachedWindow = window;
     attachedExecutable = executable;
-    attachedProgram = desktop.ProcessProgram(window.processId);
     latestFrame = platform::CapturedFrame();
     slotImportFailed = false;
     noRoomWidth = 0;
@@ -160,7 +158,6 @@ void App::DetachGame()
         attachedWindow.reset();
     }
     attachedExecutable.clear();
-    attachedProgram.clear();
     gameKey.clear();
     if (overlayVisible) {
         platform::ShowOverlay(overlay.window, false);
@@ -172,7 +169,7 @@ void App::ApplyGameSettings()
 {
     gameKey.clear();
     for (const GameEntry& game : games) {
-        if (GameMatches(game, attachedExecutable, attachedProgram)) {
+        if (GameMatches(game, attachedExecutable)) {
             gameKey = GameFolderName(game.Name);
             break;
         }

@@ -13,7 +13,6 @@ public:
     }
     std::vector<platform::Window> ListWindows() override { return platform::ListWindows(); }
     std::vector<platform::ProcessEntry> ListProcesses() override { return platform::ListProcesses(); }
-    std::string ProcessImagePath(uint32_t processId) override { return platform::ProcessImagePath(processId); }
     std::string ProcessProgram(uint32_t processId) override { return platform::ProcessProgram(processId); }
     bool IsWindowOfProcess(const platform::Window& window) override { return platform::IsWindowOfProcess(window); }
     bool IsForegroundProcess(uint32_t processId) override { return platform::IsForegroundProcess(processId); }

@@ -2,10 +2,12 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -52,36 +54,142 @@ bool IsDynamicLoader(const std::string& path)
     return name == "ld.so" || (name.rfind("ld-", 0) == 0 && name.find(".so") != std::string::npos);
 }
 
-// The loader's own options that take a value; every other option stands alone, and "--" ends them.
-constexpr std::string_view LoaderOptionsWithValue[] = {"--library-path", "--inhibit-rpath",        "--audit",
-                                                       "--preload",      "--glibc-hwcaps-prepend", "--glibc-hwcaps-mask",
-                                                       "--argv0"};
-
-// The program a loader's command line runs, under the name --argv0 gives it; empty when none.
-std::string LoadedProgram(const std::filesystem::path& folder, const std::vector<std::string>& arguments)
+// Wine's and Proton's own programs, which run every Windows program.
+bool IsWine(const std::string& path)
 {
-    std::string argv0;
-    size_t i = 1;
+    constexpr std::string_view names[] = {"wine", "wine64", "wine-preloader", "wine64-preloader"};
+    return std::find(std::begin(names), std::end(names), LastPart(path)) != std::end(names);
+}
+
+bool RunsOtherPrograms(const std::string& path)
+{
+    return IsDynamicLoader(path) || IsWine(path);
+}
+
+// The loader's own options that take a value; every other option stands alone, and "--" ends them.
+constexpr std::string_view LoaderOptionsWithValue[] = {
+    "--library-path",         "--inhibit-rpath",     "--audit", "--preload",
+    "--glibc-hwcaps-prepend", "--glibc-hwcaps-mask", "--argv0"};
+
+// The index of the loader's first argument that is no option of its own.
+size_t AfterLoaderOptions(const std::vector<std::string>& arguments, size_t i)
+{
     for (; i < arguments.size() && arguments[i].rfind("--", 0) == 0; ++i) {
-        if (arguments[i] == "--") {
-            ++i;
-            break;
-        }
+        if (arguments[i] == "--") return i + 1;
         const bool takesValue = std::find(std::begin(LoaderOptionsWithValue), std::end(LoaderOptionsWithValue),
                                           arguments[i]) != std::end(LoaderOptionsWithValue);
-        if (!takesValue || i + 1 >= arguments.size()) continue;
-        if (arguments[i] == "--argv0") argv0 = arguments[i + 1];
-        ++i;
+        if (takesValue) ++i;
     }
-    if (i >= arguments.size()) return {};
-    if (!argv0.empty()) return argv0;
-    std::filesystem::path program = arguments[i];
+    return i;
+}
+
+std::string Variable(const std::filesystem::path& folder, const std::string& name)
+{
+    std::ifstream file(folder / "environ", std::ios::binary);
+    for (std::string assignment; std::getline(file, assignment, '\0');)
+        if (assignment.size() > name.size() && assignment.compare(0, name.size(), name) == 0 &&
+            assignment[name.size()] == '=')
+            return assignment.substr(name.size() + 1);
+    return {};
+}
+
+// The Wine prefix the process runs in: its WINEPREFIX, else ~/.wine of its HOME; empty when unknown.
+std::filesystem::path WinePrefixOf(const std::filesystem::path& folder)
+{
+    const std::string prefix = Variable(folder, "WINEPREFIX");
+    if (!prefix.empty()) return prefix;
+    const std::string home = Variable(folder, "HOME");
+    return home.empty() ? std::filesystem::path() : std::filesystem::path(home) / ".wine";
+}
+
+std::string WithSlashes(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+bool IsDrivePath(const std::string& path)
+{
+    return path.size() > 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+           (path[2] == '\\' || path[2] == '/');
+}
+
+// A relative path taken from the process's working folder; empty when that cannot be read.
+std::filesystem::path InWorkingFolder(const std::filesystem::path& folder, const std::string& relative)
+{
     std::error_code error;
-    if (program.is_relative()) {
-        const std::filesystem::path folderOfProcess = std::filesystem::read_symlink(folder / "cwd", error);
-        if (!error) program = (folderOfProcess / program).lexically_normal();
+    const std::filesystem::path workingFolder = std::filesystem::read_symlink(folder / "cwd", error);
+    return error ? std::filesystem::path() : (workingFolder / relative).lexically_normal();
+}
+
+// A Windows path on a drive as the file Wine opens: through the drive's link in the prefix's
+// dosdevices folder; empty when the prefix or the drive is unknown.
+std::string DrivePathFile(const std::filesystem::path& folder, const std::string& path)
+{
+    const std::filesystem::path prefix = WinePrefixOf(folder);
+    if (prefix.empty()) return {};
+    const std::filesystem::path devices = prefix / "dosdevices";
+    const std::string drive = {static_cast<char>(std::tolower(static_cast<unsigned char>(path[0]))), ':'};
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(devices / drive, error);
+    if (error) return {};
+    return ((devices / target) / WithSlashes(path.substr(3))).lexically_normal().string();
+}
+
+// The file a command line names, as Wine finds it: a Unix path as it is, a drive path through
+// the prefix, any other path from the process's working folder. What cannot be resolved stays
+// as it was written, so that its file name still tells the program.
+std::string NamedFile(const std::filesystem::path& folder, const std::string& program)
+{
+    if (program.front() == '/') return std::filesystem::path(program).lexically_normal().string();
+    std::string file;
+    if (IsDrivePath(program)) {
+        file = DrivePathFile(folder, program);
+    } else if (program.front() != '\\' && program.find(':') == std::string::npos) {
+        file = InWorkingFolder(folder, WithSlashes(program)).string();
     }
-    return program.string();
+    return file.empty() ? program : file;
+}
+
+// The program that Wine or the loader runs: the first argument past them and the loader's options.
+// Wine writes the Windows program over its own command line once it has started.
+std::string RunProgram(const std::filesystem::path& folder, const std::vector<std::string>& arguments)
+{
+    size_t i = 0;
+    while (i < arguments.size() && RunsOtherPrograms(arguments[i]))
+        i = IsDynamicLoader(arguments[i]) ? AfterLoaderOptions(arguments, i + 1) : i + 1;
+    if (i >= arguments.size() || arguments[i].empty()) return {};
+    return NamedFile(folder, arguments[i]);
+}
+
+// The path the process was started by (its argv[0], through its PATH for a bare name) where that
+// is its own file under another name, as /usr/bin/glxgears links to the file that runs: the name
+// its player knows it by. Empty otherwise.
+std::string StartedPath(const std::filesystem::path& folder, const std::string& name)
+{
+    struct stat file {};
+    if (name.empty() || stat((folder / "exe").c_str(), &file) != 0) return {};
+    std::vector<std::filesystem::path> candidates;
+    if (name.find('/') == std::string::npos) {
+        const std::string path = Variable(folder, "PATH");
+        for (size_t start = 0; start < path.size();) {
+            const size_t end = std::min(path.find(':', start), path.size());
+            if (end > start) candidates.push_back(std::filesystem::path(path.substr(start, end - start)) / name);
+            start = end + 1;
+        }
+    } else if (name.front() == '/') {
+        candidates.push_back(name);
+    } else {
+        candidates.push_back(InWorkingFolder(folder, name));
+    }
+    for (const std::filesystem::path& candidate : candidates) {
+        struct stat found {};
+        if (candidate.empty() || stat(candidate.c_str(), &found) != 0) continue;
+        // The first one found is the one that was started.
+        if (found.st_dev != file.st_dev || found.st_ino != file.st_ino) return {};
+        return candidate.lexically_normal().string();
+    }
+    return {};
 }
 
 bool ParseProcessId(const std::string& name, uint32_t& processId)
@@ -107,12 +215,13 @@ std::string ProcessImagePath(const std::filesystem::path& processRoot, uint32_t 
 
 std::string ProcessProgram(const std::filesystem::path& processRoot, uint32_t processId)
 {
+    const std::string file = ProcessImagePath(processRoot, processId);
+    if (file.empty()) return file;
     const std::filesystem::path folder = processRoot / std::to_string(processId);
     const std::vector<std::string> arguments = CommandLine(folder);
-    if (arguments.empty()) return {};
-    if (IsDynamicLoader(arguments[0]) || IsDynamicLoader(ProcessImagePath(processRoot, processId)))
-        return LoadedProgram(folder, arguments);
-    return arguments[0];
+    if (RunsOtherPrograms(file)) return RunProgram(folder, arguments);
+    const std::string started = arguments.empty() ? std::string() : StartedPath(folder, arguments[0]);
+    return started.empty() ? file : started;
 }
 
 std::vector<ProcessEntry> ListProcesses(const std::filesystem::path& processRoot)
@@ -125,13 +234,17 @@ std::vector<ProcessEntry> ListProcesses(const std::filesystem::path& processRoot
         process.executable = ProcessImagePath(processRoot, process.processId);
         if (process.executable.empty()) process.executable = BareName(entry.path());
         process.program = ProcessProgram(processRoot, process.processId);
+        if (process.program.empty() && !RunsOtherPrograms(process.executable)) process.program = process.executable;
         // A process that ended between the listing and the reads leaves nothing to show.
         if (!process.executable.empty()) processes.push_back(std::move(process));
     }
     return processes;
 }
 
-std::vector<ProcessEntry> ListProcesses() { return ListProcesses(kProcessRoot); }
+std::vector<ProcessEntry> ListProcesses()
+{
+    return ListProcesses(kProcessRoot);
+}
 
 bool WaitUntilProcessEnds(uint32_t processId, int milliseconds)
 {
@@ -139,8 +252,7 @@ bool WaitUntilProcessEnds(uint32_t processId, int milliseconds)
     if (process >= 0) {
         pollfd ended{process, POLLIN, 0};
         int ready = 0;
-        while ((ready = poll(&ended, 1, milliseconds)) < 0 && errno == EINTR) {
-        }
+        while ((ready = poll(&ended, 1, milliseconds)) < 0 && errno == EINTR) {}
         close(process);
         return ready > 0;
     }
@@ -152,7 +264,13 @@ bool WaitUntilProcessEnds(uint32_t processId, int milliseconds)
     }
     return true;
 }
-std::string ProcessImagePath(uint32_t processId) { return ProcessImagePath(kProcessRoot, processId); }
-std::string ProcessProgram(uint32_t processId) { return ProcessProgram(kProcessRoot, processId); }
+std::string ProcessImagePath(uint32_t processId)
+{
+    return ProcessImagePath(kProcessRoot, processId);
+}
+std::string ProcessProgram(uint32_t processId)
+{
+    return ProcessProgram(kProcessRoot, processId);
+}
 
 }  // namespace platform

@@ -13,17 +13,20 @@ struct ProcessEntry {
     uint32_t processId = 0;
     std::string executable;  // the full path, or the bare file name when the path cannot be read
     std::string detail;      // stays empty here
-    std::string program;     // the program its command line names (ProcessProgram); may be empty
+    std::string program;     // the program it runs (ProcessProgram), else its executable; empty under Wine
+                             // or the loader when the program is not known
 };
 
 std::vector<ProcessEntry> ListProcesses();
 // The full path of the process's executable; empty when it cannot be read.
 std::string ProcessImagePath(uint32_t processId);
-// The program that the process's command line names: its argv[0], which Wine sets to the Windows
-// path of the program it runs ("Z:\Games\Game.exe"); for a program started through the dynamic
-// loader ("/lib64/ld-linux-x86-64.so.2 ./game"), the program the loader runs, under the name its
-// --argv0 gives, a relative path taken from the process's working folder. Empty when the command
-// line cannot be read.
+// The program the process runs, as its player knows it: under Wine, Proton's Wine or the dynamic
+// loader, the program their command line names, found as Wine finds it (a drive path through the
+// process's WINEPREFIX, else ~/.wine, and the drive links in its dosdevices folder; a relative
+// path from the process's working folder), or as written when that cannot be done, so that its
+// file name still tells it; for any other process its executable, under the name it was started
+// by where that is a link to it. Never Wine or the loader itself: empty when the program is not
+// known.
 std::string ProcessProgram(uint32_t processId);
 // Waits up to the time for a process of any parent to end; true when it has ended (or never
 // was). Without process descriptors in the kernel, it looks every 20 ms.

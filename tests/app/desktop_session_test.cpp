@@ -1,5 +1,5 @@
-// The program in a Linux desktop session: games started through the dynamic
-// loader or as Windows programs under Wine, a close request from another
+// The program in a Linux desktop session: a game started through the dynamic
+// loader, a close request from another
 // program, SIGTERM, and the X server going away under an attached game. Each
 // test runs the program under Xvfb with a window manager over a stand-in game
 // window.
@@ -38,7 +38,6 @@ using testing_support::WriteFile;
 
 const std::string Loader = "/lib64/ld-linux-x86-64.so.2";
 const std::string GameProgram = CORVANTA_BINARY_DIR "/corvanta_test_window";
-const std::string WindowsPath = "Z:\\Games\\Hollow Peak\\HollowPeak.exe";
 
 class DesktopSessionTest : public DesktopProgramTest {
 protected:
@@ -161,11 +160,6 @@ protected:
 
 TEST_F(DesktopSessionTest, AGameStartedThroughTheLoaderAttachesByItsOwnName) {
   AttachesAndEndsOnSigterm({Loader}, "corvanta_test_window");
-}
-
-TEST_F(DesktopSessionTest,
-       AWindowsGameUnderWineAttachesByTheProgramItsCommandLineNames) {
-  AttachesAndEndsOnSigterm({Loader, "--argv0", WindowsPath}, "HollowPeak.exe");
 }
 
 // The setup program's close request goes through the quit of the tray, which

@@ -32,12 +32,6 @@ public:
     }
     std::vector<platform::Window> ListWindows() override { return windows; }
     std::vector<platform::ProcessEntry> ListProcesses() override { return processes; }
-    std::string ProcessImagePath(uint32_t processId) override
-    {
-        for (const platform::ProcessEntry& process : processes)
-            if (process.processId == processId) return process.executable;
-        return "";
-    }
     std::string ProcessProgram(uint32_t processId) override
     {
         for (const platform::ProcessEntry& process : processes)

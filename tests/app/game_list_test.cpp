@@ -122,9 +122,9 @@ TEST(GameList, MatchesFoldersPathsAndFileNames)
         bool matches;
     } cases[] = {
         {&folder, "c:\\games\\x\\bin\\X.exe", true},
-        {&folder, "C:\\Games\\X\\", false},      // the folder itself
+        {&folder, "C:\\Games\\X\\", false},        // the folder itself
         {&folder, "C:\\Games\\X2\\x.exe", false},  // a sibling that begins alike
-        {&folder, "C:/Games/X/x.exe", false},     // separators are not made alike
+        {&folder, "C:/Games/X/x.exe", false},      // separators are not made alike
         {&slashFolder, "/opt/games/x/bin/x", true},
         {&full, "c:\\GAMES\\x\\X.EXE", true},
         {&full, "C:\\Games\\X\\y.exe", false},
@@ -143,40 +143,45 @@ TEST(GameList, MatchesFoldersPathsAndFileNames)
     EXPECT_EQ(FileNameOf("plain"), "plain");
 }
 
-// Under Wine the file is Wine's loader and the command line names the Windows program; through the
-// dynamic loader the file is the loader and the command line names the game.
-TEST(GameList, MatchesARunningProcessByItsFileOrTheProgramItsCommandLineNames)
+// A process is known by its program (ProcessProgram): under Wine the Windows program as a file,
+// or as its command line wrote it where that could not be resolved; never Wine itself.
+TEST(GameList, MatchesARunningProcessByItsProgramNeverByWine)
 {
     const GameEntry bare{"HollowPeak.exe", "Hollow Peak", true};
     const GameEntry steamFolder{"/home/u/.steam/steam/steamapps/common/Hollow Peak/", "Hollow Peak", true};
-    const GameEntry windowsPath{"C:\\Games\\Hollow Peak\\HollowPeak.exe", "Hollow Peak", true};
-    const GameEntry native{"/home/u/Games/game", "Game", true};
-    const std::string wine = "/usr/lib/wine/wine64-preloader", loader = "/usr/lib/x86_64-linux-gnu/ld-linux-x86-64.so.2";
+    const GameEntry unixPath{"/home/u/.wine/drive_c/Games/Hollow Peak/HollowPeak.exe", "Hollow Peak", true};
+    const std::string wine = "/usr/lib/wine/wine64";
+    const GameEntry wineEntry{wine, "wine64", true};
     const struct {
         const GameEntry* game;
-        std::string file, program;
+        std::string program;
         bool matches;
     } cases[] = {
-        {&bare, wine, "Z:\\Games\\Hollow Peak\\HollowPeak.exe", true},
-        {&bare, wine, "C:\\Games\\Hollow Peak\\HOLLOWPEAK.EXE", true},
-        {&bare, wine, "C:\\Games\\Other.exe", false},
-        {&steamFolder, wine, "Z:\\home\\u\\.steam\\steam\\steamapps\\common\\Hollow Peak\\bin\\HollowPeak.exe", true},
-        {&steamFolder, wine, "C:\\home\\u\\.steam\\steam\\steamapps\\common\\Hollow Peak\\HollowPeak.exe", false},
-        {&windowsPath, wine, "c:\\games\\hollow peak\\hollowpeak.exe", true},
-        {&native, loader, "/home/u/Games/game", true},
-        {&native, "/home/u/Games/game", "", true},
-        {&native, loader, "/home/u/Games/other", false},
-        {&native, "", "", false},
+        {&bare, "/home/u/.wine/drive_c/Games/Hollow Peak/HOLLOWPEAK.EXE", true},
+        {&bare, "C:\\Games\\Hollow Peak\\HollowPeak.exe", true},  // a prefix that could not be read
+        {&bare, "/home/u/.wine/drive_c/Games/Other.exe", false},
+        {&steamFolder, "/home/u/.steam/steam/steamapps/common/Hollow Peak/bin/HollowPeak.exe", true},
+        {&unixPath, "/home/u/.wine/drive_c/games/hollow peak/hollowpeak.exe", true},
+        {&unixPath, "/home/u/other/drive_c/Games/Hollow Peak/HollowPeak.exe", false},
+        {&unixPath, "C:\\Games\\Hollow Peak\\HollowPeak.exe", false},
+        {&wineEntry, "/home/u/.wine/drive_c/Games/Other.exe", false},
+        {&bare, "", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GameMatches(*c.game, c.file, c.program), c.matches) << c.game->Executable << " " << c.program;
+        EXPECT_EQ(GameMatches(*c.game, c.program), c.matches) << c.game->Executable << " " << c.program;
 
+    // An entry saved as Wine by an older version takes no Windows program for its game.
     FakeDesktop desktop;
-    desktop.processes = {{1, wine, "", "Z:\\Games\\Hollow Peak\\HollowPeak.exe"}, {2, loader, "", "/home/u/Games/game"}};
-    desktop.windows = {{100, "HollowPeak", 1}, {200, "game", 2}};
-    const GameList games = {bare, native};
-    EXPECT_EQ(FindGameWindow(desktop, std::nullopt, games, 100, nullptr)->title, "Hollow Peak");
-    EXPECT_EQ(FindGameWindow(desktop, std::nullopt, games, 200, nullptr)->title, "Game");
+    desktop.processes = {{1, wine, "", "/home/u/.wine/drive_c/Games/Other.exe"},
+                         {2, wine, "", "/home/u/.wine/drive_c/Games/Hollow Peak/HollowPeak.exe"}};
+    desktop.windows = {{100, "Other", 1}, {200, "HollowPeak", 2}};
+    EXPECT_FALSE(FindGameWindow(desktop, std::nullopt, GameList{wineEntry}, 100, nullptr));
+    EXPECT_EQ(FindGameWindow(desktop, std::nullopt, GameList{wineEntry, unixPath}, 100, nullptr)->handle, 200u);
+
+    // Added from its window, the game is its Windows program.
+    GameList games;
+    EXPECT_TRUE(AddGameFromWindow(desktop, games, {200, "Hollow Peak", 2}));
+    EXPECT_EQ(games, (GameList{unixPath}));
 }
 
 TEST(GameList, AddingByFileOrWindow)
@@ -190,8 +195,9 @@ TEST(GameList, AddingByFileOrWindow)
     EXPECT_TRUE(games[0].Enabled);
 
     FakeDesktop desktop;
-    desktop.processes = {
-        {10, "/games/My.Game.exe", "", ""}, {11, "/games/run.bin", "", ""}, {12, "/games/blank.x86", "", ""}};
+    desktop.processes = {{10, "/games/My.Game.exe", "", "/games/My.Game.exe"},
+                         {11, "/games/run.bin", "", "/games/run.bin"},
+                         {12, "/games/blank.x86", "", "/games/blank.x86"}};
     games[0].Enabled = false;
     EXPECT_TRUE(AddGameFromWindow(desktop, games, {1, "whatever", 10}));
     EXPECT_TRUE(games[0].Enabled);
@@ -207,11 +213,13 @@ TEST(GameList, AddingByFileOrWindow)
 TEST(GameList, FindsTheWindowOfARunningGame)
 {
     FakeDesktop desktop;
-    desktop.processes = {{1, "/bin/editor", "", ""}, {2, "/games/a/a.bin", "", ""}, {3, "/games/b/b.bin", "", ""},
-                         {4, "/games/c/c.bin", "", ""}};
+    desktop.processes = {{1, "/bin/editor", "", "/bin/editor"},
+                         {2, "/games/a/a.bin", "", "/games/a/a.bin"},
+                         {3, "/games/b/b.bin", "", "/games/b/b.bin"},
+                         {4, "/games/c/c.bin", "", "/games/c/c.bin"}};
     desktop.windows = {{100, "Editor", 1}, {200, "a window", 2}, {201, "a second", 2}, {300, "b window", 3}};
-    const GameList games = {{"/games/a/", "Game A", true}, {"b.bin", "Game B", true}, {"c.bin", "Game C", true},
-                            {"editor", "Off", false}};
+    const GameList games = {
+        {"/games/a/", "Game A", true}, {"b.bin", "Game B", true}, {"c.bin", "Game C", true}, {"editor", "Off", false}};
 
     std::vector<GameProcess> windowless;
     std::optional<platform::Window> found = FindGameWindow(desktop, std::nullopt, games, 300, &windowless);

@@ -8,8 +8,9 @@ protected:
     GameTrackingTest()
     {
         simulatedNow = 100;
-        desktop.processes = {
-            {10, "/games/a/a.bin", "", ""}, {20, "/games/b/b.bin", "", ""}, {30, "/usr/bin/editor", "", ""}};
+        desktop.processes = {{10, "/games/a/a.bin", "", "/games/a/a.bin"},
+                             {20, "/games/b/b.bin", "", "/games/b/b.bin"},
+                             {30, "/usr/bin/editor", "", "/usr/bin/editor"}};
         desktop.windows = {{1000, "A window", 10}, {2000, "B window", 20}, {3000, "Editor", 30}};
         app.games = {{"/games/a/", "Game A", true}, {"b.bin", "Game B", true}};
     }
@@ -110,10 +111,10 @@ TEST_F(GameTrackingTest, DisabledGamesOnlyByChoiceAndTheFirstSeenPresetIsKept)
     EXPECT_FALSE(app.attachedWindow);
 }
 
-// A Windows game under Wine: its file is Wine's, its command line names the game's .exe.
+// A Windows game under Wine: its file is Wine's, its program the game's .exe.
 TEST_F(GameTrackingTest, AWindowsGameUnderWineIsAttachedWithItsOwnSettings)
 {
-    desktop.processes.push_back({40, "/usr/lib/wine/wine64-preloader", "", "Z:\\Games\\Hollow Peak\\HollowPeak.exe"});
+    desktop.processes.push_back({40, "/usr/lib/wine/wine64-preloader", "", "/home/u/Games/Hollow Peak/HollowPeak.exe"});
     desktop.windows.push_back({4000, "HollowPeak", 40});
     app.games.push_back({"HollowPeak.exe", "Hollow Peak", true});
     desktop.foreground = 4000;
@@ -122,8 +123,9 @@ TEST_F(GameTrackingTest, AWindowsGameUnderWineIsAttachedWithItsOwnSettings)
     EXPECT_EQ(app.attachedWindow->handle, 4000u);
     EXPECT_EQ(app.attachedWindow->title, "Hollow Peak");
     EXPECT_EQ(app.gameKey, "Hollow Peak");
+    EXPECT_EQ(app.attachedExecutable, "/home/u/Games/Hollow Peak/HollowPeak.exe");
     app.DetachGame();
-    EXPECT_EQ(app.attachedProgram, "");
+    EXPECT_EQ(app.attachedExecutable, "");
 }
 
 }  // namespace

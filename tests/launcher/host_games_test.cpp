@@ -34,7 +34,7 @@ TEST_F(HostGamesTest, WindowTitlesGiveOneSafeFolderName)
 
     // A game added from such a window lands in its own folder below the presets.
     desktop.windows = {{5, "../..", 50}};
-    desktop.processes = {{50, "/games/odd.exe", "", ""}};
+    desktop.processes = {{50, "/games/odd.exe", "", "/games/odd.exe"}};
     host.StartPicking(true);
     Frame();
     host.PickWindow(0);

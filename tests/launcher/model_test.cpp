@@ -354,7 +354,7 @@ TEST_F(LauncherTest, UnsavedShowsOnlyWithoutAutoSave)
 TEST_F(LauncherTest, WindowPickerRowsLookPathsUpOncePerWindow)
 {
     desktop.windows = {{1, "Game One", 11}, {2, "Tool", 12}, {3, "Closed", 13}};
-    desktop.processes = {{11, "/games/one.exe", "", ""}, {12, "/usr/bin/tool", "", ""}};
+    desktop.processes = {{11, "/games/one.exe", "", "/games/one.exe"}, {12, "/usr/bin/tool", "", "/usr/bin/tool"}};
     host.StartPicking(false);
     Model model = Frame();
     ASSERT_TRUE(model.picker);

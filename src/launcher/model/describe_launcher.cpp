@@ -41,7 +41,7 @@ static_assert(std::size(ShortcutDescriptions) == ShortcutCount, "one description
 
 bool GameRunning(const App& app, const ::GameEntry& game)
 {
-    return game.Enabled && app.attachedWindow && GameMatches(game, app.attachedExecutable, app.attachedProgram);
+    return game.Enabled && app.attachedWindow && GameMatches(game, app.attachedExecutable);
 }
 
 bool RowsValid(const App& app)
@@ -254,7 +254,7 @@ void DescribePicker(App& app, Model& model)
     for (const platform::Window& window : app.OpenWindows()) {
         auto path = state.window_paths.find(window.handle);
         if (path == state.window_paths.end())
-            path = state.window_paths.emplace(window.handle, app.desktop.ProcessImagePath(window.processId)).first;
+            path = state.window_paths.emplace(window.handle, app.desktop.ProcessProgram(window.processId)).first;
         picker.windows.push_back(
             {window.title, path->second.empty() ? "" : FileNameOf(path->second), EndsInExe(path->second) ? path->second : ""});
     }

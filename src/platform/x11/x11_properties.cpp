@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 
 #include <algorithm>
 
@@ -117,10 +118,34 @@ std::string ClassOf(Display* display, XWindow window)
     return className;
 }
 
+namespace {
+
+// The process of the local client that made the window, as the X server knows it.
+std::optional<uint32_t> CreatorProcessId(Display* display, XWindow window)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XResQueryExtension(display, &event, &error) || !XResQueryVersion(display, &major, &minor) ||
+        (major < 1 || (major == 1 && minor < 2)))
+        return std::nullopt;
+    XResClientIdSpec asked{window, XRES_CLIENT_ID_PID_MASK};
+    long count = 0;
+    XResClientIdValue* ids = nullptr;
+    if (XResQueryClientIds(display, 1, &asked, &count, &ids) != Success) return std::nullopt;
+    std::optional<uint32_t> processId;
+    for (long i = 0; i < count && !processId; ++i) {
+        const pid_t pid = XResGetClientPid(&ids[i]);
+        if (pid > 0) processId = static_cast<uint32_t>(pid);
+    }
+    XResClientIdsDestroy(count, ids);
+    return processId;
+}
+
+}  // namespace
+
 std::optional<uint32_t> ProcessIdOf(Display* display, XWindow window)
 {
     const std::vector<unsigned long> pid = CardinalsOf(display, window, "_NET_WM_PID");
-    if (pid.empty() || pid[0] == 0) return std::nullopt;
+    if (pid.empty() || pid[0] == 0) return CreatorProcessId(display, window);
     return static_cast<uint32_t>(pid[0]);
 }
 

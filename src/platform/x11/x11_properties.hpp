@@ -23,6 +23,8 @@ std::vector<unsigned long> CardinalsOf(Display* display, XWindow window, const c
 std::string TitleOf(Display* display, XWindow window);
 // The class part of WM_CLASS.
 std::string ClassOf(Display* display, XWindow window);
+// The process that owns the window: its _NET_WM_PID, or for a window without one (plain Xlib
+// programs such as glxgears) the local client that made it, asked of the X server.
 std::optional<uint32_t> ProcessIdOf(Display* display, XWindow window);
 
 // A window manager that follows EWMH runs (its check window points at itself).
@@ -48,7 +50,6 @@ bool HasWmState(Display* display, XWindow window, const char* state);
 // the property itself, which the manager reads when it maps the window.
 void ChangeWmState(Display* display, XWindow window, bool add, const char* first, const char* second = nullptr);
 // Sends an EWMH message about the window to the root, where the window manager takes it.
-void SendRootMessage(Display* display, XWindow window, const char* type, long a, long b = 0, long c = 0,
-                     long d = 0);
+void SendRootMessage(Display* display, XWindow window, const char* type, long a, long b = 0, long c = 0, long d = 0);
 
 }  // namespace platform::x11

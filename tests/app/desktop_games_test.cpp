@@ -1,0 +1,283 @@
+// Games as Linux players run them, with the program as a user runs it under Xvfb and a window
+// manager: a Windows game built here, run by Wine in a fresh prefix in the ways launchers and
+// players start it, and glxgears, whose plain Xlib window does not name its process.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/desktop.hpp"
+#include "app/game_list.hpp"
+#include "platform/window.hpp"
+#include "platform/x11/x11_connection.hpp"
+#include "support/desktop_program_test.hpp"
+#include "support/running_program.hpp"
+#include "support/test_files.hpp"
+#include "support/x_pixels.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadAll;
+using testing_support::RunningProgram;
+using testing_support::WaitFor;
+
+// Generous: Wine and lavapipe start slowly on a loaded machine.
+constexpr int StartMilliseconds = 90000;
+
+bool OnPath(const std::string& program)
+{
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    for (size_t start = 0; start <= path.size();) {
+        const size_t end = std::min(path.find(':', start), path.size());
+        if (access((fs::path(path.substr(start, end - start)) / program).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Starts the command in the folder with this process's environment, its output in the file.
+pid_t Spawn(const std::vector<std::string>& command, const fs::path& folder, const fs::path& output)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        dup2(file, 1);
+        dup2(file, 2);
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void EndProcess(pid_t pid)
+{
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+class DesktopGamesTest : public DesktopProgramTest {
+protected:
+    void TearDown() override
+    {
+        program_run_.reset();
+        platform::x11::CloseMainDisplay();
+    }
+
+    void LayOut(const std::string& executable, const std::string& name)
+    {
+        LayOutDataFolder(testing_support::InvertEffect, "[Games]\r\nCount=1\r\n\r\n[Game0]\r\nExecutable=" +
+                                                            executable + "\r\nName=" + name + "\r\nEnabled=1\r\n");
+    }
+    void StartProgram()
+    {
+        program_run_ = std::make_unique<RunningProgram>(program_, home_, std::vector<std::string>{},
+                                                        root_.path() / "output.txt", std::vector<std::string>{});
+    }
+    std::string Log() const { return ReadAll(data_ / "Corvanta.log"); }
+    bool WaitForLog(const std::string& text, size_t times = 1) const
+    {
+        return WaitFor([&] { return Count(Log(), text) >= times; }, StartMilliseconds);
+    }
+    void EndProgram()
+    {
+        program_run_->Signal(SIGTERM);
+        EXPECT_EQ(program_run_->Wait(15000), 0) << Log();
+    }
+
+    // The capturable window of that title, as the program sees it.
+    static std::optional<platform::Window> WaitForWindow(const std::string& title)
+    {
+        std::optional<platform::Window> found;
+        WaitFor(
+            [&] {
+                for (const platform::Window& window : platform::ListWindows())
+                    if (window.title == title) found = window;
+                return found.has_value();
+            },
+            StartMilliseconds);
+        return found;
+    }
+    static bool WindowGone(platform::WindowHandle handle)
+    {
+        return WaitFor([&] { return !platform::WindowFromHandle(handle); }, 30000);
+    }
+
+    // Waits until the screen over the window shows, at each of the points (fractions of its size),
+    // the colour wanted there; saves what it showed last as the picture in the build folder.
+    static bool ShowsOverWindow(const platform::Window& window, const std::vector<std::pair<double, double>>& points,
+                                const std::vector<uint32_t>& wanted, const std::string& picture)
+    {
+        XWindowAttributes attributes{};
+        Window child = 0;
+        int x = 0, y = 0;
+        if (XGetWindowAttributes(display_, window.handle, &attributes) == 0 ||
+            !XTranslateCoordinates(display_, window.handle, DefaultRootWindow(display_), 0, 0, &x, &y, &child))
+            return false;
+        std::vector<uint32_t> pixels;
+        const bool shown = WaitFor(
+            [&] {
+                platform::ActivateWindow(window);  // as a click on it would
+                pixels = testing_support::ReadPixels(display_, DefaultRootWindow(display_), x, y, attributes.width,
+                                                     attributes.height);
+                if (pixels.empty()) return false;
+                for (size_t i = 0; i < points.size(); ++i) {
+                    const auto column = static_cast<size_t>(points[i].first * attributes.width);
+                    const auto row = static_cast<size_t>(points[i].second * attributes.height);
+                    if (pixels[row * static_cast<size_t>(attributes.width) + column] != wanted[i]) return false;
+                }
+                return true;
+            },
+            30000);
+        testing_support::WriteRgbPng(CORVANTA_BINARY_DIR "/" + picture, pixels, attributes.width, attributes.height);
+        return shown;
+    }
+
+    std::unique_ptr<RunningProgram> program_run_;
+};
+
+// glxgears sets no _NET_WM_PID: its process is the local client that made the window.
+TEST_F(DesktopGamesTest, AGameWindowThatNamesNoProcessIsAttachedAndShowsTheEffect)
+{
+    if (!OnPath("glxgears")) GTEST_SKIP() << "This system has no glxgears (Debian's mesa-utils).";
+    ASSERT_EQ(suiteError_, "");
+    const pid_t gears = Spawn({"glxgears"}, root_.path(), root_.path() / "glxgears.txt");
+    const std::optional<platform::Window> window = WaitForWindow("glxgears");
+    ASSERT_TRUE(window) << ReadAll(root_.path() / "glxgears.txt");
+    EXPECT_EQ(window->processId, static_cast<uint32_t>(gears));
+
+    LayOut("glxgears", "Gears");
+    StartProgram();
+    ASSERT_TRUE(WaitForLog("Capturing Gears")) << Log();
+    // Its black background, inverted, at the corners.
+    const std::vector<std::pair<double, double>> corners = {{0.02, 0.02}, {0.97, 0.02}, {0.02, 0.97}, {0.97, 0.97}};
+    EXPECT_TRUE(ShowsOverWindow(*window, corners, std::vector<uint32_t>(4, 0xFFFFFF), "glxgears-overlay.png"))
+        << "the screen over glxgears does not show the effect; see glxgears-overlay.png";
+    EndProgram();
+    EndProcess(gears);
+}
+
+// One prefix for the whole test: wineboot takes tens of seconds.
+class WineGameTest : public DesktopGamesTest {
+protected:
+    void SetUp() override
+    {
+        if (!OnPath("wine")) GTEST_SKIP() << "This system has no wine.";
+        if (!fs::exists(gameProgram_))
+            GTEST_SKIP() << "The Windows test game was not built: x86_64-w64-mingw32-gcc was missing.";
+        ASSERT_EQ(suiteError_, "");
+        setenv("WINEPREFIX", prefix_.c_str(), 1);
+        setenv("WINEDEBUG", "-all", 1);
+        setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);  // no prompts for Mono and Gecko
+        const pid_t boot = Spawn({"wineboot", "--init"}, root_.path(), wineOutput_);
+        int status = 0;
+        ASSERT_EQ(waitpid(boot, &status, 0), boot);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(wineOutput_);
+        fs::create_directories(gameFolder_);
+        fs::copy_file(gameProgram_, gameFolder_ / "ArdentVale.exe");
+        fs::copy_file(gameProgram_, prefix_ / "drive_c" / "Games" / "Other.exe");
+    }
+    void TearDown() override
+    {
+        DesktopGamesTest::TearDown();
+        if (IsSkipped()) return;
+        const pid_t end = Spawn({"wineserver", "--kill"}, root_.path(), wineOutput_);
+        waitpid(end, nullptr, 0);
+        const pid_t wait = Spawn({"wineserver", "--wait"}, root_.path(), wineOutput_);
+        waitpid(wait, nullptr, 0);
+    }
+
+    pid_t StartWine(const std::vector<std::string>& arguments, const fs::path& folder)
+    {
+        std::vector<std::string> command = {"wine"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return Spawn(command, folder, wineOutput_);
+    }
+
+    const fs::path gameProgram_ = CORVANTA_BINARY_DIR "/windows_game.exe";
+    const fs::path prefix_ = root_.path() / "prefix";
+    const fs::path gameFolder_ = prefix_ / "drive_c" / "Games" / "Ardent Vale";
+    const fs::path wineOutput_ = root_.path() / "wine.txt";
+};
+
+// Listed by the Unix path of its .exe, as choosing the file gives it.
+TEST_F(WineGameTest, AListedWindowsGameAttachesHoweverWineStartsItAndNoOtherWindowsProgramDoes)
+{
+    const std::string gamePath = (gameFolder_ / "ArdentVale.exe").string();
+    LayOut(gamePath, "Ardent Vale");
+    const pid_t other = StartWine({"C:\\Games\\Other.exe", "460"}, root_.path());
+    const std::optional<platform::Window> otherWindow = WaitForWindow("Other");
+    ASSERT_TRUE(otherWindow) << ReadAll(wineOutput_);
+    StartProgram();
+    ASSERT_TRUE(WaitForLog("Waiting for a supported game...")) << Log();
+
+    const struct {
+        const char* how;
+        std::vector<std::string> arguments;
+        fs::path folder;
+    } starts[] = {
+        {"by its C: path", {"C:\\Games\\Ardent Vale\\ArdentVale.exe"}, root_.path()},
+        {"by its bare name from its folder", {"ArdentVale.exe"}, gameFolder_},
+        {"by its Unix path", {gamePath}, root_.path()},
+    };
+    // The four quarters of the game, inverted.
+    const std::vector<std::pair<double, double>> quarters = {{0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.75}};
+    const std::vector<uint32_t> inverted = {0x37D7D7, 0xD737D7, 0xD7D737, 0x2323C3};
+    size_t attached = 0;
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.how);
+        platform::ActivateWindow(*otherWindow);
+        const pid_t wine = StartWine(start.arguments, start.folder);
+        const std::optional<platform::Window> game = WaitForWindow("ArdentVale");
+        ASSERT_TRUE(game) << ReadAll(wineOutput_);
+        ++attached;
+        ASSERT_TRUE(WaitForLog("Capturing Ardent Vale", attached)) << Log();
+        EXPECT_NE(Log().find("pid=" + std::to_string(game->processId) + ", title=Ardent Vale, executable=" + gamePath),
+                  std::string::npos)
+            << Log();
+        const std::string picture = "wine-game-" + std::to_string(attached) + ".png";
+        EXPECT_TRUE(ShowsOverWindow(*game, quarters, inverted, picture))
+            << "the screen over the game does not show the effect; see " << picture;
+
+        // Added from its window (the launcher's "Open now" and window picker), it is its .exe.
+        GameList games;
+        ASSERT_TRUE(AddGameFromWindow(SystemDesktop(), games, *game));
+        EXPECT_EQ(games, (GameList{{gamePath, "ArdentVale", true}}));
+
+        kill(static_cast<pid_t>(game->processId), SIGKILL);
+        EndProcess(wine);
+        ASSERT_TRUE(WindowGone(game->handle));
+        ASSERT_TRUE(WaitForLog("Stopped capturing Ardent Vale.", attached)) << Log();
+    }
+    EXPECT_EQ(Count(Log(), "Attaching: "), std::size(starts)) << Log();
+    EXPECT_EQ(Log().find("pid=" + std::to_string(otherWindow->processId) + ","), std::string::npos) << Log();
+    EndProgram();
+    EndProcess(other);
+}
+
+}  // namespace
