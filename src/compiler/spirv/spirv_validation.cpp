@@ -9,8 +9,7 @@ std::string validation_complaint(const std::vector<uint32_t> &words)
     spvtools::SpirvTools tools(SPV_ENV_VULKAN_1_1);
     std::string complaint;
     tools.SetMessageConsumer([&](spv_message_level_t, const char *, const spv_position_t &, const char *message) {
-        if (!complaint.empty())
-            return;
+        if (!complaint.empty()) return;
         // The message quotes the instruction on lines of its own.
         for (const char *c = message; *c != '\0'; ++c) {
             if (*c != '\n')
@@ -19,8 +18,7 @@ std::string validation_complaint(const std::vector<uint32_t> &words)
                 complaint += ' ';
         }
     });
-    if (tools.Validate(words))
-        return {};
+    if (tools.Validate(words)) return {};
     return complaint.empty() ? "the validator gave no reason" : complaint;
 }
 

@@ -51,7 +51,6 @@ protected:
         }
         return report + "--- effect ---\n" + effect_text(shown) + "--- HLSL ---\n" + hlsl_text(shown);
     }
-
 };
 
 // Text taken as it is: one statement that the reducer leaves alone.

@@ -21,7 +21,8 @@ protected:
     static constexpr uint32_t picture_width = 32;
     static constexpr uint32_t picture_height = 16;
 
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         UseLavapipeWithValidation();
         std::string error;
         ASSERT_TRUE(gVulkan.Init(true, error)) << error;
@@ -34,7 +35,8 @@ protected:
         renderer_ = std::make_unique<pixel_renderer>(picture_width, picture_height, vertex.words);
     }
 
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         renderer_.reset();
         gVulkan.Shutdown();
         gVulkan = VulkanContext{};
@@ -42,7 +44,8 @@ protected:
 
     void SetUp() override { ASSERT_NE(renderer_, nullptr); }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         const std::vector<std::string> reports = ValidationRecorder::Messages();
         EXPECT_TRUE(reports.empty()) << JoinReports(reports);
     }
@@ -53,4 +56,4 @@ protected:
 
 inline std::unique_ptr<pixel_renderer> LavapipeTest::renderer_;
 
-} // namespace differential
+}  // namespace differential

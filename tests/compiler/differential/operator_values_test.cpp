@@ -17,7 +17,8 @@ namespace {
 class OperatorValues : public LavapipeTest {
 protected:
     // The picture of a pixel shader body; empty after a failure, which is reported.
-    static std::vector<float> draw(const std::string &body) {
+    static std::vector<float> draw(const std::string& body)
+    {
         shader_program program;
         statement text;
         text.pattern = body;
@@ -43,9 +44,9 @@ protected:
 using oracle = std::function<double(int a, int b, int k, double f)>;
 
 struct bool_case {
-    const char *name;
+    const char* name;
     // B, I and F stand for boolN, intN and floatN; the body sets r.
-    const char *body;
+    const char* body;
     oracle expected;
 };
 
@@ -92,16 +93,21 @@ const bool_case bool_cases[] = {
      [](int, int, int, double) { return -1 - 2 + 8 + 16; }},
 };
 
-std::string replaced(std::string text, char placeholder, const std::string &name) {
+std::string replaced(std::string text, char placeholder, const std::string& name)
+{
     for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + name.size()))
         text.replace(at, 1, name);
     return text;
 }
 
-std::string sized(const char *base, uint32_t n) { return n == 1 ? base : base + std::to_string(n); }
+std::string sized(const char* base, uint32_t n)
+{
+    return n == 1 ? base : base + std::to_string(n);
+}
 
 // a and b hold one bit of x and y per component.
-std::string bool_body(const bool_case &entry, uint32_t n) {
+std::string bool_body(const bool_case& entry, uint32_t n)
+{
     std::string a, b;
     for (uint32_t i = 0; i < n; ++i) {
         const std::string shift = " >> " + std::to_string(i) + ") & 1) != 0";
@@ -111,28 +117,26 @@ std::string bool_body(const bool_case &entry, uint32_t n) {
     std::string body = entry.body;
     body = replaced(replaced(replaced(body, 'B', sized("bool", n)), 'I', sized("int", n)), 'F', sized("float", n));
     std::string padding;
-    for (uint32_t i = n; i < 4; ++i)
-        padding += ", 0.0";
+    for (uint32_t i = n; i < 4; ++i) padding += ", 0.0";
     return "int2 p = int2(pos.xy);\n    " + sized("bool", n) + " a = " + sized("bool", n) + "(" + a + ");\n    " +
            sized("bool", n) + " b = " + sized("bool", n) + "(" + b +
            ");\n    int k = 1 + p.y % 3;\n    float f = pos.x;\n    " + body + "\n    return float4(" +
            sized("float", n) + "(r)" + padding + ");";
 }
 
-TEST_F(OperatorValues, BoolOperandsWorkAsIntsOfZeroOrOne) {
-    for (const bool_case &entry : bool_cases) {
+TEST_F(OperatorValues, BoolOperandsWorkAsIntsOfZeroOrOne)
+{
+    for (const bool_case& entry : bool_cases) {
         for (uint32_t n = 1; n <= 4; ++n) {
             SCOPED_TRACE(std::string(entry.name) + ", " + std::to_string(n) + " components");
             const std::string body = bool_body(entry, n);
             const std::vector<float> picture = draw(body);
-            if (picture.empty())
-                continue;
+            if (picture.empty()) continue;
             std::string wrong;
             for (uint32_t i = 0; i < picture.size() && wrong.empty(); ++i) {
                 const int x = int(i / 4 % picture_width), y = int(i / 4 / picture_width);
                 const uint32_t c = i % 4;
-                const double expected =
-                    c < n ? entry.expected((x >> c) & 1, (y >> c) & 1, 1 + y % 3, x + 0.5) : 0.0;
+                const double expected = c < n ? entry.expected((x >> c) & 1, (y >> c) & 1, 1 + y % 3, x + 0.5) : 0.0;
                 if (picture[i] != float(expected))
                     wrong = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") component " +
                             std::to_string(c) + ": " + std::to_string(picture[i]) + " where " +
@@ -145,34 +149,33 @@ TEST_F(OperatorValues, BoolOperandsWorkAsIntsOfZeroOrOne) {
 
 // Ordered comparisons are false with a NaN, != is true; n is a NaN only known at run time.
 struct nan_case {
-    const char *op;
+    const char* op;
     bool with_nan;
 };
 
 const nan_case nan_cases[] = {{"==", false}, {"!=", true}, {"<", false}, {"<=", false}, {">", false}, {">=", false}};
 
-TEST_F(OperatorValues, NanComparisonsAgreeWithFolding) {
-    const std::string values = "float n = asfloat(0x7FC00000u + uint(pos.x) / 100000u);\n"
-                               "    float one = pos.y * 0.0 + 1.0;\n"
-                               "    float2 v = float2(n, one);\n"
-                               "    float2 w = float2(0.0 / 0.0, 1.0);\n    ";
-    for (const nan_case &entry : nan_cases) {
+TEST_F(OperatorValues, NanComparisonsAgreeWithFolding)
+{
+    const std::string values =
+        "float n = asfloat(0x7FC00000u + uint(pos.x) / 100000u);\n"
+        "    float one = pos.y * 0.0 + 1.0;\n"
+        "    float2 v = float2(n, one);\n"
+        "    float2 w = float2(0.0 / 0.0, 1.0);\n    ";
+    for (const nan_case& entry : nan_cases) {
         const std::string op = std::string(" ") + entry.op + " ";
         const std::string scalars = values + "return float4(n" + op + "n, n" + op + "one, (0.0 / 0.0)" + op +
                                     "(0.0 / 0.0), (0.0 / 0.0)" + op + "1.0);";
-        const std::string vectors =
-            values + "return float4(float2(v" + op + "v.yx), float2(w" + op + "w.yx));";
-        for (const std::string &body : {scalars, vectors}) {
+        const std::string vectors = values + "return float4(float2(v" + op + "v.yx), float2(w" + op + "w.yx));";
+        for (const std::string& body : {scalars, vectors}) {
             SCOPED_TRACE(body);
             const std::vector<float> picture = draw(body);
-            if (picture.empty())
-                continue;
+            if (picture.empty()) continue;
             const float expected = entry.with_nan ? 1.0f : 0.0f;
-            for (uint32_t c = 0; c < 4; ++c)
-                EXPECT_EQ(picture[c], expected) << "channel " << c;
+            for (uint32_t c = 0; c < 4; ++c) EXPECT_EQ(picture[c], expected) << "channel " << c;
         }
     }
 }
 
-} // namespace
-} // namespace differential
+}  // namespace
+}  // namespace differential
