@@ -1,6 +1,7 @@
 // bench-links: corvanta_effects
 // Loads the large benchmark effect through the compiled-effect cache and compares a cache hit
-// with a full compile, so that the cache's worth can be followed.
+// with a full compile, so that the cache's worth can be followed. Both include the validation
+// of the effect's modules, which is timed on its own as well.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -67,6 +68,16 @@ int main(int argc, char** argv)
     Timing hit;
     for (int run = 0; run < runs; ++run) hit.times.push_back(Load(path, options, true));
 
+    fx::Effect effect;
+    fx::CompileEffect(effect, path, {}, options, [] { return false; });
+    Timing validation;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        fx::RefuseInvalidModules(effect);
+        validation.times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+
     uintmax_t bytes = 0;
     for (const auto& entry : fs::directory_iterator(folder)) bytes += entry.file_size();
     fs::remove_all(folder);
@@ -75,5 +86,6 @@ int main(int argc, char** argv)
     std::printf("  cache file: %ju bytes\n", bytes);
     compile.Print("compile");
     hit.Print("cache hit");
+    validation.Print("validation");
     return 0;
 }

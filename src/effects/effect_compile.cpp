@@ -9,6 +9,7 @@
 #include "compiler/codegen.hpp"
 #include "compiler/frontend/parser.hpp"
 #include "compiler/frontend/preprocessor.hpp"
+#include "compiler/spirv/spirv_validation.hpp"
 #include "effects/effect_cache.hpp"
 #include "effects/uniform_setting.hpp"
 
@@ -115,7 +116,7 @@ bool CompileSource(Effect& effect, const std::vector<Definition>& macros,
         BuildUniformSettings(effect);
         effect.compiled = true;
     }
-    return ok;
+    return ok && RefuseInvalidModules(effect);
 }
 
 }  // namespace
@@ -146,6 +147,18 @@ std::vector<Definition> PredefinedMacros(const std::vector<Definition>& definiti
     return macros;
 }
 
+bool RefuseInvalidModules(Effect& effect)
+{
+    for (const auto& [name, words] : effect.spirv) {
+        const std::string complaint = fxlang::validation_complaint(words);
+        if (complaint.empty()) continue;
+        effect.messages += "the compiler made an invalid module: " + complaint + " (" + name + ")\n";
+        effect.compiled = false;
+        return false;
+    }
+    return true;
+}
+
 bool CompileEffect(Effect& effect, const std::filesystem::path& path,
                    const std::vector<Definition>& definitions, const CompileOptions& options,
                    const std::function<bool()>& cancel)
@@ -158,7 +171,8 @@ bool CompileEffect(Effect& effect, const std::filesystem::path& path,
     const std::filesystem::path cacheFile = CacheFilePath(options, path, macros);
     TakeCacheFileFromOtherFolder(options, cacheFile);
     // A cache file passes the same check as a fresh result before anything of it is used.
-    if (ReadCacheFile(effect, cacheFile, macros) && !CheckEffect(effect, options.limits)) {
+    if (ReadCacheFile(effect, cacheFile, macros) && !CheckEffect(effect, options.limits) &&
+        RefuseInvalidModules(effect)) {
         BuildUniformSettings(effect);
         effect.compiled = true;
         effect.from_cache = true;

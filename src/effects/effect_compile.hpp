@@ -20,4 +20,9 @@ bool CompileEffect(Effect& effect, const std::filesystem::path& path,
                    const std::vector<Definition>& definitions, const CompileOptions& options,
                    const std::function<bool()>& cancel);
 
+// Passes every module of the effect through the SPIR-V validator: the driver's shader compiler
+// may crash on an invalid one. The first module that fails takes the effect's compiled mark
+// and adds its error line to the messages; false then.
+bool RefuseInvalidModules(Effect& effect);
+
 }  // namespace fx

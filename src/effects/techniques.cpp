@@ -13,7 +13,18 @@ namespace fx {
 
 namespace {
 
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+// Why an effect did not compile: its first line that is no warning, as warnings fail nothing.
+std::string FailureReason(const std::string& messages)
+{
+    for (size_t start = 0; start < messages.size();) {
+        const size_t end = std::min(messages.find('\n', start), messages.size());
+        const std::string line = messages.substr(start, end - start);
+        if (line.find(": warning") == std::string::npos && line.find(": preprocessor warning:") == std::string::npos)
+            return line;
+        start = end + 1;
+    }
+    return messages.substr(0, messages.find('\n'));
+}
 
 std::string UpperAscii(std::string text)
 {
@@ -55,7 +66,7 @@ std::string TechniqueId(const Technique& technique, const Effect& effect)
 void Runtime::AddLoadedEffect(Effect&& effect)
 {
     if (!effect.compiled) {
-        Log(LogInfo, "%s did not compile: %s", effect.file_name.c_str(), FirstLine(effect.messages).c_str());
+        Log(LogInfo, "%s did not compile: %s", effect.file_name.c_str(), FailureReason(effect.messages).c_str());
     }
     const uint64_t index = effects.size();
     effects.push_back(std::move(effect));

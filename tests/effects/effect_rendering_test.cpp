@@ -16,6 +16,7 @@
 #include "core/gpu/window_target.hpp"
 #include "core/log.hpp"
 #include "core/temp_folder.hpp"
+#include "effects/effect_compile.hpp"
 #include "effects/runtime.hpp"
 #include "platform/shared_memory.hpp"
 #include "support/test_files.hpp"
@@ -181,6 +182,67 @@ technique Invert { pass { VertexShader = FullscreenVS; PixelShader = InvertPS; }
     EXPECT_TRUE(runtime_->ReadInput(InputPicture{}).empty());
     gVulkan.DestroyBuffer(upload);
     DestroyImage(gVulkan, source);
+}
+
+// Gives the module's first float addition a bool result, as the compiler once did for
+// arithmetic on bools; false when the module has no addition.
+bool GiveAnAdditionABoolResult(std::vector<uint32_t>& words)
+{
+    uint32_t boolType = 0;
+    for (size_t at = 5; at < words.size() && (words[at] >> 16) != 0; at += words[at] >> 16) {
+        const uint32_t opcode = words[at] & 0xFFFF;
+        if (opcode == 20) boolType = words[at + 1];  // OpTypeBool
+        if (opcode == 129 && boolType != 0) {        // OpFAdd
+            words[at + 1] = boolType;
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(EffectRenderingTest, AnInvalidModuleIsRefusedBeforeTheDriverAndTheOtherEffectsRender)
+{
+    WriteEffect("invert.fx", WithFullscreen(R"(
+float4 InvertPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    return float4(1.0 - tex2D(BackBuffer, uv).rgb, 1.0);
+}
+technique Invert { pass { VertexShader = FullscreenVS; PixelShader = InvertPS; } }
+)"));
+    // Outside the search folder: the runtime takes it in by hand below.
+    const fs::path brokenPath = temp_.path() / "broken.fx";
+    WriteFile(brokenPath, WithFullscreen(R"(
+float4 BrightPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    float4 c = tex2D(BackBuffer, uv);
+    return c.r > 0.5 ? c + 0.25 : c;
+}
+technique Bright { pass { VertexShader = FullscreenVS; PixelShader = BrightPS; } }
+)"));
+    Start("Techniques=Invert@invert.fx\n");
+
+    Effect broken;
+    ASSERT_TRUE(CompileEffect(broken, brokenPath, {}, CompileOptions{}, [] { return false; }))
+        << broken.messages;
+    bool corrupted = false;
+    for (auto& [name, words] : broken.spirv) corrupted = GiveAnAdditionABoolResult(words) || corrupted;
+    ASSERT_TRUE(corrupted);
+    EXPECT_FALSE(RefuseInvalidModules(broken));
+    EXPECT_FALSE(broken.compiled);
+    EXPECT_NE(broken.messages.find("the compiler made an invalid module: "), std::string::npos) << broken.messages;
+    ::testing::internal::CaptureStderr();
+    runtime_->AddLoadedEffect(std::move(broken));
+    runtime_->Update();
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("broken.fx did not compile: the compiler made an invalid "
+                                                            "module: "),
+              std::string::npos);
+    EXPECT_FALSE(runtime_->effects.back().gpu);
+    EXPECT_FALSE(runtime_->effects.back().gpu_failed);
+
+    const std::vector<uint32_t> bgra = TestPicture(kWidth, kHeight);
+    EXPECT_EQ(RenderPixels(bgra), Expected(bgra, [](uint8_t r, uint8_t g, uint8_t b) {
+                  return std::array<uint8_t, 3>{uint8_t(255 - r), uint8_t(255 - g), uint8_t(255 - b)};
+              }));
 }
 
 TEST_F(EffectRenderingTest, PicturesByRowsArriveOpaqueWhilePackedPixelsKeepTheirAlpha)

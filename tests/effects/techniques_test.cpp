@@ -75,6 +75,27 @@ TEST_F(Techniques, LoadedEffectsAddOneRecordPerTechniqueFromItsAnnotations) {
     EXPECT_FLOAT_EQ(second.time_left, 2000.0f);
 }
 
+TEST_F(Techniques, AFailedEffectLogsItsFirstErrorLineAsTheReason) {
+    const struct {
+        const char* messages;
+        const char* logged;
+    } cases[] = {
+        {"F.fx(2, 1): preprocessor warning: not enough arguments\nF.fx(2, 1): error X3000: syntax error\n",
+         "F.fx did not compile: F.fx(2, 1): error X3000: syntax error\n"},
+        {"F.fx(2, 1): warning X3206: implicit truncation of vector type\nthe compiler made an invalid module: x\n",
+         "F.fx did not compile: the compiler made an invalid module: x\n"},
+        {"F.fx(1, 1): preprocessor error: unexpected end of file\n",
+         "F.fx did not compile: F.fx(1, 1): preprocessor error: unexpected end of file\n"},
+    };
+    for (const auto& c : cases) {
+        EffectBuilder failed("F.fx");
+        failed.Failed(c.messages);
+        ::testing::internal::CaptureStderr();
+        Add(failed);
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find(c.logged), std::string::npos) << c.logged;
+    }
+}
+
 TEST_F(Techniques, SortingFollowsTheStoredOrderThenGroupsTheRest) {
     Load({{"Zeta.fx", {"Zoom"}}, {"Effect.fx", {"A", "B", "C"}}, {"Alpha.fx", {"Wave", "Ripple"}}});
     Sort({"B@Effect.fx", "A@Effect.fx"});

@@ -149,6 +149,10 @@ class fx_parser : public fx_symbol_table {
   // which stays usable after the store when keep_old is set.
   uint32_t step_in_place(const fx_expression& variable, token_kind op, const source_position& position,
                          bool keep_old);
+  // value op operand, the result in value's type; operand comes in the arithmetic type.
+  uint32_t combine_in_type(const source_position& position, token_kind op, const fx_type& type, uint32_t value,
+                           uint32_t operand);
+  uint32_t convert_value(const source_position& position, uint32_t value, const fx_type& from, const fx_type& to);
   bool read_member(fx_expression& expression);
   bool read_vector_swizzle(fx_expression& expression, const std::string& name, const source_position& position);
   bool read_scalar_swizzle(fx_expression& expression, const std::string& name, const source_position& position);

@@ -104,11 +104,11 @@ bool fx_parser::read_assignment(fx_expression& left)
 
   const fx_type type = left.type;
   const source_position position = left.position;
-  right.convert_to(type);
+  right.convert_to(op == token_kind::equal ? type : arithmetic_type(type));
   uint32_t value = generator->load_value(right, false);
   if (op != token_kind::equal) {
     const uint32_t old_value = generator->load_value(left, false);
-    value = generator->apply_binary(position, op, type, type, old_value, value);
+    value = combine_in_type(position, op, type, old_value, value);
   }
   generator->store_value(left, value);
   left.make_rvalue(position, value, type);
@@ -150,7 +150,7 @@ bool fx_parser::read_binary(fx_expression& left, uint32_t least_precedence)
       case token_kind::ampersand:
       case token_kind::pipe:
       case token_kind::caret:
-        if (type.base == fx_type::t_bool) type.base = fx_type::t_int;
+        type = arithmetic_type(type);
         if (!left.type.integral_base()) {
           report(left.position, parser_message::integral_required);
           return false;
@@ -164,6 +164,7 @@ bool fx_parser::read_binary(fx_expression& left, uint32_t least_precedence)
       case token_kind::greater:
       case token_kind::less_equal:
       case token_kind::greater_equal:
+        type = arithmetic_type(type);
         comparison = true;
         break;
       case token_kind::ampersand_ampersand:
@@ -171,7 +172,7 @@ bool fx_parser::read_binary(fx_expression& left, uint32_t least_precedence)
         type.base = fx_type::t_bool;
         break;
       default:
-        if (type.base == fx_type::t_bool) type.base = fx_type::t_int;
+        type = arithmetic_type(type);
         break;
     }
 

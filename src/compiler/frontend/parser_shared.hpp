@@ -23,6 +23,15 @@ inline bool numeric_shape(const fx_type& type)
   return !type.array() && (type.single_component() || type.vector_shaped() || type.matrix_shaped());
 }
 
+// Arithmetic, bitwise, shift and ordering operators take no bools: a bool operand is worked on
+// as an int of 0 or 1.
+inline fx_type arithmetic_type(const fx_type& type)
+{
+  fx_type result = type;
+  if (result.base == fx_type::t_bool) result.base = fx_type::t_int;
+  return result;
+}
+
 // The operands of a precise expression are precise too.
 inline void inherit_precise(fx_expression& fresh, bool precise)
 {

@@ -143,6 +143,7 @@ bool fx_parser::read_prefix(fx_expression& expression, const source_position& st
     default:
       break;
   }
+  if (op != token_kind::exclaim) expression.convert_to(arithmetic_type(expression.type));
 
   if (expression.fold_unary(op)) return true;
   const fx_type type = expression.type;
@@ -560,11 +561,30 @@ uint32_t fx_parser::step_in_place(const fx_expression& variable, token_kind op, 
                                   bool keep_old)
 {
   const fx_type type = variable.type;
-  const uint32_t one = generator->make_filled_constant(type, 1);
+  const uint32_t one = generator->make_filled_constant(arithmetic_type(type), 1);
   const uint32_t old_value = generator->load_value(variable, keep_old);
-  const uint32_t result = generator->apply_binary(position, op, type, type, old_value, one);
-  generator->store_value(variable, result);
+  generator->store_value(variable, combine_in_type(position, op, type, old_value, one));
   return old_value;
+}
+
+// A bool value is worked on as an int, and the result goes back to bool, non-zero being true.
+uint32_t fx_parser::combine_in_type(const source_position& position, token_kind op, const fx_type& type,
+                                    uint32_t value, uint32_t operand)
+{
+  const fx_type operation = arithmetic_type(type);
+  const uint32_t combined = generator->apply_binary(position, op, operation, operation,
+                                                    convert_value(position, value, type, operation), operand);
+  return convert_value(position, combined, operation, type);
+}
+
+uint32_t fx_parser::convert_value(const source_position& position, uint32_t value, const fx_type& from,
+                                  const fx_type& to)
+{
+  if (from == to) return value;
+  fx_expression converted;
+  converted.make_rvalue(position, value, from);
+  converted.convert_to(to);
+  return generator->load_value(converted, false);
 }
 
 bool fx_parser::read_member(fx_expression& expression)

@@ -523,7 +523,8 @@ constexpr binary_instruction binary_instructions[] = {
     {{275, 0, 0},
      {spv::OpFOrdGreaterThanEqual, spv::OpSGreaterThanEqual, spv::OpUGreaterThanEqual, spv::OpUGreaterThanEqual}},
     {{272, 0, 0}, {spv::OpFOrdEqual, spv::OpIEqual, spv::OpIEqual, spv::OpLogicalEqual}},
-    {{256, 0, 0}, {spv::OpFOrdNotEqual, spv::OpINotEqual, spv::OpINotEqual, spv::OpLogicalNotEqual}},
+    // A NaN differs from everything, itself included, as folding has it.
+    {{256, 0, 0}, {spv::OpFUnordNotEqual, spv::OpINotEqual, spv::OpINotEqual, spv::OpLogicalNotEqual}},
     {{'&', 259, 0}, {spv::OpBitwiseAnd, spv::OpBitwiseAnd, spv::OpBitwiseAnd, spv::OpBitwiseAnd}},
     {{'|', 277, 0}, {spv::OpBitwiseOr, spv::OpBitwiseOr, spv::OpBitwiseOr, spv::OpBitwiseOr}},
     {{'^', 276, 0}, {spv::OpBitwiseXor, spv::OpBitwiseXor, spv::OpBitwiseXor, spv::OpBitwiseXor}},

@@ -7,19 +7,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "differential_check.hpp"
+#include "lavapipe_fixture.hpp"
 #include "program_generator.hpp"
 #include "program_reducer.hpp"
-#include "support/vulkan_test_support.hpp"
 
 namespace differential {
 namespace {
-
-constexpr uint32_t picture_width = 32;
-constexpr uint32_t picture_height = 16;
 
 // The seed being checked, written out when the program crashes: the driver or a compiler may.
 volatile sig_atomic_t current_seed = 0;
@@ -38,35 +34,8 @@ uint64_t environment_number(const char *name, uint64_t fallback) {
     return value != nullptr && *value != '\0' ? std::strtoull(value, nullptr, 10) : fallback;
 }
 
-// One device and renderer for the whole program: pipelines are made per program.
-class DifferentialTest : public ::testing::Test {
+class DifferentialTest : public LavapipeTest {
 protected:
-    static void SetUpTestSuite() {
-        UseLavapipeWithValidation();
-        std::string error;
-        ASSERT_TRUE(gVulkan.Init(true, error)) << error;
-        shader_program empty;
-        statement result;
-        result.pattern = "return float4(0.0, 0.0, 0.0, 0.0);";
-        empty.main_body.push_back(result);
-        const module_words vertex = compile_effect_module(effect_text(empty), "E__VS");
-        ASSERT_TRUE(vertex.compiled) << vertex.messages;
-        renderer_ = std::make_unique<pixel_renderer>(picture_width, picture_height, vertex.words);
-    }
-
-    static void TearDownTestSuite() {
-        renderer_.reset();
-        gVulkan.Shutdown();
-        gVulkan = VulkanContext{};
-    }
-
-    void SetUp() override { ASSERT_NE(renderer_, nullptr); }
-
-    void TearDown() override {
-        const std::vector<std::string> reports = ValidationRecorder::Messages();
-        EXPECT_TRUE(reports.empty()) << JoinReports(reports);
-    }
-
     // The verdict, and for a fault of ours the smallest program found that still shows it: a
     // program that glslang refuses left the shared subset, and no smaller one says more.
     static std::string failure_report(const shader_program &program, const outcome &first) {
@@ -82,12 +51,7 @@ protected:
         }
         return report + "--- effect ---\n" + effect_text(shown) + "--- HLSL ---\n" + hlsl_text(shown);
     }
-
-    static std::unique_ptr<pixel_renderer> renderer_;
-    ValidationRecorder recorder_;
 };
-
-std::unique_ptr<pixel_renderer> DifferentialTest::renderer_;
 
 // Text taken as it is: one statement that the reducer leaves alone.
 statement text(const std::string &lines) {

@@ -170,6 +170,8 @@ private:
     statement declaration(int depth);
     bool assignment(statement &out, int depth);
     bool compound_assignment(statement &out, int depth);
+    bool bool_compound_assignment(const variable &target, statement &out, int depth);
+    value_type operand_type(const value_type &type);
     bool component_store(statement &out, int depth);
     statement if_statement(int depth);
     statement loop(int depth);
@@ -419,7 +421,10 @@ generated generator::float_value(const value_type &type, int depth, bool exact) 
         // Arithmetic; a scalar operand spreads over a vector.
         const char *ops[] = {" + ", " - ", " * "};
         const int op = below(3);
-        const value_type right_type = chance(25) ? make_type(scalar::floating) : type;
+        // A bool operand counts as 0 or 1.
+        const value_type right_type = chance(25)   ? make_type(scalar::floating)
+                                      : chance(15) ? make_type(scalar::boolean, type.rows)
+                                                   : type;
         const generated a = any_value(type, next), b = any_value(right_type, next);
         out.value = node(std::string("($") + ops[op] + "$)", type, {a.value, b.value});
         const bool both = a.known.exact && b.known.exact;
@@ -620,7 +625,7 @@ generated generator::integer_value(const value_type &type, int depth, bool exact
         const char *ops[] = {" + ", " - ", " * ", " & ", " | ", " ^ "};
         const int op = below(6);
         const value_type right_type = chance(25) ? make_type(type.base) : type;
-        const generated a = any_value(type, next), b = any_value(right_type, next);
+        const generated a = any_value(operand_type(type), next), b = any_value(operand_type(right_type), next);
         out.value = node(std::string("($") + ops[op] + "$)", type, {a.value, b.value});
         const double size = op == 2 ? a.known.size * b.known.size
                             : op < 2 ? a.known.size + b.known.size
@@ -631,7 +636,7 @@ generated generator::integer_value(const value_type &type, int depth, bool exact
     if (roll < 42) {
         // Divisors from 1 to 8 and shift counts below 16: no undefined results.
         const value_type right_type = chance(25) ? make_type(type.base) : type;
-        const generated a = any_value(type, next), b = any_value(right_type, next);
+        const generated a = any_value(operand_type(type), next), b = any_value(operand_type(right_type), next);
         const int form = below(4);
         const std::string seven = std::string("7") + suffix, fifteen = std::string("15") + suffix;
         const std::string one = std::string("1") + suffix;
@@ -711,8 +716,8 @@ generated generator::bool_value(const value_type &type, int depth) {
     const int roll = below(100);
     if (roll < 50) {
         // Comparisons of exact values; one side of a vector comparison is never a constant.
-        const scalar bases[] = {scalar::floating, scalar::integer, scalar::unsigned_integer};
-        const value_type operand = make_type(bases[below(3)], type.rows);
+        const scalar bases[] = {scalar::floating, scalar::integer, scalar::unsigned_integer, scalar::boolean};
+        const value_type operand = make_type(bases[below(4)], type.rows);
         const char *ops[] = {" < ", " > ", " <= ", " >= ", " == ", " != "};
         generated a = exact_value(operand, next), b = exact_value(operand, next);
         if (type.vector()) {
@@ -1030,11 +1035,15 @@ bool generator::assignment(statement &out, int depth) {
 }
 
 bool generator::compound_assignment(statement &out, int depth) {
-    const variable *target =
-        pick_variable([](const variable &v) { return v.writable && v.free && v.type.numeric() && v.type.base != scalar::boolean; });
+    // Every value fits a bool.
+    const variable *target = pick_variable([](const variable &v) {
+        return v.writable && v.type.numeric() && (v.free || v.type.base == scalar::boolean);
+    });
     if (target == nullptr)
         return false;
     const value_type &type = target->type;
+    if (type.base == scalar::boolean)
+        return bool_compound_assignment(*target, out, depth);
     if (type.base == scalar::floating) {
         const int form = below(4);
         if (form == 3) {
@@ -1070,6 +1079,38 @@ bool generator::compound_assignment(statement &out, int depth) {
         out.expressions.clear();
     }
     return true;
+}
+
+// Arithmetic on a bool works on it as an int of 0 or 1 and stores non-zero as true. glslang
+// makes invalid modules of these statements, so its twin spells the rule out.
+bool generator::bool_compound_assignment(const variable &target, statement &out, int depth) {
+    const std::string &name = target.name;
+    const std::string as_int = "(" + name_of(make_type(scalar::integer, target.type.rows)) + ")";
+    const std::string back = name + " = (" + name_of(target.type) + ")(" + as_int + name;
+    const int form = below(12);
+    if (form >= 9) {
+        const bool up = chance(50);
+        out.pattern = form == 9 ? name + (up ? "++;" : "--;") : std::string(up ? "++" : "--") + name + ";";
+        out.hlsl_pattern = back + (up ? " + 1);" : " - 1);");
+        return true;
+    }
+    const value_type right = chance(30)   ? make_type(scalar::integer)
+                             : chance(50) ? target.type
+                                          : make_type(scalar::integer, target.type.rows);
+    out.expressions.push_back(any_value(right, depth + 1).value);
+    // Divisors from 1 to 8 and shift counts below 8.
+    const std::string operands[] = {"$", "$", "$", "$", "$", "$", "(($ & 7) + 1)", "(($ & 7) + 1)", "($ & 7)"};
+    const char *ops[] = {"+", "-", "*", "&", "|", "^", "/", "%", "<<"};
+    out.pattern = name + " " + ops[form] + "= " + operands[form] + ";";
+    out.hlsl_pattern = back + " " + ops[form] + " " + as_int + "(" + operands[form] + "));";
+    return true;
+}
+
+// The type itself, or now and then a bool of its shape, which arithmetic takes as an int.
+value_type generator::operand_type(const value_type &type) {
+    if (type.base != scalar::integer || !chance(20))
+        return type;
+    return make_type(scalar::boolean, type.rows);
 }
 
 // A store into part of a variable: swizzles (chained too), indexes, matrix components.

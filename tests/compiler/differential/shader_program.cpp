@@ -20,17 +20,17 @@ const char *base_name(scalar base) {
 
 std::string indentation(int depth) { return std::string(size_t(depth) * 4, ' '); }
 
-void print_block(const std::vector<statement> &block, int depth, std::string &out);
+void print_block(const std::vector<statement> &block, int depth, bool hlsl, std::string &out);
 
-void print_statement(const statement &line, int depth, std::string &out) {
+void print_statement(const statement &line, int depth, bool hlsl, std::string &out) {
     out += indentation(depth);
     size_t next_expression = 0, next_block = 0;
-    for (char c : line.pattern) {
+    for (char c : hlsl && !line.hlsl_pattern.empty() ? line.hlsl_pattern : line.pattern) {
         if (c == '$' && next_expression < line.expressions.size()) {
             out += print(line.expressions[next_expression++]);
         } else if (c == '@' && next_block < line.blocks.size()) {
             out += "{\n";
-            print_block(line.blocks[next_block++], depth + 1, out);
+            print_block(line.blocks[next_block++], depth + 1, hlsl, out);
             out += indentation(depth) + "}";
         } else {
             out += c;
@@ -39,9 +39,9 @@ void print_statement(const statement &line, int depth, std::string &out) {
     out += "\n";
 }
 
-void print_block(const std::vector<statement> &block, int depth, std::string &out) {
+void print_block(const std::vector<statement> &block, int depth, bool hlsl, std::string &out) {
     for (const statement &line : block)
-        print_statement(line, depth, out);
+        print_statement(line, depth, hlsl, out);
 }
 
 // The declaration of a name of the type: arrays put their length after the name.
@@ -64,12 +64,12 @@ std::string struct_text(const shader_program &program, bool hlsl) {
     return out;
 }
 
-std::string shared_text(const shader_program &program) {
+std::string shared_text(const shader_program &program, bool hlsl) {
     std::string out;
-    print_block(program.globals, 0, out);
+    print_block(program.globals, 0, hlsl, out);
     for (const function_definition &function : program.functions) {
         out += function.signature + "\n{\n";
-        print_block(function.body, 1, out);
+        print_block(function.body, 1, hlsl, out);
         out += "}\n";
     }
     return out;
@@ -133,9 +133,9 @@ std::string effect_text(const shader_program &program) {
     std::string out = struct_text(program, false);
     for (const uniform_variable &uniform : program.uniforms)
         out += "uniform " + declaration(program, uniform.type, uniform.name, false) + ";\n";
-    out += shared_text(program);
+    out += shared_text(program, false);
     out += "float4 PS(float4 pos : SV_POSITION) : SV_TARGET\n{\n";
-    print_block(program.main_body, 1, out);
+    print_block(program.main_body, 1, false, out);
     out += "}\n"
            "void VS(uint id : SV_VERTEXID, out float4 position : SV_POSITION)\n"
            "{\n"
@@ -157,9 +157,9 @@ std::string hlsl_text(const shader_program &program) {
         }
         out += "};\n";
     }
-    out += shared_text(program);
+    out += shared_text(program, true);
     out += "float4 main(float4 pos : SV_Position) : SV_Target\n{\n";
-    print_block(program.hlsl_main_body.empty() ? program.main_body : program.hlsl_main_body, 1, out);
+    print_block(program.hlsl_main_body.empty() ? program.main_body : program.hlsl_main_body, 1, true, out);
     out += "}\n";
     return out;
 }

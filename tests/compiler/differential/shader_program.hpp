@@ -47,6 +47,9 @@ struct statement {
     std::vector<expression> expressions;
     std::vector<std::vector<statement>> blocks;
     bool removable = true;
+    // When not empty, the HLSL spelling, with the same expressions and blocks in the same order:
+    // glslang makes nothing valid of some statements that HLSL has.
+    std::string hlsl_pattern;
 };
 
 struct member {
