@@ -215,15 +215,22 @@ TEST_F(SettingsTest, SaveKeepsOtherSectionsAndLoadReadsTheRecordBack) {
     EXPECT_EQ(again.PreprocessorDefinitions, settings.PreprocessorDefinitions);
 }
 
+// A link at the file's name is not read either, even to a readable file: it may be anybody's.
 TEST_F(SettingsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
-    std::filesystem::create_symlink("Corvanta.ini", File());
-    const Settings settings = LoadSettings(folders);
-    EXPECT_EQ(settings.ToggleKey, (Shortcut{0, 519}));
-    EXPECT_TRUE(std::filesystem::is_symlink(File()));
-    EXPECT_TRUE(HasMessage("Could not read " + File().string() + ", so it is left unchanged."));
+    const std::filesystem::path elsewhere = folder.path() / "someone-elses.ini";
+    ASSERT_TRUE(WriteFileAtomically(elsewhere, "[INPUT]\nToggleKey=F5\nSecret=1\n"));
+    for (const std::filesystem::path& target : {std::filesystem::path("Corvanta.ini"), elsewhere}) {
+        std::filesystem::remove(File());
+        std::filesystem::create_symlink(target, File());
+        const Settings settings = LoadSettings(folders);
+        EXPECT_EQ(settings.ToggleKey, (Shortcut{0, 519}));
+        EXPECT_TRUE(std::filesystem::is_symlink(File()));
+        EXPECT_TRUE(HasMessage("Could not read " + File().string() + ", so it is left unchanged."));
 
-    EXPECT_FALSE(SaveSettings(settings, folders));
-    EXPECT_TRUE(std::filesystem::is_symlink(File()));
+        EXPECT_FALSE(SaveSettings(settings, folders));
+        EXPECT_TRUE(std::filesystem::is_symlink(File()));
+    }
+    EXPECT_EQ(ReadFileText(elsewhere), "[INPUT]\nToggleKey=F5\nSecret=1\n");
 }
 
 TEST_F(SettingsTest, AFailedWriteIsReported) {
