@@ -53,7 +53,9 @@ protected:
     void Link(const fs::path& target, const fs::path& link, bool theirs)
     {
         fs::create_symlink(target, link);
-        if (theirs) ASSERT_EQ(lchown(link.c_str(), other_->user, other_->group), 0);
+        if (theirs) {
+            ASSERT_EQ(lchown(link.c_str(), other_->user, other_->group), 0);
+        }
     }
 
     const fs::path root_ = fs::temp_directory_path() / ("corvanta-other-users-" + std::to_string(getpid()));
