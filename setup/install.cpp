@@ -121,15 +121,11 @@ bool HoldsInstallation(const fs::path& folder)
     return !registered.empty() && PathIsInside(registered, folder) && PathIsInside(folder, registered);
 }
 
-// A folder that other users can write to could hold their links and programs in place of ours;
+// A folder that other users can change could hold their links and programs in place of ours;
 // its permissions are the user's to change, not Setup's.
 void RefuseSharedFolder(const fs::path& folder)
 {
-    struct stat facts {};
-    if (stat(folder.c_str(), &facts) != 0) throw WriteError(folder, errno);
-    if (!S_ISDIR(facts.st_mode)) throw WriteError(folder, ENOTDIR);
-    if (const std::string problem = SharedFolderProblem(folder, facts.st_mode, facts.st_uid); !problem.empty())
-        throw std::runtime_error(problem);
+    if (const std::string problem = SharedFolderProblem(folder); !problem.empty()) throw std::runtime_error(problem);
 }
 
 void RemoveStaleFiles(const fs::path& folder, FileList& list)
@@ -181,23 +177,24 @@ void PlaceFiles(const fs::path& source, const InstallRequest& request, FileList&
 
 void CreateInstallFolder(const fs::path& folder)
 {
+    RefuseSharedFolder(folder);
     std::vector<fs::path> missing;
     for (fs::path path = NormalFolder(folder); path.has_relative_path(); path = path.parent_path()) {
         std::error_code error;
         if (fs::exists(fs::status(path, error))) break;
         missing.push_back(path);
     }
-    if (missing.empty()) {
-        RefuseSharedFolder(folder);
-        return;
-    }
     for (auto path = missing.rbegin(); path != missing.rend(); ++path) {
         if (mkdir(path->c_str(), kFolderMode) != 0 && errno != EEXIST)
             throw std::runtime_error("Could not create " + path->string() + ": " + ErrorText(errno) + ".");
     }
-    const fs::path& topmost = missing.back();
-    if (!PathIsInside(folder, platform::HomeFolder()))
-        SetupLog("Created " + topmost.string() + ", which only this user can change.");
+    // Judged again once it stands: a link planted where a folder was being made shows now.
+    RefuseSharedFolder(folder);
+    struct stat facts {};
+    if (stat(folder.c_str(), &facts) != 0) throw WriteError(folder, errno);
+    if (!S_ISDIR(facts.st_mode)) throw WriteError(folder, ENOTDIR);
+    if (!missing.empty() && !PathIsInside(folder, platform::HomeFolder()))
+        SetupLog("Created " + missing.back().string() + ", which only this user can change.");
 }
 
 void InstallFiles(const fs::path& source, const InstallRequest& request, SetupProgress& progress)

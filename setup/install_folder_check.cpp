@@ -1,12 +1,12 @@
 #include "setup/install_folder_check.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 #include "platform/ascii_case.hpp"
+#include "platform/other_users.hpp"
 
 namespace setup {
 
@@ -47,12 +47,17 @@ bool CanWriteIn(const fs::path& folder)
 
 }  // namespace
 
-std::string SharedFolderProblem(const fs::path& folder, mode_t mode, uid_t owner)
+std::string SharedFolderProblem(const fs::path& folder)
 {
-    const bool othersOwn = owner != geteuid() && owner != 0;
-    if ((mode & (S_IWGRP | S_IWOTH)) == 0 && !othersOwn) return {};
-    return folder.string() + " can be changed by other users, so Setup does not install Corvanta there. "
-                             "Pick another folder.";
+    if (const fs::path link = platform::ForeignLinkOnPath(folder); !link.empty())
+        return link.string() +
+               " is a link that another user made in a folder others can change, so Setup does not "
+               "follow it. Pick another folder.";
+    std::error_code error;
+    if (!fs::is_directory(folder, error) || !platform::OthersCanChange(folder)) return {};
+    return folder.string() +
+           " can be changed by other users, so Setup does not install Corvanta there. "
+           "Pick another folder.";
 }
 
 std::string CheckInstallFolder(const fs::path& folder)
@@ -60,11 +65,7 @@ std::string CheckInstallFolder(const fs::path& folder)
     if (!folder.is_absolute() || !folder.has_filename()) return "Enter a full folder path, such as /home/you/Games/Corvanta.";
     if (IsGameFolder(folder))
         return "That is Roblox's folder, which Roblox replaces when it updates. Pick another folder.";
-    struct stat facts {};
-    if (stat(folder.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode)) {
-        if (std::string problem = SharedFolderProblem(folder, facts.st_mode, facts.st_uid); !problem.empty())
-            return problem;
-    }
+    if (std::string problem = SharedFolderProblem(folder); !problem.empty()) return problem;
     if (!CanWriteIn(NearestExistingFolder(folder)))
         return "Setup cannot write to this folder. Pick another one, such as the suggested folder.";
     return {};

@@ -3,8 +3,6 @@
 // Whether a folder can take an installation: the window checks the folder field with it before
 // an install, and the silent run checks its folder the same way.
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string>
 
@@ -12,9 +10,10 @@ namespace setup {
 
 // An empty text when the folder can be used; otherwise the sentence for the user.
 std::string CheckInstallFolder(const std::filesystem::path& folder);
-// The sentence for an existing folder with this mode and owner when users other than this one
-// can change it (group or others may write, or another user owns it); empty otherwise. Setup
-// never changes the permissions of a folder it did not make.
-std::string SharedFolderProblem(const std::filesystem::path& folder, mode_t mode, uid_t owner);
+// The sentence for a folder that users other than this one could swap or fill: a link of theirs
+// on the way to it, in a folder they can change, or an existing folder they can change (see
+// platform::OthersCanChange); empty otherwise. Setup never changes the permissions of a folder it
+// did not make.
+std::string SharedFolderProblem(const std::filesystem::path& folder);
 
 }  // namespace setup

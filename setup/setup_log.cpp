@@ -1,11 +1,13 @@
 #include "setup/setup_log.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <mutex>
+
+#include "platform/known_folders.hpp"
+#include "platform/new_files.hpp"
+#include "platform/private_folder.hpp"
 
 namespace setup {
 
@@ -25,24 +27,12 @@ std::tm LocalTimeNow()
 
 LogClock logClock = LocalTimeNow;
 
-// A regular file of this user, opened without following a link at its name.
-int OpenOwnFile(const std::filesystem::path& path)
-{
-    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (file < 0) return -1;
-    struct stat facts {};
-    if (fstat(file, &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_uid != geteuid() || ftruncate(file, 0) != 0) {
-        close(file);
-        return -1;
-    }
-    return file;
-}
-
 }  // namespace
 
 void OpenSetupLog(const std::filesystem::path& path)
 {
-    const int file = OpenOwnFile(path);
+    std::error_code ignored;
+    const int file = path.empty() ? -1 : platform::OpenFreshFile(path, ignored);
     std::lock_guard<std::mutex> guard(logLock);
     if (logFile >= 0) close(logFile);
     logFile = file;
@@ -57,9 +47,9 @@ std::filesystem::path SetupLogPath()
 
 std::filesystem::path DefaultSetupLogPath()
 {
-    std::error_code error;
-    const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
-    return (error ? std::filesystem::path("/tmp") : temporary) / "Corvanta-Setup.log";
+    const std::filesystem::path file = platform::SetupLogFile();
+    if (file.empty() || !platform::CreatePrivateFolder(file.parent_path())) return {};
+    return file;
 }
 
 std::string FormatLogLine(const std::tm& time, std::string_view text)

@@ -11,15 +11,17 @@
 
 namespace setup {
 
-// Opens the log at the path (absolute) and remembers the path. Only a regular file of this user
-// is written, and a link is not followed, so a name planted in a shared temporary folder
-// cannot point the log elsewhere; a log that cannot be opened leaves the run without one.
+// Opens the log at the path (absolute) and remembers the path. The log is always a new file that
+// takes the name over: whatever stood there (an earlier log, a link, a pipe, another name of
+// somebody's file) is replaced, never written through. A log that cannot be opened, or an empty
+// path, leaves the run without one.
 void OpenSetupLog(const std::filesystem::path& path);
 // Appends one line; dropped when the log is not open.
 void SetupLog(const std::string& text);
 // The path given to OpenSetupLog; empty before.
 std::filesystem::path SetupLogPath();
-// The default place: "Corvanta-Setup.log" in the temporary folder.
+// The default place, platform::SetupLogFile, in a folder that only the user can enter; empty
+// when the user has no such folder.
 std::filesystem::path DefaultSetupLogPath();
 
 // "YYYY-MM-DD hh:mm:ss  text" and CR LF.

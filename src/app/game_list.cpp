@@ -194,8 +194,12 @@ GameList LoadGames(const std::filesystem::path& path)
         std::filesystem::path copy = path;
         copy += ".damaged";
         std::error_code code;
+        // Readable by no one who could not read the list itself.
+        std::error_code unknown;
+        const std::filesystem::perms permissions = std::filesystem::symlink_status(path, unknown).permissions();
         // An empty file says nothing worth keeping over an earlier copy.
-        const bool kept = (text.empty() && std::filesystem::exists(copy, code)) || WriteFileAtomically(copy, text);
+        const bool kept = (text.empty() && std::filesystem::exists(copy, code)) ||
+                          (!unknown && WriteFileAtomically(copy, text, permissions & kNewFilePermissions));
         throw std::runtime_error(std::string(error.what()) +
                                  (kept ? ". The old list was kept as " : ". The old list could not be kept as ") +
                                  copy.string() + ".");

@@ -94,9 +94,9 @@ int RunApp(App& app)
 
 int RunLauncher(const CommandLine& line, AppInterface* windowInterface)
 {
-    if (DataFolder().empty()) {
-        std::fputs("Corvanta cannot find your home folder. Set HOME and try again.\n", stderr);
-        platform::ShowFatalError("Corvanta cannot find your home folder.");
+    if (const std::string problem = DataFolderProblem(); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        platform::ShowFatalError(problem);
         return 1;
     }
     const InstanceLock taken = TakeInstanceLock(DataFolder(), line.relaunch);

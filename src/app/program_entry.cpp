@@ -33,9 +33,10 @@ void ApplyListAddresses(const CommandLine& line)
 
 bool HasDataFolder()
 {
-    if (!DataFolder().empty())
+    const std::string problem = DataFolderProblem();
+    if (problem.empty())
         return true;
-    std::fputs("Corvanta cannot find your home folder. Set HOME and try again.\n", stderr);
+    std::fprintf(stderr, "%s\n", problem.c_str());
     return false;
 }
 

@@ -9,10 +9,11 @@
 
 namespace {
 
-// A folder, device or pipe in a file's place reads as unreadable: it could be endless.
+// A folder, device or pipe in a file's place reads as unreadable: it could be endless. So does a
+// link: the program's files are its own, and a link at one's name could lead to anybody's file.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& text, uint64_t limit)
 {
-    return platform::ReadRegularFile(path, limit, text);
+    return platform::ReadRegularFile(path, limit, text, platform::LinkAtName::Refuse);
 }
 
 // Tells why an INI file was not read when its size is the reason.
@@ -30,12 +31,13 @@ void WarnWhenTooLarge(const std::filesystem::path& path)
 
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& target, std::string_view text)
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view text, std::filesystem::perms permissions)
 {
     std::error_code error;
     std::filesystem::create_directories(target.parent_path(), error);
     const std::string name = target.filename().string();
-    return !platform::WriteFileBeneath(target.parent_path(), name, text, name + ".tmp");
+    return !platform::WriteFileBeneath(target.parent_path(), name, text, name + ".tmp",
+                                       static_cast<mode_t>(permissions));
 }
 
 std::string ReadFileText(const std::filesystem::path& path)

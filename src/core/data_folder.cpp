@@ -4,6 +4,7 @@
 #include "core/path_text.hpp"
 #include "platform/executable_folder.hpp"
 #include "platform/known_folders.hpp"
+#include "platform/other_users.hpp"
 
 namespace {
 
@@ -30,6 +31,15 @@ const std::filesystem::path& DataFolder()
 {
     static const std::filesystem::path folder = platform::ExecutableFolder();
     return folder;
+}
+
+std::string DataFolderProblem()
+{
+    if (DataFolder().empty()) return "Corvanta cannot find your home folder. Set HOME and try again.";
+    if (!platform::OthersCanChange(DataFolder())) return {};
+    return DataFolder().string() +
+           " can be changed by other users, so Corvanta does not keep its files there. Install Corvanta in a folder "
+           "of your own.";
 }
 
 std::filesystem::path PresetsRootFolder()

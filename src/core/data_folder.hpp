@@ -9,6 +9,10 @@
 // folder cannot be found, and the program then refuses to run. Computed once, safe from any
 // thread.
 const std::filesystem::path& DataFolder();
+// Why the program cannot keep its files in the data folder: there is none, or users other than
+// this one can change it, and could plant links there that the program's writers would follow.
+// Empty when it can; the program then takes every link in the folder for the user's own.
+std::string DataFolderProblem();
 // Where every game's presets folder lies.
 std::filesystem::path PresetsRootFolder();
 // The user's home folder; empty when unknown.

@@ -114,13 +114,6 @@ void CheckSetupSigner(const std::filesystem::path& file, const InstallJob& job, 
         Fail("The downloaded Setup is not signed, as a version's is, so it was not run.");
 }
 
-std::string TemporaryFolderText()
-{
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    return error ? std::string() : folder.string();
-}
-
 // Downloads, checks and starts the setup program, then waits for it. Never returns normally:
 // it throws a runtime error with a sentence, or Cancelled.
 [[noreturn]] void Install(UpdateState& state, const InstallJob& job, const OnlineSettings& settings)
@@ -150,7 +143,8 @@ std::string TemporaryFolderText()
         Fail("Could not start the downloaded Setup.");
     platform::WaitForProcessEnd(process);
     // A setup program that installs closes this program; one that ends while it runs did not.
-    Fail("Setup could not install the update. Corvanta-Setup.log in " + TemporaryFolderText() + " says why.");
+    Fail("Setup could not install the update. Corvanta-Setup.log in " +
+         platform::SetupLogFile().parent_path().string() + " says why.");
 }
 
 void InstallThread(UpdateState& state, const InstallJob& job, const OnlineSettings& settings)

@@ -49,6 +49,17 @@ std::filesystem::path UserDataHomeFolder()
     return XdgFolder("XDG_DATA_HOME", ".local/share");
 }
 
+std::filesystem::path UserStateFolder()
+{
+    return XdgFolder("XDG_STATE_HOME", ".local/state");
+}
+
+std::filesystem::path SetupLogFile()
+{
+    const std::filesystem::path state = UserStateFolder();
+    return state.empty() ? state : state / "Corvanta" / "Corvanta-Setup.log";
+}
+
 // The file holds lines such as XDG_PICTURES_DIR="$HOME/Pictures".
 std::filesystem::path PicturesFolder()
 {

@@ -14,6 +14,12 @@ std::filesystem::path UserCacheFolder();
 // Where the user's programs keep their data: XDG_DATA_HOME, else ~/.local/share; empty without a
 // home folder.
 std::filesystem::path UserDataHomeFolder();
+// Where the user's programs keep what they did, such as logs: XDG_STATE_HOME, else
+// ~/.local/state; empty without a home folder.
+std::filesystem::path UserStateFolder();
+// Where the setup program keeps its log unless told otherwise, which the self-update names when
+// an update fails: in a folder "Corvanta" of the user's state folder; empty without a home folder.
+std::filesystem::path SetupLogFile();
 // The user's Pictures folder as the desktop's user folders name it; empty when none is set.
 std::filesystem::path PicturesFolder();
 

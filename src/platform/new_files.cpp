@@ -220,6 +220,11 @@ std::error_code NewFile::Create(const std::filesystem::path& folder, const std::
     return error;
 }
 
+int NewFile::Duplicate() const
+{
+    return file_ < 0 ? -1 : fcntl(file_, F_DUPFD_CLOEXEC, 0);
+}
+
 std::error_code NewFile::Write(std::string_view bytes)
 {
     if (file_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
@@ -323,10 +328,10 @@ std::error_code MakeFoldersBeneath(const std::filesystem::path& folder, const st
 }
 
 std::error_code WriteFileBeneath(const std::filesystem::path& folder, const std::filesystem::path& relative,
-                                 std::string_view bytes, const std::string& temporaryName)
+                                 std::string_view bytes, const std::string& temporaryName, mode_t mode)
 {
     NewFile file;
-    std::error_code error = file.Create(folder, relative, temporaryName);
+    std::error_code error = file.Create(folder, relative, temporaryName, mode);
     if (!error) error = file.Write(bytes);
     if (!error) error = file.Finish();
     if (!error) error = file.Replace();
@@ -390,6 +395,18 @@ int OpenForAppending(const std::filesystem::path& path, std::error_code& error)
     }
     error.clear();
     return file.Release();
+}
+
+int OpenFreshFile(const std::filesystem::path& path, std::error_code& error)
+{
+    NewFile file;
+    error = file.Create(path.parent_path(), path.filename(), {}, 0600);
+    if (error) return -1;
+    Descriptor opened(file.Duplicate());
+    if (opened.fd < 0) error = LastError();
+    if (!error) error = file.Finish();
+    if (!error) error = file.Replace();
+    return error ? -1 : opened.Release();
 }
 
 std::error_code RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to)

@@ -37,6 +37,9 @@ public:
     std::error_code Write(std::string_view bytes);
     // Appends the contents of a regular source file (a link or anything else is refused).
     std::error_code CopyFrom(const std::filesystem::path& source);
+    // A second descriptor of the file being written, which stays open after Finish: for a file
+    // that is written on where it is placed. -1 when that fails, errno telling why.
+    int Duplicate() const;
     // Commits the contents to disk and closes the file; every later step needs this first.
     std::error_code Finish();
     // Moves the file over its name: a file or link there is replaced, never written through;
@@ -81,9 +84,9 @@ std::error_code MakeFoldersBeneath(const std::filesystem::path& folder, const st
 
 // Writes the bytes as a new plain file that replaces whatever had the file's name below the
 // folder (a link there is replaced, never followed), through the given temporary name or a
-// random one.
+// random one. Mode as for open(), before the umask.
 std::error_code WriteFileBeneath(const std::filesystem::path& folder, const std::filesystem::path& relative,
-                                 std::string_view bytes, const std::string& temporaryName = {});
+                                 std::string_view bytes, const std::string& temporaryName = {}, mode_t mode = 0666);
 
 // As WriteFileBeneath, with the contents and permission bits of a regular source file.
 std::error_code CopyFileBeneath(const std::filesystem::path& source, const std::filesystem::path& folder,
@@ -98,6 +101,11 @@ std::error_code CopyFileExclusively(const std::filesystem::path& source, const s
 // than replaced. A link at the name is never followed (kLinkBeneath) and anything but a regular
 // file is refused (not_supported); -1 with the error set then.
 int OpenForAppending(const std::filesystem::path& path, std::error_code& error);
+// Creates an empty file at the path and opens it for writing where it stands, for a file written
+// as it goes that starts afresh (a log): it is made under a temporary name where nothing stood
+// and moved over the name, so whatever had the name (a link, a pipe, another name of somebody's
+// file) is replaced, never opened or written through. -1 with the error set on failure.
+int OpenFreshFile(const std::filesystem::path& path, std::error_code& error);
 // Renames a file or folder; file_exists when the new name is taken, unless it is the same file
 // under another letter case.
 std::error_code RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -10,10 +10,11 @@
 
 namespace platform {
 
-bool ReadRegularFile(const std::filesystem::path& path, uint64_t limit, std::string& bytes)
+bool ReadRegularFile(const std::filesystem::path& path, uint64_t limit, std::string& bytes, LinkAtName link)
 {
     // Without blocking, opening a pipe that no one writes to returns at once.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (link == LinkAtName::Refuse ? O_NOFOLLOW : 0));
     if (fd < 0) return false;
     struct stat state {};
     bool ok = fstat(fd, &state) == 0 && S_ISREG(state.st_mode) && static_cast<uint64_t>(state.st_size) <= limit;

@@ -104,10 +104,32 @@ TEST(GamesIni, ADamagedFileIsKeptBesideAndNeverReplacedByNothing)
     EXPECT_FALSE(fs::exists(path.string() + ".damaged"));
     EXPECT_TRUE(fs::is_directory(path));
 
+    // Nor is a link at its name, though it leads to a list: it may lead to anybody's file.
+    fs::remove(path);
+    const fs::path elsewhere = folder.path() / "someone-elses.ini";
+    ASSERT_TRUE(WriteFileAtomically(elsewhere, "secret"));
+    fs::create_symlink(elsewhere, path);
+    EXPECT_THROW(LoadGames(path), GamesFileUnreadable);
+    EXPECT_FALSE(fs::exists(path.string() + ".damaged"));
+
     fs::remove(path);
     const GameList games = {{"/opt/game/", "Game", true}};
     ASSERT_TRUE(SaveGamesFile(path, games));
     EXPECT_EQ(LoadGames(path), games);
+}
+
+// The copy is no easier to read than the list it copies.
+TEST(GamesIni, ADamagedCopyKeepsTheListsPermissions)
+{
+    TempFolder folder;
+    const fs::path path = folder.path() / "games.ini";
+    for (const fs::perms mode : {fs::perms(0600), fs::perms(0640)}) {
+        fs::remove(path.string() + ".damaged");
+        ASSERT_TRUE(WriteFileAtomically(path, "[Games]\nCount=x\n"));
+        fs::permissions(path, mode);
+        EXPECT_THROW(LoadGames(path), std::runtime_error);
+        EXPECT_EQ(fs::status(path.string() + ".damaged").permissions(), mode);
+    }
 }
 
 TEST(GameList, MatchesFoldersPathsAndFileNames)

@@ -2,6 +2,7 @@
 #include "effects/effect_installer.hpp"
 #include "platform/file_lock.hpp"
 #include "support/local_http_server.hpp"
+#include "support/other_users.hpp"
 #include "support/program_run.hpp"
 #include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
@@ -456,6 +457,46 @@ TEST_F(InstallEffectsTest, InterruptCancelsTheInstall)
     EXPECT_TRUE(HasLine(run.err, "Cancelled.")) << run.err;
     EXPECT_EQ(run.out.find("Skipped"), std::string::npos);
     EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
+}
+
+// Another user who can change the data folder could plant links there for the program to write
+// and read through, so the program refuses to start in it and writes nothing. A folder of the
+// user's private group is the user's own, and so is a link of theirs to a shared effects folder.
+TEST_F(InstallEffectsTest, ADataFolderOthersCanChangeIsRefusedAndTheUsersOwnLinksWork)
+{
+    SetPackages({{"Good", "/good.zip"}});
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    ASSERT_TRUE(other) << "This machine has no other account.";
+    const bool sharedGroup = chown(folder_.c_str(), geteuid(), other->group) == 0;
+    for (const fs::perms mode : {fs::perms(0777), fs::perms(01777), fs::perms(0775)}) {
+        if (mode == fs::perms(0775) && !sharedGroup)
+            continue;
+        fs::permissions(folder_, mode);
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"--install-effects"}, {"--render", "in.png", "preset.ini", "out.png"}, {}}) {
+            const ProgramRun run = Run(arguments);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(HasLine(run.err, folder_.string() +
+                                             " can be changed by other users, so Corvanta does not keep its files "
+                                             "there. Install Corvanta in a folder of your own."))
+                << run.err;
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 1) << "wrote into the folder";
+        }
+    }
+
+    const std::optional<gid_t> own = testing_support::PrivateGroup();
+    if (!own)
+        GTEST_SKIP() << "This user's group has other members.";
+    ASSERT_EQ(chown(folder_.c_str(), geteuid(), *own), 0);
+    fs::permissions(folder_, fs::perms(0775));
+    const fs::path sharedEffects = root_ / "shared-effects";
+    fs::create_directories(sharedEffects);
+    fs::permissions(sharedEffects, fs::perms(01777));
+    fs::create_directories(folder_ / "lumivane-shaders");
+    fs::create_directory_symlink(sharedEffects, folder_ / "lumivane-shaders" / "Shaders");
+    const ProgramRun run = Install();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadAll(sharedEffects / "a.fx"), "a");
 }
 
 }  // namespace

@@ -216,8 +216,11 @@ TEST_F(SettingsTest, SaveKeepsOtherSectionsAndLoadReadsTheRecordBack) {
     EXPECT_EQ(again.PreprocessorDefinitions, settings.PreprocessorDefinitions);
 }
 
+// A link at the file's name is not read either, even to a readable file: it may be anybody's.
 TEST_F(SettingsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     const std::uintmax_t pastLimit = kLargestIniFile + 1;
+    const std::filesystem::path elsewhere = folder.path() / "someone-elses.ini";
+    ASSERT_TRUE(WriteFileAtomically(elsewhere, "[INPUT]\nToggleKey=F5\nSecret=1\n"));
     const struct {
         const char* name;
         std::function<void()> plant;
@@ -225,6 +228,8 @@ TEST_F(SettingsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
         std::string why;  // a message of its own, when there is one
     } cases[] = {
         {"link", [&] { std::filesystem::create_symlink("Corvanta.ini", File()); },
+         [&] { return std::filesystem::is_symlink(File()); }, ""},
+        {"link to a readable file", [&] { std::filesystem::create_symlink(elsewhere, File()); },
          [&] { return std::filesystem::is_symlink(File()); }, ""},
         {"past the size limit",
          [&] {
@@ -251,6 +256,7 @@ TEST_F(SettingsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
         EXPECT_FALSE(SaveSettings(settings, folders)) << c.name;
         EXPECT_TRUE(c.unchanged()) << c.name;
     }
+    EXPECT_EQ(ReadFileText(elsewhere), "[INPUT]\nToggleKey=F5\nSecret=1\n");
 }
 
 TEST_F(SettingsTest, AFailedWriteIsReported) {

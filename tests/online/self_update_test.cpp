@@ -5,6 +5,7 @@
 #include "online/online_test_support.hpp"
 #include "online/publisher_signature.hpp"
 #include "online/self_update.hpp"
+#include "platform/known_folders.hpp"
 #include "platform/sha256.hpp"
 
 namespace {
@@ -76,7 +77,7 @@ protected:
     std::string SetupEnded() const
     {
         return "Setup could not install the update. Corvanta-Setup.log in " +
-               std::filesystem::temp_directory_path().string() + " says why.";
+               (platform::UserStateFolder() / "Corvanta").string() + " says why.";
     }
 
     online_test::OnlineServers servers;

@@ -1,12 +1,16 @@
 #include "setup/install_folder_check.hpp"
 
 #include "setup_test_folder.hpp"
+#include "support/other_users.hpp"
 #include "support/test_files.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -21,15 +25,21 @@ TEST(InstallFolderCheck, NamesWhatIsWrongWithTheFolder)
     testing_support::WriteFile(root / "game" / "RobloxPlayerBeta.exe", "");
     std::filesystem::create_directories(root / "locked");
     chmod((root / "locked").c_str(), 0555);
-    for (const auto& [name, mode] : {std::pair{"group", 02775}, std::pair{"anybody", 0777}}) {
+    for (const auto& [name, mode] :
+         {std::pair{"group", 02775}, std::pair{"own-group", 0775}, std::pair{"anybody", 0777}}) {
         std::filesystem::create_directories(root / name);
         chmod((root / name).c_str(), mode);
     }
+    // A group that another user is in, and one that no one but this user is in.
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    const std::optional<gid_t> own = testing_support::PrivateGroup();
+    const bool groups = other && own && chown((root / "group").c_str(), geteuid(), other->group) == 0 &&
+                        chown((root / "own-group").c_str(), geteuid(), *own) == 0;
     const std::string shared = " can be changed by other users, so Setup does not install Corvanta there. "
                                "Pick another folder.";
     const bool rootWritesAnyway = access((root / "locked").c_str(), W_OK) == 0;
 
-    const std::pair<std::filesystem::path, std::string> cases[] = {
+    std::vector<std::pair<std::filesystem::path, std::string>> cases = {
         {"/", kFullPath},
         {root / "Games" / "", kFullPath},
         {"Games/Corvanta", kFullPath},
@@ -39,12 +49,17 @@ TEST(InstallFolderCheck, NamesWhatIsWrongWithTheFolder)
         {root / "not" / "there" / "yet", ""},
         {root, ""},
         {root / "locked" / "Corvanta", rootWritesAnyway ? "" : kNotWritable},
-        {root / "group", (root / "group").string() + shared},
         {root / "anybody", (root / "anybody").string() + shared},
         {root / "anybody" / "Corvanta", ""},  // made by Setup, for the user alone
     };
+    if (groups) {
+        cases.push_back({root / "group", (root / "group").string() + shared});
+        cases.push_back({root / "own-group", ""});
+    } else {
+        std::printf("No group of another user that this user may give a folder to: group folders not checked.\n");
+    }
     for (const auto& [path, message] : cases) EXPECT_EQ(setup::CheckInstallFolder(path), message) << path;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 4) << "the probe file stays behind";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 5) << "the probe file stays behind";
     chmod((root / "locked").c_str(), 0755);
 }
 

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -78,14 +80,26 @@ TEST_F(SetupLogTest, LinesOfTwoThreadsNeverMix)
     EXPECT_EQ(lines, 400u);
 }
 
-TEST_F(SetupLogTest, ALinkAtTheLogsNameIsNotFollowed)
+// The log takes its name over from whatever stands there, and never opens or writes that.
+TEST_F(SetupLogTest, WhatStandsAtTheLogsNameIsReplacedNeverWrittenThrough)
 {
-    const fs::path target = folder_ / "someone-elses-file";
-    testing_support::WriteFile(target, "kept");
-    fs::create_symlink(target, folder_ / "Corvanta-Setup.log");
-    setup::OpenSetupLog(folder_ / "Corvanta-Setup.log");
-    setup::SetupLog("dropped");
-    EXPECT_EQ(testing_support::ReadAll(target), "kept");
+    const fs::path kept = folder_ / "someone-elses-file";
+    testing_support::WriteFile(kept, "kept");
+    const fs::path log = folder_ / "Corvanta-Setup.log";
+    const std::function<void()> plants[] = {
+        [&] { fs::create_symlink(kept, log); }, [&] { fs::create_hard_link(kept, log); },
+        [&] { ASSERT_EQ(mkfifo(log.c_str(), 0666), 0); },  // opening it would wait for a reader forever
+    };
+    for (const std::function<void()>& plant : plants) {
+        fs::remove(log);
+        plant();
+        setup::OpenSetupLog(log);
+        setup::SetupLog("line");
+        EXPECT_EQ(fs::symlink_status(log).type(), fs::file_type::regular);
+        EXPECT_EQ(testing_support::ReadAll(log), "2025-03-07 09:05:03  line\r\n");
+        EXPECT_EQ(testing_support::ReadAll(kept), "kept");
+        EXPECT_EQ(fs::status(log).permissions(), fs::perms(0600));
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/sha256.hpp"
 #include "setup_test_folder.hpp"
 #include "support/local_http_server.hpp"
+#include "support/other_users.hpp"
 #include "support/program_run.hpp"
 #include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -79,11 +81,13 @@ protected:
     fs::path Applications() const { return Home() / ".local/share/applications"; }
     fs::path Record() const { return Home() / ".config/Corvanta/Uninstall.ini"; }
     fs::path MenuIcon() const { return Home() / ".local/share/icons/hicolor/512x512/apps/corvanta.png"; }
-    std::string Log() const { return ReadAll(Home() / "tmp" / "Corvanta-Setup.log"); }
+    fs::path LogFile() const { return Home() / ".local/state/Corvanta/Corvanta-Setup.log"; }
+    std::string Log() const { return ReadAll(LogFile()); }
 
+    // A run that hangs is ended after a long while, so that the test fails instead of waiting.
     testing_support::ProgramRun Run(std::vector<std::string> arguments, const std::string& program = kSetupProgram)
     {
-        arguments.insert(arguments.begin(), program);
+        arguments.insert(arguments.begin(), {"/usr/bin/timeout", "-s", "KILL", "600", program});
         return testing_support::RunProgram(arguments,
                                            {"HOME=" + Home().string(), "TMPDIR=" + (Home() / "tmp").string(),
                                             testing_support::NoOnlineServers},
@@ -103,7 +107,7 @@ protected:
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Home()))
             if (entry.is_symlink() || !entry.is_directory()) files.insert(entry.path().lexically_relative(Home()).string());
         files.erase("run.txt");
-        files.erase("tmp/Corvanta-Setup.log");
+        files.erase(LogFile().lexically_relative(Home()).string());
         files.erase("outside/kept.txt");
         return files;
     }
@@ -263,6 +267,11 @@ TEST_F(SetupProgramTest, AFolderOthersMayChangeIsRefusedAndItsLinksAreNeverFollo
         fs::create_symlink(Home() / "outside" / name, folder / name);
     }
     const std::vector<std::string> install = {"--silent", "--components", "host", "--dir", folder.string()};
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    ASSERT_TRUE(other) << "This machine has no other account.";
+    // The group is another user's as well, so that group members can change the folder.
+    if (chown(folder.c_str(), geteuid(), other->group) != 0)
+        GTEST_SKIP() << "This user cannot give the folder to a shared group.";
     for (const mode_t mode : {mode_t{0777}, mode_t{02775}}) {
         chmod(folder.c_str(), mode);
         EXPECT_EQ(Run(install).exitCode, 1);
@@ -317,6 +326,97 @@ TEST_F(SetupProgramTest, RefusesFoldersAndComponentsItCannotUse)
         EXPECT_NE(Log().find(refusal.logged + "\r\n"), std::string::npos) << Log();
     }
     EXPECT_TRUE(FilesUnderHome().empty());
+}
+
+// The temporary folder is shared, as /tmp is. Another user's pipe at the log's former name there
+// once held Setup up for ever, and a second name of a user's file had the log written over it.
+TEST_F(SetupProgramTest, TheLogIsTheUsersOwnAndNeverGoesThroughWhatOthersPlanted)
+{
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (!testing_support::CanPlantForOthers() || !other)
+        GTEST_SKIP() << "Only the administrator can plant files that belong to another user.";
+    const fs::path shared = Home() / "tmp";
+    fs::permissions(shared, fs::perms(01777));
+    const fs::path kept = Home() / "outside" / "kept.txt";
+    struct Plant {
+        std::function<void(const fs::path&)> make;
+        std::function<bool(const fs::path&)> stillThere;
+    };
+    const Plant plants[] = {
+        {[&](const fs::path& name) {
+             ASSERT_EQ(mkfifo(name.c_str(), 0666), 0);
+             ASSERT_EQ(lchown(name.c_str(), other->user, other->group), 0);
+         },
+         [](const fs::path& name) { return fs::is_fifo(fs::symlink_status(name)); }},
+        {[&](const fs::path& name) { fs::create_hard_link(kept, name); },
+         [&](const fs::path& name) { return fs::equivalent(name, kept); }},
+    };
+    const std::vector<std::string> install = {"--silent", "--components", "host", "--portable", "--dir",
+                                              (Home() / "Corvanta").string()};
+    for (const Plant& plant : plants) {
+        const fs::path formerName = shared / "Corvanta-Setup.log";
+        fs::remove(formerName);
+        plant.make(formerName);
+        EXPECT_EQ(Run(install).exitCode, 0) << Log();
+        EXPECT_TRUE(plant.stillThere(formerName));
+        EXPECT_NE(Log().find("Installing Corvanta 0.7.1-beta.6 to "), std::string::npos) << Log();
+        EXPECT_EQ(fs::status(LogFile().parent_path()).permissions(), fs::perms(0700));
+
+        // A name the user gives is taken over where the folder allows, and never written through.
+        const fs::path given = shared / "given.log";
+        fs::remove(given);
+        plant.make(given);
+        std::vector<std::string> logged = install;
+        logged.insert(logged.end(), {"--log", given.string()});
+        EXPECT_EQ(Run(logged).exitCode, 0);
+        EXPECT_EQ(ReadAll(kept), "kept");
+        EXPECT_TRUE(plant.stillThere(given) || ReadAll(given).find("Corvanta Setup 0.7.1-beta.6") != std::string::npos);
+    }
+}
+
+// Another user planted a link in a folder of theirs inside a shared, sticky folder; it points at
+// a folder of the user's. Setup names the link and installs nothing through it. A link of the
+// user's own in the same place is the user's choice, and is followed.
+TEST_F(SetupProgramTest, ALinkOfAnotherUserOnTheWayToTheFolderIsRefused)
+{
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (!testing_support::CanPlantForOthers() || !other)
+        GTEST_SKIP() << "Only the administrator can plant links that belong to another user.";
+    const fs::path shared = Home() / "tmp";
+    fs::permissions(shared, fs::perms(01777));
+    fs::create_directories(Home() / "private");
+    fs::create_directories(shared / "x");
+    fs::create_symlink(Home() / "private", shared / "x" / "CorvI");
+    for (const fs::path& planted : {shared / "x", shared / "x" / "CorvI"})
+        ASSERT_EQ(lchown(planted.c_str(), other->user, other->group), 0);
+    fs::create_symlink(Home() / "private", shared / "mine");
+
+    for (const fs::path& folder : {shared / "x" / "CorvI", shared / "x" / "CorvI" / "Corvanta"}) {
+        EXPECT_EQ(Run({"--silent", "--portable", "--components", "host", "--dir", folder.string()}).exitCode, 1);
+        EXPECT_NE(Log().find("Error: " + (shared / "x" / "CorvI").string() +
+                             " is a link that another user made in a folder others can change, so Setup does not "
+                             "follow it. Pick another folder.\r\n"),
+                  std::string::npos)
+            << Log();
+        EXPECT_TRUE(fs::is_empty(Home() / "private"));
+    }
+    ASSERT_EQ(Run({"--silent", "--portable", "--components", "host", "--dir", (shared / "mine").string()}).exitCode, 0)
+        << Log();
+    EXPECT_EQ(Run({"--version"}, (Home() / "private" / "Corvanta").string()).log, "0.7.1-beta.6\n");
+}
+
+// With a private group per user and the umask 002, the user's own folders are 0775.
+TEST_F(SetupProgramTest, AFolderOfTheUsersPrivateGroupIsTheirs)
+{
+    const std::optional<gid_t> own = testing_support::PrivateGroup();
+    if (!own) GTEST_SKIP() << "This user's group has other members.";
+    const fs::path folder = Home() / "Games" / "Corvanta";
+    fs::create_directories(folder);
+    ASSERT_EQ(chown(folder.c_str(), geteuid(), *own), 0);
+    fs::permissions(folder, fs::perms(0775));
+    ASSERT_EQ(Run({"--silent", "--components", "host", "--dir", folder.string()}).exitCode, 0) << Log();
+    EXPECT_EQ(Run({"--version"}, (folder / "Corvanta").string()).log, "0.7.1-beta.6\n");
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms(0775));
 }
 
 }  // namespace

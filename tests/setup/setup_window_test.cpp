@@ -94,7 +94,7 @@ protected:
     }
 
     fs::path Home() const { return home_.Path(); }
-    std::string Log() const { return testing_support::ReadAll(Home() / "Corvanta-Setup.log"); }
+    std::string Log() const { return testing_support::ReadAll(Home() / ".local/state/Corvanta/Corvanta-Setup.log"); }
 
     std::vector<std::string> Environment() const
     {

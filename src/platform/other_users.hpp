@@ -1,0 +1,24 @@
+#pragma once
+
+// Whether users other than this one can change a folder. Such a folder could hold their links
+// and programs in place of ours, so neither the program nor the setup keeps files there. The
+// administrator can change anything anyway and is not counted; nor is a group that has no member
+// besides this user, such as the user's own group where every user has a private group.
+
+#include <sys/types.h>
+
+#include <filesystem>
+
+namespace platform {
+
+// For an entry of this owner, group and mode: others may write to it, or a group with another
+// member may, or it belongs to another user.
+bool OthersCanChange(uid_t owner, gid_t group, mode_t mode);
+// The same for the folder at the path, links followed; false when there is nothing there.
+bool OthersCanChange(const std::filesystem::path& folder);
+// The first link met on the way to the path (the links that links lead through included, and the
+// path itself) that lies in a folder others can change and belongs to another user, who could
+// point it anywhere at any time; empty when there is none. The way stops where a name is missing.
+std::filesystem::path ForeignLinkOnPath(const std::filesystem::path& path);
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#pragma once
+
+// Accounts of this machine that tests plant files for: another user, a group that another user
+// belongs to, and whether this user's own group has no other member. Read from the account
+// database directly, apart from the code under test.
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <optional>
+
+namespace testing_support {
+
+// Only the administrator can give a file to someone else.
+inline bool CanPlantForOthers()
+{
+    return geteuid() == 0;
+}
+
+struct Account {
+    uid_t user;
+    gid_t group;  // its primary group, which has a member besides this user
+};
+
+// An account that is neither this user nor the administrator, such as daemon or nobody.
+inline std::optional<Account> AnotherAccount()
+{
+    std::optional<Account> found;
+    setpwent();
+    while (const passwd* entry = getpwent()) {
+        if (entry->pw_uid != geteuid() && entry->pw_uid != 0 && entry->pw_gid != getegid()) {
+            found = Account{entry->pw_uid, entry->pw_gid};
+            break;
+        }
+    }
+    endpwent();
+    return found;
+}
+
+// This user's group when nobody else is in it: the user's private group.
+inline std::optional<gid_t> PrivateGroup()
+{
+    const gid_t own = getegid();
+    const group* entry = getgrgid(own);
+    if (entry != nullptr)
+        for (char** member = entry->gr_mem; *member != nullptr; ++member) {
+            const passwd* user = getpwnam(*member);
+            if (user == nullptr || (user->pw_uid != geteuid() && user->pw_uid != 0)) return std::nullopt;
+        }
+    bool alone = true;
+    setpwent();
+    while (const passwd* user = getpwent())
+        if (user->pw_gid == own && user->pw_uid != geteuid() && user->pw_uid != 0) alone = false;
+    endpwent();
+    return alone ? std::optional<gid_t>(own) : std::nullopt;
+}
+
+}  // namespace testing_support
