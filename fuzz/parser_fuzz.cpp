@@ -13,6 +13,8 @@
 namespace {
 
 // Words and punctuation of the language, with a few names that the soup declares and uses.
+// Packed in rows; the formatter would give each word a line of its own.
+// clang-format off
 const char* const vocabulary[] = {
     "float", "float2", "float4", "float4x4", "int", "uint2", "bool", "void", "string", "vector", "matrix",
     "texture2D", "texture3D", "sampler2D", "storage2D", "struct", "technique", "pass", "namespace",
@@ -28,6 +30,7 @@ const char* const vocabulary[] = {
     "SV_Position", "SV_Target", "TEXCOORD", "\n#define M(p) p + 1\n", "M", "\n#if 1\n", "\n#endif\n",
     "\n#pragma hint\n", "\n",
 };
+// clang-format on
 
 constexpr size_t vocabulary_size = sizeof(vocabulary) / sizeof(vocabulary[0]);
 

@@ -13,6 +13,8 @@
 
 namespace {
 
+// Packed in rows; the formatter would give each fragment a line of its own.
+// clang-format off
 constexpr const char* soup_fragments[] = {
     " ",          "  ",          "\n",          "\t",           "\\\n",        "\r\n",
     "(",          ")",           ",",           "#",            "##",          "...",
@@ -25,6 +27,7 @@ constexpr const char* soup_fragments[] = {
     "\n#line 5 \"other.fx\"", "\n#include \"missing.fxh\"", "\n#include A", "\n#pragma once",
     "\n#error \"e\"", "\n#warning \"w\"", "\n#elif ", "\n#else", "\n#endif", "\n# foo",
 };
+// clang-format on
 
 // Every spelling the language knows, then the fragments above, in a fixed order.
 std::vector<std::string> build_vocabulary()

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Configures and builds Corvanta into build/<type> (Release unless the first argument names
-# another). The build's output goes to standard error so that callers can take the folder,
-# printed last on standard output, and still show every compiler message.
+# another; further arguments go to cmake, such as -DCORVANTA_WERROR=ON). The build's output goes
+# to standard error so that callers can take the folder, printed last on standard output, and
+# still show every compiler message. CORVANTA_JOBS sets the parallel jobs (default: the cores).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 type=${1:-Release}
+shift || true
 dir="$root/build/${type,,}"
-cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE="$type" >&2
-cmake --build "$dir" --parallel "$(nproc)" >&2
+cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >&2
+cmake --build "$dir" --parallel "${CORVANTA_JOBS:-$(nproc)}" >&2
 echo "$dir"

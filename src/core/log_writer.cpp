@@ -43,7 +43,8 @@ LogStamp TakeStamp()
     return stamp;
 }
 
-bool FormatMessage(const char* format, va_list args, std::string& text)
+// Marked as printf-like so that the checks of each Log call's format reach through to here.
+__attribute__((format(printf, 1, 0))) bool FormatMessage(const char* format, va_list args, std::string& text)
 {
     va_list measuring;
     va_copy(measuring, args);

@@ -31,6 +31,8 @@ std::vector<ImWchar> ChineseCommon()
     return ranges;
 }
 
+// A script a row; the formatter would spread each row's function over four lines.
+// clang-format off
 const Script Scripts[] = {
     {"Greek and Cyrillic", 0x0416, [] { return Pairs({0x0370, 0x03FF, 0x0400, 0x052F}); }},
     {"Hebrew", 0x05D0, [] { return Pairs({0x0590, 0x05FF}); }},
@@ -43,6 +45,7 @@ const Script Scripts[] = {
     {"CJK ideographs", 0x4E00, ChineseCommon},
     {"Hangul", 0xAC00, [] { return Pairs({0x3131, 0x3163, 0xAC00, 0xD7A3}); }},
 };
+// clang-format on
 constexpr int ScriptCount = sizeof(Scripts) / sizeof(Scripts[0]);
 
 struct OpenFont {

@@ -34,6 +34,8 @@ struct Icon {
     std::initializer_list<IconPart> Parts;
 };
 
+// An icon a row; the formatter would give a long row a point a line.
+// clang-format off
 const Icon Icons[] = {
     {{{Stroke::Open, {{15, 6}, {9, 12}, {15, 18}}}}},
     {{{Stroke::Open, {{9, 6}, {15, 12}, {9, 18}}}}},
@@ -48,6 +50,7 @@ const Icon Icons[] = {
     {{{Stroke::Dots, {{6, 12}, {12, 12}, {18, 12}}, 1.6f}}},
     {{{Stroke::Open, {{4, 12}, {8, 12}, {10.5f, 6.5f}, {13.5f, 17.5f}, {16, 12}, {20, 12}}}}},
 };
+// clang-format on
 
 struct Placement {
     ImVec2 Centre;

@@ -37,7 +37,7 @@ inline std::vector<std::string> LavapipeEnvironment(const std::filesystem::path&
         environment.push_back(std::string("VK_ICD_FILENAMES=") + found.gl_pathv[0]);
     }
     globfree(&found);
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
         if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
     return environment;
 }

@@ -6,6 +6,8 @@
 
 namespace fxlang {
 
+// Sixteen character codes a row; the formatter would pack them to the line width.
+// clang-format off
 const uint32_t char_classes[256] = {
     255, 0, 0, 0, 0, 0, 0, 0, 0, 32, 10, 32, 32, 32, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -24,6 +26,7 @@ const uint32_t char_classes[256] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 };
+// clang-format on
 
 namespace {
 

@@ -67,6 +67,8 @@ constexpr kind_spelling fixed_names[] = {
 
 constexpr char punctuators[] = "!#$%&()*+,-./:;<=>?@[\\]^{|}~";
 
+// An alias a row and the reserved words packed, which the formatter would lay out the other way round.
+// clang-format off
 constexpr kind_spelling keyword_aliases[] = {
     {token_kind::true_literal, "true"},
     {token_kind::false_literal, "false"},
@@ -120,6 +122,7 @@ constexpr const char* reserved_words[] = {
     "Texture1DArray", "Texture2D", "Texture2DArray", "Texture2DMS", "Texture2DMSArray",
     "Texture3D", "textureCUBE", "TextureCube", "TextureCubeArray", "textureRECT", "this", "try",
     "typedef", "union", "unorm", "unsigned", "using", "virtual"};
+// clang-format on
 
 constexpr const char* directive_names[] = {"define", "undef",  "if",    "ifdef",
                                            "ifndef", "else",   "elif",  "endif",

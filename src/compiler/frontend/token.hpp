@@ -122,7 +122,9 @@ enum class token_kind : uint32_t {
 
   void_ = 318,
 
-  // Seven families of thirteen shapes: scalar, 2, 3, 4, 2x2 ... 4x4.
+  // Seven families of thirteen shapes: scalar, 2, 3, 4, 2x2 ... 4x4, one family a row, which
+  // the formatter would split into a name a line.
+  // clang-format off
   bool_ = 319, bool2, bool3, bool4, bool2x2, bool2x3, bool2x4, bool3x2, bool3x3, bool3x4, bool4x2, bool4x3, bool4x4,
   int_ = 332, int2, int3, int4, int2x2, int2x3, int2x4, int3x2, int3x3, int3x4, int4x2, int4x3, int4x4,
   min16int = 345, min16int2, min16int3, min16int4, min16int2x2, min16int2x3, min16int2x4, min16int3x2, min16int3x3, min16int3x4, min16int4x2, min16int4x3, min16int4x4,
@@ -130,6 +132,7 @@ enum class token_kind : uint32_t {
   min16uint = 371, min16uint2, min16uint3, min16uint4, min16uint2x2, min16uint2x3, min16uint2x4, min16uint3x2, min16uint3x3, min16uint3x4, min16uint4x2, min16uint4x3, min16uint4x4,
   float_ = 384, float2, float3, float4, float2x2, float2x3, float2x4, float3x2, float3x3, float3x4, float4x2, float4x3, float4x4,
   min16float = 397, min16float2, min16float3, min16float4, min16float2x2, min16float2x3, min16float2x4, min16float3x2, min16float3x3, min16float3x4, min16float4x2, min16float4x3, min16float4x4,
+  // clang-format on
 
   vector = 410,
   matrix,

@@ -6,6 +6,8 @@ namespace fxlang {
 
 namespace {
 
+// Packed in rows; the formatter would give each name a line of its own.
+// clang-format off
 constexpr const char *base_names[] = {
     "void",           "bool",           "min16int",       "int",            "min16uint",     "uint",
     "min16float",     "float",          "string",         "struct",         "texture1D",     "texture2D",
@@ -14,6 +16,7 @@ constexpr const char *base_names[] = {
     "storage3D<int",  "storage1D<uint", "storage2D<uint", "storage3D<uint", "storage1D<float", "storage2D<float",
     "storage3D<float",
 };
+// clang-format on
 
 // Rank of converting one numeric base to another, indexed by base - 1 (bool .. float).
 constexpr unsigned base_ranks[7][7] = {
