@@ -54,8 +54,8 @@ double Seconds()
 }
 
 struct FrameTimes {
-    double capture = 0;  // from the picture's capture to the start of the frame's recording
-    double recording = 0;  // CPU: recording the frame, with the copy of the captured pixels
+    double capture = 0;                         // from the picture's capture to the start of the frame's recording
+    double recording = 0;                       // CPU: recording the frame, with the copy of the captured pixels
     double upload = 0, effects = 0, scale = 0;  // GPU
     double interface = 0;
     double present = 0;  // what else the frame took: submitting, presenting, waiting
@@ -245,12 +245,13 @@ int main(int argc, char** argv)
     if (measured.empty()) return 1;
 
     std::printf("Main loop at %dx%d, three effects, %zu frames (medians, ms):\n", Width, Height, measured.size());
-    std::printf("  capture %.2f  recording %.2f  upload %.2f  effects %.2f  upscale/blit %.2f  interface %.2f  "
-                "present %.2f\n",
-                MedianOf(measured, &FrameTimes::capture), MedianOf(measured, &FrameTimes::recording),
-                MedianOf(measured, &FrameTimes::upload),
-                MedianOf(measured, &FrameTimes::effects), MedianOf(measured, &FrameTimes::scale),
-                MedianOf(measured, &FrameTimes::interface), MedianOf(measured, &FrameTimes::present));
+    std::printf(
+        "  capture %.2f  recording %.2f  upload %.2f  effects %.2f  upscale/blit %.2f  interface %.2f  "
+        "present %.2f\n",
+        MedianOf(measured, &FrameTimes::capture), MedianOf(measured, &FrameTimes::recording),
+        MedianOf(measured, &FrameTimes::upload), MedianOf(measured, &FrameTimes::effects),
+        MedianOf(measured, &FrameTimes::scale), MedianOf(measured, &FrameTimes::interface),
+        MedianOf(measured, &FrameTimes::present));
     const double effects = MedianOf(measured, &FrameTimes::effects);
     const double work = MedianOf(measured, &FrameTimes::work);
     std::printf("  frame work %.2f (%.0f%% over the effects)  capture-to-present latency %.2f\n", work,
@@ -258,9 +259,10 @@ int main(int argc, char** argv)
     const double own = MedianOf(measured, &FrameTimes::recording) + MedianOf(measured, &FrameTimes::upload) +
                        MedianOf(measured, &FrameTimes::scale);
     const double ratio = bareCopy > 0 ? own / bareCopy : 0.0;
-    std::printf("  own work (recording + upload + upscale/blit) %.2f = %.2fx a bare XShmGetImage of the window "
-                "(%.2f ms; goal at most 2x: %s)\n",
-                own, ratio, bareCopy, ratio > 0 && ratio <= 2.0 ? "met" : "missed");
+    std::printf(
+        "  own work (recording + upload + upscale/blit) %.2f = %.2fx a bare XShmGetImage of the window "
+        "(%.2f ms; goal at most 2x: %s)\n",
+        own, ratio, bareCopy, ratio > 0 && ratio <= 2.0 ? "met" : "missed");
     const double render = RenderModeMilliseconds(data);
     std::printf("--render of the same preset at %dx%d: %.0f ms for the whole run (start, compile, 3 frames)\n", Width,
                 Height, render);

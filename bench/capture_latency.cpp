@@ -208,12 +208,13 @@ int main()
         std::snprintf(label, sizeof label, "%d%%: window painted to TakeLatestFrame", percent);
         times.paintedToTaken.Print(label);
         const double ratio = times.captureToTaken.Median() / bareMedian;
-        std::printf("  %d%%: the capture path costs %.2fx the bare copy (goal at most 1.5x: %s); "
-                    "%.0f%% of frames within one 60 Hz frame interval of the change\n",
-                    percent, ratio, ratio <= 1.5 ? "met" : "missed",
-                    100.0 * std::count_if(times.paintedToTaken.ms.begin(), times.paintedToTaken.ms.end(),
-                                          [](double ms) { return ms <= kFrameInterval; }) /
-                        static_cast<double>(kChanges));
+        std::printf(
+            "  %d%%: the capture path costs %.2fx the bare copy (goal at most 1.5x: %s); "
+            "%.0f%% of frames within one 60 Hz frame interval of the change\n",
+            percent, ratio, ratio <= 1.5 ? "met" : "missed",
+            100.0 * std::count_if(times.paintedToTaken.ms.begin(), times.paintedToTaken.ms.end(), [](double ms) {
+                return ms <= kFrameInterval;
+            }) / static_cast<double>(kChanges));
     }
     platform::SetCaptureResolution(100);
     for (const int rate : {60, 144, 240, 0}) PacedChanges(window, rate);

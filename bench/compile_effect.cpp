@@ -12,7 +12,7 @@
 #include "compiler/frontend/parser.hpp"
 #include "compiler/frontend/preprocessor.hpp"
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc != 4) {
         std::fprintf(stderr, "Usage: %s <effect.fx> <entry point> <module.spv>\n", argv[0]);

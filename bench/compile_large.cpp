@@ -22,7 +22,7 @@ struct compile_result {
     std::string messages;
 };
 
-compile_result compile(const std::filesystem::path &path)
+compile_result compile(const std::filesystem::path& path)
 {
     compile_result result;
     fxlang::fx_preprocessor preprocessor;
@@ -35,7 +35,7 @@ compile_result compile(const std::filesystem::path &path)
     result.ok = parser.parse_effect(preprocessor.output, generator.get());
     result.messages = parser.messages;
     std::string module;
-    for (const fxlang::fx_entry_point &entry : generator->module.entry_points) {
+    for (const fxlang::fx_entry_point& entry : generator->module.entry_points) {
         generator->entry_point_output(entry.name, module);
         result.spirv_bytes += module.size();
         ++result.entry_points;
@@ -43,12 +43,13 @@ compile_result compile(const std::filesystem::path &path)
     return result;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
-    const std::filesystem::path path =
-        argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path(CORVANTA_SOURCE_DIR) / "bench/data/large_effect.fx";
+    const std::filesystem::path path = argc > 1
+                                           ? std::filesystem::path(argv[1])
+                                           : std::filesystem::path(CORVANTA_SOURCE_DIR) / "bench/data/large_effect.fx";
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
 
     std::vector<double> times;
@@ -65,8 +66,7 @@ int main(int argc, char **argv)
     }
     std::sort(times.begin(), times.end());
     double total = 0;
-    for (double time : times)
-        total += time;
+    for (double time : times) total += time;
     std::printf("compile_large: %s\n", path.string().c_str());
     std::printf("  %zu entry points, %zu bytes of SPIR-V per compile\n", result.entry_points, result.spirv_bytes);
     std::printf("  %d runs: min %.2f ms, median %.2f ms, mean %.2f ms\n", runs, times.front(), times[times.size() / 2],

@@ -26,9 +26,8 @@ struct Timing {
         std::sort(times.begin(), times.end());
         double total = 0;
         for (double time : times) total += time;
-        std::printf("  %-10s %zu runs: min %.2f ms, median %.2f ms, mean %.2f ms\n", label,
-                    times.size(), times.front(), times[times.size() / 2],
-                    total / static_cast<double>(times.size()));
+        std::printf("  %-10s %zu runs: min %.2f ms, median %.2f ms, mean %.2f ms\n", label, times.size(), times.front(),
+                    times[times.size() / 2], total / static_cast<double>(times.size()));
     }
 };
 
@@ -40,8 +39,8 @@ double Load(const fs::path& path, const fx::CompileOptions& options, bool expect
     const bool ok = fx::CompileEffect(effect, path, {}, options, [] { return false; });
     const auto end = std::chrono::steady_clock::now();
     if (!ok || effect.from_cache != expectCached) {
-        std::fprintf(stderr, "The effect did not %s:\n%s",
-                     expectCached ? "load from the cache" : "compile", effect.messages.c_str());
+        std::fprintf(stderr, "The effect did not %s:\n%s", expectCached ? "load from the cache" : "compile",
+                     effect.messages.c_str());
         std::exit(1);
     }
     return std::chrono::duration<double, std::milli>(end - start).count();
@@ -51,11 +50,9 @@ double Load(const fs::path& path, const fx::CompileOptions& options, bool expect
 
 int main(int argc, char** argv)
 {
-    const fs::path path = argc > 1 ? fs::path(argv[1])
-                                   : fs::path(CORVANTA_SOURCE_DIR) / "bench/data/large_effect.fx";
+    const fs::path path = argc > 1 ? fs::path(argv[1]) : fs::path(CORVANTA_SOURCE_DIR) / "bench/data/large_effect.fx";
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
-    const fs::path folder =
-        fs::temp_directory_path() / ("corvanta-cache-bench-" + std::to_string(::getpid()));
+    const fs::path folder = fs::temp_directory_path() / ("corvanta-cache-bench-" + std::to_string(::getpid()));
 
     fx::CompileOptions options;
     options.width = 1920;

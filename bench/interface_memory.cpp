@@ -72,10 +72,13 @@ void PrintAtlases()
 fs::path WriteDejaVuOnlyConfig(const fs::path& folder)
 {
     const fs::path file = folder / "fonts.conf";
-    testing_support::WriteFile(file, "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                                     "<fontconfig>\n  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
-                                     "  <cachedir>" + (folder / "font-cache").string() + "</cachedir>\n"
-                                     "</fontconfig>\n");
+    testing_support::WriteFile(file,
+                               "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                               "<fontconfig>\n  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                               "  <cachedir>" +
+                                   (folder / "font-cache").string() +
+                                   "</cachedir>\n"
+                                   "</fontconfig>\n");
     return file;
 }
 
@@ -87,8 +90,10 @@ void WriteDataFolder(const fs::path& data)
          testing_support::ReadAll(fs::path(CORVANTA_SOURCE_DIR) / "examples/Shaders/Warmth.fx")},
         {"lumivane-shaders/Shaders/Invert.fx", testing_support::FullscreenVS + testing_support::InvertEffect},
         {"presets/Two.ini", Preset},
-        {"Corvanta.ini", "[GENERAL]\r\nPresetPath=presets/Two.ini\r\nCheckForUpdates=0\r\n[HOST]\r\nDiscordPresence=0\r\n"},
-        {"games.ini", "[Games]\r\nCount=1\r\n\r\n[Game0]\r\nExecutable=corvanta_test_window\r\nName=Bench\r\nEnabled=1\r\n"},
+        {"Corvanta.ini",
+         "[GENERAL]\r\nPresetPath=presets/Two.ini\r\nCheckForUpdates=0\r\n[HOST]\r\nDiscordPresence=0\r\n"},
+        {"games.ini",
+         "[Games]\r\nCount=1\r\n\r\n[Game0]\r\nExecutable=corvanta_test_window\r\nName=Bench\r\nEnabled=1\r\n"},
     };
     for (const auto& [name, text] : files) testing_support::WriteFile(data / name, text);
     fs::copy_file(CORVANTA_BINARY_DIR "/corvanta", data / "corvanta", fs::copy_options::overwrite_existing);
@@ -118,8 +123,7 @@ Memory ProgramMemory(const fs::path& data, const std::vector<std::string>& envir
 {
     const fs::path log = data / "Corvanta.log";
     fs::remove(log);
-    testing_support::RunningProgram program(data / "corvanta", data, {"--minimized"}, data / "output.txt",
-                                            environment);
+    testing_support::RunningProgram program(data / "corvanta", data, {"--minimized"}, data / "output.txt", environment);
     const bool placed = testing_support::WaitFor(
         [&] { return testing_support::ReadAll(log).find("Overlay placed: bounds=") != std::string::npos; }, 60000);
     if (!placed) return {};
@@ -178,9 +182,10 @@ int main(int argc, char** argv)
         std::fputs("The program did not place its overlay over the game within a minute.\n", stderr);
         return 1;
     }
-    std::printf("Program attached to a %dx%d game with two effects (MiB: resident, of it anonymous and mapped "
-                "files; peak):\n",
-                GameWidth, GameHeight);
+    std::printf(
+        "Program attached to a %dx%d game with two effects (MiB: resident, of it anonymous and mapped "
+        "files; peak):\n",
+        GameWidth, GameHeight);
     for (const auto& [name, memory] : {std::pair{"system's fonts", system}, std::pair{"DejaVu only   ", only}}) {
         std::printf("  %s %.0f (%.0f + %.0f), peak %.0f\n", name, memory.resident, memory.anonymous, memory.files,
                     memory.peak);

@@ -44,7 +44,7 @@ constexpr VkFormat picture_format = VK_FORMAT_R32G32B32A32_SFLOAT;
 
 // The procedural shader. Valid in both languages; the uniforms are four float4 rows, laid
 // out alike by both.
-constexpr const char *procedural_source = R"(
+constexpr const char* procedural_source = R"(
 static const float Weights[5] = { 0.227027, 0.1945946, 0.1216216, 0.054054, 0.016216 };
 
 struct Surface { float3 color; float luma; float2 uv; };
@@ -184,7 +184,7 @@ float4 Shade(float2 uv)
 
 // The shader over a picture, in the shapes of the generated large effect; SAMPLE reads the
 // picture in each language's own way.
-constexpr const char *picture_source = R"(
+constexpr const char* picture_source = R"(
 static const float Weights[4] = { 0.1945946, 0.1216216, 0.054054, 0.016216 };
 
 struct Surface { float3 color; float luma; float2 uv; };
@@ -275,10 +275,10 @@ float4 Combine(float2 uv)
 )";
 
 struct shader_case {
-    const char *name;
-    const char *source;
-    const char *shade; // the function the pixel shader returns, of the pixel's uv
-    bool picture;      // samples the input picture through SAMPLE
+    const char* name;
+    const char* source;
+    const char* shade;  // the function the pixel shader returns, of the pixel's uv
+    bool picture;       // samples the input picture through SAMPLE
 };
 
 constexpr shader_case shader_cases[] = {
@@ -286,12 +286,14 @@ constexpr shader_case shader_cases[] = {
     {"picture", picture_source, "Combine", true},
 };
 
-std::string effect_text(const shader_case &shader)
+std::string effect_text(const shader_case& shader)
 {
-    std::string text = "uniform float4 Params0;\nuniform float4 Params1;\nuniform float4 Params2;\nuniform float4 Params3;\n";
+    std::string text =
+        "uniform float4 Params0;\nuniform float4 Params1;\nuniform float4 Params2;\nuniform float4 Params3;\n";
     if (shader.picture)
-        text += "texture2D BackBufferTex : COLOR;\nsampler2D BackBuffer { Texture = BackBufferTex; };\n"
-                "#define SAMPLE(uv) tex2D(BackBuffer, uv)\n";
+        text +=
+            "texture2D BackBufferTex : COLOR;\nsampler2D BackBuffer { Texture = BackBufferTex; };\n"
+            "#define SAMPLE(uv) tex2D(BackBuffer, uv)\n";
     return text + shader.source + "float4 PS(float4 position : SV_Position) : SV_Target { return " + shader.shade +
            "(position.xy * Params0.xy); }\n"
            "void VS(uint id : SV_VertexID, out float4 position : SV_Position)\n"
@@ -301,41 +303,41 @@ std::string effect_text(const shader_case &shader)
            "technique T { pass { VertexShader = VS; PixelShader = PS; } }\n";
 }
 
-std::string hlsl_text(const shader_case &shader)
+std::string hlsl_text(const shader_case& shader)
 {
-    std::string text = "[[vk::binding(0, 0)]] cbuffer Globals : register(b0)\n{\n"
-                       "    float4 Params0 : packoffset(c0);\n    float4 Params1 : packoffset(c1);\n"
-                       "    float4 Params2 : packoffset(c2);\n    float4 Params3 : packoffset(c3);\n};\n";
+    std::string text =
+        "[[vk::binding(0, 0)]] cbuffer Globals : register(b0)\n{\n"
+        "    float4 Params0 : packoffset(c0);\n    float4 Params1 : packoffset(c1);\n"
+        "    float4 Params2 : packoffset(c2);\n    float4 Params3 : packoffset(c3);\n};\n";
     if (shader.picture)
-        text += "[[vk::binding(0, 1)]] Texture2D BackBufferTex;\n[[vk::binding(1, 1)]] SamplerState BackBufferSampler;\n"
-                "#define SAMPLE(uv) BackBufferTex.Sample(BackBufferSampler, uv)\n";
+        text +=
+            "[[vk::binding(0, 1)]] Texture2D BackBufferTex;\n[[vk::binding(1, 1)]] SamplerState BackBufferSampler;\n"
+            "#define SAMPLE(uv) BackBufferTex.Sample(BackBufferSampler, uv)\n";
     return text + shader.source + "float4 main(float4 position : SV_Position) : SV_Target { return " + shader.shade +
            "(position.xy * Params0.xy); }\n";
 }
 
-const float uniforms[16] = {1.0f / width, 1.0f / height, 1.5f / width, 1.5f / height, // Params0
+const float uniforms[16] = {1.0f / width, 1.0f / height, 1.5f / width, 1.5f / height,  // Params0
                             0.3f,         1.7f,          0.25f,        1.05f,          // Params1
                             1.2f,         0.05f,         0.0f,         1.0f,           // Params2
                             1.1f,         0.95f,         1.02f,        1.4f};          // Params3
 
-void check_valid(const std::vector<uint32_t> &words, const std::string &name)
+void check_valid(const std::vector<uint32_t>& words, const std::string& name)
 {
     const std::string complaints = testing_support::SpirvValidatorComplaints(words.data(), words.size() * 4);
-    if (!complaints.empty())
-        throw std::runtime_error(name + " does not pass spirv-val: " + complaints);
+    if (!complaints.empty()) throw std::runtime_error(name + " does not pass spirv-val: " + complaints);
 }
 
 struct modules {
     std::vector<uint32_t> vertex, ours, theirs;
 };
 
-modules compile_both(const shader_case &shader, const std::string &folder)
+modules compile_both(const shader_case& shader, const std::string& folder)
 {
     modules result;
     const std::string effect = effect_text(shader), hlsl = hlsl_text(shader);
     const BuiltinCompile compiled = CompileBuiltinEffect(effect, L"frame_time.fx");
-    if (!compiled.generator)
-        throw std::runtime_error("Our compiler refused the effect:\n" + compiled.messages);
+    if (!compiled.generator) throw std::runtime_error("Our compiler refused the effect:\n" + compiled.messages);
     std::string bytes;
     compiled.generator->entry_point_output("E__VS", bytes);
     result.vertex = SpirvWords(bytes);
@@ -356,7 +358,7 @@ modules compile_both(const shader_case &shader, const std::string &folder)
     return result;
 }
 
-VkShaderModule shader_module(const std::vector<uint32_t> &words)
+VkShaderModule shader_module(const std::vector<uint32_t>& words)
 {
     VkShaderModuleCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO;
@@ -376,12 +378,12 @@ double processor_milliseconds()
 
 // The input picture: smooth gradients with a fine pattern, so that blurs and sharpening have
 // edges to work on.
-void fill_picture(GpuImage &picture, GpuBuffer &staging)
+void fill_picture(GpuImage& picture, GpuBuffer& staging)
 {
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
-            uint8_t *pixel = &pixels[(size_t(y) * width + x) * 4];
+            uint8_t* pixel = &pixels[(size_t(y) * width + x) * 4];
             pixel[0] = uint8_t(x * 255 / width);
             pixel[1] = uint8_t(y * 255 / height);
             pixel[2] = uint8_t(((x / 7) ^ (y / 5)) * 37);
@@ -395,14 +397,13 @@ void fill_picture(GpuImage &picture, GpuBuffer &staging)
     copy.imageExtent = {width, height, 1};
     vkCmdCopyBufferToImage(cmd, staging.buffer, picture.image, VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
     FullBarrier(cmd);
-    if (!gVulkan.SubmitOneShot(cmd))
-        throw std::runtime_error("could not upload the picture");
+    if (!gVulkan.SubmitOneShot(cmd)) throw std::runtime_error("could not upload the picture");
 }
 
 // The target, the uniforms, the input picture and one pipeline per module.
 class bench_renderer {
 public:
-    explicit bench_renderer(const modules &code)
+    explicit bench_renderer(const modules& code)
     {
         // Set 1 holds the picture: one combined image sampler for our module, an image and a
         // sampler for glslang's.
@@ -432,8 +433,8 @@ public:
         }
         const VkDeviceSize picture_bytes = VkDeviceSize{width} * height * 16;
         if (!gVulkan.CreateBuffer(uniforms_, sizeof uniforms, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, true, false) ||
-            !gVulkan.CreateBuffer(readback_, picture_bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT |
-                                  VK_BUFFER_USAGE_TRANSFER_SRC_BIT, true, true))
+            !gVulkan.CreateBuffer(readback_, picture_bytes,
+                                  VK_BUFFER_USAGE_TRANSFER_DST_BIT | VK_BUFFER_USAGE_TRANSFER_SRC_BIT, true, true))
             throw std::runtime_error("could not create the buffers");
         std::memcpy(uniforms_.mapped, uniforms, sizeof uniforms);
         WriteUniformBuffer(sets_[0][0], uniforms_.buffer);
@@ -451,13 +452,12 @@ public:
         framebuffer_ = CreateFramebuffer(render_pass_, {target_.attachmentView}, width, height);
         VkCommandBuffer cmd = gVulkan.BeginOneShot();
         InitImageLayout(cmd, target_);
-        if (!gVulkan.SubmitOneShot(cmd))
-            throw std::runtime_error("could not prepare the picture");
+        if (!gVulkan.SubmitOneShot(cmd)) throw std::runtime_error("could not prepare the picture");
 
         vertex_ = shader_module(code.vertex);
         pixel_[0] = shader_module(code.ours);
         pixel_[1] = shader_module(code.theirs);
-        const char *entries[2] = {"E__PS", "main"};
+        const char* entries[2] = {"E__PS", "main"};
         for (int i = 0; i < 2; ++i) {
             FullScreenPipelineRequest request;
             request.vertex = vertex_;
@@ -477,10 +477,8 @@ public:
     {
         VkDevice device = gVulkan.device;
         vkDeviceWaitIdle(device);
-        for (VkPipeline pipeline : pipelines_)
-            vkDestroyPipeline(device, pipeline, nullptr);
-        for (VkShaderModule module : {vertex_, pixel_[0], pixel_[1]})
-            vkDestroyShaderModule(device, module, nullptr);
+        for (VkPipeline pipeline : pipelines_) vkDestroyPipeline(device, pipeline, nullptr);
+        for (VkShaderModule module : {vertex_, pixel_[0], pixel_[1]}) vkDestroyShaderModule(device, module, nullptr);
         vkDestroySampler(device, sampler_, nullptr);
         vkDestroyFramebuffer(device, framebuffer_, nullptr);
         vkDestroyRenderPass(device, render_pass_, nullptr);
@@ -489,8 +487,7 @@ public:
         gVulkan.DestroyBuffer(readback_);
         gVulkan.DestroyBuffer(uniforms_);
         vkDestroyDescriptorPool(device, pool_, nullptr);
-        for (VkPipelineLayout layout : layouts_)
-            vkDestroyPipelineLayout(device, layout, nullptr);
+        for (VkPipelineLayout layout : layouts_) vkDestroyPipelineLayout(device, layout, nullptr);
         for (VkDescriptorSetLayout set_layout : {uniform_layout_, picture_layouts_[0], picture_layouts_[1]})
             vkDestroyDescriptorSetLayout(device, set_layout, nullptr);
     }
@@ -504,12 +501,10 @@ public:
     draw_time time_draws(int which, int draws)
     {
         VkCommandBuffer cmd = gVulkan.BeginOneShot();
-        for (int i = 0; i < draws; ++i)
-            record_draw(cmd, which);
+        for (int i = 0; i < draws; ++i) record_draw(cmd, which);
         const auto start = std::chrono::steady_clock::now();
         const double processor_start = processor_milliseconds();
-        if (!gVulkan.SubmitOneShot(cmd))
-            throw std::runtime_error("could not draw");
+        if (!gVulkan.SubmitOneShot(cmd)) throw std::runtime_error("could not draw");
         const double processor = processor_milliseconds() - processor_start;
         const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         return {wall / draws, processor / draws};
@@ -524,8 +519,7 @@ public:
         copy.imageExtent = {width, height, 1};
         vkCmdCopyImageToBuffer(cmd, target_.image, VK_IMAGE_LAYOUT_GENERAL, readback_.buffer, 1, &copy);
         FullBarrier(cmd);
-        if (!gVulkan.SubmitOneShot(cmd))
-            throw std::runtime_error("could not read the picture back");
+        if (!gVulkan.SubmitOneShot(cmd)) throw std::runtime_error("could not read the picture back");
         gVulkan.InvalidateBuffer(readback_);
         std::vector<float> pixels(size_t(width) * height * 4);
         std::memcpy(pixels.data(), readback_.mapped, pixels.size() * 4);
@@ -558,7 +552,7 @@ private:
     VkDescriptorSetLayout picture_layouts_[2] = {};
     VkPipelineLayout layouts_[2] = {};
     VkDescriptorPool pool_ = VK_NULL_HANDLE;
-    VkDescriptorSet sets_[2][2] = {}; // by module: uniforms, picture
+    VkDescriptorSet sets_[2][2] = {};  // by module: uniforms, picture
     VkSampler sampler_ = VK_NULL_HANDLE;
     VkRenderPass render_pass_ = VK_NULL_HANDLE;
     VkFramebuffer framebuffer_ = VK_NULL_HANDLE;
@@ -597,14 +591,14 @@ std::string load_average()
     return one + " " + five + " " + fifteen;
 }
 
-void time_case(const shader_case &shader, const std::string &folder, int rounds, int draws)
+void time_case(const shader_case& shader, const std::string& folder, int rounds, int draws)
 {
     const modules code = compile_both(shader, folder);
     bench_renderer renderer(code);
     const bool same = renderer.picture(0) == renderer.picture(1);
-    renderer.time_draws(0, 1); // the first draw of a pipeline compiles it in the driver
+    renderer.time_draws(0, 1);  // the first draw of a pipeline compiles it in the driver
     renderer.time_draws(1, 1);
-    std::vector<double> wall[2], processor[2]; // by module: ours, glslang
+    std::vector<double> wall[2], processor[2];  // by module: ours, glslang
     for (int round = 0; round < rounds; ++round) {
         // Alternate which goes first, so that neither always follows the other.
         for (int k = 0; k < 2; ++k) {
@@ -615,12 +609,13 @@ void time_case(const shader_case &shader, const std::string &folder, int rounds,
         }
     }
     const double ours = median(processor[0]), theirs = median(processor[1]);
-    std::printf("%-10s modules: ours %6zu bytes, glslang %6zu bytes; pictures %s\n"
-                "           processor time per frame: ours %7.2f ms, glslang %7.2f ms, ours / glslang %.3f "
-                "(goal at most 1.03)\n"
-                "           time on the clock:        ours %7.2f ms, glslang %7.2f ms, ours / glslang %.3f\n",
-                shader.name, code.ours.size() * 4, code.theirs.size() * 4, same ? "bit-identical" : "DIFFER", ours,
-                theirs, ours / theirs, median(wall[0]), median(wall[1]), median(wall[0]) / median(wall[1]));
+    std::printf(
+        "%-10s modules: ours %6zu bytes, glslang %6zu bytes; pictures %s\n"
+        "           processor time per frame: ours %7.2f ms, glslang %7.2f ms, ours / glslang %.3f "
+        "(goal at most 1.03)\n"
+        "           time on the clock:        ours %7.2f ms, glslang %7.2f ms, ours / glslang %.3f\n",
+        shader.name, code.ours.size() * 4, code.theirs.size() * 4, same ? "bit-identical" : "DIFFER", ours, theirs,
+        ours / theirs, median(wall[0]), median(wall[1]), median(wall[0]) / median(wall[1]));
 }
 
 int run(int rounds, int draws, std::string folder)
@@ -628,19 +623,16 @@ int run(int rounds, int draws, std::string folder)
     const bool keep = !folder.empty();
     if (!keep) {
         char pattern[] = "/tmp/corvanta_frame_time_XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            throw std::runtime_error("could not make a temporary folder");
+        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("could not make a temporary folder");
         folder = pattern;
     }
     use_lavapipe();
     std::string error;
-    if (!gVulkan.Init(true, error))
-        throw std::runtime_error(error);
-    std::printf("load average before: %s on %ld cores; %dx%d, %d rounds of %d draws, medians\n",
-                load_average().c_str(), sysconf(_SC_NPROCESSORS_ONLN), width, height, rounds, draws);
+    if (!gVulkan.Init(true, error)) throw std::runtime_error(error);
+    std::printf("load average before: %s on %ld cores; %dx%d, %d rounds of %d draws, medians\n", load_average().c_str(),
+                sysconf(_SC_NPROCESSORS_ONLN), width, height, rounds, draws);
     try {
-        for (const shader_case &shader : shader_cases)
-            time_case(shader, folder, rounds, draws);
+        for (const shader_case& shader : shader_cases) time_case(shader, folder, rounds, draws);
     } catch (...) {
         gVulkan.Shutdown();
         throw;
@@ -648,14 +640,13 @@ int run(int rounds, int draws, std::string folder)
     std::printf("load average after: %s%s%s\n", load_average().c_str(), keep ? "; files kept in " : "",
                 keep ? folder.c_str() : "");
     gVulkan.Shutdown();
-    if (!keep)
-        std::system(("rm -rf " + folder).c_str());
+    if (!keep) std::system(("rm -rf " + folder).c_str());
     return 0;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     int rounds = 15, draws = 2;
     std::string folder;
@@ -666,13 +657,11 @@ int main(int argc, char **argv)
         else
             numbers.push_back(argv[i]);
     }
-    if (numbers.size() > 0)
-        rounds = std::max(1, std::atoi(numbers[0].c_str()));
-    if (numbers.size() > 1)
-        draws = std::max(1, std::atoi(numbers[1].c_str()));
+    if (numbers.size() > 0) rounds = std::max(1, std::atoi(numbers[0].c_str()));
+    if (numbers.size() > 1) draws = std::max(1, std::atoi(numbers[1].c_str()));
     try {
         return run(rounds, draws, folder);
-    } catch (const std::exception &failure) {
+    } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s\n", failure.what());
         return 1;
     }

@@ -72,8 +72,7 @@ std::string SoundPayload()
 
 // Holds one dependency file for the cache files made from the inputs.
 struct Workspace {
-    fs::path folder = fs::temp_directory_path() /
-                      ("corvanta-cache-fuzz-" + std::to_string(::getpid()));
+    fs::path folder = fs::temp_directory_path() / ("corvanta-cache-fuzz-" + std::to_string(::getpid()));
     fs::path dependency = folder / "effect.fx";
     uint64_t files = 0;
     std::string base = SoundPayload();

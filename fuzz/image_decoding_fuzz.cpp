@@ -34,8 +34,9 @@ std::vector<uint8_t> DdsFrom(const uint8_t* data, std::size_t size)
     Put(bytes, 24, pick[3] % 5);
     Put(bytes, 28, pick[4] % 9);
     Put(bytes, 76, 32);
-    Put(bytes, 80, (uint32_t(pick[5]) & 0x1) | (pick[5] & 0x2 ? 0x4 : 0) | (pick[5] & 0x4 ? 0x40 : 0) |
-                       (pick[5] & 0x8 ? 0x20000 : 0));
+    Put(bytes, 80,
+        (uint32_t(pick[5]) & 0x1) | (pick[5] & 0x2 ? 0x4 : 0) | (pick[5] & 0x4 ? 0x40 : 0) |
+            (pick[5] & 0x8 ? 0x20000 : 0));
     std::memcpy(bytes.data() + 84, fourCCs[pick[6] % 8], 4);
     Put(bytes, 88, pick[7] % 40);
     Put(bytes, 92, pick[8] & 1 ? 0xFF : 0xFF0000);

@@ -47,8 +47,7 @@ std::string DamagedArchive(uint8_t count, const uint8_t* data, size_t size)
     for (; i + 2 < size && i < 3 * (count % 16u); i += 3)
         zip[(size_t{data[i]} << 8 | data[i + 1]) % zip.size()] = static_cast<char>(data[i + 2]);
     // An odd byte after the edits cuts up to 127 bytes off the end, into the directory.
-    if (i < size && (data[i] & 1) != 0)
-        zip.resize(zip.size() - std::min<size_t>(data[i] >> 1, zip.size()));
+    if (i < size && (data[i] & 1) != 0) zip.resize(zip.size() - std::min<size_t>(data[i] >> 1, zip.size()));
     return zip;
 }
 
@@ -68,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const std::exception&) {
     }
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (!entry.is_directory() && !IsInsideFolder(entry.path(), destination))
-            std::abort();
+        if (!entry.is_directory() && !IsInsideFolder(entry.path(), destination)) std::abort();
     }
     fs::remove_all(root);
     return 0;

@@ -36,39 +36,42 @@ constexpr size_t vocabulary_size = sizeof(vocabulary) / sizeof(vocabulary[0]);
 
 std::string token_soup(const uint8_t* data, size_t size)
 {
-  std::string text;
-  for (size_t i = 0; i < size; ++i) {
-    text += vocabulary[data[i] % vocabulary_size];
-    text += ' ';
-  }
-  return text;
+    std::string text;
+    for (size_t i = 0; i < size; ++i) {
+        text += vocabulary[data[i] % vocabulary_size];
+        text += ' ';
+    }
+    return text;
 }
 
-bool reports_an_error(const std::string& messages) { return messages.find(": error") != std::string::npos; }
+bool reports_an_error(const std::string& messages)
+{
+    return messages.find(": error") != std::string::npos;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  // Longer inputs mostly exercise the preprocessor again; keep the smoke run short.
-  constexpr size_t max_size = 1024;
-  if (size == 0) return 0;
-  if (size > max_size) size = max_size;
-  // The first byte picks between a soup of tokens and the raw bytes as text.
-  std::string text = data[0] % 4 == 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1)
-                                      : token_soup(data + 1, size - 1);
-  fxlang::fx_preprocessor preprocessor;
-  preprocessor.process_text(text + "\n", L"soup.fx");
+    // Longer inputs mostly exercise the preprocessor again; keep the smoke run short.
+    constexpr size_t max_size = 1024;
+    if (size == 0) return 0;
+    if (size > max_size) size = max_size;
+    // The first byte picks between a soup of tokens and the raw bytes as text.
+    std::string text = data[0] % 4 == 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1)
+                                        : token_soup(data + 1, size - 1);
+    fxlang::fx_preprocessor preprocessor;
+    preprocessor.process_text(text + "\n", L"soup.fx");
 
-  fxlang_test::recording_codegen generator;
-  fxlang::fx_parser parser;
-  const bool ok = parser.parse_effect(preprocessor.output, &generator);
+    fxlang_test::recording_codegen generator;
+    fxlang::fx_parser parser;
+    const bool ok = parser.parse_effect(preprocessor.output, &generator);
 
-  const auto bindings = generator.calls_of("assign_bindings");
-  const bool bound_last = !generator.calls.empty() && generator.calls.back() == "assign_bindings";
-  if (bindings.size() != (ok ? 1u : 0u) || (ok && !bound_last)) std::abort();
-  if (!ok && !reports_an_error(parser.messages)) std::abort();
-  if (generator.current_function != nullptr || parser.lexer != nullptr) std::abort();
-  if (!parser.messages.empty() && parser.messages.back() != '\n') std::abort();
-  return 0;
+    const auto bindings = generator.calls_of("assign_bindings");
+    const bool bound_last = !generator.calls.empty() && generator.calls.back() == "assign_bindings";
+    if (bindings.size() != (ok ? 1u : 0u) || (ok && !bound_last)) std::abort();
+    if (!ok && !reports_an_error(parser.messages)) std::abort();
+    if (generator.current_function != nullptr || parser.lexer != nullptr) std::abort();
+    if (!parser.messages.empty() && parser.messages.back() != '\n') std::abort();
+    return 0;
 }

@@ -32,11 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const fx::PresetIni read = fx::PresetIni::Parse(input);
     const std::string once = read.Serialize();
     const fx::PresetIni again = fx::PresetIni::Parse(once);
-    if (Contents(again) != Contents(read) || again.Serialize() != once)
-        std::abort();
+    if (Contents(again) != Contents(read) || again.Serialize() != once) std::abort();
     for (const std::string& name : again.SectionNames()) {
-        if (!again.FindSection(name))
-            std::abort();
+        if (!again.FindSection(name)) std::abort();
     }
     return 0;
 }

@@ -15,8 +15,7 @@ int main(int argc, char** argv)
     std::vector<uint8_t> input;
     for (long run = 0; run < runs; ++run) {
         input.resize(random() % 4096);
-        for (uint8_t& byte : input)
-            byte = static_cast<uint8_t>(random());
+        for (uint8_t& byte : input) byte = static_cast<uint8_t>(random());
         LLVMFuzzerTestOneInput(input.data(), input.size());
     }
     std::printf("%ld inputs, no crash\n", runs);

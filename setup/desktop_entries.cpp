@@ -24,11 +24,21 @@ std::string ShortcutText(const fs::path& target, const StartMenuShortcut& shortc
 {
     return "[Desktop Entry]\n"
            "Type=Application\n"
-           "Name=" + platform::DesktopEntryValue(shortcut.name) + "\n"
-           "Comment=" + platform::DesktopEntryValue(shortcut.comment) + "\n"
-           "Icon=" + std::string(kMenuIconName) + "\n"
-           "Exec=" + platform::DesktopEntryValue(platform::DesktopExecArgument(target.string(), true)) + "\n"
-           "Path=" + platform::DesktopEntryValue(target.parent_path().string()) + "\n"
+           "Name=" +
+           platform::DesktopEntryValue(shortcut.name) +
+           "\n"
+           "Comment=" +
+           platform::DesktopEntryValue(shortcut.comment) +
+           "\n"
+           "Icon=" +
+           std::string(kMenuIconName) +
+           "\n"
+           "Exec=" +
+           platform::DesktopEntryValue(platform::DesktopExecArgument(target.string(), true)) +
+           "\n"
+           "Path=" +
+           platform::DesktopEntryValue(target.parent_path().string()) +
+           "\n"
            "Terminal=false\n"
            "Categories=Graphics;\n";
 }
@@ -62,7 +72,8 @@ void InstallMenuIcon(std::span<const unsigned char> png)
     // where nothing stands, so a link planted meanwhile is never written through.
     if (!error) fs::remove(icon, error);
     if (!error)
-        error = platform::CreateFileExclusively(icon, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+        error = platform::CreateFileExclusively(
+            icon, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
     if (error) throw std::runtime_error("Could not write " + icon.string() + ": " + ErrorText(error.value()) + ".");
 }
 

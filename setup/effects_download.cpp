@@ -96,7 +96,8 @@ void ParseInstallerOutput(InstallerOutputState& state, std::string line)
     SetupLog("Corvanta: " + line);
     if (line.size() >= kSkippedPrefix.size() && line.compare(0, kSkippedPrefix.size(), kSkippedPrefix) == 0) {
         const size_t colon = line.find(':', kSkippedPrefix.size());
-        state.skipped.push_back(line.substr(kSkippedPrefix.size(), colon == std::string::npos ? colon : colon - kSkippedPrefix.size()));
+        state.skipped.push_back(
+            line.substr(kSkippedPrefix.size(), colon == std::string::npos ? colon : colon - kSkippedPrefix.size()));
         return;
     }
     int percent = 0;

@@ -18,7 +18,7 @@ struct InstallerOutputState {
     std::vector<std::string> skipped;  // package names, in order
     std::string lastStep;              // the last step set from a percentage line
     SetupProgress* progress = nullptr;
-    std::string lastLine;              // the last line of none of the two kinds and no log line
+    std::string lastLine;  // the last line of none of the two kinds and no log line
 };
 
 // True when the child ran to its end with exit code 0 and skipped nothing. Throws a runtime

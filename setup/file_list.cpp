@@ -55,8 +55,8 @@ FileList ReadFileList(const std::filesystem::path& folder)
         if (IsListEntryInside(folder, line))
             list.insert(line);
         else
-            SetupLog(std::string("Ignored an entry of ") + kFileListName + " that is outside the installation folder: " +
-                     line);
+            SetupLog(std::string("Ignored an entry of ") + kFileListName +
+                     " that is outside the installation folder: " + line);
     }
     return list;
 }
@@ -66,7 +66,8 @@ std::string FileListText(const std::filesystem::path& folder, const FileList& li
     std::string text;
     for (const std::string& entry : list) {
         if (!IsListEntryInside(folder, entry)) {
-            SetupLog(std::string("Left an entry outside the installation folder out of ") + kFileListName + ": " + entry);
+            SetupLog(std::string("Left an entry outside the installation folder out of ") + kFileListName + ": " +
+                     entry);
             continue;
         }
         std::error_code error;

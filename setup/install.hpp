@@ -19,8 +19,8 @@ struct InstallRequest {
 
 // Names that earlier versions placed in the installation folder; every update deletes them.
 inline constexpr const char* kStaleFiles[] = {
-    "dxgi.dll", "Lumivane-LICENSE.txt", "EffectPackages.ini", "CorvantaUi.dll", "onnxruntime.dll",
-    "DirectML.dll", "depth-anything-v2-small.onnx", "nvngx_dlssnr.dll", "renodx-dlss.addon64",
+    "dxgi.dll",     "Lumivane-LICENSE.txt",         "EffectPackages.ini", "CorvantaUi.dll",      "onnxruntime.dll",
+    "DirectML.dll", "depth-anything-v2-small.onnx", "nvngx_dlssnr.dll",   "renodx-dlss.addon64",
 };
 
 // True when every part was installed, false when the effects download left something out (its

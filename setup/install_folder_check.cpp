@@ -62,7 +62,8 @@ std::string SharedFolderProblem(const fs::path& folder)
 
 std::string CheckInstallFolder(const fs::path& folder)
 {
-    if (!folder.is_absolute() || !folder.has_filename()) return "Enter a full folder path, such as /home/you/Games/Corvanta.";
+    if (!folder.is_absolute() || !folder.has_filename())
+        return "Enter a full folder path, such as /home/you/Games/Corvanta.";
     if (IsGameFolder(folder))
         return "That is Roblox's folder, which Roblox replaces when it updates. Pick another folder.";
     if (std::string problem = SharedFolderProblem(folder); !problem.empty()) return problem;

@@ -1,6 +1,5 @@
 #include "setup/installation_records.hpp"
 
-
 #include <fstream>
 #include <stdexcept>
 
@@ -119,7 +118,8 @@ std::optional<FoundInstallation> FindInstallation()
     const std::filesystem::path folder = RegisteredInstallLocation();
     if (folder.empty()) return std::nullopt;
     std::error_code error;
-    if (!std::filesystem::exists(folder / kProgramFile, error) && !std::filesystem::exists(folder / kFormerProgramFile, error))
+    if (!std::filesystem::exists(folder / kProgramFile, error) &&
+        !std::filesystem::exists(folder / kFormerProgramFile, error))
         return std::nullopt;
     return FoundInstallation{folder, RecordValue("DisplayVersion")};
 }

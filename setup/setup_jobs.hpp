@@ -16,9 +16,9 @@
 namespace setup {
 
 struct SetupJob {
-    std::string error;     // the sentence that ended the last run; empty when none
+    std::string error;  // the sentence that ended the last run; empty when none
     bool cancelled = false;
-    std::thread worker;    // joinable from StartJob until PollJobs joins it
+    std::thread worker;  // joinable from StartJob until PollJobs joins it
     std::atomic<bool> done{false};
 
     bool Running() const { return worker.joinable(); }

@@ -29,10 +29,8 @@ struct ValueOption {
 };
 
 const ValueOption kValues[] = {
-    {"--dir", &SetupOptions::dir, nullptr},
-    {"--components", &SetupOptions::components, nullptr},
-    {"--log", &SetupOptions::log, nullptr},
-    {"--effects-url", nullptr, &EffectListAddress},
+    {"--dir", &SetupOptions::dir, nullptr},         {"--components", &SetupOptions::components, nullptr},
+    {"--log", &SetupOptions::log, nullptr},         {"--effects-url", nullptr, &EffectListAddress},
     {"--presets-url", nullptr, &PresetListAddress},
 };
 

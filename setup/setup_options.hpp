@@ -16,7 +16,7 @@ struct SetupOptions {
     std::string dir;         // the folder as typed
     std::string components;  // comma-separated
     std::string log;
-    std::string error;       // the last fault of the command line; empty when none
+    std::string error;  // the last fault of the command line; empty when none
 };
 
 // The addresses of "--effects-url" and "--presets-url", handed on to the effects download in
@@ -30,7 +30,6 @@ extern std::string PresetListAddress;
 SetupOptions ParseSetupOptions(const std::vector<std::string>& arguments);
 // Stores the argument after the value option at index into the target and moves past it, or
 // records "<name> needs a value." when none follows.
-void TakeOptionValue(const std::vector<std::string>& arguments, size_t& index, std::string& target,
-                     std::string& error);
+void TakeOptionValue(const std::vector<std::string>& arguments, size_t& index, std::string& target, std::string& error);
 
 }  // namespace setup

@@ -172,8 +172,8 @@ void DrawSetupSidebar(const std::vector<const char*>& steps, int current)
             drawList->AddCircleFilled(marker, S(5), kBrightText);
         else
             drawList->AddCircle(marker, S(5), kLine, 0, S(1.5f));
-        ui::DrawTextFit(drawList, origin.x + S(54), origin.x + S(224), y, steps[i], i == current ? kBrightText : kMutedText,
-                        kBodySize, i == current, false);
+        ui::DrawTextFit(drawList, origin.x + S(54), origin.x + S(224), y, steps[i],
+                        i == current ? kBrightText : kMutedText, kBodySize, i == current, false);
     }
     DrawLinkProblem(drawList, origin.x + S(30), origin.y + height - S(74));
     ImGui::SetCursorScreenPos(ImVec2(origin.x + S(30), origin.y + height - S(74)));
@@ -192,8 +192,7 @@ void DrawWelcomePage()
     StyledText("Install folder", ui::Palette.Text, 18.24f, 0, true);
 
     ui::PushFont(kBodySize, false);
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
-                        ImVec2(S(16), (S(kButtonHeight) - ImGui::GetFontSize()) / 2));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(S(16), (S(kButtonHeight) - ImGui::GetFontSize()) / 2));
     const float browseWidth = ui::ButtonWidth("Browse", ui::Secondary);
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - browseWidth - S(8.8f));
     const ImVec2 row = ImGui::GetCursorScreenPos();
@@ -334,14 +333,14 @@ void DrawUninstalledPage()
 void DrawPageBody()
 {
     switch (Window.page) {
-        case kWelcomePage: DrawWelcomePage(); break;
-        case kInstalledPage: DrawInstalledPage(); break;
-        case kProgressPage: DrawProgressPage(); break;
-        case kFailedPage: DrawFailedPage(); break;
-        case kDonePage: DrawDonePage(); break;
-        case kUninstallPage: DrawUninstallPage(); break;
-        case kUninstalledPage: DrawUninstalledPage(); break;
-        default: break;
+    case kWelcomePage: DrawWelcomePage(); break;
+    case kInstalledPage: DrawInstalledPage(); break;
+    case kProgressPage: DrawProgressPage(); break;
+    case kFailedPage: DrawFailedPage(); break;
+    case kDonePage: DrawDonePage(); break;
+    case kUninstallPage: DrawUninstallPage(); break;
+    case kUninstalledPage: DrawUninstalledPage(); break;
+    default: break;
     }
 }
 
@@ -362,44 +361,44 @@ struct ButtonRow {
 void DrawButtons(ButtonRow row)
 {
     switch (Window.page) {
-        case kWelcomePage:
-            if (row.Add("Install", ui::Primary)) {
-                Window.folderError = CheckInstallFolder(FolderFromField());
-                if (Window.folderError.empty()) StartInstall();
-            }
-            break;
-        case kInstalledPage:
-            if (row.Add("Close", ui::Secondary)) Window.closeRequested = true;
-            break;
-        case kProgressPage:
-            if (row.Add("Cancel", ui::Secondary, CurrentProgress && !CurrentProgress->cancel) && CurrentProgress)
-                CurrentProgress->cancel.exchange(true);
-            break;
-        case kFailedPage:
-            if (row.Add("Back", ui::Primary)) Window.page = Window.found ? kInstalledPage : kWelcomePage;
-            if (row.Add("Close", ui::Secondary)) Window.closeRequested = true;
-            break;
-        case kDonePage:
-            if (row.Add("Finish", ui::Primary)) {
-                if (Window.startNow && !Window.programRunning) LaunchProgram(FolderFromField());
-                Window.closeRequested = true;
-            }
-            break;
-        case kUninstallPage: {
-            const bool idle = !UninstallJob.Running();
-            if (row.Add("Uninstall", ui::Primary, idle)) StartUninstall();
-            if (Window.found ? row.Add("Back", ui::Secondary, idle) : row.Add("Cancel", ui::Secondary, idle)) {
-                if (Window.found)
-                    Window.page = kInstalledPage;
-                else
-                    Window.closeRequested = true;
-            }
-            break;
+    case kWelcomePage:
+        if (row.Add("Install", ui::Primary)) {
+            Window.folderError = CheckInstallFolder(FolderFromField());
+            if (Window.folderError.empty()) StartInstall();
         }
-        case kUninstalledPage:
-            if (row.Add("Close", ui::Primary)) Window.closeRequested = true;
-            break;
-        default: break;
+        break;
+    case kInstalledPage:
+        if (row.Add("Close", ui::Secondary)) Window.closeRequested = true;
+        break;
+    case kProgressPage:
+        if (row.Add("Cancel", ui::Secondary, CurrentProgress && !CurrentProgress->cancel) && CurrentProgress)
+            CurrentProgress->cancel.exchange(true);
+        break;
+    case kFailedPage:
+        if (row.Add("Back", ui::Primary)) Window.page = Window.found ? kInstalledPage : kWelcomePage;
+        if (row.Add("Close", ui::Secondary)) Window.closeRequested = true;
+        break;
+    case kDonePage:
+        if (row.Add("Finish", ui::Primary)) {
+            if (Window.startNow && !Window.programRunning) LaunchProgram(FolderFromField());
+            Window.closeRequested = true;
+        }
+        break;
+    case kUninstallPage: {
+        const bool idle = !UninstallJob.Running();
+        if (row.Add("Uninstall", ui::Primary, idle)) StartUninstall();
+        if (Window.found ? row.Add("Back", ui::Secondary, idle) : row.Add("Cancel", ui::Secondary, idle)) {
+            if (Window.found)
+                Window.page = kInstalledPage;
+            else
+                Window.closeRequested = true;
+        }
+        break;
+    }
+    case kUninstalledPage:
+        if (row.Add("Close", ui::Primary)) Window.closeRequested = true;
+        break;
+    default: break;
     }
 }
 
@@ -431,8 +430,9 @@ void DrawTextDialog(const char* id, const char* title, std::string (*readText)()
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(S(28), S(24)));
     // ImGui 1.86 rounds modal popups with the window rounding, not the popup rounding.
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, S(35.2f));
-    const bool open = ImGui::BeginPopupModal(id, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                                               ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar);
+    const bool open = ImGui::BeginPopupModal(id, nullptr,
+                                             ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar);
     ImGui::PopStyleVar(2);
     if (!open) return;
     const std::string text = readText();
@@ -536,10 +536,10 @@ void DrawSetupPage()
                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoCollapse |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
     const bool uninstalling = Window.page == kUninstallPage || Window.page == kUninstalledPage;
-    const int current = uninstalling ? (Window.page == kUninstallPage ? 0 : 1)
+    const int current = uninstalling                    ? (Window.page == kUninstallPage ? 0 : 1)
                         : Window.page <= kInstalledPage ? 0
-                        : Window.page <= kFailedPage   ? 1
-                                                       : 2;
+                        : Window.page <= kFailedPage    ? 1
+                                                        : 2;
     DrawSetupSidebar(uninstalling ? std::vector<const char*>{"Uninstall", "Done"}
                                   : std::vector<const char*>{"Welcome", "Install", "Done"},
                      current);

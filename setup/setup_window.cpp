@@ -58,8 +58,8 @@ Picture DecodeLogo(int size)
             stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
         if (decoded == nullptr) return picture;
         picture.pixels.resize(static_cast<size_t>(size) * size * 4);
-        const bool resized = stbir_resize_uint8_srgb(decoded, width, height, 0, picture.pixels.data(), size, size, 0, 4,
-                                                     3, 0) != 0;
+        const bool resized =
+            stbir_resize_uint8_srgb(decoded, width, height, 0, picture.pixels.data(), size, size, 0, 4, 3, 0) != 0;
         stbi_image_free(decoded);
         if (!resized) return {};
         picture.width = picture.height = size;
@@ -310,7 +310,8 @@ int RunWindow(const SetupOptions& options)
     }
     std::string problem;
     const bool opened = OpenWindow(problem);
-    if (opened) RunLoop();
+    if (opened)
+        RunLoop();
     else {
         SetupLog(problem);
         std::fprintf(stderr, "%s\n", problem.c_str());

@@ -32,7 +32,7 @@ struct SetupWindowState {
     bool programRunning = false;  // the program already runs from the folder (after an install)
     bool startNow = true;
     bool deleteUserFiles = false;
-    bool folderRemains = false;   // the folder still exists after the uninstall
+    bool folderRemains = false;  // the folder still exists after the uninstall
     std::vector<std::string> doneWarnings;
     bool closeRequested = false;  // a page ended the run
     ImTextureID logo = nullptr;   // none when the logo could not be made

@@ -75,9 +75,8 @@ void RemoveEmptyFolders(const fs::path& folder)
     std::error_code error;
     for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
         if (IsRealFolder(entry->path())) folders.push_back(entry->path());
-    std::stable_sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
-        return a.native().size() > b.native().size();
-    });
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const fs::path& a, const fs::path& b) { return a.native().size() > b.native().size(); });
     if (IsRealFolder(folder)) folders.push_back(folder);
     for (const fs::path& path : folders) fs::remove(path, error);
 }
@@ -105,7 +104,8 @@ void RunUninstall(const fs::path& folder, bool deleteUserFiles)
 {
     SetupLog("Uninstalling from " + folder.string());
     if (!IsInstallation(folder))
-        throw std::runtime_error(folder.string() + " is not a Corvanta installation, so Setup did not delete anything in it.");
+        throw std::runtime_error(folder.string() +
+                                 " is not a Corvanta installation, so Setup did not delete anything in it.");
     std::error_code error;
     const fs::path canonical = fs::weakly_canonical(folder, error);
     if (error) throw std::runtime_error("Could not read " + folder.string() + ": " + ErrorText(error.value()) + ".");
@@ -124,7 +124,8 @@ void RunUninstall(const fs::path& folder, bool deleteUserFiles)
     bool failed = !failedEntries.empty();
     for (const char* name : kRuntimeFiles) failed = !DeleteInsideFolder(canonical, folder / name, false) || failed;
     if (deleteUserFiles) {
-        for (const char* name : kUserSettingsFiles) failed = !DeleteInsideFolder(canonical, folder / name, false) || failed;
+        for (const char* name : kUserSettingsFiles)
+            failed = !DeleteInsideFolder(canonical, folder / name, false) || failed;
         for (const char* name : kUserFolders) failed = !DeleteInsideFolder(canonical, folder / name, true) || failed;
     }
     if (failedEntries.empty())

@@ -14,14 +14,14 @@ namespace setup {
 
 // Files the main program makes while it runs; every uninstall deletes them.
 inline constexpr const char* kRuntimeFiles[] = {
-    "Corvanta.log",    "Corvanta.old.log", "Corvanta.previous.log", "corvanta.lock",     "setup.lock",
-    "DiscordIcons.txt", "DiscordIcons.txt.tmp", "Halvorind.log",    "Halvorind.old.log", "Lumivane.log",
-    "Lumivane.log1",   "Lumivane.log2",    "Lumivane.log3",         "Lumivane.log4",     "Lumivane.log5",
-    "Lumivane.log6",   "Lumivane.log7",    "Lumivane.log8",         "Lumivane.log9",     "Lumivane.log10",
+    "Corvanta.log",     "Corvanta.old.log",     "Corvanta.previous.log", "corvanta.lock",     "setup.lock",
+    "DiscordIcons.txt", "DiscordIcons.txt.tmp", "Halvorind.log",         "Halvorind.old.log", "Lumivane.log",
+    "Lumivane.log1",    "Lumivane.log2",        "Lumivane.log3",         "Lumivane.log4",     "Lumivane.log5",
+    "Lumivane.log6",    "Lumivane.log7",        "Lumivane.log8",         "Lumivane.log9",     "Lumivane.log10",
 };
 // Deleted only when the user asks for it.
 inline constexpr const char* kUserSettingsFiles[] = {
-    "Corvanta.ini", "Corvanta.ini.tmp", "games.ini", "games.ini.tmp",
+    "Corvanta.ini", "Corvanta.ini.tmp",   "games.ini",     "games.ini.tmp",
     "Lumivane.ini", "LumivanePreset.ini", "Halvorind.ini", "Halvorind.ini.tmp",
 };
 inline constexpr const char* kUserFolders[] = {"presets", "lumivane-shaders", "Addons"};
@@ -32,6 +32,7 @@ void RunUninstall(const std::filesystem::path& folder, bool deleteUserFiles);
 // Deletes the path when its parent lies inside the canonical folder; a link is deleted as a
 // link and never followed. True when the path is gone or never was; false when it was refused
 // or could not be deleted (both logged).
-bool DeleteInsideFolder(const std::filesystem::path& canonicalFolder, const std::filesystem::path& path, bool recursive);
+bool DeleteInsideFolder(const std::filesystem::path& canonicalFolder, const std::filesystem::path& path,
+                        bool recursive);
 
 }  // namespace setup

@@ -74,8 +74,7 @@ void MoveIntoPlace(const Addons::Official& addon, const std::string& folder, std
             for (size_t j = i; j-- > 0;) parts[j].RestoreFormer();
             throw fs::filesystem_error("rename", parts[i].Path(), parts[i].Target(), error);
         }
-        Log(LogInfo, "Installed %s from %s.", (folder + "/" + addon.files[i].name).c_str(),
-            addon.files[i].url.c_str());
+        Log(LogInfo, "Installed %s from %s.", (folder + "/" + addon.files[i].name).c_str(), addon.files[i].url.c_str());
     }
     for (platform::NewFile& part : parts) part.DropFormer();
 }

@@ -15,7 +15,10 @@ constexpr uint32_t kSettingRecordSize = sizeof(AddonSettingDecl);
 constexpr uint32_t kFrameFlags = ADDON_READS_PICTURE_BEFORE | ADDON_WRITES_PICTURE_BEFORE | ADDON_WRITES_DEPTH |
                                  ADDON_READS_PICTURE_AFTER | ADDON_WRITES_PICTURE_AFTER | ADDON_WRITES_MOTION;
 
-std::string TextOrEmpty(const char* text) { return text ? text : ""; }
+std::string TextOrEmpty(const char* text)
+{
+    return text ? text : "";
+}
 
 uint32_t ComponentsOf(uint32_t type)
 {
@@ -132,8 +135,9 @@ void Addons::LoadAddon(Entry& entry)
         settings.push_back(KeptSetting(TableEntry(copy, i, place)));
         const std::string& id = settings.back().id;
         if (!IsStorableKey(id) || !keys.insert(AsciiLower(id)).second) {
-            failure = "One of its setting ids cannot be stored: ids hold no \"=\" or line breaks, do not begin "
-                      "with \"[\" and do not begin or end with a space or tab.";
+            failure =
+                "One of its setting ids cannot be stored: ids hold no \"=\" or line breaks, do not begin "
+                "with \"[\" and do not begin or end with a space or tab.";
         }
     }
     if (!failure.empty()) {

@@ -37,7 +37,10 @@ bool IsHeldBackByHdr(const Addons::Entry& entry, bool hdr)
 
 Addons::Addons() : makeExchange(MakeVulkanAddonExchange), dataFolder(DataFolder()) {}
 
-Addons::~Addons() { StopAll(); }
+Addons::~Addons()
+{
+    StopAll();
+}
 
 void Addons::WaitForDeviceIdle()
 {
@@ -205,7 +208,8 @@ void Addons::StartAddon(Entry& entry)
     ++entriesGeneration;
     Log(LogInfo, "Add-on started: %s.", entry.ini.Id.c_str());
     if (last.attached) SendEvent(entry, ADDON_EVENT_ATTACHED, 0, last.gameName);
-    if (!runtime->preset_path.empty()) SendEvent(entry, ADDON_EVENT_PRESET_LOADED, 0, fx::PathUtf8(runtime->preset_path));
+    if (!runtime->preset_path.empty())
+        SendEvent(entry, ADDON_EVENT_PRESET_LOADED, 0, fx::PathUtf8(runtime->preset_path));
 }
 
 void Addons::StopAddon(Entry& entry, bool unload)
@@ -307,8 +311,8 @@ std::vector<std::string> Addons::PresetAddons() const
 {
     std::vector<std::string> names;
     for (const std::string& id : SplitCommaList(runtime->PresetValue("", "Addons"))) {
-        const auto entry =
-            std::find_if(entries.begin(), entries.end(), [&](const Entry& candidate) { return candidate.ini.Id == id; });
+        const auto entry = std::find_if(entries.begin(), entries.end(),
+                                        [&](const Entry& candidate) { return candidate.ini.Id == id; });
         if (entry != entries.end() && entry->state == Running) continue;
         if (entry != entries.end()) {
             names.push_back(entry->ini.Name);

@@ -46,8 +46,8 @@ std::vector<FoundFolder> ListAddonFolders(const fs::path& addonsFolder)
         if (!found[i].problem.empty()) continue;
         for (size_t j = 0; j < i; ++j) {
             if (found[j].problem.empty() && found[j].ini.Id == found[i].ini.Id) {
-                found[i].problem = "The add-on in the folder " + found[j].folder + " has the same Id, " +
-                                   found[i].ini.Id + ".";
+                found[i].problem =
+                    "The add-on in the folder " + found[j].folder + " has the same Id, " + found[i].ini.Id + ".";
                 break;
             }
         }

@@ -87,14 +87,14 @@ typedef struct AddonOverlay AddonOverlay;
    names the setting in the settings file and presets: it holds no "=", CR or LF and does not
    begin with "[". */
 typedef struct AddonSettingDecl {
-    const char* id;       /* null counts as the empty text */
-    const char* label;    /* null: the id is shown */
-    uint32_t type;        /* ADDON_SETTING_* */
+    const char* id;    /* null counts as the empty text */
+    const char* label; /* null: the id is shown */
+    uint32_t type;     /* ADDON_SETTING_* */
     float defaults[4];
     float min;
     float max;
     uint32_t reserved;
-    const char* choices;  /* choice texts one after another, ended by an empty text */
+    const char* choices; /* choice texts one after another, ended by an empty text */
     const char* tooltip;
     const char* group;
     const char* units;
@@ -108,7 +108,7 @@ typedef struct AddonStatus {
     bool effectsOn;
     bool menuOpen;
     bool hdr;
-    uint32_t width;  /* the effect resolution; 0 when not attached */
+    uint32_t width; /* the effect resolution; 0 when not attached */
     uint32_t height;
     float framesPerSecond;
     uint32_t reserved;
@@ -272,8 +272,7 @@ struct AddonOverlay {
     float mouseY;
     const float* values;
     double time;
-    void (*Line)(const AddonOverlay* overlay, float x1, float y1, float x2, float y2, uint32_t colour,
-                 float thickness);
+    void (*Line)(const AddonOverlay* overlay, float x1, float y1, float x2, float y2, uint32_t colour, float thickness);
     void (*Rect)(const AddonOverlay* overlay, float x, float y, float width, float height, uint32_t colour,
                  float rounding, float thickness);
     void (*Circle)(const AddonOverlay* overlay, float x, float y, float radius, uint32_t colour, float thickness);

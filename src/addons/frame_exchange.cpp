@@ -18,15 +18,21 @@ using Group = std::vector<Entry*>;
 
 constexpr uint32_t kTakesPart = ADDON_READS_PICTURE_BEFORE | ADDON_WRITES_PICTURE_BEFORE | ADDON_WRITES_DEPTH |
                                 ADDON_READS_PICTURE_AFTER | ADDON_WRITES_PICTURE_AFTER | ADDON_WRITES_MOTION;
-constexpr uint32_t kBeforeGroup = ADDON_READS_PICTURE_BEFORE | ADDON_WRITES_PICTURE_BEFORE | ADDON_WRITES_DEPTH |
-                                  ADDON_WRITES_MOTION;
+constexpr uint32_t kBeforeGroup =
+    ADDON_READS_PICTURE_BEFORE | ADDON_WRITES_PICTURE_BEFORE | ADDON_WRITES_DEPTH | ADDON_WRITES_MOTION;
 constexpr uint32_t kAfterGroup = ADDON_READS_PICTURE_AFTER | ADDON_WRITES_PICTURE_AFTER;
 constexpr uint32_t kWritesPicture = ADDON_WRITES_PICTURE_BEFORE | ADDON_WRITES_PICTURE_AFTER;
 constexpr const char* kTooSlow = "Add-ons took more than two seconds on a frame, so it shows without them.";
 
-uint32_t FlagsOf(const Entry& entry) { return entry.library->descriptor->flags; }
+uint32_t FlagsOf(const Entry& entry)
+{
+    return entry.library->descriptor->flags;
+}
 
-bool Has(const Entry& entry, uint32_t bits) { return (FlagsOf(entry) & bits) != 0; }
+bool Has(const Entry& entry, uint32_t bits)
+{
+    return (FlagsOf(entry) & bits) != 0;
+}
 
 bool AnyHas(const Group& group, uint32_t bits)
 {
@@ -166,11 +172,11 @@ void Addons::RunGroup(std::vector<Entry*>& group, uint32_t stage, FrameRun& run)
         const SharedImage output = OutputOf(stage, run.current);
         const bool writes = Has(*entry, newPicture);
         frame.output = writes ? exchange->Image(output, frame.input.kind) : AddonImage{};
-        const bool depth = (stage == 0 && Has(*entry, ADDON_WRITES_DEPTH)) ||
-                           (Has(*entry, ADDON_READS_DEPTH) && run.depthWritten);
+        const bool depth =
+            (stage == 0 && Has(*entry, ADDON_WRITES_DEPTH)) || (Has(*entry, ADDON_READS_DEPTH) && run.depthWritten);
         frame.depth = depth ? exchange->Image(SharedImage::Depth, ADDON_IMAGE_DEPTH) : AddonImage{};
-        const bool motion = (stage == 0 && Has(*entry, ADDON_WRITES_MOTION)) ||
-                            (Has(*entry, ADDON_READS_MOTION) && run.motionWritten);
+        const bool motion =
+            (stage == 0 && Has(*entry, ADDON_WRITES_MOTION)) || (Has(*entry, ADDON_READS_MOTION) && run.motionWritten);
         frame.motion = motion ? exchange->Image(SharedImage::Motion, ADDON_IMAGE_MOTION) : AddonImage{};
         frame.stage = stage;
         frame.waitValue = exchange->fenceValue;

@@ -87,7 +87,9 @@ void HostLog(const AddonHostTable* table, int32_t level, const char* text)
 {
     try {
         const HostState* state = StateOf(table);
-        const LogLevel logLevel = level == ADDON_LOG_ERROR ? LogError : level == ADDON_LOG_WARNING ? LogWarning : LogInfo;
+        const LogLevel logLevel = level == ADDON_LOG_ERROR     ? LogError
+                                  : level == ADDON_LOG_WARNING ? LogWarning
+                                                               : LogInfo;
         Log(logLevel, "%s: %s", state ? state->name : "An add-on", text ? text : "");
     } catch (...) {
     }

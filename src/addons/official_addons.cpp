@@ -42,8 +42,8 @@ void Addons::LookForOfficial(std::function<void()> done, Fetcher fetcher)
     if (look || Clock::now() < nextLookUp) return;
     Log(LogInfo, "Asking GitHub for the official add-ons.");
     look = std::make_shared<Look>();
-    std::thread(LookUpOfficialAddons, look, official, std::move(done), fetcher ? std::move(fetcher) : Fetcher(FetchText),
-                AddonCacheFolder(dataFolder))
+    std::thread(LookUpOfficialAddons, look, official, std::move(done),
+                fetcher ? std::move(fetcher) : Fetcher(FetchText), AddonCacheFolder(dataFolder))
         .detach();
 }
 

@@ -32,12 +32,15 @@ OfficialAddonSources& Sources()
     return sources;
 }
 
-bool BeginsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+bool BeginsWith(std::string_view text, std::string_view start)
+{
+    return text.substr(0, start.size()) == start;
+}
 
 bool IsLowerHex(std::string_view text)
 {
-    return text.size() == 64 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return text.size() == 64 && std::all_of(text.begin(), text.end(),
+                                            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 bool IsRegularFile(const fs::path& path)
@@ -157,9 +160,11 @@ ReleasePage ParseReleases(std::string_view text, bool prereleasesAllowed)
         const std::string_view chunk = text.substr(at, next == std::string_view::npos ? text.npos : next - at);
         at = next;
         ++page.count;
-        const std::optional<OfficialRelease> release = ParseReleaseTag(JsonStringAt(chunk, FindJsonKey(chunk, "tag_name")));
+        const std::optional<OfficialRelease> release =
+            ParseReleaseTag(JsonStringAt(chunk, FindJsonKey(chunk, "tag_name")));
         if (!release || ValueBeginsWith(chunk, "draft", "true") || !HasAddonIniAsset(chunk)) continue;
-        const bool listed = release->version.beta > 0 ? prereleasesAllowed : ValueBeginsWith(chunk, "prerelease", "false");
+        const bool listed =
+            release->version.beta > 0 ? prereleasesAllowed : ValueBeginsWith(chunk, "prerelease", "false");
         if (listed) page.releases.push_back(*release);
     }
     return page;
@@ -217,7 +222,10 @@ std::vector<OfficialFile> ParseFilesIni(std::string_view text, std::string_view 
     return files;
 }
 
-fs::path AddonCacheFolder(const fs::path& dataFolder) { return dataFolder / "cache" / "addons"; }
+fs::path AddonCacheFolder(const fs::path& dataFolder)
+{
+    return dataFolder / "cache" / "addons";
+}
 
 int OfficialRelease::Read(const fs::path& cacheFolder, Addons::Official& official) const
 {
@@ -299,8 +307,10 @@ std::vector<Addons::Official> BuildOfficialList(const fs::path& cacheFolder, std
                 if (result == 0) list.push_back(std::move(official));
                 if (result == 0 || result == 1) break;
                 if (result == 3) {
-                    Log(LogWarning, "The release %s cannot be used: its addon.ini or files.ini is not as Corvanta "
-                        "reads them.", release.tag.c_str());
+                    Log(LogWarning,
+                        "The release %s cannot be used: its addon.ini or files.ini is not as Corvanta "
+                        "reads them.",
+                        release.tag.c_str());
                     RemoveAll(cacheFolder / release.tag);
                 }
             }

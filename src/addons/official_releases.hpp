@@ -52,8 +52,7 @@ std::vector<OfficialFile> ParseFilesIni(std::string_view text, std::string_view 
 std::filesystem::path AddonCacheFolder(const std::filesystem::path& dataFolder);
 // Without a fetcher only releases already in the cache are read.
 std::vector<Addons::Official> BuildOfficialList(const std::filesystem::path& cacheFolder,
-                                                std::vector<OfficialRelease> releases,
-                                                const Addons::Fetcher& fetcher,
+                                                std::vector<OfficialRelease> releases, const Addons::Fetcher& fetcher,
                                                 const std::vector<Addons::Official>& previous);
 // Downloads, checks and stores the release's small assets; false when one did not match its
 // checksum. Throws on a failed download or write.

@@ -13,25 +13,33 @@ namespace {
 constexpr const char* kAddonsKey = "Addons";
 
 // Halves away from zero, as std::round does.
-float RoundHalfAway(float value) { return std::round(value); }
+float RoundHalfAway(float value)
+{
+    return std::round(value);
+}
 
 // Above max becomes max even when min is above max.
-float ClampRange(float value, float min, float max) { return std::min(std::max(value, min), max); }
+float ClampRange(float value, float min, float max)
+{
+    return std::min(std::max(value, min), max);
+}
 
 bool WritesWholeNumbers(uint32_t type)
 {
     return type == ADDON_SETTING_SWITCH || type == ADDON_SETTING_INTEGER || type == ADDON_SETTING_CHOICE;
 }
 
-std::string SectionOf(const Addons::Entry& entry) { return "ADDON:" + entry.ini.Id; }
+std::string SectionOf(const Addons::Entry& entry)
+{
+    return "ADDON:" + entry.ini.Id;
+}
 
 }  // namespace
 
 float ClampSettingValue(const Addons::SettingDecl& setting, uint32_t component, float value)
 {
     switch (setting.type) {
-    case ADDON_SETTING_SWITCH:
-        return value == 0.0f ? 0.0f : 1.0f;
+    case ADDON_SETTING_SWITCH: return value == 0.0f ? 0.0f : 1.0f;
     case ADDON_SETTING_INTEGER:
         if (std::isnan(value)) value = setting.defaults[0];
         if (std::isnan(value)) value = 0.0f;
@@ -45,8 +53,7 @@ float ClampSettingValue(const Addons::SettingDecl& setting, uint32_t component, 
     case ADDON_SETTING_COLOUR_RGBA:
         if (!std::isfinite(value)) return setting.defaults[component];
         return ClampRange(value, 0.0f, 1.0f);
-    case ADDON_SETTING_BUTTON:
-        return 0.0f;
+    case ADDON_SETTING_BUTTON: return 0.0f;
     default:
         if (!std::isfinite(value)) return setting.defaults[0];
         return ClampRange(value, setting.min, setting.max);

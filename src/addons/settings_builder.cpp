@@ -56,7 +56,10 @@ bool Guarded(const AddonSettingsUi* ui, Body body) noexcept
     }
 }
 
-float ClampBetween(float value, float a, float b) { return std::clamp(value, std::min(a, b), std::max(a, b)); }
+float ClampBetween(float value, float a, float b)
+{
+    return std::clamp(value, std::min(a, b), std::max(a, b));
+}
 
 void Label(const AddonSettingsUi* ui, const char* label)
 {
@@ -149,8 +152,8 @@ bool Combo(const AddonSettingsUi* ui, const char* label, int32_t* index, const c
         AddonControl& control = AddControl(library, AddonControl::List, label);
         control.choices = SplitChoices(choices);
         Values pending{};
-        const bool changed = index && TakePending(library, label, pending) && std::isfinite(pending[0]) &&
-                             !control.choices.empty();
+        const bool changed =
+            index && TakePending(library, label, pending) && std::isfinite(pending[0]) && !control.choices.empty();
         if (changed) {
             const double last = static_cast<double>(control.choices.size() - 1);
             *index = static_cast<int32_t>(std::clamp<double>(std::round(pending[0]), 0.0, last));

@@ -32,19 +32,18 @@ struct Slot {
     VkFence fence = VK_NULL_HANDLE;
 };
 
-VkFormat PictureFormat(bool hdr) { return hdr ? VK_FORMAT_R16G16B16A16_SFLOAT : VK_FORMAT_B8G8R8A8_UNORM; }
+VkFormat PictureFormat(bool hdr)
+{
+    return hdr ? VK_FORMAT_R16G16B16A16_SFLOAT : VK_FORMAT_B8G8R8A8_UNORM;
+}
 
 VkFormat FormatOf(SharedImage image, bool hdr)
 {
     switch (image) {
-    case SharedImage::Depth:
-        return VK_FORMAT_R32_SFLOAT;
-    case SharedImage::Motion:
-        return VK_FORMAT_R16G16_SFLOAT;
-    case SharedImage::Sdr:
-        return VK_FORMAT_B8G8R8A8_UNORM;
-    default:
-        return PictureFormat(hdr);
+    case SharedImage::Depth: return VK_FORMAT_R32_SFLOAT;
+    case SharedImage::Motion: return VK_FORMAT_R16G16_SFLOAT;
+    case SharedImage::Sdr: return VK_FORMAT_B8G8R8A8_UNORM;
+    default: return PictureFormat(hdr);
     }
 }
 
@@ -190,8 +189,7 @@ void VulkanAddonExchange::CreateSemaphore()
     VkSemaphoreCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
     info.pNext = &type;
-    if (!VulkanSucceeded("vkCreateSemaphore",
-                         vkCreateSemaphore(gVulkan.device, &info, nullptr, &semaphore_))) {
+    if (!VulkanSucceeded("vkCreateSemaphore", vkCreateSemaphore(gVulkan.device, &info, nullptr, &semaphore_))) {
         semaphore_ = VK_NULL_HANDLE;
         return;
     }
@@ -252,11 +250,10 @@ void VulkanAddonExchange::CreateImage(SharedImage which)
     get.handleType = kMemoryHandle;
     int descriptor = -1;
     const bool exportedMemory =
-        type >= 0 && (allocation.memoryTypeIndex = static_cast<uint32_t>(type),
-                      VulkanSucceeded("vkAllocateMemory",
-                                      vkAllocateMemory(gVulkan.device, &allocation, nullptr, &shared.memory))) &&
-        VulkanSucceeded("vkBindImageMemory",
-                        vkBindImageMemory(gVulkan.device, shared.image, shared.memory, 0)) &&
+        type >= 0 &&
+        (allocation.memoryTypeIndex = static_cast<uint32_t>(type),
+         VulkanSucceeded("vkAllocateMemory", vkAllocateMemory(gVulkan.device, &allocation, nullptr, &shared.memory))) &&
+        VulkanSucceeded("vkBindImageMemory", vkBindImageMemory(gVulkan.device, shared.image, shared.memory, 0)) &&
         (get.memory = shared.memory,
          VulkanSucceeded("vkGetMemoryFdKHR",
                          DeviceFunction<PFN_vkGetMemoryFdKHR>("vkGetMemoryFdKHR")(gVulkan.device, &get, &descriptor)));
@@ -323,8 +320,7 @@ VkCommandBuffer VulkanAddonExchange::BeginCommands(RecordingSlot which)
             return VK_NULL_HANDLE;
         }
     }
-    if (!VulkanSucceeded("vkWaitForFences",
-                         vkWaitForFences(gVulkan.device, 1, &slot.fence, VK_TRUE, kSlotWaitNs)))
+    if (!VulkanSucceeded("vkWaitForFences", vkWaitForFences(gVulkan.device, 1, &slot.fence, VK_TRUE, kSlotWaitNs)))
         return VK_NULL_HANDLE;
     VkCommandBufferBeginInfo begin{};
     begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
@@ -387,8 +383,7 @@ uint64_t VulkanAddonExchange::Submit(RecordingSlot which, const GpuImage& pictur
     fenceValue = signal;
     if (semaphore_) return fenceValue;
     // The add-ons find the host's work done when they are called.
-    if (!VulkanSucceeded("vkWaitForFences",
-                         vkWaitForFences(gVulkan.device, 1, &slot.fence, VK_TRUE, kSlotWaitNs)))
+    if (!VulkanSucceeded("vkWaitForFences", vkWaitForFences(gVulkan.device, 1, &slot.fence, VK_TRUE, kSlotWaitNs)))
         return 0;
     return fenceValue;
 }
@@ -406,8 +401,8 @@ bool VulkanAddonExchange::WaitFence()
     return wait && VulkanSucceeded("vkWaitSemaphoresKHR", wait(gVulkan.device, &info, kSlotWaitNs));
 }
 
-void VulkanAddonExchange::CopyOut(VkCommandBuffer commands, SharedImage result, bool copyDepth,
-                                  const GpuImage& picture, const GpuImage& depth)
+void VulkanAddonExchange::CopyOut(VkCommandBuffer commands, SharedImage result, bool copyDepth, const GpuImage& picture,
+                                  const GpuImage& depth)
 {
     FullBarrier(commands);
     if (result != SharedImage::None) {
@@ -468,7 +463,10 @@ AddonImage VulkanAddonExchange::Image(SharedImage image, uint32_t kind) const
 
 }  // namespace
 
-std::unique_ptr<AddonExchange> MakeVulkanAddonExchange() { return std::make_unique<VulkanAddonExchange>(); }
+std::unique_ptr<AddonExchange> MakeVulkanAddonExchange()
+{
+    return std::make_unique<VulkanAddonExchange>();
+}
 
 void TransferImageOwnership(VkCommandBuffer commands, VkImage image, bool acquire)
 {

@@ -32,7 +32,7 @@ void AddonServices::RequestScreenshot()
     const Settings& settings = app_.settings;
     ScreenshotKind kind = ScreenshotWithEffects;
     if (settings.ScreenshotOriginal) {
-        kind = !settings.ScreenshotEffects ? ScreenshotWithoutEffects
+        kind = !settings.ScreenshotEffects   ? ScreenshotWithoutEffects
                : settings.ScreenshotTwoFiles ? ScreenshotTwoFiles
                                              : ScreenshotSideBySide;
     }

@@ -38,7 +38,9 @@ AppFolders CurrentAppFolders()
 }
 
 App::App(Desktop& desktop, AppFolders folders, AppClock clock)
-    : desktop(desktop), folders(std::move(folders)), clock(clock),
+    : desktop(desktop),
+      folders(std::move(folders)),
+      clock(clock),
       installer(InstallerFolders{this->folders.dataFolder, this->folders.presetsRoot})
 {
     addons.dataFolder = this->folders.dataFolder;

@@ -13,8 +13,7 @@ namespace {
 // clock and which tests can move on.
 SteadyTime BeaconTime(double seconds)
 {
-    return SteadyTime(
-        std::chrono::duration_cast<SteadyTime::duration>(std::chrono::duration<double>(seconds)));
+    return SteadyTime(std::chrono::duration_cast<SteadyTime::duration>(std::chrono::duration<double>(seconds)));
 }
 
 }  // namespace

@@ -65,9 +65,8 @@ std::vector<PresetFolder> App::ListPresets() const
         });
         others.push_back({folder, name, false, listed, false, std::move(presets)});
     }
-    std::sort(others.begin(), others.end(), [](const PresetFolder& a, const PresetFolder& b) {
-        return NameLessIgnoringCase(a.title, b.title);
-    });
+    std::sort(others.begin(), others.end(),
+              [](const PresetFolder& a, const PresetFolder& b) { return NameLessIgnoringCase(a.title, b.title); });
 
     std::vector<PresetFolder> list;
     if (!gameKey.empty()) list.push_back(std::move(current));
@@ -156,7 +155,8 @@ bool App::CreatePreset(const std::string& name, bool saveCurrent, std::string& m
     std::error_code error = MakePresetFolder(folder);
     if (!error) error = platform::CreateFileExclusively(target, NewPresetText);
     if (error) {
-        message = error == std::errc::file_exists ? "A preset with that name already exists." : "Could not write the preset.";
+        message =
+            error == std::errc::file_exists ? "A preset with that name already exists." : "Could not write the preset.";
         return false;
     }
     if (!saveCurrent) return LoadPreset(target, true, false);

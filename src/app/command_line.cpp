@@ -115,12 +115,11 @@ std::vector<std::string> CommandLineOptionNames()
 std::string UsageText(const std::string& version, const std::string& dataFolder)
 {
     const std::string indent(32, ' ');
-    return "Corvanta " + version + "\n\n" +
-           CommandColumn("corvanta") + "Starts the launcher.\n" +
+    return "Corvanta " + version + "\n\n" + CommandColumn("corvanta") + "Starts the launcher.\n" +
            CommandColumn("corvanta --install-effects") + "Downloads effects and presets into " + dataFolder + ".\n" +
-           "  corvanta --render IN.png PRESET.ini OUT.png [--gpu-source] [--mask X,Y,WIDTH,HEIGHT]...\n" +
-           indent + "Applies a preset to an image without a window, to check effects.\n" +
-           indent + "--gpu-source hands the image over on the graphics card, as zero-copy\n" +
-           indent + "capture does. --mask keeps a part of the image out of effects, as the\n" +
-           indent + "game's interface, in fractions of its size.\n";
+           "  corvanta --render IN.png PRESET.ini OUT.png [--gpu-source] [--mask X,Y,WIDTH,HEIGHT]...\n" + indent +
+           "Applies a preset to an image without a window, to check effects.\n" + indent +
+           "--gpu-source hands the image over on the graphics card, as zero-copy\n" + indent +
+           "capture does. --mask keeps a part of the image out of effects, as the\n" + indent +
+           "game's interface, in fractions of its size.\n";
 }

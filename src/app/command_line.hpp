@@ -20,7 +20,7 @@ struct RenderArguments {
     std::string output;
     bool gpuSource = false;
     std::vector<std::array<float, 4>> masks;  // x, y, width, height as fractions, in order
-    bool valid = true;  // false for an unknown trailing argument or a bad or missing mask
+    bool valid = true;                        // false for an unknown trailing argument or a bad or missing mask
 };
 
 // Options are read left to right; a console mode starts where its option stands, so nothing

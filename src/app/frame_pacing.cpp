@@ -26,8 +26,8 @@ bool FrameDue(PacingState& state, const PacingMoment& moment)
     state.frameWanted = (state.frameWanted || moment.newFrame) && moment.overlayVisible;
     if (!moment.overlayVisible || !moment.hasPicture) return false;
 
-    const bool busy = moment.menuOpen || moment.menuClosing || moment.toastVisible ||
-                      moment.now - state.lastFrameTime > IdleRedraw;
+    const bool busy =
+        moment.menuOpen || moment.menuClosing || moment.toastVisible || moment.now - state.lastFrameTime > IdleRedraw;
     const int64_t now = Microseconds(moment.now);
     const int64_t half = LimitPeriod(state) / 2;
     if (state.frameRateLimit > 0 && now < state.deadline - half) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 struct PacingState {
-    int frameRateLimit = 0;  // frames per second, 0 for none
-    int64_t deadline = 0;    // microseconds
+    int frameRateLimit = 0;     // frames per second, 0 for none
+    int64_t deadline = 0;       // microseconds
     bool frameWanted = false;   // a new captured picture waits to be rendered
     bool framePending = false;  // the loop must wake soon to render
     double refreshPeriod = 1.0 / 60.0;
@@ -38,7 +38,7 @@ void FrameRendered(PacingState& state, double now);
 struct WaitMoment {
     double now = 0;
     bool overlayVisible = false;
-    bool menuShown = false;  // open or closing
+    bool menuShown = false;      // open or closing
     bool launcherShown = false;  // visible and not iconified
     bool launcherRedrawNow = false;
     bool launcherActive = false;  // focused or hovered

@@ -8,9 +8,9 @@ struct FrameStats {
     bool valid = false;  // a one-second window has completed at least once
     double captureRate = 0;
     double renderRate = 0;
-    double newFrameRate = 0;  // rendered frames that showed a new captured picture
-    double averageWork = 0;   // ms
-    double largestWork = 0;   // ms
+    double newFrameRate = 0;    // rendered frames that showed a new captured picture
+    double averageWork = 0;     // ms
+    double largestWork = 0;     // ms
     double averageLatency = 0;  // ms from capture to the end of rendering
     bool started = false;
     double windowStart = 0;

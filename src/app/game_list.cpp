@@ -180,13 +180,11 @@ GameList LoadGames(const std::filesystem::path& path)
 {
     std::string text;
     switch (ReadIniFile(path, text)) {
-    case FileState::Missing:
-        return {};
+    case FileState::Missing: return {};
     case FileState::Unreadable:
         // Kept as it is: a list that cannot be read now may well be readable at the next start.
         throw GamesFileUnreadable("It cannot be read, so it was left as it is");
-    case FileState::Read:
-        break;
+    case FileState::Read: break;
     }
     try {
         return ParseGamesIni(text);

@@ -32,12 +32,9 @@ bool LogoNeedsIcon(const std::filesystem::path& logo)
 {
     std::string bytes;
     switch (ReadExistingFile(logo, bytes)) {
-    case FileState::Missing:
-        return true;
-    case FileState::Unreadable:
-        return false;
-    case FileState::Read:
-        break;
+    case FileState::Missing: return true;
+    case FileState::Unreadable: return false;
+    case FileState::Read: break;
     }
     int width = 0, height = 0, channels = 0;
     if (stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width,

@@ -45,8 +45,7 @@ int InstallEffectsFromConsole()
         Log(LogInfo, "Signal %d received. The install was cancelled.", signal);
         return 128 + signal;
     }
-    for (const std::string& item : status.skipped)
-        std::printf("Skipped %s\n", item.c_str());
+    for (const std::string& item : status.skipped) std::printf("Skipped %s\n", item.c_str());
     if (!status.error.empty()) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", status.error.c_str());

@@ -71,9 +71,8 @@ void App::Run()
         addons.Upkeep();
         TrackGame();
         UpdatePresence();
-        gameInFront = attachedWindow &&
-                      (desktop.IsForegroundProcess(attachedWindow->processId) ||
-                       glfwGetWindowAttrib(overlay.window, GLFW_FOCUSED));
+        gameInFront = attachedWindow && (desktop.IsForegroundProcess(attachedWindow->processId) ||
+                                         glfwGetWindowAttrib(overlay.window, GLFW_FOCUSED));
         UpdateHotkeys();
         PlaceOverlay();
         // The in-game menu animates away while closing; once the overlay is hidden nothing would

@@ -313,8 +313,7 @@ void App::PlaceOverlay()
     }
     desktop.SetCaptureIdle(true);
     if (!overlayVisible) return;
-    Log(LogInfo,
-        "Overlay hidden: capture=%d, frame=%d, sized=%d, in_front=%d, menu=%d, keep_visible=%d, covered=%d.",
+    Log(LogInfo, "Overlay hidden: capture=%d, frame=%d, sized=%d, in_front=%d, menu=%d, keep_visible=%d, covered=%d.",
         overlayOn ? 1 : 0, FrameHasPicture() ? 1 : 0, sized ? 1 : 0, gameInFront ? 1 : 0, menuOpen ? 1 : 0,
         settings.KeepEffectsVisible ? 1 : 0, 0);
     platform::ShowOverlay(overlay.window, false);

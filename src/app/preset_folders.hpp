@@ -7,7 +7,7 @@
 // One presets folder as listed for switching.
 struct PresetFolder {
     std::filesystem::path folder;
-    std::string title;  // "All games", the folder's name, or the game's key before its folder exists
+    std::string title;         // "All games", the folder's name, or the game's key before its folder exists
     bool everyGame = false;    // the presets root itself
     bool listedGame = false;   // the folder of a game of the game list (or of the current game)
     bool currentGame = false;  // the folder of the game being captured

@@ -20,13 +20,10 @@ void PrintUsage()
 
 void ApplyListAddresses(const CommandLine& line)
 {
-    if (!line.effectsUrl && !line.presetsUrl)
-        return;
+    if (!line.effectsUrl && !line.presetsUrl) return;
     InstallSources sources = CurrentInstallSources();
-    if (line.effectsUrl)
-        sources.effectListUrl = *line.effectsUrl;
-    if (line.presetsUrl)
-        sources.presetsUrl = *line.presetsUrl;
+    if (line.effectsUrl) sources.effectListUrl = *line.effectsUrl;
+    if (line.presetsUrl) sources.presetsUrl = *line.presetsUrl;
     sources.fromCommandLine = true;
     SetInstallSources(sources);
 }
@@ -34,8 +31,7 @@ void ApplyListAddresses(const CommandLine& line)
 bool HasDataFolder()
 {
     const std::string problem = DataFolderProblem();
-    if (problem.empty())
-        return true;
+    if (problem.empty()) return true;
     std::fprintf(stderr, "%s\n", problem.c_str());
     return false;
 }
@@ -49,8 +45,7 @@ int EndConsoleMode(int exitCode)
 
 int RunRenderMode(const RenderArguments& render)
 {
-    if (!HasDataFolder())
-        return 1;
+    if (!HasDataFolder()) return 1;
     StartConsoleLog();
     if (!render.valid) {
         PrintUsage();
@@ -68,24 +63,15 @@ int RunProgram(int argc, char** argv, AppInterface* windowInterface)
     CommandLine line = ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     ApplyListAddresses(line);
     switch (line.mode) {
-    case ConsoleMode::Help:
-        PrintUsage();
-        return 0;
-    case ConsoleMode::Version:
-        std::printf("%s\n", CorvantaVersion);
-        return 0;
-    case ConsoleMode::RenderUsage:
-        PrintUsage();
-        return 2;
+    case ConsoleMode::Help: PrintUsage(); return 0;
+    case ConsoleMode::Version: std::printf("%s\n", CorvantaVersion); return 0;
+    case ConsoleMode::RenderUsage: PrintUsage(); return 2;
     case ConsoleMode::InstallEffects:
-        if (!HasDataFolder())
-            return 1;
+        if (!HasDataFolder()) return 1;
         StartConsoleLog();
         return EndConsoleMode(InstallEffectsFromConsole());
-    case ConsoleMode::Render:
-        return RunRenderMode(line.render);
-    case ConsoleMode::None:
-        break;
+    case ConsoleMode::Render: return RunRenderMode(line.render);
+    case ConsoleMode::None: break;
     }
     return RunLauncher(line, windowInterface);
 }

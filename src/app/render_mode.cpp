@@ -49,8 +49,7 @@ bool DecodePicture(const std::string& path, Picture& picture)
     picture.bgra.resize(size_t{picture.width} * picture.height);
     for (size_t i = 0; i < picture.bgra.size(); ++i) {
         const stbi_uc* pixel = rgba + i * 4;
-        picture.bgra[i] = uint32_t{pixel[2]} | uint32_t{pixel[1]} << 8 |
-                          uint32_t{pixel[0]} << 16 | 0xFF000000u;
+        picture.bgra[i] = uint32_t{pixel[2]} | uint32_t{pixel[1]} << 8 | uint32_t{pixel[0]} << 16 | 0xFF000000u;
     }
     stbi_image_free(rgba);
     return true;
@@ -70,13 +69,11 @@ struct SourceImage {
 
 bool UploadSource(const Picture& picture, const std::string& inputPath, SourceImage& source)
 {
-    if (!CreateImage(gVulkan, source.image, picture.width + SourceMarginX,
-                     picture.height + SourceMarginY, 1, VK_FORMAT_B8G8R8A8_UNORM,
-                     VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT))
+    if (!CreateImage(gVulkan, source.image, picture.width + SourceMarginX, picture.height + SourceMarginY, 1,
+                     VK_FORMAT_B8G8R8A8_UNORM, VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT))
         return false;
     const VkDeviceSize bytes = picture.bgra.size() * 4;
-    if (!gVulkan.CreateBuffer(source.staging, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, true, false))
-        return false;
+    if (!gVulkan.CreateBuffer(source.staging, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, true, false)) return false;
     std::memcpy(source.staging.mapped, picture.bgra.data(), bytes);
 
     VkCommandBuffer commands = gVulkan.BeginOneShot();
@@ -96,8 +93,7 @@ bool UploadSource(const Picture& picture, const std::string& inputPath, SourceIm
     copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     copy.imageOffset = {static_cast<int32_t>(SourceOffsetX), static_cast<int32_t>(SourceOffsetY), 0};
     copy.imageExtent = {picture.width, picture.height, 1};
-    vkCmdCopyBufferToImage(commands, source.staging.buffer, source.image.image,
-                           VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
+    vkCmdCopyBufferToImage(commands, source.staging.buffer, source.image.image, VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
     if (!gVulkan.SubmitOneShot(commands)) {
         std::fprintf(stderr, "Could not hand %s to the graphics card.\n", inputPath.c_str());
         return false;
@@ -140,8 +136,7 @@ bool SourceMatches(const std::vector<uint8_t>& rgba, const Picture& picture)
     for (size_t i = 0; i < picture.bgra.size(); ++i) {
         const uint32_t bgra = picture.bgra[i];
         const uint8_t* pixel = &rgba[i * 4];
-        if (pixel[0] != ((bgra >> 16) & 0xFF) || pixel[1] != ((bgra >> 8) & 0xFF) ||
-            pixel[2] != (bgra & 0xFF))
+        if (pixel[0] != ((bgra >> 16) & 0xFF) || pixel[1] != ((bgra >> 8) & 0xFF) || pixel[2] != (bgra & 0xFF))
             return false;
     }
     return true;
@@ -159,8 +154,7 @@ int CountFailedTechniques(const fx::Runtime& runtime)
         const bool inPreset = std::any_of(listed.begin(), listed.end(), [&](const std::string& entry) {
             return EqualsIgnoreCase(entry, id) || EqualsIgnoreCase(entry, technique.name);
         });
-        std::fprintf(stderr, inPreset ? "Failed: %s\n" : "Failed, and not in the preset: %s\n",
-                     id.c_str());
+        std::fprintf(stderr, inPreset ? "Failed: %s\n" : "Failed, and not in the preset: %s\n", id.c_str());
         if (inPreset) ++problems;
     }
     return problems;
@@ -172,8 +166,8 @@ bool WritePicture(const std::vector<uint8_t>& rgba, const Picture& picture, cons
 {
     std::vector<uint8_t> png;
     if (rgba.size() == picture.bgra.size() * 4)
-        png = platform::PngFromRgba(rgba.data(), static_cast<int>(picture.width),
-                                    static_cast<int>(picture.height), false);
+        png = platform::PngFromRgba(rgba.data(), static_cast<int>(picture.width), static_cast<int>(picture.height),
+                                    false);
     if (png.empty()) {
         std::fprintf(stderr, "Could not write %s: the picture could not be encoded.\n", outputPath.c_str());
         return false;
@@ -230,8 +224,8 @@ int ApplyPreset(fx::Runtime& runtime, const Picture& picture, const std::string&
 
 }  // namespace
 
-int RunRender(const std::string& inputPath, const std::string& presetPath,
-              const std::string& outputPath, bool gpuSource, const std::vector<MaskRect>& masks)
+int RunRender(const std::string& inputPath, const std::string& presetPath, const std::string& outputPath,
+              bool gpuSource, const std::vector<MaskRect>& masks)
 {
     uimask::SetRects(masks);
     std::string error;

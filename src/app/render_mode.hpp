@@ -10,5 +10,5 @@
 // Missing effects and failed techniques are printed and make the result 1; the picture is
 // still written. Paths are printed as given. The masks keep parts of the picture out of the
 // effects, as the game's interface.
-int RunRender(const std::string& inputPath, const std::string& presetPath,
-              const std::string& outputPath, bool gpuSource, const std::vector<MaskRect>& masks);
+int RunRender(const std::string& inputPath, const std::string& presetPath, const std::string& outputPath,
+              bool gpuSource, const std::vector<MaskRect>& masks);

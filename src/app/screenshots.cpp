@@ -102,14 +102,10 @@ std::string ScreenshotFileName(const std::string& baseName, int32_t count, const
 std::string KindEnding(ScreenshotKind kind)
 {
     switch (kind) {
-    case ScreenshotWithoutEffects:
-        return " without effects";
-    case ScreenshotSideBySide:
-        return " before-after";
-    case ScreenshotTwoFiles:
-        return " after";
-    case ScreenshotWithEffects:
-        break;
+    case ScreenshotWithoutEffects: return " without effects";
+    case ScreenshotSideBySide: return " before-after";
+    case ScreenshotTwoFiles: return " after";
+    case ScreenshotWithEffects: break;
     }
     return "";
 }

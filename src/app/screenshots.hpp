@@ -25,9 +25,9 @@ struct ScreenshotJob {
     std::string displayFolder;
     uint32_t width = 0;
     uint32_t height = 0;
-    std::vector<uint8_t> processed;      // RGBA
-    std::vector<uint8_t> unprocessed;    // RGBA, or empty
-    std::vector<uint8_t> capturedBgrx;   // blue, green, red and an ignored byte, or empty
+    std::vector<uint8_t> processed;     // RGBA
+    std::vector<uint8_t> unprocessed;   // RGBA, or empty
+    std::vector<uint8_t> capturedBgrx;  // blue, green, red and an ignored byte, or empty
 };
 
 // The kind the user's screenshot settings ask for.
@@ -35,7 +35,7 @@ ScreenshotKind KindFromSettings(bool original, bool effects, bool twoFiles, bool
 
 // What a screenshot's background task gives back.
 struct ScreenshotResult {
-    std::string message;            // the toast's text; empty when nothing is to be shown
+    std::string message;             // the toast's text; empty when nothing is to be shown
     std::filesystem::path mainPath;  // the main file written; empty for a clipboard copy or a failure
 };
 

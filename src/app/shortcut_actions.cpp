@@ -43,9 +43,7 @@ void App::OnHotkey(int32_t id, bool pressed)
     }
     if (!pressed) return;
     switch (id) {
-    case ActionMenu:
-        ToggleMenu();
-        break;
+    case ActionMenu: ToggleMenu(); break;
     case ActionEffects:
         if (overlayOn) {
             effectsOn = !effectsOn;
@@ -55,25 +53,16 @@ void App::OnHotkey(int32_t id, bool pressed)
             effectsOn = true;
         }
         break;
-    case ActionScreenshot:
-        RequestScreenshot(ScreenshotWithEffects, false);
-        break;
-    case ActionBeforeAfter:
-        RequestScreenshot(ScreenshotSideBySide, false);
-        break;
-    case ActionNextPreset:
-        StepPreset(1);
-        break;
-    case ActionPreviousPreset:
-        StepPreset(-1);
-        break;
+    case ActionScreenshot: RequestScreenshot(ScreenshotWithEffects, false); break;
+    case ActionBeforeAfter: RequestScreenshot(ScreenshotSideBySide, false); break;
+    case ActionNextPreset: StepPreset(1); break;
+    case ActionPreviousPreset: StepPreset(-1); break;
     case ActionDebugInfo:
         settings.DebugInfo = !settings.DebugInfo;
         SaveSettings(settings, folders.settings);
         ShowToast(settings.DebugInfo ? "Debug info on" : "Debug info off", ToastSeconds, "");
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

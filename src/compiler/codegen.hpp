@@ -42,10 +42,8 @@ public:
 
     virtual uint32_t declare_struct(const source_position &position, fx_struct &info) = 0;
     virtual uint32_t declare_texture(const source_position &position, fx_texture &info) = 0;
-    virtual uint32_t declare_sampler(const source_position &position, const fx_texture &texture,
-                                     fx_sampler &info) = 0;
-    virtual uint32_t declare_storage(const source_position &position, const fx_texture &texture,
-                                     fx_storage &info) = 0;
+    virtual uint32_t declare_sampler(const source_position &position, const fx_texture &texture, fx_sampler &info) = 0;
+    virtual uint32_t declare_storage(const source_position &position, const fx_texture &texture, fx_storage &info) = 0;
     virtual uint32_t declare_uniform(const source_position &position, fx_uniform &info) = 0;
     virtual uint32_t declare_variable(const source_position &position, const fx_type &type, const std::string &name,
                                       bool global, uint32_t initializer_value) = 0;
@@ -69,10 +67,10 @@ public:
                                   const fx_type &operand_type, uint32_t left, uint32_t right) = 0;
     virtual uint32_t apply_ternary(const source_position &position, token_kind op, const fx_type &type,
                                    uint32_t condition, uint32_t true_value, uint32_t false_value) = 0;
-    virtual uint32_t call_function(const source_position &position, uint32_t function_id,
-                                   const fx_type &result_type, const std::vector<fx_expression> &arguments) = 0;
-    virtual uint32_t call_intrinsic(const source_position &position, uint32_t intrinsic_id,
-                                    const fx_type &result_type, const std::vector<fx_expression> &arguments) = 0;
+    virtual uint32_t call_function(const source_position &position, uint32_t function_id, const fx_type &result_type,
+                                   const std::vector<fx_expression> &arguments) = 0;
+    virtual uint32_t call_intrinsic(const source_position &position, uint32_t intrinsic_id, const fx_type &result_type,
+                                    const std::vector<fx_expression> &arguments) = 0;
     virtual uint32_t build_composite(const source_position &position, const fx_type &type,
                                      const std::vector<fx_expression> &arguments) = 0;
 
@@ -80,15 +78,14 @@ public:
     virtual void finish_if(const source_position &position, uint32_t condition, uint32_t condition_block,
                            uint32_t true_block, uint32_t false_block, uint32_t selection_control) = 0;
     virtual uint32_t merge_values(const source_position &position, uint32_t condition, uint32_t condition_block,
-                                  uint32_t true_value, uint32_t true_block, uint32_t false_value,
-                                  uint32_t false_block, const fx_type &type) = 0;
+                                  uint32_t true_value, uint32_t true_block, uint32_t false_value, uint32_t false_block,
+                                  const fx_type &type) = 0;
     virtual void finish_loop(const source_position &position, uint32_t condition, uint32_t previous_block,
                              uint32_t header_block, uint32_t condition_block, uint32_t loop_block,
                              uint32_t continue_block, uint32_t loop_control) = 0;
     virtual void finish_switch(const source_position &position, uint32_t selector, uint32_t selector_block,
-                               uint32_t default_label, uint32_t default_block,
-                               const std::vector<switch_case> &cases, const std::vector<uint32_t> &case_blocks,
-                               uint32_t selection_control) = 0;
+                               uint32_t default_label, uint32_t default_block, const std::vector<switch_case> &cases,
+                               const std::vector<uint32_t> &case_blocks, uint32_t selection_control) = 0;
 
     virtual void take_pragma(const std::string &text) = 0;
 
@@ -118,8 +115,7 @@ public:
 };
 
 // Makes the SPIR-V generator; null only when it cannot be allocated.
-std::unique_ptr<codegen> new_spirv_generator(bool vulkan_semantics, bool debug_info,
-                                             bool uniforms_to_spec_constants, bool enable_16bit_types,
-                                             bool flip_vertex_y);
+std::unique_ptr<codegen> new_spirv_generator(bool vulkan_semantics, bool debug_info, bool uniforms_to_spec_constants,
+                                             bool enable_16bit_types, bool flip_vertex_y);
 
 } // namespace fxlang

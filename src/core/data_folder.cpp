@@ -15,8 +15,8 @@ bool EndsWith(std::string_view text, std::string_view suffix)
 
 bool IsUnsafeFileNameByte(unsigned char c)
 {
-    return c < 0x20 || c == 0x7F || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) !=
-                                        std::string_view::npos;
+    return c < 0x20 || c == 0x7F ||
+           std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 bool IsContinuationByte(char c)
@@ -75,8 +75,8 @@ std::string SettingsPathText(const std::filesystem::path& path, const SettingsFo
 {
     const std::string text = path.string();
     const std::string relative = RelativePathText(text, folders.dataFolder.string());
-    const bool inside = !relative.empty() && relative != ".." &&
-                        relative.compare(0, 3, "../") != 0 && relative.compare(0, 3, "..\\") != 0;
+    const bool inside = !relative.empty() && relative != ".." && relative.compare(0, 3, "../") != 0 &&
+                        relative.compare(0, 3, "..\\") != 0;
     return inside ? relative : text;
 }
 
@@ -91,8 +91,7 @@ std::filesystem::path ResolveSettingsPath(std::string_view text, const SettingsF
     return JoinPathText(folders.dataFolder.string(), text);
 }
 
-std::vector<std::filesystem::path> ParsePathList(std::string_view text,
-                                                 const SettingsFolders& folders)
+std::vector<std::filesystem::path> ParsePathList(std::string_view text, const SettingsFolders& folders)
 {
     std::vector<std::filesystem::path> paths;
     for (const std::string& piece : SplitCommaList(text)) {
@@ -104,8 +103,7 @@ std::vector<std::filesystem::path> ParsePathList(std::string_view text,
     return paths;
 }
 
-std::string JoinPathList(const std::vector<std::filesystem::path>& paths,
-                         const SettingsFolders& folders)
+std::string JoinPathList(const std::vector<std::filesystem::path>& paths, const SettingsFolders& folders)
 {
     std::string text;
     for (const std::filesystem::path& path : paths) {

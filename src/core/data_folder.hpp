@@ -34,8 +34,8 @@ std::string SettingsPathText(const std::filesystem::path& path,
 std::filesystem::path ResolveSettingsPath(std::string_view text,
                                           const SettingsFolders& folders = CurrentSettingsFolders());
 // A comma-separated list of stored paths; a trailing "/**" or "\**" is dropped from each item.
-std::vector<std::filesystem::path> ParsePathList(
-    std::string_view text, const SettingsFolders& folders = CurrentSettingsFolders());
+std::vector<std::filesystem::path> ParsePathList(std::string_view text,
+                                                 const SettingsFolders& folders = CurrentSettingsFolders());
 std::string JoinPathList(const std::vector<std::filesystem::path>& paths,
                          const SettingsFolders& folders = CurrentSettingsFolders());
 

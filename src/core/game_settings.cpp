@@ -17,8 +17,7 @@ IniDocument ReadDocument(const SettingsFolders& folders)
 }
 
 // The value for every game, replaced by the game's own value when that is set and not empty.
-bool InheritedValue(const IniDocument& document, const std::string& game, const char* key,
-                    std::string& value)
+bool InheritedValue(const IniDocument& document, const std::string& game, const char* key, std::string& value)
 {
     bool found = document.Get("PERFORMANCE", key, value);
     std::string own;
@@ -29,8 +28,7 @@ bool InheritedValue(const IniDocument& document, const std::string& game, const 
     return found;
 }
 
-void WriteValue(const SettingsFolders& folders, const std::string& section, const char* key,
-                const std::string& value)
+void WriteValue(const SettingsFolders& folders, const std::string& section, const char* key, const std::string& value)
 {
     const std::filesystem::path file = SettingsFilePath(folders);
     IniDocument document;
@@ -74,18 +72,15 @@ std::string PerformanceSection(const std::string& game)
 int ReadFrameRateLimit(const std::string& game, const SettingsFolders& folders)
 {
     std::string value;
-    const int limit = InheritedValue(ReadDocument(folders), game, "FrameRateLimit", value)
-                          ? LeadingInteger(value)
-                          : 0;
+    const int limit = InheritedValue(ReadDocument(folders), game, "FrameRateLimit", value) ? LeadingInteger(value) : 0;
     return limit > 0 ? std::clamp(limit, 30, 500) : 0;
 }
 
 int ReadEffectResolution(const std::string& game, const SettingsFolders& folders)
 {
     std::string value;
-    const int percent = InheritedValue(ReadDocument(folders), game, "EffectResolution", value)
-                            ? LeadingInteger(value)
-                            : 100;
+    const int percent =
+        InheritedValue(ReadDocument(folders), game, "EffectResolution", value) ? LeadingInteger(value) : 100;
     return percent >= 25 && percent <= 100 ? percent : 100;
 }
 
@@ -136,14 +131,12 @@ void WriteDetectUi(const std::string& game, bool on, const SettingsFolders& fold
     WriteValue(folders, PerformanceSection(game), "DetectUi", on ? "1" : "0");
 }
 
-void WriteUiMask(const std::string& game, const std::vector<MaskRect>& rects,
-                 const SettingsFolders& folders)
+void WriteUiMask(const std::string& game, const std::vector<MaskRect>& rects, const SettingsFolders& folders)
 {
     WriteValue(folders, PerformanceSection(game), "UiMask", UiMaskText(rects));
 }
 
-void WriteGamePreset(const std::string& game, const std::filesystem::path& preset,
-                     const SettingsFolders& folders)
+void WriteGamePreset(const std::string& game, const std::filesystem::path& preset, const SettingsFolders& folders)
 {
     WriteValue(folders, "GAMEPRESETS", game.c_str(), SettingsPathText(preset, folders));
 }
@@ -162,8 +155,7 @@ void ClearGameSettings(const std::string& game, const SettingsFolders& folders)
     if (document.dirty) WriteSettingsDocument(file, document);
 }
 
-void MoveGameSettings(const std::string& oldGame, const std::string& newGame,
-                      const SettingsFolders& folders)
+void MoveGameSettings(const std::string& oldGame, const std::string& newGame, const SettingsFolders& folders)
 {
     if (EqualsIgnoringAsciiCase(oldGame, newGame)) return;
     const std::filesystem::path file = SettingsFilePath(folders);
@@ -184,8 +176,8 @@ std::string UiMaskText(const std::vector<MaskRect>& rects)
 {
     std::string text;
     for (const MaskRect& rect : rects) {
-        std::string item = FixedText(rect.x, 4) + "," + FixedText(rect.y, 4) + "," +
-                           FixedText(rect.width, 4) + "," + FixedText(rect.height, 4);
+        std::string item = FixedText(rect.x, 4) + "," + FixedText(rect.y, 4) + "," + FixedText(rect.width, 4) + "," +
+                           FixedText(rect.height, 4);
         if (rect.scene != 0.0f) item += ",scene";
         // Items are formatted into 80 bytes.
         if (item.size() > 79) item.resize(79);

@@ -12,8 +12,8 @@
 // call reads the file afresh; every write sets one value and writes the whole file back.
 
 // The keys that clearing and moving a game's values walk, in order.
-inline constexpr const char* GameSettingKeys[] = {"FrameRateLimit", "EffectResolution", "HdrOutput",
-                                                  "UiMask", "DetectUi"};
+inline constexpr const char* GameSettingKeys[] = {"FrameRateLimit", "EffectResolution", "HdrOutput", "UiMask",
+                                                  "DetectUi"};
 
 std::string PerformanceSection(const std::string& game);
 

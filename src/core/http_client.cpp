@@ -19,12 +19,10 @@ using Sink = std::function<void(const char*, size_t)>;
 std::string SchemeOf(const std::string& address)
 {
     size_t end = address.find("://");
-    if (end == std::string::npos)
-        return {};
+    if (end == std::string::npos) return {};
     std::string scheme = address.substr(0, end);
     for (char& c : scheme) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return scheme;
 }
@@ -48,14 +46,11 @@ struct Attempt {
 bool OnHead(Attempt& attempt, const platform::HttpResponseHead& head)
 {
     attempt.head = head;
-    if (attempt.cancel)
-        throw Cancelled{};
-    if (IsRedirect(head.status) && !head.redirectUrl.empty())
-        return false;
+    if (attempt.cancel) throw Cancelled{};
+    if (IsRedirect(head.status) && !head.redirectUrl.empty()) return false;
     if (head.status == 407)
         ThrowDownloadError(attempt.address, "the proxy server asks for a sign-in that Corvanta cannot provide");
-    if (head.status != 200)
-        ThrowDownloadError(attempt.address, "the server answered " + std::to_string(head.status));
+    if (head.status != 200) ThrowDownloadError(attempt.address, "the server answered " + std::to_string(head.status));
     if (head.hasLength && head.contentLength > attempt.limit)
         ThrowDownloadError(attempt.address, "it is larger than expected");
     return true;
@@ -63,16 +58,12 @@ bool OnHead(Attempt& attempt, const platform::HttpResponseHead& head)
 
 void OnBody(Attempt& attempt, const char* data, size_t size)
 {
-    if (attempt.cancel)
-        throw Cancelled{};
+    if (attempt.cancel) throw Cancelled{};
     attempt.received += size;
-    if (attempt.received > attempt.limit)
-        ThrowDownloadError(attempt.address, "it is larger than expected");
+    if (attempt.received > attempt.limit) ThrowDownloadError(attempt.address, "it is larger than expected");
     attempt.sink(data, size);
-    if (attempt.progress)
-        attempt.progress(attempt.received, attempt.head.hasLength ? attempt.head.contentLength : 0);
-    if (attempt.cancel)
-        throw Cancelled{};
+    if (attempt.progress) attempt.progress(attempt.received, attempt.head.hasLength ? attempt.head.contentLength : 0);
+    if (attempt.cancel) throw Cancelled{};
 }
 
 // The transport's own text names the address actually asked, which the test server may have
@@ -107,19 +98,18 @@ std::string GetOnce(const std::string& url, Attempt& attempt, bool decompress)
         return Guarded(attempt, [&] { return OnHead(attempt, head); });
     };
     request.onBody = [&](const char* data, size_t size) {
-        return Guarded(attempt, [&] { OnBody(attempt, data, size); return true; });
+        return Guarded(attempt, [&] {
+            OnBody(attempt, data, size);
+            return true;
+        });
     };
     platform::HttpTransferResult result = platform::HttpTransfer(request);
-    if (attempt.failure)
-        std::rethrow_exception(attempt.failure);
-    if (result.outcome == platform::HttpOutcome::Cancelled || attempt.cancel)
-        throw Cancelled{};
-    if (result.outcome == platform::HttpOutcome::Failed)
-        ThrowTransferError(attempt.address, url, result);
+    if (attempt.failure) std::rethrow_exception(attempt.failure);
+    if (result.outcome == platform::HttpOutcome::Cancelled || attempt.cancel) throw Cancelled{};
+    if (result.outcome == platform::HttpOutcome::Failed) ThrowTransferError(attempt.address, url, result);
     if (result.outcome == platform::HttpOutcome::Truncated)
         ThrowDownloadError(attempt.address, "the connection closed early");
-    if (result.outcome == platform::HttpOutcome::Stopped)
-        return attempt.head.redirectUrl;
+    if (result.outcome == platform::HttpOutcome::Stopped) return attempt.head.redirectUrl;
     // Compare what came over the wire: a decoded body is longer than the announced length.
     if (attempt.head.hasLength && result.rawBytes != attempt.head.contentLength)
         ThrowDownloadError(attempt.address, "the connection closed early");
@@ -129,22 +119,17 @@ std::string GetOnce(const std::string& url, Attempt& attempt, bool decompress)
 void HttpGet(const std::string& requested, const Sink& sink, const std::atomic<bool>& cancel, uint64_t limit,
              const HttpProgress& progress, bool decompress)
 {
-    if (cancel)
-        throw Cancelled{};
+    if (cancel) throw Cancelled{};
     const std::string address = OnlineAddress(requested);
-    if (!platform::IsHttpUrl(address))
-        ThrowDownloadError(address, "not an HTTP(S) address");
+    if (!platform::IsHttpUrl(address)) ThrowDownloadError(address, "not an HTTP(S) address");
     std::string url = address;
     for (int redirects = 0;; ++redirects) {
         Attempt attempt{address, sink, cancel, limit, progress, {}, 0, nullptr};
         std::string next = GetOnce(url, attempt, decompress);
-        if (next.empty())
-            return;
-        if (redirects == kMaxRedirects)
-            ThrowDownloadError(address, "it redirects too many times");
+        if (next.empty()) return;
+        if (redirects == kMaxRedirects) ThrowDownloadError(address, "it redirects too many times");
         std::string refusal = RedirectRefusal(url, next);
-        if (!refusal.empty())
-            ThrowDownloadError(address, refusal);
+        if (!refusal.empty()) ThrowDownloadError(address, refusal);
         url = OnlineAddress(next);
     }
 }
@@ -164,10 +149,8 @@ const std::string& HttpUserAgent()
 
 std::string RedirectRefusal(const std::string& from, const std::string& to)
 {
-    if (!platform::IsHttpUrl(to))
-        return "it redirects to an address that is not HTTP(S)";
-    if (SchemeOf(from) == "https" && SchemeOf(to) == "http")
-        return "it redirects from HTTPS to plain HTTP";
+    if (!platform::IsHttpUrl(to)) return "it redirects to an address that is not HTTP(S)";
+    if (SchemeOf(from) == "https" && SchemeOf(to) == "http") return "it redirects from HTTPS to plain HTTP";
     return {};
 }
 
@@ -179,8 +162,7 @@ DownloadError::DownloadError(const std::string& sentence, std::string detail)
 std::string LoggedErrorText(const std::exception& error)
 {
     const auto* download = dynamic_cast<const DownloadError*>(&error);
-    if (download == nullptr || download->Detail().empty())
-        return error.what();
+    if (download == nullptr || download->Detail().empty()) return error.what();
     return std::string(error.what()) + " (" + download->Detail() + ")";
 }
 
@@ -193,15 +175,15 @@ std::string Fetch(const std::string& address, const std::atomic<bool>& cancel, u
                   const HttpProgress& progress)
 {
     std::string body;
-    HttpGet(address, [&](const char* data, size_t size) { body.append(data, size); }, cancel, limit, progress, true);
+    HttpGet(
+        address, [&](const char* data, size_t size) { body.append(data, size); }, cancel, limit, progress, true);
     return body;
 }
 
 long FetchStatus(const std::string& requested, const std::string& userAgent, long timeoutMs)
 {
     const std::string address = OnlineAddress(requested);
-    if (!platform::IsHttpUrl(address))
-        ThrowDownloadError(address, "not an HTTP(S) address");
+    if (!platform::IsHttpUrl(address)) ThrowDownloadError(address, "not an HTTP(S) address");
     std::string url = address;
     for (int redirects = 0;; ++redirects) {
         platform::HttpResponseHead head;
@@ -214,15 +196,11 @@ long FetchStatus(const std::string& requested, const std::string& userAgent, lon
             return false;
         };
         platform::HttpTransferResult result = platform::HttpTransfer(request);
-        if (result.outcome == platform::HttpOutcome::Failed)
-            ThrowTransferError(address, url, result);
-        if (!IsRedirect(head.status) || head.redirectUrl.empty())
-            return head.status;
-        if (redirects == kMaxRedirects)
-            ThrowDownloadError(address, "it redirects too many times");
+        if (result.outcome == platform::HttpOutcome::Failed) ThrowTransferError(address, url, result);
+        if (!IsRedirect(head.status) || head.redirectUrl.empty()) return head.status;
+        if (redirects == kMaxRedirects) ThrowDownloadError(address, "it redirects too many times");
         std::string refusal = RedirectRefusal(url, head.redirectUrl);
-        if (!refusal.empty())
-            ThrowDownloadError(address, refusal);
+        if (!refusal.empty()) ThrowDownloadError(address, refusal);
         url = OnlineAddress(head.redirectUrl);
     }
 }
@@ -231,37 +209,29 @@ std::string DownloadInto(const std::string& address, platform::NewFile& file, co
                          uint64_t limit, const std::atomic<bool>& cancel, const HttpProgress& progress)
 {
     platform::Sha256 hash;
-    if (!hash.Ready())
-        throw std::runtime_error("SHA-256 is unavailable on this system.");
+    if (!hash.Ready()) throw std::runtime_error("SHA-256 is unavailable on this system.");
     Sink sink = [&](const char* data, size_t size) {
-        if (file.Write(std::string_view(data, size)))
-            ThrowWriteError(file.Target());
-        if (!hash.Update(data, size))
-            throw std::runtime_error("Could not compute a SHA-256 checksum.");
+        if (file.Write(std::string_view(data, size))) ThrowWriteError(file.Target());
+        if (!hash.Update(data, size)) throw std::runtime_error("Could not compute a SHA-256 checksum.");
     };
     HttpGet(address, sink, cancel, limit, progress, false);
-    if (file.Finish())
-        ThrowWriteError(file.Target());
+    if (file.Finish()) ThrowWriteError(file.Target());
     platform::Sha256Digest digest;
-    if (!hash.Finish(digest))
-        throw std::runtime_error("Could not compute a SHA-256 checksum.");
+    if (!hash.Finish(digest)) throw std::runtime_error("Could not compute a SHA-256 checksum.");
     std::string hex = platform::Sha256DigestHex(digest);
     if (!expectedSha256.empty() && expectedSha256 != hex)
         throw std::runtime_error("The download from " + address + " does not match its checksum.");
     return hex;
 }
 
-std::string Download(const std::string& address, const std::filesystem::path& file,
-                     const std::string& expectedSha256, uint64_t limit, const std::atomic<bool>& cancel,
-                     const HttpProgress& progress)
+std::string Download(const std::string& address, const std::filesystem::path& file, const std::string& expectedSha256,
+                     uint64_t limit, const std::atomic<bool>& cancel, const HttpProgress& progress)
 {
     // The part file is removed by NewFile unless it was placed.
     platform::NewFile part;
     const std::string name = file.filename().string();
-    if (part.Create(file.parent_path(), name, name + ".part"))
-        ThrowWriteError(file);
+    if (part.Create(file.parent_path(), name, name + ".part")) ThrowWriteError(file);
     std::string digest = DownloadInto(address, part, expectedSha256, limit, cancel, progress);
-    if (part.Replace())
-        ThrowWriteError(file);
+    if (part.Replace()) ThrowWriteError(file);
     return digest;
 }

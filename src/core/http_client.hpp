@@ -36,9 +36,8 @@ long FetchStatus(const std::string& address, const std::string& userAgent, long 
 // HTTP(S) GET into a file; returns the body's SHA-256 as 64 lower-case hexadecimal digits.
 // The body goes to a ".part" sibling first, which replaces the file only after the expected
 // digest (when not empty) matched, so a failed download leaves an earlier file as it was.
-std::string Download(const std::string& address, const std::filesystem::path& file,
-                     const std::string& expectedSha256, uint64_t limit, const std::atomic<bool>& cancel,
-                     const HttpProgress& progress);
+std::string Download(const std::string& address, const std::filesystem::path& file, const std::string& expectedSha256,
+                     uint64_t limit, const std::atomic<bool>& cancel, const HttpProgress& progress);
 // Download's body into a new file that the caller created and places itself; the file is
 // finished (committed and closed) when this returns. Throws as Download, naming the file's
 // final path.

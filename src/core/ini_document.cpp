@@ -59,8 +59,7 @@ IniDocument IniDocument::Parse(std::string text)
         document.byteOrderMark = text.substr(0, 3);
         text.erase(0, 3);
     }
-    document.newline =
-        text.empty() || text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    document.newline = text.empty() || text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -102,8 +101,7 @@ bool IniDocument::Get(std::string_view section, std::string_view key, std::strin
     return true;
 }
 
-void IniDocument::Set(std::string_view rawSection, std::string_view rawKey,
-                      std::string_view rawValue)
+void IniDocument::Set(std::string_view rawSection, std::string_view rawKey, std::string_view rawValue)
 {
     const std::string section = SingleLine(rawSection);
     const std::string key = SingleLine(rawKey);

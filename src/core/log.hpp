@@ -22,8 +22,7 @@ struct LogEntry {
 void Log(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Like Log, and the message always enters the recent list.
 void LogToMessages(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void LogV(LogLevel level, bool toMessages, const char* format, va_list args)
-    __attribute__((format(printf, 3, 0)));
+void LogV(LogLevel level, bool toMessages, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
 
 // Launcher mode: keeps the previous run's file as Corvanta.old.log, opens Corvanta.log in the
 // data folder, installs the crash handlers and logs the banner and the session line.

@@ -92,39 +92,31 @@ void Rotate(LogWriter& writer)
     std::fclose(writer.file);
     std::error_code error;
     // A link at the rotated name is replaced, never written through.
-    std::filesystem::rename(writer.path, writer.path.parent_path() / "Corvanta.previous.log",
-                            error);
+    std::filesystem::rename(writer.path, writer.path.parent_path() / "Corvanta.previous.log", error);
     std::error_code openError;
     writer.file = OpenForAppending(writer.path, openError);
     if (writer.file == nullptr) {
-        std::fprintf(writer.errorStream, "Could not open Corvanta.log: %s.\n",
-                     OpenFailureText(openError).c_str());
+        std::fprintf(writer.errorStream, "Could not open Corvanta.log: %s.\n", OpenFailureText(openError).c_str());
     }
     if (error) {
-        std::fprintf(writer.errorStream, "Could not rotate Corvanta.log: %s\n",
-                     error.message().c_str());
+        std::fprintf(writer.errorStream, "Could not rotate Corvanta.log: %s\n", error.message().c_str());
         return;
     }
     writer.written = 0;
     if (writer.file == nullptr) return;
     const int count = std::fprintf(
-        writer.file,
-        "Corvanta %s log continued. Earlier entries are in Corvanta.previous.log.\n",
-        CorvantaVersion);
+        writer.file, "Corvanta %s log continued. Earlier entries are in Corvanta.previous.log.\n", CorvantaVersion);
     writer.written = std::max(count, 0);
 }
 
-void WriteLine(LogWriter& writer, std::FILE* stream, const LogStamp& stamp, LogLevel level,
-               const std::string& text)
+void WriteLine(LogWriter& writer, std::FILE* stream, const LogStamp& stamp, LogLevel level, const std::string& text)
 {
-    const int count = std::fprintf(stream, "%s.%03lld %-7s [tid=%zu +%lldms] %s\n", stamp.time,
-                                   stamp.millis, LogLevelWord(level), stamp.threadTag,
-                                   stamp.elapsed, text.c_str());
+    const int count = std::fprintf(stream, "%s.%03lld %-7s [tid=%zu +%lldms] %s\n", stamp.time, stamp.millis,
+                                   LogLevelWord(level), stamp.threadTag, stamp.elapsed, text.c_str());
     if (stream == writer.file && count > 0) writer.written += count;
     const bool flushed = std::fflush(stream) == 0;
     if (!flushed || count < 0) {
-        std::fprintf(writer.errorStream, "Could not write Corvanta.log: %s\n",
-                     ErrnoText(errno).c_str());
+        std::fprintf(writer.errorStream, "Could not write Corvanta.log: %s\n", ErrnoText(errno).c_str());
     }
 }
 
@@ -141,10 +133,10 @@ void KeepRecent(LogWriter& writer, LogLevel level, const std::string& text)
 const char* LogLevelWord(LogLevel level)
 {
     switch (level) {
-        case LogOk: return "OK";
-        case LogWarning: return "WARNING";
-        case LogError: return "ERROR";
-        default: return "INFO";
+    case LogOk: return "OK";
+    case LogWarning: return "WARNING";
+    case LogError: return "ERROR";
+    default: return "INFO";
     }
 }
 
@@ -173,8 +165,7 @@ void WriteLogV(LogWriter& writer, LogLevel level, bool toMessages, const char* f
     const LogStamp stamp = TakeStamp();
 
     std::lock_guard lock(writer.mutex);
-    if (writer.file != nullptr &&
-        writer.written + static_cast<long long>(text.size()) + 128 > LogRotationSize) {
+    if (writer.file != nullptr && writer.written + static_cast<long long>(text.size()) + 128 > LogRotationSize) {
         Rotate(writer);
     }
     if (writer.file != nullptr) WriteLine(writer, writer.file, stamp, level, text);
@@ -206,25 +197,21 @@ LogFileOpening OpenLogFile(LogWriter& writer, const std::filesystem::path& folde
 
 void LogBanner(LogWriter& writer)
 {
-    WriteLog(writer, LogInfo, false, "Corvanta %s on %s", CorvantaVersion,
-             platform::SystemVersionText().c_str());
+    WriteLog(writer, LogInfo, false, "Corvanta %s on %s", CorvantaVersion, platform::SystemVersionText().c_str());
 }
 
 void LogSessionStart(LogWriter& writer, const LogFileOpening& opening)
 {
     LogBanner(writer);
-    WriteLog(writer, LogInfo, false, "Session started: pid=%ld, build=%s %s, data=%s.",
-             platform::CurrentProcessId(), __DATE__, __TIME__,
-             writer.path.parent_path().string().c_str());
+    WriteLog(writer, LogInfo, false, "Session started: pid=%ld, build=%s %s, data=%s.", platform::CurrentProcessId(),
+             __DATE__, __TIME__, writer.path.parent_path().string().c_str());
     if (opening.openError) {
         WriteLog(writer, LogWarning, false, "Could not open Corvanta.log: %s.",
                  OpenFailureText(opening.openError).c_str());
         return;
     }
-    if (opening.previousMoveError &&
-        opening.previousMoveError != std::errc::no_such_file_or_directory) {
-        WriteLog(writer, LogWarning, false,
-                 "Could not preserve the previous log: %s. Appending to it instead.",
+    if (opening.previousMoveError && opening.previousMoveError != std::errc::no_such_file_or_directory) {
+        WriteLog(writer, LogWarning, false, "Could not preserve the previous log: %s. Appending to it instead.",
                  opening.previousMoveError.message().c_str());
     }
 }

@@ -22,8 +22,7 @@ std::size_t SkipWhiteSpace(std::string_view text)
 double OutOfRangeValue(std::string_view number)
 {
     const std::size_t exponent = number.find_first_of("eE");
-    const bool tiny = exponent != std::string_view::npos && exponent + 1 < number.size() &&
-                      number[exponent + 1] == '-';
+    const bool tiny = exponent != std::string_view::npos && exponent + 1 < number.size() && number[exponent + 1] == '-';
     return tiny ? 0.0 : std::numeric_limits<double>::infinity();
 }
 
@@ -72,7 +71,7 @@ int LeadingInteger(std::string_view text)
 std::string FixedText(double value, int decimals)
 {
     char buffer[512];
-    const std::to_chars_result result = std::to_chars(
-        buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    const std::to_chars_result result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     return std::string(buffer, result.ptr);
 }

@@ -22,8 +22,7 @@ bool IsPort(std::string_view text)
 bool IsLocalHost(std::string_view hostAndPort)
 {
     for (std::string_view host : kLocalHosts) {
-        if (hostAndPort.substr(0, host.size()) != host)
-            continue;
+        if (hostAndPort.substr(0, host.size()) != host) continue;
         const std::string_view port = hostAndPort.substr(host.size());
         return port.empty() || IsPort(port);
     }
@@ -44,11 +43,9 @@ size_t SchemeLength(std::string_view address)
 std::optional<size_t> RemotePathStart(std::string_view address)
 {
     const size_t scheme = SchemeLength(address);
-    if (scheme == 0)
-        return std::nullopt;
+    if (scheme == 0) return std::nullopt;
     const size_t path = std::min(address.find_first_of("/?#", scheme), address.size());
-    if (IsLocalHost(address.substr(scheme, path - scheme)))
-        return std::nullopt;
+    if (IsLocalHost(address.substr(scheme, path - scheme))) return std::nullopt;
     return path;
 }
 
@@ -57,8 +54,7 @@ std::optional<size_t> RemotePathStart(std::string_view address)
 bool IsLocalServer(std::string_view server)
 {
     for (std::string_view scheme : kSchemes) {
-        if (server.substr(0, scheme.size()) == scheme)
-            return IsLocalHost(server.substr(scheme.size()));
+        if (server.substr(0, scheme.size()) == scheme) return IsLocalHost(server.substr(scheme.size()));
     }
     return false;
 }
@@ -71,8 +67,7 @@ void ReportOnce(const std::string& value, bool taken)
     static bool any = false;
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (any && reported == value)
-            return;
+        if (any && reported == value) return;
         any = true;
         reported = value;
     }
@@ -88,11 +83,9 @@ void ReportOnce(const std::string& value, bool taken)
 std::string TestServer()
 {
     const char* variable = std::getenv(TestServerVariable);
-    if (variable == nullptr)
-        return {};
+    if (variable == nullptr) return {};
     std::string server = variable;
-    if (!server.empty() && server.back() == '/')
-        server.pop_back();
+    if (!server.empty() && server.back() == '/') server.pop_back();
     const bool local = IsLocalServer(server);
     ReportOnce(server, local);
     return local ? server : std::string();
@@ -101,15 +94,13 @@ std::string TestServer()
 std::string RedirectToServer(const std::string& address, std::string_view server)
 {
     const std::optional<size_t> path = RemotePathStart(address);
-    if (server.empty() || !path)
-        return address;
+    if (server.empty() || !path) return address;
     return std::string(server) + address.substr(*path);
 }
 
 std::string OnlineAddress(const std::string& address)
 {
     // Local addresses never need the variable, so their requests do not report it either.
-    if (!RemotePathStart(address))
-        return address;
+    if (!RemotePathStart(address)) return address;
     return RedirectToServer(address, TestServer());
 }

@@ -22,8 +22,7 @@ constexpr const char* DefaultDefinitions =
 std::string DefaultPresetPath(const SettingsFolders& folders)
 {
     std::error_code error;
-    const bool generic =
-        std::filesystem::exists(folders.dataFolder / "presets" / "GenericPreset1.ini", error);
+    const bool generic = std::filesystem::exists(folders.dataFolder / "presets" / "GenericPreset1.ini", error);
     return generic ? "presets/GenericPreset1.ini" : "presets/LumivanePreset.ini";
 }
 
@@ -43,11 +42,10 @@ void LoadShortcuts(IniDocument& document, Settings& settings)
             continue;
         }
         if (ParseShortcut(value, shortcut)) continue;
-        const std::string outcome = row.defaultText[0] == '\0'
-                                        ? std::string("it is left without keys")
-                                        : std::string(row.defaultText) + " is used";
-        LogToMessages(LogWarning, "%s=%s in Corvanta.ini is not a valid shortcut, so %s.",
-                      row.keyName, value.c_str(), outcome.c_str());
+        const std::string outcome = row.defaultText[0] == '\0' ? std::string("it is left without keys")
+                                                               : std::string(row.defaultText) + " is used";
+        LogToMessages(LogWarning, "%s=%s in Corvanta.ini is not a valid shortcut, so %s.", row.keyName, value.c_str(),
+                      outcome.c_str());
     }
 }
 
@@ -64,14 +62,19 @@ struct GeneralSetting {
 };
 
 constexpr GeneralSetting GeneralTable[] = {
-    {.key = "EffectSearchPaths", .kind = GeneralKind::PathList,
-     .defaultText = DefaultEffectSearchPaths, .paths = &Settings::EffectSearchPaths},
-    {.key = "TextureSearchPaths", .kind = GeneralKind::PathList,
-     .defaultText = DefaultTextureSearchPaths, .paths = &Settings::TextureSearchPaths},
-    {.key = "PreprocessorDefinitions", .kind = GeneralKind::Definitions,
-     .defaultText = DefaultDefinitions, .definitions = &Settings::PreprocessorDefinitions},
-    {.key = "PresetPath", .kind = GeneralKind::Path, .defaultText = nullptr,
-     .path = &Settings::PresetPath},
+    {.key = "EffectSearchPaths",
+     .kind = GeneralKind::PathList,
+     .defaultText = DefaultEffectSearchPaths,
+     .paths = &Settings::EffectSearchPaths},
+    {.key = "TextureSearchPaths",
+     .kind = GeneralKind::PathList,
+     .defaultText = DefaultTextureSearchPaths,
+     .paths = &Settings::TextureSearchPaths},
+    {.key = "PreprocessorDefinitions",
+     .kind = GeneralKind::Definitions,
+     .defaultText = DefaultDefinitions,
+     .definitions = &Settings::PreprocessorDefinitions},
+    {.key = "PresetPath", .kind = GeneralKind::Path, .defaultText = nullptr, .path = &Settings::PresetPath},
 };
 
 // A missing GENERAL key is added with its default; an empty preset path counts as missing.
@@ -116,7 +119,7 @@ struct HostSetting {
     float Settings::*number = nullptr;
     int Settings::*integer = nullptr;
     std::string Settings::*text = nullptr;
-    SettingRange range{};  // Scale: the range; Choice: the highest choice in high
+    SettingRange range{};             // Scale: the range; Choice: the highest choice in high
     const char* pairedKey = nullptr;  // Place: the key of the second coordinate
     float Settings::*pairedNumber = nullptr;
 };
@@ -126,7 +129,10 @@ constexpr HostSetting HostTable[] = {
     {.key = "AutoSavePresets", .kind = HostKind::OnUnlessZero, .flag = &Settings::AutoSavePresets},
     {.key = "SkipTitleBar", .kind = HostKind::OnUnlessZero, .flag = &Settings::SkipTitleBar},
     {.key = "MenuScale", .kind = HostKind::Scale, .number = &Settings::MenuScale, .range = MenuScaleRange},
-    {.key = "MenuX", .kind = HostKind::Place, .number = &Settings::MenuX, .pairedKey = "MenuY",
+    {.key = "MenuX",
+     .kind = HostKind::Place,
+     .number = &Settings::MenuX,
+     .pairedKey = "MenuY",
      .pairedNumber = &Settings::MenuY},
     {.key = "MenuButtons", .kind = HostKind::Choice, .integer = &Settings::MenuButtons, .range = {0, 2}},
     {.key = "MenuOpacity", .kind = HostKind::Scale, .number = &Settings::MenuOpacity, .range = MenuOpacityRange},
@@ -137,14 +143,16 @@ constexpr HostSetting HostTable[] = {
     {.key = "MenuHints", .kind = HostKind::OnUnlessZero, .flag = &Settings::MenuHints},
     {.key = "DarkMenu", .kind = HostKind::OnUnlessZero, .flag = &Settings::DarkMenu},
     {.key = "DebugInfo", .kind = HostKind::OffUnlessOne, .flag = &Settings::DebugInfo},
-    {.key = "DebugInfoX", .kind = HostKind::Place, .number = &Settings::DebugInfoX,
-     .pairedKey = "DebugInfoY", .pairedNumber = &Settings::DebugInfoY},
+    {.key = "DebugInfoX",
+     .kind = HostKind::Place,
+     .number = &Settings::DebugInfoX,
+     .pairedKey = "DebugInfoY",
+     .pairedNumber = &Settings::DebugInfoY},
     {.key = "DebugInfoSize", .kind = HostKind::Integer, .integer = &Settings::DebugInfoSize},
     {.key = "DebugInfoLines", .kind = HostKind::Text, .text = &Settings::DebugInfoLines},
     {.key = "DiscordPresence", .kind = HostKind::OnUnlessZero, .flag = &Settings::DiscordPresence},
     {.key = "CheckForUpdates", .kind = HostKind::OnUnlessZero, .flag = &Settings::CheckForUpdates},
-    {.key = "KeepEffectsVisible", .kind = HostKind::OnUnlessZero,
-     .flag = &Settings::KeepEffectsVisible},
+    {.key = "KeepEffectsVisible", .kind = HostKind::OnUnlessZero, .flag = &Settings::KeepEffectsVisible},
 };
 
 // Rounded to two decimals and clamped; a text that is not a number counts as 0.
@@ -202,9 +210,7 @@ void SaveHost(const Settings& settings, IniDocument& document)
     for (const HostSetting& row : HostTable) {
         switch (row.kind) {
         case HostKind::OnUnlessZero:
-        case HostKind::OffUnlessOne:
-            document.Set("HOST", row.key, settings.*row.flag ? "1" : "0");
-            break;
+        case HostKind::OffUnlessOne: document.Set("HOST", row.key, settings.*row.flag ? "1" : "0"); break;
         case HostKind::Scale: document.Set("HOST", row.key, FixedText(settings.*row.number, 2)); break;
         case HostKind::Place:
             document.Set("HOST", row.key, FixedText(settings.*row.number, 3));

@@ -7,8 +7,7 @@
 
 namespace {
 
-constexpr const char* MenuFlags[] = {"autosavepresets", "keepeffectsvisible", "discordpresence",
-                                     "checkforupdates"};
+constexpr const char* MenuFlags[] = {"autosavepresets", "keepeffectsvisible", "discordpresence", "checkforupdates"};
 constexpr const char* LumivaneKeys[] = {"EffectSearchPaths", "TextureSearchPaths", "PresetPath",
                                         "PreprocessorDefinitions"};
 
@@ -20,8 +19,8 @@ bool EndsWithIni(std::string_view value)
 // Only a plain file name or relative path below the presets folder is taken over.
 bool IsSafePresetValue(std::string_view value)
 {
-    return value.find(':') == std::string_view::npos && value.find("..") == std::string_view::npos &&
-           !value.empty() && value.front() != '\\' && value.front() != '/' && EndsWithIni(value);
+    return value.find(':') == std::string_view::npos && value.find("..") == std::string_view::npos && !value.empty() &&
+           value.front() != '\\' && value.front() != '/' && EndsWithIni(value);
 }
 
 bool IsPerformanceSection(const std::string& lowerName)
@@ -34,8 +33,7 @@ struct FormerSection {
     std::string lowerName;
 };
 
-void TakeOver(const FormerSection& section, const std::string& key, const std::string& value,
-              IniDocument& document)
+void TakeOver(const FormerSection& section, const std::string& key, const std::string& value, IniDocument& document)
 {
     const std::string lowerKey = AsciiLower(key);
     if (section.lowerName == "input") {
@@ -74,8 +72,7 @@ void ImportFormer(std::string_view text, IniDocument& document)
         }
         const std::size_t equals = line.find('=');
         if (line.empty() || line.front() == ';' || equals == std::string::npos || !inSection) continue;
-        TakeOver(section, TrimBlanks(line.substr(0, equals)), TrimBlanks(line.substr(equals + 1)),
-                 document);
+        TakeOver(section, TrimBlanks(line.substr(0, equals)), TrimBlanks(line.substr(equals + 1)), document);
     }
 }
 

@@ -48,10 +48,9 @@ struct ModifierName {
 };
 
 constexpr ModifierName ModifierNames[] = {
-    {"Ctrl", ModifierCtrl},   {"Control", ModifierCtrl}, {"Alt", ModifierAlt},
-    {"Option", ModifierAlt},  {"Opt", ModifierAlt},      {"Shift", ModifierShift},
-    {"Win", ModifierWin},     {"Super", ModifierWin},    {"Cmd", ModifierWin},
-    {"Command", ModifierWin},
+    {"Ctrl", ModifierCtrl}, {"Control", ModifierCtrl}, {"Alt", ModifierAlt}, {"Option", ModifierAlt},
+    {"Opt", ModifierAlt},   {"Shift", ModifierShift},  {"Win", ModifierWin}, {"Super", ModifierWin},
+    {"Cmd", ModifierWin},   {"Command", ModifierWin},
 };
 
 constexpr const char* ModifierPrefixes[] = {"Ctrl+", "Alt+", "Shift+", "Win+"};
@@ -69,8 +68,8 @@ int KeyFromText(std::string_view text)
         if (c >= 'A' && c <= 'Z') return shortcut_key::A + (c - 'A');
         if (IsDigit(c)) return shortcut_key::Digit0 + (c - '0');
     }
-    if ((text.size() == 2 || text.size() == 3) && (text[0] == 'F' || text[0] == 'f') &&
-        IsDigit(text[1]) && (text.size() == 2 || IsDigit(text[2]))) {
+    if ((text.size() == 2 || text.size() == 3) && (text[0] == 'F' || text[0] == 'f') && IsDigit(text[1]) &&
+        (text.size() == 2 || IsDigit(text[2]))) {
         int number = 0;
         for (char c : text.substr(1)) number = number * 10 + (c - '0');
         if (number >= 1 && number <= 24) return shortcut_key::F1 - 1 + number;
@@ -116,8 +115,8 @@ bool ParseShortcutParts(std::string_view text, int& modifiers, std::string& keyT
     std::size_t start = 0;
     while (true) {
         const std::size_t plus = text.find('+', start);
-        const std::string_view part = TrimBlanksView(
-            text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start));
+        const std::string_view part =
+            TrimBlanksView(text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start));
         if (part.empty() || !key.empty()) return false;
         const int bit = ModifierFromName(part);
         if (bit != 0) {

@@ -23,8 +23,7 @@ std::string AnnotationString(const std::vector<fxlang::fx_annotation>& annotatio
     return annotation->value.text;
 }
 
-int32_t AnnotationInt(const std::vector<fxlang::fx_annotation>& annotations, const std::string& name,
-                      int32_t fallback)
+int32_t AnnotationInt(const std::vector<fxlang::fx_annotation>& annotations, const std::string& name, int32_t fallback)
 {
     const fxlang::fx_annotation* annotation = FindAnnotation(annotations, name);
     if (annotation == nullptr) return fallback;
@@ -34,8 +33,8 @@ int32_t AnnotationInt(const std::vector<fxlang::fx_annotation>& annotations, con
     return fallback;
 }
 
-float AnnotationFloat(const std::vector<fxlang::fx_annotation>& annotations, const std::string& name,
-                      float fallback, uint32_t index)
+float AnnotationFloat(const std::vector<fxlang::fx_annotation>& annotations, const std::string& name, float fallback,
+                      uint32_t index)
 {
     const fxlang::fx_annotation* annotation = FindAnnotation(annotations, name);
     if (annotation == nullptr || index >= 16) return fallback;

@@ -21,8 +21,8 @@ constexpr uint32_t kCaps2Cubemap = 0x200;
 
 constexpr uint32_t FourCC(const char (&text)[5])
 {
-    return uint32_t(uint8_t(text[0])) | uint32_t(uint8_t(text[1])) << 8 |
-           uint32_t(uint8_t(text[2])) << 16 | uint32_t(uint8_t(text[3])) << 24;
+    return uint32_t(uint8_t(text[0])) | uint32_t(uint8_t(text[1])) << 8 | uint32_t(uint8_t(text[2])) << 16 |
+           uint32_t(uint8_t(text[3])) << 24;
 }
 
 // Where the pixels of a validated file lie and how they are stored.
@@ -31,8 +31,8 @@ struct DdsLayout {
     uint32_t height = 0;
     uint32_t layers = 1;
     std::size_t headerBytes = 128;
-    uint32_t blockBytes = 0;  // 0 for uncompressed data
-    bool bc1 = false;         // 8-byte blocks: colour only, with one-bit alpha
+    uint32_t blockBytes = 0;     // 0 for uncompressed data
+    bool bc1 = false;            // 8-byte blocks: colour only, with one-bit alpha
     bool explicitAlpha = false;  // 4-bit alphas (DXT2, DXT3, BC2) rather than an alpha ramp
     uint32_t bytesPerPixel = 0;
     bool blueFirst = false;  // three or four bytes stored as B, G, R
@@ -46,7 +46,10 @@ uint32_t Read32(const unsigned char* bytes, std::size_t offset)
            uint32_t(bytes[offset + 3]) << 24;
 }
 
-uint16_t Read16(const unsigned char* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
+uint16_t Read16(const unsigned char* bytes)
+{
+    return uint16_t(bytes[0] | bytes[1] << 8);
+}
 
 // Fills the format fields from the FourCC or the DX10 extension; false for other formats.
 bool ReadCompressedFormat(const unsigned char* bytes, std::size_t length, DdsLayout& layout)
@@ -56,13 +59,19 @@ bool ReadCompressedFormat(const unsigned char* bytes, std::size_t length, DdsLay
         if (length < 148 || Read32(bytes, 140) != 1) return false;
         layout.headerBytes = 148;
         switch (Read32(bytes, 128)) {
-            case 28: return true;                                     // R8G8B8A8_UNORM
-            case 49:                                                  // R8G8_UNORM
-            case 61: return true;                                     // R8_UNORM
-            case 71: layout.blockBytes = 8; layout.bc1 = true; return true;
-            case 74: layout.blockBytes = 16; layout.explicitAlpha = true; return true;
-            case 77: layout.blockBytes = 16; return true;
-            default: return false;
+        case 28: return true;  // R8G8B8A8_UNORM
+        case 49:               // R8G8_UNORM
+        case 61: return true;  // R8_UNORM
+        case 71:
+            layout.blockBytes = 8;
+            layout.bc1 = true;
+            return true;
+        case 74:
+            layout.blockBytes = 16;
+            layout.explicitAlpha = true;
+            return true;
+        case 77: layout.blockBytes = 16; return true;
+        default: return false;
         }
     }
     if (fourCC == FourCC("DXT1")) {
@@ -96,8 +105,7 @@ uint64_t LayerBytes(const DdsLayout& layout, uint32_t levels)
     }
     uint64_t total = height * width * layout.bytesPerPixel;
     for (uint32_t level = 1; level < levels; ++level) {
-        total += std::max<uint64_t>(1, height >> level) * std::max<uint64_t>(1, width >> level) *
-                 layout.bytesPerPixel;
+        total += std::max<uint64_t>(1, height >> level) * std::max<uint64_t>(1, width >> level) * layout.bytesPerPixel;
     }
     return total;
 }
@@ -107,9 +115,8 @@ std::optional<DdsLayout> ReadLayout(const unsigned char* bytes, std::size_t leng
     if (bytes == nullptr || length < 128) return std::nullopt;
     const uint32_t pixelFlags = Read32(bytes, 80);
     const uint32_t caps = Read32(bytes, 108);
-    if (Read32(bytes, 4) != 124 || (Read32(bytes, 8) & kFlagsRequired) != kFlagsRequired ||
-        Read32(bytes, 76) != 32 || (caps & kCapsTexture) == 0 ||
-        (pixelFlags & (kPixelFourCC | kPixelRgb | kPixelYuv | kPixelLuminance)) == 0) {
+    if (Read32(bytes, 4) != 124 || (Read32(bytes, 8) & kFlagsRequired) != kFlagsRequired || Read32(bytes, 76) != 32 ||
+        (caps & kCapsTexture) == 0 || (pixelFlags & (kPixelFourCC | kPixelRgb | kPixelYuv | kPixelLuminance)) == 0) {
         return std::nullopt;
     }
 
@@ -259,8 +266,7 @@ void ConvertPixels(const DdsLayout& layout, const unsigned char* source, unsigne
 
 }  // namespace
 
-bool ValidateDdsHeader(const unsigned char* bytes, std::size_t length, int32_t& width, int32_t& height,
-                       int32_t& layers)
+bool ValidateDdsHeader(const unsigned char* bytes, std::size_t length, int32_t& width, int32_t& height, int32_t& layers)
 {
     const std::optional<DdsLayout> layout = ReadLayout(bytes, length);
     if (!layout) return false;

@@ -31,13 +31,13 @@ struct Effect {
     std::string file_name;  // with extension, as found on disk
     bool compiled = false;
     bool from_cache = false;
-    std::string messages;  // compiler lines, or the failure text
+    std::string messages;                               // compiler lines, or the failure text
     std::vector<std::filesystem::path> included_files;  // the effect itself first
     std::vector<Definition> used_definitions;
     fxlang::fx_module module;
     std::unordered_map<std::string, std::vector<uint32_t>> spirv;  // by entry-point name
     std::vector<UniformSetting> settings;
-    std::vector<uint8_t> values;  // the uniform buffer's bytes
+    std::vector<uint8_t> values;                                     // the uniform buffer's bytes
     std::unordered_map<std::string, TextureImage> preloaded_images;  // by texture unique name
     std::unordered_map<std::string, std::string> texture_keys;       // unique name -> pool key
     std::shared_ptr<EffectGpu> gpu;

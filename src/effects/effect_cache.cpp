@@ -51,10 +51,8 @@ bool ReadHeader(std::string_view bytes, CacheHeader& header)
     const uint32_t version = ReadU32(reader);
     header.key = ReadU64(reader);
     const uint64_t count = ReadU64(reader);
-    if (!reader.ok || version != CacheVersion || count == 0 || count > reader.Remaining())
-        return false;
-    for (uint64_t i = 0; i < count && reader.ok; ++i)
-        ReadString(reader, header.dependencies.emplace_back());
+    if (!reader.ok || version != CacheVersion || count == 0 || count > reader.Remaining()) return false;
+    for (uint64_t i = 0; i < count && reader.ok; ++i) ReadString(reader, header.dependencies.emplace_back());
     header.payload_hash = ReadU64(reader);
     header.payload_offset = reader.cursor;
     return reader.ok;
@@ -82,8 +80,7 @@ std::vector<CacheEntry> ListCacheFiles(const std::filesystem::path& folder)
         if (fileError) continue;
         files.push_back({entry->path(), size, time});
     }
-    if (error)
-        throw std::filesystem::filesystem_error("Could not list the cache folder", folder, error);
+    if (error) throw std::filesystem::filesystem_error("Could not list the cache folder", folder, error);
     return files;
 }
 
@@ -98,23 +95,20 @@ uint64_t Fnv1a64(std::string_view bytes, uint64_t hash)
     return hash;
 }
 
-std::filesystem::path CacheFilePath(const CompileOptions& options,
-                                    const std::filesystem::path& effectPath,
+std::filesystem::path CacheFilePath(const CompileOptions& options, const std::filesystem::path& effectPath,
                                     const std::vector<Definition>& macros)
 {
     uint64_t hash = HashPrefixed(BuildFingerprint(), Fnv1aBasis);
     hash = HashPrefixed(PathUtf8(effectPath), hash);
     hash = HashMacros(macros, hash);
-    for (const std::filesystem::path& folder : options.include_paths)
-        hash = HashPrefixed(PathUtf8(folder), hash);
+    for (const std::filesystem::path& folder : options.include_paths) hash = HashPrefixed(PathUtf8(folder), hash);
     char digits[17];
     std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
     const std::string name = PathUtf8(effectPath.stem()) + "-" + digits + ".bin";
     return options.cache_folder / fxlang::path_from_utf8(name);
 }
 
-uint64_t CacheKeyHash(const std::vector<Definition>& macros,
-                      const std::vector<std::string>& dependencyContents)
+uint64_t CacheKeyHash(const std::vector<Definition>& macros, const std::vector<std::string>& dependencyContents)
 {
     uint64_t hash = HashPrefixed(BuildFingerprint(), Fnv1aBasis);
     std::string version;
@@ -128,8 +122,7 @@ uint64_t CacheKeyHash(const std::vector<Definition>& macros,
 std::vector<std::string> CacheDependencies(const Effect& effect)
 {
     std::vector<std::string> dependencies;
-    for (const std::filesystem::path& file : effect.included_files)
-        dependencies.push_back(PathUtf8(file));
+    for (const std::filesystem::path& file : effect.included_files) dependencies.push_back(PathUtf8(file));
     if (!dependencies.empty()) std::sort(dependencies.begin() + 1, dependencies.end());
     return dependencies;
 }
@@ -141,8 +134,7 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes)
     return platform::ReadRegularFile(path, OtherEffectsCacheLimit, bytes);
 }
 
-bool ReadCacheFile(Effect& effect, const std::filesystem::path& cacheFile,
-                   const std::vector<Definition>& macros)
+bool ReadCacheFile(Effect& effect, const std::filesystem::path& cacheFile, const std::vector<Definition>& macros)
 {
     std::string bytes;
     if (!ReadFileBytes(cacheFile, bytes)) return false;
@@ -172,9 +164,8 @@ bool ReadCacheFile(Effect& effect, const std::filesystem::path& cacheFile,
     return true;
 }
 
-void WriteCacheFile(const Effect& effect, const std::filesystem::path& cacheFile,
-                    const std::vector<Definition>& macros, std::vector<std::string> dependencies,
-                    std::filesystem::file_time_type compileStart)
+void WriteCacheFile(const Effect& effect, const std::filesystem::path& cacheFile, const std::vector<Definition>& macros,
+                    std::vector<std::string> dependencies, std::filesystem::file_time_type compileStart)
 {
     std::vector<std::string> contents(dependencies.size());
     for (size_t i = 0; i < dependencies.size(); ++i) {
@@ -230,8 +221,7 @@ void PruneCacheFolder(const std::filesystem::path& folder, uint64_t limit)
     }
 }
 
-void TakeCacheFileFromOtherFolder(const CompileOptions& options,
-                                  const std::filesystem::path& cacheFile)
+void TakeCacheFileFromOtherFolder(const CompileOptions& options, const std::filesystem::path& cacheFile)
 {
     if (options.other_cache_folder.empty()) return;
     std::error_code error;

@@ -14,8 +14,8 @@
 namespace fx {
 
 inline constexpr uint32_t CacheVersion = 2;
-inline constexpr uint64_t PresetEffectsCacheLimit = 33554432;   // 32 MiB
-inline constexpr uint64_t OtherEffectsCacheLimit = 234881024;   // 224 MiB
+inline constexpr uint64_t PresetEffectsCacheLimit = 33554432;  // 32 MiB
+inline constexpr uint64_t OtherEffectsCacheLimit = 234881024;  // 224 MiB
 
 // 64 lowercase hexadecimal characters that change with the effect compiler, so that files of
 // another build are neither found nor accepted.
@@ -27,19 +27,16 @@ uint64_t Fnv1a64(std::string_view bytes, uint64_t hash = Fnv1aBasis);
 
 // "<stem>-<16 hex digits>.bin" in the options' cache folder; the digits hash the build, the
 // effect's path, the macros and the include folders.
-std::filesystem::path CacheFilePath(const CompileOptions& options,
-                                    const std::filesystem::path& effectPath,
+std::filesystem::path CacheFilePath(const CompileOptions& options, const std::filesystem::path& effectPath,
                                     const std::vector<Definition>& macros);
 
 // When the cache file is missing, moves a file of the same name over from the options' other
 // cache folder, so that a compiled effect follows it into or out of the preset. Errors are
 // ignored: the effect then simply compiles.
-void TakeCacheFileFromOtherFolder(const CompileOptions& options,
-                                  const std::filesystem::path& cacheFile);
+void TakeCacheFileFromOtherFolder(const CompileOptions& options, const std::filesystem::path& cacheFile);
 
 // Hash of the build, the cache version, the macros and the dependency files' contents.
-uint64_t CacheKeyHash(const std::vector<Definition>& macros,
-                      const std::vector<std::string>& dependencyContents);
+uint64_t CacheKeyHash(const std::vector<Definition>& macros, const std::vector<std::string>& dependencyContents);
 
 // The dependency list of a compiled effect: the effect file's path first, then the files the
 // preprocessor read, in byte order, all as UTF-8.
@@ -50,14 +47,12 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
 
 // Fills the effect from its cache file when the file is sound and every dependency still has the
 // contents it was compiled from. On false the effect may be partly filled.
-bool ReadCacheFile(Effect& effect, const std::filesystem::path& cacheFile,
-                   const std::vector<Definition>& macros);
+bool ReadCacheFile(Effect& effect, const std::filesystem::path& cacheFile, const std::vector<Definition>& macros);
 
 // Stores a freshly compiled effect, unless a dependency is unreadable or was written after the
 // compile started.
-void WriteCacheFile(const Effect& effect, const std::filesystem::path& cacheFile,
-                    const std::vector<Definition>& macros, std::vector<std::string> dependencies,
-                    std::filesystem::file_time_type compileStart);
+void WriteCacheFile(const Effect& effect, const std::filesystem::path& cacheFile, const std::vector<Definition>& macros,
+                    std::vector<std::string> dependencies, std::filesystem::file_time_type compileStart);
 
 // Writes through a temporary file of this process and thread, then renames it over the target,
 // so readers see the old or the new file whole and concurrent writers never share a temporary.

@@ -45,8 +45,8 @@ std::string_view TrimSpacesAndTabs(std::string_view text)
 // The macros the settings interface offers as the effect's adjustable definitions.
 bool IsAdjustableDefinition(const std::string& name)
 {
-    return name.size() >= 8 && name[0] != '_' && !name.starts_with("BUFFER_") &&
-           !name.starts_with("LUMIVANE_") && name.find("INCLUDE_") == std::string::npos;
+    return name.size() >= 8 && name[0] != '_' && !name.starts_with("BUFFER_") && !name.starts_with("LUMIVANE_") &&
+           name.find("INCLUDE_") == std::string::npos;
 }
 
 void CollectUsedDefinitions(Effect& effect, const fxlang::fx_preprocessor& preprocessor)
@@ -62,8 +62,7 @@ void CollectUsedDefinitions(Effect& effect, const fxlang::fx_preprocessor& prepr
 }
 
 // Copies one SPIR-V module per entry point out of the generator.
-bool TakeEntryPoints(Effect& effect, fxlang::codegen& generator,
-                     const std::function<bool()>& cancel)
+bool TakeEntryPoints(Effect& effect, fxlang::codegen& generator, const std::function<bool()>& cancel)
 {
     std::string bytes;
     for (const fxlang::fx_entry_point& entry : effect.module.entry_points) {
@@ -78,8 +77,8 @@ bool TakeEntryPoints(Effect& effect, fxlang::codegen& generator,
 
 // Preprocesses, parses and generates code for the effect file. The compiled-effect cache wraps
 // this step: it is what a cache miss costs.
-bool CompileSource(Effect& effect, const std::vector<Definition>& macros,
-                   const CompileOptions& options, const std::function<bool()>& cancel)
+bool CompileSource(Effect& effect, const std::vector<Definition>& macros, const CompileOptions& options,
+                   const std::function<bool()>& cancel)
 {
     auto preprocessor = std::make_unique<fxlang::fx_preprocessor>();
     for (const Definition& macro : macros) {
@@ -89,8 +88,7 @@ bool CompileSource(Effect& effect, const std::vector<Definition>& macros,
         preprocessor->define_macro(macro.name, object);
     }
     preprocessor->add_search_folder(effect.path.parent_path());
-    for (const std::filesystem::path& folder : options.include_paths)
-        preprocessor->add_search_folder(folder);
+    for (const std::filesystem::path& folder : options.include_paths) preprocessor->add_search_folder(folder);
 
     preprocessor->process_text(std::string(CompatibilityPrelude), std::wstring());
     const bool preprocessed = preprocessor->process_file(effect.path);
@@ -101,8 +99,7 @@ bool CompileSource(Effect& effect, const std::vector<Definition>& macros,
     if (!preprocessed || cancel()) return false;
     CollectUsedDefinitions(effect, *preprocessor);
 
-    std::unique_ptr<fxlang::codegen> generator =
-        fxlang::new_spirv_generator(true, false, false, false, true);
+    std::unique_ptr<fxlang::codegen> generator = fxlang::new_spirv_generator(true, false, false, false, true);
     if (!generator) throw std::bad_alloc();
     auto parser = std::make_unique<fxlang::fx_parser>();
     const bool parsed = parser->parse_effect(preprocessor->output, generator.get());
@@ -121,8 +118,7 @@ bool CompileSource(Effect& effect, const std::vector<Definition>& macros,
 
 }  // namespace
 
-std::vector<Definition> PredefinedMacros(const std::vector<Definition>& definitions,
-                                         const CompileOptions& options)
+std::vector<Definition> PredefinedMacros(const std::vector<Definition>& definitions, const CompileOptions& options)
 {
     std::vector<Definition> macros = {
         {"__LUMIVANE__", "60800"},
@@ -159,9 +155,8 @@ bool RefuseInvalidModules(Effect& effect)
     return true;
 }
 
-bool CompileEffect(Effect& effect, const std::filesystem::path& path,
-                   const std::vector<Definition>& definitions, const CompileOptions& options,
-                   const std::function<bool()>& cancel)
+bool CompileEffect(Effect& effect, const std::filesystem::path& path, const std::vector<Definition>& definitions,
+                   const CompileOptions& options, const std::function<bool()>& cancel)
 {
     effect.path = path;
     effect.file_name = PathUtf8(path.filename());

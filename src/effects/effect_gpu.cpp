@@ -62,8 +62,7 @@ Outcome CreateShaderModules(const Effect& effect, EffectGpu& gpu)
         info.codeSize = code.size() * sizeof(uint32_t);
         info.pCode = code.data();
         VkShaderModule module = VK_NULL_HANDLE;
-        if (!VulkanSucceeded("vkCreateShaderModule",
-                             vkCreateShaderModule(gVulkan.device, &info, nullptr, &module)))
+        if (!VulkanSucceeded("vkCreateShaderModule", vkCreateShaderModule(gVulkan.device, &info, nullptr, &module)))
             return EffectProblem{"the graphics card rejected a shader", name};
         gpu.shader_modules[name] = module;
     }
@@ -138,8 +137,10 @@ Outcome CollectTargets(Runtime& runtime, Effect& effect, const fxlang::fx_pass& 
             image = TargetImage(runtime, effect, name);
             if (!image) return EffectProblem{"a render target is missing", label};
         }
-        if (image == &runtime.back_buffer) passGpu.writes_back_buffer = true;
-        else passGpu.modified_images.push_back(image);
+        if (image == &runtime.back_buffer)
+            passGpu.writes_back_buffer = true;
+        else
+            passGpu.modified_images.push_back(image);
         const VkFormat twin = SrgbTwin(image->format);
         const bool srgb = pass.srgb_output && twin != image->format;
         targets.images.push_back(image);
@@ -182,13 +183,11 @@ std::vector<uint32_t> BindingsOf(const std::vector<fxlang::fx_binding>& slots)
     return bindings;
 }
 
-Outcome CreateLayoutsAndSets(const fxlang::fx_pass& pass, const std::string& label, EffectGpu& gpu,
-                             PassGpu& passGpu)
+Outcome CreateLayoutsAndSets(const fxlang::fx_pass& pass, const std::string& label, EffectGpu& gpu, PassGpu& passGpu)
 {
     passGpu.set_layouts[0] = CreateSetLayout(VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, {0});
     if (!passGpu.set_layouts[0]) return EffectProblem{"out of memory", label};
-    passGpu.set_layouts[1] =
-        CreateSetLayout(VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, BindingsOf(pass.texture_slots));
+    passGpu.set_layouts[1] = CreateSetLayout(VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, BindingsOf(pass.texture_slots));
     if (!passGpu.set_layouts[1]) return EffectProblem{"out of memory", label};
     passGpu.set_layouts[2] = CreateSetLayout(VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, BindingsOf(pass.storage_slots));
     if (!passGpu.set_layouts[2]) return EffectProblem{"out of memory", label};
@@ -240,7 +239,8 @@ Outcome WriteDescriptors(Runtime& runtime, Effect& effect, const fxlang::fx_pass
             image = &runtime.empty_image;
         const VkSampler handle = runtime.GetSampler(sampler);
         if (!handle) return EffectProblem{"out of samplers", label};
-        if (image == &runtime.back_buffer_copy) passGpu.color_bindings.push_back({slot.binding, handle, slot.srgb != 0});
+        if (image == &runtime.back_buffer_copy)
+            passGpu.color_bindings.push_back({slot.binding, handle, slot.srgb != 0});
         images.push_back({handle, slot.srgb ? image->srgbSampledView : image->sampledView, VK_IMAGE_LAYOUT_GENERAL});
         writes.push_back(DescriptorWrite(passGpu.sets[1], slot.binding, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER));
         writes.back().pImageInfo = &images.back();
@@ -275,8 +275,8 @@ Outcome CreateComputePass(Runtime& runtime, const fxlang::fx_pass& pass, const s
     return std::nullopt;
 }
 
-bool Redirectable(const Runtime& runtime, const Effect& effect, const fxlang::fx_pass& pass,
-                  const PassTargets& targets, const VkViewport& viewport, const PassGpu& passGpu)
+bool Redirectable(const Runtime& runtime, const Effect& effect, const fxlang::fx_pass& pass, const PassTargets& targets,
+                  const VkViewport& viewport, const PassGpu& passGpu)
 {
     const auto vertex = effect.spirv.find(pass.vertex_shader);
     const auto pixel = effect.spirv.find(pass.pixel_shader);
@@ -391,8 +391,8 @@ void CreateInPlaceTextures(const fxlang::fx_pass& pass, EffectGpu& gpu, PassGpu&
     vkUpdateDescriptorSets(gVulkan.device, 0, nullptr, static_cast<uint32_t>(copies.size()), copies.data());
 }
 
-Outcome CreatePass(Runtime& runtime, Effect& effect, const fxlang::fx_technique& technique,
-                   const fxlang::fx_pass& pass, bool& stencilUsed, EffectGpu& gpu, PassGpu& passGpu)
+Outcome CreatePass(Runtime& runtime, Effect& effect, const fxlang::fx_technique& technique, const fxlang::fx_pass& pass,
+                   bool& stencilUsed, EffectGpu& gpu, PassGpu& passGpu)
 {
     passGpu.compute = !pass.compute_shader.empty();
     passGpu.clear_targets = pass.clear_targets != 0;

@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint64_t kListLimit = 4194304;        // 4 MiB
-constexpr uint64_t kPackageLimit = 536870912;   // 512 MiB
+constexpr uint64_t kListLimit = 4194304;       // 4 MiB
+constexpr uint64_t kPackageLimit = 536870912;  // 512 MiB
 constexpr int kDownloadFolderAttempts = 16;
 
 std::mutex sourcesLock;
@@ -118,8 +118,7 @@ EffectInstaller::~EffectInstaller()
 void EffectInstaller::Start()
 {
     if (worker_.joinable()) {
-        if (Status().running)
-            return;
+        if (Status().running) return;
         worker_.join();
     }
     cancel_ = false;
@@ -150,8 +149,7 @@ InstallerStatus EffectInstaller::Status()
 void EffectInstaller::CancelAndWait()
 {
     cancel_ = true;
-    if (worker_.joinable())
-        worker_.join();
+    if (worker_.joinable()) worker_.join();
 }
 
 bool EffectInstaller::TakeInstalledFlag()
@@ -181,13 +179,13 @@ void EffectInstaller::InstallPackages(const fs::path& downloads, const InstallSo
     FetchToFile(sources.effectListUrl, listFile, cancel_, kListLimit, sources.fromCommandLine);
     fx::PresetIni list = fx::PresetIni::Parse(ReadIniText(listFile));
     std::vector<std::string> sections = list.SectionNames();
-    if (sections.empty())
-        throw std::runtime_error("The list of effects is empty.");
+    if (sections.empty()) throw std::runtime_error("The list of effects is empty.");
     const size_t count = sections.size();
     for (size_t i = 0; i < count; ++i) {
         PackageEntry package = ReadPackageEntry(list, sections[i]);
         try {
-            SetStep("Downloading effects", std::to_string(i + 1) + " of " + std::to_string(count) + ": " + package.name);
+            SetStep("Downloading effects",
+                    std::to_string(i + 1) + " of " + std::to_string(count) + ": " + package.name);
             InstallPackage(package, downloads, folders_.dataFolder, cancel_);
         } catch (const std::exception& error) {
             skipped.push_back(package.name + ": " + error.what());
@@ -205,8 +203,7 @@ void EffectInstaller::InstallPresets(const fs::path& downloads, const InstallSou
     fx::PresetIni list = fx::PresetIni::Parse(ReadIniText(listFile));
     fs::create_directories(folders_.presetsFolder);
     for (const std::string& name : list.SectionNames()) {
-        if (!IsValidPresetEntry(list, name))
-            throw std::runtime_error("The preset list contains an invalid entry.");
+        if (!IsValidPresetEntry(list, name)) throw std::runtime_error("The preset list contains an invalid entry.");
         std::string expected;
         list.Get(name, "sha256", expected);
         fs::path downloaded = downloads / name;
@@ -272,8 +269,8 @@ void EffectInstaller::Run()
     platform::ReleaseFileLock(fileLock);
 }
 
-void FetchToFile(const std::string& address, const fs::path& target, const std::atomic<bool>& cancel,
-                 uint64_t limit, bool localAllowed)
+void FetchToFile(const std::string& address, const fs::path& target, const std::atomic<bool>& cancel, uint64_t limit,
+                 bool localAllowed)
 {
     fs::create_directories(target.parent_path());
     const std::string localPrefix = "file:///";
@@ -297,11 +294,9 @@ fs::path MakeDownloadFolder()
     fs::path temporary = fs::temp_directory_path();
     for (int attempt = 0; attempt < kDownloadFolderAttempts; ++attempt) {
         uint32_t number = 0;
-        if (!platform::RandomBytes(&number, sizeof number))
-            break;
+        if (!platform::RandomBytes(&number, sizeof number)) break;
         fs::path folder = temporary / ("corvanta-setup-" + std::to_string(number));
-        if (fs::create_directory(folder))
-            return folder;
+        if (fs::create_directory(folder)) return folder;
     }
     throw std::runtime_error("Could not create a folder for downloads in " + temporary.string() + ".");
 }

@@ -24,8 +24,8 @@ struct InstallerStatus {
     bool finished = false;  // a run ended, in any outcome; cleared by a new start
     std::string message;
     std::string detail;
-    float progress = 0.0f;  // 0 to 1
-    std::string error;      // the sentence that ended the run, or "Cancelled."
+    float progress = 0.0f;             // 0 to 1
+    std::string error;                 // the sentence that ended the run, or "Cancelled."
     std::vector<std::string> skipped;  // "<package>: <reason>"
 };
 

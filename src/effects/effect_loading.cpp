@@ -81,8 +81,7 @@ bool ChangedSinceSnapshot(const WatchSnapshot& snapshot, const FileTimes& times)
     const auto now = std::filesystem::file_time_type::clock::now();
     return std::any_of(times.begin(), times.end(), [&](const auto& entry) {
         const auto time = entry.second;
-        return time == std::filesystem::file_time_type::min() ||
-               (time > snapshot.time && time <= now);
+        return time == std::filesystem::file_time_type::min() || (time > snapshot.time && time <= now);
     });
 }
 
@@ -93,13 +92,12 @@ std::vector<std::filesystem::path> FindEffectFiles(const std::vector<std::filesy
     std::vector<std::filesystem::path> files;
     for (const std::filesystem::path& folder : folders) {
         std::error_code error;
-        std::filesystem::directory_iterator entries(
-            folder, std::filesystem::directory_options::skip_permission_denied, error);
+        std::filesystem::directory_iterator entries(folder, std::filesystem::directory_options::skip_permission_denied,
+                                                    error);
         for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
             std::error_code typeError;
             if (!entries->is_regular_file(typeError)) continue;
-            if (HasEffectExtension(PathUtf8(entries->path().filename())))
-                files.push_back(entries->path());
+            if (HasEffectExtension(PathUtf8(entries->path().filename()))) files.push_back(entries->path());
         }
     }
     return files;
@@ -137,8 +135,7 @@ void Runtime::ReloadNow(bool keep)
         job.path = file;
         if (const auto own = effect_definitions.find(fileName); own != effect_definitions.end())
             job.definitions = own->second;
-        job.definitions.insert(job.definitions.end(), preset_definitions.begin(),
-                               preset_definitions.end());
+        job.definitions.insert(job.definitions.end(), preset_definitions.begin(), preset_definitions.end());
         job.definitions.insert(job.definitions.end(), settings.PreprocessorDefinitions.begin(),
                                settings.PreprocessorDefinitions.end());
         job.in_preset = presetNames.count(lowered) != 0;
@@ -178,8 +175,8 @@ void Runtime::ReloadNow(bool keep)
 
     if (!keep) all_loaded = false;
     keep_effects = keep;
-    Log(LogInfo, "Compiling %zu effects for %ux%u, %zu of them for the preset first...",
-        jobs.size(), effect_width, effect_height, static_cast<size_t>(presetJobs));
+    Log(LogInfo, "Compiling %zu effects for %ux%u, %zu of them for the preset first...", jobs.size(), effect_width,
+        effect_height, static_cast<size_t>(presetJobs));
     const uint64_t generation = load_generation;
     loading = true;
     loading_preset = true;
@@ -196,11 +193,10 @@ void Runtime::ReloadNow(bool keep)
     workers.push_back(std::make_unique<LoaderThread>());
     arguments.record = workers.back().get();
     try {
-        workers.back()->thread = std::thread(
-            [this, arguments = std::move(arguments)]() mutable {
-                platform::ThreadSignalStack signalStack;
-                LoadAll(std::move(arguments));
-            });
+        workers.back()->thread = std::thread([this, arguments = std::move(arguments)]() mutable {
+            platform::ThreadSignalStack signalStack;
+            LoadAll(std::move(arguments));
+        });
     } catch (const std::system_error& error) {
         workers.pop_back();
         CancelLoading();
@@ -237,14 +233,12 @@ void Runtime::LoadAll(LoaderArguments arguments)
         presetBatch.jobs = &arguments.jobs;
         presetBatch.options = &arguments.preset_options;
         presetBatch.texture_files = &textureFiles;
-        if (presetJobs > 0)
-            RunCompileJobs(presetBatch, presetJobs, std::min({hardware, uint64_t{8}, presetJobs}));
+        if (presetJobs > 0) RunCompileJobs(presetBatch, presetJobs, std::min({hardware, uint64_t{8}, presetJobs}));
         {
             std::lock_guard lock(results_lock);
             if (current()) loading_preset = false;
         }
-        if (current())
-            PruneCacheFolder(arguments.preset_options.cache_folder, PresetEffectsCacheLimit);
+        if (current()) PruneCacheFolder(arguments.preset_options.cache_folder, PresetEffectsCacheLimit);
 
         CompileBatch otherBatch;
         otherBatch.background = true;
@@ -253,10 +247,8 @@ void Runtime::LoadAll(LoaderArguments arguments)
         otherBatch.jobs = &arguments.jobs;
         otherBatch.options = &arguments.other_options;
         otherBatch.texture_files = &textureFiles;
-        if (current() && presetJobs < totalJobs)
-            RunCompileJobs(otherBatch, totalJobs, std::min(hardware, uint64_t{2}));
-        if (current())
-            PruneCacheFolder(arguments.other_options.cache_folder, OtherEffectsCacheLimit);
+        if (current() && presetJobs < totalJobs) RunCompileJobs(otherBatch, totalJobs, std::min(hardware, uint64_t{2}));
+        if (current()) PruneCacheFolder(arguments.other_options.cache_folder, OtherEffectsCacheLimit);
     } catch (const std::exception& error) {
         if (current()) LogToMessages(LogError, "Could not load effects: %s", error.what());
     }
@@ -287,9 +279,7 @@ void Runtime::CompileJob(CompileBatch& batch)
 {
     if (batch.background) platform::LowerThreadPriority();
     const uint64_t generation = batch.generation;
-    const std::function<bool()> cancel = [this, generation] {
-        return load_generation != generation;
-    };
+    const std::function<bool()> cancel = [this, generation] { return load_generation != generation; };
     for (;;) {
         if (cancel()) return;
         const uint64_t i = batch.next.fetch_add(1);

@@ -80,8 +80,7 @@ VkSampler Runtime::GetSampler(const fxlang::fx_sampler& sampler)
     limits.max_lod_bias = gVulkan.properties.limits.maxSamplerLodBias;
     const VkSamplerCreateInfo info = SamplerInfoOf(key, limits);
     VkSampler made = VK_NULL_HANDLE;
-    if (!VulkanSucceeded("vkCreateSampler",
-                         vkCreateSampler(gVulkan.device, &info, nullptr, &made)))
+    if (!VulkanSucceeded("vkCreateSampler", vkCreateSampler(gVulkan.device, &info, nullptr, &made)))
         return VK_NULL_HANDLE;
     samplers.push_back({key, made});
     return made;

@@ -28,8 +28,7 @@ T ReadFixed(PayloadReader& reader)
 template <typename T>
 void AppendFixed(std::string& out, T value)
 {
-    for (size_t i = 0; i < sizeof(T); ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    for (size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
 // A count never exceeds the bytes left, and the list grows one element at a time, so memory
@@ -65,11 +64,23 @@ void AppendBytes(std::string& out, const std::array<uint8_t, N>& bytes)
     for (uint8_t byte : bytes) AppendU8(out, byte);
 }
 
-float ReadFloat(PayloadReader& reader) { return std::bit_cast<float>(ReadU32(reader)); }
-void AppendFloat(std::string& out, float value) { AppendU32(out, std::bit_cast<uint32_t>(value)); }
+float ReadFloat(PayloadReader& reader)
+{
+    return std::bit_cast<float>(ReadU32(reader));
+}
+void AppendFloat(std::string& out, float value)
+{
+    AppendU32(out, std::bit_cast<uint32_t>(value));
+}
 
-int32_t ReadI32(PayloadReader& reader) { return static_cast<int32_t>(ReadU32(reader)); }
-void AppendI32(std::string& out, int32_t value) { AppendU32(out, static_cast<uint32_t>(value)); }
+int32_t ReadI32(PayloadReader& reader)
+{
+    return static_cast<int32_t>(ReadU32(reader));
+}
+void AppendI32(std::string& out, int32_t value)
+{
+    AppendU32(out, static_cast<uint32_t>(value));
+}
 
 void ReadType(PayloadReader& reader, fxlang::fx_type& type)
 {
@@ -96,9 +107,8 @@ void ReadConstant(PayloadReader& reader, fxlang::constant_value& value, int dept
     for (fxlang::constant_slot& slot : value.slots) slot.as_uint = ReadU32(reader);
     ReadString(reader, value.text);
     if (depth >= MaxConstantNesting) reader.ok = false;
-    ReadList(reader, value.elements, [depth](PayloadReader& r, fxlang::constant_value& element) {
-        ReadConstant(r, element, depth + 1);
-    });
+    ReadList(reader, value.elements,
+             [depth](PayloadReader& r, fxlang::constant_value& element) { ReadConstant(r, element, depth + 1); });
 }
 
 void AppendConstant(std::string& out, const fxlang::constant_value& value)
@@ -281,9 +291,9 @@ void ReadPass(PayloadReader& reader, fxlang::fx_pass& pass)
     ReadBytes(reader, pass.alpha_op);
     pass.srgb_output = ReadU8(reader);
     ReadBytes(reader, pass.color_mask);
-    for (uint8_t* field : {&pass.stencil_on, &pass.stencil_read, &pass.stencil_write,
-                           &pass.stencil_ref, &pass.stencil_compare, &pass.stencil_pass,
-                           &pass.stencil_fail, &pass.stencil_depth_fail, &pass.topology})
+    for (uint8_t* field :
+         {&pass.stencil_on, &pass.stencil_read, &pass.stencil_write, &pass.stencil_ref, &pass.stencil_compare,
+          &pass.stencil_pass, &pass.stencil_fail, &pass.stencil_depth_fail, &pass.topology})
         *field = ReadU8(reader);
     pass.vertex_count = ReadU32(reader);
     pass.size_x = ReadU32(reader);
@@ -312,9 +322,9 @@ void AppendPass(std::string& out, const fxlang::fx_pass& pass)
     AppendBytes(out, pass.alpha_op);
     AppendU8(out, pass.srgb_output);
     AppendBytes(out, pass.color_mask);
-    for (uint8_t field : {pass.stencil_on, pass.stencil_read, pass.stencil_write, pass.stencil_ref,
-                          pass.stencil_compare, pass.stencil_pass, pass.stencil_fail,
-                          pass.stencil_depth_fail, pass.topology})
+    for (uint8_t field :
+         {pass.stencil_on, pass.stencil_read, pass.stencil_write, pass.stencil_ref, pass.stencil_compare,
+          pass.stencil_pass, pass.stencil_fail, pass.stencil_depth_fail, pass.topology})
         AppendU8(out, field);
     AppendU32(out, pass.vertex_count);
     AppendU32(out, pass.size_x);
@@ -398,10 +408,22 @@ void AppendCode(std::string& out, const std::string& name, const std::vector<uin
 
 }  // namespace
 
-uint8_t ReadU8(PayloadReader& reader) { return ReadFixed<uint8_t>(reader); }
-uint16_t ReadU16(PayloadReader& reader) { return ReadFixed<uint16_t>(reader); }
-uint32_t ReadU32(PayloadReader& reader) { return ReadFixed<uint32_t>(reader); }
-uint64_t ReadU64(PayloadReader& reader) { return ReadFixed<uint64_t>(reader); }
+uint8_t ReadU8(PayloadReader& reader)
+{
+    return ReadFixed<uint8_t>(reader);
+}
+uint16_t ReadU16(PayloadReader& reader)
+{
+    return ReadFixed<uint16_t>(reader);
+}
+uint32_t ReadU32(PayloadReader& reader)
+{
+    return ReadFixed<uint32_t>(reader);
+}
+uint64_t ReadU64(PayloadReader& reader)
+{
+    return ReadFixed<uint64_t>(reader);
+}
 
 void ReadString(PayloadReader& reader, std::string& text)
 {
@@ -414,10 +436,22 @@ void ReadString(PayloadReader& reader, std::string& text)
     reader.cursor += length;
 }
 
-void AppendU8(std::string& out, uint8_t value) { out.push_back(static_cast<char>(value)); }
-void AppendU16(std::string& out, uint16_t value) { AppendFixed(out, value); }
-void AppendU32(std::string& out, uint32_t value) { AppendFixed(out, value); }
-void AppendU64(std::string& out, uint64_t value) { AppendFixed(out, value); }
+void AppendU8(std::string& out, uint8_t value)
+{
+    out.push_back(static_cast<char>(value));
+}
+void AppendU16(std::string& out, uint16_t value)
+{
+    AppendFixed(out, value);
+}
+void AppendU32(std::string& out, uint32_t value)
+{
+    AppendFixed(out, value);
+}
+void AppendU64(std::string& out, uint64_t value)
+{
+    AppendFixed(out, value);
+}
 
 void AppendString(std::string& out, std::string_view text)
 {
@@ -457,8 +491,7 @@ void DeserializeModule(PayloadReader& reader, Effect& effect)
     std::vector<EntryPointCode> code;
     ReadList(reader, code, ReadCode);
     // The first entry of a repeated name stays.
-    for (EntryPointCode& entry : code)
-        effect.spirv.try_emplace(std::move(entry.first), std::move(entry.second));
+    for (EntryPointCode& entry : code) effect.spirv.try_emplace(std::move(entry.first), std::move(entry.second));
 
     ReadString(reader, effect.messages);
     ReadList(reader, effect.used_definitions, ReadDefinition);

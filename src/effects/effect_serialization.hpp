@@ -19,7 +19,9 @@ struct PayloadReader {
 
     PayloadReader() = default;
     explicit PayloadReader(std::string_view bytes)
-        : data(reinterpret_cast<const uint8_t*>(bytes.data())), size(bytes.size()) {}
+        : data(reinterpret_cast<const uint8_t*>(bytes.data())), size(bytes.size())
+    {
+    }
 
     uint64_t Remaining() const { return size - cursor; }
     bool AtEnd() const { return ok && cursor == size; }

@@ -22,8 +22,10 @@ bool StagePicture(const InputPicture& picture, uint32_t width, uint32_t height, 
     uint8_t* out = static_cast<uint8_t*>(staging.mapped);
     if (picture.pixels) {
         const uint64_t count = static_cast<uint64_t>(width) * height;
-        if (hdr) BgraToScRgb(picture.pixels, count, false, sdrWhite, reinterpret_cast<uint16_t*>(out));
-        else std::memcpy(out, picture.pixels, count * 4);
+        if (hdr)
+            BgraToScRgb(picture.pixels, count, false, sdrWhite, reinterpret_cast<uint16_t*>(out));
+        else
+            std::memcpy(out, picture.pixels, count * 4);
         return true;
     }
     // Pictures given by rows carry no usable alpha.
@@ -78,8 +80,7 @@ PassGpu* Runtime::PassSamplingInPlace(const GpuImage& rows)
 void Runtime::UploadInputLeftInPlace(VkCommandBuffer commandBuffer)
 {
     if (!in_place_pass) return;
-    CopyBuffer(commandBuffer, input_in_place.buffer, static_cast<uint32_t>(input_in_place.row_pitch / 4),
-               back_buffer);
+    CopyBuffer(commandBuffer, input_in_place.buffer, static_cast<uint32_t>(input_in_place.row_pitch / 4), back_buffer);
     FullBarrier(commandBuffer);
     input_in_place = InputPicture{};
     in_place_pass = nullptr;

@@ -6,7 +6,10 @@
 namespace fx {
 
 // Bytes per pixel of the runtime's images: half-float RGBA in HDR, 8-bit BGRA otherwise.
-inline uint32_t PicturePixelBytes(bool hdr) { return hdr ? 8u : 4u; }
+inline uint32_t PicturePixelBytes(bool hdr)
+{
+    return hdr ? 8u : 4u;
+}
 
 // The white level to scale by: a level that is not a positive number stands for 1, so that
 // a display that reported nothing neither divides by zero nor blackens the picture.

@@ -25,7 +25,10 @@ void* StartBlock(void* raw, uint64_t count)
     return static_cast<unsigned char*>(raw) + kHeaderBytes;
 }
 
-void* RawBlock(void* block) { return static_cast<unsigned char*>(block) - kHeaderBytes; }
+void* RawBlock(void* block)
+{
+    return static_cast<unsigned char*>(block) - kHeaderBytes;
+}
 
 }  // namespace
 
@@ -40,9 +43,15 @@ bool ImageMemoryBudget::TryReserve(uint64_t bytes)
     }
 }
 
-void ImageMemoryBudget::GiveBack(uint64_t bytes) { usedBytes.fetch_sub(static_cast<int64_t>(bytes)); }
+void ImageMemoryBudget::GiveBack(uint64_t bytes)
+{
+    usedBytes.fetch_sub(static_cast<int64_t>(bytes));
+}
 
-int64_t ImageMemoryBudget::UsedBytes() { return usedBytes.load(); }
+int64_t ImageMemoryBudget::UsedBytes()
+{
+    return usedBytes.load();
+}
 
 void* BudgetedAlloc(std::size_t bytes)
 {
@@ -92,7 +101,10 @@ ImageBudgetClaim& ImageBudgetClaim::operator=(ImageBudgetClaim&& other) noexcept
     return TakeFrom(other);
 }
 
-ImageBudgetClaim::~ImageBudgetClaim() { Release(); }
+ImageBudgetClaim::~ImageBudgetClaim()
+{
+    Release();
+}
 
 ImageBudgetClaim& ImageBudgetClaim::TakeFrom(ImageBudgetClaim& other)
 {
@@ -117,8 +129,7 @@ void ImageBudgetClaim::Release()
     bytes_ = 0;
 }
 
-bool CheckImageSize(uint32_t width, uint32_t height, uint32_t layers, uint64_t bytesPerTexel,
-                    uint64_t& total)
+bool CheckImageSize(uint32_t width, uint32_t height, uint32_t layers, uint64_t bytesPerTexel, uint64_t& total)
 {
     if (width == 0 || height == 0 || layers == 0 || bytesPerTexel == 0) return false;
     const uint32_t axis = ImageMemoryBudget::kAxisLimit;

@@ -50,5 +50,4 @@ private:
 
 // True when an image of that size may be decoded: no zero and no axis beyond the limit, and
 // at most one block of bytes. The byte count goes to total (partial when refused).
-bool CheckImageSize(uint32_t width, uint32_t height, uint32_t layers, uint64_t bytesPerTexel,
-                    uint64_t& total);
+bool CheckImageSize(uint32_t width, uint32_t height, uint32_t layers, uint64_t bytesPerTexel, uint64_t& total);

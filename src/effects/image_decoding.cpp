@@ -54,8 +54,8 @@ float* ToFloatPixels(const unsigned char* source, std::size_t texels)
     return target;
 }
 
-void* DecodePixels(const unsigned char* bytes, std::size_t length, bool wantFloat, int32_t& width,
-                   int32_t& height, int32_t& layers)
+void* DecodePixels(const unsigned char* bytes, std::size_t length, bool wantFloat, int32_t& width, int32_t& height,
+                   int32_t& layers)
 {
     if (IsDds(bytes, length)) return ReadDdsPixels(bytes, length, width, height, layers);
     int channels = 0;

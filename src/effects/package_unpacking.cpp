@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kPackageExtensions[] = {".fx",  ".fxh", ".png", ".jpg", ".jpeg", ".bmp",
-                                          ".tga", ".dds", ".hdr", ".cube", ".txt", ".md"};
+const char* const kPackageExtensions[] = {".fx",  ".fxh", ".png", ".jpg",  ".jpeg", ".bmp",
+                                          ".tga", ".dds", ".hdr", ".cube", ".txt",  ".md"};
 const char* const kPackageNames[] = {"LICENSE", "LICENCE", "COPYING", "NOTICE", "README"};
 const char* const kDeviceNames[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
 
@@ -56,11 +56,10 @@ ZPOS64_T TellMemory(voidpf, voidpf stream)
 long SeekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin)
 {
     auto& archive = *static_cast<MemoryArchive*>(stream);
-    uint64_t base = origin == ZLIB_FILEFUNC_SEEK_CUR ? archive.position
+    uint64_t base = origin == ZLIB_FILEFUNC_SEEK_CUR   ? archive.position
                     : origin == ZLIB_FILEFUNC_SEEK_END ? archive.size
-                                                        : 0;
-    if (offset > archive.size - std::min(base, archive.size))
-        return -1;
+                                                       : 0;
+    if (offset > archive.size - std::min(base, archive.size)) return -1;
     archive.position = base + offset;
     return 0;
 }
@@ -82,26 +81,23 @@ using ZipReader = std::unique_ptr<void, ZipCloser>;
 
 bool ReadEntryRecord(unzFile zip, unz_file_info64& info, std::string* name)
 {
-    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return false;
-    if (!name)
-        return true;
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+    if (!name) return true;
     name->assign(info.size_filename, '\0');
-    return unzGetCurrentFileInfo64(zip, &info, name->data(), static_cast<uLong>(name->size()), nullptr, 0, nullptr, 0) ==
-           UNZ_OK;
+    return unzGetCurrentFileInfo64(zip, &info, name->data(), static_cast<uLong>(name->size()), nullptr, 0, nullptr,
+                                   0) == UNZ_OK;
 }
 
 bool IsDeviceName(const std::string& element)
 {
     std::string stem = element.substr(0, element.find('.'));
-    while (!stem.empty() && stem.back() == ' ')
-        stem.pop_back();
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
     for (const char* device : kDeviceNames) {
-        if (EqualsIgnoringAsciiCase(stem, device))
-            return true;
+        if (EqualsIgnoringAsciiCase(stem, device)) return true;
     }
     bool numbered = stem.size() == 4 && stem[3] >= '0' && stem[3] <= '9';
-    return numbered && (EqualsIgnoringAsciiCase(stem.substr(0, 3), "COM") || EqualsIgnoringAsciiCase(stem.substr(0, 3), "LPT"));
+    return numbered &&
+           (EqualsIgnoringAsciiCase(stem.substr(0, 3), "COM") || EqualsIgnoringAsciiCase(stem.substr(0, 3), "LPT"));
 }
 
 // Names that Windows cannot store as written: device names, and names ending in a dot or space.
@@ -109,10 +105,8 @@ bool HasReservedElement(const std::string& entryName)
 {
     for (const auto& element : fs::path(entryName)) {
         std::string text = element.string();
-        if (text.empty() || text == "." || text == "..")
-            continue;
-        if (IsDeviceName(text) || text.back() == '.' || text.back() == ' ')
-            return true;
+        if (text.empty() || text == "." || text == "..") continue;
+        if (IsDeviceName(text) || text.back() == '.' || text.back() == ' ') return true;
     }
     return false;
 }
@@ -144,8 +138,7 @@ std::string ExtractEntry(unzFile zip, uint64_t size, const std::string& name)
     }
     // Closing checks the CRC of a fully read entry.
     int closed = unzCloseCurrentFile(zip);
-    if (!ok || closed != UNZ_OK)
-        throw std::runtime_error("Could not extract " + name + ".");
+    if (!ok || closed != UNZ_OK) throw std::runtime_error("Could not extract " + name + ".");
     return block;
 }
 
@@ -160,26 +153,22 @@ bool HasControlCharacter(const std::string& entryName)
 void ExtractEntries(unzFile zip, uint64_t entries, const fs::path& destination, const std::string& name)
 {
     fs::path root = destination.lexically_normal();
-    if (!root.has_filename())
-        root = root.parent_path();
+    if (!root.has_filename()) root = root.parent_path();
     fs::create_directories(root);
     for (uint64_t i = 0; i < entries; ++i) {
         int step = i == 0 ? unzGoToFirstFile(zip) : unzGoToNextFile(zip);
         unz_file_info64 info{};
         std::string entryName;
-        if (step != UNZ_OK || !ReadEntryRecord(zip, info, &entryName))
-            continue;
+        if (step != UNZ_OK || !ReadEntryRecord(zip, info, &entryName)) continue;
         std::replace(entryName.begin(), entryName.end(), '\\', '/');
-        if (!entryName.empty() && entryName.back() == '/')
-            continue;
+        if (!entryName.empty() && entryName.back() == '/') continue;
         if (HasControlCharacter(entryName))
             throw std::runtime_error(name + " contains a file name with control characters.");
         fs::path path = (root / entryName).lexically_normal();
         if (entryName.find(':') != std::string::npos || !IsInsideFolder(path, root))
             throw std::runtime_error(name + " contains a file outside its own folder.");
         // Only what is unpacked has to suit every file system the package may go to.
-        if (!IsPackageFile(path.filename().string()))
-            continue;
+        if (!IsPackageFile(path.filename().string())) continue;
         if (HasReservedElement(entryName))
             throw std::runtime_error(name + " contains a file name that Windows reserves.");
         const std::string bytes = ExtractEntry(zip, info.uncompressed_size, name);
@@ -187,8 +176,7 @@ void ExtractEntries(unzFile zip, uint64_t entries, const fs::path& destination, 
         const std::error_code error = platform::WriteFileBeneath(root, path.lexically_relative(root), bytes);
         if (error == platform::kLinkBeneath)
             throw std::runtime_error(name + " contains a file outside its own folder.");
-        if (error)
-            throw std::runtime_error("Could not write " + path.string() + ".");
+        if (error) throw std::runtime_error("Could not write " + path.string() + ".");
     }
 }
 
@@ -201,8 +189,7 @@ bool HasExtension(const fs::path& path, std::initializer_list<const char*> exten
 
 void OfferFallback(fs::path& fallback, const fs::path& folder)
 {
-    if (fallback.empty() || folder.native().size() < fallback.native().size())
-        fallback = folder;
+    if (fallback.empty() || folder.native().size() < fallback.native().size()) fallback = folder;
 }
 
 std::vector<std::string> SplitDenyList(const std::string& denyList)
@@ -210,8 +197,7 @@ std::vector<std::string> SplitDenyList(const std::string& denyList)
     std::vector<std::string> names;
     for (const std::string& piece : SplitCommaList(denyList)) {
         size_t first = piece.find_first_not_of(' ');
-        if (first != std::string::npos)
-            names.push_back(piece.substr(first, piece.find_last_not_of(' ') - first + 1));
+        if (first != std::string::npos) names.push_back(piece.substr(first, piece.find_last_not_of(' ') - first + 1));
     }
     return names;
 }
@@ -228,8 +214,7 @@ void ThrowUnlessInstalled(const std::error_code& error, const fs::path& path)
 {
     if (error == platform::kLinkBeneath)
         throw std::runtime_error("Could not install " + path.string() + ": a folder on its way is a symbolic link.");
-    if (error)
-        throw fs::filesystem_error("Could not install a file", path, error);
+    if (error) throw fs::filesystem_error("Could not install a file", path, error);
 }
 
 void CopyTree(const fs::path& source, const fs::path& target, const fs::path& relative,
@@ -244,8 +229,7 @@ void CopyTree(const fs::path& source, const fs::path& target, const fs::path& re
             CopyTree(entry.path(), target, inside, denied);
             continue;
         }
-        if (!fs::is_regular_file(status) || !IsPackageFile(fileName) || IsDenied(fileName, denied))
-            continue;
+        if (!fs::is_regular_file(status) || !IsPackageFile(fileName) || IsDenied(fileName, denied)) continue;
         ThrowUnlessInstalled(platform::CopyFileBeneath(entry.path(), target, inside), target / inside);
     }
 }
@@ -280,10 +264,8 @@ void ScanPackageFolder(const fs::path& folder, PackageFolders& found, PackageFol
         fs::file_status status = entry.symlink_status();
         if (fs::is_directory(status)) {
             std::string name = entry.path().filename().string();
-            if (found.shaders.empty() && EqualsIgnoringAsciiCase(name, "Shaders"))
-                found.shaders = entry.path();
-            if (found.textures.empty() && EqualsIgnoringAsciiCase(name, "Textures"))
-                found.textures = entry.path();
+            if (found.shaders.empty() && EqualsIgnoringAsciiCase(name, "Shaders")) found.shaders = entry.path();
+            if (found.textures.empty() && EqualsIgnoringAsciiCase(name, "Textures")) found.textures = entry.path();
             ScanPackageFolder(entry.path(), found, fallback);
         } else if (HasExtension(entry.path(), {".fx"})) {
             OfferFallback(fallback.shaders, folder);
@@ -297,12 +279,9 @@ PackageFolders FindPackageFolders(const fs::path& folder, const std::string& nam
 {
     PackageFolders found, fallback;
     ScanPackageFolder(folder, found, fallback);
-    if (found.shaders.empty())
-        found.shaders = fallback.shaders;
-    if (found.textures.empty())
-        found.textures = fallback.textures;
-    if (found.shaders.empty())
-        throw std::runtime_error("The effect package " + name + " contains no effects.");
+    if (found.shaders.empty()) found.shaders = fallback.shaders;
+    if (found.textures.empty()) found.textures = fallback.textures;
+    if (found.shaders.empty()) throw std::runtime_error("The effect package " + name + " contains no effects.");
     return found;
 }
 
@@ -314,38 +293,30 @@ fs::path ResolveInstallFolder(const fs::path& dataFolder, const std::string& ins
     fs::path folder = (dataFolder / relative).lexically_normal();
     fs::path root = (dataFolder / "lumivane-shaders" / kind).lexically_normal();
     const std::string refusal = "The effect package " + name + " has an invalid install folder.";
-    if (installPath.empty() || !IsInsideFolder(folder, root))
-        throw std::runtime_error(refusal);
+    if (installPath.empty() || !IsInsideFolder(folder, root)) throw std::runtime_error(refusal);
     // The root may be the user's own link; below it no folder may be one.
     fs::create_directories(root);
     const std::error_code error = platform::MakeFoldersBeneath(root, folder.lexically_relative(root));
-    if (error == platform::kLinkBeneath)
-        throw std::runtime_error(refusal);
-    if (error)
-        throw fs::filesystem_error("Could not create the install folder", folder, error);
+    if (error == platform::kLinkBeneath) throw std::runtime_error(refusal);
+    if (error) throw fs::filesystem_error("Could not create the install folder", folder, error);
     return folder;
 }
 
 bool IsInsideFolder(const fs::path& path, const fs::path& folder)
 {
-    if (folder.empty())
-        return false;
+    if (folder.empty()) return false;
     auto elements = [](const fs::path& p) {
         std::vector<std::string> list;
-        for (const auto& element : p.lexically_normal())
-            list.push_back(element.string());
-        while (!list.empty() && list.back().empty())
-            list.pop_back();
+        for (const auto& element : p.lexically_normal()) list.push_back(element.string());
+        while (!list.empty() && list.back().empty()) list.pop_back();
         return list;
     };
     std::vector<std::string> inner = elements(path), outer = elements(folder);
-    if (inner.size() < outer.size())
-        return false;
+    if (inner.size() < outer.size()) return false;
     bool ignoreCase = platform::FileNamesIgnoreCase();
     for (size_t i = 0; i < outer.size(); ++i) {
         bool same = ignoreCase ? EqualsIgnoringAsciiCase(inner[i], outer[i]) : inner[i] == outer[i];
-        if (!same)
-            return false;
+        if (!same) return false;
     }
     return true;
 }
@@ -361,12 +332,10 @@ bool IsPackageFile(const std::string& fileName)
     fs::path path(fileName);
     std::string extension = path.extension().string();
     for (const char* allowed : kPackageExtensions) {
-        if (EqualsIgnoringAsciiCase(extension, allowed))
-            return true;
+        if (EqualsIgnoringAsciiCase(extension, allowed)) return true;
     }
     for (const char* allowed : kPackageNames) {
-        if (EqualsIgnoringAsciiCase(fileName, allowed))
-            return true;
+        if (EqualsIgnoringAsciiCase(fileName, allowed)) return true;
     }
     return false;
 }

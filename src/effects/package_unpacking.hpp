@@ -17,8 +17,7 @@ inline constexpr uint64_t kMaxPackageBytes = 1073741824;      // 1 GiB
 
 // Unpacks the installable files of a ZIP archive held in memory under the destination. Every
 // limit is checked before anything is written. Throws a sentence naming the package.
-void ExtractPackage(const void* bytes, size_t size, const std::filesystem::path& destination,
-                    const std::string& name);
+void ExtractPackage(const void* bytes, size_t size, const std::filesystem::path& destination, const std::string& name);
 
 // The shader and texture folders of an unpacked package; throws when it holds no effects.
 PackageFolders FindPackageFolders(const std::filesystem::path& folder, const std::string& name);

@@ -81,16 +81,14 @@ VkRenderPass CreatePassRenderPass(VkDevice device, const RenderPassRequest& requ
         attachments.push_back(ColorAttachmentOf(
             format, request.clear_targets ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD));
     }
-    const VkAttachmentReference stencilReference{static_cast<uint32_t>(attachments.size()),
-                                                 VK_IMAGE_LAYOUT_GENERAL};
+    const VkAttachmentReference stencilReference{static_cast<uint32_t>(attachments.size()), VK_IMAGE_LAYOUT_GENERAL};
     if (request.uses_stencil) {
         VkAttachmentDescription attachment{};
         attachment.format = request.stencil_format;
         attachment.samples = VK_SAMPLE_COUNT_1_BIT;
         attachment.loadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
         attachment.storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        attachment.stencilLoadOp =
-            request.clear_stencil ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
+        attachment.stencilLoadOp = request.clear_stencil ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
         attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_STORE;
         attachment.initialLayout = VK_IMAGE_LAYOUT_GENERAL;
         attachment.finalLayout = VK_IMAGE_LAYOUT_GENERAL;
@@ -110,8 +108,7 @@ VkRenderPass CreatePassRenderPass(VkDevice device, const RenderPassRequest& requ
     info.subpassCount = 1;
     info.pSubpasses = &subpass;
     VkRenderPass renderPass = VK_NULL_HANDLE;
-    if (!VulkanSucceeded("vkCreateRenderPass",
-                         vkCreateRenderPass(device, &info, nullptr, &renderPass)))
+    if (!VulkanSucceeded("vkCreateRenderPass", vkCreateRenderPass(device, &info, nullptr, &renderPass)))
         return VK_NULL_HANDLE;
     return renderPass;
 }
@@ -156,8 +153,7 @@ VkPipelineDepthStencilStateCreateInfo StencilStateOf(const fxlang::fx_pass& pass
 
 }  // namespace
 
-VkPipeline CreatePassGraphicsPipeline(VkDevice device, VkPipelineCache cache,
-                                      const GraphicsPipelineRequest& request)
+VkPipeline CreatePassGraphicsPipeline(VkDevice device, VkPipelineCache cache, const GraphicsPipelineRequest& request)
 {
     const fxlang::fx_pass& pass = *request.pass;
 

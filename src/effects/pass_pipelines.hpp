@@ -43,8 +43,7 @@ struct GraphicsPipelineRequest {
     bool independent_blend = false;
 };
 
-VkPipeline CreatePassGraphicsPipeline(VkDevice device, VkPipelineCache cache,
-                                      const GraphicsPipelineRequest& request);
+VkPipeline CreatePassGraphicsPipeline(VkDevice device, VkPipelineCache cache, const GraphicsPipelineRequest& request);
 VkPipeline CreatePassComputePipeline(VkDevice device, VkPipelineCache cache, VkShaderModule module,
                                      const char* entryPoint, VkPipelineLayout layout);
 

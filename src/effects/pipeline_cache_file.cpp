@@ -12,7 +12,10 @@
 namespace fx {
 namespace {
 
-std::filesystem::path PipelineCacheFile() { return CacheFolder() / "pipelines.bin"; }
+std::filesystem::path PipelineCacheFile()
+{
+    return CacheFolder() / "pipelines.bin";
+}
 
 uint32_t ReadU32(const std::string& bytes, size_t offset)
 {
@@ -23,7 +26,10 @@ uint32_t ReadU32(const std::string& bytes, size_t offset)
 
 }  // namespace
 
-std::filesystem::path CacheFolder() { return DataFolder() / "cache"; }
+std::filesystem::path CacheFolder()
+{
+    return DataFolder() / "cache";
+}
 
 bool PipelineCacheDataFits(const std::string& bytes, const VkPhysicalDeviceProperties& properties)
 {
@@ -42,8 +48,7 @@ VkPipelineCache CreatePipelineCacheFromFile()
     info.initialDataSize = bytes.size();
     info.pInitialData = bytes.empty() ? nullptr : bytes.data();
     VkPipelineCache cache = VK_NULL_HANDLE;
-    if (!VulkanSucceeded("vkCreatePipelineCache",
-                         vkCreatePipelineCache(gVulkan.device, &info, nullptr, &cache)))
+    if (!VulkanSucceeded("vkCreatePipelineCache", vkCreatePipelineCache(gVulkan.device, &info, nullptr, &cache)))
         return VK_NULL_HANDLE;
     return cache;
 }

@@ -16,8 +16,7 @@ bool IsBlank(char c)
 
 std::string TrimLineEnd(std::string line)
 {
-    while (!line.empty() && (line.back() == '\r' || IsBlank(line.back())))
-        line.pop_back();
+    while (!line.empty() && (line.back() == '\r' || IsBlank(line.back()))) line.pop_back();
     return line;
 }
 
@@ -27,8 +26,7 @@ std::vector<std::string> SplitLines(const std::string& text)
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
+        if (end == std::string::npos) end = text.size();
         lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
@@ -38,8 +36,7 @@ std::vector<std::string> SplitLines(const std::string& text)
 PresetIni::Entry* FindEntry(PresetIni::Section& section, const std::string& key)
 {
     for (auto& entry : section.entries) {
-        if (EqualsIgnoringAsciiCase(entry.key, key))
-            return &entry;
+        if (EqualsIgnoringAsciiCase(entry.key, key)) return &entry;
     }
     return nullptr;
 }
@@ -55,8 +52,7 @@ void WriteSection(const PresetIni::Section& section, std::string& text)
     for (size_t c = 0; c <= section.entries.size(); ++c) {
         for (; kept < section.kept_lines.size() && section.kept_lines[kept].position <= c; ++kept)
             text += section.kept_lines[kept].text + "\n";
-        if (c < section.entries.size())
-            text += section.entries[c].key + "=" + section.entries[c].value + "\n";
+        if (c < section.entries.size()) text += section.entries[c].key + "=" + section.entries[c].value + "\n";
     }
 }
 
@@ -97,8 +93,7 @@ PresetIni PresetIni::Parse(const std::string& text)
             continue;
         }
         std::string key = line.substr(first, equals - first);
-        while (!key.empty() && IsBlank(key.back()))
-            key.pop_back();
+        while (!key.empty() && IsBlank(key.back())) key.pop_back();
         size_t valueStart = line.find_first_not_of(" \t", equals + 1);
         std::string value = valueStart == std::string::npos ? "" : line.substr(valueStart);
         const auto [place, added] = entryIndex[currentIndex].try_emplace(AsciiLower(key), current->entries.size());
@@ -131,8 +126,7 @@ PresetIni::Section* PresetIni::FindSection(const std::string& name)
 bool PresetIni::Get(const std::string& section, const std::string& key, std::string& out) const
 {
     const Section* found = FindSection(section);
-    if (!found)
-        return false;
+    if (!found) return false;
     for (const auto& entry : found->entries) {
         if (EqualsIgnoringAsciiCase(entry.key, key)) {
             out = entry.value;
@@ -152,8 +146,7 @@ void PresetIni::Set(const std::string& section, const std::string& key, const st
     }
     // The new entry goes after the last entry but before the lines that trail it.
     for (auto& kept : found->kept_lines) {
-        if (kept.position == found->entries.size())
-            ++kept.position;
+        if (kept.position == found->entries.size()) ++kept.position;
     }
     found->entries.push_back({key, value});
 }
@@ -161,15 +154,12 @@ void PresetIni::Set(const std::string& section, const std::string& key, const st
 void PresetIni::Remove(const std::string& section, const std::string& key)
 {
     Section* found = FindSection(section);
-    if (!found)
-        return;
+    if (!found) return;
     for (size_t i = found->entries.size(); i-- > 0;) {
-        if (!EqualsIgnoringAsciiCase(found->entries[i].key, key))
-            continue;
+        if (!EqualsIgnoringAsciiCase(found->entries[i].key, key)) continue;
         found->entries.erase(found->entries.begin() + static_cast<std::ptrdiff_t>(i));
         for (auto& kept : found->kept_lines) {
-            if (kept.position > i)
-                --kept.position;
+            if (kept.position > i) --kept.position;
         }
     }
 }
@@ -178,8 +168,7 @@ std::vector<std::string> PresetIni::SectionNames() const
 {
     std::vector<std::string> names;
     for (const auto& section : sections_) {
-        if (!section.name.empty())
-            names.push_back(section.name);
+        if (!section.name.empty()) names.push_back(section.name);
     }
     return names;
 }
@@ -189,19 +178,16 @@ std::string PresetIni::Serialize() const
     std::string text;
     for (const auto& section : sections_) {
         if (!section.name.empty()) {
-            if (section.entries.empty() && section.kept_lines.empty() && !section.from_text)
-                continue;
+            if (section.entries.empty() && section.kept_lines.empty() && !section.from_text) continue;
             bool endsWithBlankLine = text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0;
-            if (!section.from_text && !text.empty() && !endsWithBlankLine)
-                text += "\n";
+            if (!section.from_text && !text.empty() && !endsWithBlankLine) text += "\n";
             text += "[" + section.name + "]\n";
         }
         WriteSection(section, text);
     }
     // Reading drops one mark, so text that itself begins with the mark's bytes keeps them only
     // behind a mark of its own.
-    if (text.compare(0, 3, kByteOrderMark) == 0)
-        text.insert(0, kByteOrderMark);
+    if (text.compare(0, 3, kByteOrderMark) == 0) text.insert(0, kByteOrderMark);
     return text;
 }
 
@@ -209,8 +195,7 @@ std::string JoinList(const std::vector<std::string>& items)
 {
     std::string text;
     for (const auto& item : items) {
-        if (!text.empty())
-            text += ",";
+        if (!text.empty()) text += ",";
         text += item;
     }
     return text;

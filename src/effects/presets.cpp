@@ -173,8 +173,8 @@ void Runtime::ApplyPresetToEffect(Effect& effect, uint64_t effectIndex)
     for (Technique& technique : techniques) {
         if (technique.effect_index != effectIndex) continue;
         const std::string id = TechniqueId(technique, effect);
-        technique.enabled = Contains(on, id) || Contains(on, technique.name) ||
-                            (technique.hidden && technique.enabled_by_annotation);
+        technique.enabled =
+            Contains(on, id) || Contains(on, technique.name) || (technique.hidden && technique.enabled_by_annotation);
         technique.time_left = technique.enabled ? static_cast<float>(technique.timeout) : 0.0f;
         technique.listed_off = !technique.enabled && Contains(off, id);
 
@@ -251,7 +251,9 @@ PresetIni Runtime::BuildPresetFile(PresetIni document, const std::vector<std::st
 
     for (uint64_t index = 0; index < effects.size(); ++index) {
         const Effect& effect = effects[index];
-        if (!effect.compiled || (!effectIsOn[index] && std::as_const(document).FindSection(effect.file_name) == nullptr)) continue;
+        if (!effect.compiled ||
+            (!effectIsOn[index] && std::as_const(document).FindSection(effect.file_name) == nullptr))
+            continue;
         for (const UniformSetting& setting : effect.settings) {
             if (!setting.source.empty() || !setting.type.numeric_base()) continue;
             const uint32_t count = setting.ComponentCount();

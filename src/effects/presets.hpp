@@ -21,10 +21,9 @@ struct AddonValue {
 inline bool LessIgnoreCase(std::string_view a, std::string_view b)
 {
     const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [&](char x, char y) { return lower(static_cast<unsigned char>(x)) <
-                                     lower(static_cast<unsigned char>(y)); });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) {
+        return lower(static_cast<unsigned char>(x)) < lower(static_cast<unsigned char>(y));
+    });
 }
 
 struct IgnoreCaseLess {

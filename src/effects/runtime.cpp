@@ -24,7 +24,10 @@ constexpr auto ResizeDebounce = std::chrono::milliseconds(250);
 constexpr auto GpuBudgetPerUpdate = std::chrono::milliseconds(8);
 constexpr uint32_t TimestampQueries = 768;
 
-bool DeviceUsable() { return gVulkan.device != VK_NULL_HANDLE && !gVulkan.deviceLost; }
+bool DeviceUsable()
+{
+    return gVulkan.device != VK_NULL_HANDLE && !gVulkan.deviceLost;
+}
 
 void WaitForDevice()
 {
@@ -40,23 +43,20 @@ void LogLoadSummary(const char* label, const std::vector<Effect>& effects, uint6
         if (!effects[i].compiled) ++failed;
         if (effects[i].from_cache) ++fromCache;
     }
-    Log(LogInfo, "%s: %zu compiled (%zu from the cache), %zu failed.", label, n - failed,
-        fromCache, failed);
+    Log(LogInfo, "%s: %zu compiled (%zu from the cache), %zu failed.", label, n - failed, fromCache, failed);
 }
 
 bool ReadsInput(const Effect& effect)
 {
-    return std::any_of(effect.settings.begin(), effect.settings.end(),
-                       [](const UniformSetting& setting) {
-                           return setting.source_kind == SourceKind::key ||
-                                  setting.source_kind == SourceKind::mousebutton;
-                       });
+    return std::any_of(effect.settings.begin(), effect.settings.end(), [](const UniformSetting& setting) {
+        return setting.source_kind == SourceKind::key || setting.source_kind == SourceKind::mousebutton;
+    });
 }
 
 }  // namespace
 
-void StoreEffectDefinition(EffectDefinitions& definitions, const std::string& fileName,
-                           const std::string& name, const std::optional<std::string>& value)
+void StoreEffectDefinition(EffectDefinitions& definitions, const std::string& fileName, const std::string& name,
+                           const std::optional<std::string>& value)
 {
     std::vector<Definition>& list = definitions[fileName];
     std::erase_if(list, [&](const Definition& definition) { return definition.name == name; });
@@ -109,8 +109,7 @@ bool Runtime::Init(const Settings& newSettings)
             info.sType = VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO;
             info.queryType = VK_QUERY_TYPE_TIMESTAMP;
             info.queryCount = TimestampQueries;
-            if (!VulkanSucceeded("vkCreateQueryPool",
-                                 vkCreateQueryPool(gVulkan.device, &info, nullptr, &query_pool)))
+            if (!VulkanSucceeded("vkCreateQueryPool", vkCreateQueryPool(gVulkan.device, &info, nullptr, &query_pool)))
                 query_pool = VK_NULL_HANDLE;
             timestamp_mask = bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
             timestamp_ms = period / 1000000.0;
@@ -121,8 +120,7 @@ bool Runtime::Init(const Settings& newSettings)
     return CreateDepthImage();
 }
 
-void Runtime::Resize(uint32_t pictureWidth, uint32_t pictureHeight, uint32_t effectWidth,
-                     uint32_t effectHeight)
+void Runtime::Resize(uint32_t pictureWidth, uint32_t pictureHeight, uint32_t effectWidth, uint32_t effectHeight)
 {
     const bool pictureChanged = pictureWidth != picture_width || pictureHeight != picture_height;
     picture_width = pictureWidth;
@@ -138,8 +136,7 @@ void Runtime::Resize(uint32_t pictureWidth, uint32_t pictureHeight, uint32_t eff
         }
         if (image_width != 0 && image_height != 0 && CreateScaleImage()) {
             // Resizing a window sends many sizes; reload once they settle.
-            resize_pending =
-                kept || image_width != effect_width || image_height != effect_height;
+            resize_pending = kept || image_width != effect_width || image_height != effect_height;
             resize_time = Clock::now();
             return;
         }
@@ -161,8 +158,7 @@ void Runtime::SetPictureFormat(bool newHdr, float newSdrWhite)
     sdr_white = newSdrWhite;
     if (newHdr == hdr) return;
     hdr = newHdr;
-    Log(LogInfo, "The game's picture is %s now, so effects compile again for it.",
-        hdr ? "HDR, in scRGB" : "SDR");
+    Log(LogInfo, "The game's picture is %s now, so effects compile again for it.", hdr ? "HDR, in scRGB" : "SDR");
     if (image_width == 0 || image_height == 0) return;
 
     CancelLoading();
@@ -186,8 +182,7 @@ void Runtime::SetDepthImageWanted(bool wanted)
     if (wanted == depth_wanted) return;
     depth_wanted = wanted;
     DestroyEffectGpu();
-    if (!CreateDepthImage())
-        Log(LogError, "Could not create a %ux%u image for depth.", image_width, image_height);
+    if (!CreateDepthImage()) Log(LogError, "Could not create a %ux%u image for depth.", image_width, image_height);
 }
 
 bool Runtime::WantsKeys() const
@@ -216,7 +211,10 @@ bool Runtime::IsPreparing() const
            (gpu_pending && !gVulkan.deviceLost);
 }
 
-bool Runtime::IsLoading() const { return IsPreparing() || loading || report_all; }
+bool Runtime::IsLoading() const
+{
+    return IsPreparing() || loading || report_all;
+}
 
 void Runtime::Update()
 {
@@ -276,8 +274,7 @@ void Runtime::Update()
 void Runtime::ReportPresetLoaded(bool swapped)
 {
     report_preset = false;
-    if (preset_effect_count > 0)
-        LogLoadSummary("Effects the preset uses loaded", effects, preset_effect_count);
+    if (preset_effect_count > 0) LogLoadSummary("Effects the preset uses loaded", effects, preset_effect_count);
 
     bool reverted = false;
     std::optional<DefinitionRevert> revert = std::move(pending_revert);
@@ -287,10 +284,8 @@ void Runtime::ReportPresetLoaded(bool swapped)
             return EqualsIgnoreCase(e.file_name, revert->file_name);
         });
         if (effect != effects.end() && !effect->compiled) {
-            StoreEffectDefinition(effect_definitions, revert->file_name, revert->name,
-                                  revert->old_value);
-            Log(LogWarning,
-                "%s did not compile with that value of %s, so it went back to the one before.",
+            StoreEffectDefinition(effect_definitions, revert->file_name, revert->name, revert->old_value);
+            Log(LogWarning, "%s did not compile with that value of %s, so it went back to the one before.",
                 revert->file_name.c_str(), revert->name.c_str());
             preset_changed = true;
             reload_requested = true;
@@ -357,14 +352,11 @@ void Runtime::Shutdown()
     vkDestroyQueryPool(gVulkan.device, query_pool, nullptr);
     query_pool = VK_NULL_HANDLE;
     for (std::vector<TimingRecord>& records : timing_records) records.clear();
-    for (CachedSampler& sampler : samplers)
-        vkDestroySampler(gVulkan.device, sampler.sampler, nullptr);
+    for (CachedSampler& sampler : samplers) vkDestroySampler(gVulkan.device, sampler.sampler, nullptr);
     samplers.clear();
-    for (GpuImage* image : {&back_buffer, &back_buffer_copy, &depth_image, &empty_image,
-                            &stencil_image, &scale_image})
+    for (GpuImage* image : {&back_buffer, &back_buffer_copy, &depth_image, &empty_image, &stencil_image, &scale_image})
         DestroyImage(gVulkan, *image);
-    for (GpuBuffer* buffer : {&direct_staging, &scale_staging, &readback_buffer})
-        gVulkan.DestroyBuffer(*buffer);
+    for (GpuBuffer* buffer : {&direct_staging, &scale_staging, &readback_buffer}) gVulkan.DestroyBuffer(*buffer);
 }
 
 }  // namespace fx

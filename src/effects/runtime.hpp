@@ -57,8 +57,8 @@ using EffectDefinitions = std::map<std::string, std::vector<Definition>, IgnoreC
 
 // Sets (or, with no or an empty value, removes) one definition of an effect file; an effect
 // left without definitions loses its entry.
-void StoreEffectDefinition(EffectDefinitions& definitions, const std::string& fileName,
-                           const std::string& name, const std::optional<std::string>& value);
+void StoreEffectDefinition(EffectDefinitions& definitions, const std::string& fileName, const std::string& name,
+                           const std::optional<std::string>& value);
 
 // The effect runtime: finds, compiles, loads and runs the effects over one picture. Everything
 // runs on the main thread except the loader thread, the compile jobs, the texture decodes and
@@ -201,8 +201,7 @@ struct Runtime {
 
     // Life cycle, sizes and the per-frame step.
     bool Init(const Settings& newSettings);
-    void Resize(uint32_t pictureWidth, uint32_t pictureHeight, uint32_t effectWidth,
-                uint32_t effectHeight);
+    void Resize(uint32_t pictureWidth, uint32_t pictureHeight, uint32_t effectWidth, uint32_t effectHeight);
     void SetPictureFormat(bool newHdr, float newSdrWhite);
     void SetDepthImageWanted(bool wanted);
     bool WantsKeys() const;
@@ -250,11 +249,9 @@ struct Runtime {
     bool SavePresetAs(const std::filesystem::path& path);
     void SyncPreset();
     std::string DefinitionValue(const std::string& fileName, const std::string& name) const;
-    void SetDefinition(const std::string& fileName, const std::string& name,
-                       const std::string& value);
+    void SetDefinition(const std::string& fileName, const std::string& name, const std::string& value);
     std::string PresetValue(const std::string& section, const std::string& key) const;
-    void SetPresetValue(const std::string& section, const std::string& key,
-                        const std::string& value);
+    void SetPresetValue(const std::string& section, const std::string& key, const std::string& value);
     std::vector<std::string> PresetEffectFiles() const;
 
     // Techniques.
@@ -267,14 +264,10 @@ struct Runtime {
     void RemoveTechnique(uint64_t index);
 
     // Uniform values and special sources.
-    void GetUniformInts(const Effect& effect, const UniformSetting& setting, int32_t* out,
-                        uint64_t count) const;
-    void GetUniformFloats(const Effect& effect, const UniformSetting& setting, float* out,
-                          uint64_t count) const;
-    void SetUniformInts(Effect& effect, const UniformSetting& setting, const int32_t* in,
-                        uint64_t count);
-    void SetUniformFloats(Effect& effect, const UniformSetting& setting, const float* in,
-                          uint64_t count);
+    void GetUniformInts(const Effect& effect, const UniformSetting& setting, int32_t* out, uint64_t count) const;
+    void GetUniformFloats(const Effect& effect, const UniformSetting& setting, float* out, uint64_t count) const;
+    void SetUniformInts(Effect& effect, const UniformSetting& setting, const int32_t* in, uint64_t count);
+    void SetUniformFloats(Effect& effect, const UniformSetting& setting, const float* in, uint64_t count);
     void ResetUniform(Effect& effect, const UniformSetting& setting);
     void UpdateSpecialUniforms(Effect& effect);
 

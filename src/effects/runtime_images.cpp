@@ -84,13 +84,11 @@ bool Runtime::CreateEffectImages()
         VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
     // The staging buffer holds pixels of the back buffer's own layout, so that an HDR picture
     // from memory is converted into it rather than copied short.
-    const VkDeviceSize stagingBytes =
-        static_cast<VkDeviceSize>(image_width) * image_height * PicturePixelBytes(hdr);
-    const bool made =
-        CreateImage(gVulkan, back_buffer, image_width, image_height, 1, format,
-                    kCopyUsage | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT) &&
-        CreateImage(gVulkan, back_buffer_copy, image_width, image_height, 1, format, kCopyUsage) &&
-        gVulkan.CreateBuffer(direct_staging, stagingBytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, true, false);
+    const VkDeviceSize stagingBytes = static_cast<VkDeviceSize>(image_width) * image_height * PicturePixelBytes(hdr);
+    const bool made = CreateImage(gVulkan, back_buffer, image_width, image_height, 1, format,
+                                  kCopyUsage | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT) &&
+                      CreateImage(gVulkan, back_buffer_copy, image_width, image_height, 1, format, kCopyUsage) &&
+                      gVulkan.CreateBuffer(direct_staging, stagingBytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, true, false);
     if (!made) {
         Log(LogError, "Could not create %ux%u images for effects.", image_width, image_height);
         return false;
@@ -122,10 +120,9 @@ bool Runtime::CreateScaleImage()
 
     const VkDeviceSize stagingBytes =
         static_cast<VkDeviceSize>(picture_width) * picture_height * PicturePixelBytes(hdr);
-    const bool made =
-        CreateImage(gVulkan, scale_image, picture_width, picture_height, 1, BackBufferFormat(hdr),
-                    VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT) &&
-        gVulkan.CreateBuffer(scale_staging, stagingBytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, true, false);
+    const bool made = CreateImage(gVulkan, scale_image, picture_width, picture_height, 1, BackBufferFormat(hdr),
+                                  VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT) &&
+                      gVulkan.CreateBuffer(scale_staging, stagingBytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, true, false);
     if (!made) {
         DestroyImage(gVulkan, scale_image);
         Log(LogWarning, "Could not create a %ux%u image to scale the picture from.", picture_width, picture_height);

@@ -250,10 +250,10 @@ void Runtime::ReadTimings(uint32_t slot)
     std::array<uint64_t, 4 * kTimedTechniquesPerSlot> results{};
     bool counted = false;
     if (!records.empty() && !gVulkan.deviceLost && query_pool) {
-        const VkResult read = vkGetQueryPoolResults(
-            gVulkan.device, query_pool, slot * kQueriesPerSlot, 2 * static_cast<uint32_t>(records.size()),
-            sizeof results, results.data(), 2 * sizeof(uint64_t),
-            VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WITH_AVAILABILITY_BIT);
+        const VkResult read =
+            vkGetQueryPoolResults(gVulkan.device, query_pool, slot * kQueriesPerSlot,
+                                  2 * static_cast<uint32_t>(records.size()), sizeof results, results.data(),
+                                  2 * sizeof(uint64_t), VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WITH_AVAILABILITY_BIT);
         counted = read == VK_NOT_READY || VulkanSucceeded("vkGetQueryPoolResults", read);
     }
     size_t r = 0;

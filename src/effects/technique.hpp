@@ -29,8 +29,8 @@ struct Technique {
     bool hidden = false;
     bool enabled_by_annotation = false;
     bool enabled_in_screenshot = false;
-    int32_t timeout = 0;      // milliseconds; 0 runs until switched off
-    float time_left = 0.0f;   // milliseconds
+    int32_t timeout = 0;     // milliseconds; 0 runs until switched off
+    float time_left = 0.0f;  // milliseconds
     ToggleKey toggle_key;
     bool toggle_key_from_preset = false;
     float gpu_ms = 0.0f;

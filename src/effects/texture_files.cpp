@@ -128,8 +128,8 @@ TextureImage DecodeTextureFile(const fxlang::fx_texture& texture, const std::fil
         result.error = image.error;
         return result;
     }
-    const bool exactSize = static_cast<uint32_t>(image.width) == texture.width &&
-                           static_cast<uint32_t>(image.height) == texture.height;
+    const bool exactSize =
+        static_cast<uint32_t>(image.width) == texture.width && static_cast<uint32_t>(image.height) == texture.height;
     if (static_cast<uint32_t>(image.layers) != layers || (image.layers >= 2 && !exactSize)) {
         result.error = "3D images cannot be resized";
         return result;

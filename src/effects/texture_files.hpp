@@ -75,12 +75,9 @@ struct SubmittedUpload {
 std::string TextureSource(const fxlang::fx_texture& texture);
 std::vector<TextureFile> ListTextureFiles(const std::vector<std::filesystem::path>& folders);
 // Empty when nothing matches.
-std::filesystem::path FindTextureFile(const std::vector<TextureFile>& files,
-                                      const std::string& source);
-TextureImage DecodeTextureFile(const fxlang::fx_texture& texture,
-                               const std::filesystem::path& path);
+std::filesystem::path FindTextureFile(const std::vector<TextureFile>& files, const std::string& source);
+TextureImage DecodeTextureFile(const fxlang::fx_texture& texture, const std::filesystem::path& path);
 // Decodes the file textures of a freshly compiled effect on its compile job.
-void PreloadTextures(Effect& effect, const std::vector<TextureFile>& files,
-                     const std::function<bool()>& cancel);
+void PreloadTextures(Effect& effect, const std::vector<TextureFile>& files, const std::function<bool()>& cancel);
 
 }  // namespace fx

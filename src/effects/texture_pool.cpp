@@ -33,8 +33,7 @@ bool SameDescription(const PoolTexture& entry, const fxlang::fx_texture& texture
 
 bool DecodeRunning(const PoolTexture& entry)
 {
-    return entry.decoding.valid() &&
-           entry.decoding.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    return entry.decoding.valid() && entry.decoding.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
 void TakeDecoded(PoolTexture& entry, TextureImage&& image)
@@ -138,11 +137,10 @@ bool Runtime::ImagesReady(Effect& effect)
             description.format = entry.format;
             const std::filesystem::path path = FindTextureFile(texture_files, entry.source);
             try {
-                std::packaged_task<TextureImage()> task(
-                    [description, path] {
-                        platform::ThreadSignalStack signalStack;
-                        return DecodeTextureFile(description, path);
-                    });
+                std::packaged_task<TextureImage()> task([description, path] {
+                    platform::ThreadSignalStack signalStack;
+                    return DecodeTextureFile(description, path);
+                });
                 entry.decoding = task.get_future();
                 std::thread(std::move(task)).detach();
             } catch (const std::exception&) {

@@ -122,8 +122,8 @@ GpuImage* Runtime::UploadTextures(const fxlang::fx_texture& texture, Effect& eff
     if (!upload_commands) upload_commands = gVulkan.BeginOneShot();
     // Levels beyond the full chain have no size; the driver must never see them.
     const uint32_t levels = TextureLevels(entry.width, entry.height, entry.depth, entry.mip_levels);
-    if (!upload_commands ||
-        !CreateImage(gVulkan, entry.image, entry.width, entry.height, levels, format->vulkan, usage, type, entry.depth)) {
+    if (!upload_commands || !CreateImage(gVulkan, entry.image, entry.width, entry.height, levels, format->vulkan, usage,
+                                         type, entry.depth)) {
         DestroyImage(gVulkan, entry.image);
         Log(LogWarning, "%s: could not create texture %s.", fileName, texture.name.c_str());
         return nullptr;
@@ -178,8 +178,10 @@ void Runtime::SubmitUploads()
     upload_staging.clear();
     if (VulkanSucceeded(call, result)) return;
 
-    if (result == VK_ERROR_DEVICE_LOST) gVulkan.ReportDeviceLost();
-    else LogToMessages(LogWarning, "The graphics card could not prepare effects (Vulkan error %d).", result);
+    if (result == VK_ERROR_DEVICE_LOST)
+        gVulkan.ReportDeviceLost();
+    else
+        LogToMessages(LogWarning, "The graphics card could not prepare effects (Vulkan error %d).", result);
     DestroyEffectGpu();
     // Nothing is prepared again before effects load again.
     for (Effect& effect : effects) effect.gpu_failed = effect.compiled;

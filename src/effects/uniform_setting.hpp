@@ -75,16 +75,13 @@ struct UniformSetting {
     uint32_t ComponentOffset(uint32_t i) const;
 };
 
-std::string AnnotationString(const std::vector<fxlang::fx_annotation>& annotations,
-                             const std::string& name);
-int32_t AnnotationInt(const std::vector<fxlang::fx_annotation>& annotations,
-                      const std::string& name, int32_t fallback);
-float AnnotationFloat(const std::vector<fxlang::fx_annotation>& annotations,
-                      const std::string& name, float fallback, uint32_t index);
+std::string AnnotationString(const std::vector<fxlang::fx_annotation>& annotations, const std::string& name);
+int32_t AnnotationInt(const std::vector<fxlang::fx_annotation>& annotations, const std::string& name, int32_t fallback);
+float AnnotationFloat(const std::vector<fxlang::fx_annotation>& annotations, const std::string& name, float fallback,
+                      uint32_t index);
 
 SourceKind SourceKindOf(const std::string& source);
-SourceParams ReadSourceParams(SourceKind kind,
-                              const std::vector<fxlang::fx_annotation>& annotations);
+SourceParams ReadSourceParams(SourceKind kind, const std::vector<fxlang::fx_annotation>& annotations);
 
 // Rebuilds the effect's settings and its zeroed value buffer from its module.
 void BuildUniformSettings(Effect& effect);

@@ -11,7 +11,10 @@ namespace fx {
 
 namespace {
 
-bool WordFits(const Effect& effect, uint32_t position) { return uint64_t(position) + 4 <= effect.values.size(); }
+bool WordFits(const Effect& effect, uint32_t position)
+{
+    return uint64_t(position) + 4 <= effect.values.size();
+}
 
 uint32_t ReadWord(const Effect& effect, uint32_t position)
 {
@@ -46,8 +49,7 @@ uint32_t CountOf(const UniformSetting& setting, uint64_t count)
 
 }  // namespace
 
-void Runtime::GetUniformInts(const Effect& effect, const UniformSetting& setting, int32_t* out,
-                             uint64_t count) const
+void Runtime::GetUniformInts(const Effect& effect, const UniformSetting& setting, int32_t* out, uint64_t count) const
 {
     const uint32_t n = CountOf(setting, count);
     for (uint32_t i = 0; i < n; ++i) {
@@ -61,8 +63,7 @@ void Runtime::GetUniformInts(const Effect& effect, const UniformSetting& setting
     }
 }
 
-void Runtime::GetUniformFloats(const Effect& effect, const UniformSetting& setting, float* out,
-                               uint64_t count) const
+void Runtime::GetUniformFloats(const Effect& effect, const UniformSetting& setting, float* out, uint64_t count) const
 {
     const uint32_t n = CountOf(setting, count);
     const unsigned base = setting.type.base;
@@ -130,10 +131,9 @@ void Runtime::ResetUniform(Effect& effect, const UniformSetting& setting)
         const uint32_t elements = setting.type.array_length > 0 ? uint32_t(setting.type.array_length) : 1;
         const fxlang::constant_value zero;
         for (uint32_t e = 0; e < elements; ++e) {
-            const fxlang::constant_value& element =
-                setting.type.array_length == 0 ? uniform->value
-                : e < uniform->value.elements.size() ? uniform->value.elements[e]
-                                                     : zero;
+            const fxlang::constant_value& element = setting.type.array_length == 0       ? uniform->value
+                                                    : e < uniform->value.elements.size() ? uniform->value.elements[e]
+                                                                                         : zero;
             const uint32_t copied = std::min<uint32_t>(perElement, 16);
             for (uint32_t k = 0; k < copied; ++k) words[e * perElement + k] = element.slots[k].as_uint;
         }

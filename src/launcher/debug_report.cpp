@@ -52,14 +52,10 @@ __attribute__((format(printf, 1, 2))) std::string Print(const char* format, ...)
 std::string RowValue(const Statistics& stats, size_t row, bool& warn)
 {
     switch (row) {
-    case 0:
-        return Print("%.0f fps", stats.shownRate);
-    case 1:
-        return Print("%.0f fps", stats.captureRate);
-    case 2:
-        return Print("%.1f ms, %.1f at most", stats.averageWork, stats.largestWork);
-    case 3:
-        return stats.averageLatency > 0 ? Print("%.1f ms", stats.averageLatency) : "-";
+    case 0: return Print("%.0f fps", stats.shownRate);
+    case 1: return Print("%.0f fps", stats.captureRate);
+    case 2: return Print("%.1f ms, %.1f at most", stats.averageWork, stats.largestWork);
+    case 3: return stats.averageLatency > 0 ? Print("%.1f ms", stats.averageLatency) : "-";
     case 4: {
         const double skipped =
             stats.captureRate > 0
@@ -82,19 +78,14 @@ std::string RowValue(const Statistics& stats, size_t row, bool& warn)
         for (const Statistics::Technique& technique : stats.techniques) sum += std::max(0.0f, technique.gpuMs);
         return stats.techniques.empty() || sum == 0 ? "-" : Print("%.2f ms", sum);
     }
-    case 9:
-        return stats.gpu;
-    case 10:
-        return stats.frameRateLimit > 0 ? Print("%d fps", stats.frameRateLimit) : "Off";
-    case 11:
-        return Print("%d Hz", stats.refreshRate);
-    case 12:
-        return stats.effectResolution == 100 ? "Off" : stats.upscalerUsed ? "FSR 1" : "Bilinear";
+    case 9: return stats.gpu;
+    case 10: return stats.frameRateLimit > 0 ? Print("%d fps", stats.frameRateLimit) : "Off";
+    case 11: return Print("%d Hz", stats.refreshRate);
+    case 12: return stats.effectResolution == 100 ? "Off" : stats.upscalerUsed ? "FSR 1" : "Bilinear";
     case 13:
         if (stats.hdrPicture) return "On the graphics card, in HDR";
         return stats.gpuFrame ? "On the graphics card" : "Through memory";
-    default:
-        return "-";
+    default: return "-";
     }
 }
 

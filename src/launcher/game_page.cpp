@@ -389,8 +389,8 @@ float DrawGamePage(const Model& model, Host& host, size_t game, ImVec2 position,
     float o = titleHeight * 0.9f + (inWindow ? 11.2f : 4.8f) * S();
     DrawStateLine(model, row, running, position, width, inWindow, o);
     if (inWindow && running)
-        o += tray::DrawInCard(model, host, ImVec2(position.x, position.y + o), width,
-                              CurrentInterfaceState().tray) + 14.4f * S();
+        o += tray::DrawInCard(model, host, ImVec2(position.x, position.y + o), width, CurrentInterfaceState().tray) +
+             14.4f * S();
     const float p = inWindow ? 19.2f * S() : 0;
     if (inWindow) {
         drawList->ChannelsSplit(2);

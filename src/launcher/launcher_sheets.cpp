@@ -182,14 +182,10 @@ float DrawCard(RowLayout& layout, Host& host, const Card& card, size_t index, fl
 ImU32 MessageDot(int level)
 {
     switch (level) {
-    case LogOk:
-        return OkGreen;
-    case LogWarning:
-        return ui::Palette.Warning;
-    case LogError:
-        return ui::Palette.Danger;
-    default:
-        return ui::Palette.Track;
+    case LogOk: return OkGreen;
+    case LogWarning: return ui::Palette.Warning;
+    case LogError: return ui::Palette.Danger;
+    default: return ui::Palette.Track;
     }
 }
 
@@ -345,20 +341,13 @@ ImGuiWindow* BeginModal(bool wanted)
 float DrawSheetBody(const Model& model, Host& host, int kind, ImVec2 origin, float width)
 {
     switch (kind) {
-    case GamesSheet:
-        return DrawGamesBody(model, host, origin, width);
-    case SettingsSheet:
-        return DrawSettingsSheet(model, host, origin, width);
-    case AddonsSheet:
-        return DrawAddonsSheet(model, host, origin, width);
-    case MessagesSheet:
-        return DrawMessagesSheet(model, host, origin, width);
-    case PickerSheet:
-        return DrawWindowPicker(host, origin, width);
-    case FirstRunSheet:
-        return DrawDiscoveredGames(origin, width);
-    default:
-        return 0;
+    case GamesSheet: return DrawGamesBody(model, host, origin, width);
+    case SettingsSheet: return DrawSettingsSheet(model, host, origin, width);
+    case AddonsSheet: return DrawAddonsSheet(model, host, origin, width);
+    case MessagesSheet: return DrawMessagesSheet(model, host, origin, width);
+    case PickerSheet: return DrawWindowPicker(host, origin, width);
+    case FirstRunSheet: return DrawDiscoveredGames(origin, width);
+    default: return 0;
     }
 }
 
@@ -530,9 +519,7 @@ int DrawSheetHeader(const Model& model, Host& host, ImVec2 position, ImVec2 size
         if (DrawSheetTitle(position, size, "Games", "", {{"Done", ui::Primary, true}}, height) == 0)
             views.pageRequest = NoPage;
         break;
-    case SettingsSheet:
-        DrawSettingsTabs(model, host, position, size.x, height);
-        break;
+    case SettingsSheet: DrawSettingsTabs(model, host, position, size.x, height); break;
     case AddonsSheet:
         clicked = DrawSheetTitle(position, size, "Add-ons", "",
                                  {{"Open folder", ui::Quiet, true}, {"Done", ui::Primary, true}}, height);
@@ -597,9 +584,7 @@ int DrawSheetHeader(const Model& model, Host& host, ImVec2 position, ImVec2 size
         if (clicked == 1) host.CancelQuit();
         if (clicked == 2) host.Quit(true);
         break;
-    default:
-        height = 0;
-        break;
+    default: height = 0; break;
     }
     return clicked;
 }

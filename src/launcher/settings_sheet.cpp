@@ -353,9 +353,7 @@ float DrawSettingsSheet(const Model& model, Host& host, ImVec2 position, float w
             option("uimask", "Show the interface mask", *model.show_interface_mask,
                    "Tints what effects leave as the game drew it.", InterfaceMaskOption);
         break;
-    case ShortcutsTab:
-        DrawShortcutSettings(layout, host, model);
-        break;
+    case ShortcutsTab: DrawShortcutSettings(layout, host, model); break;
     case DiscordTab:
         if (model.discord) {
             option("presence", "Show on Discord", model.discord->enabled,

@@ -8,8 +8,7 @@ constexpr size_t kFieldLimit = 128;
 
 void AppendWord(std::string& bytes, uint32_t value)
 {
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes += static_cast<char>((value >> shift) & 0xFF);
+    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((value >> shift) & 0xFF);
 }
 
 bool IsContinuationByte(char c)
@@ -58,12 +57,10 @@ std::string ActivityField(std::string_view name, std::string_view value)
 {
     if (value.size() > kFieldLimit) {
         size_t n = kFieldLimit;
-        while (n > 0 && IsContinuationByte(value[n]))
-            --n;
+        while (n > 0 && IsContinuationByte(value[n])) --n;
         value = value.substr(0, n);
     }
-    if (value.size() < 2)
-        return {};
+    if (value.size() < 2) return {};
     return QuoteJsonString(name) + ":" + QuoteJsonString(value) + ",";
 }
 
@@ -82,7 +79,7 @@ std::string ActivityJson(long processId, const PresenceActivity& activity, std::
                                    ActivityField("large_text", activity.details) +
                                    "\"small_image\":" + QuoteJsonString(logoUrl) + ",\"small_text\":\"Corvanta\"";
     return "{\"cmd\":\"SET_ACTIVITY\",\"args\":{\"pid\":" + std::to_string(processId) + ",\"activity\":{" +
-           ActivityField("details", activity.details) + state + "\"timestamps\":{\"start\":" +
-           std::to_string(activity.start) + "},\"assets\":{" + assets + "}}},\"nonce\":\"" + std::to_string(nonce) +
-           "\"}";
+           ActivityField("details", activity.details) + state +
+           "\"timestamps\":{\"start\":" + std::to_string(activity.start) + "},\"assets\":{" + assets +
+           "}}},\"nonce\":\"" + std::to_string(nonce) + "\"}";
 }

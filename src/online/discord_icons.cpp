@@ -30,11 +30,9 @@ bool OnlyBytesOf(const std::string& text, std::string_view allowed)
 
 bool IsUsableExecutable(const std::string& name)
 {
-    if (name.empty() || name[0] == '>')
-        return false;
+    if (name.empty() || name[0] == '>') return false;
     for (char c : name) {
-        if (static_cast<unsigned char>(c) < 0x20)
-            return false;
+        if (static_cast<unsigned char>(c) < 0x20) return false;
     }
     return true;
 }
@@ -60,21 +58,15 @@ bool ReadDetectableApplication(DiscordJsonReader& reader, const OnlineSettings& 
     std::string hash;
     std::vector<std::string> names;
     bool read = reader.ReadObject([&](DiscordJsonReader& member, const std::string& name) {
-        if (name == "id" && member.Peek() == '"')
-            return member.ReadString(&id);
-        if (name == "icon_hash" && member.Peek() == '"')
-            return member.ReadString(&hash);
-        if (name == "executables" && member.Peek() == '[')
-            return ReadExecutables(member, names);
+        if (name == "id" && member.Peek() == '"') return member.ReadString(&id);
+        if (name == "icon_hash" && member.Peek() == '"') return member.ReadString(&hash);
+        if (name == "executables" && member.Peek() == '[') return ReadExecutables(member, names);
         return member.SkipValue();
     });
-    if (!read)
-        return false;
-    if (!OnlyBytesOf(id, "0123456789") || !OnlyBytesOf(hash, "0123456789abcdef"))
-        return true;
+    if (!read) return false;
+    if (!OnlyBytesOf(id, "0123456789") || !OnlyBytesOf(hash, "0123456789abcdef")) return true;
     for (const std::string& name : names) {
-        if (IsUsableExecutable(name))
-            icons.push_back({IconKey(name), DiscordIconUrl(settings, id, hash)});
+        if (IsUsableExecutable(name)) icons.push_back({IconKey(name), DiscordIconUrl(settings, id, hash)});
     }
     return true;
 }
@@ -96,8 +88,7 @@ std::vector<DiscordIcon> DownloadIcons(const std::filesystem::path& path, const 
     static const std::atomic<bool> never{false};
     std::string body = Fetch(DetectableApplicationsUrl(settings), never, kListLimit, {});
     std::vector<DiscordIcon> icons = ParseDetectableApplications(body, settings);
-    if (icons.empty())
-        throw std::runtime_error("the list could not be read");
+    if (icons.empty()) throw std::runtime_error("the list could not be read");
     SaveDiscordIcons(path, icons);
     return icons;
 }
@@ -112,8 +103,7 @@ std::vector<DiscordIcon> LoadDiscordIcons(const OnlineSettings& settings)
     const std::filesystem::file_time_type written = std::filesystem::last_write_time(path, error);
     if (!error) {
         cached = ParseIconCache(ReadFileText(path));
-        if (!cached.empty() && IsFresh(written))
-            return cached;
+        if (!cached.empty() && IsFresh(written)) return cached;
     }
     try {
         return DownloadIcons(path, settings);
@@ -127,7 +117,8 @@ std::string FindDiscordIcon(const std::vector<DiscordIcon>& icons, std::string_v
 {
     const std::string probe = IconKey(executable);
     for (const DiscordIcon& icon : icons) {
-        if (probe.size() >= icon.key.size() && probe.compare(probe.size() - icon.key.size(), icon.key.size(), icon.key) == 0)
+        if (probe.size() >= icon.key.size() &&
+            probe.compare(probe.size() - icon.key.size(), icon.key.size(), icon.key) == 0)
             return icon.url;
     }
     return {};
@@ -136,8 +127,7 @@ std::string FindDiscordIcon(const std::vector<DiscordIcon>& icons, std::string_v
 std::string FormatIconCache(const std::vector<DiscordIcon>& icons)
 {
     std::string text;
-    for (const DiscordIcon& icon : icons)
-        text += icon.key + "\t" + icon.url + "\n";
+    for (const DiscordIcon& icon : icons) text += icon.key + "\t" + icon.url + "\n";
     return text;
 }
 
@@ -151,8 +141,7 @@ std::vector<DiscordIcon> ParseIconCache(std::string_view text)
         size_t tab = line.find('\t');
         if (tab != std::string_view::npos && tab > 0 && tab + 1 < line.size())
             icons.push_back({std::string(line.substr(0, tab)), std::string(line.substr(tab + 1))});
-        if (end == std::string_view::npos)
-            break;
+        if (end == std::string_view::npos) break;
         start = end + 1;
     }
     return icons;
@@ -162,7 +151,8 @@ std::vector<DiscordIcon> ParseDetectableApplications(std::string_view text, cons
 {
     std::vector<DiscordIcon> icons;
     DiscordJsonReader reader(text);
-    if (!reader.ReadArray([&](DiscordJsonReader& element) { return ReadDetectableApplication(element, settings, icons); }))
+    if (!reader.ReadArray(
+            [&](DiscordJsonReader& element) { return ReadDetectableApplication(element, settings, icons); }))
         return {};
     return icons;
 }

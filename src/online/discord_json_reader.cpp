@@ -17,12 +17,9 @@ bool IsPlainValueByte(char c)
 
 int HexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
@@ -64,8 +61,7 @@ bool VisitValue(DiscordJsonReader& reader, std::string_view name, std::string& r
 
 bool VisitMember(DiscordJsonReader& reader, const std::string& member, std::string_view name, std::string& result)
 {
-    if (member == name && result.empty() && reader.Peek() == '"')
-        return reader.ReadString(&result);
+    if (member == name && result.empty() && reader.Peek() == '"') return reader.ReadString(&result);
     return VisitValue(reader, name, result);
 }
 
@@ -73,13 +69,10 @@ bool VisitValue(DiscordJsonReader& reader, std::string_view name, std::string& r
 {
     switch (reader.Peek()) {
     case '{':
-        return reader.ReadObject([&](DiscordJsonReader& r, const std::string& member) {
-            return VisitMember(r, member, name, result);
-        });
-    case '[':
-        return reader.ReadArray([&](DiscordJsonReader& r) { return VisitValue(r, name, result); });
-    default:
-        return reader.SkipValue();
+        return reader.ReadObject(
+            [&](DiscordJsonReader& r, const std::string& member) { return VisitMember(r, member, name, result); });
+    case '[': return reader.ReadArray([&](DiscordJsonReader& r) { return VisitValue(r, name, result); });
+    default: return reader.SkipValue();
     }
 }
 
@@ -87,8 +80,7 @@ bool VisitValue(DiscordJsonReader& reader, std::string_view name, std::string& r
 
 void DiscordJsonReader::SkipWhitespace()
 {
-    while (position_ < text_.size() && IsWhitespace(text_[position_]))
-        ++position_;
+    while (position_ < text_.size() && IsWhitespace(text_[position_])) ++position_;
 }
 
 char DiscordJsonReader::Peek()
@@ -100,21 +92,18 @@ char DiscordJsonReader::Peek()
 bool DiscordJsonReader::Consume(char expected)
 {
     SkipWhitespace();
-    if (position_ >= text_.size() || text_[position_] != expected)
-        return false;
+    if (position_ >= text_.size() || text_[position_] != expected) return false;
     ++position_;
     return true;
 }
 
 bool DiscordJsonReader::ReadHex4(unsigned& value)
 {
-    if (text_.size() - position_ < 4)
-        return false;
+    if (text_.size() - position_ < 4) return false;
     value = 0;
     for (int i = 0; i < 4; ++i) {
         int digit = HexValue(text_[position_ + i]);
-        if (digit < 0)
-            return false;
+        if (digit < 0) return false;
         value = value * 16 + static_cast<unsigned>(digit);
     }
     position_ += 4;
@@ -124,20 +113,16 @@ bool DiscordJsonReader::ReadHex4(unsigned& value)
 // At the byte after a backslash.
 bool DiscordJsonReader::ReadEscape(std::string* text)
 {
-    if (position_ >= text_.size())
-        return false;
+    if (position_ >= text_.size()) return false;
     char letter = text_[position_++];
     if (letter != 'u') {
         char byte = SimpleEscape(letter);
-        if (byte == '\0')
-            return false;
-        if (text)
-            *text += byte;
+        if (byte == '\0') return false;
+        if (text) *text += byte;
         return true;
     }
     unsigned code = 0;
-    if (!ReadHex4(code))
-        return false;
+    if (!ReadHex4(code)) return false;
     if (code >= 0xD800 && code <= 0xDFFF) {
         unsigned low = 0;
         size_t afterFirst = position_;
@@ -153,22 +138,18 @@ bool DiscordJsonReader::ReadEscape(std::string* text)
             code = 0xFFFD;
         }
     }
-    if (text)
-        AppendUtf8(*text, code);
+    if (text) AppendUtf8(*text, code);
     return true;
 }
 
 bool DiscordJsonReader::ReadString(std::string* text)
 {
-    if (!Consume('"'))
-        return false;
+    if (!Consume('"')) return false;
     while (position_ < text_.size()) {
         char c = text_[position_++];
-        if (c == '"')
-            return true;
+        if (c == '"') return true;
         if (c == '\\') {
-            if (!ReadEscape(text))
-                return false;
+            if (!ReadEscape(text)) return false;
         } else if (text) {
             *text += c;
         }
@@ -179,16 +160,12 @@ bool DiscordJsonReader::ReadString(std::string* text)
 bool DiscordJsonReader::SkipValue()
 {
     switch (Peek()) {
-    case '{':
-        return ReadObject([](DiscordJsonReader& reader, const std::string&) { return reader.SkipValue(); });
-    case '[':
-        return ReadArray([](DiscordJsonReader& reader) { return reader.SkipValue(); });
-    case '"':
-        return ReadString(nullptr);
+    case '{': return ReadObject([](DiscordJsonReader& reader, const std::string&) { return reader.SkipValue(); });
+    case '[': return ReadArray([](DiscordJsonReader& reader) { return reader.SkipValue(); });
+    case '"': return ReadString(nullptr);
     default: {
         size_t start = position_;
-        while (position_ < text_.size() && IsPlainValueByte(text_[position_]))
-            ++position_;
+        while (position_ < text_.size() && IsPlainValueByte(text_[position_])) ++position_;
         return position_ > start;
     }
     }
@@ -196,8 +173,7 @@ bool DiscordJsonReader::SkipValue()
 
 bool DiscordJsonReader::ReadArray(const ElementReader& element)
 {
-    if (depth_ == kMaxDepth || !Consume('['))
-        return false;
+    if (depth_ == kMaxDepth || !Consume('[')) return false;
     ++depth_;
     if (Consume(']')) {
         --depth_;
@@ -208,8 +184,7 @@ bool DiscordJsonReader::ReadArray(const ElementReader& element)
             --depth_;
             return false;
         }
-        if (!Consume(','))
-            break;
+        if (!Consume(',')) break;
     }
     --depth_;
     return Consume(']');
@@ -217,8 +192,7 @@ bool DiscordJsonReader::ReadArray(const ElementReader& element)
 
 bool DiscordJsonReader::ReadObject(const MemberReader& member)
 {
-    if (depth_ == kMaxDepth || !Consume('{'))
-        return false;
+    if (depth_ == kMaxDepth || !Consume('{')) return false;
     ++depth_;
     if (Consume('}')) {
         --depth_;
@@ -230,8 +204,7 @@ bool DiscordJsonReader::ReadObject(const MemberReader& member)
             --depth_;
             return false;
         }
-        if (!Consume(','))
-            break;
+        if (!Consume(',')) break;
     }
     --depth_;
     return Consume('}');

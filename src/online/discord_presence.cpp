@@ -24,8 +24,7 @@ constexpr int kSocketNumbers = 10;
 bool SetPresenceStatus(PresenceState& state, int32_t code, const std::string& text)
 {
     std::lock_guard<std::mutex> guard(state.lock);
-    if (state.status.code == code && state.status.text == text)
-        return false;
+    if (state.status.code == code && state.status.text == text) return false;
     state.status = {code, text};
     return true;
 }
@@ -35,8 +34,7 @@ void Disconnect(PresenceState& state, DiscordConnection& connection, const std::
     connection.Close();
     connection.reconnectTime = Clock::now() + kReconnectDelay;
     if (reason.empty()) {
-        if (SetPresenceStatus(state, 2, ""))
-            Log(LogInfo, "Discord is not running.");
+        if (SetPresenceStatus(state, 2, "")) Log(LogInfo, "Discord is not running.");
     } else if (SetPresenceStatus(state, 4, reason)) {
         Log(LogInfo, "Discord closed the connection: %s", reason.c_str());
     }
@@ -62,21 +60,18 @@ bool WriteFrame(DiscordConnection& connection, uint32_t opcode, std::string_view
 bool HandleFrame(PresenceState& state, DiscordConnection& connection, uint32_t opcode, const std::string& payload,
                  std::string& reason)
 {
-    if (opcode == kDiscordPing)
-        return WriteFrame(connection, kDiscordPong, payload);
+    if (opcode == kDiscordPing) return WriteFrame(connection, kDiscordPong, payload);
     if (opcode == kDiscordClose) {
         reason = FindJsonString(payload, "message");
         return false;
     }
-    if (opcode != kDiscordFrame)
-        return true;
+    if (opcode != kDiscordFrame) return true;
     const std::string event = FindJsonString(payload, "evt");
     if (event == "READY") {
         connection.ready = true;
     } else if (event == "ERROR") {
         const std::string message = FindJsonString(payload, "message");
-        if (SetPresenceStatus(state, 4, message))
-            Log(LogInfo, "Discord refused the activity: %s", message.c_str());
+        if (SetPresenceStatus(state, 4, message)) Log(LogInfo, "Discord refused the activity: %s", message.c_str());
     }
     return true;
 }
@@ -85,28 +80,23 @@ bool HandleFrame(PresenceState& state, DiscordConnection& connection, uint32_t o
 bool ReadFrames(PresenceState& state, DiscordConnection& connection, std::string& reason)
 {
     size_t waiting = 0;
-    if (!connection.pipe.BytesWaiting(waiting))
-        return false;
+    if (!connection.pipe.BytesWaiting(waiting)) return false;
     while (waiting > 0) {
         std::string& buffer = connection.readBuffer;
         const size_t old = buffer.size();
         buffer.resize(old + waiting);
-        if (!connection.pipe.Read(buffer.data() + old, waiting))
-            return false;
+        if (!connection.pipe.Read(buffer.data() + old, waiting)) return false;
         while (buffer.size() >= 8) {
             const uint32_t length = FrameWord(buffer, 4);
             if (length > kDiscordPayloadLimit)
                 throw std::runtime_error("Discord sent a frame longer than any it sends");
-            if (buffer.size() < 8 + static_cast<size_t>(length))
-                break;
+            if (buffer.size() < 8 + static_cast<size_t>(length)) break;
             const uint32_t opcode = FrameWord(buffer, 0);
             const std::string payload = buffer.substr(8, length);
             buffer.erase(0, 8 + static_cast<size_t>(length));
-            if (!HandleFrame(state, connection, opcode, payload, reason))
-                return false;
+            if (!HandleFrame(state, connection, opcode, payload, reason)) return false;
         }
-        if (!connection.pipe.BytesWaiting(waiting))
-            return false;
+        if (!connection.pipe.BytesWaiting(waiting)) return false;
     }
     return true;
 }
@@ -138,8 +128,7 @@ void PresenceStep(PresenceState& state, DiscordConnection& connection, std::opti
         return;
     }
     if (!connection.pipe.IsOpen()) {
-        if (Clock::now() < connection.reconnectTime)
-            return;
+        if (Clock::now() < connection.reconnectTime) return;
         if (!ConnectDiscordPipe(connection) ||
             !WriteFrame(connection, kDiscordHandshake, HandshakeJson(DiscordApplicationId))) {
             Disconnect(state, connection, "");
@@ -154,8 +143,7 @@ void PresenceStep(PresenceState& state, DiscordConnection& connection, std::opti
         return;
     }
     if (connection.ready) {
-        if (SameActivity(activity, connection.lastSent))
-            return;
+        if (SameActivity(activity, connection.lastSent)) return;
         if (!connection.icons) {
             // The load may take a while; the activity may have changed meanwhile.
             connection.icons = LoadDiscordIcons(settings);
@@ -249,20 +237,17 @@ void UpdateDiscordPresence(PresenceState& state, PresencePublisher& publisher, c
     std::optional<PresenceActivity> wanted;
     if (input.attached && input.presenceOn)
         wanted = PresenceActivity{input.title, PresetStem(input.presetPath), input.executable, publisher.startTime};
-    if (SameActivity(wanted, publisher.published))
-        return;
+    if (SameActivity(wanted, publisher.published)) return;
     publisher.published = wanted;
     std::string failure;
     {
         std::lock_guard<std::mutex> guard(state.lock);
         state.wantedActivity = wanted;
         state.wakeRequested = true;
-        if (!state.workerStarted)
-            failure = StartWorker(state);
+        if (!state.workerStarted) failure = StartWorker(state);
         state.wake.notify_one();
     }
-    if (!failure.empty())
-        Log(LogInfo, "Could not start showing the game on Discord: %s", failure.c_str());
+    if (!failure.empty()) Log(LogInfo, "Could not start showing the game on Discord: %s", failure.c_str());
 }
 
 void UpdateDiscordPresence(const PresenceInput& input)

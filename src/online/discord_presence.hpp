@@ -79,8 +79,8 @@ PresenceStatus GetPresenceStatus();
 
 // One step of the worker with its connection and its copy of the wanted activity, which a step
 // may refresh. Failures end the connection with their log line and status.
-void RunPresenceStep(PresenceState& state, DiscordConnection& connection,
-                     std::optional<PresenceActivity>& activity, const OnlineSettings& settings);
+void RunPresenceStep(PresenceState& state, DiscordConnection& connection, std::optional<PresenceActivity>& activity,
+                     const OnlineSettings& settings);
 
 // The id of the Discord application under which the activity shows.
 extern const char* const DiscordApplicationId;

@@ -30,9 +30,9 @@ std::string ReleasesPageUrl(const OnlineSettings& settings)
 
 void PointAtServer(OnlineSettings& settings, const std::string& server)
 {
-    for (std::string* address : {&settings.productServer, &settings.fallbackServer, &settings.codeHostApi,
-                                 &settings.codeHostWeb, &settings.discordApi, &settings.discordImages,
-                                 &settings.logoImageUrl})
+    for (std::string* address :
+         {&settings.productServer, &settings.fallbackServer, &settings.codeHostApi, &settings.codeHostWeb,
+          &settings.discordApi, &settings.discordImages, &settings.logoImageUrl})
         *address = RedirectToServer(*address, server);
 }
 

@@ -21,13 +21,11 @@ std::optional<int32_t> ReadNumber(std::string_view text, size_t& pos)
     size_t start = pos;
     int32_t value = 0;
     while (pos < text.size() && IsDigit(text[pos])) {
-        if (pos - start == kMaxDigits)
-            return std::nullopt;
+        if (pos - start == kMaxDigits) return std::nullopt;
         value = value * 10 + (text[pos] - '0');
         ++pos;
     }
-    if (pos == start)
-        return std::nullopt;
+    if (pos == start) return std::nullopt;
     return value;
 }
 
@@ -45,23 +43,18 @@ std::optional<ProgramVersion> ParseVersion(std::string_view text)
     size_t pos = 0;
     for (int i = 0; i < 3; ++i) {
         if (i > 0) {
-            if (pos >= text.size() || text[pos] != '.')
-                return std::nullopt;
+            if (pos >= text.size() || text[pos] != '.') return std::nullopt;
             ++pos;
         }
         std::optional<int32_t> number = ReadNumber(text, pos);
-        if (!number)
-            return std::nullopt;
+        if (!number) return std::nullopt;
         *fields[i] = *number;
     }
-    if (pos == text.size())
-        return version;
-    if (text.substr(pos, kBetaInfix.size()) != kBetaInfix)
-        return std::nullopt;
+    if (pos == text.size()) return version;
+    if (text.substr(pos, kBetaInfix.size()) != kBetaInfix) return std::nullopt;
     pos += kBetaInfix.size();
     std::optional<int32_t> beta = ReadNumber(text, pos);
-    if (!beta || *beta == 0 || pos != text.size())
-        return std::nullopt;
+    if (!beta || *beta == 0 || pos != text.size()) return std::nullopt;
     version.beta = *beta;
     return version;
 }
@@ -74,10 +67,9 @@ bool VersionLess(const ProgramVersion& a, const ProgramVersion& b)
 
 std::string VersionText(const ProgramVersion& version)
 {
-    std::string text = std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
-                       std::to_string(version.patch);
-    if (version.beta != 0)
-        text += std::string(kBetaInfix) + std::to_string(version.beta);
+    std::string text =
+        std::to_string(version.major) + "." + std::to_string(version.minor) + "." + std::to_string(version.patch);
+    if (version.beta != 0) text += std::string(kBetaInfix) + std::to_string(version.beta);
     return text;
 }
 

@@ -32,8 +32,7 @@ std::optional<std::string> DigestOfLine(std::string_view line, std::string_view 
         return std::nullopt;
     std::string digest(line.substr(0, kDigestLength));
     for (char c : digest) {
-        if (!IsHexDigit(c))
-            return std::string();
+        if (!IsHexDigit(c)) return std::string();
     }
     return AsciiLower(digest);
 }
@@ -42,11 +41,9 @@ std::optional<std::string> DigestOfLine(std::string_view line, std::string_view 
 bool ListsAsset(std::string_view release, std::string_view assetName)
 {
     size_t pos = FindJsonKey(release, "assets");
-    if (pos == std::string_view::npos)
-        return false;
+    if (pos == std::string_view::npos) return false;
     while ((pos = FindJsonKey(release, "name", pos)) != std::string_view::npos) {
-        if (JsonStringAt(release, pos) == assetName)
-            return true;
+        if (JsonStringAt(release, pos) == assetName) return true;
     }
     return false;
 }
@@ -61,12 +58,9 @@ bool KeyValueStartsWith(std::string_view release, std::string_view key, std::str
 bool Qualifies(std::string_view release, std::string_view tag, const ProgramVersion& version,
                const ProgramVersion& current)
 {
-    if (KeyValueStartsWith(release, "draft", "true"))
-        return false;
-    if (!ListsAsset(release, SetupAssetName(tag)))
-        return false;
-    if (version.beta > 0)
-        return current.beta > 0;
+    if (KeyValueStartsWith(release, "draft", "true")) return false;
+    if (!ListsAsset(release, SetupAssetName(tag))) return false;
+    if (version.beta > 0) return current.beta > 0;
     return KeyValueStartsWith(release, "prerelease", "false");
 }
 
@@ -78,12 +72,10 @@ size_t FindJsonKey(std::string_view text, std::string_view key, size_t from)
     size_t at = from;
     while ((at = text.find(needle, at)) != std::string_view::npos) {
         size_t pos = at + needle.size();
-        while (pos < text.size() && IsJsonBlank(text[pos]))
-            ++pos;
+        while (pos < text.size() && IsJsonBlank(text[pos])) ++pos;
         if (pos < text.size() && text[pos] == ':') {
             ++pos;
-            while (pos < text.size() && IsJsonBlank(text[pos]))
-                ++pos;
+            while (pos < text.size() && IsJsonBlank(text[pos])) ++pos;
             return pos < text.size() ? pos : std::string_view::npos;
         }
         ++at;
@@ -93,11 +85,9 @@ size_t FindJsonKey(std::string_view text, std::string_view key, size_t from)
 
 std::string_view JsonStringAt(std::string_view text, size_t pos)
 {
-    if (pos == std::string_view::npos || pos + 1 >= text.size() || text[pos] != '"')
-        return {};
+    if (pos == std::string_view::npos || pos + 1 >= text.size() || text[pos] != '"') return {};
     size_t end = text.find('"', pos + 1);
-    if (end == std::string_view::npos)
-        return {};
+    if (end == std::string_view::npos) return {};
     return text.substr(pos + 1, end - pos - 1);
 }
 
@@ -107,12 +97,9 @@ std::string FindSha256InSums(std::string_view sums, std::string_view fileName)
     while (start < sums.size()) {
         size_t end = sums.find('\n', start);
         std::string_view line = sums.substr(start, end == std::string_view::npos ? end : end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (std::optional<std::string> digest = DigestOfLine(line, fileName))
-            return *digest;
-        if (end == std::string_view::npos)
-            break;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (std::optional<std::string> digest = DigestOfLine(line, fileName)) return *digest;
+        if (end == std::string_view::npos) break;
         start = end + 1;
     }
     return {};
@@ -129,11 +116,9 @@ std::string PickNewestRelease(std::string_view releases, const ProgramVersion& c
         std::string_view release = releases.substr(at, next == std::string_view::npos ? next : next - at);
         at = next;
         std::string_view tag = JsonStringAt(release, FindJsonKey(release, "tag_name"));
-        if (tag.empty() || tag[0] != 'v')
-            continue;
+        if (tag.empty() || tag[0] != 'v') continue;
         std::optional<ProgramVersion> version = ParseVersion(tag.substr(1));
-        if (!version || !VersionLess(best, *version) || !Qualifies(release, tag, *version, current))
-            continue;
+        if (!version || !VersionLess(best, *version) || !Qualifies(release, tag, *version, current)) continue;
         best = *version;
         result = std::string(tag);
     }

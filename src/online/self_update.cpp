@@ -58,8 +58,7 @@ std::filesystem::path MakeDownloadFolder()
 {
     std::filesystem::path folder = UpdateDownloadFolder();
     std::error_code ignored;
-    if (!folder.empty())
-        std::filesystem::remove_all(folder, ignored);
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
     if (!platform::CreatePrivateFolder(folder))
         Fail("Could not create a folder for the download in " + folder.parent_path().string() + ".");
     return folder;
@@ -75,14 +74,12 @@ struct SetupSource {
 
 SetupSource FindSetupSource(UpdateState& state, const InstallJob& job, const OnlineSettings& settings)
 {
-    if (!job.url.empty() && !job.sha256.empty())
-        return {kChannelSetupName, job.url, job.sha256};
+    if (!job.url.empty() && !job.sha256.empty()) return {kChannelSetupName, job.url, job.sha256};
     const std::string base = ReleaseDownloadBase(settings, job.tag);
     const std::string assetName = SetupAssetName(job.tag);
     const std::string sums = Fetch(base + "SHA256SUMS.txt", state.cancel, kSumsLimit, {});
     std::string sha256 = FindSha256InSums(sums, assetName);
-    if (sha256.empty())
-        Fail("The release does not list the SHA-256 of its Setup, so it was not downloaded.");
+    if (sha256.empty()) Fail("The release does not list the SHA-256 of its Setup, so it was not downloaded.");
     return {assetName, base + assetName, sha256};
 }
 
@@ -93,8 +90,8 @@ bool SameVersion(const ProgramVersion& a, const ProgramVersion& b)
 
 void CheckSetupVersion(const platform::HeldProgramFile& setup, const InstallJob& job, ProgramVersion& found)
 {
-    const std::string note = FindVersionNote(
-        [&](uint64_t offset, char* buffer, size_t size) { return setup.Read(offset, buffer, size); });
+    const std::string note =
+        FindVersionNote([&](uint64_t offset, char* buffer, size_t size) { return setup.Read(offset, buffer, size); });
     std::optional<ProgramVersion> version = ParseVersion(VersionNoteValue(note, "ProductVersion"));
     std::optional<ProgramVersion> wanted = ParseVersion(job.update.version);
     if (VersionNoteValue(note, "ProductName") != "Corvanta" || !version || !wanted || !SameVersion(*version, *wanted))
@@ -127,20 +124,17 @@ void CheckSetupSigner(const std::filesystem::path& file, const InstallJob& job, 
 
     // Held open from here on, and started from the open file: what was checked is what runs.
     platform::HeldProgramFile setup;
-    if (!setup.Open(file))
-        Fail("Could not open the downloaded Setup.");
+    if (!setup.Open(file)) Fail("Could not open the downloaded Setup.");
     ProgramVersion version;
     CheckSetupVersion(setup, job, version);
     CheckSetupSigner(file, job, version);
-    if (state.cancel)
-        throw Cancelled{};
+    if (state.cancel) throw Cancelled{};
 
     const SetupCommand command = SetupCommandLine(file, InstallationFolder(settings));
     SetInstallStatus(state, 2, "");
     Log(LogInfo, "Starting %s", command.text.c_str());
     const long process = setup.Start(command.arguments, folder);
-    if (process < 0)
-        Fail("Could not start the downloaded Setup.");
+    if (process < 0) Fail("Could not start the downloaded Setup.");
     platform::WaitForProcessEnd(process);
     // A setup program that installs closes this program; one that ends while it runs did not.
     Fail("Setup could not install the update. Corvanta-Setup.log in " +
@@ -169,8 +163,7 @@ std::filesystem::path UpdateDownloadFolder()
 std::string QuoteArgument(const std::string& text)
 {
     size_t backslashes = 0;
-    while (backslashes < text.size() && text[text.size() - 1 - backslashes] == '\\')
-        ++backslashes;
+    while (backslashes < text.size() && text[text.size() - 1 - backslashes] == '\\') ++backslashes;
     return "\"" + text + std::string(backslashes, '\\') + "\"";
 }
 
@@ -194,8 +187,7 @@ void StartUpdateInstall(UpdateState& state, const OnlineSettings& settings)
     InstallJob job;
     {
         std::lock_guard<std::mutex> guard(state.lock);
-        if (!state.canInstall || state.status == 1 || state.status == 2)
-            return;
+        if (!state.canInstall || state.status == 1 || state.status == 2) return;
         job = {{state.version, state.page, state.canInstall}, state.tag, state.url, state.sha256, state.signer};
         state.status = 1;
         state.progress = 0.0f;

@@ -31,5 +31,4 @@ struct SetupCommand {
 };
 // The silent install of the host into the installation folder; a folder without
 // "Corvanta-Setup" beside the program is a portable copy.
-SetupCommand SetupCommandLine(const std::filesystem::path& setupProgram,
-                              const std::filesystem::path& installFolder);
+SetupCommand SetupCommandLine(const std::filesystem::path& setupProgram, const std::filesystem::path& installFolder);

@@ -16,14 +16,12 @@ constexpr size_t kChunkSize = 1 << 20;
 std::optional<std::string> NoteAt(std::string_view bytes)
 {
     size_t end = bytes.substr(0, kVersionNoteLimit).find('\0');
-    if (end == std::string_view::npos || end == 0 || bytes[end - 1] != '\n')
-        return std::nullopt;
+    if (end == std::string_view::npos || end == 0 || bytes[end - 1] != '\n') return std::nullopt;
     std::string_view note = bytes.substr(0, end);
     for (size_t start = 0; start < note.size();) {
         size_t lineEnd = note.find('\n', start);
         size_t equals = note.find('=', start);
-        if (equals == std::string_view::npos || equals == start || equals > lineEnd)
-            return std::nullopt;
+        if (equals == std::string_view::npos || equals == start || equals > lineEnd) return std::nullopt;
         start = lineEnd + 1;
     }
     return std::string(note);
@@ -48,8 +46,7 @@ std::string FindVersionNote(const FileReader& read)
             if (std::optional<std::string> note = NoteAt(std::string_view(window).substr(at + kMarker.size())))
                 return *note;
         }
-        if (atEnd)
-            return {};
+        if (atEnd) return {};
         window.erase(0, decided);
     }
 }
@@ -61,8 +58,7 @@ std::string VersionNoteValue(std::string_view note, std::string_view name)
         std::string_view line = note.substr(start, lineEnd - start);
         if (line.size() > name.size() && line.substr(0, name.size()) == name && line[name.size()] == '=')
             return std::string(line.substr(name.size() + 1));
-        if (lineEnd == std::string_view::npos)
-            break;
+        if (lineEnd == std::string_view::npos) break;
         start = lineEnd + 1;
     }
     return {};

@@ -51,8 +51,7 @@ ChannelAnswer ReadChannelAnswer(const std::string& body, bool overHttps, const O
     if (overHttps) {
         answer.url = StringValue(body, "url");
         answer.sha256 = AsciiLower(StringValue(body, "sha256"));
-        if (!IsHttps(answer.url))
-            answer.url.clear();
+        if (!IsHttps(answer.url)) answer.url.clear();
     }
     answer.page = SafeReleasePage(StringValue(body, "page"), settings);
     return answer;
@@ -61,12 +60,10 @@ ChannelAnswer ReadChannelAnswer(const std::string& body, bool overHttps, const O
 void RemoveLeftoverDownloads(UpdateState& state)
 {
     std::filesystem::path folder = UpdateDownloadFolder();
-    if (folder.empty())
-        return;
+    if (folder.empty()) return;
     {
         std::lock_guard<std::mutex> guard(state.lock);
-        if (state.status != 0)
-            return;
+        if (state.status != 0) return;
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
@@ -95,14 +92,12 @@ ChannelOutcome AskChannel(UpdateState& state, const OnlineSettings& settings, co
         std::string body = Fetch(address, never, kAnswerLimit, {});
         answered = true;
         ChannelAnswer answer = ReadChannelAnswer(body, IsHttps(address), settings);
-        if (!answer.version)
-            return ChannelOutcome::AskReleases;
+        if (!answer.version) return ChannelOutcome::AskReleases;
         if (!VersionLess(current, *answer.version)) {
             Log(LogInfo, "Corvanta is up to date.");
             return ChannelOutcome::Decided;
         }
-        if (answer.url.empty() || answer.sha256.size() != 64)
-            return ChannelOutcome::AskReleases;
+        if (answer.url.empty() || answer.sha256.size() != 64) return ChannelOutcome::AskReleases;
         std::string version = VersionText(*answer.version);
         Log(LogInfo, "Corvanta %s is available from the update channel.", version.c_str());
         Publish(state, {version, answer.page, true}, version, answer.url, answer.sha256, signer);
@@ -133,13 +128,10 @@ void CheckForUpdate(UpdateState& state, const OnlineSettings& settings)
     bool answered = false;
     for (const std::string& address : {UpdateChannelPrimaryUrl(settings), UpdateChannelFallbackUrl(settings)}) {
         ChannelOutcome outcome = AskChannel(state, settings, address, current, signer, answered);
-        if (outcome == ChannelOutcome::Decided)
-            return;
-        if (outcome == ChannelOutcome::AskReleases)
-            break;
+        if (outcome == ChannelOutcome::Decided) return;
+        if (outcome == ChannelOutcome::AskReleases) break;
     }
-    if (!answered)
-        Log(LogInfo, "Channel update check failed on primary and fallback; trying GitHub.");
+    if (!answered) Log(LogInfo, "Channel update check failed on primary and fallback; trying GitHub.");
 
     static const std::atomic<bool> never{false};
     std::string releases = Fetch(ReleaseListUrl(settings), never, kAnswerLimit, {});

@@ -35,11 +35,9 @@ bool IsIdCharacter(char c)
 
 bool IsUsableInstallId(const std::string& id)
 {
-    if (id.size() < kMinInstallIdLength)
-        return false;
+    if (id.size() < kMinInstallIdLength) return false;
     for (char c : id) {
-        if (!IsIdCharacter(c))
-            return false;
+        if (!IsIdCharacter(c)) return false;
     }
     return true;
 }
@@ -47,8 +45,7 @@ bool IsUsableInstallId(const std::string& id)
 std::string FirstLineOf(const std::string& text)
 {
     std::string line = text.substr(0, text.find('\n'));
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
-        line.pop_back();
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.pop_back();
     return line;
 }
 
@@ -63,8 +60,8 @@ std::string BeaconQuery(const BeaconRequest& request, const std::string& install
 void SendBeacon(const BeaconRequest& request, const OnlineSettings& settings)
 {
     try {
-        const std::string query = BeaconQuery(request, InstallKind(InstallationFolder(settings)),
-                                              platform::SystemVersionNumbers());
+        const std::string query =
+            BeaconQuery(request, InstallKind(InstallationFolder(settings)), platform::SystemVersionNumbers());
         if (!TelemetryGet(BeaconPrimaryUrl(settings), query) && !TelemetryGet(BeaconFallbackUrl(settings), query))
             Log(LogInfo, "Telemetry failed on primary and fallback.");
     } catch (const std::exception& error) {
@@ -73,11 +70,9 @@ void SendBeacon(const BeaconRequest& request, const OnlineSettings& settings)
 }
 
 // Hands the event to a new detached thread unless a send is running.
-void SendBeaconEvent(TelemetryState& state, const OnlineSettings& settings, const std::string& event,
-                     SteadyTime now)
+void SendBeaconEvent(TelemetryState& state, const OnlineSettings& settings, const std::string& event, SteadyTime now)
 {
-    if (state.busy.exchange(true))
-        return;
+    if (state.busy.exchange(true)) return;
     BeaconRequest request;
     request.event = event;
     {
@@ -129,16 +124,14 @@ void TelemetryHeartbeat(TelemetryState& state, const OnlineSettings& settings, S
 {
     {
         std::lock_guard<std::mutex> guard(state.lock);
-        if (state.installId.empty() || now - state.lastSend < kHeartbeatInterval)
-            return;
+        if (state.installId.empty() || now - state.lastSend < kHeartbeatInterval) return;
     }
     SendBeaconEvent(state, settings, "heartbeat", now);
 }
 
 void StopTelemetry(TelemetryState& state, const OnlineSettings& settings, SteadyTime now)
 {
-    if (HasStarted(state))
-        SendBeaconEvent(state, settings, "stop", now);
+    if (HasStarted(state)) SendBeaconEvent(state, settings, "stop", now);
 }
 
 void StartTelemetry()
@@ -170,8 +163,7 @@ std::string ReadInstallId(const std::filesystem::path& dataFolder)
 {
     const std::filesystem::path file = dataFolder / "install-id.txt";
     std::string id = FirstLineOf(ReadFileText(file));
-    if (IsUsableInstallId(id))
-        return id;
+    if (IsUsableInstallId(id)) return id;
     id = MakeSessionId();
     // The new id serves this run even when it cannot be kept.
     WriteFileAtomically(file, id);
@@ -183,24 +175,21 @@ std::string MakeSessionId()
     unsigned char b[16];
     if (!platform::RandomBytes(b, sizeof b)) {
         const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
-        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count()) +
-               "-corvanta";
+        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count()) + "-corvanta";
     }
     b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
     b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
     char text[37];
-    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0],
-                  b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
+                  b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
     return text;
 }
 
 std::string InstallKind(const std::filesystem::path& installFolder)
 {
-    if (installFolder.empty())
-        return "unknown";
+    if (installFolder.empty()) return "unknown";
     std::error_code error;
-    if (std::filesystem::exists(installFolder / "Corvanta-Setup", error))
-        return "installed";
+    if (std::filesystem::exists(installFolder / "Corvanta-Setup", error)) return "installed";
     // The setup program's own folder for an install of one user.
     const std::filesystem::path dataHome = platform::UserDataHomeFolder();
     if (!dataHome.empty() && installFolder.string().rfind((dataHome / "Programs" / "Corvanta").string(), 0) == 0)

@@ -15,8 +15,8 @@
 
 // The program uses one, made on first use and never destroyed; tests make their own.
 struct TelemetryState {
-    std::mutex lock;         // guards the ids and the times
-    std::string installId;   // empty until the beacon started
+    std::mutex lock;        // guards the ids and the times
+    std::string installId;  // empty until the beacon started
     std::string sessionId;
     std::chrono::steady_clock::time_point start;
     std::chrono::steady_clock::time_point lastSend;  // when the last event went to a thread

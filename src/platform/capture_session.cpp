@@ -30,7 +30,8 @@ std::unique_ptr<CaptureThread>& Running()
 
 // Window pictures are read from the X server into shared memory; the graphics card only sees
 // them when the effects upload them.
-constexpr const char* kFramePath = "are copied through memory, since pictures of X11 windows are read through shared memory";
+constexpr const char* kFramePath =
+    "are copied through memory, since pictures of X11 windows are read through shared memory";
 
 std::string ErrorText(const std::exception& error)
 {

@@ -14,9 +14,9 @@
 namespace platform {
 
 enum class SourceEvent {
-    Changed,   // the window's picture or size changed
-    Closed,    // the window is gone
-    Woken,     // Wake was called
+    Changed,  // the window's picture or size changed
+    Closed,   // the window is gone
+    Woken,    // Wake was called
     TimedOut,
 };
 

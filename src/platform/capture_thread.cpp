@@ -33,7 +33,9 @@ CaptureThread::CaptureThread(std::unique_ptr<CaptureSource> source, const Captur
       poolSize_(start.poolSize),
       format_(start.format),
       displayHdr_(start.displayHdr),
-      nextHdrCheck_(Clock::now() + kHdrCheckInterval) {}
+      nextHdrCheck_(Clock::now() + kHdrCheckInterval)
+{
+}
 
 CaptureThread::~CaptureThread()
 {
@@ -75,7 +77,8 @@ void CaptureThread::Run()
     Clock::time_point changedAt = Clock::now();
     Clock::time_point lastFrame{};
     while (!stopping_) {
-        const SourceEvent event = source_->Wait(pending ? MillisecondsUntil(lastFrame + MinimumInterval()) : kQuietWaitMs);
+        const SourceEvent event =
+            source_->Wait(pending ? MillisecondsUntil(lastFrame + MinimumInterval()) : kQuietWaitMs);
         if (event == SourceEvent::Closed) {
             CaptureFailed("The window closed.");
             return;
@@ -167,11 +170,12 @@ void CaptureThread::CheckDisplayHdr()
     if (current.on != displayHdr_.on) {
         format_ = current.on ? kFormatRgba16Float : kFormatBgra8;
         source_->Recreate(poolSize_, format_);
-        PlatformLog(kLogInfo, false, "HDR turned %s on the game's display, so capture continues in format %u, SDR_white=%.1f nits.",
+        PlatformLog(kLogInfo, false,
+                    "HDR turned %s on the game's display, so capture continues in format %u, SDR_white=%.1f nits.",
                     current.on ? "on" : "off", format_, current.on ? current.sdrWhiteNits : 80.0f);
     } else if (current.on && current.sdrWhiteNits != displayHdr_.sdrWhiteNits) {
-        PlatformLog(kLogInfo, false, "SDR white on the game's display changed: %.1f -> %.1f nits.", displayHdr_.sdrWhiteNits,
-                    current.sdrWhiteNits);
+        PlatformLog(kLogInfo, false, "SDR white on the game's display changed: %.1f -> %.1f nits.",
+                    displayHdr_.sdrWhiteNits, current.sdrWhiteNits);
     }
     displayHdr_ = current;
 }
@@ -184,9 +188,11 @@ bool CaptureThread::CopyInto(const Slot& slot, PictureSize target)
     const PixelRows out{slot.Pixels(), target, slot.rowPitch};
     // The common case: the window's picture lands in the slot without a copy of ours.
     if (target == poolSize_ && format_ == slot.format) {
-        if (slot.format != kFormatBgra8 || source_->CopiesOpaque()) return source_->Copy(slot.memory, slot.rowPitch, {});
-        return CopyAndWork(slot.memory, slot.rowPitch, target.height, [](uint32_t rows) { return rows; },
-                           [&](uint32_t first, uint32_t end, bool) { MakeOpaque(RowsBetween(out, first, end)); });
+        if (slot.format != kFormatBgra8 || source_->CopiesOpaque())
+            return source_->Copy(slot.memory, slot.rowPitch, {});
+        return CopyAndWork(
+            slot.memory, slot.rowPitch, target.height, [](uint32_t rows) { return rows; },
+            [&](uint32_t first, uint32_t end, bool) { MakeOpaque(RowsBetween(out, first, end)); });
     }
 
     const uint64_t pitch = uint64_t{poolSize_.width} * BytesPerPixel(format_);
@@ -200,9 +206,9 @@ bool CaptureThread::CopyInto(const Slot& slot, PictureSize target)
     if (format_ == kFormatBgra8) {
         // One scaler for each thread, as each has rows of its own in the making.
         PictureScaler own(picture, out, true), helpers(picture, out, true);
-        return CopyAndWork(fullPicture_, pitch, target.height,
-                           [&](uint32_t rows) { return own.TargetRowsReady(rows); },
-                           [&](uint32_t first, uint32_t end, bool helper) { (helper ? helpers : own).ScaleRows(first, end); });
+        return CopyAndWork(
+            fullPicture_, pitch, target.height, [&](uint32_t rows) { return own.TargetRowsReady(rows); },
+            [&](uint32_t first, uint32_t end, bool helper) { (helper ? helpers : own).ScaleRows(first, end); });
     }
     // Tone-mapping makes the picture opaque.
     if (!source_->Copy(fullPicture_, pitch, {})) return false;

@@ -61,8 +61,7 @@ void ReapInBackground(pid_t process)
     if (process <= 0) return;
     std::thread([process] {
         ThreadSignalStack stack;
-        while (waitpid(process, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(process, nullptr, 0) < 0 && errno == EINTR) {}
     }).detach();
 }
 
@@ -158,8 +157,7 @@ bool PipedChild::Reap(int flags)
     if (process_ <= 0) return true;
     int status = 0;
     pid_t reaped;
-    while ((reaped = waitpid(process_, &status, flags)) < 0 && errno == EINTR) {
-    }
+    while ((reaped = waitpid(process_, &status, flags)) < 0 && errno == EINTR) {}
     if (reaped == 0) return false;
     exitCode_ = reaped < 0 ? 1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     process_ = -1;

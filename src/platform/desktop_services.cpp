@@ -11,7 +11,6 @@ namespace platform {
 
 namespace {
 
-
 const std::vector<std::string> kExecutableDialog = {
     "zenity",
     "--file-selection",

@@ -17,9 +17,7 @@
 namespace platform {
 
 FileLock::FileLock(FileLock&& other) noexcept
-    : descriptor(std::exchange(other.descriptor, -1)),
-      error(std::move(other.error)),
-      heldElsewhere(other.heldElsewhere)
+    : descriptor(std::exchange(other.descriptor, -1)), error(std::move(other.error)), heldElsewhere(other.heldElsewhere)
 {
 }
 
@@ -100,8 +98,7 @@ FileLock AcquireFileLock(const std::filesystem::path& path)
 
 void ReleaseFileLock(FileLock& lock)
 {
-    if (lock.descriptor >= 0)
-        close(lock.descriptor);
+    if (lock.descriptor >= 0) close(lock.descriptor);
     lock.descriptor = -1;
 }
 

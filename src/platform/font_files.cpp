@@ -102,7 +102,8 @@ std::vector<FontFileEntry> FallbackFontFiles(bool bold)
         FcResult result = FcResultNoMatch;
         Pattern font(FcFontMatch(nullptr, pattern.get(), &result));
         FontFileEntry entry;
-        if (!font || !IsReadableOutline(font.get()) || !Covers(font.get(), face) || !EntryOf(font.get(), entry)) continue;
+        if (!font || !IsReadableOutline(font.get()) || !Covers(font.get(), face) || !EntryOf(font.get(), entry))
+            continue;
         const bool repeated = std::any_of(entries.begin(), entries.end(), [&](const FontFileEntry& known) {
             return known.path == entry.path && known.faceIndex == entry.faceIndex;
         });

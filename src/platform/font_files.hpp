@@ -11,8 +11,8 @@
 namespace platform {
 
 struct FontFileEntry {
-    std::string path;  // UTF-8
-    int faceIndex = 0; // within a font collection
+    std::string path;   // UTF-8
+    int faceIndex = 0;  // within a font collection
 };
 
 // The interface's sans-serif face (semibold when bold); empty when fontconfig finds none that the

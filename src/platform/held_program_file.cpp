@@ -86,8 +86,7 @@ long HeldProgramFile::Start(const std::vector<std::string>& arguments, const std
 
 void WaitForProcessEnd(long processId)
 {
-    while (waitpid(static_cast<pid_t>(processId), nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(static_cast<pid_t>(processId), nullptr, 0) < 0 && errno == EINTR) {}
 }
 
 }  // namespace platform

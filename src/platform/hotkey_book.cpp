@@ -2,8 +2,7 @@
 
 namespace platform {
 
-std::vector<HotkeyEvent> TakeHotkeyEvents(HotkeyBook& book,
-                                          const std::function<bool(const RegisteredHotkey&)>& keyDown)
+std::vector<HotkeyEvent> TakeHotkeyEvents(HotkeyBook& book, const std::function<bool(const RegisteredHotkey&)>& keyDown)
 {
     std::vector<HotkeyEvent> events;
     const std::vector<int> queue = std::move(book.pressedQueue);

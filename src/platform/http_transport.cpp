@@ -32,8 +32,7 @@ struct Transfer {
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix)
 {
-    if (text.size() < prefix.size())
-        return false;
+    if (text.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i) {
         if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
@@ -46,10 +45,8 @@ void ReadContentLength(std::string_view line, HttpResponseHead& head)
     std::string value(line.substr(std::strlen("content-length:")));
     char* end = nullptr;
     const char* begin = value.c_str();
-    while (*begin == ' ' || *begin == '\t')
-        ++begin;
-    if (*begin < '0' || *begin > '9')
-        return;
+    while (*begin == ' ' || *begin == '\t') ++begin;
+    if (*begin < '0' || *begin > '9') return;
     unsigned long long length = std::strtoull(begin, &end, 10);
     head.hasLength = true;
     head.contentLength = length;
@@ -57,9 +54,9 @@ void ReadContentLength(std::string_view line, HttpResponseHead& head)
 
 std::string TrimHeaderValue(std::string_view value)
 {
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-        value.remove_prefix(1);
-    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' || value.back() == '\t'))
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() &&
+           (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' || value.back() == '\t'))
         value.remove_suffix(1);
     return std::string(value);
 }
@@ -72,8 +69,7 @@ struct UrlDeleter {
 std::string UrlPart(CURLU* url, CURLUPart part)
 {
     char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK)
-        return {};
+    if (curl_url_get(url, part, &text, 0) != CURLUE_OK) return {};
     std::string value = text;
     curl_free(text);
     return value;
@@ -86,8 +82,7 @@ std::string ResolveLocation(const std::string& base, const std::string& location
     if (url && curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
         curl_url_set(url.get(), CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
         std::string resolved = UrlPart(url.get(), CURLUPART_URL);
-        if (!resolved.empty())
-            return resolved;
+        if (!resolved.empty()) return resolved;
     }
     return location;
 }
@@ -106,8 +101,7 @@ bool DeliverHead(Transfer& transfer)
         transfer.stopped = true;
         return false;
     }
-    if (!transfer.request->decompress)
-        return true;
+    if (!transfer.request->decompress) return true;
     const ContentEncoding encoding = ContentEncodingNamed(transfer.contentEncoding);
     if (encoding == ContentEncoding::Unknown) {
         transfer.failure = "the server sent the data in an encoding that cannot be read";
@@ -142,19 +136,15 @@ size_t OnBodyChunk(char* data, size_t size, size_t count, void* user)
 {
     auto& transfer = *static_cast<Transfer*>(user);
     size_t bytes = size * count;
-    if (!transfer.headDelivered && !DeliverHead(transfer))
-        return 0;
+    if (!transfer.headDelivered && !DeliverHead(transfer)) return 0;
     const auto deliver = [&](const char* piece, size_t size) {
-        if (!transfer.request->onBody || transfer.request->onBody(piece, size))
-            return true;
+        if (!transfer.request->onBody || transfer.request->onBody(piece, size)) return true;
         transfer.stopped = true;
         return false;
     };
-    if (!transfer.decoder)
-        return deliver(data, bytes) ? bytes : 0;
+    if (!transfer.decoder) return deliver(data, bytes) ? bytes : 0;
     if (!transfer.decoder->Feed(data, bytes, deliver)) {
-        if (!transfer.stopped)
-            transfer.failure = "the compressed data is damaged";
+        if (!transfer.stopped) transfer.failure = "the compressed data is damaged";
         return 0;
     }
     return bytes;
@@ -194,8 +184,7 @@ constexpr PlainFailure PlainFailures[] = {
 std::string PlainReason(CURLcode code, const std::string& detail)
 {
     for (const PlainFailure& failure : PlainFailures) {
-        if (failure.code == code)
-            return failure.reason;
+        if (failure.code == code) return failure.reason;
     }
     return detail;
 }
@@ -273,8 +262,7 @@ struct MultiDeleter {
 bool IsHttpUrl(const std::string& url)
 {
     std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-        return false;
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
     const std::string scheme = UrlPart(parsed.get(), CURLUPART_SCHEME);
     return (scheme == "http" || scheme == "https") && !UrlPart(parsed.get(), CURLUPART_HOST).empty();
 }
@@ -330,8 +318,7 @@ HttpTransferResult HttpTransfer(const HttpTransferRequest& request)
     int pending = 0;
     if (!cancelled) {
         while (CURLMsg* message = curl_multi_info_read(multi.get(), &pending)) {
-            if (message->msg == CURLMSG_DONE)
-                code = message->data.result;
+            if (message->msg == CURLMSG_DONE) code = message->data.result;
         }
     }
     curl_off_t raw = 0;

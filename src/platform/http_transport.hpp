@@ -45,7 +45,7 @@ struct HttpTransferResult {
     std::string error;
     // The transport's own text (hosts, ports, timings) for the log; empty when error says all.
     std::string detail;
-    uint64_t rawBytes = 0; // body bytes as they came over the wire, before decoding
+    uint64_t rawBytes = 0;  // body bytes as they came over the wire, before decoding
 };
 
 // True when the text is an absolute http or https address with a host, as the transfer reads it.

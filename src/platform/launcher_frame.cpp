@@ -10,10 +10,10 @@ namespace {
 int32_t ButtonOfHit(int hit)
 {
     switch (hit) {
-        case kHitMinimise: return kMinimiseButton;
-        case kHitMaximise: return kMaximiseButton;
-        case kHitClose: return kCloseButton;
-        default: return kNoCaptionButton;
+    case kHitMinimise: return kMinimiseButton;
+    case kHitMaximise: return kMaximiseButton;
+    case kHitClose: return kCloseButton;
+    default: return kNoCaptionButton;
     }
 }
 
@@ -67,9 +67,9 @@ CaptionCommand CaptionButtonUp(LauncherFrame& frame, int hit)
     frame.hoveredButton = frame.pressedButton = kNoCaptionButton;
     if (button != pressed) return CaptionCommand::Nothing;
     switch (button) {
-        case kMinimiseButton: return CaptionCommand::Minimise;
-        case kMaximiseButton: return frame.maximised ? CaptionCommand::Restore : CaptionCommand::Maximise;
-        default: return CaptionCommand::Close;
+    case kMinimiseButton: return CaptionCommand::Minimise;
+    case kMaximiseButton: return frame.maximised ? CaptionCommand::Restore : CaptionCommand::Maximise;
+    default: return CaptionCommand::Close;
     }
 }
 

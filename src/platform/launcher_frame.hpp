@@ -38,7 +38,7 @@ struct LauncherFrame {
     bool maximised = false;
     int32_t hoveredButton = kNoCaptionButton;
     int32_t pressedButton = kNoCaptionButton;
-    float titleBarHeight = 0;                  // 52 times the interface scale
+    float titleBarHeight = 0;                   // 52 times the interface scale
     std::array<FrameRect, 3> captionButtons{};  // minimise, maximise, close
     std::vector<FrameRect> noDragRects;         // controls drawn inside the title bar
 };

@@ -133,7 +133,8 @@ std::error_code MoveWithoutReplacing(int folder, const std::string& from, const 
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
 {
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     return lstat(a.c_str(), &first) == 0 && lstat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }

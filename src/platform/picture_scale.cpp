@@ -142,7 +142,8 @@ uint32_t PictureScaler::TargetRowsReady(uint32_t sourceRows) const
     if (sourceRows >= source_.size.height) return target_.size.height;
     if (halves_) return sourceRows / 2;
     // Each target row samples two source rows, the second never above the first's.
-    const auto beyond = std::partition_point(rows_.begin(), rows_.end(), [&](const Tap& row) { return row.second < sourceRows; });
+    const auto beyond =
+        std::partition_point(rows_.begin(), rows_.end(), [&](const Tap& row) { return row.second < sourceRows; });
     return static_cast<uint32_t>(beyond - rows_.begin());
 }
 

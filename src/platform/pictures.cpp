@@ -2,7 +2,6 @@
 
 #include <stb/stb_image_write.h>
 
-
 namespace platform {
 
 namespace {

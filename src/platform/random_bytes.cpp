@@ -8,8 +8,7 @@ namespace platform {
 
 bool RandomBytes(void* buffer, size_t size)
 {
-    if (size > INT_MAX)
-        return false;
+    if (size > INT_MAX) return false;
     return RAND_bytes(static_cast<unsigned char*>(buffer), static_cast<int>(size)) == 1;
 }
 

@@ -35,8 +35,8 @@ bool Sha256::Update(const void* data, size_t size)
 bool Sha256::Finish(Sha256Digest& digest)
 {
     unsigned int length = 0;
-    bool ok = state_->ready && EVP_DigestFinal_ex(state_->context, digest.data(), &length) == 1 &&
-              length == digest.size();
+    bool ok =
+        state_->ready && EVP_DigestFinal_ex(state_->context, digest.data(), &length) == 1 && length == digest.size();
     state_->ready = false;
     return ok;
 }

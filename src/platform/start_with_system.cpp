@@ -25,7 +25,9 @@ std::string EntryText()
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Corvanta\n"
-           "Exec=" + DesktopEntryValue(StartupCommandLine()) + "\n"
+           "Exec=" +
+           DesktopEntryValue(StartupCommandLine()) +
+           "\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
 }
@@ -126,7 +128,8 @@ std::filesystem::path AutostartEntryPath()
 
 std::string DesktopExecArgument(std::string_view argument, bool alwaysQuote)
 {
-    const bool quote = alwaysQuote || argument.empty() || argument.find_first_of(kReservedInExec) != std::string_view::npos;
+    const bool quote =
+        alwaysQuote || argument.empty() || argument.find_first_of(kReservedInExec) != std::string_view::npos;
     std::string out = quote ? "\"" : "";
     for (char c : argument) {
         if (c == '%') out += '%';
@@ -142,11 +145,11 @@ std::string DesktopEntryValue(std::string_view text)
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
         }
     }
     return out;
@@ -168,7 +171,8 @@ void SetStartWithWindows(bool on)
                     std::strerror(error));
         return;
     }
-    PlatformLog(kLogInfo, false, on ? "Corvanta starts when you sign in." : "Corvanta no longer starts when you sign in.");
+    PlatformLog(kLogInfo, false,
+                on ? "Corvanta starts when you sign in." : "Corvanta no longer starts when you sign in.");
 }
 
 bool StartsWithWindows()
@@ -176,7 +180,8 @@ bool StartsWithWindows()
     const std::filesystem::path path = AutostartEntryPath();
     if (path.empty()) return false;
     const EntryValues entry = ReadEntry(path);
-    return entry.found && !entry.disabled && EqualsIgnoringAsciiCase(entry.exec, DesktopEntryValue(StartupCommandLine()));
+    return entry.found && !entry.disabled &&
+           EqualsIgnoringAsciiCase(entry.exec, DesktopEntryValue(StartupCommandLine()));
 }
 
 }  // namespace platform

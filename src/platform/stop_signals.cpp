@@ -64,8 +64,7 @@ void RunSignalThread()
 // A forked child has no signal thread to read the pipe, so there the signals act as by default.
 void RestoreDefaultsInChild()
 {
-    for (int signal : StopSignals)
-        std::signal(signal, SIG_DFL);
+    for (int signal : StopSignals) std::signal(signal, SIG_DFL);
 }
 
 // Started once, with the first handler, and left running for the life of the process.
@@ -81,8 +80,7 @@ void StartSignalThread()
         action.sa_handler = ForwardSignal;
         action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
-        for (int signal : StopSignals)
-            sigaction(signal, &action, nullptr);
+        for (int signal : StopSignals) sigaction(signal, &action, nullptr);
     });
 }
 

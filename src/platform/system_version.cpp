@@ -15,8 +15,7 @@ std::string ThreeNumbers(std::string_view release)
     std::string text;
     for (int part = 0; part < 3; ++part) {
         size_t digits = 0;
-        while (digits < release.size() && release[digits] >= '0' && release[digits] <= '9')
-            ++digits;
+        while (digits < release.size() && release[digits] >= '0' && release[digits] <= '9') ++digits;
         text += part > 0 ? "." : "";
         text += digits > 0 ? std::string(release.substr(0, digits)) : "0";
         release.remove_prefix(digits);
@@ -35,8 +34,7 @@ std::string OsReleaseValue(std::string_view text, std::string_view key)
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != '=')
-            continue;
+        if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != '=') continue;
         std::string_view value = line.substr(key.size() + 1);
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
@@ -62,8 +60,7 @@ std::string SystemVersionTextFrom(std::string_view name, std::string_view releas
 {
     std::string text = std::string(name.empty() ? "Linux" : name) + " " + ThreeNumbers(release);
     std::string distribution = OsReleaseValue(osRelease, "PRETTY_NAME");
-    if (distribution.empty())
-        distribution = OsReleaseValue(osRelease, "NAME");
+    if (distribution.empty()) distribution = OsReleaseValue(osRelease, "NAME");
     return distribution.empty() ? text : text + ", " + distribution;
 }
 
@@ -78,8 +75,7 @@ std::string SystemVersionText()
     utsname system{};
     const bool known = uname(&system) == 0;
     std::string osRelease = ReadText("/etc/os-release");
-    if (osRelease.empty())
-        osRelease = ReadText("/usr/lib/os-release");
+    if (osRelease.empty()) osRelease = ReadText("/usr/lib/os-release");
     return SystemVersionTextFrom(known ? system.sysname : "", known ? system.release : "", osRelease);
 }
 

@@ -17,17 +17,10 @@ void RunTrayCommand(TrayCommand command, const TrayCallbacks& callbacks)
 {
     const std::function<void()>* callback = nullptr;
     switch (command) {
-    case TrayCommandOpen:
-        callback = &callbacks.openLauncher;
-        break;
-    case TrayCommandToggleEffects:
-        callback = &callbacks.toggleEffects;
-        break;
-    case TrayCommandQuit:
-        callback = &callbacks.quit;
-        break;
-    case TrayCommandNone:
-        break;
+    case TrayCommandOpen: callback = &callbacks.openLauncher; break;
+    case TrayCommandToggleEffects: callback = &callbacks.toggleEffects; break;
+    case TrayCommandQuit: callback = &callbacks.quit; break;
+    case TrayCommandNone: break;
     }
     if (callback != nullptr && *callback) (*callback)();
 }

@@ -25,10 +25,11 @@ bool IsVulkanInstalled()
 
 void* VulkanFunction(const char* name)
 {
-    if (void* function = Loader() != nullptr ? dlsym(Loader(), name) : nullptr)
-        return function;
-    std::fprintf(stderr, "Corvanta needs the Vulkan function %s, which this system's Vulkan loader does not have. "
-                         "Update the graphics driver.\n", name);
+    if (void* function = Loader() != nullptr ? dlsym(Loader(), name) : nullptr) return function;
+    std::fprintf(stderr,
+                 "Corvanta needs the Vulkan function %s, which this system's Vulkan loader does not have. "
+                 "Update the graphics driver.\n",
+                 name);
     std::abort();
 }
 

@@ -10,11 +10,10 @@ namespace {
 
 bool TitleLess(const Window& a, const Window& b)
 {
-    return std::lexicographical_compare(a.title.begin(), a.title.end(), b.title.begin(), b.title.end(),
-                                        [](char x, char y) {
-                                            return static_cast<unsigned char>(FoldAscii(x)) <
-                                                   static_cast<unsigned char>(FoldAscii(y));
-                                        });
+    return std::lexicographical_compare(
+        a.title.begin(), a.title.end(), b.title.begin(), b.title.end(), [](char x, char y) {
+            return static_cast<unsigned char>(FoldAscii(x)) < static_cast<unsigned char>(FoldAscii(y));
+        });
 }
 
 }  // namespace

@@ -42,12 +42,33 @@ bool IsWindowOfProcess(WindowSystem& system, const Window& window)
     return facts && facts->processId == window.processId;
 }
 
-std::vector<Window> ListWindows() { return ListWindows(SystemWindows()); }
-std::optional<Window> DescribeWindow(WindowHandle handle) { return DescribeWindow(SystemWindows(), handle); }
-std::optional<Window> WindowFromHandle(WindowHandle handle) { return DescribeWindow(SystemWindows(), handle); }
-std::set<uint32_t> ProcessesWithWindows() { return ProcessesWithWindows(SystemWindows()); }
-bool IsForegroundProcess(uint32_t processId) { return IsForegroundProcess(SystemWindows(), processId); }
-WindowHandle ForegroundWindow() { return SystemWindows().ActiveWindow(); }
-bool IsWindowOfProcess(const Window& window) { return IsWindowOfProcess(SystemWindows(), window); }
+std::vector<Window> ListWindows()
+{
+    return ListWindows(SystemWindows());
+}
+std::optional<Window> DescribeWindow(WindowHandle handle)
+{
+    return DescribeWindow(SystemWindows(), handle);
+}
+std::optional<Window> WindowFromHandle(WindowHandle handle)
+{
+    return DescribeWindow(SystemWindows(), handle);
+}
+std::set<uint32_t> ProcessesWithWindows()
+{
+    return ProcessesWithWindows(SystemWindows());
+}
+bool IsForegroundProcess(uint32_t processId)
+{
+    return IsForegroundProcess(SystemWindows(), processId);
+}
+WindowHandle ForegroundWindow()
+{
+    return SystemWindows().ActiveWindow();
+}
+bool IsWindowOfProcess(const Window& window)
+{
+    return IsWindowOfProcess(SystemWindows(), window);
+}
 
 }  // namespace platform

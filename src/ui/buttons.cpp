@@ -44,7 +44,8 @@ constexpr ButtonLook ButtonLooks[] = {
      {&PaletteColors::MutedText, &PaletteColors::Text, &PaletteColors::Text},
      0.93f},
 };
-constexpr ButtonLook PlainLook = {14.4f, {nullptr, nullptr, nullptr}, {&PaletteColors::Text, &PaletteColors::Text, &PaletteColors::Text}, 1.0f};
+constexpr ButtonLook PlainLook = {
+    14.4f, {nullptr, nullptr, nullptr}, {&PaletteColors::Text, &PaletteColors::Text, &PaletteColors::Text}, 1.0f};
 
 const ButtonLook& LookOf(int kind)
 {
@@ -85,8 +86,8 @@ bool Button(const char* label, ImVec2 position, float height, int kind, bool ena
                                 height / 2);
     }
     const ImU32 text = enabled ? Palette.*look.Text[state] : WithAlpha(Palette.*look.Text[state], 0.4f);
-    DrawTextFit(drawList, position.x, position.x + size.x, position.y + height / 2, VisibleLabel(label), text,
-                BodySize, true, true);
+    DrawTextFit(drawList, position.x, position.x + size.x, position.y + height / 2, VisibleLabel(label), text, BodySize,
+                true, true);
     ApplyPress(control, look.Press);
     return control.Clicked;
 }
@@ -152,8 +153,7 @@ float SegmentedChoiceWidth(const std::vector<std::string>& options, bool framed)
     return width;
 }
 
-int SegmentedChoice(const char* id, ImVec2 position, const std::vector<std::string>& options, int current,
-                    bool framed)
+int SegmentedChoice(const char* id, ImVec2 position, const std::vector<std::string>& options, int current, bool framed)
 {
     const float s = Scale;
     ImGui::PushID(id);
@@ -169,14 +169,14 @@ int SegmentedChoice(const char* id, ImVec2 position, const std::vector<std::stri
     }
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     if (framed) {
-        drawList->AddRectFilled(position, ImVec2(position.x + 6.4f * s + (x - p), position.y + 2 * p + h),
-                                Palette.Fill, 16 * s);
+        drawList->AddRectFilled(position, ImVec2(position.x + 6.4f * s + (x - p), position.y + 2 * p + h), Palette.Fill,
+                                16 * s);
     }
     const bool valid = current >= 0 && current < static_cast<int>(options.size());
     if (valid) {
         // In design units, so that a change of scale does not animate.
-        const ImVec2 thumb = AnimateVec2(ImGui::GetID("thumb"), ImVec2(starts[current] / s, widths[current] / s),
-                                         0.45f, Spring);
+        const ImVec2 thumb =
+            AnimateVec2(ImGui::GetID("thumb"), ImVec2(starts[current] / s, widths[current] / s), 0.45f, Spring);
         const ImVec2 min(position.x + thumb.x * s, position.y + p);
         drawList->AddRectFilled(min, ImVec2(min.x + thumb.y * s, min.y + h), Palette.Text, 12.8f * s);
     }
@@ -188,8 +188,8 @@ int SegmentedChoice(const char* id, ImVec2 position, const std::vector<std::stri
         ImGui::PopID();
         if (control.Clicked) clicked = static_cast<int>(i);
         const ImU32 colour = static_cast<int>(i) == current ? Palette.InverseText
-                             : control.Hovered                ? Palette.Text
-                                                              : Palette.MutedText;
+                             : control.Hovered              ? Palette.Text
+                                                            : Palette.MutedText;
         DrawTextFit(drawList, at.x, at.x + widths[i], at.y + h / 2, options[i], colour, BodySize, true, true);
     }
     ImGui::PopID();

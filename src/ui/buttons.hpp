@@ -28,8 +28,7 @@ bool PowerButton(const char* id, ImVec2 position, bool on, const char* tooltip);
 // Clicked: the caller flips its value.
 bool ToggleSwitch(const char* id, ImVec2 position, bool on);
 // The index clicked in this frame, or -1.
-int SegmentedChoice(const char* id, ImVec2 position, const std::vector<std::string>& options, int current,
-                    bool framed);
+int SegmentedChoice(const char* id, ImVec2 position, const std::vector<std::string>& options, int current, bool framed);
 float SegmentedChoiceWidth(const std::vector<std::string>& options, bool framed);
 void HandCursorOnHover();
 

@@ -30,8 +30,8 @@ Control SubmitControl(const char* id, ImVec2 position, ImVec2 size, ImGuiButtonF
 
 void ApplyPress(const Control& control, float pressScale)
 {
-    const float scale = Animate(AnimationId(control.Id, "press"), control.Held ? pressScale : 1.0f, PressDuration,
-                                Spring);
+    const float scale =
+        Animate(AnimationId(control.Id, "press"), control.Held ? pressScale : 1.0f, PressDuration, Spring);
     TransformVertices(ImGui::GetWindowDrawList(), control.Mark, control.Centre(), scale, 0, ImVec2(0, 0), 1);
 }
 

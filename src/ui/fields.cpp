@@ -55,8 +55,8 @@ bool TypedEntry(KitState& kit, ImVec2 position, ImVec2 size, const SliderSpec& s
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     drawList->AddRectFilled(position, ImVec2(position.x + size.x, position.y + size.y), Palette.Fill,
                             spec.Rounding * s);
-    DrawTextFit(drawList, position.x + pad, position.x + size.x / 2, yCentre, spec.Label, Palette.Text, BodySize,
-                true, false);
+    DrawTextFit(drawList, position.x + pad, position.x + size.x / 2, yCentre, spec.Label, Palette.Text, BodySize, true,
+                false);
 
     PushFont(BodySize, true);
     const float boxWidth = 80 * s;
@@ -73,9 +73,9 @@ bool TypedEntry(KitState& kit, ImVec2 position, ImVec2 size, const SliderSpec& s
         kit.FocusTyping = false;
         ImGui::SetKeyboardFocusHere();
     }
-    const bool entered = ImGui::InputText("##typed", kit.TypingText, sizeof kit.TypingText,
-                                          ImGuiInputTextFlags_CharsScientific | ImGuiInputTextFlags_AutoSelectAll |
-                                              ImGuiInputTextFlags_EnterReturnsTrue);
+    const bool entered = ImGui::InputText(
+        "##typed", kit.TypingText, sizeof kit.TypingText,
+        ImGuiInputTextFlags_CharsScientific | ImGuiInputTextFlags_AutoSelectAll | ImGuiInputTextFlags_EnterReturnsTrue);
     const bool left = ImGui::IsItemDeactivated();
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(4);
@@ -156,8 +156,8 @@ void DrawBar(const Control& bar, const SliderSpec& spec, float value, float rang
 
 }  // namespace
 
-bool SliderField(const char* id, ImVec2 position, ImVec2 size, const SliderSpec& spec, float& value,
-                 bool* rightClicked, bool* active)
+bool SliderField(const char* id, ImVec2 position, ImVec2 size, const SliderSpec& spec, float& value, bool* rightClicked,
+                 bool* active)
 {
     ImGui::PushID(id);
     const ImGuiID barId = ImGui::GetID("bar");
@@ -177,7 +177,8 @@ bool SliderField(const char* id, ImVec2 position, ImVec2 size, const SliderSpec&
         return changed;
     }
 
-    Control bar = SubmitControl("bar", position, size, ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+    Control bar =
+        SubmitControl("bar", position, size, ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
     const bool dragging = bar.Held && ImGui::IsMouseDown(ImGuiMouseButton_Left);
     // The bar resizes horizontally rather than pointing.
     if (bar.Hovered || dragging) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);

@@ -76,8 +76,8 @@ int AddedRuns(const OpenFont& font, const OpenFont& main, std::span<const ImWcha
     for (size_t i = 0; i + 1 < script.size(); i += 2) {
         bool open = false;
         for (int c = script[i]; c <= script[i + 1]; ++c) {
-            const bool added = stbtt_FindGlyphIndex(&font.Info, c) != 0 &&
-                               !(main.Open && stbtt_FindGlyphIndex(&main.Info, c) != 0);
+            const bool added =
+                stbtt_FindGlyphIndex(&font.Info, c) != 0 && !(main.Open && stbtt_FindGlyphIndex(&main.Info, c) != 0);
             if (added && open) {
                 runs.back() = static_cast<ImWchar>(c);
             } else if (added) {

@@ -27,8 +27,8 @@
 namespace ui {
 
 struct FontFace {
-    std::string Path;  // UTF-8; empty for a face in memory
-    int Index = 0;     // face inside a collection
+    std::string Path;                     // UTF-8; empty for a face in memory
+    int Index = 0;                        // face inside a collection
     const unsigned char* Data = nullptr;  // not owned
     uint64_t DataSize = 0;                // 0: read from Path
 

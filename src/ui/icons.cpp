@@ -83,9 +83,7 @@ void DrawPart(ImDrawList* drawList, const IconPart& part, const Placement& at, f
     case Stroke::Closed:
         drawList->AddPolyline(points, count, colour, part.Kind == Stroke::Closed ? ImDrawFlags_Closed : 0, stroke);
         break;
-    case Stroke::Circle:
-        drawList->AddCircle(points[0], part.Radius * at.Unit, colour, 0, stroke);
-        break;
+    case Stroke::Circle: drawList->AddCircle(points[0], part.Radius * at.Unit, colour, 0, stroke); break;
     case Stroke::Dots:
         for (int i = 0; i < count; ++i) drawList->AddCircleFilled(points[i], part.Radius * at.Unit, colour);
         break;

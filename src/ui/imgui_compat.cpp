@@ -65,9 +65,8 @@ bool InputTextElideLeft(const char* label, char* buffer, size_t bufferSize, ImGu
         while (start < end && (static_cast<unsigned char>(*start) & 0xC0) == 0x80) ++start;
     }
     const std::string shown = std::string("...") + start;
-    ImGui::GetWindowDrawList()->AddText(
-        ImVec2(position.x + style.FramePadding.x, position.y + style.FramePadding.y), ImGui::GetColorU32(ImGuiCol_Text),
-        shown.c_str());
+    ImGui::GetWindowDrawList()->AddText(ImVec2(position.x + style.FramePadding.x, position.y + style.FramePadding.y),
+                                        ImGui::GetColorU32(ImGuiCol_Text), shown.c_str());
     return edited;
 }
 

@@ -39,8 +39,7 @@ VkShaderModule MakeShader(std::span<const unsigned char> code)
     info.codeSize = code.size();
     info.pCode = reinterpret_cast<const uint32_t*>(code.data());
     VkShaderModule module = VK_NULL_HANDLE;
-    if (!VulkanSucceeded("vkCreateShaderModule",
-                         vkCreateShaderModule(gVulkan.device, &info, nullptr, &module)))
+    if (!VulkanSucceeded("vkCreateShaderModule", vkCreateShaderModule(gVulkan.device, &info, nullptr, &module)))
         return VK_NULL_HANDLE;
     return module;
 }
@@ -79,8 +78,8 @@ VkPipeline MakePipeline(VkRenderPass renderPass, VkPipelineLayout layout)
         blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
         blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
         blend.alphaBlendOp = VK_BLEND_OP_ADD;
-        blend.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
-                               VK_COLOR_COMPONENT_A_BIT;
+        blend.colorWriteMask =
+            VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
 
         GraphicsPipelineSetup setup;
         setup.stages = stages;
@@ -106,8 +105,7 @@ VkImageView MakeCoverageView(VkImage image)
                        VK_COMPONENT_SWIZZLE_R};
     info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     VkImageView view = VK_NULL_HANDLE;
-    if (!VulkanSucceeded("vkCreateImageView",
-                         vkCreateImageView(gVulkan.device, &info, nullptr, &view)))
+    if (!VulkanSucceeded("vkCreateImageView", vkCreateImageView(gVulkan.device, &info, nullptr, &view)))
         return VK_NULL_HANDLE;
     return view;
 }
@@ -183,10 +181,8 @@ bool InterfaceRenderer::Init(VkRenderPass renderPass, uint32_t framesInFlight, s
                         vkCreateDescriptorSetLayout(gVulkan.device, &setInfo, nullptr, &SetLayout)) &&
         VulkanSucceeded("vkCreatePipelineLayout",
                         vkCreatePipelineLayout(gVulkan.device, &layoutInfo, nullptr, &PipelineLayout)) &&
-        VulkanSucceeded("vkCreateSampler",
-                        vkCreateSampler(gVulkan.device, &samplerInfo, nullptr, &Sampler)) &&
-        VulkanSucceeded("vkCreateDescriptorPool",
-                        vkCreateDescriptorPool(gVulkan.device, &poolInfo, nullptr, &Pool)) &&
+        VulkanSucceeded("vkCreateSampler", vkCreateSampler(gVulkan.device, &samplerInfo, nullptr, &Sampler)) &&
+        VulkanSucceeded("vkCreateDescriptorPool", vkCreateDescriptorPool(gVulkan.device, &poolInfo, nullptr, &Pool)) &&
         (Pipeline = MakePipeline(renderPass, PipelineLayout)) != VK_NULL_HANDLE;
     if (!made) {
         error = "Could not prepare the graphics card to draw the interface.";
@@ -271,8 +267,7 @@ ImTextureID InterfaceRenderer::AddTexture(VkImageView view, VkImageLayout layout
     allocation.descriptorSetCount = 1;
     allocation.pSetLayouts = &SetLayout;
     VkDescriptorSet set = VK_NULL_HANDLE;
-    if (!VulkanSucceeded("vkAllocateDescriptorSets",
-                         vkAllocateDescriptorSets(gVulkan.device, &allocation, &set)))
+    if (!VulkanSucceeded("vkAllocateDescriptorSets", vkAllocateDescriptorSets(gVulkan.device, &allocation, &set)))
         return nullptr;
     WriteSampledImage(set, 0, Sampler, view, layout);
     return reinterpret_cast<ImTextureID>(set);
@@ -328,8 +323,7 @@ void InterfaceRenderer::Render(const ImDrawData* data, VkCommandBuffer commandBu
         transform.Scale[1] = 2.0f / data->DisplaySize.y;
         transform.Translate[0] = -1.0f - data->DisplayPos.x * transform.Scale[0];
         transform.Translate[1] = -1.0f - data->DisplayPos.y * transform.Scale[1];
-        vkCmdPushConstants(commandBuffer, PipelineLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof transform,
-                           &transform);
+        vkCmdPushConstants(commandBuffer, PipelineLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof transform, &transform);
     };
     setUpState();
 

@@ -16,9 +16,9 @@ namespace ui {
 struct Tween {
     ImVec2 From{0, 0};
     ImVec2 To{0, 0};
-    double Start = 0;     // ImGui seconds; in the future while a delay runs
-    float Duration = 0;   // 0: already at To
-    int Easing = 0;       // ui::Easing
+    double Start = 0;    // ImGui seconds; in the future while a delay runs
+    float Duration = 0;  // 0: already at To
+    int Easing = 0;      // ui::Easing
 };
 
 struct TweenEntry {
@@ -28,7 +28,7 @@ struct TweenEntry {
 
 // The bakes of one face: the same face rasterised at a few pixel sizes (see fonts.hpp).
 struct FontBakes {
-    std::vector<ImFont*> Fonts;        // ascending pixel size
+    std::vector<ImFont*> Fonts;          // ascending pixel size
     std::vector<float> ReferencePixels;  // each bake's pixel size at bake scale 1
 };
 

@@ -43,8 +43,8 @@ Polygon RoundRectPoints(ImVec2 min, ImVec2 max, float radius)
 {
     const float r = std::min({radius, (max.x - min.x) / 2, (max.y - min.y) / 2});
     if (r < 0.5f) return {min, ImVec2(max.x, min.y), max, ImVec2(min.x, max.y)};
-    const ImVec2 centres[4] = {ImVec2(min.x + r, min.y + r), ImVec2(max.x - r, min.y + r),
-                               ImVec2(max.x - r, max.y - r), ImVec2(min.x + r, max.y - r)};
+    const ImVec2 centres[4] = {ImVec2(min.x + r, min.y + r), ImVec2(max.x - r, min.y + r), ImVec2(max.x - r, max.y - r),
+                               ImVec2(min.x + r, max.y - r)};
     Polygon points;
     points.reserve(4 * CornerPoints);
     for (int i = 0; i < 4; ++i) {
@@ -87,8 +87,8 @@ void FillRoundRectClipped(ImDrawList* drawList, ImVec2 min, ImVec2 max, float ro
 
 void DrawDashedRoundRect(ImDrawList* drawList, ImVec2 min, ImVec2 max, float rounding, ImU32 colour, float t)
 {
-    const Polygon outline = RoundRectPoints(ImVec2(min.x + t / 2, min.y + t / 2), ImVec2(max.x - t / 2, max.y - t / 2),
-                                            rounding - t / 2);
+    const Polygon outline =
+        RoundRectPoints(ImVec2(min.x + t / 2, min.y + t / 2), ImVec2(max.x - t / 2, max.y - t / 2), rounding - t / 2);
     const float dash = 3 * t;
     const float gap = 2 * t;
     // Where in the dash-and-gap pattern the walk is, carried across the outline's segments.
@@ -187,7 +187,8 @@ void DrawScrollIndicator(ImGuiWindow* window, ImU32 colour)
     const float height = window->Size.y;
     const float track = height - 2 * margin;
     const float thumb = std::max(std::min(24 * s, track), track * height / (height + window->ScrollMax.y));
-    const float top = window->Pos.y + margin + (track - thumb) * std::clamp(window->Scroll.y / window->ScrollMax.y, 0.0f, 1.0f);
+    const float top =
+        window->Pos.y + margin + (track - thumb) * std::clamp(window->Scroll.y / window->ScrollMax.y, 0.0f, 1.0f);
     const float w = 3.2f * s;
     const float right = window->Pos.x + window->Size.x;
     ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(right - w, top), ImVec2(right, top + thumb), colour, w / 2);

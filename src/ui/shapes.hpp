@@ -22,8 +22,7 @@ Polygon RoundRectPoints(ImVec2 min, ImVec2 max, float radius);
 Polygon ClipPolygon(const Polygon& subject, const Polygon& clip);
 void FillRoundRectClipped(ImDrawList* drawList, ImVec2 min, ImVec2 max, float rounding, const Polygon& polygon,
                           ImU32 colour);
-void DrawDashedRoundRect(ImDrawList* drawList, ImVec2 min, ImVec2 max, float rounding, ImU32 colour,
-                         float thickness);
+void DrawDashedRoundRect(ImDrawList* drawList, ImVec2 min, ImVec2 max, float rounding, ImU32 colour, float thickness);
 // The accent gradient across the whole bar, of which the fraction is shown.
 void DrawRainbowBar(ImDrawList* drawList, ImVec2 min, ImVec2 max, float fraction, float alpha);
 void DrawRainbowDisc(ImDrawList* drawList, ImVec2 centre, float radius, float angle, float alpha);

@@ -216,8 +216,7 @@ float PillWidth(std::string_view text)
     return std::max(38.4f * s, MeasureText(text, BodySize, true).x + 22.4f * s);
 }
 
-void DrawPill(ImDrawList* drawList, ImVec2 position, float height, std::string_view text, ImU32 fill,
-              ImU32 textColour)
+void DrawPill(ImDrawList* drawList, ImVec2 position, float height, std::string_view text, ImU32 fill, ImU32 textColour)
 {
     const float width = PillWidth(text);
     drawList->AddRectFilled(position, ImVec2(position.x + width, position.y + height), fill, 9.6f * Scale);

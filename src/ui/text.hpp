@@ -36,7 +36,6 @@ std::string TrimSpaces(std::string_view text);
 // One or two characters standing for a name; "?" when it has no letter or digit.
 std::string Monogram(std::string_view name);
 float PillWidth(std::string_view text);
-void DrawPill(ImDrawList* drawList, ImVec2 position, float height, std::string_view text, ImU32 fill,
-              ImU32 textColour);
+void DrawPill(ImDrawList* drawList, ImVec2 position, float height, std::string_view text, ImU32 fill, ImU32 textColour);
 
 }  // namespace ui

@@ -57,10 +57,9 @@ void DrawHatch(ImDrawList* drawList, ImVec2 min, ImVec2 max, float rounding, flo
 void DrawRipple(ImDrawList* drawList, ImVec2 min, ImVec2 max, float rounding, ImVec2 dot, const TileFace& face)
 {
     const ImU32 accent = face.Accent;
-    const int grey = static_cast<int>(((accent >> 8) & 0xFF) * 0.59f + (accent & 0xFF) * 0.3f +
-                                      ((accent >> 16) & 0xFF) * 0.11f);
-    const ImU32 colour = WithAlpha(LerpColor(accent, IM_COL32(grey, grey, grey, 255), face.Off),
-                                   1 - 0.7f * face.Off);
+    const int grey =
+        static_cast<int>(((accent >> 8) & 0xFF) * 0.59f + (accent & 0xFF) * 0.3f + ((accent >> 16) & 0xFF) * 0.11f);
+    const ImU32 colour = WithAlpha(LerpColor(accent, IM_COL32(grey, grey, grey, 255), face.Off), 1 - 0.7f * face.Off);
     const float diagonal = std::hypot(max.x - min.x, max.y - min.y);
     const float radius = diagonal * 1.5f / std::sqrt(2.0f) * face.Ripple;
     const ImVec2 corners[4] = {min, ImVec2(max.x, min.y), max, ImVec2(min.x, max.y)};
@@ -100,7 +99,8 @@ ImVec2 TileDotCentre(ImVec2 tileMin, float tileMaxX, bool small)
 {
     const TileSizes& sizes = SizesOf(small);
     const float s = Scale;
-    return ImVec2(tileMaxX - (sizes.DotInset + sizes.DotRadius) * s, tileMin.y + (sizes.DotInset + sizes.DotRadius) * s);
+    return ImVec2(tileMaxX - (sizes.DotInset + sizes.DotRadius) * s,
+                  tileMin.y + (sizes.DotInset + sizes.DotRadius) * s);
 }
 
 void DrawTileFace(ImDrawList* drawList, ImVec2 min, ImVec2 max, const TileFace& face)

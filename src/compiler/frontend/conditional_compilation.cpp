@@ -17,15 +17,24 @@ struct binary_operator {
 
 // "!=" binds less tightly than "==".
 constexpr binary_operator binary_operators[] = {
-    {token_kind::pipe_pipe, 0},     {token_kind::ampersand_ampersand, 1},
-    {token_kind::pipe, 2},          {token_kind::caret, 3},
-    {token_kind::ampersand, 4},     {token_kind::exclaim_equal, 5},
-    {token_kind::equal_equal, 6},   {token_kind::less, 7},
-    {token_kind::greater, 7},       {token_kind::less_equal, 7},
-    {token_kind::greater_equal, 7}, {token_kind::less_less, 8},
-    {token_kind::greater_greater, 8}, {token_kind::plus, 9},
-    {token_kind::minus, 9},         {token_kind::percent, 10},
-    {token_kind::slash, 10},        {token_kind::star, 10},
+    {token_kind::pipe_pipe, 0},
+    {token_kind::ampersand_ampersand, 1},
+    {token_kind::pipe, 2},
+    {token_kind::caret, 3},
+    {token_kind::ampersand, 4},
+    {token_kind::exclaim_equal, 5},
+    {token_kind::equal_equal, 6},
+    {token_kind::less, 7},
+    {token_kind::greater, 7},
+    {token_kind::less_equal, 7},
+    {token_kind::greater_equal, 7},
+    {token_kind::less_less, 8},
+    {token_kind::greater_greater, 8},
+    {token_kind::plus, 9},
+    {token_kind::minus, 9},
+    {token_kind::percent, 10},
+    {token_kind::slash, 10},
+    {token_kind::star, 10},
 };
 
 int binary_precedence(token_kind kind)
@@ -45,7 +54,10 @@ struct expression_item {
 };
 
 // Wrapping arithmetic is done on unsigned values, so no operand can overflow a signed type.
-int32_t wrap(uint32_t value) { return static_cast<int32_t>(value); }
+int32_t wrap(uint32_t value)
+{
+  return static_cast<int32_t>(value);
+}
 
 int32_t apply_unary(token_kind kind, int32_t a)
 {
@@ -112,9 +124,15 @@ void fx_preprocessor::handle_if()
   if_stack.push_back(std::move(group));
 }
 
-void fx_preprocessor::handle_ifdef() { handle_ifdef_or_ifndef(true); }
+void fx_preprocessor::handle_ifdef()
+{
+  handle_ifdef_or_ifndef(true);
+}
 
-void fx_preprocessor::handle_ifndef() { handle_ifdef_or_ifndef(false); }
+void fx_preprocessor::handle_ifndef()
+{
+  handle_ifdef_or_ifndef(false);
+}
 
 void fx_preprocessor::handle_ifdef_or_ifndef(bool want_defined)
 {
@@ -233,8 +251,7 @@ bool fx_preprocessor::evaluate_condition()
     return false;
   };
 
-  while (lookahead_kind() != token_kind::end_of_line &&
-         lookahead_kind() != token_kind::end_of_file) {
+  while (lookahead_kind() != token_kind::end_of_line && lookahead_kind() != token_kind::end_of_file) {
     if (operators.size() >= evaluator_stack_size || queue.size() >= evaluator_stack_size)
       return report("expression evaluator ran out of stack space");
     advance();
@@ -247,8 +264,7 @@ bool fx_preprocessor::evaluate_condition()
     }
     if (kind == token_kind::parenthesis_close) {
       while (!operators.empty() && operators.back().type != what::parenthesis) {
-        if (queue.size() >= evaluator_stack_size)
-          return report("expression evaluator ran out of stack space");
+        if (queue.size() >= evaluator_stack_size) return report("expression evaluator ran out of stack space");
         queue.push_back(operators.back());
         operators.pop_back();
       }
@@ -276,10 +292,9 @@ bool fx_preprocessor::evaluate_condition()
     if (!unary && binary_precedence(kind) < 0) return report("invalid expression");
     const expression_item op{unary ? what::unary : what::binary, kind};
     // Binary operators group from the left, unary ones from the right.
-    while (!operators.empty() && operators.back().type != what::parenthesis &&
-           queue.size() < evaluator_stack_size &&
-           (unary ? operators.back().precedence() > op.precedence()
-                  : operators.back().precedence() >= op.precedence())) {
+    while (
+        !operators.empty() && operators.back().type != what::parenthesis && queue.size() < evaluator_stack_size &&
+        (unary ? operators.back().precedence() > op.precedence() : operators.back().precedence() >= op.precedence())) {
       queue.push_back(operators.back());
       operators.pop_back();
     }
@@ -288,8 +303,7 @@ bool fx_preprocessor::evaluate_condition()
   }
   while (!operators.empty()) {
     if (operators.back().type == what::parenthesis) return report("unmatched ')'");
-    if (queue.size() >= evaluator_stack_size)
-      return report("expression evaluator ran out of stack space");
+    if (queue.size() >= evaluator_stack_size) return report("expression evaluator ran out of stack space");
     queue.push_back(operators.back());
     operators.pop_back();
   }
@@ -305,8 +319,7 @@ bool fx_preprocessor::evaluate_condition()
       values.back() = apply_unary(item.kind, values.back());
       continue;
     }
-    if (item.kind == token_kind::slash && !values.empty() && values.back() == 0)
-      return report("division by zero");
+    if (item.kind == token_kind::slash && !values.empty() && values.back() == 0) return report("division by zero");
     if (item.kind == token_kind::percent && !values.empty() && values.back() == 0)
       return report("right operand of '%' is zero");
     if (values.size() < 2) return report("invalid expression");

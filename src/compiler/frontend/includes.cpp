@@ -32,8 +32,7 @@ void fx_preprocessor::handle_include()
     return;
   }
   const std::string written = current.literal_text;
-  const std::filesystem::path path =
-      resolve_source_path(output_file, written_name_path(written), search_folders);
+  const std::filesystem::path path = resolve_source_path(output_file, written_name_path(written), search_folders);
   const std::string key = path_to_utf8(path);
   // Compared by normalised path, so "./self.fxh" or "a/../self.fxh" is still caught.
   if (is_being_read(key)) {
@@ -60,8 +59,7 @@ void fx_preprocessor::handle_pragma()
 {
   if (!require(token_kind::identifier)) return;
   std::string text = current.literal_text;
-  while (lookahead_kind() != token_kind::end_of_line &&
-         lookahead_kind() != token_kind::end_of_file) {
+  while (lookahead_kind() != token_kind::end_of_line && lookahead_kind() != token_kind::end_of_file) {
     advance();
     if (current.kind == token_kind::identifier && try_expand_macro()) continue;
     text += current.kind == token_kind::space ? std::string(" ") : current_text;

@@ -97,7 +97,10 @@ constexpr std::array<operator_range, 128> operator_ranges = [] {
   return ranges;
 }();
 
-uint32_t class_of(char c) { return char_classes[static_cast<unsigned char>(c)]; }
+uint32_t class_of(char c)
+{
+  return char_classes[static_cast<unsigned char>(c)];
+}
 
 bool is_hex_digit(char c)
 {
@@ -129,13 +132,14 @@ char simple_escape(char c)
 }  // namespace
 
 fx_lexer::fx_lexer(std::string input, source_position start, lexer_options options)
-    : input_(std::move(input)),
-      position_(std::move(start)),
-      cursor_(0),
-      end_(input_.size()),
-      options_(options) {}
+    : input_(std::move(input)), position_(std::move(start)), cursor_(0), end_(input_.size()), options_(options)
+{
+}
 
-void fx_lexer::set_cursor(size_t offset) { cursor_ = offset < end_ ? offset : end_; }
+void fx_lexer::set_cursor(size_t offset)
+{
+  cursor_ = offset < end_ ? offset : end_;
+}
 
 void fx_lexer::reset(size_t offset, source_position position)
 {

@@ -23,7 +23,10 @@ struct lexer_options {
 };
 
 // The parser reads only meaningful tokens with keywords classified.
-inline lexer_options parser_lexer_options() { return lexer_options{}; }
+inline lexer_options parser_lexer_options()
+{
+  return lexer_options{};
+}
 
 // The preprocessor copies source text through, so it keeps blanks, line breaks, directives
 // and string spellings, and treats every word as a possible macro name.

@@ -35,7 +35,10 @@ void remove_trailing_blank(std::string& text)
   if (!text.empty() && text.back() == ' ') text.pop_back();
 }
 
-std::string string_literal(const std::string& content) { return "\"" + content + "\""; }
+std::string string_literal(const std::string& content)
+{
+  return "\"" + content + "\"";
+}
 
 std::string with_doubled_backslashes(const std::string& text)
 {
@@ -92,8 +95,7 @@ void fx_preprocessor::handle_define()
   }
   encode_macro_body(macro);
   const auto [existing, inserted] = macros.emplace(name, macro);
-  if (!inserted && !(existing->second == macro))
-    report_error(position, "redefinition of '" + name + "'");
+  if (!inserted && !(existing->second == macro)) report_error(position, "redefinition of '" + name + "'");
 }
 
 bool fx_preprocessor::read_macro_parameters(fx_macro& macro)
@@ -127,14 +129,11 @@ void fx_preprocessor::encode_macro_body(fx_macro& macro)
   // Where the latest parameter reference ends, so that "##" only retags a real reference and
   // never a 0xFD byte of the effect's own text.
   size_t reference_end = std::string::npos;
-  while (lookahead_kind() != token_kind::end_of_line &&
-         lookahead_kind() != token_kind::end_of_file) {
+  while (lookahead_kind() != token_kind::end_of_line && lookahead_kind() != token_kind::end_of_file) {
     advance();
     unsigned char index = 0;
     switch (current.kind) {
-      case token_kind::space:
-        replacement += ' ';
-        continue;
+      case token_kind::space: replacement += ' '; continue;
       case token_kind::hash:
         if (lookahead_kind() == token_kind::hash) {
           advance();
@@ -179,9 +178,7 @@ void fx_preprocessor::encode_macro_body(fx_macro& macro)
           replacement += current_text;
         }
         break;
-      default:
-        replacement += current_text;
-        break;
+      default: replacement += current_text; break;
     }
     paste = false;
   }
@@ -200,9 +197,8 @@ void fx_preprocessor::handle_undef()
 
 namespace {
 
-constexpr const char* builtin_macro_names[] = {"__LINE__",      "__FILE__",
-                                               "__FILE_STEM__", "__FILE_STEM_HASH__",
-                                               "__FILE_NAME__", "__FILE_NAME_HASH__"};
+constexpr const char* builtin_macro_names[] = {"__LINE__",           "__FILE__",      "__FILE_STEM__",
+                                               "__FILE_STEM_HASH__", "__FILE_NAME__", "__FILE_NAME_HASH__"};
 
 }  // namespace
 
@@ -243,9 +239,7 @@ bool fx_preprocessor::try_expand_macro()
   if (expand_builtin_macro(name)) return true;
   const auto found = macros.find(name);
   if (found == macros.end()) return false;
-  if (current_level < input_stack.size() &&
-      input_stack[current_level].hidden_macros.count(name) != 0)
-    return false;
+  if (current_level < input_stack.size() && input_stack[current_level].hidden_macros.count(name) != 0) return false;
   const fx_token name_token = current;
   const uint16_t started = expansion_count;
   if (expansion_count < max_expansions_per_token) ++expansion_count;
@@ -310,12 +304,8 @@ bool fx_preprocessor::collect_arguments(const source_position& position, const f
           else
             argument += ')';
           break;
-        case token_kind::space:
-          argument += ' ';
-          break;
-        default:
-          argument += current_text;
-          break;
+        case token_kind::space: argument += ' '; break;
+        default: argument += current_text; break;
       }
     }
     remove_trailing_blank(argument);
@@ -329,13 +319,11 @@ void fx_preprocessor::substitute_arguments(const std::string& name, const fx_mac
 {
   if (macro.replacement.empty()) return;
   if (arguments.size() < macro.parameters.size()) {
-    report_warning(current.position,
-                   "not enough arguments for function-like macro invocation '" + name + "'");
+    report_warning(current.position, "not enough arguments for function-like macro invocation '" + name + "'");
     return;
   }
   if (arguments.size() > macro.parameters.size() && !macro.variadic) {
-    report_warning(current.position,
-                   "too many arguments for function-like macro invocation '" + name + "'");
+    report_warning(current.position, "too many arguments for function-like macro invocation '" + name + "'");
     return;
   }
   const std::string& replacement = macro.replacement;

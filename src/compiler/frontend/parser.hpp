@@ -49,8 +49,7 @@ class fx_parser : public fx_symbol_table {
   void report_error(const source_position& position, uint32_t code, std::string_view message);
   void report_warning(const source_position& position, uint32_t code, std::string_view message);
   // Reports one message of the parser's table, as an error or a warning as the table says.
-  void report(const source_position& position, parser_message id,
-              std::initializer_list<std::string_view> args = {});
+  void report(const source_position& position, parser_message id, std::initializer_list<std::string_view> args = {});
 
   // Expressions.
   bool read_expression(fx_expression& expression);
@@ -63,8 +62,7 @@ class fx_parser : public fx_symbol_table {
   bool read_block(bool scoped);
 
   // Functions and structs.
-  bool read_function(fx_type return_type, std::string name, uint32_t shader_stage,
-                     const int32_t num_threads[3]);
+  bool read_function(fx_type return_type, std::string name, uint32_t shader_stage, const int32_t num_threads[3]);
   bool read_struct();
 
   // Type names and qualifiers.
@@ -134,21 +132,18 @@ class fx_parser : public fx_symbol_table {
   bool read_parenthesis(fx_expression& expression, const source_position& start, bool& was_cast);
   bool read_initializer_list(fx_expression& expression, const source_position& start, bool precise);
   void read_literal(fx_expression& expression, const source_position& start);
-  bool read_constructor(fx_expression& expression, const fx_type& type, const source_position& start,
-                        bool precise);
+  bool read_constructor(fx_expression& expression, const fx_type& type, const source_position& start, bool precise);
   bool read_identifier(fx_expression& expression, const source_position& start, bool precise);
   void note_object_use(const scoped_symbol& symbol);
   bool read_call(fx_expression& expression, const std::string& name, const scoped_symbol& symbol,
                  const source_position& start, bool precise);
-  bool pass_arguments(const std::vector<fx_expression>& arguments, const fx_symbol& callee,
-                      const std::string& name, const source_position& start,
-                      std::vector<fx_expression>& parameters);
+  bool pass_arguments(const std::vector<fx_expression>& arguments, const fx_symbol& callee, const std::string& name,
+                      const source_position& start, std::vector<fx_expression>& parameters);
   bool read_postfix(fx_expression& expression);
   bool read_postfix_step(fx_expression& expression, const source_position& position);
   // Adds or subtracts one (++ or --) in the variable; returns the value before the change,
   // which stays usable after the store when keep_old is set.
-  uint32_t step_in_place(const fx_expression& variable, token_kind op, const source_position& position,
-                         bool keep_old);
+  uint32_t step_in_place(const fx_expression& variable, token_kind op, const source_position& position, bool keep_old);
   // value op operand, the result in value's type; operand comes in the arithmetic type.
   uint32_t combine_in_type(const source_position& position, token_kind op, const fx_type& type, uint32_t value,
                            uint32_t operand);

@@ -76,8 +76,8 @@ void fx_parser::restore_position()
 
 namespace {
 
-void append_line(std::string& messages, const source_position& position, const char* kind,
-                 uint32_t code, std::string_view message)
+void append_line(std::string& messages, const source_position& position, const char* kind, uint32_t code,
+                 std::string_view message)
 {
   messages += position.file;
   messages += '(';
@@ -107,8 +107,7 @@ void fx_parser::report_warning(const source_position& position, uint32_t code, s
   append_line(messages, position, ": warning", code, message);
 }
 
-void fx_parser::report(const source_position& position, parser_message id,
-                       std::initializer_list<std::string_view> args)
+void fx_parser::report(const source_position& position, parser_message id, std::initializer_list<std::string_view> args)
 {
   const parser_message_info& info = message_info(id);
   std::string text = format_message(id, args);

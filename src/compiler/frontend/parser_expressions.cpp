@@ -11,32 +11,20 @@ struct binary_operator {
 };
 
 constexpr binary_operator binary_operators[] = {
-    {token_kind::question, 1},
-    {token_kind::pipe_pipe, 2},
-    {token_kind::ampersand_ampersand, 3},
-    {token_kind::pipe, 4},
-    {token_kind::caret, 5},
-    {token_kind::ampersand, 6},
-    {token_kind::equal_equal, 7},
-    {token_kind::exclaim_equal, 7},
-    {token_kind::less, 8},
-    {token_kind::greater, 8},
-    {token_kind::less_equal, 8},
-    {token_kind::greater_equal, 8},
-    {token_kind::less_less, 9},
-    {token_kind::greater_greater, 9},
-    {token_kind::plus, 10},
-    {token_kind::minus, 10},
-    {token_kind::star, 11},
-    {token_kind::slash, 11},
+    {token_kind::question, 1},    {token_kind::pipe_pipe, 2},       {token_kind::ampersand_ampersand, 3},
+    {token_kind::pipe, 4},        {token_kind::caret, 5},           {token_kind::ampersand, 6},
+    {token_kind::equal_equal, 7}, {token_kind::exclaim_equal, 7},   {token_kind::less, 8},
+    {token_kind::greater, 8},     {token_kind::less_equal, 8},      {token_kind::greater_equal, 8},
+    {token_kind::less_less, 9},   {token_kind::greater_greater, 9}, {token_kind::plus, 10},
+    {token_kind::minus, 10},      {token_kind::star, 11},           {token_kind::slash, 11},
     {token_kind::percent, 11},
 };
 
 constexpr token_kind assignment_operators[] = {
-    token_kind::equal,          token_kind::percent_equal,         token_kind::ampersand_equal,
-    token_kind::star_equal,     token_kind::plus_equal,            token_kind::minus_equal,
-    token_kind::slash_equal,    token_kind::less_less_equal,       token_kind::greater_greater_equal,
-    token_kind::caret_equal,    token_kind::pipe_equal,
+    token_kind::equal,       token_kind::percent_equal,   token_kind::ampersand_equal,
+    token_kind::star_equal,  token_kind::plus_equal,      token_kind::minus_equal,
+    token_kind::slash_equal, token_kind::less_less_equal, token_kind::greater_greater_equal,
+    token_kind::caret_equal, token_kind::pipe_equal,
 };
 
 // 0 when the kind is no binary operator.
@@ -88,8 +76,8 @@ bool fx_parser::read_assignment(fx_expression& left)
     report(right.position, parser_message::cannot_convert, {right.type.describe(), left.type.describe()});
     return false;
   }
-  const bool bitwise = op == token_kind::ampersand_equal || op == token_kind::caret_equal ||
-                       op == token_kind::pipe_equal;
+  const bool bitwise =
+      op == token_kind::ampersand_equal || op == token_kind::caret_equal || op == token_kind::pipe_equal;
   if (bitwise && !left.type.integral_base()) {
     report(left.position, parser_message::integral_required);
     return false;
@@ -168,12 +156,8 @@ bool fx_parser::read_binary(fx_expression& left, uint32_t least_precedence)
         comparison = true;
         break;
       case token_kind::ampersand_ampersand:
-      case token_kind::pipe_pipe:
-        type.base = fx_type::t_bool;
-        break;
-      default:
-        type = arithmetic_type(type);
-        break;
+      case token_kind::pipe_pipe: type.base = fx_type::t_bool; break;
+      default: type = arithmetic_type(type); break;
     }
 
     if (shape_checked) {
@@ -186,10 +170,8 @@ bool fx_parser::read_binary(fx_expression& left, uint32_t least_precedence)
         return false;
       }
     }
-    if (left.type.element_count() > type.element_count())
-      report(left.position, parser_message::implicit_truncation);
-    if (right.type.element_count() > type.element_count())
-      report(right.position, parser_message::implicit_truncation);
+    if (left.type.element_count() > type.element_count()) report(left.position, parser_message::implicit_truncation);
+    if (right.type.element_count() > type.element_count()) report(right.position, parser_message::implicit_truncation);
 
     left.convert_to(type);
     right.convert_to(type);
@@ -226,8 +208,7 @@ bool fx_parser::read_conditional(fx_expression& condition, bool precise)
     report(condition.position, parser_message::conditional_dimension);
     return false;
   }
-  if (on_true.type.array_length != on_false.type.array_length ||
-      on_true.type.definition != on_false.type.definition) {
+  if (on_true.type.array_length != on_false.type.array_length || on_true.type.definition != on_false.type.definition) {
     report(on_false.position, parser_message::conditional_type_mismatch);
     return false;
   }

@@ -28,14 +28,10 @@ constexpr declarator_rule parameter_rules[] = {
 };
 
 constexpr declarator_rule member_rules[] = {
-    {0, fx_type::t_void, m::member_void},
-    {0, fx_type::t_struct, m::nested_struct},
-    {fx_type::q_inout, 0, m::member_in_out},
-    {fx_type::q_const, 0, m::member_const},
-    {fx_type::q_extern, 0, m::member_extern},
-    {fx_type::q_static, 0, m::member_static},
-    {fx_type::q_uniform, 0, m::member_uniform},
-    {fx_type::q_groupshared, 0, m::member_groupshared},
+    {0, fx_type::t_void, m::member_void},       {0, fx_type::t_struct, m::nested_struct},
+    {fx_type::q_inout, 0, m::member_in_out},    {fx_type::q_const, 0, m::member_const},
+    {fx_type::q_extern, 0, m::member_extern},   {fx_type::q_static, 0, m::member_static},
+    {fx_type::q_uniform, 0, m::member_uniform}, {fx_type::q_groupshared, 0, m::member_groupshared},
 };
 
 // Reports every rule the declarator breaks; true when it breaks none.
@@ -44,8 +40,8 @@ bool check_rules(fx_parser& parser, const fx_member& declarator, const declarato
 {
   bool ok = true;
   for (const declarator_rule& rule : rules) {
-    const bool broken = rule.qualifiers != 0 ? (declarator.type.qualifiers & rule.qualifiers) != 0
-                                             : declarator.type.base == rule.base;
+    const bool broken =
+        rule.qualifiers != 0 ? (declarator.type.qualifiers & rule.qualifiers) != 0 : declarator.type.base == rule.base;
     if (broken) {
       parser.report(declarator.position, rule.message, {declarator.name});
       ok = false;
@@ -54,7 +50,10 @@ bool check_rules(fx_parser& parser, const fx_member& declarator, const declarato
   return ok;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c)
+{
+  return c >= '0' && c <= '9';
+}
 
 // Reads the identifier after ':' as the semantic of a parameter or member. Semantics without
 // an index get 0, system values lose a redundant 0, and integral inputs cannot be interpolated.

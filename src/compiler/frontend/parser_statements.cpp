@@ -14,7 +14,7 @@ struct statement_attribute {
 };
 
 constexpr statement_attribute statement_attributes[] = {
-    {"unroll", 1, 0}, {"loop", 2, 0},   {"fastopt", 2, 0}, {"flatten", 0, 1},
+    {"unroll", 1, 0}, {"loop", 2, 0},      {"fastopt", 2, 0}, {"flatten", 0, 1},
     {"branch", 0, 2}, {"forcecase", 0, 4}, {"call", 0, 8},
 };
 
@@ -104,36 +104,19 @@ bool fx_parser::read_statement(bool scoped)
 
   const source_position keyword = next.position;
   switch (next.kind) {
-    case token_kind::if_:
-      advance();
-      return read_if(keyword, selection_flags);
-    case token_kind::switch_:
-      advance();
-      return read_switch(keyword, selection_flags);
-    case token_kind::for_:
-      advance();
-      return read_for(keyword, loop_flags);
-    case token_kind::while_:
-      advance();
-      return read_while(keyword, loop_flags);
-    case token_kind::do_:
-      advance();
-      return read_do(keyword, loop_flags);
-    case token_kind::break_:
-      advance();
-      return read_jump(keyword, true);
-    case token_kind::continue_:
-      advance();
-      return read_jump(keyword, false);
-    case token_kind::return_:
-      advance();
-      return read_return(keyword);
+    case token_kind::if_: advance(); return read_if(keyword, selection_flags);
+    case token_kind::switch_: advance(); return read_switch(keyword, selection_flags);
+    case token_kind::for_: advance(); return read_for(keyword, loop_flags);
+    case token_kind::while_: advance(); return read_while(keyword, loop_flags);
+    case token_kind::do_: advance(); return read_do(keyword, loop_flags);
+    case token_kind::break_: advance(); return read_jump(keyword, true);
+    case token_kind::continue_: advance(); return read_jump(keyword, false);
+    case token_kind::return_: advance(); return read_return(keyword);
     case token_kind::discard:
       advance();
       generator->end_block_discard();
       return require(';');
-    default:
-      return read_declaration_or_expression();
+    default: return read_declaration_or_expression();
   }
 }
 
@@ -196,8 +179,7 @@ bool fx_parser::read_if(const source_position& keyword, uint32_t selection_flags
 
     fx_expression condition_expression;
     if (!require('(') || !read_expression(condition_expression) || !require(')')) return false;
-    if (!load_condition(condition_expression, next_link.condition, parser_message::if_condition_scalar))
-      return false;
+    if (!load_condition(condition_expression, next_link.condition, parser_message::if_condition_scalar)) return false;
     next_link.condition_block = generator->end_block_branch_if(next_link.condition, then_block, else_block);
 
     generator->begin_block(then_block);
@@ -218,8 +200,7 @@ bool fx_parser::read_if(const source_position& keyword, uint32_t selection_flags
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     const uint32_t else_end = generator->end_block_branch(it->merge_block);
     generator->begin_block(it->merge_block);
-    generator->finish_if(it->keyword, it->condition, it->condition_block, it->then_end, else_end,
-                         it->selection_flags);
+    generator->finish_if(it->keyword, it->condition, it->condition_block, it->then_end, else_end, it->selection_flags);
   }
   return true;
 }
@@ -247,10 +228,9 @@ bool fx_parser::read_switch(const source_position& keyword, uint32_t selection_f
   generator->begin_block(state.section_label);
   if (!read_switch_sections(state)) return false;
 
-  if (state.cases.empty() && state.default_label == state.exit)
-    report(keyword, parser_message::switch_without_labels);
-  generator->finish_switch(keyword, selector_value, selector_block, state.default_label, state.default_end,
-                           state.cases, state.case_ends, selection_flags);
+  if (state.cases.empty() && state.default_label == state.exit) report(keyword, parser_message::switch_without_labels);
+  generator->finish_switch(keyword, selector_value, selector_block, state.default_label, state.default_end, state.cases,
+                           state.case_ends, selection_flags);
   return require('}') && state.ok;
 }
 
@@ -422,8 +402,7 @@ bool fx_parser::read_do(const source_position& keyword, uint32_t loop_flags)
   generator->begin_block(continue_block);
 
   fx_expression condition;
-  if (!require(token_kind::while_) || !require('(') || !read_expression(condition) || !require(')') ||
-      !require(';'))
+  if (!require(token_kind::while_) || !require('(') || !read_expression(condition) || !require(')') || !require(';'))
     return false;
   uint32_t condition_value = 0;
   if (!load_condition(condition, condition_value, parser_message::scalar_expected)) return false;

@@ -84,7 +84,10 @@ constexpr pass_state pass_states[] = {
 
 constexpr int all_targets = -1;
 
-bool target_digit(char c) { return c >= '0' && c <= '7'; }
+bool target_digit(char c)
+{
+  return c >= '0' && c <= '7';
+}
 
 bool starts_with(const std::string& text, std::string_view prefix)
 {
@@ -100,8 +103,7 @@ const pass_state* find_pass_state(const std::string& name, int& target)
       target = all_targets;
       return &state;
     }
-    if (state.per_target && name.size() > base.size() && starts_with(name, base) &&
-        target_digit(name[base.size()])) {
+    if (state.per_target && name.size() > base.size() && starts_with(name, base) && target_digit(name[base.size()])) {
       target = name[base.size()] - '0';
       return &state;
     }
@@ -233,8 +235,7 @@ bool apply_shader_state(fx_parser& parser, fx_pass& pass, pass_shaders& shaders,
   return true;
 }
 
-bool apply_render_target(fx_parser& parser, fx_pass& pass, pass_shaders& shaders, int index,
-                         const name_value& value)
+bool apply_render_target(fx_parser& parser, fx_pass& pass, pass_shaders& shaders, int index, const name_value& value)
 {
   const fx_symbol& symbol = value.symbol;
   if (symbol.id == 0) {
@@ -318,9 +319,8 @@ bool read_pass_state(fx_parser& parser, fx_pass& pass, pass_shaders& shaders, bo
   if (!parser.require('=')) return false;
 
   const int target = render_target_index(state);
-  const bool read = target >= 0 || is_shader_state(state)
-                        ? read_name_state(parser, pass, shaders, state, target, ok)
-                        : read_numeric_state(parser, pass, state, state_position, ok);
+  const bool read = target >= 0 || is_shader_state(state) ? read_name_state(parser, pass, shaders, state, target, ok)
+                                                          : read_numeric_state(parser, pass, state, state_position, ok);
   return read && parser.require(';');
 }
 
@@ -360,9 +360,9 @@ bool check_pixel_inputs(fx_parser& parser, const fx_function& pixel,
   bool ok = true;
   for (const fx_member& parameter : pixel.parameter_list) {
     if (!parameter.type.has_qualifiers(fx_type::q_in) || parameter.semantic.empty()) continue;
-    const auto match =
-        std::find_if(vertex_outputs.begin(), vertex_outputs.end(),
-                     [&](const signature_output& output) { return output.semantic == parameter.semantic; });
+    const auto match = std::find_if(vertex_outputs.begin(), vertex_outputs.end(), [&](const signature_output& output) {
+      return output.semantic == parameter.semantic;
+    });
     if (match == vertex_outputs.end() || match->type != parameter.type) {
       parser.report(position, m::semantic_mismatch, {pixel.name, parameter.name});
     } else if ((match->type.qualifiers & interpolation_qualifiers) !=
@@ -380,8 +380,8 @@ void check_sampled_targets(fx_parser& parser, const fx_function& shader, const f
 {
   const auto& samplers = parser.generator->module.samplers;
   for (const uint32_t id : shader.referenced_samplers) {
-    const auto sampler = std::find_if(samplers.begin(), samplers.end(),
-                                      [&](const fx_sampler& candidate) { return candidate.id == id; });
+    const auto sampler =
+        std::find_if(samplers.begin(), samplers.end(), [&](const fx_sampler& candidate) { return candidate.id == id; });
     if (sampler == samplers.end() || sampler->texture.empty()) continue;
     const auto& targets = pass.target_names;
     if (std::find(targets.begin(), targets.end(), sampler->texture) != targets.end())

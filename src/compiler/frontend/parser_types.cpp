@@ -36,7 +36,10 @@ constexpr uint32_t shapes_per_family = 13;
 constexpr uint8_t family_base[] = {fx_type::t_bool,      fx_type::t_int,   fx_type::t_min16int,  fx_type::t_uint,
                                    fx_type::t_min16uint, fx_type::t_float, fx_type::t_min16float};
 
-uint32_t kind_number(token_kind kind) { return static_cast<uint32_t>(kind); }
+uint32_t kind_number(token_kind kind)
+{
+  return static_cast<uint32_t>(kind);
+}
 
 bool between(token_kind kind, token_kind first, token_kind last)
 {
@@ -78,8 +81,7 @@ constexpr object_family storage_family = {token_kind::storage1D, fx_type::t_stor
 bool read_template_element(fx_parser& parser, fx_type& type, bool matrix)
 {
   if (!parser.read_type_class(type)) {
-    parser.report(parser.next.position,
-                  matrix ? m::syntax_expected_matrix_element : m::syntax_expected_vector_element,
+    parser.report(parser.next.position, matrix ? m::syntax_expected_matrix_element : m::syntax_expected_vector_element,
                   {token_kind_name(parser.next.kind)});
     return false;
   }

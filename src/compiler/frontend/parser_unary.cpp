@@ -81,16 +81,13 @@ bool fx_parser::read_unary(fx_expression& expression)
       if (was_cast) return true;
       break;
     }
-    case token_kind::brace_open:
-      return read_initializer_list(expression, start, precise);
+    case token_kind::brace_open: return read_initializer_list(expression, start, precise);
     case token_kind::true_literal:
     case token_kind::false_literal:
     case token_kind::int_literal:
     case token_kind::uint_literal:
     case token_kind::float_literal:
-    case token_kind::string_literal:
-      read_literal(expression, start);
-      break;
+    case token_kind::string_literal: read_literal(expression, start); break;
     default: {
       fx_type type;
       if (read_type_class(type)) {
@@ -128,8 +125,7 @@ bool fx_parser::read_prefix(fx_expression& expression, const source_position& st
       step_in_place(expression, op, start, false);
       return true;
     }
-    case token_kind::plus:
-      return true;
+    case token_kind::plus: return true;
     case token_kind::tilde:
       if (!expression.type.integral_base()) {
         report(expression.position, parser_message::integral_required);
@@ -140,8 +136,7 @@ bool fx_parser::read_prefix(fx_expression& expression, const source_position& st
       if (expression.type.base != fx_type::t_bool)
         expression.convert_to(make_type(fx_type::t_bool, expression.type.rows, expression.type.cols));
       break;
-    default:
-      break;
+    default: break;
   }
   if (op != token_kind::exclaim) expression.convert_to(arithmetic_type(expression.type));
 
@@ -206,11 +201,10 @@ bool fx_parser::read_initializer_list(fx_expression& expression, const source_po
       consume_until('}');
       return false;
     }
-    if (type.base != fx_type::t_void && (type.definition != element.type.definition ||
-                                         (element_type.base != fx_type::t_void &&
-                                          fx_type::conversion_cost(element.type, element_type) == 0))) {
-      report(element.position, parser_message::cannot_convert_argument,
-             {element.type.describe(), type.describe()});
+    if (type.base != fx_type::t_void &&
+        (type.definition != element.type.definition ||
+         (element_type.base != fx_type::t_void && fx_type::conversion_cost(element.type, element_type) == 0))) {
+      report(element.position, parser_message::cannot_convert_argument, {element.type.describe(), type.describe()});
       consume_until('}');
       return false;
     }
@@ -247,21 +241,11 @@ void fx_parser::read_literal(fx_expression& expression, const source_position& s
 {
   advance();
   switch (current.kind) {
-    case token_kind::true_literal:
-      expression.make_constant(start, true);
-      break;
-    case token_kind::false_literal:
-      expression.make_constant(start, false);
-      break;
-    case token_kind::int_literal:
-      expression.make_constant(start, current.literal.as_int);
-      break;
-    case token_kind::uint_literal:
-      expression.make_constant(start, current.literal.as_uint);
-      break;
-    case token_kind::float_literal:
-      expression.make_constant(start, current.literal.as_float);
-      break;
+    case token_kind::true_literal: expression.make_constant(start, true); break;
+    case token_kind::false_literal: expression.make_constant(start, false); break;
+    case token_kind::int_literal: expression.make_constant(start, current.literal.as_int); break;
+    case token_kind::uint_literal: expression.make_constant(start, current.literal.as_uint); break;
+    case token_kind::float_literal: expression.make_constant(start, current.literal.as_float); break;
     default: {
       // Adjacent string literals are one string.
       std::string text = current.literal_text;
@@ -298,8 +282,7 @@ bool fx_parser::read_constructor(fx_expression& expression, const fx_type& type,
       return false;
     }
     if (argument.type.array()) {
-      report(argument.position, parser_message::cannot_convert_argument,
-             {argument.type.describe(), type.describe()});
+      report(argument.position, parser_message::cannot_convert_argument, {argument.type.describe(), type.describe()});
       return false;
     }
     component_count += argument.type.element_count();
@@ -356,19 +339,13 @@ bool fx_parser::read_identifier(fx_expression& expression, const source_position
   if (accept('(')) return read_call(expression, name, symbol, start, precise);
 
   switch (symbol.kind) {
-    case symbol_kind::none:
-      report(start, parser_message::undeclared_identifier, {name});
-      return false;
+    case symbol_kind::none: report(start, parser_message::undeclared_identifier, {name}); return false;
     case symbol_kind::variable:
       expression.make_lvalue(start, symbol.id, symbol.type);
       note_object_use(symbol);
       return true;
-    case symbol_kind::constant:
-      expression.make_constant(start, symbol.constant, symbol.type);
-      return true;
-    default:
-      report(start, parser_message::function_not_variable, {name});
-      return false;
+    case symbol_kind::constant: expression.make_constant(start, symbol.constant, symbol.type); return true;
+    default: report(start, parser_message::function_not_variable, {name}); return false;
   }
 }
 
@@ -435,8 +412,7 @@ bool fx_parser::read_call(fx_expression& expression, const std::string& name, co
 
   for (size_t i = 0; i < arguments.size(); ++i) {
     const fx_expression& parameter = parameters[i];
-    if (!parameter.is_lvalue || !parameter.type.has_qualifiers(fx_type::q_out) || parameter.type.any_object())
-      continue;
+    if (!parameter.is_lvalue || !parameter.type.has_qualifiers(fx_type::q_out) || parameter.type.any_object()) continue;
     fx_expression copy = parameter;
     copy.convert_to(arguments[i].type);
     generator->store_value(arguments[i], generator->load_value(copy, false));
@@ -466,8 +442,8 @@ bool fx_parser::pass_arguments(const std::vector<fx_expression>& arguments, cons
     const fx_expression& argument = arguments[i];
     const fx_type& type = declared[i].type;
     const bool out = type.has_qualifiers(fx_type::q_out);
-    if (out && (!argument.is_lvalue ||
-                (argument.type.has_qualifiers(fx_type::q_const) && !argument.type.any_object()))) {
+    if (out &&
+        (!argument.is_lvalue || (argument.type.has_qualifiers(fx_type::q_const) && !argument.type.any_object()))) {
       report(argument.position, parser_message::const_out_argument);
       return false;
     }
@@ -500,8 +476,7 @@ bool fx_parser::pass_arguments(const std::vector<fx_expression>& arguments, cons
 
   for (size_t i = 0; i < arguments.size(); ++i) {
     fx_expression& parameter = parameters[i];
-    if (!parameter.is_lvalue || !parameter.type.has_qualifiers(fx_type::q_in) || parameter.type.any_object())
-      continue;
+    if (!parameter.is_lvalue || !parameter.type.has_qualifiers(fx_type::q_in) || parameter.type.any_object()) continue;
     fx_expression copy = arguments[i];
     copy.convert_to(parameter.type);
     generator->store_value(parameter, generator->load_value(copy, false));
@@ -531,8 +506,7 @@ bool fx_parser::read_postfix(fx_expression& expression)
       case token_kind::bracket_open:
         if (!read_subscript(expression, position)) return false;
         break;
-      default:
-        return true;
+      default: return true;
     }
   }
   return true;
@@ -568,8 +542,8 @@ uint32_t fx_parser::step_in_place(const fx_expression& variable, token_kind op, 
 }
 
 // A bool value is worked on as an int, and the result goes back to bool, non-zero being true.
-uint32_t fx_parser::combine_in_type(const source_position& position, token_kind op, const fx_type& type,
-                                    uint32_t value, uint32_t operand)
+uint32_t fx_parser::combine_in_type(const source_position& position, token_kind op, const fx_type& type, uint32_t value,
+                                    uint32_t operand)
 {
   const fx_type operation = arithmetic_type(type);
   const uint32_t combined = generator->apply_binary(position, op, operation, operation,
@@ -624,8 +598,7 @@ bool fx_parser::read_member(fx_expression& expression)
   return false;
 }
 
-bool fx_parser::read_vector_swizzle(fx_expression& expression, const std::string& name,
-                                    const source_position& position)
+bool fx_parser::read_vector_swizzle(fx_expression& expression, const std::string& name, const source_position& position)
 {
   if (name.size() > 4) {
     report(position, parser_message::swizzle_too_long, {name});
@@ -656,8 +629,7 @@ bool fx_parser::read_vector_swizzle(fx_expression& expression, const std::string
 }
 
 // A scalar takes x, r or s in any mix; several letters splat it to a vector.
-bool fx_parser::read_scalar_swizzle(fx_expression& expression, const std::string& name,
-                                    const source_position& position)
+bool fx_parser::read_scalar_swizzle(fx_expression& expression, const std::string& name, const source_position& position)
 {
   if (name.size() > 4) {
     report(position, parser_message::swizzle_too_long, {name});
@@ -678,8 +650,7 @@ bool fx_parser::read_scalar_swizzle(fx_expression& expression, const std::string
 }
 
 // _11 to _44 (one-based) or _m00 to _m33 (zero-based); the second character picks the form.
-bool fx_parser::read_matrix_swizzle(fx_expression& expression, const std::string& name,
-                                    const source_position& position)
+bool fx_parser::read_matrix_swizzle(fx_expression& expression, const std::string& name, const source_position& position)
 {
   if (name.size() < 3) {
     report(position, parser_message::invalid_subscript, {name});
@@ -727,8 +698,8 @@ bool fx_parser::read_subscript(fx_expression& expression, const source_position&
   fx_expression index;
   if (!read_expression(index) || !require(']')) return false;
   const fx_type& index_type = index.type;
-  if (!index_type.numeric_base() || index_type.vector_shaped() || index_type.matrix_shaped() ||
-      index_type.array() || !index_type.integral_base()) {
+  if (!index_type.numeric_base() || index_type.vector_shaped() || index_type.matrix_shaped() || index_type.array() ||
+      !index_type.integral_base()) {
     report(index.position, parser_message::index_type);
     return false;
   }

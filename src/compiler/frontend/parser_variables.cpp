@@ -55,7 +55,10 @@ uint16_t in_range_or(int32_t value, int32_t low, int32_t high, uint16_t fallback
   return value >= low && value <= high ? static_cast<uint16_t>(value) : fallback;
 }
 
-uint32_t at_least_one(int32_t value) { return value < 1 ? 1 : static_cast<uint32_t>(value); }
+uint32_t at_least_one(int32_t value)
+{
+  return value < 1 ? 1 : static_cast<uint32_t>(value);
+}
 
 // Sets a filter's two bits. Anisotropy is only ever added, never taken away.
 uint8_t with_filter(uint8_t filter, int32_t value, int shift)
@@ -92,8 +95,7 @@ constexpr property_rule property_rules[] = {
     {object_kind::sampler, "MaxMipLevel", 1, [](object_records& r, int32_t v) { r.sampler.min_lod = float(v); }},
     {object_kind::sampler, "MaxLOD", 1, [](object_records& r, int32_t v) { r.sampler.max_lod = float(v); }},
     {object_kind::sampler, "MipLODBias", 1, [](object_records& r, int32_t v) { r.sampler.lod_bias = float(v); }},
-    {object_kind::sampler, "MipMapLodBias", 1,
-     [](object_records& r, int32_t v) { r.sampler.lod_bias = float(v); }},
+    {object_kind::sampler, "MipMapLodBias", 1, [](object_records& r, int32_t v) { r.sampler.lod_bias = float(v); }},
     {object_kind::storage, "MipLOD", 1,
      [](object_records& r, int32_t v) { r.storage.mip_level = in_range_or(v, 0, 65534, 0); }},
     {object_kind::storage, "MipLevel", 1,
@@ -112,8 +114,14 @@ bool unsigned_element(const fx_type& type)
          (type.base >= fx_type::t_storage1d_uint && type.base <= fx_type::t_storage3d_uint);
 }
 
-bool one_component(const fx_type& type) { return type.rows == 1 && type.cols == 1; }
-bool four_components(const fx_type& type) { return type.rows == 4 && type.cols == 1; }
+bool one_component(const fx_type& type)
+{
+  return type.rows == 1 && type.cols == 1;
+}
+bool four_components(const fx_type& type)
+{
+  return type.rows == 4 && type.cols == 1;
+}
 
 // Whether a texture of this format can be read or written through an object of this type.
 bool format_fits(uint8_t format, const fx_type& type)
@@ -159,8 +167,7 @@ bool single_number(const fx_expression& value)
 }
 
 // The "Texture" property: the texture that a sampler or storage reads.
-bool read_texture_property(fx_parser& parser, const fx_type& type, const fx_expression& value,
-                           object_records& records)
+bool read_texture_property(fx_parser& parser, const fx_type& type, const fx_expression& value, object_records& records)
 {
   if (!value.type.texture_object()) {
     parser.report(value.position, m::expected_texture_name);
@@ -328,9 +335,8 @@ bool check_object_texture(fx_parser& parser, const fx_type& type, const std::str
 }
 
 // Declares a texture, sampler or storage; false after an error.
-bool declare_object(fx_parser& parser, const fx_type& type, const std::string& name,
-                    const source_position& position, object_records& records,
-                    std::vector<fx_annotation>& annotations, uint32_t& id)
+bool declare_object(fx_parser& parser, const fx_type& type, const std::string& name, const source_position& position,
+                    object_records& records, std::vector<fx_annotation>& annotations, uint32_t& id)
 {
   codegen& generator = *parser.generator;
   fx_texture& texture = records.texture;
@@ -434,8 +440,7 @@ bool fx_parser::read_variable(fx_type& type, std::string name, bool global)
     symbol.kind = symbol_kind::variable;
     symbol.id = generator->declare_uniform(position, uniform);
   } else {
-    const uint32_t value =
-        type.has_qualifiers(fx_type::q_groupshared) ? 0 : generator->load_value(initializer, false);
+    const uint32_t value = type.has_qualifiers(fx_type::q_groupshared) ? 0 : generator->load_value(initializer, false);
     const std::string variable_name = global ? variable_unique_name(current_scope(), name) : name;
     symbol.kind = symbol_kind::variable;
     symbol.id = generator->declare_variable(position, type, variable_name, global, value);

@@ -61,14 +61,14 @@ std::vector<std::pair<std::string, std::string>> fx_preprocessor::list_used_macr
 
 void fx_preprocessor::report_error(const source_position& position, const std::string& message)
 {
-  messages += position.file.str() + "(" + std::to_string(position.line) + ", " +
-              std::to_string(position.column) + "): preprocessor error: " + message + "\n";
+  messages += position.file.str() + "(" + std::to_string(position.line) + ", " + std::to_string(position.column) +
+              "): preprocessor error: " + message + "\n";
 }
 
 void fx_preprocessor::report_warning(const source_position& position, const std::string& message)
 {
-  messages += position.file.str() + "(" + std::to_string(position.line) + ", " +
-              std::to_string(position.column) + "): preprocessor warning: " + message + "\n";
+  messages += position.file.str() + "(" + std::to_string(position.line) + ", " + std::to_string(position.column) +
+              "): preprocessor warning: " + message + "\n";
 }
 
 token_kind fx_preprocessor::lookahead_kind() const
@@ -97,8 +97,7 @@ void fx_preprocessor::advance()
     current_text.clear();
   level.next = level.lexer->next_token();
   // A lone quote is as unterminated as one whose line ended before its closing quote.
-  if (current.kind == token_kind::string_literal &&
-      (current_text.size() < 2 || current_text.back() != '"'))
+  if (current.kind == token_kind::string_literal && (current_text.size() < 2 || current_text.back() != '"'))
     report_error(current.position, "unterminated string literal");
   leave_used_up_levels();
 }
@@ -145,8 +144,7 @@ bool fx_preprocessor::require(token_kind kind)
     return false;
   }
   const std::string& input = level.lexer->input();
-  const std::string text =
-      level.next.offset < input.size() ? input.substr(level.next.offset, level.next.length) : "";
+  const std::string text = level.next.offset < input.size() ? input.substr(level.next.offset, level.next.length) : "";
   report_error(position, "syntax error: unexpected token '" + text + "'");
   return false;
 }
@@ -233,18 +231,12 @@ void fx_preprocessor::run_directives()
 void fx_preprocessor::handle_line_token(std::string& line)
 {
   switch (current.kind) {
-    case token_kind::end_of_line:
-      append_output_line(line);
-      return;
+    case token_kind::end_of_line: append_output_line(line); return;
     case token_kind::identifier:
       if (!try_expand_macro()) line += current_text;
       return;
-    case token_kind::hash_define:
-      handle_define();
-      break;
-    case token_kind::hash_undef:
-      handle_undef();
-      break;
+    case token_kind::hash_define: handle_define(); break;
+    case token_kind::hash_undef: handle_undef(); break;
     case token_kind::hash_error:
     case token_kind::hash_warning: {
       const token_kind kind = current.kind;
@@ -257,21 +249,14 @@ void fx_preprocessor::handle_line_token(std::string& line)
       }
       break;
     }
-    case token_kind::hash_pragma:
-      handle_pragma();
-      break;
-    case token_kind::hash_include:
-      handle_include();
-      return;
+    case token_kind::hash_pragma: handle_pragma(); break;
+    case token_kind::hash_include: handle_include(); return;
     case token_kind::hash_unknown:
       // A "#" alone on its line is passed over silently.
       if (current.length != 0)
-        report_error(current.position,
-                     "unrecognized preprocessing directive '" + current.literal_text + "'");
+        report_error(current.position, "unrecognized preprocessing directive '" + current.literal_text + "'");
       break;
-    default:
-      line += current_text;
-      return;
+    default: line += current_text; return;
   }
   finish_line();
 }

@@ -34,7 +34,7 @@ struct fx_macro {
 struct input_level {
   source_file name;  // file name of a file level; empty otherwise
   std::unique_ptr<fx_lexer> lexer;
-  fx_token next;  // the token the next advance takes from this level
+  fx_token next;                                  // the token the next advance takes from this level
   std::unordered_set<std::string> hidden_macros;  // not expanded when read from this level
 };
 
@@ -42,7 +42,7 @@ struct input_level {
 struct if_level {
   bool branch_taken = false;
   bool skipping = false;
-  fx_token directive;  // the group's latest #if, #ifdef, #ifndef, #elif or #else
+  fx_token directive;      // the group's latest #if, #ifdef, #ifndef, #elif or #else
   size_t level_index = 0;  // input level that supplied that directive
 };
 
@@ -100,10 +100,8 @@ class fx_preprocessor {
   bool is_macro_defined(const std::string& name) const;
   bool try_expand_macro();
   bool expand_builtin_macro(const std::string& name);
-  bool collect_arguments(const source_position& position, const fx_macro& macro,
-                         std::vector<std::string>& arguments);
-  void substitute_arguments(const std::string& name, const fx_macro& macro,
-                            const std::vector<std::string>& arguments);
+  bool collect_arguments(const source_position& position, const fx_macro& macro, std::vector<std::string>& arguments);
+  void substitute_arguments(const std::string& name, const fx_macro& macro, const std::vector<std::string>& arguments);
   std::string pre_expand(const std::string& argument);
 
   // Conditional groups.

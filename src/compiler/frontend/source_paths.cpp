@@ -12,8 +12,7 @@ std::string path_to_utf8(const std::filesystem::path& path)
 
 std::filesystem::path path_from_utf8(const std::string& text)
 {
-  return std::filesystem::path(
-      std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+  return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
 }
 
 std::filesystem::path written_name_path(const std::string& written)
@@ -30,8 +29,7 @@ std::string last_name_component(const std::string& file)
   return separator == std::string::npos ? file : file.substr(separator + 1);
 }
 
-std::filesystem::path resolve_source_path(const std::string& reading_file,
-                                          const std::filesystem::path& name,
+std::filesystem::path resolve_source_path(const std::string& reading_file, const std::filesystem::path& name,
                                           const std::vector<std::filesystem::path>& folders)
 {
   std::error_code error;

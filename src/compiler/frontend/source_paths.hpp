@@ -18,8 +18,7 @@ std::string last_name_component(const std::string& file);
 
 // The name beside the file being read, else in the first search folder where something
 // exists; when nothing exists anywhere, the last candidate tried.
-std::filesystem::path resolve_source_path(const std::string& reading_file,
-                                          const std::filesystem::path& name,
+std::filesystem::path resolve_source_path(const std::string& reading_file, const std::filesystem::path& name,
                                           const std::vector<std::filesystem::path>& folders);
 
 // Whether two spellings name one file: equal once normalised, or the same file on disk.

@@ -17,15 +17,14 @@ constexpr uint32_t last_keyword = 421;
 // Kinds 288-318 and 410-421 in kind order; the numeric type names 319-409 are built from
 // their families and shapes.
 constexpr const char* word_spellings_288[] = {
-    "namespace", "struct", "technique", "pass", "for", "while", "do", "if", "else", "switch",
-    "case", "default", "break", "continue", "return", "discard", "extern", "static", "uniform",
-    "volatile", "precise", "groupshared", "in", "out", "inout", "const", "linear",
-    "noperspective", "centroid", "nointerpolation", "void"};
-constexpr const char* word_spellings_410[] = {
-    "vector", "matrix", "string", "texture1D", "texture2D", "texture3D", "sampler1D",
-    "sampler2D", "sampler3D", "storage1D", "storage2D", "storage3D"};
-constexpr const char* numeric_families[] = {"bool",  "int",   "min16int",  "uint",
-                                            "min16uint", "float", "min16float"};
+    "namespace", "struct", "technique", "pass",          "for",      "while",           "do",     "if",
+    "else",      "switch", "case",      "default",       "break",    "continue",        "return", "discard",
+    "extern",    "static", "uniform",   "volatile",      "precise",  "groupshared",     "in",     "out",
+    "inout",     "const",  "linear",    "noperspective", "centroid", "nointerpolation", "void"};
+constexpr const char* word_spellings_410[] = {"vector",    "matrix",    "string",    "texture1D",
+                                              "texture2D", "texture3D", "sampler1D", "sampler2D",
+                                              "sampler3D", "storage1D", "storage2D", "storage3D"};
+constexpr const char* numeric_families[] = {"bool", "int", "min16int", "uint", "min16uint", "float", "min16float"};
 constexpr const char* numeric_shapes[] = {"",    "2",   "3",   "4",   "2x2", "2x3", "2x4",
                                           "3x2", "3x3", "3x4", "4x2", "4x3", "4x4"};
 
@@ -124,9 +123,8 @@ constexpr const char* reserved_words[] = {
     "typedef", "union", "unorm", "unsigned", "using", "virtual"};
 // clang-format on
 
-constexpr const char* directive_names[] = {"define", "undef",  "if",    "ifdef",
-                                           "ifndef", "else",   "elif",  "endif",
-                                           "error",  "warning", "pragma", "include"};
+constexpr const char* directive_names[] = {"define", "undef", "if",    "ifdef",   "ifndef", "else",
+                                           "elif",   "endif", "error", "warning", "pragma", "include"};
 
 // Spelling of every keyword and type-name kind 288-421.
 std::string keyword_spelling(uint32_t kind)

@@ -894,9 +894,9 @@ std::vector<fx_function> build_intrinsic_overloads()
     std::vector<fx_function> table;
     table.reserve(std::size(records));
     for (const intrinsic_record &record : records)
-        table.emplace_back(record.name, static_cast<uint32_t>(record.id), record.return_type,
-                           std::vector<fx_type>(record.parameters.begin(),
-                                                record.parameters.begin() + record.parameter_count));
+        table.emplace_back(
+            record.name, static_cast<uint32_t>(record.id), record.return_type,
+            std::vector<fx_type>(record.parameters.begin(), record.parameters.begin() + record.parameter_count));
     return table;
 }
 
@@ -905,8 +905,7 @@ std::unordered_map<std::string_view, std::span<const fx_function>> index_by_name
 {
     std::unordered_map<std::string_view, std::span<const fx_function>> index;
     for (size_t first = 0, last = 0; first < table.size(); first = last) {
-        while (last < table.size() && table[last].name == table[first].name)
-            ++last;
+        while (last < table.size() && table[last].name == table[first].name) ++last;
         index.emplace(table[first].name, std::span<const fx_function>(table.data() + first, last - first));
     }
     return index;

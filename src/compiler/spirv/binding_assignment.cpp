@@ -26,8 +26,7 @@ using function_index = std::unordered_map<std::string_view, fx_function *>;
 function_index index_functions(const std::vector<std::unique_ptr<fx_function>> &functions)
 {
     function_index index;
-    for (const auto &function : functions)
-        index.emplace(function->unique_name, function.get());
+    for (const auto &function : functions) index.emplace(function->unique_name, function.get());
     return index;
 }
 
@@ -42,22 +41,17 @@ std::vector<binding_group> group_entry_points(const fx_module &module, const fun
     std::vector<binding_group> groups;
     for (const fx_technique &technique : module.techniques) {
         for (const fx_pass &pass : technique.passes) {
-            if (!pass.compute_shader.empty())
-                continue;
+            if (!pass.compute_shader.empty()) continue;
             fx_function *vs = find_function(functions, pass.vertex_shader);
             fx_function *ps = pass.pixel_shader.empty() ? nullptr : find_function(functions, pass.pixel_shader);
             auto group = std::find_if(groups.begin(), groups.end(), [&](const binding_group &candidate) {
                 return contains(candidate.vertex_functions, vs) ||
                        (ps != nullptr && contains(candidate.pixel_functions, ps));
             });
-            if (group == groups.end())
-                group = groups.insert(groups.end(), binding_group{});
-            if (!contains(group->vertex_functions, vs))
-                group->vertex_functions.push_back(vs);
-            if (ps != nullptr && !contains(group->pixel_functions, ps))
-                group->pixel_functions.push_back(ps);
-            if (vs == nullptr)
-                continue;
+            if (group == groups.end()) group = groups.insert(groups.end(), binding_group{});
+            if (!contains(group->vertex_functions, vs)) group->vertex_functions.push_back(vs);
+            if (ps != nullptr && !contains(group->pixel_functions, ps)) group->pixel_functions.push_back(ps);
+            if (vs == nullptr) continue;
             std::vector<uint32_t> merged;
             std::set_union(group->samplers.begin(), group->samplers.end(), vs->referenced_samplers.begin(),
                            vs->referenced_samplers.end(), std::back_inserter(merged));
@@ -71,19 +65,16 @@ void align_samplers(const binding_group &group)
 {
     const std::vector<uint32_t> &shared = group.samplers;
     for (fx_function *function : group.vertex_functions) {
-        if (function == nullptr)
-            continue;
+        if (function == nullptr) continue;
         // A sorted subset of the group's list: holes keep each sampler at the group's position.
         std::vector<uint32_t> &ids = function->referenced_samplers;
         for (size_t i = 0; i < std::min(ids.size(), shared.size()); ++i)
-            if (ids[i] != shared[i])
-                ids.insert(ids.begin() + static_cast<ptrdiff_t>(i), 0);
+            if (ids[i] != shared[i]) ids.insert(ids.begin() + static_cast<ptrdiff_t>(i), 0);
     }
     for (fx_function *function : group.pixel_functions) {
         std::vector<uint32_t> &ids = function->referenced_samplers;
         for (size_t i = 0; i < std::min(ids.size(), shared.size()); ++i) {
-            if (ids[i] == shared[i])
-                continue;
+            if (ids[i] == shared[i]) continue;
             const auto found = std::find(ids.begin(), ids.end(), shared[i]);
             if (found != ids.end())
                 std::iter_swap(ids.begin() + static_cast<ptrdiff_t>(i), found);
@@ -97,8 +88,7 @@ template <typename Object>
 uint64_t position_by_id(const std::vector<Object> &objects, uint32_t id)
 {
     for (size_t k = 0; k < objects.size(); ++k)
-        if (objects[k].id == id)
-            return k;
+        if (objects[k].id == id) return k;
     return objects.size();
 }
 
@@ -107,8 +97,7 @@ uint64_t position_by_id(const std::vector<Object> &objects, uint32_t id)
 void codegen_spirv::assign_bindings()
 {
     const function_index by_name = index_functions(functions);
-    for (const binding_group &group : group_entry_points(module, by_name))
-        align_samplers(group);
+    for (const binding_group &group : group_entry_points(module, by_name)) align_samplers(group);
 
     for (fx_technique &technique : module.techniques) {
         for (fx_pass &pass : technique.passes) {
@@ -122,8 +111,7 @@ void codegen_spirv::assign_bindings()
                     if (ps->referenced_samplers.size() > samplers.size())
                         samplers.resize(ps->referenced_samplers.size(), 0);
                     for (size_t i = 0; i < ps->referenced_samplers.size(); ++i)
-                        if (ps->referenced_samplers[i] != 0)
-                            samplers[i] = ps->referenced_samplers[i];
+                        if (ps->referenced_samplers[i] != 0) samplers[i] = ps->referenced_samplers[i];
                 }
             } else if (const fx_function *cs = find_function(by_name, pass.compute_shader)) {
                 samplers = cs->referenced_samplers;
@@ -131,17 +119,16 @@ void codegen_spirv::assign_bindings()
             }
 
             for (size_t i = 0; i < samplers.size(); ++i) {
-                if (samplers[i] == 0)
-                    continue;
+                if (samplers[i] == 0) continue;
                 const uint64_t k = position_by_id(module.samplers, samplers[i]);
                 const uint8_t srgb = k < module.samplers.size() ? module.samplers[k].srgb : 0;
                 pass.sampler_slots.push_back({k, static_cast<uint32_t>(i), 0});
                 pass.texture_slots.push_back({k, static_cast<uint32_t>(i), srgb});
             }
             for (size_t j = 0; j < storages.size(); ++j) {
-                if (storages[j] == 0)
-                    continue;
-                pass.storage_slots.push_back({position_by_id(module.storages, storages[j]), static_cast<uint32_t>(j), 0});
+                if (storages[j] == 0) continue;
+                pass.storage_slots.push_back(
+                    {position_by_id(module.storages, storages[j]), static_cast<uint32_t>(j), 0});
             }
         }
     }

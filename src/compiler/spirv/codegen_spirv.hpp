@@ -87,8 +87,8 @@ public:
     uint32_t build_composite(const source_position &position, const fx_type &type,
                              const std::vector<fx_expression> &arguments) override;
 
-    void finish_if(const source_position &position, uint32_t condition, uint32_t condition_block,
-                   uint32_t true_block, uint32_t false_block, uint32_t selection_control) override;
+    void finish_if(const source_position &position, uint32_t condition, uint32_t condition_block, uint32_t true_block,
+                   uint32_t false_block, uint32_t selection_control) override;
     uint32_t merge_values(const source_position &position, uint32_t condition, uint32_t condition_block,
                           uint32_t true_value, uint32_t true_block, uint32_t false_value, uint32_t false_block,
                           const fx_type &type) override;
@@ -195,8 +195,8 @@ private:
     // Modules of one entry point.
     void index_definitions();
     const spirv_instruction *definition_of(uint32_t id) const;
-    std::vector<bool> module_ids(const std::vector<const spirv_function_body *> &bodies,
-                                 const spirv_instruction *entry, bool pixel, std::set<uint32_t> &capabilities) const;
+    std::vector<bool> module_ids(const std::vector<const spirv_function_body *> &bodies, const spirv_instruction *entry,
+                                 bool pixel, std::set<uint32_t> &capabilities) const;
     void note_capabilities(const spirv_instruction &instruction, bool pixel, std::set<uint32_t> &capabilities) const;
     bool sixteen_bit(uint32_t type) const;
     bool outside_pixel_shaders(const spirv_instruction &instruction, spirv_instruction &rewritten) const;

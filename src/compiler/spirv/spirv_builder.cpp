@@ -7,8 +7,10 @@ namespace fxlang {
 
 codegen_spirv::codegen_spirv(bool vulkan_semantics, bool debug_info, bool uniforms_to_spec_constants,
                              bool enable_16bit_types, bool flip_vertex_y)
-    : debug_info(debug_info), vulkan_semantics(vulkan_semantics),
-      uniforms_to_spec_constants(uniforms_to_spec_constants), enable_16bit_types(enable_16bit_types),
+    : debug_info(debug_info),
+      vulkan_semantics(vulkan_semantics),
+      uniforms_to_spec_constants(uniforms_to_spec_constants),
+      enable_16bit_types(enable_16bit_types),
       flip_vertex_y(flip_vertex_y)
 {
     glsl_import = next_id++;
@@ -18,16 +20,15 @@ codegen_spirv::codegen_spirv(bool vulkan_semantics, bool debug_info, bool unifor
 uint32_t spirv_function_body::function_id() const
 {
     for (const spirv_instruction &instruction : declaration)
-        if (instruction.opcode == spv::OpFunction)
-            return instruction.result;
+        if (instruction.opcode == spv::OpFunction) return instruction.result;
     return 0;
 }
 
 std::unique_ptr<codegen> new_spirv_generator(bool vulkan_semantics, bool debug_info, bool uniforms_to_spec_constants,
                                              bool enable_16bit_types, bool flip_vertex_y)
 {
-    return std::make_unique<codegen_spirv>(vulkan_semantics, debug_info, uniforms_to_spec_constants,
-                                           enable_16bit_types, flip_vertex_y);
+    return std::make_unique<codegen_spirv>(vulkan_semantics, debug_info, uniforms_to_spec_constants, enable_16bit_types,
+                                           flip_vertex_y);
 }
 
 spirv_instruction &codegen_spirv::add_instruction(spirv_instructions &list, uint32_t opcode, uint32_t result_type)
@@ -60,8 +61,7 @@ void codegen_spirv::add_decoration(uint32_t target, uint32_t decoration, std::in
 {
     spirv_instruction &instruction = add_instruction_without_id(annotation_section, spv::OpDecorate);
     instruction.add_word(target).add_word(decoration);
-    for (uint32_t literal : literals)
-        instruction.add_word(literal);
+    for (uint32_t literal : literals) instruction.add_word(literal);
 }
 
 void codegen_spirv::add_member_decoration(uint32_t target, uint32_t member, uint32_t decoration,
@@ -69,35 +69,34 @@ void codegen_spirv::add_member_decoration(uint32_t target, uint32_t member, uint
 {
     spirv_instruction &instruction = add_instruction_without_id(annotation_section, spv::OpMemberDecorate);
     instruction.add_word(target).add_word(member).add_word(decoration);
-    for (uint32_t literal : literals)
-        instruction.add_word(literal);
+    for (uint32_t literal : literals) instruction.add_word(literal);
 }
 
 void codegen_spirv::add_name(uint32_t id, const std::string &text)
 {
-    if (!debug_info)
-        return;
+    if (!debug_info) return;
     add_instruction_without_id(name_section, spv::OpName).add_word(id).add_string(text);
 }
 
 void codegen_spirv::add_member_name(uint32_t id, uint32_t member, const std::string &text)
 {
-    if (!debug_info)
-        return;
+    if (!debug_info) return;
     add_instruction_without_id(name_section, spv::OpMemberName).add_word(id).add_word(member).add_string(text);
 }
 
 void codegen_spirv::add_line(const source_position &position, spirv_instructions &list)
 {
-    if (!debug_info || position.file.empty())
-        return;
+    if (!debug_info || position.file.empty()) return;
     auto found = file_strings.find(position.file);
     if (found == file_strings.end()) {
         spirv_instruction &string = add_instruction(string_section, spv::OpString, 0);
         string.add_string(position.file.str());
         found = file_strings.emplace(position.file, string.result).first;
     }
-    add_instruction_without_id(list, spv::OpLine).add_word(found->second).add_word(position.line).add_word(position.column);
+    add_instruction_without_id(list, spv::OpLine)
+        .add_word(found->second)
+        .add_word(position.line)
+        .add_word(position.column);
 }
 
 namespace {
@@ -105,8 +104,7 @@ namespace {
 bool write_all(const spirv_instructions &instructions, std::string &output)
 {
     bool written = true;
-    for (const spirv_instruction &instruction : instructions)
-        written = instruction.write_to(output) && written;
+    for (const spirv_instruction &instruction : instructions) written = instruction.write_to(output) && written;
     return written;
 }
 
@@ -147,8 +145,7 @@ bool codegen_spirv::write_debug_section(std::string &output) const
     source.opcode = spv::OpSource;
     source.operands = {spv::SourceLanguageUnknown, 0};
     const bool written = source.write_to(output);
-    if (!debug_info)
-        return written;
+    if (!debug_info) return written;
     return write_all(string_section, output) && written;
 }
 

@@ -33,8 +33,7 @@ void codegen_spirv::close_block()
 
 uint32_t codegen_spirv::end_block_discard()
 {
-    if (current_block == 0)
-        return 0;
+    if (current_block == 0) return 0;
     add_block_instruction(spv::OpKill);
     close_block();
     return last_block;
@@ -42,14 +41,12 @@ uint32_t codegen_spirv::end_block_discard()
 
 uint32_t codegen_spirv::end_block_return(uint32_t value)
 {
-    if (current_block == 0)
-        return 0;
+    if (current_block == 0) return 0;
     const fx_type &return_type = current_body->return_type;
     if (return_type.base == fx_type::t_void) {
         add_block_instruction(spv::OpReturn);
     } else {
-        if (value == 0)
-            value = add_instruction(type_section, spv::OpUndef, lower_type(return_type)).result;
+        if (value == 0) value = add_instruction(type_section, spv::OpUndef, lower_type(return_type)).result;
         add_block_instruction(spv::OpReturnValue).add_word(value);
     }
     close_block();
@@ -58,8 +55,7 @@ uint32_t codegen_spirv::end_block_return(uint32_t value)
 
 uint32_t codegen_spirv::end_block_switch(uint32_t selector, uint32_t default_label)
 {
-    if (current_block == 0)
-        return last_block;
+    if (current_block == 0) return last_block;
     add_block_instruction(spv::OpSwitch).add_word(selector).add_word(default_label);
     close_block();
     return last_block;
@@ -67,8 +63,7 @@ uint32_t codegen_spirv::end_block_switch(uint32_t selector, uint32_t default_lab
 
 uint32_t codegen_spirv::end_block_branch(uint32_t target, uint32_t)
 {
-    if (current_block == 0)
-        return last_block;
+    if (current_block == 0) return last_block;
     add_block_instruction(spv::OpBranch).add_word(target);
     close_block();
     return last_block;
@@ -76,8 +71,7 @@ uint32_t codegen_spirv::end_block_branch(uint32_t target, uint32_t)
 
 uint32_t codegen_spirv::end_block_branch_if(uint32_t condition, uint32_t true_label, uint32_t false_label)
 {
-    if (current_block == 0)
-        return last_block;
+    if (current_block == 0) return last_block;
     add_block_instruction(spv::OpBranchConditional).add_word(condition).add_word(true_label).add_word(false_label);
     close_block();
     return last_block;
@@ -105,8 +99,8 @@ spirv_instruction codegen_spirv::take_last()
     return last;
 }
 
-void codegen_spirv::finish_if(const source_position &position, uint32_t, uint32_t condition_block,
-                              uint32_t true_block, uint32_t false_block, uint32_t selection_control)
+void codegen_spirv::finish_if(const source_position &position, uint32_t, uint32_t condition_block, uint32_t true_block,
+                              uint32_t false_block, uint32_t selection_control)
 {
     const spirv_instruction merge_label = take_last();
     append_block(condition_block);
@@ -125,10 +119,8 @@ uint32_t codegen_spirv::merge_values(const source_position &position, uint32_t, 
 {
     const spirv_instruction merge_label = take_last();
     append_block(condition_block);
-    if (true_block != condition_block)
-        append_block(true_block);
-    if (false_block != condition_block)
-        append_block(false_block);
+    if (true_block != condition_block) append_block(true_block);
+    if (false_block != condition_block) append_block(false_block);
     current_list->push_back(merge_label);
     add_line(position);
     return add_block_instruction(spv::OpPhi, lower_type(type))
@@ -154,17 +146,15 @@ void codegen_spirv::finish_loop(const source_position &position, uint32_t, uint3
         .add_word(continue_block)
         .add_word(loop_control & 3);
     current_list->push_back(std::move(header[1]));
-    if (condition_block != 0)
-        append_block(condition_block);
+    if (condition_block != 0) append_block(condition_block);
     append_block(loop_block);
     append_block(continue_block);
     current_list->push_back(merge_label);
 }
 
 void codegen_spirv::finish_switch(const source_position &position, uint32_t, uint32_t selector_block,
-                                  uint32_t default_label, uint32_t default_block,
-                                  const std::vector<switch_case> &cases, const std::vector<uint32_t> &case_blocks,
-                                  uint32_t selection_control)
+                                  uint32_t default_label, uint32_t default_block, const std::vector<switch_case> &cases,
+                                  const std::vector<uint32_t> &case_blocks, uint32_t selection_control)
 {
     const spirv_instruction merge_label = take_last();
     append_block(selector_block);
@@ -173,18 +163,15 @@ void codegen_spirv::finish_switch(const source_position &position, uint32_t, uin
     add_block_instruction(spv::OpSelectionMerge).add_word(merge_label.result).add_word(selection_control & 3);
 
     switch_instruction.operands[1] = default_label;
-    for (const switch_case &entry : cases)
-        switch_instruction.add_word(entry.value).add_word(entry.label);
+    for (const switch_case &entry : cases) switch_instruction.add_word(entry.value).add_word(entry.label);
     current_list->push_back(switch_instruction);
 
     // Block ids grow in source order, so sorting restores it and drops shared blocks.
     std::vector<uint32_t> ordered = case_blocks;
-    if (default_label != merge_label.result)
-        ordered.push_back(default_block);
+    if (default_label != merge_label.result) ordered.push_back(default_block);
     std::sort(ordered.begin(), ordered.end());
     ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
-    for (uint32_t block : ordered)
-        append_block(block);
+    for (uint32_t block : ordered) append_block(block);
     current_list->push_back(merge_label);
 }
 

@@ -10,8 +10,7 @@ namespace {
 
 bool min16_type(const fx_type &type)
 {
-    return type.base == fx_type::t_min16int || type.base == fx_type::t_min16uint ||
-           type.base == fx_type::t_min16float;
+    return type.base == fx_type::t_min16int || type.base == fx_type::t_min16uint || type.base == fx_type::t_min16float;
 }
 
 struct storage_format {
@@ -24,16 +23,12 @@ struct storage_format {
 // texture can be created with is listed: a storage without a format needs the read-without-
 // format feature, which some drivers (lavapipe among them) do not offer.
 constexpr storage_format storage_formats[] = {
-    {2, spv::ImageFormatRgba32f, false},  {3, spv::ImageFormatRgba32ui, false},
-    {4, spv::ImageFormatRgba32i, false},  {10, spv::ImageFormatRgba16f, false},
-    {11, spv::ImageFormatRgba16, true},   {16, spv::ImageFormatRg32f, true},
-    {24, spv::ImageFormatRgb10A2, true},  {26, spv::ImageFormatR11fG11fB10f, true},
-    {28, spv::ImageFormatRgba8, false},
-    {34, spv::ImageFormatRg16f, true},    {35, spv::ImageFormatRg16, true},
-    {41, spv::ImageFormatR32f, false},    {42, spv::ImageFormatR32ui, false},
-    {43, spv::ImageFormatR32i, false},    {49, spv::ImageFormatRg8, true},
-    {54, spv::ImageFormatR16f, true},     {56, spv::ImageFormatR16, true},
-    {61, spv::ImageFormatR8, true},
+    {2, spv::ImageFormatRgba32f, false},  {3, spv::ImageFormatRgba32ui, false},     {4, spv::ImageFormatRgba32i, false},
+    {10, spv::ImageFormatRgba16f, false}, {11, spv::ImageFormatRgba16, true},       {16, spv::ImageFormatRg32f, true},
+    {24, spv::ImageFormatRgb10A2, true},  {26, spv::ImageFormatR11fG11fB10f, true}, {28, spv::ImageFormatRgba8, false},
+    {34, spv::ImageFormatRg16f, true},    {35, spv::ImageFormatRg16, true},         {41, spv::ImageFormatR32f, false},
+    {42, spv::ImageFormatR32ui, false},   {43, spv::ImageFormatR32i, false},        {49, spv::ImageFormatRg8, true},
+    {54, spv::ImageFormatR16f, true},     {56, spv::ImageFormatR16, true},          {61, spv::ImageFormatR8, true},
 };
 
 } // namespace
@@ -65,16 +60,14 @@ uint32_t codegen_spirv::add_variable(const source_position &position, const fx_t
             add_block_instruction(spv::OpStore).add_word(id).add_word(initializer);
         }
     }
-    if (!name.empty())
-        add_name(id, name);
-    if (!enable_16bit_types && min16_type(type))
-        add_decoration(id, spv::DecorationRelaxedPrecision);
+    if (!name.empty()) add_name(id, name);
+    if (!enable_16bit_types && min16_type(type)) add_decoration(id, spv::DecorationRelaxedPrecision);
     variable_classes[id] = {storage, format};
     return id;
 }
 
-uint32_t codegen_spirv::declare_variable(const source_position &position, const fx_type &type,
-                                         const std::string &name, bool global, uint32_t initializer)
+uint32_t codegen_spirv::declare_variable(const source_position &position, const fx_type &type, const std::string &name,
+                                         bool global, uint32_t initializer)
 {
     uint32_t storage = spv::StorageClassFunction;
     if (type.has_qualifiers(fx_type::q_groupshared))
@@ -87,14 +80,12 @@ uint32_t codegen_spirv::declare_variable(const source_position &position, const 
 uint32_t codegen_spirv::declare_struct(const source_position &position, fx_struct &info)
 {
     std::vector<uint32_t> members;
-    for (const fx_member &member : info.members)
-        members.push_back(lower_type(member.type));
+    for (const fx_member &member : info.members) members.push_back(lower_type(member.type));
     add_line(position, type_section);
     spirv_instruction &instruction = add_instruction(type_section, spv::OpTypeStruct, 0);
     instruction.operands = members;
     info.id = instruction.result;
-    if (!info.unique_name.empty())
-        add_name(info.id, info.unique_name);
+    if (!info.unique_name.empty()) add_name(info.id, info.unique_name);
     for (uint32_t i = 0; i < info.members.size(); ++i) {
         add_member_name(info.id, i, info.members[i].name);
         if (!enable_16bit_types && min16_type(info.members[i].type))
@@ -121,13 +112,11 @@ uint32_t codegen_spirv::declare_sampler(const source_position &position, const f
     return info.id;
 }
 
-uint32_t codegen_spirv::declare_storage(const source_position &position, const fx_texture &texture,
-                                        fx_storage &info)
+uint32_t codegen_spirv::declare_storage(const source_position &position, const fx_texture &texture, fx_storage &info)
 {
     uint32_t format = spv::ImageFormatUnknown;
     for (const storage_format &entry : storage_formats)
-        if (entry.texture_format == texture.format)
-            format = entry.image_format;
+        if (entry.texture_format == texture.format) format = entry.image_format;
     info.id = add_variable(position, info.type, info.unique_name, spv::StorageClassUniformConstant, format, 0);
     add_decoration(info.id, spv::DecorationBinding, {static_cast<uint32_t>(module.storages.size())});
     add_decoration(info.id, spv::DecorationDescriptorSet, {2});
@@ -163,8 +152,7 @@ uint32_t codegen_spirv::declare_function(const source_position &position, fx_fun
 {
     spirv_function_body &body = function_bodies.emplace_back();
     body.return_type = info.return_type;
-    for (const fx_member &parameter : info.parameter_list)
-        body.parameter_types.push_back(parameter.type);
+    for (const fx_member &parameter : info.parameter_list) body.parameter_types.push_back(parameter.type);
     add_line(position, body.declaration);
 
     const uint32_t return_type = lower_type(info.return_type);
@@ -172,8 +160,7 @@ uint32_t codegen_spirv::declare_function(const source_position &position, fx_fun
     spirv_instruction &function = add_instruction(body.declaration, spv::OpFunction, return_type);
     function.add_word(spv::FunctionControlMaskNone).add_word(function_type);
     info.id = function.result;
-    if (!info.name.empty())
-        add_name(info.id, info.name);
+    if (!info.name.empty()) add_name(info.id, info.name);
 
     for (fx_member &parameter : info.parameter_list) {
         add_line(parameter.position, body.declaration);

@@ -36,7 +36,10 @@ uint32_t builtin_input_rows(uint32_t builtin)
     return builtin == spv::BuiltInFragCoord ? 4 : 0;
 }
 
-bool integer_kind(const fx_type &type) { return type.base >= fx_type::t_bool && type.base <= fx_type::t_uint; }
+bool integer_kind(const fx_type &type)
+{
+    return type.base >= fx_type::t_bool && type.base <= fx_type::t_uint;
+}
 
 } // namespace
 
@@ -44,19 +47,16 @@ uint32_t codegen_spirv::semantic_to_builtin(const std::string &semantic, uint32_
 {
     if (semantic == "SV_POSITION")
         return stage == static_cast<uint32_t>(fx_shader_stage::pixel) ? spv::BuiltInFragCoord : spv::BuiltInPosition;
-    if (semantic == "SV_VERTEXID")
-        return vulkan_semantics ? spv::BuiltInVertexIndex : spv::BuiltInVertexId;
+    if (semantic == "SV_VERTEXID") return vulkan_semantics ? spv::BuiltInVertexIndex : spv::BuiltInVertexId;
     for (const builtin_semantic &entry : builtin_semantics)
-        if (semantic == entry.semantic)
-            return entry.builtin;
+        if (semantic == entry.semantic) return entry.builtin;
     return not_builtin;
 }
 
 uint32_t codegen_spirv::semantic_to_location(const std::string &semantic, uint32_t count, bool render_target)
 {
     size_t digits = semantic.size();
-    while (digits > 1 && semantic[digits - 1] >= '0' && semantic[digits - 1] <= '9')
-        --digits;
+    while (digits > 1 && semantic[digits - 1] >= '0' && semantic[digits - 1] <= '9') --digits;
     const std::string base = semantic.substr(0, digits);
     uint64_t number = 0;
     for (size_t i = digits; i < semantic.size(); ++i) {
@@ -68,10 +68,8 @@ uint32_t codegen_spirv::semantic_to_location(const std::string &semantic, uint32
     }
     // Render targets are numbered by their index. Anywhere else (an inout target read by a
     // pixel shader, say) these semantics are varyings, which must not clash with the others.
-    if (render_target && (base == "COLOR" || base == "SV_TARGET"))
-        return static_cast<uint32_t>(number);
-    if (const auto found = locations.find(semantic); found != locations.end())
-        return found->second;
+    if (render_target && (base == "COLOR" || base == "SV_TARGET")) return static_cast<uint32_t>(number);
+    if (const auto found = locations.find(semantic); found != locations.end()) return found->second;
 
     // Lower indices of the base are reserved too, so that they keep their order. An index
     // far beyond any device's locations would make that billions of keys: it gets only its own.
@@ -80,8 +78,7 @@ uint32_t codegen_spirv::semantic_to_location(const std::string &semantic, uint32
     for (uint64_t j = first; j < number + count; ++j) {
         const auto step = static_cast<uint32_t>(j - first);
         const auto [entry, inserted] = locations.emplace(base + std::to_string(j), location + step);
-        if (!inserted)
-            location = entry->second - step;
+        if (!inserted) location = entry->second - step;
     }
     return location + static_cast<uint32_t>(number - first);
 }
@@ -97,12 +94,9 @@ uint32_t codegen_spirv::make_interface_variable(const fx_type &type, const std::
 
     if (builtin != not_builtin) {
         add_decoration(id, spv::DecorationBuiltIn, {builtin});
-        if (storage == spv::StorageClassOutput && builtin == spv::BuiltInPosition)
-            position_output = id;
-        if (storage == spv::StorageClassOutput && builtin == spv::BuiltInPointSize)
-            point_size_output = id;
-        if (storage == spv::StorageClassOutput && builtin == spv::BuiltInFragDepth)
-            depth_output = id;
+        if (storage == spv::StorageClassOutput && builtin == spv::BuiltInPosition) position_output = id;
+        if (storage == spv::StorageClassOutput && builtin == spv::BuiltInPointSize) point_size_output = id;
+        if (storage == spv::StorageClassOutput && builtin == spv::BuiltInFragDepth) depth_output = id;
     } else {
         const uint32_t count = type.array() ? static_cast<uint32_t>(type.array_length) : 1;
         const bool render_target =
@@ -115,10 +109,8 @@ uint32_t codegen_spirv::make_interface_variable(const fx_type &type, const std::
             (entry_stage == static_cast<uint32_t>(fx_shader_stage::vertex) && storage == spv::StorageClassOutput) ||
             (entry_stage == static_cast<uint32_t>(fx_shader_stage::pixel) && storage == spv::StorageClassInput);
         if (interpolated) {
-            if (type.has_qualifiers(fx_type::q_noperspective))
-                add_decoration(id, spv::DecorationNoPerspective);
-            if (type.has_qualifiers(fx_type::q_centroid))
-                add_decoration(id, spv::DecorationCentroid);
+            if (type.has_qualifiers(fx_type::q_noperspective)) add_decoration(id, spv::DecorationNoPerspective);
+            if (type.has_qualifiers(fx_type::q_centroid)) add_decoration(id, spv::DecorationCentroid);
             // Vulkan only accepts integer pixel inputs that are not interpolated.
             const bool flat_integer = storage == spv::StorageClassInput && integer_kind(type);
             if (type.has_qualifiers(fx_type::q_nointerpolation) || flat_integer)
@@ -145,8 +137,7 @@ uint32_t codegen_spirv::load_interface_variable(const fx_type &type, const std::
         return add_block_instruction(spv::OpCompositeExtract, lower_type(type)).add_word(value).add_word(0).result;
     spirv_instruction &shuffle = add_block_instruction(spv::OpVectorShuffle, lower_type(type));
     shuffle.add_word(value).add_word(value);
-    for (uint32_t i = 0; i < type.rows; ++i)
-        shuffle.add_word(i);
+    for (uint32_t i = 0; i < type.rows; ++i) shuffle.add_word(i);
     return shuffle.result;
 }
 
@@ -178,8 +169,7 @@ uint32_t codegen_spirv::load_struct_input(const fx_type &type)
         construct.operands = members;
         element_values.push_back(construct.result);
     }
-    if (!type.array())
-        return element_values.front();
+    if (!type.array()) return element_values.front();
     spirv_instruction &array = add_block_instruction(spv::OpCompositeConstruct, lower_type(type));
     array.operands = element_values;
     return array.result;
@@ -187,8 +177,7 @@ uint32_t codegen_spirv::load_struct_input(const fx_type &type)
 
 std::vector<uint32_t> codegen_spirv::make_outputs(const fx_type &type, const std::string &semantic)
 {
-    if (!type.struct_type())
-        return {make_interface_variable(type, semantic, spv::StorageClassOutput, 0)};
+    if (!type.struct_type()) return {make_interface_variable(type, semantic, spv::StorageClassOutput, 0)};
     const fx_struct &info = struct_of(type);
     const uint32_t elements = type.array() ? static_cast<uint32_t>(type.array_length) : 1;
     std::vector<uint32_t> outputs;
@@ -209,10 +198,10 @@ void codegen_spirv::store_outputs(const fx_type &type, uint32_t value, const std
     size_t next = 0;
     for (uint32_t e = 0; e < elements; ++e) {
         for (uint32_t m = 0; m < info.members.size(); ++m) {
-            spirv_instruction &extract = add_block_instruction(spv::OpCompositeExtract, lower_type(info.members[m].type));
+            spirv_instruction &extract =
+                add_block_instruction(spv::OpCompositeExtract, lower_type(info.members[m].type));
             extract.add_word(value);
-            if (type.array())
-                extract.add_word(e);
+            if (type.array()) extract.add_word(e);
             extract.add_word(m);
             add_block_instruction(spv::OpStore).add_word(outputs[next++]).add_word(extract.result);
         }
@@ -222,11 +211,9 @@ void codegen_spirv::store_outputs(const fx_type &type, uint32_t value, const std
 void codegen_spirv::declare_entry_point(fx_function &function)
 {
     std::string name = function.unique_name;
-    if (!name.empty())
-        name[0] = 'E';
+    if (!name.empty()) name[0] = 'E';
     if (function.shader_stage == fx_shader_stage::compute) {
-        for (int32_t size : function.num_threads)
-            name += "_" + std::to_string(size);
+        for (int32_t size : function.num_threads) name += "_" + std::to_string(size);
     }
     function.unique_name = name;
     if (std::any_of(module.entry_points.begin(), module.entry_points.end(),
@@ -273,13 +260,11 @@ void codegen_spirv::declare_entry_point(fx_function &function)
     const std::vector<uint32_t> operands = call_arguments(function.id, argument_expressions);
     spirv_instruction &call = add_block_instruction(spv::OpFunctionCall, lower_type(function.return_type));
     call.add_word(function.id);
-    for (uint32_t operand : operands)
-        call.add_word(operand);
+    for (uint32_t operand : operands) call.add_word(operand);
     const uint32_t result = call.result;
 
     for (size_t i = 0; i < function.parameter_list.size(); ++i) {
-        if (parameter_outputs[i].empty())
-            continue;
+        if (parameter_outputs[i].empty()) continue;
         const fx_type &type = function.parameter_list[i].type;
         const uint32_t value = add_block_instruction(spv::OpLoad, lower_type(type)).add_word(arguments[i]).result;
         store_outputs(type, value, parameter_outputs[i]);
@@ -324,8 +309,7 @@ void codegen_spirv::declare_entry_point(fx_function &function)
 
     uint32_t model = spv::ExecutionModelVertex;
     switch (function.shader_stage) {
-    case fx_shader_stage::vertex:
-        break;
+    case fx_shader_stage::vertex: break;
     case fx_shader_stage::pixel:
         model = spv::ExecutionModelFragment;
         add_instruction_without_id(execution_mode_section, spv::OpExecutionMode)
@@ -346,13 +330,11 @@ void codegen_spirv::declare_entry_point(fx_function &function)
             .add_word(static_cast<uint32_t>(function.num_threads[1]))
             .add_word(static_cast<uint32_t>(function.num_threads[2]));
         break;
-    default:
-        return;
+    default: return;
     }
     spirv_instruction &entry = add_instruction_without_id(entry_point_section, spv::OpEntryPoint);
     entry.add_word(model).add_word(wrapper_id).add_string(name);
-    for (uint32_t id : interface_ids)
-        entry.add_word(id);
+    for (uint32_t id : interface_ids) entry.add_word(id);
 }
 
 } // namespace fxlang

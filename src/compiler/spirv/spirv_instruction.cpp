@@ -27,8 +27,7 @@ void append_word(std::string &output, uint32_t word)
 spirv_instruction &spirv_instruction::add_word(uint32_t word)
 {
     // Most instructions take a few words: one allocation instead of one per doubling.
-    if (operands.capacity() == 0)
-        operands.reserve(4);
+    if (operands.capacity() == 0) operands.reserve(4);
     operands.push_back(word);
     return *this;
 }
@@ -42,8 +41,7 @@ spirv_instruction &spirv_instruction::add_string(std::string_view text)
         uint32_t word = 0;
         for (size_t b = 0; b < 4; ++b) {
             const size_t i = w * 4 + b;
-            if (i < text.size())
-                word |= static_cast<uint32_t>(static_cast<unsigned char>(text[i])) << (8 * b);
+            if (i < text.size()) word |= static_cast<uint32_t>(static_cast<unsigned char>(text[i])) << (8 * b);
         }
         operands.push_back(word);
     }
@@ -53,18 +51,14 @@ spirv_instruction &spirv_instruction::add_string(std::string_view text)
 bool spirv_instruction::write_to(std::string &output) const
 {
     const size_t count = 1 + (result_type != 0) + (result != 0) + operands.size();
-    if (count > 0xFFFF)
-        return false;
+    if (count > 0xFFFF) return false;
     // Modules run to megabytes: size the output once per instruction, then fill it in place.
     const size_t offset = output.size();
     output.resize(offset + size_t(count) * 4);
     char *out = put_word(&output[offset], static_cast<uint32_t>(count << 16) | opcode);
-    if (result_type != 0)
-        out = put_word(out, result_type);
-    if (result != 0)
-        out = put_word(out, result);
-    for (uint32_t word : operands)
-        out = put_word(out, word);
+    if (result_type != 0) out = put_word(out, result_type);
+    if (result != 0) out = put_word(out, result);
+    for (uint32_t word : operands) out = put_word(out, word);
     return true;
 }
 
@@ -76,8 +70,7 @@ size_t string_words(const std::vector<uint32_t> &operands, size_t index)
     size_t words = 0;
     while (index + words < operands.size()) {
         const uint32_t word = operands[index + words++];
-        if ((word & 0xFF) == 0 || (word & 0xFF00) == 0 || (word & 0xFF0000) == 0 || (word & 0xFF000000) == 0)
-            break;
+        if ((word & 0xFF) == 0 || (word & 0xFF00) == 0 || (word & 0xFF0000) == 0 || (word & 0xFF000000) == 0) break;
     }
     return words;
 }
@@ -96,8 +89,7 @@ bool operand_is_id(const spirv_instruction &instruction, size_t index)
     case spv::OpTypeInt:
     case spv::OpTypeFloat:
     case spv::OpConstant:
-    case spv::OpSpecConstant:
-        return false;
+    case spv::OpSpecConstant: return false;
     // An id, then literals.
     case spv::OpName:
     case spv::OpMemberName:
@@ -109,19 +101,16 @@ bool operand_is_id(const spirv_instruction &instruction, size_t index)
     case spv::OpTypeImage:
     case spv::OpCompositeExtract:
     case spv::OpSelectionMerge:
-    case spv::OpLine:
-        return index == 0;
+    case spv::OpLine: return index == 0;
     case spv::OpCompositeInsert:
     case spv::OpVectorShuffle:
-    case spv::OpLoopMerge:
-        return index <= 1;
+    case spv::OpLoopMerge: return index <= 1;
     case spv::OpBranchConditional: // then branch weights
         return index <= 2;
     // A literal, then an id.
     case spv::OpTypePointer:
     case spv::OpVariable:
-    case spv::OpFunction:
-        return index == 1;
+    case spv::OpFunction: return index == 1;
     case spv::OpExtInst: // the instruction's number within its set
         return index != 1;
     case spv::OpSwitch: // selector, default, then literal and label pairs
@@ -130,15 +119,12 @@ bool operand_is_id(const spirv_instruction &instruction, size_t index)
     case spv::OpImageSampleImplicitLod:
     case spv::OpImageSampleExplicitLod:
     case spv::OpImageFetch:
-    case spv::OpImageRead:
-        return index != 2;
+    case spv::OpImageRead: return index != 2;
     case spv::OpImageGather:
-    case spv::OpImageWrite:
-        return index != 3;
+    case spv::OpImageWrite: return index != 3;
     case spv::OpEntryPoint: // execution model, function, name, interface ids
         return index == 1 || index >= 2 + string_words(instruction.operands, 2);
-    default:
-        return true;
+    default: return true;
     }
 }
 

@@ -203,8 +203,7 @@ template <typename Row, size_t count>
 constexpr bool rows_follow_ids(const Row (&rows)[count], intrinsic first, intrinsic last)
 {
     for (size_t k = 0; k < count; ++k)
-        if (row_of(rows, rows[k].id) != &rows[k])
-            return false;
+        if (row_of(rows, rows[k].id) != &rows[k]) return false;
     return rows[0].id == first && rows[count - 1].id == last;
 }
 
@@ -213,7 +212,10 @@ static_assert(rows_follow_ids(atomic_intrinsics, intrinsic::atomicAdd, intrinsic
 static_assert(rows_follow_ids(texture_intrinsics, intrinsic::tex1D, intrinsic::tex3Dsize_storage),
               "texture rows must follow the intrinsic ids");
 
-constexpr bool is_derivative(intrinsic id) { return id >= intrinsic::ddx && id <= intrinsic::fwidth; }
+constexpr bool is_derivative(intrinsic id)
+{
+    return id >= intrinsic::ddx && id <= intrinsic::fwidth;
+}
 
 constexpr bool is_matrix_product(intrinsic id)
 {
@@ -233,7 +235,10 @@ fx_type with_rows(fx_type type, uint32_t rows)
     return type;
 }
 
-bool integer_base(const fx_type &type) { return type.base >= fx_type::t_bool && type.base <= fx_type::t_uint; }
+bool integer_base(const fx_type &type)
+{
+    return type.base >= fx_type::t_bool && type.base <= fx_type::t_uint;
+}
 
 } // namespace
 
@@ -241,15 +246,13 @@ uint32_t codegen_spirv::extended(uint32_t result_type, uint32_t instruction, std
 {
     spirv_instruction &ext = add_block_instruction(spv::OpExtInst, result_type);
     ext.add_word(glsl_import).add_word(instruction);
-    for (uint32_t operand : operands)
-        ext.add_word(operand);
+    for (uint32_t operand : operands) ext.add_word(operand);
     return ext.result;
 }
 
 uint32_t codegen_spirv::texture_result(const fx_type &result_type, uint32_t value)
 {
-    if (result_type.rows != 1)
-        return value;
+    if (result_type.rows != 1) return value;
     return add_block_instruction(spv::OpCompositeExtract, lower_type(result_type)).add_word(value).add_word(0).result;
 }
 
@@ -268,9 +271,8 @@ uint32_t codegen_spirv::offset_coordinates(const fx_expression &sampler, uint32_
     const uint32_t size =
         add_block_instruction(spv::OpImageQuerySizeLod, lower_type(int_type)).add_word(image).add_word(level).result;
     const uint32_t float_size = add_block_instruction(spv::OpConvertSToF, lower_type(float_type)).add_word(size).result;
-    const uint32_t float_offset = add_block_instruction(spv::OpConvertSToF, lower_type(float_type))
-                                      .add_word(offset.base)
-                                      .result;
+    const uint32_t float_offset =
+        add_block_instruction(spv::OpConvertSToF, lower_type(float_type)).add_word(offset.base).result;
     const uint32_t step =
         add_block_instruction(spv::OpFDiv, lower_type(float_type)).add_word(float_offset).add_word(float_size).result;
     return add_block_instruction(spv::OpFAdd, lower_type(float_type)).add_word(coordinates).add_word(step).result;
@@ -290,8 +292,7 @@ uint32_t codegen_spirv::sample(const fx_type &result_type, const fx_expression &
     instruction.add_word(sampler.base).add_word(coordinates);
     if (mask != spv::ImageOperandsMaskNone) {
         instruction.add_word(mask);
-        for (uint32_t operand : operands)
-            instruction.add_word(operand);
+        for (uint32_t operand : operands) instruction.add_word(operand);
     }
     return texture_result(result_type, instruction.result);
 }
@@ -308,8 +309,8 @@ uint32_t codegen_spirv::call_texture_intrinsic(intrinsic id, const fx_type &resu
         // The level of detail comes from derivatives, which only pixel shaders have; other
         // stages sample level 0 with this constant.
         explicit_level_zero = make_float_constant(0.0f);
-        return sample(result_type, args[0], spv::OpImageSampleImplicitLod, args[1].base, spv::ImageOperandsMaskNone,
-                      {}, with_offset ? offset_arg(2) : nullptr, lod_zero);
+        return sample(result_type, args[0], spv::OpImageSampleImplicitLod, args[1].base, spv::ImageOperandsMaskNone, {},
+                      with_offset ? offset_arg(2) : nullptr, lod_zero);
     }
     if (texture.operation == texture_operation::sample_grad) {
         return sample(result_type, args[0], spv::OpImageSampleExplicitLod, args[1].base, spv::ImageOperandsGradMask,
@@ -320,22 +321,22 @@ uint32_t codegen_spirv::call_texture_intrinsic(intrinsic id, const fx_type &resu
         const uint32_t float_id = lower_type(make_type(fx_type::t_float));
         uint32_t coordinates = 0;
         if (dimension == 1) {
-            coordinates = add_block_instruction(spv::OpCompositeExtract, float_id).add_word(args[1].base).add_word(0).result;
+            coordinates =
+                add_block_instruction(spv::OpCompositeExtract, float_id).add_word(args[1].base).add_word(0).result;
         } else {
             spirv_instruction &shuffle =
                 add_block_instruction(spv::OpVectorShuffle, lower_type(make_type(fx_type::t_float, dimension)));
             shuffle.add_word(args[1].base).add_word(args[1].base);
-            for (uint32_t i = 0; i < dimension; ++i)
-                shuffle.add_word(i);
+            for (uint32_t i = 0; i < dimension; ++i) shuffle.add_word(i);
             coordinates = shuffle.result;
         }
-        const uint32_t level = add_block_instruction(spv::OpCompositeExtract, float_id).add_word(args[1].base).add_word(3).result;
+        const uint32_t level =
+            add_block_instruction(spv::OpCompositeExtract, float_id).add_word(args[1].base).add_word(3).result;
         const fx_expression *offset = with_offset ? offset_arg(2) : nullptr;
         uint32_t size_level = lod_zero;
         if (offset != nullptr && !offset->is_constant)
-            size_level = add_block_instruction(spv::OpConvertFToS, lower_type(make_type(fx_type::t_int)))
-                             .add_word(level)
-                             .result;
+            size_level =
+                add_block_instruction(spv::OpConvertFToS, lower_type(make_type(fx_type::t_int))).add_word(level).result;
         return sample(result_type, args[0], spv::OpImageSampleExplicitLod, coordinates, spv::ImageOperandsLodMask,
                       {level}, offset, size_level);
     }
@@ -348,13 +349,13 @@ uint32_t codegen_spirv::call_texture_intrinsic(intrinsic id, const fx_type &resu
                                       .result;
             return texture_result(result_type, read);
         }
-        const uint32_t image = add_block_instruction(spv::OpImage, lower_image_type(args[0].type, spv::ImageFormatUnknown))
-                                   .add_word(args[0].base)
-                                   .result;
+        const uint32_t image =
+            add_block_instruction(spv::OpImage, lower_image_type(args[0].type, spv::ImageFormatUnknown))
+                .add_word(args[0].base)
+                .result;
         spirv_instruction &fetch = add_block_instruction(spv::OpImageFetch, lower_type(vector_type));
         fetch.add_word(image).add_word(args[1].base);
-        if (texture.form == texture_form::level)
-            fetch.add_word(spv::ImageOperandsLodMask).add_word(args[2].base);
+        if (texture.form == texture_form::level) fetch.add_word(spv::ImageOperandsLodMask).add_word(args[2].base);
         return texture_result(result_type, fetch.result);
     }
     if (texture.operation == texture_operation::gather) {
@@ -362,26 +363,22 @@ uint32_t codegen_spirv::call_texture_intrinsic(intrinsic id, const fx_type &resu
         const auto gather = [&](uint32_t mask, uint32_t operand) {
             spirv_instruction &instruction = add_block_instruction(spv::OpImageGather, lower_type(result_type));
             instruction.add_word(args[0].base).add_word(args[1].base).add_word(component);
-            if (mask != spv::ImageOperandsMaskNone)
-                instruction.add_word(mask).add_word(operand);
+            if (mask != spv::ImageOperandsMaskNone) instruction.add_word(mask).add_word(operand);
             return instruction.result;
         };
-        if (texture.form == texture_form::plain)
-            return gather(spv::ImageOperandsMaskNone, 0);
+        if (texture.form == texture_form::plain) return gather(spv::ImageOperandsMaskNone, 0);
         if (texture.form == texture_form::offset) {
-            if (args[2].is_constant)
-                return gather(spv::ImageOperandsConstOffsetMask, args[2].base);
+            if (args[2].is_constant) return gather(spv::ImageOperandsConstOffsetMask, args[2].base);
             return gather(spv::ImageOperandsOffsetMask, args[2].base);
         }
         bool all_constant = true;
-        for (size_t i = 2; i < 6; ++i)
-            all_constant = all_constant && args[i].is_constant;
+        for (size_t i = 2; i < 6; ++i) all_constant = all_constant && args[i].is_constant;
         if (all_constant) {
             fx_type array_type = make_type(fx_type::t_int, 2);
             array_type.array_length = 4;
-            spirv_instruction &offsets = add_instruction(type_section, spv::OpConstantComposite, lower_type(array_type));
-            for (size_t i = 2; i < 6; ++i)
-                offsets.add_word(args[i].base);
+            spirv_instruction &offsets =
+                add_instruction(type_section, spv::OpConstantComposite, lower_type(array_type));
+            for (size_t i = 2; i < 6; ++i) offsets.add_word(args[i].base);
             return gather(spv::ImageOperandsConstOffsetsMask, offsets.result);
         }
         // ConstOffsets needs constants: gather once per offset and keep texel i of gather i.
@@ -400,9 +397,9 @@ uint32_t codegen_spirv::call_texture_intrinsic(intrinsic id, const fx_type &resu
     if (texture.operation == texture_operation::store) {
         uint32_t value = args[2].base;
         if (args[2].type.rows == 1) {
-            spirv_instruction &spread = add_block_instruction(spv::OpCompositeConstruct, lower_type(with_rows(args[2].type, 4)));
-            for (int i = 0; i < 4; ++i)
-                spread.add_word(value);
+            spirv_instruction &spread =
+                add_block_instruction(spv::OpCompositeConstruct, lower_type(with_rows(args[2].type, 4)));
+            for (int i = 0; i < 4; ++i) spread.add_word(value);
             value = spread.result;
         }
         add_block_instruction(spv::OpImageWrite).add_word(args[0].base).add_word(args[1].base).add_word(value);
@@ -411,9 +408,10 @@ uint32_t codegen_spirv::call_texture_intrinsic(intrinsic id, const fx_type &resu
     if (texture.operation == texture_operation::size) {
         if (texture.form == texture_form::storage)
             return add_block_instruction(spv::OpImageQuerySize, lower_type(result_type)).add_word(args[0].base).result;
-        const uint32_t image = add_block_instruction(spv::OpImage, lower_image_type(args[0].type, spv::ImageFormatUnknown))
-                                   .add_word(args[0].base)
-                                   .result;
+        const uint32_t image =
+            add_block_instruction(spv::OpImage, lower_image_type(args[0].type, spv::ImageFormatUnknown))
+                .add_word(args[0].base)
+                .result;
         const uint32_t level = texture.form == texture_form::level ? args[1].base : make_uint_constant(0);
         return add_block_instruction(spv::OpImageQuerySizeLod, lower_type(result_type))
             .add_word(image)
@@ -458,27 +456,22 @@ uint32_t codegen_spirv::call_intrinsic(const source_position &position, uint32_t
     const uint32_t type = lower_type(result_type);
 
     for (const simple_intrinsic &entry : simple_intrinsics) {
-        if (entry.id != id)
-            continue;
+        if (entry.id != id) continue;
         const bool derivative = is_derivative(id);
         const uint32_t zero = derivative ? make_filled_constant(result_type, 0) : 0;
-        spirv_instruction &instruction = add_block_instruction(entry.extended ? uint32_t(spv::OpExtInst) : entry.instruction, type);
-        if (entry.extended)
-            instruction.add_word(glsl_import).add_word(entry.instruction);
-        for (const fx_expression &argument : args)
-            instruction.add_word(argument.base);
+        spirv_instruction &instruction =
+            add_block_instruction(entry.extended ? uint32_t(spv::OpExtInst) : entry.instruction, type);
+        if (entry.extended) instruction.add_word(glsl_import).add_word(entry.instruction);
+        for (const fx_expression &argument : args) instruction.add_word(argument.base);
         // Only pixel shaders have neighbours to take a derivative over.
-        if (derivative)
-            zero_outside_pixel_shaders.emplace(instruction.result, zero);
+        if (derivative) zero_outside_pixel_shaders.emplace(instruction.result, zero);
         return instruction.result;
     }
 
-    if (is_matrix_product(id) && integer_base(result_type))
-        return multiply_integer_matrix(id, result_type, args);
+    if (is_matrix_product(id) && integer_base(result_type)) return multiply_integer_matrix(id, result_type, args);
     switch (id) {
     case intrinsic::all_scalar:
-    case intrinsic::any_scalar:
-        return args[0].base;
+    case intrinsic::any_scalar: return args[0].base;
     case intrinsic::sincos: {
         const uint32_t argument_type = lower_type(args[0].type);
         const uint32_t sine = extended(argument_type, GLSLstd450Sin, {args[0].base});
@@ -488,8 +481,7 @@ uint32_t codegen_spirv::call_intrinsic(const source_position &position, uint32_t
         return 0;
     }
     case intrinsic::f16tof32:
-    case intrinsic::f32tof16:
-        return convert_halves(result_type, args[0], id == intrinsic::f16tof32);
+    case intrinsic::f32tof16: return convert_halves(result_type, args[0], id == intrinsic::f16tof32);
     case intrinsic::saturate:
         return extended(type, GLSLstd450FClamp,
                         {args[0].base, make_filled_constant(args[0].type, 0), make_filled_constant(args[0].type, 1)});
@@ -501,8 +493,7 @@ uint32_t codegen_spirv::call_intrinsic(const source_position &position, uint32_t
     case intrinsic::log10: {
         const uint32_t log2 = extended(type, GLSLstd450Log2, {args[0].base});
         constant_value log2_of_10;
-        for (uint32_t i = 0; i < args[0].type.rows * args[0].type.cols; ++i)
-            log2_of_10.slots[i].as_uint = 0x40549A78;
+        for (uint32_t i = 0; i < args[0].type.rows * args[0].type.cols; ++i) log2_of_10.slots[i].as_uint = 0x40549A78;
         return add_block_instruction(spv::OpFDiv, type)
             .add_word(log2)
             .add_word(add_constant(args[0].type, log2_of_10, false))
@@ -524,11 +515,20 @@ uint32_t codegen_spirv::call_intrinsic(const source_position &position, uint32_t
         return add_block_instruction(spv::OpMatrixTimesScalar, type).add_word(matrix.base).add_word(scalar.base).result;
     }
     case intrinsic::mul_vector_matrix:
-        return add_block_instruction(spv::OpMatrixTimesVector, type).add_word(args[1].base).add_word(args[0].base).result;
+        return add_block_instruction(spv::OpMatrixTimesVector, type)
+            .add_word(args[1].base)
+            .add_word(args[0].base)
+            .result;
     case intrinsic::mul_matrix_vector:
-        return add_block_instruction(spv::OpVectorTimesMatrix, type).add_word(args[1].base).add_word(args[0].base).result;
+        return add_block_instruction(spv::OpVectorTimesMatrix, type)
+            .add_word(args[1].base)
+            .add_word(args[0].base)
+            .result;
     case intrinsic::mul_matrix_matrix:
-        return add_block_instruction(spv::OpMatrixTimesMatrix, type).add_word(args[1].base).add_word(args[0].base).result;
+        return add_block_instruction(spv::OpMatrixTimesMatrix, type)
+            .add_word(args[1].base)
+            .add_word(args[0].base)
+            .result;
     case intrinsic::barrier:
         add_block_instruction(spv::OpControlBarrier)
             .add_word(make_uint_constant(scope_workgroup))
@@ -545,13 +545,10 @@ uint32_t codegen_spirv::call_intrinsic(const source_position &position, uint32_t
             .add_word(make_uint_constant(scope_workgroup))
             .add_word(make_uint_constant(semantics_workgroup));
         return 0;
-    default:
-        break;
+    default: break;
     }
-    if (row_of(texture_intrinsics, id) != nullptr)
-        return call_texture_intrinsic(id, result_type, args);
-    if (row_of(atomic_intrinsics, id) != nullptr)
-        return call_atomic_intrinsic(id, result_type, args);
+    if (row_of(texture_intrinsics, id) != nullptr) return call_texture_intrinsic(id, result_type, args);
+    if (row_of(atomic_intrinsics, id) != nullptr) return call_atomic_intrinsic(id, result_type, args);
     return 0;
 }
 
@@ -563,8 +560,7 @@ uint32_t codegen_spirv::multiply_vector_scalar(const fx_type &result_type, const
         return add_block_instruction(spv::OpVectorTimesScalar, type).add_word(vector.base).add_word(scalar.base).result;
     // OpVectorTimesScalar is for floats only: spread the integer and multiply per component.
     spirv_instruction &spread = add_block_instruction(spv::OpCompositeConstruct, type);
-    for (uint32_t i = 0; i < result_type.rows; ++i)
-        spread.add_word(scalar.base);
+    for (uint32_t i = 0; i < result_type.rows; ++i) spread.add_word(scalar.base);
     const uint32_t spread_id = spread.result;
     return add_block_instruction(spv::OpIMul, type).add_word(vector.base).add_word(spread_id).result;
 }
@@ -588,14 +584,13 @@ uint32_t codegen_spirv::vector_times_rows(uint32_t vector, const fx_type &vector
         fx_expression row;
         row.make_rvalue(source_position{}, matrix_row(matrix, k), row_type);
         fx_expression scalar;
-        scalar.make_rvalue(source_position{},
-                           add_block_instruction(spv::OpCompositeExtract, lower_type(scalar_type))
-                               .add_word(vector)
-                               .add_word(k)
-                               .result,
-                           scalar_type);
+        scalar.make_rvalue(
+            source_position{},
+            add_block_instruction(spv::OpCompositeExtract, lower_type(scalar_type)).add_word(vector).add_word(k).result,
+            scalar_type);
         const uint32_t term = multiply_vector_scalar(row_type, row, scalar);
-        sum = k == 0 ? term : add_block_instruction(spv::OpIAdd, lower_type(row_type)).add_word(sum).add_word(term).result;
+        sum = k == 0 ? term
+                     : add_block_instruction(spv::OpIAdd, lower_type(row_type)).add_word(sum).add_word(term).result;
     }
     return sum;
 }
@@ -606,8 +601,7 @@ uint32_t codegen_spirv::multiply_integer_matrix(intrinsic id, const fx_type &res
                                                 const std::vector<fx_expression> &args)
 {
     const uint32_t type = lower_type(result_type);
-    if (id == intrinsic::mul_vector_matrix)
-        return vector_times_rows(args[0].base, args[0].type, args[1]);
+    if (id == intrinsic::mul_vector_matrix) return vector_times_rows(args[0].base, args[0].type, args[1]);
 
     const fx_expression &matrix = id == intrinsic::mul_scalar_matrix ? args[1] : args[0];
     const fx_type row_type = make_type(matrix.type.base, matrix.type.cols);
@@ -656,7 +650,8 @@ uint32_t codegen_spirv::convert_halves(const fx_type &result_type, const fx_expr
         }
         if (to_float) {
             const uint32_t pair = extended(float2_id, GLSLstd450UnpackHalf2x16, {component});
-            results.push_back(add_block_instruction(spv::OpCompositeExtract, float_id).add_word(pair).add_word(0).result);
+            results.push_back(
+                add_block_instruction(spv::OpCompositeExtract, float_id).add_word(pair).add_word(0).result);
         } else {
             const uint32_t pair = add_block_instruction(spv::OpCompositeConstruct, float2_id)
                                       .add_word(component)
@@ -665,8 +660,7 @@ uint32_t codegen_spirv::convert_halves(const fx_type &result_type, const fx_expr
             results.push_back(extended(uint_id, GLSLstd450PackHalf2x16, {pair}));
         }
     }
-    if (result_type.rows == 1)
-        return results.front();
+    if (result_type.rows == 1) return results.front();
     spirv_instruction &construct = add_block_instruction(spv::OpCompositeConstruct, lower_type(result_type));
     construct.operands = results;
     return construct.result;

@@ -26,10 +26,8 @@ bool terminator(uint32_t opcode)
     case spv::OpReturn:
     case spv::OpReturnValue:
     case spv::OpKill:
-    case spv::OpUnreachable:
-        return true;
-    default:
-        return false;
+    case spv::OpUnreachable: return true;
+    default: return false;
     }
 }
 
@@ -44,8 +42,7 @@ public:
     T get(uint32_t id) const { return id >= first_ && id - first_ < values_.size() ? values_[id - first_] : T{}; }
     void set(uint32_t id, T value)
     {
-        if (id - first_ >= values_.size())
-            values_.resize(id - first_ + 1);
+        if (id - first_ >= values_.size()) values_.resize(id - first_ + 1);
         values_[id - first_] = value;
     }
 
@@ -99,8 +96,7 @@ struct control_flow {
                 add(last.operands[2]);
             } else if (last.opcode == spv::OpSwitch) {
                 add(last.operands[1]);
-                for (size_t i = 3; i < last.operands.size(); i += 2)
-                    add(last.operands[i]);
+                for (size_t i = 3; i < last.operands.size(); i += 2) add(last.operands[i]);
             }
         }
         find_order();
@@ -114,8 +110,7 @@ private:
     void find_order()
     {
         position.assign(blocks.size(), none);
-        if (blocks.empty())
-            return;
+        if (blocks.empty()) return;
         std::pmr::vector<bool> seen(blocks.size(), false, blocks.get_allocator());
         std::pmr::vector<std::pair<uint32_t, size_t>> stack(blocks.get_allocator());
         stack.push_back({0, 0});
@@ -134,17 +129,14 @@ private:
             stack.pop_back();
         }
         std::reverse(order.begin(), order.end());
-        for (uint32_t i = 0; i < order.size(); ++i)
-            position[order[i]] = i;
+        for (uint32_t i = 0; i < order.size(); ++i) position[order[i]] = i;
     }
 
     uint32_t intersect(uint32_t a, uint32_t b) const
     {
         while (a != b) {
-            while (position[a] > position[b])
-                a = dominator[a];
-            while (position[b] > position[a])
-                b = dominator[b];
+            while (position[a] > position[b]) a = dominator[a];
+            while (position[b] > position[a]) b = dominator[b];
         }
         return a;
     }
@@ -153,8 +145,7 @@ private:
     void find_dominators()
     {
         dominator.assign(blocks.size(), none);
-        if (order.empty())
-            return;
+        if (order.empty()) return;
         dominator[order[0]] = order[0];
         for (bool changed = true; changed;) {
             changed = false;
@@ -162,28 +153,24 @@ private:
                 const uint32_t b = order[i];
                 uint32_t candidate = none;
                 for (uint32_t p : blocks[b].predecessors)
-                    if (dominator[p] != none)
-                        candidate = candidate == none ? p : intersect(p, candidate);
+                    if (dominator[p] != none) candidate = candidate == none ? p : intersect(p, candidate);
                 if (candidate != dominator[b]) {
                     dominator[b] = candidate;
                     changed = true;
                 }
             }
         }
-        for (size_t i = 1; i < order.size(); ++i)
-            blocks[dominator[order[i]]].children.push_back(order[i]);
+        for (size_t i = 1; i < order.size(); ++i) blocks[dominator[order[i]]].children.push_back(order[i]);
     }
 
     void find_frontiers()
     {
         for (uint32_t b : order) {
-            if (blocks[b].predecessors.size() < 2)
-                continue;
+            if (blocks[b].predecessors.size() < 2) continue;
             for (uint32_t p : blocks[b].predecessors) {
                 for (uint32_t runner = p; reachable(p) && runner != dominator[b]; runner = dominator[runner]) {
                     std::pmr::vector<uint32_t> &frontier = blocks[runner].frontier;
-                    if (frontier.empty() || frontier.back() != b)
-                        frontier.push_back(b);
+                    if (frontier.empty() || frontier.back() != b) frontier.push_back(b);
                 }
             }
         }
@@ -194,8 +181,8 @@ private:
 // access chain at constant indices into a variable or parameter.
 struct id_role {
     enum kind_t : uint8_t { nothing, variable, variable_part, parameter, parameter_part } kind = nothing;
-    uint32_t index = 0;    // of the variable or parameter
-    size_t position = 0;   // of a part's access chain in the definition
+    uint32_t index = 0;  // of the variable or parameter
+    size_t position = 0; // of a part's access chain in the definition
 };
 
 struct local_variable {
@@ -212,10 +199,18 @@ struct parameter_value {
 struct phi {
     using allocator_type = std::pmr::polymorphic_allocator<>;
     phi(uint32_t variable, uint32_t id, allocator_type memory)
-        : variable(variable), id(id), values(memory), users(memory) {}
+        : variable(variable), id(id), values(memory), users(memory)
+    {
+    }
     phi(phi &&other, allocator_type memory)
-        : variable(other.variable), id(other.id), values(std::move(other.values), memory),
-          users(std::move(other.users), memory), removed(other.removed), live(other.live) {}
+        : variable(other.variable),
+          id(other.id),
+          values(std::move(other.values), memory),
+          users(std::move(other.users), memory),
+          removed(other.removed),
+          live(other.live)
+    {
+    }
 
     uint32_t variable = 0;
     uint32_t id = 0;
@@ -242,10 +237,19 @@ struct local_value_pass {
     std::pmr::vector<bool> removed;
 
     local_value_pass(codegen_spirv &generator, spirv_function_body &body, std::pmr::memory_resource *memory)
-        : generator(generator), body(body), definition(body.definition), memory(memory),
-          first_id(body.function_id()), roles(first_id, memory), replaced(first_id, memory),
-          phi_of(first_id, memory), variables(memory), parameters(memory),
-          removed(body.definition.size(), false, memory) {}
+        : generator(generator),
+          body(body),
+          definition(body.definition),
+          memory(memory),
+          first_id(body.function_id()),
+          roles(first_id, memory),
+          replaced(first_id, memory),
+          phi_of(first_id, memory),
+          variables(memory),
+          parameters(memory),
+          removed(body.definition.size(), false, memory)
+    {
+    }
 
     bool find_candidates();
     void strike_off_uses_of_memory();
@@ -262,8 +266,7 @@ struct local_value_pass {
 bool local_value_pass::find_candidates()
 {
     for (const spirv_instruction &instruction : body.variables) {
-        if (instruction.opcode != spv::OpVariable)
-            continue;
+        if (instruction.opcode != spv::OpVariable) continue;
         const uint32_t type = generator.value_type_of(instruction.result_type);
         const spirv_instruction *type_definition = generator.definition_of(type);
         if (type_definition == nullptr || type_definition->opcode == spv::OpTypeImage ||
@@ -274,8 +277,7 @@ bool local_value_pass::find_candidates()
     }
     size_t parameter = 0;
     for (const spirv_instruction &instruction : body.declaration) {
-        if (instruction.opcode != spv::OpFunctionParameter)
-            continue;
+        if (instruction.opcode != spv::OpFunctionParameter) continue;
         const fx_type &type = body.parameter_types[parameter++];
         const spirv_instruction *pointer = generator.definition_of(instruction.result_type);
         if (type.has_qualifiers(fx_type::q_out) || type.has_qualifiers(fx_type::q_groupshared) || type.any_object() ||
@@ -294,11 +296,9 @@ void local_value_pass::strike_off_uses_of_memory()
     for (size_t position = 0; position < definition.size(); ++position) {
         const spirv_instruction &instruction = definition[position];
         for (size_t i = 0; i < instruction.operands.size(); ++i) {
-            if (!operand_is_id(instruction, i))
-                continue;
+            if (!operand_is_id(instruction, i)) continue;
             const id_role role = roles.get(instruction.operands[i]);
-            if (role.kind == id_role::nothing)
-                continue;
+            if (role.kind == id_role::nothing) continue;
             const bool loaded = instruction.opcode == spv::OpLoad && i == 0;
             const bool stored = instruction.opcode == spv::OpStore && i == 0;
             bool part = instruction.opcode == spv::OpAccessChain && i == 0 && instruction.operands.size() > 1;
@@ -312,8 +312,7 @@ void local_value_pass::strike_off_uses_of_memory()
                     variables[role.index].promoted = false;
                 break;
             case id_role::variable_part:
-                if (!loaded && !stored)
-                    variables[role.index].promoted = false;
+                if (!loaded && !stored) variables[role.index].promoted = false;
                 break;
             case id_role::parameter:
                 if (part)
@@ -322,11 +321,9 @@ void local_value_pass::strike_off_uses_of_memory()
                     parameters[role.index].by_value = false;
                 break;
             case id_role::parameter_part:
-                if (!loaded)
-                    parameters[role.index].by_value = false;
+                if (!loaded) parameters[role.index].by_value = false;
                 break;
-            case id_role::nothing:
-                break;
+            case id_role::nothing: break;
             }
         }
     }
@@ -335,8 +332,7 @@ void local_value_pass::strike_off_uses_of_memory()
 uint32_t local_value_pass::resolve(uint32_t id)
 {
     uint32_t value = id;
-    for (uint32_t next = replaced.get(value); next != 0; next = replaced.get(value))
-        value = next;
+    for (uint32_t next = replaced.get(value); next != 0; next = replaced.get(value)) value = next;
     while (id != value) { // shortens the chain for the next reader
         const uint32_t next = replaced.get(id);
         replaced.set(id, value);
@@ -350,8 +346,7 @@ void local_value_pass::take_parameters_by_value()
 {
     for (size_t i = 0; i < definition.size(); ++i) {
         spirv_instruction &instruction = definition[i];
-        if (instruction.opcode != spv::OpLoad && instruction.opcode != spv::OpAccessChain)
-            continue;
+        if (instruction.opcode != spv::OpLoad && instruction.opcode != spv::OpAccessChain) continue;
         const id_role role = roles.get(instruction.operands[0]);
         if ((role.kind != id_role::parameter && role.kind != id_role::parameter_part) ||
             !parameters[role.index].by_value)
@@ -385,22 +380,19 @@ void local_value_pass::promote_variables(const control_flow &flow)
     for (uint32_t b : flow.order) {
         for (size_t i = flow.blocks[b].label; i <= flow.blocks[b].end; ++i) {
             const int64_t v = definition[i].opcode == spv::OpStore ? promoted(definition[i].operands[0]) : -1;
-            if (v >= 0 && (stores[v].empty() || stores[v].back() != b))
-                stores[v].push_back(b);
+            if (v >= 0 && (stores[v].empty() || stores[v].back() != b)) stores[v].push_back(b);
         }
     }
     std::pmr::vector<uint32_t> placed(flow.blocks.size(), none, memory);
     std::pmr::vector<uint32_t> defined(flow.blocks.size(), none, memory);
     for (uint32_t v = 0; v < variables.size(); ++v) {
         std::pmr::vector<uint32_t> &pending = stores[v];
-        for (uint32_t b : pending)
-            defined[b] = v;
+        for (uint32_t b : pending) defined[b] = v;
         while (!pending.empty()) {
             const uint32_t b = pending.back();
             pending.pop_back();
             for (uint32_t frontier : flow.blocks[b].frontier) {
-                if (placed[frontier] == v)
-                    continue;
+                if (placed[frontier] == v) continue;
                 placed[frontier] = v;
                 phis[frontier].emplace_back(v, generator.next_id++);
                 if (defined[frontier] != v) {
@@ -415,8 +407,7 @@ void local_value_pass::promote_variables(const control_flow &flow)
     // a part extracts from it, and a store into a part inserts into it.
     std::pmr::vector<std::pmr::vector<uint32_t>> current(variables.size(), memory);
     const auto value_of = [&](uint32_t v) {
-        if (!current[v].empty())
-            return current[v].back();
+        if (!current[v].empty()) return current[v].back();
         return variables[v].initializer != 0 ? variables[v].initializer : generator.undefined_value(variables[v].type);
     };
     const auto literals = [&](const spirv_instruction &chain, std::vector<uint32_t> &operands) {
@@ -427,12 +418,10 @@ void local_value_pass::promote_variables(const control_flow &flow)
         for (size_t i = flow.blocks[b].label; i <= flow.blocks[b].end; ++i) {
             spirv_instruction &instruction = definition[i];
             const uint32_t opcode = instruction.opcode;
-            if (opcode != spv::OpLoad && opcode != spv::OpStore && opcode != spv::OpAccessChain)
-                continue;
+            if (opcode != spv::OpLoad && opcode != spv::OpStore && opcode != spv::OpAccessChain) continue;
             const uint32_t pointer = opcode == spv::OpAccessChain ? instruction.result : instruction.operands[0];
             const int64_t found = promoted(pointer);
-            if (found < 0)
-                continue;
+            if (found < 0) continue;
             const auto v = static_cast<uint32_t>(found);
             const id_role role = roles.get(pointer);
             const spirv_instruction *chain = role.kind == id_role::variable_part ? &definition[role.position] : nullptr;
@@ -489,8 +478,8 @@ void local_value_pass::promote_variables(const control_flow &flow)
                 rewrite_block(b, &log);
                 for (uint32_t successor : flow.blocks[b].successors) {
                     const std::pmr::vector<uint32_t> &predecessors = flow.blocks[successor].predecessors;
-                    const auto slot = static_cast<size_t>(
-                        std::find(predecessors.begin(), predecessors.end(), b) - predecessors.begin());
+                    const auto slot = static_cast<size_t>(std::find(predecessors.begin(), predecessors.end(), b) -
+                                                          predecessors.begin());
                     for (phi &node : phis[successor]) {
                         node.values.resize(predecessors.size(), 0);
                         node.values[slot] = value_of(node.variable);
@@ -502,15 +491,13 @@ void local_value_pass::promote_variables(const control_flow &flow)
                 entering = true;
                 continue;
             }
-            for (const size_t end = top.logged; log.size() > end; log.pop_back())
-                current[log.back()].pop_back();
+            for (const size_t end = top.logged; log.size() > end; log.pop_back()) current[log.back()].pop_back();
             stack.pop_back();
             entering = false;
         }
     }
     for (uint32_t b = 0; b < flow.blocks.size(); ++b)
-        if (!flow.reachable(b))
-            rewrite_block(b, nullptr);
+        if (!flow.reachable(b)) rewrite_block(b, nullptr);
 
     simplify_phis(flow, phis);
     rebuild(flow, phis);
@@ -532,38 +519,31 @@ void local_value_pass::simplify_phis(const control_flow &flow, std::pmr::vector<
             ++phis_left;
             node.values.resize(flow.blocks[b].predecessors.size(), 0);
             for (uint32_t &value : node.values)
-                if (value == 0)
-                    value = generator.undefined_value(variables[node.variable].type);
+                if (value == 0) value = generator.undefined_value(variables[node.variable].type);
             phi_of.set(node.id, &node);
             pending.push_back(&node);
         }
     }
     for (phi *node : pending)
         for (uint32_t value : node->values)
-            if (phi *taken = phi_of.get(value))
-                taken->users.push_back(node);
+            if (phi *taken = phi_of.get(value)) taken->users.push_back(node);
     while (!pending.empty()) {
         phi *node = pending.back();
         pending.pop_back();
-        if (node->removed)
-            continue;
+        if (node->removed) continue;
         uint32_t same = 0;
         bool trivial = true;
         for (uint32_t value : node->values) {
             const uint32_t v = resolve(value);
-            if (v == node->id || v == same)
-                continue;
+            if (v == node->id || v == same) continue;
             trivial = same == 0;
-            if (!trivial)
-                break;
+            if (!trivial) break;
             same = v;
         }
-        if (!trivial)
-            continue;
+        if (!trivial) continue;
         node->removed = true;
         --phis_left;
-        if (same == 0)
-            same = generator.undefined_value(variables[node->variable].type);
+        if (same == 0) same = generator.undefined_value(variables[node->variable].type);
         replaced.set(node->id, same);
         pending.insert(pending.end(), node->users.begin(), node->users.end());
         if (phi *taken = phi_of.get(same))
@@ -581,18 +561,15 @@ void local_value_pass::simplify_phis(const control_flow &flow, std::pmr::vector<
         }
     };
     for (size_t i = 0; i < definition.size(); ++i) {
-        if (removed[i])
-            continue;
+        if (removed[i]) continue;
         const spirv_instruction &instruction = definition[i];
         for (size_t k = 0; k < instruction.operands.size(); ++k)
-            if (operand_is_id(instruction, k))
-                mark_live(instruction.operands[k]);
+            if (operand_is_id(instruction, k)) mark_live(instruction.operands[k]);
     }
     while (!live.empty()) {
         const phi *node = live.back();
         live.pop_back();
-        for (uint32_t value : node->values)
-            mark_live(value);
+        for (uint32_t value : node->values) mark_live(value);
     }
 }
 
@@ -603,19 +580,15 @@ void local_value_pass::rebuild(const control_flow &flow, std::pmr::vector<std::p
     rewritten.reserve(definition.size());
     uint32_t block = 0;
     for (size_t i = 0; i < definition.size(); ++i) {
-        if (removed[i])
-            continue;
+        if (removed[i]) continue;
         spirv_instruction &instruction = definition[i];
         for (size_t k = 0; k < instruction.operands.size(); ++k)
-            if (operand_is_id(instruction, k))
-                instruction.operands[k] = resolve(instruction.operands[k]);
+            if (operand_is_id(instruction, k)) instruction.operands[k] = resolve(instruction.operands[k]);
         rewritten.push_back(std::move(instruction));
-        if (rewritten.back().opcode != spv::OpLabel)
-            continue;
+        if (rewritten.back().opcode != spv::OpLabel) continue;
         const std::pmr::vector<uint32_t> &predecessors = flow.blocks[block].predecessors;
         for (const phi &node : phis[block]) {
-            if (!node.live)
-                continue;
+            if (!node.live) continue;
             spirv_instruction &merged = rewritten.emplace_back();
             merged.opcode = spv::OpPhi;
             merged.result_type = variables[node.variable].type;
@@ -644,14 +617,12 @@ void local_value_pass::retype_parameters()
         } else if (instruction.opcode == spv::OpFunctionParameter) {
             const id_role role = roles.get(instruction.result);
             const bool value = role.kind == id_role::parameter && parameters[role.index].by_value;
-            if (value)
-                instruction.result_type = parameters[role.index].type;
+            if (value) instruction.result_type = parameters[role.index].type;
             by_value.push_back(value);
             signature.push_back(instruction.result_type);
         }
     }
-    if (function != nullptr)
-        function->operands[1] = generator.function_type_of(std::move(signature));
+    if (function != nullptr) function->operands[1] = generator.function_type_of(std::move(signature));
 }
 
 void codegen_spirv::promote_local_values(spirv_function_body &body)
@@ -659,30 +630,25 @@ void codegen_spirv::promote_local_values(spirv_function_body &body)
     index_definitions();
     // The pass makes many small lists: they come from one buffer, kept for the next function.
     constexpr size_t buffer_size = size_t{1} << 18;
-    if (!value_pass_memory)
-        value_pass_memory = std::make_unique_for_overwrite<std::byte[]>(buffer_size);
+    if (!value_pass_memory) value_pass_memory = std::make_unique_for_overwrite<std::byte[]>(buffer_size);
     std::pmr::monotonic_buffer_resource memory(value_pass_memory.get(), buffer_size);
     local_value_pass pass(*this, body, &memory);
-    if (!pass.find_candidates())
-        return;
+    if (!pass.find_candidates()) return;
     pass.strike_off_uses_of_memory();
     if (std::none_of(pass.variables.begin(), pass.variables.end(), [](const auto &v) { return v.promoted; }) &&
         std::none_of(pass.parameters.begin(), pass.parameters.end(), [](const auto &p) { return p.by_value; })) {
-        if (!pass.parameters.empty())
-            pass.retype_parameters();
+        if (!pass.parameters.empty()) pass.retype_parameters();
         return;
     }
     pass.take_parameters_by_value();
     pass.promote_variables(control_flow(body.definition, pass.first_id, &memory));
-    if (!pass.parameters.empty())
-        pass.retype_parameters();
+    if (!pass.parameters.empty()) pass.retype_parameters();
 }
 
 uint32_t codegen_spirv::undefined_value(uint32_t type)
 {
     const auto found = undefined_values.find(type);
-    if (found != undefined_values.end())
-        return found->second;
+    if (found != undefined_values.end()) return found->second;
     const uint32_t id = add_instruction(type_section, spv::OpUndef, type).result;
     undefined_values.emplace(type, id);
     return id;

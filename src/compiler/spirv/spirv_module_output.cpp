@@ -27,7 +27,10 @@ bool derivative_control(uint32_t opcode)
 
 } // namespace
 
-std::string codegen_spirv::whole_module_output() { return {}; }
+std::string codegen_spirv::whole_module_output()
+{
+    return {};
+}
 
 // Sections only grow, so each output indexes what was added since the last one.
 void codegen_spirv::index_definitions()
@@ -44,8 +47,7 @@ void codegen_spirv::index_definitions()
 const spirv_instruction *codegen_spirv::definition_of(uint32_t id) const
 {
     const uint32_t place = id < definitions.size() ? definitions[id] : 0;
-    if (place == 0)
-        return nullptr;
+    if (place == 0) return nullptr;
     return (place & global_bit) != 0 ? &global_section[place & ~global_bit] : &type_section[place - 1];
 }
 
@@ -53,18 +55,14 @@ const spirv_instruction *codegen_spirv::definition_of(uint32_t id) const
 bool codegen_spirv::sixteen_bit(uint32_t type) const
 {
     const spirv_instruction *definition = definition_of(type);
-    if (definition == nullptr)
-        return false;
+    if (definition == nullptr) return false;
     switch (definition->opcode) {
     case spv::OpTypeInt:
-    case spv::OpTypeFloat:
-        return definition->operands[0] == 16;
+    case spv::OpTypeFloat: return definition->operands[0] == 16;
     case spv::OpTypeVector:
     case spv::OpTypeMatrix:
-    case spv::OpTypeArray:
-        return sixteen_bit(definition->operands[0]);
-    default:
-        return false;
+    case spv::OpTypeArray: return sixteen_bit(definition->operands[0]);
+    default: return false;
     }
 }
 
@@ -74,22 +72,20 @@ void codegen_spirv::note_capabilities(const spirv_instruction &instruction, bool
     const std::vector<uint32_t> &operands = instruction.operands;
     switch (instruction.opcode) {
     case spv::OpTypeInt:
-        if (operands[0] == 16)
-            capabilities.insert(spv::CapabilityInt16);
+        if (operands[0] == 16) capabilities.insert(spv::CapabilityInt16);
         break;
     case spv::OpTypeFloat:
-        if (operands[0] == 16)
-            capabilities.insert(spv::CapabilityFloat16);
+        if (operands[0] == 16) capabilities.insert(spv::CapabilityFloat16);
         break;
     case spv::OpTypePointer:
-        if ((operands[0] == spv::StorageClassInput || operands[0] == spv::StorageClassOutput) && sixteen_bit(operands[1]))
+        if ((operands[0] == spv::StorageClassInput || operands[0] == spv::StorageClassOutput) &&
+            sixteen_bit(operands[1]))
             capabilities.insert(spv::CapabilityStorageInputOutput16);
         break;
     case spv::OpTypeImage: {
         // Operands: sampled type, dimension, depth, arrayed, multisampled, sampled, format.
         const bool storage = operands[5] == 2;
-        if (operands[1] == spv::Dim1D)
-            capabilities.insert(storage ? spv::CapabilityImage1D : spv::CapabilitySampled1D);
+        if (operands[1] == spv::Dim1D) capabilities.insert(storage ? spv::CapabilityImage1D : spv::CapabilitySampled1D);
         if (storage && operands[6] == spv::ImageFormatUnknown) {
             capabilities.insert(spv::CapabilityStorageImageReadWithoutFormat);
             capabilities.insert(spv::CapabilityStorageImageWriteWithoutFormat);
@@ -100,17 +96,14 @@ void codegen_spirv::note_capabilities(const spirv_instruction &instruction, bool
     }
     case spv::OpImageQuerySize:
     case spv::OpImageQuerySizeLod:
-    case spv::OpImageQueryLevels:
-        capabilities.insert(spv::CapabilityImageQuery);
-        break;
+    case spv::OpImageQueryLevels: capabilities.insert(spv::CapabilityImageQuery); break;
     case spv::OpImageGather:
         if (operands.size() > 3 && (operands[3] & (spv::ImageOperandsOffsetMask | spv::ImageOperandsConstOffsetsMask)))
             capabilities.insert(spv::CapabilityImageGatherExtended);
         break;
     default:
         // Other stages take derivatives as zero.
-        if (pixel && derivative_control(instruction.opcode))
-            capabilities.insert(spv::CapabilityDerivativeControl);
+        if (pixel && derivative_control(instruction.opcode)) capabilities.insert(spv::CapabilityDerivativeControl);
         break;
     }
 }
@@ -124,18 +117,15 @@ std::vector<bool> codegen_spirv::module_ids(const std::vector<const spirv_functi
     std::vector<bool> kept(next_id, false);
     std::vector<const spirv_instruction *> pending;
     const auto keep = [&](uint32_t id) {
-        if (id == 0 || id >= kept.size() || kept[id])
-            return;
+        if (id == 0 || id >= kept.size() || kept[id]) return;
         kept[id] = true;
-        if (const spirv_instruction *definition = definition_of(id))
-            pending.push_back(definition);
+        if (const spirv_instruction *definition = definition_of(id)) pending.push_back(definition);
     };
     const auto keep_operands = [&](const spirv_instruction &instruction) {
         note_capabilities(instruction, pixel, capabilities);
         keep(instruction.result_type);
         for (size_t i = 0; i < instruction.operands.size(); ++i)
-            if (operand_is_id(instruction, i))
-                keep(instruction.operands[i]);
+            if (operand_is_id(instruction, i)) keep(instruction.operands[i]);
     };
 
     for (const spirv_function_body *body : bodies) {
@@ -147,8 +137,7 @@ std::vector<bool> codegen_spirv::module_ids(const std::vector<const spirv_functi
             }
         }
     }
-    if (entry != nullptr)
-        keep_operands(*entry);
+    if (entry != nullptr) keep_operands(*entry);
     bool block_done = false;
     for (;;) {
         while (!pending.empty()) {
@@ -157,13 +146,11 @@ std::vector<bool> codegen_spirv::module_ids(const std::vector<const spirv_functi
             keep_operands(*instruction);
         }
         // The uniform block is written apart from the type section.
-        if (block_done || uniform_variable == 0 || !kept[uniform_variable])
-            break;
+        if (block_done || uniform_variable == 0 || !kept[uniform_variable]) break;
         block_done = true;
         keep(uniform_struct);
         keep(uniform_struct + 1);
-        for (uint32_t member : uniform_member_types)
-            keep(member);
+        for (uint32_t member : uniform_member_types) keep(member);
     }
     return kept;
 }
@@ -174,8 +161,7 @@ bool codegen_spirv::entry_point_output(const std::string &name, std::string &out
 {
     const auto entry = std::find_if(functions.begin(), functions.end(),
                                     [&](const auto &function) { return function->unique_name == name; });
-    if (entry == functions.end())
-        return false;
+    if (entry == functions.end()) return false;
     const fx_function &function = **entry;
     const bool pixel = function.shader_stage == fx_shader_stage::pixel;
 
@@ -183,14 +169,13 @@ bool codegen_spirv::entry_point_output(const std::string &name, std::string &out
     for (const spirv_function_body &body : function_bodies) {
         const uint32_t id = body.function_id();
         if (!body.definition.empty() &&
-            (id == function.id || std::binary_search(function.referenced_functions.begin(),
-                                                     function.referenced_functions.end(), id)))
+            (id == function.id ||
+             std::binary_search(function.referenced_functions.begin(), function.referenced_functions.end(), id)))
             bodies.push_back(&body);
     }
-    const auto entry_point = std::find_if(entry_point_section.begin(), entry_point_section.end(),
-                                          [&](const spirv_instruction &instruction) {
-                                              return instruction.operands[1] == function.id;
-                                          });
+    const auto entry_point =
+        std::find_if(entry_point_section.begin(), entry_point_section.end(),
+                     [&](const spirv_instruction &instruction) { return instruction.operands[1] == function.id; });
     const spirv_instruction *entry_instruction = entry_point == entry_point_section.end() ? nullptr : &*entry_point;
     index_definitions();
     std::set<uint32_t> capabilities;
@@ -206,27 +191,22 @@ bool codegen_spirv::entry_point_output(const std::string &name, std::string &out
             const spirv_instruction &instruction = section[i];
             const bool line = instruction.opcode == spv::OpLine;
             const uint32_t id = line ? (i + 1 < section.size() ? section[i + 1].result : 0) : instruction.result;
-            if (is_kept(id))
-                write(instruction);
+            if (is_kept(id)) write(instruction);
         }
     };
 
-    if (entry_instruction != nullptr)
-        write(*entry_instruction);
+    if (entry_instruction != nullptr) write(*entry_instruction);
     for (const spirv_instruction &instruction : execution_mode_section)
-        if (instruction.operands[0] == function.id)
-            write(instruction);
+        if (instruction.operands[0] == function.id) write(instruction);
 
     written = write_debug_section(output) && written;
 
     for (const spirv_instruction &instruction : name_section)
-        if (is_kept(instruction.operands[0]))
-            write(instruction);
+        if (is_kept(instruction.operands[0])) write(instruction);
 
     for (const spirv_instruction &instruction : annotation_section) {
         const uint32_t target = instruction.operands[0];
-        if (!is_kept(target))
-            continue;
+        if (!is_kept(target)) continue;
         if (instruction.opcode != spv::OpDecorate || instruction.operands[1] != spv::DecorationBinding) {
             write(instruction);
             continue;
@@ -240,23 +220,19 @@ bool codegen_spirv::entry_point_output(const std::string &name, std::string &out
     }
 
     write_kept(type_section);
-    if (is_kept(uniform_variable))
-        written = write_uniform_block(output) && written;
+    if (is_kept(uniform_variable)) written = write_uniform_block(output) && written;
     write_kept(global_section);
 
     for (const spirv_function_body *body : bodies) {
-        for (const spirv_instruction &instruction : body->declaration)
-            write(instruction);
+        for (const spirv_instruction &instruction : body->declaration) write(instruction);
         write(body->definition.front());
-        for (const spirv_instruction &instruction : body->variables)
-            write(instruction);
+        for (const spirv_instruction &instruction : body->variables) write(instruction);
         for (size_t i = 1; i < body->definition.size(); ++i) {
             spirv_instruction rewritten;
             write(!pixel && outside_pixel_shaders(body->definition[i], rewritten) ? rewritten : body->definition[i]);
         }
     }
-    if (!written)
-        output.clear();
+    if (!written) output.clear();
     return written;
 }
 
@@ -278,8 +254,7 @@ bool codegen_spirv::outside_pixel_shaders(const spirv_instruction &instruction, 
         return true;
     }
     const auto zero = zero_outside_pixel_shaders.find(instruction.result);
-    if (zero == zero_outside_pixel_shaders.end())
-        return false;
+    if (zero == zero_outside_pixel_shaders.end()) return false;
     rewritten = instruction;
     rewritten.opcode = spv::OpCopyObject;
     rewritten.operands = {zero->second};

@@ -30,20 +30,16 @@ uint32_t float_to_half(float value)
     const uint32_t sign = (bits >> 16) & 0x8000;
     const int32_t exponent = static_cast<int32_t>((bits >> 23) & 0xFF) - 127 + 15;
     uint32_t mantissa = bits & 0x7FFFFF;
-    if (((bits >> 23) & 0xFF) == 0xFF)
-        return sign | 0x7C00 | (mantissa ? 0x200 : 0);
-    if (exponent >= 31)
-        return sign | 0x7C00;
+    if (((bits >> 23) & 0xFF) == 0xFF) return sign | 0x7C00 | (mantissa ? 0x200 : 0);
+    if (exponent >= 31) return sign | 0x7C00;
     if (exponent <= 0) {
-        if (exponent < -10)
-            return sign;
+        if (exponent < -10) return sign;
         mantissa |= 0x800000;
         const uint32_t shift = static_cast<uint32_t>(14 - exponent);
         uint32_t half = mantissa >> shift;
         const uint32_t rest = mantissa & ((1u << shift) - 1);
         const uint32_t halfway = 1u << (shift - 1);
-        if (rest > halfway || (rest == halfway && (half & 1)))
-            ++half;
+        if (rest > halfway || (rest == halfway && (half & 1))) ++half;
         return sign | half;
     }
     uint32_t half = (static_cast<uint32_t>(exponent) << 10) | (mantissa >> 13);
@@ -59,11 +55,9 @@ void fill_constant_key(const fx_type &type, const constant_value &value, std::ve
 {
     key.assign({type.base, type.rows, type.cols, static_cast<uint32_t>(type.array_length), type.definition,
                 static_cast<uint32_t>(value.elements.size())});
-    for (const constant_slot &slot : value.slots)
-        key.push_back(slot.as_uint);
+    for (const constant_slot &slot : value.slots) key.push_back(slot.as_uint);
     for (const constant_value &element : value.elements)
-        for (const constant_slot &slot : element.slots)
-            key.push_back(slot.as_uint);
+        for (const constant_slot &slot : element.slots) key.push_back(slot.as_uint);
 }
 
 } // namespace
@@ -71,15 +65,15 @@ void fill_constant_key(const fx_type &type, const constant_value &value, std::ve
 size_t words_hash::operator()(std::span<const uint32_t> words) const
 {
     uint64_t hash = 0xcbf29ce484222325ull;
-    for (uint32_t word : words)
-        hash = (hash ^ word) * 0x100000001b3ull;
+    for (uint32_t word : words) hash = (hash ^ word) * 0x100000001b3ull;
     return static_cast<size_t>(hash ^ (hash >> 32));
 }
 
 size_t codegen_spirv::type_key_hash::operator()(const type_key &key) const
 {
-    const uint32_t words[] = {key.base,    key.rows,    key.cols,   static_cast<uint32_t>(key.array_length),
-                              key.definition, key.pointer, key.stride, key.storage, key.format};
+    const uint32_t words[] = {key.base,       key.rows,    key.cols,   static_cast<uint32_t>(key.array_length),
+                              key.definition, key.pointer, key.stride, key.storage,
+                              key.format};
     return words_hash()(words);
 }
 
@@ -93,17 +87,15 @@ uint32_t codegen_spirv::lower_type(fx_type type, bool pointer, uint32_t storage,
         storage = spv::StorageClassUniformConstant;
     else if (!pointer)
         storage = spv::StorageClassFunction;
-    if (!enable_16bit_types)
-        type.base = full_width_base(type.base);
+    if (!enable_16bit_types) type.base = full_width_base(type.base);
     if (!type.numeric_base() && !type.any_object()) {
         type.rows = 0; // void and structs come with any shape from the front end
         type.cols = 0;
     }
 
     const type_key key{type.base, type.rows, type.cols, type.array_length, type.definition, pointer ? 1u : 0u,
-                       stride, storage, format};
-    if (const auto found = type_cache.find(key); found != type_cache.end())
-        return found->second;
+                       stride,    storage,   format};
+    if (const auto found = type_cache.find(key); found != type_cache.end()) return found->second;
 
     uint32_t id = 0;
     if (pointer) {
@@ -121,13 +113,11 @@ uint32_t codegen_spirv::lower_type(fx_type type, bool pointer, uint32_t storage,
         spirv_instruction &instruction = add_instruction(type_section, spv::OpTypeArray, 0);
         instruction.add_word(element_id).add_word(length);
         id = instruction.result;
-        if (stride != 0)
-            add_decoration(id, spv::DecorationArrayStride, {stride});
+        if (stride != 0) add_decoration(id, spv::DecorationArrayStride, {stride});
     } else if (type.matrix_shaped()) {
         // An effect-language row is a SPIR-V column: R rows of C become R columns of C components.
         const uint32_t column = lower_type(make_type(type.base, type.cols, 1));
-        if (type.rows == 1)
-            return column;
+        if (type.rows == 1) return column;
         if (type.floating_base()) {
             spirv_instruction &instruction = add_instruction(type_section, spv::OpTypeMatrix, 0);
             instruction.add_word(column).add_word(type.rows);
@@ -139,8 +129,7 @@ uint32_t codegen_spirv::lower_type(fx_type type, bool pointer, uint32_t storage,
             spirv_instruction &instruction = add_instruction(type_section, spv::OpTypeArray, 0);
             instruction.add_word(column).add_word(length);
             id = instruction.result;
-            if (stride != 0)
-                add_decoration(id, spv::DecorationArrayStride, {stride});
+            if (stride != 0) add_decoration(id, spv::DecorationArrayStride, {stride});
         }
     } else if (type.vector_shaped()) {
         const uint32_t component = lower_type(make_type(type.base));
@@ -156,12 +145,8 @@ uint32_t codegen_spirv::lower_type(fx_type type, bool pointer, uint32_t storage,
         return lower_image_type(type, format);
     } else {
         switch (type.base) {
-        case fx_type::t_void:
-            id = add_instruction(type_section, spv::OpTypeVoid, 0).result;
-            break;
-        case fx_type::t_bool:
-            id = add_instruction(type_section, spv::OpTypeBool, 0).result;
-            break;
+        case fx_type::t_void: id = add_instruction(type_section, spv::OpTypeVoid, 0).result; break;
+        case fx_type::t_bool: id = add_instruction(type_section, spv::OpTypeBool, 0).result; break;
         case fx_type::t_int:
         case fx_type::t_uint:
             id = add_instruction(type_section, spv::OpTypeInt, 0)
@@ -169,9 +154,7 @@ uint32_t codegen_spirv::lower_type(fx_type type, bool pointer, uint32_t storage,
                      .add_word(type.base == fx_type::t_int ? 1 : 0)
                      .result;
             break;
-        case fx_type::t_float:
-            id = add_instruction(type_section, spv::OpTypeFloat, 0).add_word(32).result;
-            break;
+        case fx_type::t_float: id = add_instruction(type_section, spv::OpTypeFloat, 0).add_word(32).result; break;
         case fx_type::t_min16int:
         case fx_type::t_min16uint:
             id = add_instruction(type_section, spv::OpTypeInt, 0)
@@ -179,14 +162,9 @@ uint32_t codegen_spirv::lower_type(fx_type type, bool pointer, uint32_t storage,
                      .add_word(type.base == fx_type::t_min16int ? 1 : 0)
                      .result;
             break;
-        case fx_type::t_min16float:
-            id = add_instruction(type_section, spv::OpTypeFloat, 0).add_word(16).result;
-            break;
-        case fx_type::t_struct:
-            id = type.definition;
-            break;
-        default:
-            return 0; // strings and textures have no SPIR-V type
+        case fx_type::t_min16float: id = add_instruction(type_section, spv::OpTypeFloat, 0).add_word(16).result; break;
+        case fx_type::t_struct: id = type.definition; break;
+        default: return 0; // strings and textures have no SPIR-V type
         }
     }
     type_cache.emplace(key, id);
@@ -206,16 +184,15 @@ uint32_t codegen_spirv::lower_image_type(const fx_type &type, uint32_t format)
 
     const uint32_t dimension = type.texture_dimension() - 1; // Dim1D 0, Dim2D 1, Dim3D 2
     const image_key key{type.sampler_object() ? 1u : 2u, component, dimension, format};
-    if (const auto found = image_cache.find(key); found != image_cache.end())
-        return found->second;
+    if (const auto found = image_cache.find(key); found != image_cache.end()) return found->second;
 
     const uint32_t component_id = lower_type(make_type(component));
     spirv_instruction &instruction = add_instruction(type_section, spv::OpTypeImage, 0);
     instruction.add_word(component_id)
         .add_word(dimension)
-        .add_word(0)  // depth
-        .add_word(0)  // arrayed
-        .add_word(0)  // multisampled
+        .add_word(0) // depth
+        .add_word(0) // arrayed
+        .add_word(0) // multisampled
         .add_word(key.kind_class)
         .add_word(format);
     image_cache.emplace(key, instruction.result);
@@ -264,8 +241,7 @@ uint32_t codegen_spirv::add_constant(const fx_type &type, const constant_value &
         const uint32_t type_id = lower_type(type);
         spirv_instruction &instruction = add_instruction(
             type_section, specialization ? spv::OpSpecConstantComposite : spv::OpConstantComposite, type_id);
-        for (uint32_t element : elements)
-            instruction.add_word(element);
+        for (uint32_t element : elements) instruction.add_word(element);
         id = instruction.result;
     } else if (type.struct_type()) {
         id = add_instruction(type_section, spv::OpConstantNull, lower_type(type)).result;
@@ -274,18 +250,16 @@ uint32_t codegen_spirv::add_constant(const fx_type &type, const constant_value &
         std::vector<uint32_t> rows;
         for (uint32_t r = 0; r < type.rows; ++r) {
             constant_value row;
-            for (uint32_t c = 0; c < type.cols; ++c)
-                row.slots[c] = value.slots[r * type.cols + c];
+            for (uint32_t c = 0; c < type.cols; ++c) row.slots[c] = value.slots[r * type.cols + c];
             rows.push_back(add_constant(row_type, row, specialization));
         }
         if (type.rows == 1) {
             id = rows.front();
         } else {
-            spirv_instruction &instruction = add_instruction(
-                type_section, specialization ? spv::OpSpecConstantComposite : spv::OpConstantComposite,
-                lower_type(type));
-            for (uint32_t row : rows)
-                instruction.add_word(row);
+            spirv_instruction &instruction =
+                add_instruction(type_section, specialization ? spv::OpSpecConstantComposite : spv::OpConstantComposite,
+                                lower_type(type));
+            for (uint32_t row : rows) instruction.add_word(row);
             id = instruction.result;
         }
     } else if (type.base == fx_type::t_bool) {
@@ -300,15 +274,13 @@ uint32_t codegen_spirv::add_constant(const fx_type &type, const constant_value &
         } else if (enable_16bit_types && min16_base(type.base)) {
             // Narrow integer literals sit in the low bits, sign-extended when signed.
             word &= 0xFFFF;
-            if (type.base == fx_type::t_min16int && (word & 0x8000))
-                word |= 0xFFFF0000;
+            if (type.base == fx_type::t_min16int && (word & 0x8000)) word |= 0xFFFF0000;
         }
         id = add_instruction(type_section, specialization ? spv::OpSpecConstant : spv::OpConstant, lower_type(type))
                  .add_word(word)
                  .result;
     }
-    if (specialization && type.single_component())
-        spec_scalars.emplace_back(id, value.slots[0].as_uint);
+    if (specialization && type.single_component()) spec_scalars.emplace_back(id, value.slots[0].as_uint);
 
     if (specialization) {
         spec_constant_ids.insert(id);

@@ -6,7 +6,10 @@ namespace fxlang {
 
 namespace {
 
-uint32_t round_up(uint32_t value, uint32_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+uint32_t round_up(uint32_t value, uint32_t alignment)
+{
+    return (value + alignment - 1) / alignment * alignment;
+}
 
 fx_type element_of(fx_type type)
 {
@@ -14,7 +17,10 @@ fx_type element_of(fx_type type)
     return type;
 }
 
-bool laid_out_matrix(const fx_type &type) { return type.matrix_shaped() && type.rows >= 2 && type.floating_base(); }
+bool laid_out_matrix(const fx_type &type)
+{
+    return type.matrix_shaped() && type.rows >= 2 && type.floating_base();
+}
 
 } // namespace
 
@@ -34,8 +40,7 @@ codegen_spirv::uniform_layout codegen_spirv::layout_of(const fx_type &type)
         }
         return {round_up(end, 16), 16};
     }
-    if (type.matrix_shaped())
-        return {type.rows * 16u, 16};
+    if (type.matrix_shaped()) return {type.rows * 16u, 16};
     return {type.rows * 4u, type.rows == 1 ? 4u : type.rows == 2 ? 8u : 16u};
 }
 
@@ -48,20 +53,16 @@ uint32_t codegen_spirv::uniform_array_stride(const fx_type &type)
 // matrices (arrays of rows in SPIR-V) by row, 16 bytes apart as float matrix rows are.
 uint32_t codegen_spirv::uniform_stride(const fx_type &type)
 {
-    if (type.array())
-        return uniform_array_stride(type);
-    if (type.matrix_shaped() && type.rows >= 2 && !type.floating_base())
-        return 16;
+    if (type.array()) return uniform_array_stride(type);
+    if (type.matrix_shaped() && type.rows >= 2 && !type.floating_base()) return 16;
     return 0;
 }
 
 // The type as the block holds it: booleans as 32-bit words, structs as their laid-out twin.
 fx_type codegen_spirv::block_form(fx_type type)
 {
-    if (type.base == fx_type::t_bool)
-        type.base = fx_type::t_uint;
-    if (type.struct_type())
-        type.definition = block_struct(type);
+    if (type.base == fx_type::t_bool) type.base = fx_type::t_uint;
+    if (type.struct_type()) type.definition = block_struct(type);
     type.qualifiers = 0;
     return type;
 }
@@ -77,12 +78,10 @@ uint32_t codegen_spirv::lower_block_type(const fx_type &type, bool pointer)
 uint32_t codegen_spirv::block_struct(const fx_type &type)
 {
     const auto found = block_structs.find(type.definition);
-    if (found != block_structs.end())
-        return found->second;
+    if (found != block_structs.end()) return found->second;
     const fx_struct &info = struct_of(type);
     std::vector<uint32_t> members;
-    for (const fx_member &member : info.members)
-        members.push_back(lower_block_type(member.type, false));
+    for (const fx_member &member : info.members) members.push_back(lower_block_type(member.type, false));
     spirv_instruction &instruction = add_instruction(type_section, spv::OpTypeStruct, 0);
     instruction.operands = members;
     const uint32_t id = instruction.result;
@@ -118,12 +117,10 @@ uint32_t codegen_spirv::from_block(const fx_type &type, uint32_t value)
         construct.operands = rebuilt;
         return construct.result;
     };
-    if (type.array())
-        return parts(std::vector<fx_type>(static_cast<size_t>(type.array_length), element_of(type)));
+    if (type.array()) return parts(std::vector<fx_type>(static_cast<size_t>(type.array_length), element_of(type)));
     if (type.struct_type()) {
         std::vector<fx_type> members;
-        for (const fx_member &member : struct_of(type).members)
-            members.push_back(member.type);
+        for (const fx_member &member : struct_of(type).members) members.push_back(member.type);
         return parts(members);
     }
     if (type.matrix_shaped() && type.rows >= 2 && !type.floating_base())
@@ -141,8 +138,7 @@ uint32_t codegen_spirv::from_block(const fx_type &type, uint32_t value)
 
 uint32_t codegen_spirv::declare_uniform(const source_position &, fx_uniform &info)
 {
-    if (uniforms_to_spec_constants && info.has_value)
-        return declare_spec_constant(info);
+    if (uniforms_to_spec_constants && info.has_value) return declare_spec_constant(info);
 
     if (uniform_struct == 0) {
         uniform_struct = next_id;

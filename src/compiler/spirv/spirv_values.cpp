@@ -14,9 +14,15 @@ bool index_step(const access_step &step)
 }
 
 // A matrix of one row is a plain vector in SPIR-V: indexing its row selects the whole value.
-bool one_row_matrix(const fx_type &type) { return type.numeric_base() && type.rows == 1 && type.cols >= 2; }
+bool one_row_matrix(const fx_type &type)
+{
+    return type.numeric_base() && type.rows == 1 && type.cols >= 2;
+}
 
-bool floating_kind(const fx_type &type) { return type.floating_base(); }
+bool floating_kind(const fx_type &type)
+{
+    return type.floating_base();
+}
 
 bool signed_kind(const fx_type &type)
 {
@@ -33,12 +39,14 @@ bool min16_kind(uint32_t base)
 uint32_t swizzle_count(const access_step &step)
 {
     uint32_t count = 0;
-    while (count < 4 && step.swizzle[count] >= 0)
-        ++count;
+    while (count < 4 && step.swizzle[count] >= 0) ++count;
     return count;
 }
 
-fx_type row_type_of(const fx_type &type) { return make_type(type.base, type.cols, 1); }
+fx_type row_type_of(const fx_type &type)
+{
+    return make_type(type.base, type.cols, 1);
+}
 
 } // namespace
 
@@ -49,19 +57,16 @@ uint32_t codegen_spirv::access_chain_index(const access_step &step)
 
 uint32_t codegen_spirv::load_value(const fx_expression &expression, bool)
 {
-    if (expression.is_constant)
-        return add_constant(expression.type, expression.constant, false);
+    if (expression.is_constant) return add_constant(expression.type, expression.constant, false);
 
     uint32_t result = expression.base;
     fx_type type = expression.type;
     const std::vector<access_step> &chain = expression.chain;
-    if (expression.is_lvalue || !chain.empty())
-        add_line(expression.position);
+    if (expression.is_lvalue || !chain.empty()) add_line(expression.position);
 
     size_t next = 0;
     if (expression.is_lvalue && !spec_constant_ids.count(expression.base)) {
-        if (!chain.empty())
-            type = chain[0].from;
+        if (!chain.empty()) type = chain[0].from;
         variable_class storage = class_of(expression.base);
         const bool uniform = expression.base >= 0x10000000;
         uint32_t chain_base = expression.base;
@@ -73,8 +78,7 @@ uint32_t codegen_spirv::load_value(const fx_expression &expression, bool)
         }
         const bool leading_steps = !chain.empty() && index_step(chain[0]);
         if (leading_steps) {
-            if (one_row_matrix(chain[0].from))
-                next = 1;
+            if (one_row_matrix(chain[0].from)) next = 1;
             for (; next < chain.size() && index_step(chain[next]); ++next)
                 indices.push_back(access_chain_index(chain[next]));
             type = chain[next - 1].to;
@@ -85,15 +89,13 @@ uint32_t codegen_spirv::load_value(const fx_expression &expression, bool)
         if (uniform || leading_steps) {
             spirv_instruction &access = add_block_instruction(spv::OpAccessChain, pointer_type);
             access.add_word(chain_base);
-            for (uint32_t index : indices)
-                access.add_word(index);
+            for (uint32_t index : indices) access.add_word(index);
             result = access.result;
         }
         const uint32_t value_type =
             uniform ? lower_block_type(type, false) : lower_type(type, false, storage.storage, storage.format);
         result = add_block_instruction(spv::OpLoad, value_type).add_word(result).result;
-        if (uniform)
-            result = from_block(type, result);
+        if (uniform) result = from_block(type, result);
     }
 
     while (next < chain.size()) {
@@ -118,15 +120,13 @@ uint32_t codegen_spirv::index_through_variable(const std::vector<access_step> &c
     std::vector<uint32_t> indices;
     fx_type type = chain[next].from;
     for (; next < chain.size() && index_step(chain[next]); ++next) {
-        if (!one_row_matrix(chain[next].from))
-            indices.push_back(access_chain_index(chain[next]));
+        if (!one_row_matrix(chain[next].from)) indices.push_back(access_chain_index(chain[next]));
         type = chain[next].to;
     }
     spirv_instruction &access =
         add_block_instruction(spv::OpAccessChain, lower_type(type, true, spv::StorageClassFunction));
     access.add_word(variable);
-    for (uint32_t index : indices)
-        access.add_word(index);
+    for (uint32_t index : indices) access.add_word(index);
     return add_block_instruction(spv::OpLoad, lower_type(type)).add_word(access.result).result;
 }
 
@@ -135,38 +135,32 @@ uint32_t codegen_spirv::apply_step(const access_step &step, uint32_t value)
     switch (step.kind) {
     case access_step::member:
     case access_step::constant_index:
-        if (one_row_matrix(step.from))
-            return value;
+        if (one_row_matrix(step.from)) return value;
         return add_block_instruction(spv::OpCompositeExtract, lower_type(step.to))
             .add_word(value)
             .add_word(step.index)
             .result;
     case access_step::dynamic_index:
-        if (one_row_matrix(step.from))
-            return value;
+        if (one_row_matrix(step.from)) return value;
         return add_block_instruction(spv::OpVectorExtractDynamic, lower_type(step.to))
             .add_word(value)
             .add_word(step.index)
             .result;
     case access_step::vector_swizzle: {
         if (!step.from.vector_shaped()) {
-            if (step.to.rows == 1)
-                return value;
+            if (step.to.rows == 1) return value;
             spirv_instruction &construct = add_block_instruction(spv::OpCompositeConstruct, lower_type(step.to));
-            for (uint32_t i = 0; i < step.to.rows; ++i)
-                construct.add_word(value);
+            for (uint32_t i = 0; i < step.to.rows; ++i) construct.add_word(value);
             return construct.result;
         }
         spirv_instruction &shuffle = add_block_instruction(spv::OpVectorShuffle, lower_type(step.to));
         shuffle.add_word(value).add_word(value);
-        for (uint32_t i = 0; i < swizzle_count(step); ++i)
-            shuffle.add_word(static_cast<uint32_t>(step.swizzle[i]));
+        for (uint32_t i = 0; i < swizzle_count(step); ++i) shuffle.add_word(static_cast<uint32_t>(step.swizzle[i]));
         return shuffle.result;
     }
     case access_step::matrix_swizzle: {
         const uint32_t count = swizzle_count(step);
-        if (count == 1)
-            return extract_matrix_component(step.from, value, step.swizzle[0], lower_type(step.to));
+        if (count == 1) return extract_matrix_component(step.from, value, step.swizzle[0], lower_type(step.to));
         const uint32_t scalar = lower_type(make_type(step.to.base));
         std::vector<uint32_t> components;
         for (uint32_t i = 0; i < count; ++i)
@@ -175,8 +169,7 @@ uint32_t codegen_spirv::apply_step(const access_step &step, uint32_t value)
         construct.operands = components;
         return construct.result;
     }
-    case access_step::conversion:
-        return convert_value(step, value);
+    case access_step::conversion: return convert_value(step, value);
     }
     return value;
 }
@@ -186,8 +179,7 @@ uint32_t codegen_spirv::extract_matrix_component(const fx_type &matrix, uint32_t
 {
     spirv_instruction &extract = add_block_instruction(spv::OpCompositeExtract, result_type);
     extract.add_word(value);
-    if (matrix.rows >= 2)
-        extract.add_word(static_cast<uint32_t>(component / 4));
+    if (matrix.rows >= 2) extract.add_word(static_cast<uint32_t>(component / 4));
     extract.add_word(static_cast<uint32_t>(component % 4));
     return extract.result;
 }
@@ -197,8 +189,7 @@ uint32_t codegen_spirv::convert_value(const access_step &step, uint32_t value)
     fx_type from = step.from;
     const fx_type &to = step.to;
 
-    if (from.array())
-        return convert_elements(from, to, value);
+    if (from.array()) return convert_elements(from, to, value);
     if (from.single_component() && !to.single_component()) {
         fx_expression copy;
         copy.make_rvalue(source_position{}, value, from);
@@ -219,8 +210,7 @@ uint32_t codegen_spirv::convert_value(const access_step &step, uint32_t value)
         for (uint32_t k = 0; k < components.size(); ++k) {
             spirv_instruction &extract = add_block_instruction(spv::OpCompositeExtract, scalar);
             extract.add_word(value);
-            if (from.matrix_shaped() && from.rows >= 2)
-                extract.add_word(k / from.cols);
+            if (from.matrix_shaped() && from.rows >= 2) extract.add_word(k / from.cols);
             extract.add_word(from.matrix_shaped() && from.rows >= 2 ? k % from.cols : k);
             components[k].make_rvalue(source_position{}, extract.result, make_type(from.base));
         }
@@ -252,8 +242,7 @@ uint32_t codegen_spirv::convert_elements(const fx_type &from, const fx_type &to,
     from_element.array_length = 0;
     fx_type to_element = to;
     to_element.array_length = 0;
-    if (lower_type(from_element) == lower_type(to_element))
-        return value;
+    if (lower_type(from_element) == lower_type(to_element)) return value;
     access_step element_step;
     element_step.kind = access_step::conversion;
     element_step.from = from_element;
@@ -275,16 +264,14 @@ uint32_t codegen_spirv::change_base(const fx_type &from, const fx_type &to, uint
 {
     const auto width = [&](uint32_t base) { return enable_16bit_types && min16_kind(base) ? 16u : 32u; };
     const auto lowered_base = [&](uint32_t base) {
-        if (enable_16bit_types)
-            return base;
-        return base == fx_type::t_min16int ? uint32_t(fx_type::t_int)
-               : base == fx_type::t_min16uint ? uint32_t(fx_type::t_uint)
+        if (enable_16bit_types) return base;
+        return base == fx_type::t_min16int     ? uint32_t(fx_type::t_int)
+               : base == fx_type::t_min16uint  ? uint32_t(fx_type::t_uint)
                : base == fx_type::t_min16float ? uint32_t(fx_type::t_float)
                                                : base;
     };
     // The same SPIR-V type on both sides needs no instruction at all.
-    if (lowered_base(from.base) == lowered_base(to.base))
-        return value;
+    if (lowered_base(from.base) == lowered_base(to.base)) return value;
 
     const uint32_t result_type = lower_type(to);
     uint32_t opcode = spv::OpNop;
@@ -309,8 +296,7 @@ uint32_t codegen_spirv::change_base(const fx_type &from, const fx_type &to, uint
     } else if (to.base == fx_type::t_min16int || to.base == fx_type::t_int) {
         opcode = floating_kind(from) ? spv::OpConvertFToS : same_width ? spv::OpBitcast : spv::OpSConvert;
     }
-    if (opcode == spv::OpNop)
-        return value;
+    if (opcode == spv::OpNop) return value;
     return add_block_instruction(opcode, result_type).add_word(value).result;
 }
 
@@ -318,21 +304,18 @@ uint32_t codegen_spirv::pointer_to_chain(const fx_expression &expression, uint64
 {
     consumed = 0;
     const std::vector<access_step> &chain = expression.chain;
-    if (chain.empty() || !index_step(chain[0]))
-        return expression.base;
+    if (chain.empty() || !index_step(chain[0])) return expression.base;
 
     const variable_class storage = class_of(expression.base);
     std::vector<uint32_t> indices;
-    if (one_row_matrix(chain[0].from))
-        consumed = 1;
+    if (one_row_matrix(chain[0].from)) consumed = 1;
     for (; consumed < chain.size() && index_step(chain[consumed]); ++consumed)
         indices.push_back(access_chain_index(chain[consumed]));
 
     spirv_instruction &access = add_block_instruction(
         spv::OpAccessChain, lower_type(chain[consumed - 1].to, true, storage.storage, storage.format));
     access.add_word(expression.base);
-    for (uint32_t index : indices)
-        access.add_word(index);
+    for (uint32_t index : indices) access.add_word(index);
     return access.result;
 }
 
@@ -367,11 +350,11 @@ void codegen_spirv::store_value(const fx_expression &expression, uint32_t value)
             dynamic_component = step.index;
             if (composed) {
                 const uint32_t map = make_uint_vector(components);
-                dynamic_component = add_block_instruction(spv::OpVectorExtractDynamic,
-                                                          lower_type(make_type(fx_type::t_uint)))
-                                        .add_word(map)
-                                        .add_word(step.index)
-                                        .result;
+                dynamic_component =
+                    add_block_instruction(spv::OpVectorExtractDynamic, lower_type(make_type(fx_type::t_uint)))
+                        .add_word(map)
+                        .add_word(step.index)
+                        .result;
             }
             next.push_back(0);
         } else {
@@ -385,20 +368,16 @@ void codegen_spirv::store_value(const fx_expression &expression, uint32_t value)
     if (dynamic_component != 0 || components.size() == 1) {
         // One component: stored through a pointer to it.
         const auto part = [&](bool row) {
-            if (dynamic_component != 0)
-                return component_part(dynamic_component, row);
+            if (dynamic_component != 0) return component_part(dynamic_component, row);
             return make_uint_constant(row ? components[0] / 4 : components[0] % 4);
         };
         std::vector<uint32_t> indices;
-        if (matrix)
-            indices.push_back(part(true));
-        if (!target.single_component())
-            indices.push_back(part(false));
+        if (matrix) indices.push_back(part(true));
+        if (!target.single_component()) indices.push_back(part(false));
         spirv_instruction &access = add_block_instruction(
             spv::OpAccessChain, lower_type(make_type(target.base), true, storage.storage, storage.format));
         access.add_word(pointer);
-        for (uint32_t index : indices)
-            access.add_word(index);
+        for (uint32_t index : indices) access.add_word(index);
         add_block_instruction(spv::OpStore).add_word(access.result).add_word(value);
         return;
     }
@@ -420,14 +399,11 @@ void codegen_spirv::store_value(const fx_expression &expression, uint32_t value)
     } else {
         const uint32_t width = target.matrix_shaped() ? target.cols : target.rows;
         std::vector<uint32_t> selectors(width);
-        for (uint32_t k = 0; k < width; ++k)
-            selectors[k] = k;
-        for (uint32_t j = 0; j < components.size(); ++j)
-            selectors[components[j] % 4] = width + j;
+        for (uint32_t k = 0; k < width; ++k) selectors[k] = k;
+        for (uint32_t j = 0; j < components.size(); ++j) selectors[components[j] % 4] = width + j;
         spirv_instruction &shuffle = add_block_instruction(spv::OpVectorShuffle, target_type);
         shuffle.add_word(whole).add_word(value);
-        for (uint32_t selector : selectors)
-            shuffle.add_word(selector);
+        for (uint32_t selector : selectors) shuffle.add_word(selector);
         whole = shuffle.result;
     }
     add_block_instruction(spv::OpStore).add_word(pointer).add_word(whole);
@@ -446,29 +422,24 @@ uint32_t codegen_spirv::component_part(uint32_t component, bool row)
 uint32_t codegen_spirv::make_uint_vector(const std::vector<uint32_t> &values)
 {
     constant_value constant;
-    for (size_t i = 0; i < values.size(); ++i)
-        constant.slots[i].as_uint = values[i];
+    for (size_t i = 0; i < values.size(); ++i) constant.slots[i].as_uint = values[i];
     return add_constant(make_type(fx_type::t_uint, static_cast<uint32_t>(values.size())), constant, false);
 }
 
 codegen_spirv::variable_class codegen_spirv::class_of(uint32_t id) const
 {
     const auto found = variable_classes.find(id);
-    if (found == variable_classes.end())
-        return {spv::StorageClassFunction, spv::ImageFormatUnknown};
+    if (found == variable_classes.end()) return {spv::StorageClassFunction, spv::ImageFormatUnknown};
     return found->second;
 }
 
 void codegen_spirv::decorate_result(const fx_type &type, uint32_t id)
 {
-    if (type.has_qualifiers(fx_type::q_precise))
-        add_decoration(id, spv::DecorationNoContraction);
-    if (!enable_16bit_types && min16_kind(type.base))
-        add_decoration(id, spv::DecorationRelaxedPrecision);
+    if (type.has_qualifiers(fx_type::q_precise)) add_decoration(id, spv::DecorationNoContraction);
+    if (!enable_16bit_types && min16_kind(type.base)) add_decoration(id, spv::DecorationRelaxedPrecision);
 }
 
-uint32_t codegen_spirv::apply_unary(const source_position &position, token_kind op, const fx_type &type,
-                                    uint32_t value)
+uint32_t codegen_spirv::apply_unary(const source_position &position, token_kind op, const fx_type &type, uint32_t value)
 {
     uint32_t opcode = spv::OpNop;
     switch (static_cast<uint32_t>(op)) {
@@ -480,8 +451,7 @@ uint32_t codegen_spirv::apply_unary(const source_position &position, token_kind 
     add_line(position);
     if (!(type.matrix_shaped() && type.rows >= 2)) {
         const uint32_t result = add_block_instruction(opcode, lower_type(type)).add_word(value).result;
-        if (type.has_qualifiers(fx_type::q_precise))
-            add_decoration(result, spv::DecorationNoContraction);
+        if (type.has_qualifiers(fx_type::q_precise)) add_decoration(result, spv::DecorationNoContraction);
         return result;
     }
 
@@ -489,10 +459,10 @@ uint32_t codegen_spirv::apply_unary(const source_position &position, token_kind 
     const uint32_t row_type = lower_type(row_type_of(type));
     std::vector<uint32_t> rows;
     for (uint32_t r = 0; r < type.rows; ++r) {
-        const uint32_t row = add_block_instruction(spv::OpCompositeExtract, row_type).add_word(value).add_word(r).result;
+        const uint32_t row =
+            add_block_instruction(spv::OpCompositeExtract, row_type).add_word(value).add_word(r).result;
         rows.push_back(add_block_instruction(opcode, row_type).add_word(row).result);
-        if (type.has_qualifiers(fx_type::q_precise))
-            add_decoration(rows.back(), spv::DecorationNoContraction);
+        if (type.has_qualifiers(fx_type::q_precise)) add_decoration(rows.back(), spv::DecorationNoContraction);
     }
     spirv_instruction &construct = add_block_instruction(spv::OpCompositeConstruct, lower_type(type));
     construct.operands = rows;
@@ -528,7 +498,8 @@ constexpr binary_instruction binary_instructions[] = {
     {{'&', 259, 0}, {spv::OpBitwiseAnd, spv::OpBitwiseAnd, spv::OpBitwiseAnd, spv::OpBitwiseAnd}},
     {{'|', 277, 0}, {spv::OpBitwiseOr, spv::OpBitwiseOr, spv::OpBitwiseOr, spv::OpBitwiseOr}},
     {{'^', 276, 0}, {spv::OpBitwiseXor, spv::OpBitwiseXor, spv::OpBitwiseXor, spv::OpBitwiseXor}},
-    {{270, 269, 0}, {spv::OpShiftLeftLogical, spv::OpShiftLeftLogical, spv::OpShiftLeftLogical, spv::OpShiftLeftLogical}},
+    {{270, 269, 0},
+     {spv::OpShiftLeftLogical, spv::OpShiftLeftLogical, spv::OpShiftLeftLogical, spv::OpShiftLeftLogical}},
     {{258, 0, 0}, {spv::OpLogicalAnd, spv::OpLogicalAnd, spv::OpLogicalAnd, spv::OpLogicalAnd}},
     {{278, 0, 0}, {spv::OpLogicalOr, spv::OpLogicalOr, spv::OpLogicalOr, spv::OpLogicalOr}},
 };
@@ -536,13 +507,12 @@ constexpr binary_instruction binary_instructions[] = {
 uint32_t binary_opcode(uint32_t token, const fx_type &operand_type)
 {
     const kind_class kind = operand_type.base == fx_type::t_bool ? bool_class
-                            : floating_kind(operand_type)       ? floating_class
-                            : signed_kind(operand_type)         ? signed_class
-                                                                : unsigned_class;
+                            : floating_kind(operand_type)        ? floating_class
+                            : signed_kind(operand_type)          ? signed_class
+                                                                 : unsigned_class;
     for (const binary_instruction &entry : binary_instructions)
         for (uint32_t candidate : entry.tokens)
-            if (candidate != 0 && candidate == token)
-                return entry.opcodes[kind];
+            if (candidate != 0 && candidate == token) return entry.opcodes[kind];
     return spv::OpNop;
 }
 
@@ -552,8 +522,7 @@ uint32_t codegen_spirv::apply_binary(const source_position &position, token_kind
                                      const fx_type &operand_type, uint32_t left, uint32_t right)
 {
     const uint32_t opcode = binary_opcode(static_cast<uint32_t>(op), operand_type);
-    if (opcode == spv::OpNop)
-        return 0;
+    if (opcode == spv::OpNop) return 0;
     add_line(position);
 
     if (!(operand_type.matrix_shaped() && operand_type.rows >= 2)) {
@@ -568,8 +537,10 @@ uint32_t codegen_spirv::apply_binary(const source_position &position, token_kind
     const uint32_t result_row = lower_type(row_type_of(result_type));
     std::vector<uint32_t> rows;
     for (uint32_t r = 0; r < operand_type.rows; ++r) {
-        const uint32_t l = add_block_instruction(spv::OpCompositeExtract, operand_row).add_word(left).add_word(r).result;
-        const uint32_t o = add_block_instruction(spv::OpCompositeExtract, operand_row).add_word(right).add_word(r).result;
+        const uint32_t l =
+            add_block_instruction(spv::OpCompositeExtract, operand_row).add_word(left).add_word(r).result;
+        const uint32_t o =
+            add_block_instruction(spv::OpCompositeExtract, operand_row).add_word(right).add_word(r).result;
         const uint32_t row = add_block_instruction(opcode, result_row).add_word(l).add_word(o).result;
         decorate_result(result_type, row);
         rows.push_back(row);
@@ -582,8 +553,7 @@ uint32_t codegen_spirv::apply_binary(const source_position &position, token_kind
 uint32_t codegen_spirv::apply_ternary(const source_position &position, token_kind op, const fx_type &type,
                                       uint32_t condition, uint32_t true_value, uint32_t false_value)
 {
-    if (static_cast<uint32_t>(op) != '?')
-        return 0;
+    if (static_cast<uint32_t>(op) != '?') return 0;
     add_line(position);
     if (!type.matrix_shaped())
         return add_block_instruction(spv::OpSelect, lower_type(type))
@@ -599,16 +569,14 @@ uint32_t codegen_spirv::apply_ternary(const source_position &position, token_kin
     const uint32_t bool_row_type = lower_type(make_type(fx_type::t_bool, type.cols));
     const auto select_row = [&](uint32_t row_condition, uint32_t on_true, uint32_t on_false) {
         spirv_instruction &spread = add_block_instruction(spv::OpCompositeConstruct, bool_row_type);
-        for (uint32_t c = 0; c < type.cols; ++c)
-            spread.add_word(row_condition);
+        for (uint32_t c = 0; c < type.cols; ++c) spread.add_word(row_condition);
         return add_block_instruction(spv::OpSelect, row_type)
             .add_word(spread.result)
             .add_word(on_true)
             .add_word(on_false)
             .result;
     };
-    if (type.rows == 1)
-        return select_row(condition, true_value, false_value);
+    if (type.rows == 1) return select_row(condition, true_value, false_value);
     const uint32_t bool_type = lower_type(make_type(fx_type::t_bool));
     std::vector<uint32_t> rows;
     for (uint32_t r = 0; r < type.rows; ++r) {
@@ -634,13 +602,11 @@ uint32_t codegen_spirv::build_composite(const source_position &position, const f
         const uint32_t row_type = lower_type(row_type_of(type));
         for (size_t i = 0; i < arguments.size(); i += type.cols) {
             spirv_instruction &row = add_block_instruction(spv::OpCompositeConstruct, row_type);
-            for (size_t c = i; c < i + type.cols && c < arguments.size(); ++c)
-                row.add_word(arguments[c].base);
+            for (size_t c = i; c < i + type.cols && c < arguments.size(); ++c) row.add_word(arguments[c].base);
             ids.push_back(row.result);
         }
     } else {
-        for (const fx_expression &argument : arguments)
-            ids.push_back(argument.base);
+        for (const fx_expression &argument : arguments) ids.push_back(argument.base);
     }
     spirv_instruction &construct = add_block_instruction(spv::OpCompositeConstruct, lower_type(type));
     construct.operands = ids;
@@ -654,8 +620,7 @@ uint32_t codegen_spirv::call_function(const source_position &position, uint32_t 
     const std::vector<uint32_t> operands = call_arguments(function, arguments);
     spirv_instruction &call = add_block_instruction(spv::OpFunctionCall, lower_type(result_type));
     call.add_word(function);
-    for (uint32_t operand : operands)
-        call.add_word(operand);
+    for (uint32_t operand : operands) call.add_word(operand);
     return call.result;
 }
 

@@ -21,8 +21,7 @@ void WriteUniformBuffer(VkDescriptorSet set, VkBuffer buffer)
     vkUpdateDescriptorSets(gVulkan.device, 1, &write, 0, nullptr);
 }
 
-void WriteSampledImage(VkDescriptorSet set, uint32_t binding, VkSampler sampler, VkImageView view,
-                       VkImageLayout layout)
+void WriteSampledImage(VkDescriptorSet set, uint32_t binding, VkSampler sampler, VkImageView view, VkImageLayout layout)
 {
     VkDescriptorImageInfo image{sampler, view, layout};
     VkWriteDescriptorSet write = DescriptorWrite(set, binding, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER);

@@ -6,12 +6,11 @@
 
 namespace {
 
-int ChooseBufferMemory(const VulkanContext& context, uint32_t typeBits, bool hostVisible,
-                       bool preferCached)
+int ChooseBufferMemory(const VulkanContext& context, uint32_t typeBits, bool hostVisible, bool preferCached)
 {
     if (preferCached) {
-        const int cached = context.MemoryTypeIndex(
-            typeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_CACHED_BIT);
+        const int cached =
+            context.MemoryTypeIndex(typeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_CACHED_BIT);
         if (cached >= 0) return cached;
     }
     const VkMemoryPropertyFlags required =
@@ -50,8 +49,8 @@ uint32_t HostPointerTypeBits(VkDevice device, void* memory)
 
 }  // namespace
 
-bool VulkanContext::CreateBuffer(GpuBuffer& buffer, VkDeviceSize size, VkBufferUsageFlags usage,
-                                 bool hostVisible, bool preferCached)
+bool VulkanContext::CreateBuffer(GpuBuffer& buffer, VkDeviceSize size, VkBufferUsageFlags usage, bool hostVisible,
+                                 bool preferCached)
 {
     buffer = GpuBuffer{};
     buffer.size = size;
@@ -65,26 +64,25 @@ bool VulkanContext::CreateBuffer(GpuBuffer& buffer, VkDeviceSize size, VkBufferU
     vkGetBufferMemoryRequirements(device, buffer.buffer, &requirements);
     const int type = ChooseBufferMemory(*this, requirements.memoryTypeBits, hostVisible, preferCached);
     bool made = AllocateMemory(requirements.size, type, buffer.memory);
-    made = made && VulkanSucceeded("vkBindBufferMemory",
-                                   vkBindBufferMemory(device, buffer.buffer, buffer.memory, 0));
+    made = made && VulkanSucceeded("vkBindBufferMemory", vkBindBufferMemory(device, buffer.buffer, buffer.memory, 0));
     if (made && hostVisible) {
-        made = VulkanSucceeded("vkMapMemory",
-                               vkMapMemory(device, buffer.memory, 0, VK_WHOLE_SIZE, 0, &buffer.mapped));
+        made = VulkanSucceeded("vkMapMemory", vkMapMemory(device, buffer.memory, 0, VK_WHOLE_SIZE, 0, &buffer.mapped));
     }
     if (!made) {
         DestroyBuffer(buffer);
         return false;
     }
-    buffer.coherent =
-        (memoryProperties.memoryTypes[type].propertyFlags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
+    buffer.coherent = (memoryProperties.memoryTypes[type].propertyFlags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
     return true;
 }
 
-bool VulkanContext::ImportHostMemory(void* memory, VkDeviceSize size, uint32_t typeBits,
-                                     VkMemoryPropertyFlags required, VkDeviceMemory& imported, int& type) const
+bool VulkanContext::ImportHostMemory(void* memory, VkDeviceSize size, uint32_t typeBits, VkMemoryPropertyFlags required,
+                                     VkDeviceMemory& imported, int& type) const
 {
     imported = VK_NULL_HANDLE;
-    const auto aligned = [&](VkDeviceSize value) { return hostImportAlignment > 0 && value % hostImportAlignment == 0; };
+    const auto aligned = [&](VkDeviceSize value) {
+        return hostImportAlignment > 0 && value % hostImportAlignment == 0;
+    };
     if (!hostMemoryImport || !aligned(reinterpret_cast<uintptr_t>(memory)) || !aligned(size)) return false;
     type = MemoryTypeIndex(typeBits & HostPointerTypeBits(device, memory), required);
     if (type < 0) return false;
@@ -118,16 +116,16 @@ bool VulkanContext::ImportHostBuffer(GpuBuffer& buffer, void* memory, VkDeviceSi
     VkMemoryRequirements requirements{};
     vkGetBufferMemoryRequirements(device, buffer.buffer, &requirements);
     int type = -1;
-    const bool made = requirements.size <= size &&
-                      ImportHostMemory(memory, size, requirements.memoryTypeBits, 0, buffer.memory, type) &&
-                      VulkanSucceeded("vkBindBufferMemory", vkBindBufferMemory(device, buffer.buffer, buffer.memory, 0));
+    const bool made =
+        requirements.size <= size &&
+        ImportHostMemory(memory, size, requirements.memoryTypeBits, 0, buffer.memory, type) &&
+        VulkanSucceeded("vkBindBufferMemory", vkBindBufferMemory(device, buffer.buffer, buffer.memory, 0));
     if (!made) {
         DestroyBuffer(buffer);
         return false;
     }
     buffer.mapped = memory;
-    buffer.coherent =
-        (memoryProperties.memoryTypes[type].propertyFlags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
+    buffer.coherent = (memoryProperties.memoryTypes[type].propertyFlags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
     return true;
 }
 

@@ -47,22 +47,19 @@ VkImageView MakeView(const VulkanContext& context, const GpuImage& image, const 
 bool MakeViews(const VulkanContext& context, GpuImage& image, VkImageUsageFlags usage)
 {
     const VkFormat twin = SrgbTwin(image.format);
-    const VkImageUsageFlags twinUsage =
-        (usage & VK_IMAGE_USAGE_STORAGE_BIT) ? usage & ~VK_IMAGE_USAGE_STORAGE_BIT : 0;
+    const VkImageUsageFlags twinUsage = (usage & VK_IMAGE_USAGE_STORAGE_BIT) ? usage & ~VK_IMAGE_USAGE_STORAGE_BIT : 0;
     if (usage & VK_IMAGE_USAGE_SAMPLED_BIT) {
         image.sampledView = MakeView(context, image, {image.format, 0, image.mipLevels, 0});
         if (!image.sampledView) return false;
-        image.srgbSampledView = twin == image.format
-            ? image.sampledView
-            : MakeView(context, image, {twin, 0, image.mipLevels, twinUsage});
+        image.srgbSampledView =
+            twin == image.format ? image.sampledView : MakeView(context, image, {twin, 0, image.mipLevels, twinUsage});
         if (!image.srgbSampledView) return false;
     }
     if (usage & (VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT)) {
         image.attachmentView = MakeView(context, image, {image.format, 0, 1, 0});
         if (!image.attachmentView) return false;
-        image.srgbAttachmentView = twin == image.format
-            ? image.attachmentView
-            : MakeView(context, image, {twin, 0, 1, twinUsage});
+        image.srgbAttachmentView =
+            twin == image.format ? image.attachmentView : MakeView(context, image, {twin, 0, 1, twinUsage});
         if (!image.srgbAttachmentView) return false;
     }
     if (usage & VK_IMAGE_USAGE_STORAGE_BIT) {
@@ -159,22 +156,17 @@ VkImageAspectFlags FormatAspect(VkFormat format)
     switch (format) {
     case VK_FORMAT_D16_UNORM:
     case VK_FORMAT_X8_D24_UNORM_PACK32:
-    case VK_FORMAT_D32_SFLOAT:
-        return VK_IMAGE_ASPECT_DEPTH_BIT;
-    case VK_FORMAT_S8_UINT:
-        return VK_IMAGE_ASPECT_STENCIL_BIT;
+    case VK_FORMAT_D32_SFLOAT: return VK_IMAGE_ASPECT_DEPTH_BIT;
+    case VK_FORMAT_S8_UINT: return VK_IMAGE_ASPECT_STENCIL_BIT;
     case VK_FORMAT_D16_UNORM_S8_UINT:
     case VK_FORMAT_D24_UNORM_S8_UINT:
-    case VK_FORMAT_D32_SFLOAT_S8_UINT:
-        return VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT;
-    default:
-        return VK_IMAGE_ASPECT_COLOR_BIT;
+    case VK_FORMAT_D32_SFLOAT_S8_UINT: return VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT;
+    default: return VK_IMAGE_ASPECT_COLOR_BIT;
     }
 }
 
-bool CreateImage(VulkanContext& context, GpuImage& image, uint32_t width, uint32_t height,
-                 uint32_t mipLevels, VkFormat format, VkImageUsageFlags usage, VkImageType type,
-                 uint32_t depth)
+bool CreateImage(VulkanContext& context, GpuImage& image, uint32_t width, uint32_t height, uint32_t mipLevels,
+                 VkFormat format, VkImageUsageFlags usage, VkImageType type, uint32_t depth)
 {
     // Handles still held by the record are not ours to destroy: callers pass it empty.
     image = GpuImage{};
@@ -188,11 +180,10 @@ bool CreateImage(VulkanContext& context, GpuImage& image, uint32_t width, uint32
     if (!NewImage(context, image, usage, VK_IMAGE_TILING_OPTIMAL, nullptr)) return false;
     VkMemoryRequirements requirements{};
     vkGetImageMemoryRequirements(context.device, image.image, &requirements);
-    const int memoryType =
-        context.MemoryTypeIndex(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+    const int memoryType = context.MemoryTypeIndex(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
     bool made = context.AllocateMemory(requirements.size, memoryType, image.memory);
-    made = made && VulkanSucceeded("vkBindImageMemory",
-                                   vkBindImageMemory(context.device, image.image, image.memory, 0));
+    made =
+        made && VulkanSucceeded("vkBindImageMemory", vkBindImageMemory(context.device, image.image, image.memory, 0));
     made = made && MakeViews(context, image, usage);
     if (!made) {
         DestroyImage(context, image);
@@ -232,8 +223,8 @@ bool ImportHostImage(VulkanContext& context, GpuImage& image, void* memory, VkDe
 void DestroyImage(VulkanContext& context, GpuImage& image)
 {
     std::vector<VkImageView> views = image.mipStorageViews;
-    for (VkImageView view : {image.sampledView, image.srgbSampledView, image.attachmentView,
-                             image.srgbAttachmentView}) {
+    for (VkImageView view :
+         {image.sampledView, image.srgbSampledView, image.attachmentView, image.srgbAttachmentView}) {
         views.push_back(view);
     }
     std::vector<VkImageView> destroyed;

@@ -30,9 +30,8 @@ VkImageAspectFlags FormatAspect(VkFormat format);
 
 // Device-local, optimal tiling, left in the undefined layout. On false nothing is left behind.
 // The height counts only for 2D and 3D images, the depth only for 3D ones.
-bool CreateImage(VulkanContext& context, GpuImage& image, uint32_t width, uint32_t height,
-                 uint32_t mipLevels, VkFormat format, VkImageUsageFlags usage,
-                 VkImageType type = VK_IMAGE_TYPE_2D, uint32_t depth = 1);
+bool CreateImage(VulkanContext& context, GpuImage& image, uint32_t width, uint32_t height, uint32_t mipLevels,
+                 VkFormat format, VkImageUsageFlags usage, VkImageType type = VK_IMAGE_TYPE_2D, uint32_t depth = 1);
 // A linear 2D image laid over host memory as VulkanContext::ImportHostBuffer describes, its
 // rows rowPitch bytes apart from the memory's start, with the sampled views only; left in the
 // undefined layout, as imported images must start. A linear image has nothing beside its rows

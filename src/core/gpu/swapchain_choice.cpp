@@ -68,9 +68,8 @@ VkCompositeAlphaFlagBitsKHR ChooseCompositeAlpha(VkCompositeAlphaFlagsKHR suppor
     return VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
 }
 
-void FillFrameSubmit(FrameSubmit& submit, const VkCommandBuffer* commandBuffer,
-                     VkSemaphore acquire, VkSemaphore extraWait, uint64_t extraWaitValue,
-                     const VkSemaphore* present)
+void FillFrameSubmit(FrameSubmit& submit, const VkCommandBuffer* commandBuffer, VkSemaphore acquire,
+                     VkSemaphore extraWait, uint64_t extraWaitValue, const VkSemaphore* present)
 {
     submit.waits[0] = acquire;
     submit.stages[0] = VK_PIPELINE_STAGE_TRANSFER_BIT | VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;

@@ -8,8 +8,8 @@
 // The decisions a window target takes from what its surface offers, kept apart from the
 // Vulkan calls so that they can be played with surfaces this machine does not have.
 
-inline constexpr VkSurfaceFormatKHR kHdrSurfaceFormat = {
-    VK_FORMAT_R16G16B16A16_SFLOAT, VK_COLOR_SPACE_EXTENDED_SRGB_LINEAR_EXT};
+inline constexpr VkSurfaceFormatKHR kHdrSurfaceFormat = {VK_FORMAT_R16G16B16A16_SFLOAT,
+                                                         VK_COLOR_SPACE_EXTENDED_SRGB_LINEAR_EXT};
 
 // B8G8R8A8_UNORM or else R8G8B8A8_UNORM in sRGB non-linear, else the first listed pair.
 // The list must not be empty.
@@ -40,6 +40,5 @@ struct FrameSubmit {
 
 // Waits for the acquired image and, when extraWait is set, also for that timeline semaphore
 // to reach extraWaitValue before any command runs; signals the image's present semaphore.
-void FillFrameSubmit(FrameSubmit& submit, const VkCommandBuffer* commandBuffer,
-                     VkSemaphore acquire, VkSemaphore extraWait, uint64_t extraWaitValue,
-                     const VkSemaphore* present);
+void FillFrameSubmit(FrameSubmit& submit, const VkCommandBuffer* commandBuffer, VkSemaphore acquire,
+                     VkSemaphore extraWait, uint64_t extraWaitValue, const VkSemaphore* present);

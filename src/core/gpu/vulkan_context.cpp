@@ -289,8 +289,8 @@ bool VulkanContext::Init(bool headless, std::string& error)
 
     Log(LogInfo, "Frames stay on the graphics card: %s", FramePathText(*this));
     const uint32_t version = properties.apiVersion;
-    Log(LogInfo, "Graphics: %s (Vulkan %u.%u.%u)", properties.deviceName,
-        VK_API_VERSION_MAJOR(version), VK_API_VERSION_MINOR(version), VK_API_VERSION_PATCH(version));
+    Log(LogInfo, "Graphics: %s (Vulkan %u.%u.%u)", properties.deviceName, VK_API_VERSION_MAJOR(version),
+        VK_API_VERSION_MINOR(version), VK_API_VERSION_PATCH(version));
     return true;
 }
 

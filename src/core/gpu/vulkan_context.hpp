@@ -56,8 +56,8 @@ struct VulkanContext {
     void ReportDeviceLost();
 
     // On false no Vulkan object is left and the record is empty.
-    bool CreateBuffer(GpuBuffer& buffer, VkDeviceSize size, VkBufferUsageFlags usage,
-                      bool hostVisible, bool preferCached);
+    bool CreateBuffer(GpuBuffer& buffer, VkDeviceSize size, VkBufferUsageFlags usage, bool hostVisible,
+                      bool preferCached);
     // A buffer over host memory that the caller keeps mapped and unchanged in place until the
     // buffer is destroyed; `mapped` is that memory. False, with an empty record, when the device
     // cannot import it (no extension, an unaligned address or size).

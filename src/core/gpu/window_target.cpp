@@ -146,9 +146,9 @@ bool WindowTarget::Create(GLFWwindow* glfwWindow, bool isOverlay, std::string& e
         return false;
     }
     VkBool32 presentable = VK_FALSE;
-    if (!VulkanSucceeded("vkGetPhysicalDeviceSurfaceSupportKHR",
-                         vkGetPhysicalDeviceSurfaceSupportKHR(gVulkan.physicalDevice, gVulkan.queueFamily,
-                                                              surface, &presentable)) ||
+    if (!VulkanSucceeded(
+            "vkGetPhysicalDeviceSurfaceSupportKHR",
+            vkGetPhysicalDeviceSurfaceSupportKHR(gVulkan.physicalDevice, gVulkan.queueFamily, surface, &presentable)) ||
         !presentable) {
         error = "The graphics card cannot draw to this window.";
         return false;
@@ -200,8 +200,8 @@ bool WindowTarget::CreateSwapchain()
     minImageCount = ChooseImageCount(capabilities, mode);
 
     const bool previousHdr = hdr;
-    const bool tryHdr = hdrWanted && gVulkan.colorSpaceExtension && !hdrFailed &&
-                        ListsHdrFormat(SurfaceFormats(surface));
+    const bool tryHdr =
+        hdrWanted && gVulkan.colorSpaceExtension && !hdrFailed && ListsHdrFormat(SurfaceFormats(surface));
     if (tryHdr) {
         if (!hdrRenderPass) hdrRenderPass = CreatePresentRenderPass(kHdrSurfaceFormat.format, false);
         if (!uiRenderPass) uiRenderPass = CreatePresentRenderPass(sdrFormat, true);
@@ -221,8 +221,8 @@ bool WindowTarget::CreateSwapchain()
     info.imageUsage = VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
     info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
     info.preTransform = (capabilities.supportedTransforms & VK_SURFACE_TRANSFORM_IDENTITY_BIT_KHR)
-        ? VK_SURFACE_TRANSFORM_IDENTITY_BIT_KHR
-        : capabilities.currentTransform;
+                            ? VK_SURFACE_TRANSFORM_IDENTITY_BIT_KHR
+                            : capabilities.currentTransform;
     info.compositeAlpha = ChooseCompositeAlpha(capabilities.supportedCompositeAlpha);
     info.presentMode = mode;
     info.clipped = VK_TRUE;
@@ -400,8 +400,8 @@ bool WindowTarget::BeginFrame(bool wait)
     barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
     barrier.image = currentImage;
     barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0,
-                         nullptr, 0, nullptr, 1, &barrier);
+    vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr,
+                         0, nullptr, 1, &barrier);
     return true;
 }
 
@@ -430,8 +430,8 @@ void WindowTarget::ResumeSwapchainPass()
     barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
     barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
     barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-    vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0,
-                         1, &barrier, 0, nullptr, 0, nullptr);
+    vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1,
+                         &barrier, 0, nullptr, 0, nullptr);
     VkRenderPassBeginInfo begin{};
     begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
     begin.renderPass = hdrRenderPass;

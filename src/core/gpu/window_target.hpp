@@ -87,5 +87,4 @@ struct PresentationCalls {
 };
 extern PresentationCalls gPresentationCalls;
 
-inline constexpr const char* kDeviceLostTitle =
-    "Corvanta - the graphics card stopped responding, restart Corvanta";
+inline constexpr const char* kDeviceLostTitle = "Corvanta - the graphics card stopped responding, restart Corvanta";

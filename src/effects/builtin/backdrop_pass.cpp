@@ -104,14 +104,19 @@ void CreateWithModules(fxlang::codegen& generator, std::map<std::string, VkShade
 {
     const std::vector<fxlang::fx_pass>& passes = generator.module.techniques[0].passes;
     const std::string& vertex = passes[0].vertex_shader;
-    for (const std::string* name : {&vertex, &passes[0].pixel_shader, &passes[1].pixel_shader,
-                                    &passes[2].pixel_shader, &passes[3].pixel_shader, &passes[4].pixel_shader})
+    for (const std::string* name : {&vertex, &passes[0].pixel_shader, &passes[1].pixel_shader, &passes[2].pixel_shader,
+                                    &passes[3].pixel_shader, &passes[4].pixel_shader})
         if (!MakeShaderModule(generator, *name, modules)) throw std::runtime_error("the shader did not compile: ");
     CreateObjects();
     const auto pipeline = [&](size_t pass, VkRenderPass renderPass, bool premultiplied) {
         const std::string& pixel = passes[pass].pixel_shader;
-        return CreateFullScreenPipeline({modules[vertex], vertex.c_str(), modules[pixel], pixel.c_str(),
-                                         state.pipelineLayout, renderPass, {BlendOf(premultiplied)}});
+        return CreateFullScreenPipeline({modules[vertex],
+                                         vertex.c_str(),
+                                         modules[pixel],
+                                         pixel.c_str(),
+                                         state.pipelineLayout,
+                                         renderPass,
+                                         {BlendOf(premultiplied)}});
     };
     state.shrinkPipeline = pipeline(0, state.renderPass, false);
     state.blurPipeline = pipeline(1, state.renderPass, false);
@@ -129,9 +134,8 @@ void Create()
     const fxlang::fx_module& module = compiled.generator->module;
     if (module.techniques.size() != 1 || module.techniques[0].passes.size() != 5)
         throw std::runtime_error("the shader has no technique");
-    BuildWithShaderModules([&](std::map<std::string, VkShaderModule>& modules) {
-        CreateWithModules(*compiled.generator, modules);
-    });
+    BuildWithShaderModules(
+        [&](std::map<std::string, VkShaderModule>& modules) { CreateWithModules(*compiled.generator, modules); });
     state.ready = true;
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     Log(LogInfo, "Backdrop shaders compiled in %.0f ms.", ms);
@@ -148,8 +152,7 @@ TriangleDraw DrawOf(VkPipeline pipeline, const Slot& slot, uint32_t width, uint3
     return {pipeline, state.pipelineLayout, {slot.uniformSet, slot.imageSet}, width, height, {{0, 0}, {width, height}}};
 }
 
-bool RunPass(VkCommandBuffer cmd, VkPipeline pipeline, VkImageView input, Target& target, const Step& step,
-             Slot* slot)
+bool RunPass(VkCommandBuffer cmd, VkPipeline pipeline, VkImageView input, Target& target, const Step& step, Slot* slot)
 {
     if (!state.ready) return false;
     if ((slot == nullptr && state.frameSlotCount >= FrameSlots) || target.framebuffer == VK_NULL_HANDLE) return false;
@@ -207,8 +210,8 @@ bool Downsample(VkCommandBuffer cmd, const GpuImage& picture, Target& target, fl
     const float white = picture.format == VK_FORMAT_R16G16B16A16_SFLOAT ? sdrWhite : 0.0f;
     const float width = static_cast<float>(target.image.width);
     const float height = static_cast<float>(target.image.height);
-    return RunPass(cmd, state.shrinkPipeline, picture.sampledView, target,
-                   {0.25f / width, 0.25f / height, 0.0f, white}, nullptr);
+    return RunPass(cmd, state.shrinkPipeline, picture.sampledView, target, {0.25f / width, 0.25f / height, 0.0f, white},
+                   nullptr);
 }
 
 bool Blur(VkCommandBuffer cmd, Target& a, Target& b, float radius, float saturation)
@@ -216,8 +219,7 @@ bool Blur(VkCommandBuffer cmd, Target& a, Target& b, float radius, float saturat
     const float s = std::max(0.0f, radius) * 0.25f;
     const float width = static_cast<float>(a.image.width);
     const float height = static_cast<float>(a.image.height);
-    if (!RunPass(cmd, state.blurPipeline, a.image.sampledView, b, {s / width, 0.0f, 1.0f, 0.0f}, nullptr))
-        return false;
+    if (!RunPass(cmd, state.blurPipeline, a.image.sampledView, b, {s / width, 0.0f, 1.0f, 0.0f}, nullptr)) return false;
     return RunPass(cmd, state.tintPipeline, b.image.sampledView, a, {0.0f, s / height, saturation, 0.0f}, nullptr);
 }
 

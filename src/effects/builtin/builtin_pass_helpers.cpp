@@ -45,13 +45,11 @@ BuiltinCompile CompileBuiltinEffect(std::string_view text, const std::wstring& f
     std::string source(text);
     if (source.empty() || source.back() != '\n') source += '\n';
     preprocessor->process_text(std::move(source), fileName);
-    std::unique_ptr<fxlang::codegen> generator =
-        fxlang::new_spirv_generator(true, false, false, false, true);
+    std::unique_ptr<fxlang::codegen> generator = fxlang::new_spirv_generator(true, false, false, false, true);
     if (!generator) throw std::bad_alloc();
     auto parser = std::make_unique<fxlang::fx_parser>();
     // A warning counts as a failure too: the text is ours and must compile cleanly.
-    const bool parsed = preprocessor->messages.empty() &&
-                        parser->parse_effect(preprocessor->output, generator.get());
+    const bool parsed = preprocessor->messages.empty() && parser->parse_effect(preprocessor->output, generator.get());
     result.messages = preprocessor->messages + parser->messages;
     if (parsed) result.generator = std::move(generator);
     return result;
@@ -133,8 +131,7 @@ VkSampler CreateLinearSampler(VkSamplerMipmapMode mipmapMode)
     return sampler;
 }
 
-VkRenderPass CreateColorRenderPass(const std::vector<VkFormat>& formats, VkAttachmentLoadOp load,
-                                   bool afterTransfer)
+VkRenderPass CreateColorRenderPass(const std::vector<VkFormat>& formats, VkAttachmentLoadOp load, bool afterTransfer)
 {
     std::vector<VkAttachmentDescription> attachments;
     std::vector<VkAttachmentReference> references;

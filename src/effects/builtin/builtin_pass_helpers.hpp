@@ -79,9 +79,9 @@ struct TriangleDraw {
     VkPipeline pipeline = VK_NULL_HANDLE;
     VkPipelineLayout layout = VK_NULL_HANDLE;
     VkDescriptorSet sets[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
-    uint32_t width = 0;   // the viewport
+    uint32_t width = 0;  // the viewport
     uint32_t height = 0;
-    VkRect2D area{};      // the scissor
+    VkRect2D area{};  // the scissor
 };
 // Records the draw inside a render pass already begun.
 void DrawTriangle(VkCommandBuffer cmd, const TriangleDraw& draw);

@@ -50,12 +50,10 @@ uint32_t Bits(float value)
 VkFormat EasuFormat(bool hdr)
 {
     if (hdr) return VK_FORMAT_R16G16B16A16_SFLOAT;
-    const VkFormatFeatureFlags wanted = VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT |
-                                        VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT |
+    const VkFormatFeatureFlags wanted = VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT | VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT |
                                         VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT;
-    return gVulkan.FormatSupports(VK_FORMAT_A2B10G10R10_UNORM_PACK32, wanted)
-               ? VK_FORMAT_A2B10G10R10_UNORM_PACK32
-               : VK_FORMAT_R16G16B16A16_SFLOAT;
+    return gVulkan.FormatSupports(VK_FORMAT_A2B10G10R10_UNORM_PACK32, wanted) ? VK_FORMAT_A2B10G10R10_UNORM_PACK32
+                                                                              : VK_FORMAT_R16G16B16A16_SFLOAT;
 }
 
 VkFormat RcasFormat(bool hdr)
@@ -78,8 +76,8 @@ void CreatePass(PassObjects& pass, VkFormat format, VkShaderModule vertex, const
     pass.renderPass = CreateColorRenderPass({format}, VK_ATTACHMENT_LOAD_OP_DONT_CARE);
     VkPipelineColorBlendAttachmentState blend{};
     blend.colorWriteMask = AllChannels;
-    pass.pipeline = CreateFullScreenPipeline({vertex, vertexName.c_str(), fragment, fragmentName.c_str(),
-                                              state.pipelineLayout, pass.renderPass, {blend}});
+    pass.pipeline = CreateFullScreenPipeline(
+        {vertex, vertexName.c_str(), fragment, fragmentName.c_str(), state.pipelineLayout, pass.renderPass, {blend}});
     if (pass.constants.buffer != VK_NULL_HANDLE) return;
     if (!gVulkan.CreateBuffer(pass.constants, 64, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, true, false))
         throw std::runtime_error("could not create a buffer");
@@ -87,15 +85,13 @@ void CreatePass(PassObjects& pass, VkFormat format, VkShaderModule vertex, const
     WriteUniformBuffer(pass.sets[0], pass.constants.buffer);
 }
 
-void CreateWithModules(bool hdr, fxlang::codegen& generator,
-                       std::map<std::string, VkShaderModule>& modules)
+void CreateWithModules(bool hdr, fxlang::codegen& generator, std::map<std::string, VkShaderModule>& modules)
 {
     const fxlang::fx_module& module = generator.module;
     const fxlang::fx_pass& first = module.techniques[0].passes[0];
     const fxlang::fx_pass& second = module.techniques[0].passes[1];
     for (const std::string* name : {&first.vertex_shader, &first.pixel_shader, &second.pixel_shader})
-        if (!MakeShaderModule(generator, *name, modules))
-            throw std::runtime_error("the FSR shader did not compile: ");
+        if (!MakeShaderModule(generator, *name, modules)) throw std::runtime_error("the FSR shader did not compile: ");
     if (state.pipelineLayout == VK_NULL_HANDLE) CreateSharedObjects();
     CreatePass(state.easu, EasuFormat(hdr), modules[first.vertex_shader], first.vertex_shader,
                modules[first.pixel_shader], first.pixel_shader);
@@ -107,15 +103,13 @@ void Create(bool hdr)
 {
     const auto start = std::chrono::steady_clock::now();
     const BuiltinCompile compiled = CompileBuiltinEffect(EffectText(hdr), L"fsr.fx");
-    if (!compiled.generator)
-        throw std::runtime_error("the FSR shader did not compile: " + compiled.messages);
+    if (!compiled.generator) throw std::runtime_error("the FSR shader did not compile: " + compiled.messages);
     fxlang::codegen& generator = *compiled.generator;
     if (generator.module.techniques.size() != 1 || generator.module.techniques[0].passes.size() != 2)
         throw std::runtime_error("the FSR shader has no technique");
 
-    BuildWithShaderModules([&](std::map<std::string, VkShaderModule>& modules) {
-        CreateWithModules(hdr, generator, modules);
-    });
+    BuildWithShaderModules(
+        [&](std::map<std::string, VkShaderModule>& modules) { CreateWithModules(hdr, generator, modules); });
     state.created = true;
     state.hdr = hdr;
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -125,8 +119,7 @@ void Create(bool hdr)
 void DestroyTargets()
 {
     for (PassObjects* pass : {&state.easu, &state.rcas}) {
-        if (pass->framebuffer != VK_NULL_HANDLE)
-            vkDestroyFramebuffer(gVulkan.device, pass->framebuffer, nullptr);
+        if (pass->framebuffer != VK_NULL_HANDLE) vkDestroyFramebuffer(gVulkan.device, pass->framebuffer, nullptr);
         pass->framebuffer = VK_NULL_HANDLE;
     }
     DestroyImage(gVulkan, state.easuImage);
@@ -137,8 +130,7 @@ void DestroyPipelines()
 {
     for (PassObjects* pass : {&state.easu, &state.rcas}) {
         if (pass->pipeline != VK_NULL_HANDLE) vkDestroyPipeline(gVulkan.device, pass->pipeline, nullptr);
-        if (pass->renderPass != VK_NULL_HANDLE)
-            vkDestroyRenderPass(gVulkan.device, pass->renderPass, nullptr);
+        if (pass->renderPass != VK_NULL_HANDLE) vkDestroyRenderPass(gVulkan.device, pass->renderPass, nullptr);
         pass->pipeline = VK_NULL_HANDLE;
         pass->renderPass = VK_NULL_HANDLE;
     }
@@ -165,9 +157,9 @@ void Draw(VkCommandBuffer cmd, PassObjects& pass, VkImageView input, uint32_t wi
 {
     std::memcpy(pass.constants.mapped, constants.data(), sizeof(constants));
     WriteSampledImage(pass.sets[1], 0, state.sampler, input);
-    DrawTriangleInPass(cmd, pass.renderPass, pass.framebuffer,
-                       {pass.pipeline, state.pipelineLayout, {pass.sets[0], pass.sets[1]}, width, height,
-                        {{0, 0}, {width, height}}});
+    DrawTriangleInPass(
+        cmd, pass.renderPass, pass.framebuffer,
+        {pass.pipeline, state.pipelineLayout, {pass.sets[0], pass.sets[1]}, width, height, {{0, 0}, {width, height}}});
 }
 
 void Upscale(VkCommandBuffer cmd, bool hdr, const GpuImage& source, uint32_t width, uint32_t height)
@@ -177,26 +169,35 @@ void Upscale(VkCommandBuffer cmd, bool hdr, const GpuImage& source, uint32_t wid
         DestroyPipelines();
     }
     if (!state.created) Create(hdr);
-    if (state.easuImage.width != width || state.easuImage.height != height)
-        CreateTargets(cmd, width, height);
-    Draw(cmd, state.easu, source.sampledView, width, height,
-         EasuConstants(source.width, source.height, width, height));
+    if (state.easuImage.width != width || state.easuImage.height != height) CreateTargets(cmd, width, height);
+    Draw(cmd, state.easu, source.sampledView, width, height, EasuConstants(source.width, source.height, width, height));
     Draw(cmd, state.rcas, state.easuImage.sampledView, width, height, RcasConstants());
 }
 
 }  // namespace
 
-Constants EasuConstants(uint32_t inputWidth, uint32_t inputHeight, uint32_t outputWidth,
-                        uint32_t outputHeight)
+Constants EasuConstants(uint32_t inputWidth, uint32_t inputHeight, uint32_t outputWidth, uint32_t outputHeight)
 {
     const float iw = static_cast<float>(inputWidth);
     const float ih = static_cast<float>(inputHeight);
     const float ow = static_cast<float>(outputWidth);
     const float oh = static_cast<float>(outputHeight);
-    return {Bits(iw / ow), Bits(ih / oh), Bits(0.5f * iw / ow - 0.5f), Bits(0.5f * ih / oh - 0.5f),
-            Bits(1.0f / iw), Bits(1.0f / ih), Bits(1.0f / iw), Bits(-1.0f / ih),
-            Bits(-1.0f / iw), Bits(2.0f / ih), Bits(1.0f / iw), Bits(2.0f / ih),
-            Bits(0.0f), Bits(4.0f / ih), Bits(0.0f), Bits(0.0f)};
+    return {Bits(iw / ow),
+            Bits(ih / oh),
+            Bits(0.5f * iw / ow - 0.5f),
+            Bits(0.5f * ih / oh - 0.5f),
+            Bits(1.0f / iw),
+            Bits(1.0f / ih),
+            Bits(1.0f / iw),
+            Bits(-1.0f / ih),
+            Bits(-1.0f / iw),
+            Bits(2.0f / ih),
+            Bits(1.0f / iw),
+            Bits(2.0f / ih),
+            Bits(0.0f),
+            Bits(4.0f / ih),
+            Bits(0.0f),
+            Bits(0.0f)};
 }
 
 Constants RcasConstants()
@@ -214,8 +215,8 @@ std::string EffectText(bool hdr)
     return text;
 }
 
-bool Apply(VkCommandBuffer cmd, uint32_t percent, const GpuImage& source, VkImage target,
-           uint32_t targetWidth, uint32_t targetHeight)
+bool Apply(VkCommandBuffer cmd, uint32_t percent, const GpuImage& source, VkImage target, uint32_t targetWidth,
+           uint32_t targetHeight)
 {
     const bool hdr = source.format == VK_FORMAT_R16G16B16A16_SFLOAT;
     if (state.failed || percent >= 100 || source.width >= targetWidth || source.height >= targetHeight) {
@@ -238,12 +239,11 @@ bool Apply(VkCommandBuffer cmd, uint32_t percent, const GpuImage& source, VkImag
     region.dstSubresource = region.srcSubresource;
     region.srcOffsets[1] = {static_cast<int32_t>(targetWidth), static_cast<int32_t>(targetHeight), 1};
     region.dstOffsets[1] = region.srcOffsets[1];
-    vkCmdBlitImage(cmd, state.rcasImage.image, VK_IMAGE_LAYOUT_GENERAL, target,
-                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region, VK_FILTER_NEAREST);
+    vkCmdBlitImage(cmd, state.rcasImage.image, VK_IMAGE_LAYOUT_GENERAL, target, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
+                   &region, VK_FILTER_NEAREST);
     if (!state.on) {
         state.on = true;
-        Log(LogInfo, "FSR upscaling on: %ux%u -> %ux%u.", source.width, source.height, targetWidth,
-            targetHeight);
+        Log(LogInfo, "FSR upscaling on: %ux%u -> %ux%u.", source.width, source.height, targetWidth, targetHeight);
     }
     return true;
 }
@@ -256,10 +256,8 @@ void Destroy()
     gVulkan.DestroyBuffer(state.easu.constants);
     gVulkan.DestroyBuffer(state.rcas.constants);
     if (state.sampler != VK_NULL_HANDLE) vkDestroySampler(gVulkan.device, state.sampler, nullptr);
-    if (state.descriptorPool != VK_NULL_HANDLE)
-        vkDestroyDescriptorPool(gVulkan.device, state.descriptorPool, nullptr);
-    if (state.pipelineLayout != VK_NULL_HANDLE)
-        vkDestroyPipelineLayout(gVulkan.device, state.pipelineLayout, nullptr);
+    if (state.descriptorPool != VK_NULL_HANDLE) vkDestroyDescriptorPool(gVulkan.device, state.descriptorPool, nullptr);
+    if (state.pipelineLayout != VK_NULL_HANDLE) vkDestroyPipelineLayout(gVulkan.device, state.pipelineLayout, nullptr);
     for (VkDescriptorSetLayout layout : state.setLayouts)
         if (layout != VK_NULL_HANDLE) vkDestroyDescriptorSetLayout(gVulkan.device, layout, nullptr);
     state = State{};

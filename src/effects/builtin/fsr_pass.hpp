@@ -15,15 +15,14 @@ namespace fsr {
 
 // True when the upscaled picture was copied into target (in TRANSFER_DST_OPTIMAL); false when
 // the caller must fill the target itself. The source is in the general layout.
-bool Apply(VkCommandBuffer cmd, uint32_t percent, const GpuImage& source, VkImage target,
-           uint32_t targetWidth, uint32_t targetHeight);
+bool Apply(VkCommandBuffer cmd, uint32_t percent, const GpuImage& source, VkImage target, uint32_t targetWidth,
+           uint32_t targetHeight);
 // After the device is idle; nothing without a device.
 void Destroy();
 
 // The four constant vectors of each stage, as the bit patterns of their floats.
 using Constants = std::array<uint32_t, 16>;
-Constants EasuConstants(uint32_t inputWidth, uint32_t inputHeight, uint32_t outputWidth,
-                        uint32_t outputHeight);
+Constants EasuConstants(uint32_t inputWidth, uint32_t inputHeight, uint32_t outputWidth, uint32_t outputHeight);
 Constants RcasConstants();
 
 // The effect text compiled for the SDR or the HDR variant.

@@ -203,8 +203,7 @@ void CreateWithModules(VkCommandBuffer cmd, VkFormat pictureFormat, fxlang::code
     const fxlang::fx_technique& technique = generator.module.techniques[0];
     for (const fxlang::fx_pass& record : technique.passes)
         for (const std::string* name : {&record.vertex_shader, &record.pixel_shader})
-            if (!MakeShaderModule(generator, *name, modules))
-                throw std::runtime_error("its shader did not compile: ");
+            if (!MakeShaderModule(generator, *name, modules)) throw std::runtime_error("its shader did not compile: ");
     CreateFixedObjects();
     if (!CreateImage(gVulkan, state.remembered_image, RememberedWidth, RememberedHeight, 1, VK_FORMAT_R8_UNORM,
                      VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT))
@@ -217,10 +216,14 @@ void CreateWithModules(VkCommandBuffer cmd, VkFormat pictureFormat, fxlang::code
         bool blend;
     };
     const Shape shapes[PassCount] = {
-        {{VK_FORMAT_R8_UNORM}, false, false},        {{HalfFloat}, false, false},
-        {{pictureFormat}, true, false},              {{pictureFormat}, true, true},
-        {{HalfFloat, HalfFloat}, false, false},      {{HalfFloat, HalfFloat}, false, false},
-        {{VK_FORMAT_R8_UNORM}, false, false},        {{VK_FORMAT_R8_UNORM}, false, false},
+        {{VK_FORMAT_R8_UNORM}, false, false},
+        {{HalfFloat}, false, false},
+        {{pictureFormat}, true, false},
+        {{pictureFormat}, true, true},
+        {{HalfFloat, HalfFloat}, false, false},
+        {{HalfFloat, HalfFloat}, false, false},
+        {{VK_FORMAT_R8_UNORM}, false, false},
+        {{VK_FORMAT_R8_UNORM}, false, false},
         {{VK_FORMAT_R8G8B8A8_UNORM}, false, false},
     };
     for (uint32_t i = 0; i < PassCount; ++i)
@@ -318,8 +321,8 @@ void CreateTargets(VkCommandBuffer cmd, const GpuImage& picture)
     BindComposeInputs(picture);
     passes[Seed].BindImages(0, {{"Picture", picture.sampledView}, {"Mask", state.mask_image.sampledView}});
     passes[Fill].BindImages(0, {{"Mask", state.mask_image.sampledView}, {"Pyramid", state.pyramid_image.sampledView}});
-    passes[Restore].BindImages(0, {{"Picture", state.picture_copy.sampledView},
-                                   {"Mask", state.mask_image.sampledView}});
+    passes[Restore].BindImages(0,
+                               {{"Picture", state.picture_copy.sampledView}, {"Mask", state.mask_image.sampledView}});
     state.targets_image = picture.image;
     state.params_dirty = true;
 }
@@ -340,9 +343,9 @@ void CreateDetection(VkCommandBuffer cmd, const GpuImage& picture)
         made = CreateImage(gVulkan, state.low_images[j], w, h, 1, HalfFloat, drawn | VK_IMAGE_USAGE_TRANSFER_SRC_BIT) &&
                CreateImage(gVulkan, state.high_images[j], w, h, 1, HalfFloat, drawn);
     if (!made) throw std::runtime_error("the graphics card has no room for detecting the interface");
-    for (const GpuImage* image : {&state.observed_image, &state.activity_image, &state.shape_image,
-                                  &state.detected_image, &state.low_images[0], &state.low_images[1],
-                                  &state.high_images[0], &state.high_images[1]})
+    for (const GpuImage* image :
+         {&state.observed_image, &state.activity_image, &state.shape_image, &state.detected_image, &state.low_images[0],
+          &state.low_images[1], &state.high_images[0], &state.high_images[1]})
         InitImageLayout(cmd, *image);
 
     Pass* passes = AllPasses();
@@ -355,7 +358,8 @@ void CreateDetection(VkCommandBuffer cmd, const GpuImage& picture)
                               {state.low_images[1 - j].attachmentView, state.high_images[1 - j].attachmentView}, w, h);
 
     for (uint32_t j = 0; j < 2; ++j) {
-        passes[Observe].BindImages(j, {{"Picture", picture.sampledView}, {"Low", state.low_images[j].sampledView},
+        passes[Observe].BindImages(j, {{"Picture", picture.sampledView},
+                                       {"Low", state.low_images[j].sampledView},
                                        {"High", state.high_images[j].sampledView}});
         passes[Update].BindImages(j, {{"Observed", state.observed_image.sampledView},
                                       {"Low", state.low_images[j].sampledView},
@@ -391,9 +395,9 @@ void CreatePreview(VkCommandBuffer cmd, const GpuImage& picture)
 void DrawPass(VkCommandBuffer cmd, const Pass& pass, uint32_t variant, uint32_t width, uint32_t height,
               const VkRect2D& area)
 {
-    DrawTriangleInPass(cmd, pass.render_pass, pass.framebuffers[variant],
-                       {pass.pipeline, pass.pipeline_layout, {pass.sets[0], pass.sets[1 + variant]}, width, height,
-                        area});
+    DrawTriangleInPass(
+        cmd, pass.render_pass, pass.framebuffers[variant],
+        {pass.pipeline, pass.pipeline_layout, {pass.sets[0], pass.sets[1 + variant]}, width, height, area});
 }
 
 void DrawWhole(VkCommandBuffer cmd, PassIndex index, uint32_t variant, uint32_t width, uint32_t height)
@@ -419,9 +423,9 @@ void BuildLevels(VkCommandBuffer cmd, const GpuImage& image)
 
 void UpdateParams(const GpuImage& picture)
 {
-    const Params params = ComputeParams(state.rects, picture.width, picture.height, state.pyramid_image.mipLevels,
-                                        state.detect, state.history_restart, state.hdr_factor,
-                                        state.activity_image.image != VK_NULL_HANDLE ? state.activity_image.mipLevels : 0);
+    const Params params = ComputeParams(
+        state.rects, picture.width, picture.height, state.pyramid_image.mipLevels, state.detect, state.history_restart,
+        state.hdr_factor, state.activity_image.image != VK_NULL_HANDLE ? state.activity_image.mipLevels : 0);
     auto* bytes = static_cast<uint8_t*>(state.uniforms.mapped);
     std::memcpy(bytes + state.uniform_offsets[0], params.rects.data(), sizeof(params.rects));
     std::memcpy(bytes + state.uniform_offsets[1], params.counts.data(), sizeof(params.counts));
@@ -523,7 +527,8 @@ void CopyContent(VkCommandBuffer cmd, const GpuImage& picture)
     copy.dstSubresource = copy.srcSubresource;
     copy.srcOffset = {state.content_rect.x, state.content_rect.y, 0};
     copy.dstOffset = copy.srcOffset;
-    copy.extent = {static_cast<uint32_t>(state.content_rect.width), static_cast<uint32_t>(state.content_rect.height), 1};
+    copy.extent = {static_cast<uint32_t>(state.content_rect.width), static_cast<uint32_t>(state.content_rect.height),
+                   1};
     vkCmdCopyImage(cmd, picture.image, VK_IMAGE_LAYOUT_GENERAL, state.picture_copy.image, VK_IMAGE_LAYOUT_GENERAL, 1,
                    &copy);
     FullBarrier(cmd);
@@ -664,7 +669,8 @@ std::vector<uint8_t> ReduceToCells(const std::vector<uint16_t>& rgbaHalves, uint
                     const float alpha = fx::HalfToFloat(rgbaHalves[(size_t{y} * w + x) * 4 + 3]);
                     if (std::isfinite(alpha)) largest = std::max(largest, alpha);
                 }
-            cells[size_t{r} * RememberedWidth + c] = static_cast<uint8_t>(std::round(std::clamp(largest, 0.0f, 1.0f) * 255.0f));
+            cells[size_t{r} * RememberedWidth + c] =
+                static_cast<uint8_t>(std::round(std::clamp(largest, 0.0f, 1.0f) * 255.0f));
         }
     }
     return cells;
@@ -705,11 +711,11 @@ bool RestorePending()
 void SetRects(const std::vector<MaskRect>& rects)
 {
     const std::vector<MaskRect> kept(rects.begin(), rects.begin() + std::min<size_t>(rects.size(), MaxRects));
-    const bool same = kept.size() == state.rects.size() &&
-                      std::equal(kept.begin(), kept.end(), state.rects.begin(), [](const MaskRect& a, const MaskRect& b) {
-                          return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
-                                 a.scene == b.scene;
-                      });
+    const bool same =
+        kept.size() == state.rects.size() &&
+        std::equal(kept.begin(), kept.end(), state.rects.begin(), [](const MaskRect& a, const MaskRect& b) {
+            return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.scene == b.scene;
+        });
     if (same) return;
     state.rects = kept;
     state.params_dirty = true;
@@ -760,7 +766,8 @@ void Destroy()
         pass = Pass{};
     }
     if (state.sampler != VK_NULL_HANDLE) vkDestroySampler(gVulkan.device, state.sampler, nullptr);
-    if (state.descriptor_pool != VK_NULL_HANDLE) vkDestroyDescriptorPool(gVulkan.device, state.descriptor_pool, nullptr);
+    if (state.descriptor_pool != VK_NULL_HANDLE)
+        vkDestroyDescriptorPool(gVulkan.device, state.descriptor_pool, nullptr);
     state.sampler = VK_NULL_HANDLE;
     state.descriptor_pool = VK_NULL_HANDLE;
     gVulkan.DestroyBuffer(state.uniforms);

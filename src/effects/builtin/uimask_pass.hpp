@@ -56,9 +56,8 @@ struct Params {
     std::array<float, 4> lods{};
     std::array<int32_t, 4> content{};  // x, y, width, height
 };
-Params ComputeParams(const std::vector<MaskRect>& rects, uint32_t width, uint32_t height,
-                     uint32_t pyramidLevels, bool detect, bool restart, float hdrFactor,
-                     uint32_t activityLevels);
+Params ComputeParams(const std::vector<MaskRect>& rects, uint32_t width, uint32_t height, uint32_t pyramidLevels,
+                     bool detect, bool restart, float hdrFactor, uint32_t activityLevels);
 
 // The learned certainty (the alpha of half-float RGBA texels, w x h) reduced to the
 // remembered cells: the largest value of the texels each cell covers, as 0 to 255.

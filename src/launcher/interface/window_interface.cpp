@@ -119,8 +119,9 @@ void DrawLauncher(App& app, UiWindow& window)
         ForgetPictures([](const std::string&) { return true; });
     }
     CaptureShortcutKey(app, app.launcher.window);
-    RunInterfaceFrame(app, false,
-                      [&](Model& model, Host& host) { DrawLauncherViews(model, host, window.contentScale, window.state); });
+    RunInterfaceFrame(app, false, [&](Model& model, Host& host) {
+        DrawLauncherViews(model, host, window.contentScale, window.state);
+    });
     app.launcherRedrawNow = ui::IsAnimating();
 }
 

@@ -73,7 +73,8 @@ void DescribeAddonEntry(const Addons::Entry& entry, AddonEntry& row)
     row.is_picture_running = running && IsPictureAddon(entry);
     row.off_in_preset = entry.offInPreset;
     if (!running) return;
-    for (const Addons::SettingDecl& setting : entry.settings) row.settings.push_back(DescribeAddonDeclaredSetting(setting));
+    for (const Addons::SettingDecl& setting : entry.settings)
+        row.settings.push_back(DescribeAddonDeclaredSetting(setting));
     row.has_controls = HasControls(entry);
 }
 
@@ -118,28 +119,21 @@ EffectSetting DescribeAddonDeclaredSetting(const Addons::SettingDecl& setting)
         row.int_values[i] = RoundedValue(setting.values[i]);
     }
     switch (setting.type) {
-    case ADDON_SETTING_SWITCH:
-        row.kind = 0;
-        break;
+    case ADDON_SETTING_SWITCH: row.kind = 0; break;
     case ADDON_SETTING_FLOAT:
-    case ADDON_SETTING_INTEGER:
-        row.kind = 3;
-        break;
+    case ADDON_SETTING_INTEGER: row.kind = 3; break;
     case ADDON_SETTING_CHOICE:
         row.kind = 1;
         row.items = ChoiceItems(setting.choices);
         break;
-    case ADDON_SETTING_BUTTON:
-        row.kind = 6;
-        break;
+    case ADDON_SETTING_BUTTON: row.kind = 6; break;
     case ADDON_SETTING_COLOUR_RGB:
     case ADDON_SETTING_COLOUR_RGBA:
         row.kind = 2;
         row.min = 0;
         row.max = 1;
         break;
-    default:
-        break;
+    default: break;
     }
     return row;
 }
@@ -269,7 +263,8 @@ std::string AddonsFolderListing(const std::filesystem::path& folder)
 {
     std::string listing;
     std::error_code error;
-    for (std::filesystem::directory_iterator addon(folder, error), end; !error && addon != end; addon.increment(error)) {
+    for (std::filesystem::directory_iterator addon(folder, error), end; !error && addon != end;
+         addon.increment(error)) {
         std::error_code entryError;
         if (!addon->is_directory(entryError)) continue;
         const std::string name = addon->path().filename().string();
@@ -361,7 +356,8 @@ const std::vector<EffectSetting>* AppHost::AddonSettings(size_t addon)
     state.addon_controls.resize(state.addon_row_folders.size());
     std::vector<EffectSetting>& rows = state.addon_controls[addon];
     rows.clear();
-    for (const AddonControl& control : app_->addons.DescribeControls(*folder)) rows.push_back(DescribeAddonSetting(control));
+    for (const AddonControl& control : app_->addons.DescribeControls(*folder))
+        rows.push_back(DescribeAddonSetting(control));
     return &rows;
 }
 

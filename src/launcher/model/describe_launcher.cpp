@@ -94,8 +94,8 @@ GameEntry DescribeGame(App& app, const ::GameEntry& game)
     // A starting preset from another folder still gets its row.
     if (row.start_preset.empty() && !start.empty()) {
         row.start_preset = fx::PathUtf8(start);
-        row.presets.push_back(
-            {row.start_preset, start.stem().string(), start.parent_path().filename().string(), SamePath(start, current)});
+        row.presets.push_back({row.start_preset, start.stem().string(), start.parent_path().filename().string(),
+                               SamePath(start, current)});
     }
     return row;
 }
@@ -124,8 +124,8 @@ GameEntry DescribeUnlistedGame(App& app)
     row.detect_ui = ReadDetectUi("", app.folders.settings);
     const std::filesystem::path& current = app.runtime.preset_path;
     AddPresetRows(row, app.folders.presetsRoot, EveryGameTitle, current, {});
-    const bool listed = std::any_of(row.presets.begin(), row.presets.end(),
-                                    [](const PresetRow& preset) { return preset.current; });
+    const bool listed =
+        std::any_of(row.presets.begin(), row.presets.end(), [](const PresetRow& preset) { return preset.current; });
     if (!current.empty() && !listed)
         row.presets.push_back(
             {fx::PathUtf8(current), current.stem().string(), current.parent_path().filename().string(), true});
@@ -184,12 +184,8 @@ DiscordRow DescribeDiscord(App& app)
     const PresenceStatus presence = GetPresenceStatus(*TheLauncherState().presence);
     switch (presence.code) {
     case 0:
-    case 1:
-        row.text = "Connecting to Discord...";
-        break;
-    case 2:
-        row.text = "Waiting for Discord to open.";
-        break;
+    case 1: row.text = "Connecting to Discord..."; break;
+    case 2: row.text = "Waiting for Discord to open."; break;
     case 3:
         row.text = "Showing " + app.attachedWindow->title + " on Discord.";
         row.tone = 1;
@@ -198,8 +194,7 @@ DiscordRow DescribeDiscord(App& app)
         row.text = "Discord refused it: " + presence.text;
         row.tone = 2;
         break;
-    default:
-        break;
+    default: break;
     }
     return row;
 }
@@ -228,7 +223,8 @@ void DescribeSettings(App& app, Model& model)
     model.screenshot_original = settings.ScreenshotOriginal;
     model.screenshot_two_files = settings.ScreenshotTwoFiles;
     model.menu_hints = settings.MenuHints;
-    for (const FoundGame& game : app.foundGames) model.discovered_games.push_back({game.Name, game.Source, game.Picture});
+    for (const FoundGame& game : app.foundGames)
+        model.discovered_games.push_back({game.Name, game.Source, game.Picture});
     model.dark_menu = settings.DarkMenu;
     model.all_games_settings = state.all_games_settings;
     for (size_t i = 0; i < ShortcutCount; ++i) {
@@ -255,8 +251,8 @@ void DescribePicker(App& app, Model& model)
         auto path = state.window_paths.find(window.handle);
         if (path == state.window_paths.end())
             path = state.window_paths.emplace(window.handle, app.desktop.ProcessProgram(window.processId)).first;
-        picker.windows.push_back(
-            {window.title, path->second.empty() ? "" : FileNameOf(path->second), EndsInExe(path->second) ? path->second : ""});
+        picker.windows.push_back({window.title, path->second.empty() ? "" : FileNameOf(path->second),
+                                  EndsInExe(path->second) ? path->second : ""});
     }
 }
 
@@ -301,7 +297,8 @@ Model DescribeLauncher(App& app)
     CollectBrowsedGame(app);
     DescribePicker(app, model);
     model.rename_error = state.rename_error;
-    if (app.quitQuestionPending && app.runtime.preset_changed) model.quit_preset = app.runtime.preset_path.stem().string();
+    if (app.quitQuestionPending && app.runtime.preset_changed)
+        model.quit_preset = app.runtime.preset_path.stem().string();
     return model;
 }
 

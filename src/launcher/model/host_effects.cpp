@@ -103,7 +103,8 @@ void AppHost::SetDefinition(size_t tile, size_t definition, std::string_view val
     const LauncherState& state = TheLauncherState();
     fx::Effect* effect = TileEffect(*app_, tile);
     if (!effect || tile != state.settings_tile || definition >= state.settings_list.definitions.size()) return;
-    app_->runtime.SetDefinition(effect->file_name, state.settings_list.definitions[definition].name, std::string(value));
+    app_->runtime.SetDefinition(effect->file_name, state.settings_list.definitions[definition].name,
+                                std::string(value));
 }
 
 void AppHost::HoverSettings(size_t tile, std::optional<size_t> first, std::optional<size_t> second)
@@ -123,9 +124,9 @@ void AppHost::TakeScreenshot(bool copy)
     // The screenshot sheet shows the new shot's copy once it is made, never the last one.
     MarkBackdropNotReady(ScreenshotCopy);
     const Settings& settings = app_->settings;
-    app_->RequestScreenshot(KindFromSettings(settings.ScreenshotOriginal, settings.ScreenshotEffects,
-                                             settings.ScreenshotTwoFiles, copy),
-                            copy);
+    app_->RequestScreenshot(
+        KindFromSettings(settings.ScreenshotOriginal, settings.ScreenshotEffects, settings.ScreenshotTwoFiles, copy),
+        copy);
 }
 
 void AppHost::OpenScreenshotsFolder()

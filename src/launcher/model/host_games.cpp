@@ -248,9 +248,10 @@ std::string RenameGameRecord(App& app, size_t game, std::string name)
         app.LoadInterfaceMask();
     }
     if (folderMoved && presetInFolder) {
-        const std::string dropped = runtime.preset_changed ? "Unsaved changes to " + runtime.preset_path.stem().string() +
-                                                                 " were dropped, since its game was renamed"
-                                                           : "";
+        const std::string dropped = runtime.preset_changed
+                                        ? "Unsaved changes to " + runtime.preset_path.stem().string() +
+                                              " were dropped, since its game was renamed"
+                                        : "";
         app.LoadPreset(newFolder / runtime.preset_path.filename(), false, true);
         // After the load, whose own toast would hide it.
         if (!dropped.empty() && current)
@@ -319,7 +320,8 @@ void StoreGamePicture(App& app, const std::string& gameName, const std::string& 
     if (png.empty()) return;
     // Never over a picture that appeared meanwhile.
     if (!app.MakePresetFolder(target.parent_path()))
-        platform::CreateFileExclusively(target, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+        platform::CreateFileExclusively(target,
+                                        std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }
 
 }  // namespace launcher

@@ -36,7 +36,8 @@ bool KnownGame(const App& app, size_t game)
 std::filesystem::path ResolvedFolder(const std::filesystem::path& path)
 {
     std::error_code error;
-    const std::filesystem::path folder = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+    const std::filesystem::path folder =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
     return error ? std::filesystem::path() : folder;
 }
 
@@ -52,7 +53,8 @@ bool KnownPreset(const App& app, size_t game, const std::filesystem::path& path)
 bool RefuseOutside(const App& app, const std::filesystem::path& path)
 {
     if (InsidePresetsRoot(app, path)) return false;
-    LogToMessages(LogWarning, "%s is not in Corvanta's presets folder, so it was left alone.", fx::PathUtf8(path).c_str());
+    LogToMessages(LogWarning, "%s is not in Corvanta's presets folder, so it was left alone.",
+                  fx::PathUtf8(path).c_str());
     return true;
 }
 
@@ -87,7 +89,8 @@ std::filesystem::path PresetsFolder(App& app, size_t game)
 bool CheckNewPresetName(std::string_view name, std::string& trimmed, std::string& error)
 {
     const size_t first = name.find_first_not_of(' ');
-    trimmed = first == std::string_view::npos ? "" : std::string(name.substr(first, name.find_last_not_of(' ') - first + 1));
+    trimmed =
+        first == std::string_view::npos ? "" : std::string(name.substr(first, name.find_last_not_of(' ') - first + 1));
     error = CheckPresetName(trimmed);
     return error.empty();
 }

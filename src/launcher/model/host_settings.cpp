@@ -142,15 +142,12 @@ void AppHost::SetOption(int id, bool on)
         platform::SetStartWithWindows(on);
         RefreshLauncherCaches();
         return;
-    case EffectsOnOption:
-        app.effectsOn = on;
-        return;
+    case EffectsOnOption: app.effectsOn = on; return;
     case InterfaceMaskOption:
         app.maskPreview = on;
         uimask::ShowMask(on);
         return;
-    default:
-        break;
+    default: break;
     }
     const OptionSetting* option = FindOptionSetting(id);
     if (option == nullptr) return;
@@ -233,8 +230,7 @@ void AppHost::SetGameSetting(std::optional<size_t> game, int which, int value)
         WriteDetectUi(*key, value != 0, app.folders.settings);
         app.LoadInterfaceMask();
         break;
-    default:
-        return;
+    default: return;
     }
     RefreshLauncherCaches();
 }

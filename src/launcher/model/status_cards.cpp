@@ -41,8 +41,11 @@ void AddUpdateCard(App& app, Model& model, const CardSources& sources)
     const std::string& page = sources.update.page;
     if (!sources.update.canInstall) {
         AddCard(model,
-                {"Corvanta " + v + " is available", "Download the new Setup and run it. Your presets and settings stay.",
-                 true, -1, {"Download"}},
+                {"Corvanta " + v + " is available",
+                 "Download the new Setup and run it. Your presets and settings stay.",
+                 true,
+                 -1,
+                 {"Download"}},
                 {OpenPage(app, page)});
         return;
     }
@@ -55,20 +58,28 @@ void AddUpdateCard(App& app, Model& model, const CardSources& sources)
     case 2:
         AddCard(model,
                 {"Updating to Corvanta " + v,
-                 "Setup is installing it. Corvanta closes and starts again when it is done.", false, -1, {}},
+                 "Setup is installing it. Corvanta closes and starts again when it is done.",
+                 false,
+                 -1,
+                 {}},
                 {});
         break;
     case 3:
         AddCard(model,
-                {"Corvanta " + v + " was not installed", sources.updateInstall.message, true, -1,
+                {"Corvanta " + v + " was not installed",
+                 sources.updateInstall.message,
+                 true,
+                 -1,
                  {"Try again", "Release page"}},
                 {start, OpenPage(app, page)});
         break;
     default:
         AddCard(model,
                 {"Corvanta " + v + " is available",
-                 "Corvanta downloads its Setup, installs it and starts again. Your presets and settings stay.", true,
-                 -1, {"Update", "What's new"}},
+                 "Corvanta downloads its Setup, installs it and starts again. Your presets and settings stay.",
+                 true,
+                 -1,
+                 {"Update", "What's new"}},
                 {start, OpenPage(app, page)});
         break;
     }
@@ -101,7 +112,9 @@ void AddInstallerCard(App& app, Model& model, const CardSources& sources)
                 {"Effects are not installed yet",
                  "Corvanta runs Lumivane's effects. Download every package from Lumivane's official list and the "
                  "presets made for Corvanta into the data folder.",
-                 true, -1, {"Download effects and presets"}},
+                 true,
+                 -1,
+                 {"Download effects and presets"}},
                 {download});
     }
 }
@@ -144,7 +157,8 @@ Status DescribeStatus(App& app)
     } else if (app.chosenWindow) {
         status.title = "Waiting for " + app.chosenWindow->title;
         chosenGone = !ChosenWindowExists(app);
-        status.detail = chosenGone ? "Its window closed. Pick its new window." : "Return to the game to see the effects.";
+        status.detail =
+            chosenGone ? "Its window closed. Pick its new window." : "Return to the game to see the effects.";
     } else {
         status.title = "Waiting for a game";
         const bool anyEnabled =
@@ -183,11 +197,15 @@ void DescribeCards(App& app, Model& model, const CardSources& sources)
     TheLauncherState().card_actions.clear();
     AddUpdateCard(app, model, sources);
     if (sources.loading) {
-        const float progress =
-            sources.toCompile == 0 ? 0.0f : static_cast<float>(sources.compiled) / static_cast<float>(sources.toCompile);
+        const float progress = sources.toCompile == 0
+                                   ? 0.0f
+                                   : static_cast<float>(sources.compiled) / static_cast<float>(sources.toCompile);
         AddCard(model,
-                {"Compiling effects", std::to_string(sources.compiled) + " of " + std::to_string(sources.toCompile),
-                 false, progress, {}},
+                {"Compiling effects",
+                 std::to_string(sources.compiled) + " of " + std::to_string(sources.toCompile),
+                 false,
+                 progress,
+                 {}},
                 {});
     }
     AddInstallerCard(app, model, sources);

@@ -125,12 +125,13 @@ void ProblemFields(const EffectList& list, float width, std::vector<Field>& fiel
     for (const EffectProblem& problem : list.problems) {
         const bool expanded = state.addSlot == problem.file;
         const std::string file = problem.file;
-        fields.push_back(Actions("broken " + file, file, {{expanded ? "Hide errors" : "Errors", ui::Quiet}},
-                                 [file](int) {
-                                     State& current = Current();
-                                     current.addSlot = current.addSlot == file ? std::string() : file;
-                                 },
-                                 width));
+        fields.push_back(Actions(
+            "broken " + file, file, {{expanded ? "Hide errors" : "Errors", ui::Quiet}},
+            [file](int) {
+                State& current = Current();
+                current.addSlot = current.addSlot == file ? std::string() : file;
+            },
+            width));
         if (expanded) fields.push_back(Note(problem.messages, ui::Palette.MutedText, width));
     }
 }
@@ -177,9 +178,9 @@ float AddSheet(Frame& frame, ImVec2 corner, float width, float limit)
     state.addFresh = false;
     ui::SearchField("##search", "Search effects", state.addSearch, sizeof state.addSearch,
                     ImVec2(corner.x, corner.y + y), width, focus);
-    const bool enter = ImGui::IsItemDeactivated() &&
-                       (ImGui::IsKeyPressed(ui::KeyIndex(shortcut_key::Enter), false) ||
-                        ImGui::IsKeyPressed(ui::KeyIndex(shortcut_key::KeypadEnter), false));
+    const bool enter =
+        ImGui::IsItemDeactivated() && (ImGui::IsKeyPressed(ui::KeyIndex(shortcut_key::Enter), false) ||
+                                       ImGui::IsKeyPressed(ui::KeyIndex(shortcut_key::KeypadEnter), false));
     y += 57.6f * s + 9.6f * s;
     if (!packs.empty()) {
         PackChips(ImVec2(corner.x, corner.y + y), width, packs);

@@ -18,13 +18,22 @@ struct QuestionText {
 };
 
 const QuestionText Questions[] = {
-    {"Save your changes to ", "?", "Discarding goes back to how the preset was last saved.",
+    {"Save your changes to ",
+     "?",
+     "Discarding goes back to how the preset was last saved.",
      {{"Discard", ui::Quiet}, {"Cancel", ui::Quiet}, {"Save", ui::Primary}}},
-    {"Discard your changes to ", "?", "The preset goes back to how it was last saved.",
+    {"Discard your changes to ",
+     "?",
+     "The preset goes back to how it was last saved.",
      {{"Cancel", ui::Quiet}, {"Discard", ui::Primary}}},
     {"Delete ", "?", "It moves to the trash.", {{"Cancel", ui::Quiet}, {"Delete", ui::Primary}}},
-    {"Reset every setting of ", "?", "They go back to their defaults.", {{"Cancel", ui::Quiet}, {"Reset", ui::Primary}}},
-    {"Reset every shortcut?", "", "They go back to the keys Corvanta starts with.",
+    {"Reset every setting of ",
+     "?",
+     "They go back to their defaults.",
+     {{"Cancel", ui::Quiet}, {"Reset", ui::Primary}}},
+    {"Reset every shortcut?",
+     "",
+     "They go back to the keys Corvanta starts with.",
      {{"Cancel", ui::Quiet}, {"Reset", ui::Primary}}},
 };
 
@@ -52,8 +61,10 @@ void Answer(Frame& frame, int kind, int button)
     switch (kind) {
     case SaveBeforeSwitch:
         if (button == 1) return;
-        if (acts) host.SavePreset();
-        else host.DiscardPresetChanges();
+        if (acts)
+            host.SavePreset();
+        else
+            host.DiscardPresetChanges();
         state.presetSlide = state.switchSlide;
         host.UsePreset(frame.gameIndex, state.switchTarget);
         return;
@@ -103,8 +114,10 @@ float ConfirmSheet(Frame& frame, ImVec2 corner, float width, float)
         SheetHeader(frame, corner, width, question.heading, question.sentence, question.buttons, &height, true);
     if (clicked < 0) return height;
     Answer(frame, kind, clicked);
-    if (state.confirmReturn != NoSheet) OpenSheet(state.confirmReturn, 0);
-    else CloseSheet();
+    if (state.confirmReturn != NoSheet)
+        OpenSheet(state.confirmReturn, 0);
+    else
+        CloseSheet();
     return height;
 }
 

@@ -57,7 +57,8 @@ struct GridFrame {
     ImVec2 CellOffset(size_t cell) const
     {
         const size_t c = static_cast<size_t>(columns);
-        return ImVec2(static_cast<float>(cell % c) * (width + TileGap), static_cast<float>(cell / c) * (height + TileGap));
+        return ImVec2(static_cast<float>(cell % c) * (width + TileGap),
+                      static_cast<float>(cell / c) * (height + TileGap));
     }
     ImVec2 CellMin(size_t cell) const
     {
@@ -259,16 +260,18 @@ std::optional<TileDraw> EffectTile(Frame& frame, const GridFrame& grid, const st
             state.dragOrder.clear();
             for (const TileItem& other : drawn) state.dragOrder.push_back(other.name);
             const auto record = state.tileRecords.find(item.name);
-            const ImVec2 from = record != state.tileRecords.end() ? ImVec2(record->second.x, record->second.y)
-                                                                  : grid.CellOffset(cell);
+            const ImVec2 from =
+                record != state.tileRecords.end() ? ImVec2(record->second.x, record->second.y) : grid.CellOffset(cell);
             state.grabOffset = ImVec2((mouse.x - grid.corner.x) / s - from.x, (mouse.y - grid.corner.y) / s - from.y);
         }
     }
     const bool dragged = state.dragging && state.pressedTile == item.name;
     if (clicked && !deactivated && !grid.busy) OpenTuneSheet(drawn, item.name);
     if (deactivated && state.pressedTile == item.name) {
-        if (state.dragging) CommitTileDrag(frame, tiles, drawn, item.name);
-        else if (clicked && !grid.busy) OpenTuneSheet(drawn, item.name);
+        if (state.dragging)
+            CommitTileDrag(frame, tiles, drawn, item.name);
+        else if (clicked && !grid.busy)
+            OpenTuneSheet(drawn, item.name);
         state.pressedTile.clear();
         state.dragging = false;
     }
@@ -276,7 +279,8 @@ std::optional<TileDraw> EffectTile(Frame& frame, const GridFrame& grid, const st
     ImVec2 at;
     float drag = 0;
     if (dragged) {
-        at = ImVec2((mouse.x - grid.corner.x) / s - state.grabOffset.x, (mouse.y - grid.corner.y) / s - state.grabOffset.y);
+        at = ImVec2((mouse.x - grid.corner.x) / s - state.grabOffset.x,
+                    (mouse.y - grid.corner.y) / s - state.grabOffset.y);
         ui::SnapAnimationVec2(ImGui::GetID("at"), at);
         ui::SnapAnimation(ImGui::GetID("drag"), 1);
         drag = 1;
@@ -300,9 +304,9 @@ std::optional<TileDraw> EffectTile(Frame& frame, const GridFrame& grid, const st
     face.Accent = ui::AccentColor(ImHashStr(item.name.c_str(), 0, 0));
     AnimateFace(face, tile.enabled, grid.effectsOff, dotHovered, j);
     const bool timeShown = !tile.failed && tile.gpu_ms > 0;
-    face.SubtitleColor = timeShown ? IM_COL32(0, 0, 0, 140)
-                                   : ui::LerpColor(ui::Palette.Danger, IM_COL32(0, 0, 0, 255),
-                                                   grid.effectsOff ? 0.0f : face.Emphasis);
+    face.SubtitleColor =
+        timeShown ? IM_COL32(0, 0, 0, 140)
+                  : ui::LerpColor(ui::Palette.Danger, IM_COL32(0, 0, 0, 255), grid.effectsOff ? 0.0f : face.Emphasis);
     face.Missing = grid.busy;
     const float phase = static_cast<float>((0.09 * static_cast<double>(j) + grid.now) / 1.1);
     face.HatchPhase = phase - std::floor(phase);
@@ -334,8 +338,10 @@ void AddTile(const GridFrame& grid, size_t cell)
     const bool held = ImGui::IsItemActive();
     ui::HandCursorOnHover();
     if (clicked) {
-        if (state.sheet == AddSheetKind) CloseSheet();
-        else OpenSheet(AddSheetKind, 0);
+        if (state.sheet == AddSheetKind)
+            CloseSheet();
+        else
+            OpenSheet(AddSheetKind, 0);
     }
     const bool isNew = !state.addTileSeen;
     state.addTileSeen = true;
@@ -368,8 +374,8 @@ void AddTile(const GridFrame& grid, size_t cell)
     ui::PopFont();
     ui::DrawTextFit(drawList, min.x + p, max.x - p, max.y - q - h / 2, "Add effect", ui::Palette.Text, textSize, true,
                     false);
-    ui::DrawIcon(drawList, ui::Plus, ImVec2(min.x + p + 10.4f * s, max.y - q - h - 12 * s), 20.8f * s,
-                 ui::Palette.Text, turn);
+    ui::DrawIcon(drawList, ui::Plus, ImVec2(min.x + p + 10.4f * s, max.y - q - h - 12 * s), 20.8f * s, ui::Palette.Text,
+                 turn);
     ui::TransformVertices(drawList, mark, ImVec2((min.x + max.x) / 2, (min.y + max.y) / 2),
                           press * grid.AppearScale(appear), 0, ImVec2(0, 0), std::clamp(appear, 0.0f, 1.0f));
     ImGui::PopID();
@@ -421,7 +427,8 @@ void DrawTile(const TileDraw& tile)
     ImDrawList* drawList = tile.drawList;
     const int mark = drawList->VtxBuffer.Size;
     const float radius = PanelRadius * s;
-    if (tile.drag > 0.01f) ui::DrawSoftShadow(drawList, tile.min, tile.max, radius, 22.4f * s, 38.4f * s, 0.4f * tile.drag);
+    if (tile.drag > 0.01f)
+        ui::DrawSoftShadow(drawList, tile.min, tile.max, radius, 22.4f * s, 38.4f * s, 0.4f * tile.drag);
     if (tile.selected > 0.01f) {
         ui::DrawSoftShadow(drawList, tile.min, tile.max, radius, 16 * s, 25.6f * s, 0.25f * tile.selected);
     }
@@ -481,7 +488,8 @@ void EffectMenu(Frame& frame, const std::vector<TileItem>& tiles, const TileItem
         ShowUndo("Only " + effect.name + " is on", [effectsOff, addonsOff, name, on](Frame& later) {
             if (later.effects) {
                 for (const std::string& other : effectsOff) {
-                    if (const auto index = FindEffect(*later.effects, other)) later.host->SetEffectEnabled(*index, true);
+                    if (const auto index = FindEffect(*later.effects, other))
+                        later.host->SetEffectEnabled(*index, true);
                 }
             }
             if (later.model->addons) {

@@ -44,10 +44,11 @@ void Drop(Frame& frame, ImVec2 mouse)
     state.seenMenuY = state.menuY = y;
     frame.host->SetMenuPosition(x, y);
 
-    const float centre = left ? ScreenMargin * s + width / 2 : right ? display.x - ScreenMargin * s - width / 2 : x * display.x;
-    const float newTop = ClampPanelTop(onTop ? y * display.y - PanelMargin * s - bar / 2
-                                             : y * display.y + bar / 2 + PanelMargin * s - h,
-                                       h, onTop);
+    const float centre = left    ? ScreenMargin * s + width / 2
+                         : right ? display.x - ScreenMargin * s - width / 2
+                                 : x * display.x;
+    const float newTop = ClampPanelTop(
+        onTop ? y * display.y - PanelMargin * s - bar / 2 : y * display.y + bar / 2 + PanelMargin * s - h, h, onTop);
     const float newLeft = std::clamp(centre - width / 2, 0.0f, std::max(0.0f, display.x - width));
     ui::SnapAnimationVec2(AnimationKey("drop"),
                           ImVec2((frame.panelPos.x - newLeft) / s, (frame.panelPos.y - newTop) / s));
@@ -104,11 +105,13 @@ void SizeHandle(Frame& frame, ImVec2 panelMin, ImVec2 panelMax)
         state.sizing = true;
         state.sizeAtGrab = state.sizePercent;
         state.sizeGrabX = mouseX;
-        state.sizeAnchorX = state.menuX == 0 ? panelMin.x : state.menuX == 1 ? panelMax.x : (panelMin.x + panelMax.x) / 2;
+        state.sizeAnchorX = state.menuX == 0   ? panelMin.x
+                            : state.menuX == 1 ? panelMax.x
+                                               : (panelMin.x + panelMax.x) / 2;
     }
     if (state.sizing && active && std::fabs(state.sizeGrabX - state.sizeAnchorX) > 1) {
-        const float percent = (mouseX - state.sizeAnchorX) * static_cast<float>(state.sizeAtGrab) /
-                              (state.sizeGrabX - state.sizeAnchorX);
+        const float percent =
+            (mouseX - state.sizeAnchorX) * static_cast<float>(state.sizeAtGrab) / (state.sizeGrabX - state.sizeAnchorX);
         state.sizePercent = std::clamp(static_cast<int>(std::lround(percent)), 75, 200);
     }
     if (state.sizing && ImGui::IsItemDeactivated()) {

@@ -85,8 +85,7 @@ float TabBar(const std::vector<int>& tabs, ImVec2 corner, float width)
         ImGui::PopID();
         if (clicked >= 0) picked = rows[k][static_cast<size_t>(clicked)];
     }
-    const float height =
-        std::max(TabHeight * s, static_cast<float>(rows.size()) * (TabHeight + 12.8f) * s - 6.4f * s);
+    const float height = std::max(TabHeight * s, static_cast<float>(rows.size()) * (TabHeight + 12.8f) * s - 6.4f * s);
     const float doneWidth = ui::ButtonWidth("Done", ui::Primary);
     if (ui::Button("Done", ImVec2(corner.x + width - doneWidth, corner.y + height - TabHeight * s), TabHeight * s,
                    ui::Primary)) {
@@ -133,11 +132,10 @@ Field CustomRateRow(Frame& frame)
         ImGui::PopItemWidth();
         ImGui::PopStyleVar();
         ui::PopFont();
-        const std::string range = "frames a second, from " + std::to_string(LowestRate) + " to " +
-                                  std::to_string(HighestRate);
-        ui::DrawTextFit(ImGui::GetWindowDrawList(), corner.x + 5.6f * s + boxWidth + 12 * s,
-                        corner.x + size.x - 12 * s, corner.y + size.y / 2, range, ui::Palette.MutedText, 19.2f, false,
-                        false);
+        const std::string range =
+            "frames a second, from " + std::to_string(LowestRate) + " to " + std::to_string(HighestRate);
+        ui::DrawTextFit(ImGui::GetWindowDrawList(), corner.x + 5.6f * s + boxWidth + 12 * s, corner.x + size.x - 12 * s,
+                        corner.y + size.y / 2, range, ui::Palette.MutedText, 19.2f, false, false);
         if (left && !ImGui::IsKeyPressed(ui::KeyIndex(shortcut_key::Escape), false)) {
             const long typed = std::strtol(state.customRateText, nullptr, 10);
             if (typed > 0) {
@@ -160,51 +158,57 @@ void GameFields(Frame& frame, const Grid& grid, float width, std::vector<Field>&
     const ImU32 muted = ui::Palette.MutedText;
     const int position = PositionOf(FrameRates, settings.frame_rate_limit);
     const int rate = state.customRateShown || position < 0 ? 3 : position;
-    fields.push_back(Choices("rate", "Frame rate", {"Follow game", "120 FPS", "60 FPS", "Custom"}, rate,
-                             [host, game](int picked) {
-                                 State& current = Current();
-                                 if (picked == 3) {
-                                     current.customRateShown = true;
-                                     current.customRateFocus = true;
-                                     return;
-                                 }
-                                 current.customRateShown = false;
-                                 host->SetGameSetting(game, 0, FrameRates[picked]);
-                             },
-                             "", grid));
+    fields.push_back(Choices(
+        "rate", "Frame rate", {"Follow game", "120 FPS", "60 FPS", "Custom"}, rate,
+        [host, game](int picked) {
+            State& current = Current();
+            if (picked == 3) {
+                current.customRateShown = true;
+                current.customRateFocus = true;
+                return;
+            }
+            current.customRateShown = false;
+            host->SetGameSetting(game, 0, FrameRates[picked]);
+        },
+        "", grid));
     if (rate == 3) fields.push_back(CustomRateRow(frame));
     fields.push_back(Note("The most frames a second Corvanta shows. A lower limit leaves more of the GPU to the game.",
                           muted, width));
     if (settings.effect_resolution) {
-        fields.push_back(Choices("resolution", "Effect resolution", {"100%", "75%", "50%"},
-                                 PositionOf(Resolutions, *settings.effect_resolution),
-                                 [host, game](int picked) { host->SetGameSetting(game, 1, Resolutions[picked]); }, "",
-                                 grid));
-        fields.push_back(Note("Effects run on a smaller picture that FSR upscales to the game's size. Lower is faster "
-                              "and softer, and screenshots get smaller.",
-                              muted, width));
+        fields.push_back(Choices(
+            "resolution", "Effect resolution", {"100%", "75%", "50%"},
+            PositionOf(Resolutions, *settings.effect_resolution),
+            [host, game](int picked) { host->SetGameSetting(game, 1, Resolutions[picked]); }, "", grid));
+        fields.push_back(
+            Note("Effects run on a smaller picture that FSR upscales to the game's size. Lower is faster "
+                 "and softer, and screenshots get smaller.",
+                 muted, width));
     }
     if (settings.hdr_output) {
-        fields.push_back(Switched("hdr", "HDR output", *settings.hdr_output,
-                                  [host, game](bool on) { host->SetGameSetting(game, 2, on ? 1 : 0); }, "", grid));
+        fields.push_back(Switched(
+            "hdr", "HDR output", *settings.hdr_output,
+            [host, game](bool on) { host->SetGameSetting(game, 2, on ? 1 : 0); }, "", grid));
         fields.push_back(Note(HdrOutputNote, muted, width));
     }
     if (InCard()) return;
     const size_t areas = frame.game->ui_mask.size();
-    const std::string text = areas == 0 ? "Game interface"
-                                        : "Game interface: " + std::to_string(areas) + (areas == 1 ? " area" : " areas");
-    fields.push_back(Actions("interface", text, {{"Mark", ui::Quiet}}, [](int) { Current().maskEditing = true; }, width));
-    fields.push_back(Note("Mark the game's own interface, such as a health bar or the chat, and effects leave it as the "
-                          "game drew it.",
-                          muted, width));
-    fields.push_back(Switched("detect", "Detect the game's interface", frame.game->detect_ui,
-                              [host, game](bool on) { host->SetGameSetting(game, 3, on ? 1 : 0); }, "", grid));
+    const std::string text =
+        areas == 0 ? "Game interface" : "Game interface: " + std::to_string(areas) + (areas == 1 ? " area" : " areas");
+    fields.push_back(Actions(
+        "interface", text, {{"Mark", ui::Quiet}}, [](int) { Current().maskEditing = true; }, width));
+    fields.push_back(
+        Note("Mark the game's own interface, such as a health bar or the chat, and effects leave it as the "
+             "game drew it.",
+             muted, width));
+    fields.push_back(Switched(
+        "detect", "Detect the game's interface", frame.game->detect_ui,
+        [host, game](bool on) { host->SetGameSetting(game, 3, on ? 1 : 0); }, "", grid));
 }
 
 // A whole-percent slider whose dragging flag is the row's own, kept across frames. True when the
 // value should reach the host: the drag ended, or a click or a key changed it.
-bool PercentSlider(const char* id, const char* label, float min, float max, ImVec2 corner, ImVec2 size,
-                   float& value, bool& dragging, bool* changed = nullptr)
+bool PercentSlider(const char* id, const char* label, float min, float max, ImVec2 corner, ImVec2 size, float& value,
+                   bool& dragging, bool* changed = nullptr)
 {
     ui::SliderSpec spec;
     spec.Label = label;
@@ -280,16 +284,18 @@ void MenuFields(Frame& frame, const Grid& grid, float width, std::vector<Field>&
     fields.push_back(Choices(
         "theme", "Theme", {"Light", "Dark"}, model.dark_menu ? 1 : 0,
         [host](int picked) { host->SetOption(DarkMenuOption, picked == 1); }, "", grid));
-    fields.push_back(Choices("tiles", "Tiles", {"Regular", "Small"}, Current().smallTiles ? 1 : 0,
-                             [host](int picked) {
-                                 Current().smallTiles = picked == 1;
-                                 host->SetOption(SmallTilesOption, picked == 1);
-                             },
-                             "", grid));
+    fields.push_back(Choices(
+        "tiles", "Tiles", {"Regular", "Small"}, Current().smallTiles ? 1 : 0,
+        [host](int picked) {
+            Current().smallTiles = picked == 1;
+            host->SetOption(SmallTilesOption, picked == 1);
+        },
+        "", grid));
     if (!InCard()) {
-        fields.push_back(Choices("buttons", "Buttons", {"Auto", "Top", "Bottom"}, model.menu_buttons,
-                                 [host](int picked) { host->SetMenuButtons(picked); },
-                                 "Auto puts them at the top while the menu is in the top part of the game.", grid));
+        fields.push_back(Choices(
+            "buttons", "Buttons", {"Auto", "Top", "Bottom"}, model.menu_buttons,
+            [host](int picked) { host->SetMenuButtons(picked); },
+            "Auto puts them at the top while the menu is in the top part of the game.", grid));
     }
     if (model.debug_info) {
         fields.push_back(Switched(
@@ -310,8 +316,8 @@ void MenuFields(Frame& frame, const Grid& grid, float width, std::vector<Field>&
         [host](bool on) { host->SetOption(AutoSavePresetsOption, on); },
         "Turn off to try changes first, then save or discard them.", grid));
     if (model.can_reload_effects) {
-        fields.push_back(Actions("reload", "Reload effects", {{"Reload", ui::Quiet}},
-                                 [host](int) { host->ReloadEffects(); }, width));
+        fields.push_back(Actions(
+            "reload", "Reload effects", {{"Reload", ui::Quiet}}, [host](int) { host->ReloadEffects(); }, width));
     }
 }
 
@@ -329,9 +335,12 @@ float MoreSheet(Frame& frame, ImVec2 corner, float width, float limit)
     const int tab = state.moreTab;
     if (tab == ShortcutsTab) return y + ShortcutRows(frame, content, width, limit - y, grid);
     std::vector<Field> fields;
-    if (tab == GameTab) GameFields(frame, grid, width, fields);
-    else if (tab == MenuTab) MenuFields(frame, grid, width, fields);
-    else AddonFields(frame, grid, fields);
+    if (tab == GameTab)
+        GameFields(frame, grid, width, fields);
+    else if (tab == MenuTab)
+        MenuFields(frame, grid, width, fields);
+    else
+        AddonFields(frame, grid, fields);
     ImGui::PushID(tab);
     const float share = frame.sideDocked ? 0.26f : 0.38f;
     const float fieldsLimit = std::max(60 * s, std::min(limit - y - 9.6f * s, share * ImGui::GetIO().DisplaySize.y));

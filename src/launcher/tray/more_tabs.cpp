@@ -74,11 +74,14 @@ Field ShortcutField(Frame& frame, size_t row, std::shared_ptr<bool> overKeyBox)
         }
         ImDrawList* drawList = ImGui::GetWindowDrawList();
         const int mark = drawList->VtxBuffer.Size;
-        if (recording) RecordingFill(drawList, boxMin, boxMax);
-        else drawList->AddRectFilled(boxMin, boxMax, hovered ? ui::Palette.PrimaryHover : ui::Palette.Text, BoxRadius * s);
+        if (recording)
+            RecordingFill(drawList, boxMin, boxMax);
+        else
+            drawList->AddRectFilled(boxMin, boxMax, hovered ? ui::Palette.PrimaryHover : ui::Palette.Text,
+                                    BoxRadius * s);
         const float middle = (boxMin.y + boxMax.y) / 2;
         const std::string text = recording ? "Press keys..." : shortcut.keys.empty() ? "Not set" : shortcut.keys;
-        const ImU32 colour = recording              ? IM_COL32(0, 0, 0, 255)
+        const ImU32 colour = recording               ? IM_COL32(0, 0, 0, 255)
                              : shortcut.keys.empty() ? ui::WithAlpha(ui::Palette.InverseText, 0.6f)
                                                      : ui::Palette.InverseText;
         ui::DrawTextFit(drawList, boxMin.x + 8 * s, boxMax.x - 8 * s, middle, text, colour, 19.2f, true, true);
@@ -116,8 +119,9 @@ float ShortcutRows(Frame& frame, ImVec2 corner, float width, float limit, const 
         if (row == errorAfter) fields.push_back(error());
     }
     if (errorAfter == model.shortcuts.size()) fields.push_back(error());
-    fields.push_back(Actions("reset shortcuts", "", {{"Reset to defaults", ui::Quiet}},
-                             [](int) { OpenConfirm(ResetShortcutsQuestion, MoreSheetKind); }, width));
+    fields.push_back(Actions(
+        "reset shortcuts", "", {{"Reset to defaults", ui::Quiet}},
+        [](int) { OpenConfirm(ResetShortcutsQuestion, MoreSheetKind); }, width));
     const float share = frame.sideDocked ? 0.26f : 0.38f;
     const float fieldsLimit = std::max(60 * s, std::min(limit - 9.6f * s, share * ImGui::GetIO().DisplaySize.y));
     const float used = LayoutFields("##shortcuts", fields, grid, corner, ImVec2(width, 0), fieldsLimit);
@@ -145,7 +149,8 @@ void AddonFields(Frame& frame, const Grid& grid, std::vector<Field>& fields)
             }
             fields.push_back(SettingField(
                 addon.id, setting, static_cast<unsigned>(i), ui::Palette.Track, grid,
-                [host, n, i](const EffectSetting& row) { host->SetAddonSetting(n, i, row); }, nullptr, nullptr, nullptr));
+                [host, n, i](const EffectSetting& row) { host->SetAddonSetting(n, i, row); }, nullptr, nullptr,
+                nullptr));
         }
         if (!addon.has_controls) continue;
         const std::vector<EffectSetting>* controls = host->AddonSettings(n);
@@ -153,7 +158,8 @@ void AddonFields(Frame& frame, const Grid& grid, std::vector<Field>& fields)
         for (size_t i = 0; i < controls->size(); ++i) {
             fields.push_back(SettingField(
                 addon.id + "/controls", (*controls)[i], static_cast<unsigned>(i), ui::Palette.Track, grid,
-                [host, n, i](const EffectSetting& row) { host->SetAddonControl(n, i, row); }, nullptr, nullptr, nullptr));
+                [host, n, i](const EffectSetting& row) { host->SetAddonControl(n, i, row); }, nullptr, nullptr,
+                nullptr));
         }
     }
 }

@@ -137,8 +137,10 @@ Field NewPresetRow(Frame& frame, const PresetRow* currentRow)
                         currentRow ? "New preset from this one" : "New preset",
                         hovered ? ui::Palette.Text : ui::Palette.MutedText, 19.2f, true, true);
         if (clicked) {
-            if (currentRow) StartRename(NamingCopy, currentRow->path, currentRow->name, " copy");
-            else StartNewPreset();
+            if (currentRow)
+                StartRename(NamingCopy, currentRow->path, currentRow->name, " copy");
+            else
+                StartNewPreset();
         }
         ImGui::PopID();
     };
@@ -225,10 +227,9 @@ void PresetMenu(Frame& frame, const PresetRow& preset)
                 const char* note = "Switch to another preset to rename, move or delete this one.";
                 const float wrap = 190.4f * s;
                 const ImVec2 cursor = ImGui::GetCursorScreenPos();
-                const float height = ui::DrawWrappedText(ImGui::GetWindowDrawList(),
-                                                         ImVec2(cursor.x + 12.8f * s, cursor.y + 6.4f * s),
-                                                         cursor.x + 12.8f * s + wrap, note, ui::Palette.MutedText,
-                                                         17.28f, false);
+                const float height =
+                    ui::DrawWrappedText(ImGui::GetWindowDrawList(), ImVec2(cursor.x + 12.8f * s, cursor.y + 6.4f * s),
+                                        cursor.x + 12.8f * s + wrap, note, ui::Palette.MutedText, 17.28f, false);
                 ImGui::Dummy(ImVec2(216 * s, 12.8f * s + height));
             }
         }
@@ -263,8 +264,7 @@ void PresetNameField(Frame& frame, ImVec2 corner, ImVec2 size)
     if (ImGui::IsItemEdited()) state.nameActive = false;
     const bool hovered = ImGui::IsItemHovered();
     const bool active = ImGui::IsItemActive();
-    const bool escaped =
-        ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ui::KeyIndex(shortcut_key::Escape), false);
+    const bool escaped = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ui::KeyIndex(shortcut_key::Escape), false);
     ImGui::PopItemWidth();
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(3);
@@ -330,21 +330,22 @@ float PresetsSheet(Frame& frame, ImVec2 corner, float width, float limit)
         fields.push_back(PresetRowField(frame, row, i > currentIndex));
     }
     if (editing) {
-        fields.push_back(NewPresetRow(frame, currentIndex < game.presets.size() ? &game.presets[currentIndex] : nullptr));
+        fields.push_back(
+            NewPresetRow(frame, currentIndex < game.presets.size() ? &game.presets[currentIndex] : nullptr));
     }
     const ImU32 muted = ui::Palette.MutedText;
     if (game.presets.empty()) {
-        fields.push_back(Note(editing ? "No presets yet."
-                                      : "No presets yet. Make one with New preset in the menu while the game runs.",
-                              muted, width));
+        fields.push_back(Note(
+            editing ? "No presets yet." : "No presets yet. Make one with New preset in the menu while the game runs.",
+            muted, width));
     }
     if (state.naming == NamingNew) fields.push_back(Note("Starts with every effect off.", muted, width));
     if (state.nameActive && !frame.model->preset_error.empty()) {
         fields.push_back(Note(frame.model->preset_error, ui::Palette.Danger, width));
     }
     if (!game.missing.empty()) {
-        fields.push_back(Note("Uses effects that are not installed: " + JoinNames(game.missing) + ".",
-                              ui::Palette.Warning, width));
+        fields.push_back(
+            Note("Uses effects that are not installed: " + JoinNames(game.missing) + ".", ui::Palette.Warning, width));
     }
     const float share = frame.sideDocked ? 0.26f : 0.36f;
     const float fieldsLimit = std::max(60 * s, std::min(limit - y - 9.6f * s, share * ImGui::GetIO().DisplaySize.y));

@@ -46,8 +46,8 @@ struct RowEvents {
     void Report(ImVec2 corner, ImVec2 size, bool active) const
     {
         const ImVec2 mouse = ImGui::GetIO().MousePos;
-        const bool inside = mouse.x >= corner.x && mouse.y >= corner.y && mouse.x < corner.x + size.x &&
-                            mouse.y < corner.y + size.y;
+        const bool inside =
+            mouse.x >= corner.x && mouse.y >= corner.y && mouse.x < corner.x + size.x && mouse.y < corner.y + size.y;
         const bool over = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) && inside;
         if (over && hovered) *hovered = index;
         if (pressed && (active || (over && ImGui::IsMouseDown(ImGuiMouseButton_Left)))) *pressed = index;
@@ -100,8 +100,10 @@ ui::SliderSpec SliderSpecOf(const EffectSetting& setting, ImU32 accent, bool can
 EffectSetting WithComponent(const EffectSetting& setting, int i, float value)
 {
     EffectSetting copy = setting;
-    if (copy.is_float) copy.float_values[i] = value;
-    else copy.int_values[i] = static_cast<int32_t>(std::lround(value));
+    if (copy.is_float)
+        copy.float_values[i] = value;
+    else
+        copy.int_values[i] = static_cast<int32_t>(std::lround(value));
     return copy;
 }
 
@@ -147,7 +149,8 @@ Field SliderRow(const std::string& id, const EffectSetting* setting, const ui::S
         const float labelWidth = std::floor(0.3f * size.x);
         DrawRowLabel(corner, size, corner.x + labelWidth - 4 * s, setting->label, setting->tooltip);
         const int n = Components(*setting);
-        const float width = (size.x - labelWidth - 5.6f * s - static_cast<float>(n - 1) * 4.8f * s) / static_cast<float>(n);
+        const float width =
+            (size.x - labelWidth - 5.6f * s - static_cast<float>(n - 1) * 4.8f * s) / static_cast<float>(n);
         bool active = false;
         for (int i = 0; i < n; ++i) {
             ImGui::PushID(i);
@@ -255,9 +258,11 @@ bool ValueControl(const EffectSetting& setting, float* floats, int32_t* ints)
     }
     const ImGuiDataType type = setting.is_float ? ImGuiDataType_Float : ImGuiDataType_S32;
     void* data = setting.is_float ? static_cast<void*>(floats) : static_cast<void*>(ints);
-    if (setting.kind == InputKind) return ImGui::InputScalarN("##value", type, data, n, nullptr, nullptr, format.c_str());
+    if (setting.kind == InputKind)
+        return ImGui::InputScalarN("##value", type, data, n, nullptr, nullptr, format.c_str());
     const float speed = setting.step > 0 ? setting.step : 0.01f;
-    if (!setting.has_range) return ImGui::DragScalarN("##value", type, data, n, speed, nullptr, nullptr, format.c_str());
+    if (!setting.has_range)
+        return ImGui::DragScalarN("##value", type, data, n, speed, nullptr, nullptr, format.c_str());
     if (setting.is_float) {
         return ImGui::DragScalarN("##value", type, data, n, speed, &setting.min, &setting.max, format.c_str());
     }
@@ -273,7 +278,7 @@ Field ValueRow(const std::string& id, const EffectSetting* setting, std::functio
     field.height = RowHeight * ui::Scale;
     field.span = Components(*setting) > 1 || setting->kind == ColourKind ? 2 : 1;
     field.draw = [id, setting, wide = field.span == 2, onChange = std::move(onChange), events](ImVec2 corner,
-                                                                                              ImVec2 size) {
+                                                                                               ImVec2 size) {
         const float s = ui::Scale;
         ImGui::PushID(id.c_str());
         DrawRowCard(corner, size);

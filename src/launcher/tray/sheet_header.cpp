@@ -37,8 +37,8 @@ int SheetHeader(Frame& frame, ImVec2 corner, float width, const std::string& hea
     const float gap = !heading.empty() && !text.empty() ? 4.8f * s : 0;
     const float textHeight = TextHeight(text, TextSize, false, textWidth);
     const float block = headingHeight + gap + textHeight;
-    const float total = beside ? std::max(ButtonHeight * s, block)
-                               : block + (buttons.empty() ? 0 : 9.6f * s + ButtonHeight * s);
+    const float total =
+        beside ? std::max(ButtonHeight * s, block) : block + (buttons.empty() ? 0 : 9.6f * s + ButtonHeight * s);
     const float blockTop = beside ? corner.y + total - block : corner.y;
 
     ImDrawList* drawList = ImGui::GetWindowDrawList();

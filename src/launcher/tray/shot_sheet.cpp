@@ -47,8 +47,9 @@ float ShotSheet(Frame& frame, ImVec2 corner, float width, float limit)
             "both", "Both", {"Side by side", "Two pictures"}, model.screenshot_two_files ? 1 : 0,
             [host](int picked) { host->SetOption(ScreenshotTwoFilesOption, picked == 1); }, "", grid));
     }
-    fields.push_back(Actions("folder", "Saved screenshots", {{"Open folder", ui::Quiet}},
-                             [host](int) { host->OpenScreenshotsFolder(); }, width));
+    fields.push_back(Actions(
+        "folder", "Saved screenshots", {{"Open folder", ui::Quiet}}, [host](int) { host->OpenScreenshotsFolder(); },
+        width));
     return y + LayoutFields("##shot", fields, grid, ImVec2(corner.x, corner.y + y), ImVec2(width, 0),
                             SheetMaxHeight(frame, 0.38f, limit, y));
 }

@@ -60,8 +60,10 @@ void CentreRow(std::vector<TopBarItem>& items, size_t first, float rowWidth, flo
 // Opens the sheet, or closes it when it is the open one.
 void ToggleSheet(int kind)
 {
-    if (Current().sheet == kind) CloseSheet();
-    else OpenSheet(kind, 0);
+    if (Current().sheet == kind)
+        CloseSheet();
+    else
+        OpenSheet(kind, 0);
 }
 
 void SaveButton(Frame& frame, ImVec2 at)
@@ -117,8 +119,10 @@ std::vector<TopBarItem> TopBarLayout(const Frame& frame)
     std::vector<TopBarItem> sequence = left;
     std::optional<TopBarItem> compare;
     for (const TopBarItem& item : right) {
-        if (item.kind == CompareItem) compare = item;
-        else sequence.push_back(item);
+        if (item.kind == CompareItem)
+            compare = item;
+        else
+            sequence.push_back(item);
     }
     if (compare) sequence.push_back(*compare);
     float x = 0;
@@ -151,7 +155,8 @@ bool TopBar(Frame& frame, ImVec2 corner, const std::vector<TopBarItem>& items)
         ImGui::SetItemAllowOverlap();
         MoveMenu(frame);
     }
-    const bool saveExists = std::any_of(items.begin(), items.end(), [](const TopBarItem& item) { return item.kind == SaveItem; });
+    const bool saveExists =
+        std::any_of(items.begin(), items.end(), [](const TopBarItem& item) { return item.kind == SaveItem; });
     if (saveExists && !state.saveShown) ui::SnapAnimation(AnimationKey("save pop"), 0);
     state.saveShown = saveExists;
 
@@ -263,13 +268,15 @@ void PresetSelector(Frame& frame, ImVec2 corner, float width)
     ui::TransformVertices(drawList, nameMark, corner, 1, 0,
                           ImVec2(25.6f * s * static_cast<float>(state.presetSlide) * (1 - e), 0), e);
     const Status status = StatusLine(frame);
-    ui::DrawTextFit(drawList, corner.x + 8 * s, corner.x + width - 8 * s, corner.y + 35 * s, status.text,
-                    status.colour, 17.28f, false, true);
+    ui::DrawTextFit(drawList, corner.x + 8 * s, corner.x + width - 8 * s, corner.y + 35 * s, status.text, status.colour,
+                    17.28f, false, true);
     ui::ApplyPress(control, 0.96f);
     ui::Tooltip("Presets");
     if (!control.Clicked) return;
-    if (state.sheet == PresetsSheetKind) CloseSheet();
-    else OpenSheet(PresetsSheetKind, 0);
+    if (state.sheet == PresetsSheetKind)
+        CloseSheet();
+    else
+        OpenSheet(PresetsSheetKind, 0);
 }
 
 Status StatusLine(const Frame& frame)

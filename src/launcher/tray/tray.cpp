@@ -31,10 +31,14 @@ constexpr float BodySize = 19.2f;
 class FrameGuard {
 public:
     FrameGuard()
-        : style_(ImGui::GetStyle()), windows_(GImGui->CurrentWindowStack.Size),
-          ids_(GImGui->CurrentWindow->IDStack.Size), colours_(GImGui->ColorStack.Size),
-          vars_(GImGui->StyleVarStack.Size), disabled_(GImGui->DisabledStackSize),
-          itemFlags_(GImGui->ItemFlagsStack.Size), fonts_(ui::CurrentKitState().FontStack.size())
+        : style_(ImGui::GetStyle()),
+          windows_(GImGui->CurrentWindowStack.Size),
+          ids_(GImGui->CurrentWindow->IDStack.Size),
+          colours_(GImGui->ColorStack.Size),
+          vars_(GImGui->StyleVarStack.Size),
+          disabled_(GImGui->DisabledStackSize),
+          itemFlags_(GImGui->ItemFlagsStack.Size),
+          fonts_(ui::CurrentKitState().FontStack.size())
     {
     }
 
@@ -47,9 +51,12 @@ public:
         while (g.CurrentWindowStack.Size > windows_) {
             ImGui::ErrorCheckEndWindowRecover(nullptr);
             const ImGuiWindowFlags flags = g.CurrentWindow->Flags;
-            if (flags & ImGuiWindowFlags_Popup) ImGui::EndPopup();
-            else if (flags & ImGuiWindowFlags_ChildWindow) ImGui::EndChild();
-            else ImGui::End();
+            if (flags & ImGuiWindowFlags_Popup)
+                ImGui::EndPopup();
+            else if (flags & ImGuiWindowFlags_ChildWindow)
+                ImGui::EndChild();
+            else
+                ImGui::End();
         }
         while (g.DisabledStackSize > disabled_) ImGui::EndDisabled();
         while (g.ItemFlagsStack.Size > itemFlags_) ImGui::PopItemFlag();
@@ -185,8 +192,10 @@ void HandleEscape(Frame& frame)
     if (state.maskEditing) {
         state.maskEditing = false;
     } else if (state.sheet == ConfirmSheetKind) {
-        if (state.confirmReturn != NoSheet) OpenSheet(state.confirmReturn, 0);
-        else CloseSheet();
+        if (state.confirmReturn != NoSheet)
+            OpenSheet(state.confirmReturn, 0);
+        else
+            CloseSheet();
     } else if (state.sheet != NoSheet) {
         CloseSheet();
     } else {

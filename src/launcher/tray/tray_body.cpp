@@ -80,13 +80,12 @@ void MeasureGrid(const Frame& frame, PanelLayout& layout)
     layout.tileHeight = small ? 56 : 73.6f;
     const int n = static_cast<int>((frame.contentWidth / s + TileGap) / (w0 + TileGap));
     layout.columns = std::max(1, n);
-    layout.columnWidth =
-        (frame.contentWidth / s - TileGap * static_cast<float>(layout.columns - 1)) / static_cast<float>(layout.columns);
+    layout.columnWidth = (frame.contentWidth / s - TileGap * static_cast<float>(layout.columns - 1)) /
+                         static_cast<float>(layout.columns);
     const size_t count = frame.effects ? layout.tiles.size() + layout.addons.size() + 1 : 0;
     const size_t rows = (count + static_cast<size_t>(layout.columns) - 1) / static_cast<size_t>(layout.columns);
-    const float grid = rows == 0 ? 0
-                                 : static_cast<float>(rows) * layout.tileHeight +
-                                       static_cast<float>(rows - 1) * TileGap;
+    const float grid =
+        rows == 0 ? 0 : static_cast<float>(rows) * layout.tileHeight + static_cast<float>(rows - 1) * TileGap;
     layout.tilesHeight = std::max(0.0f, ui::Animate(AnimationKey("tiles height"), grid, 0.52f, ui::Spring));
     layout.gapUnder = count != 0 ? GapUnderTiles : 0;
 }
@@ -205,9 +204,9 @@ void DrawProgress(const Frame& frame)
     const float s = ui::Scale;
     const float alpha = ui::Animate(AnimationKey("progress"), frame.effects->loading ? 1.0f : 0.0f, 0.3f, ui::Linear);
     if (alpha <= 0) return;
-    const float fraction = frame.effects->total == 0 ? 0.0f
-                                                      : static_cast<float>(frame.effects->compiled) /
-                                                            static_cast<float>(frame.effects->total);
+    const float fraction = frame.effects->total == 0
+                               ? 0.0f
+                               : static_cast<float>(frame.effects->compiled) / static_cast<float>(frame.effects->total);
     const ImVec2 min(frame.panelPos.x + 35.2f * s, frame.panelPos.y);
     const ImVec2 max(frame.panelPos.x + frame.panelWidth - 35.2f * s, frame.panelPos.y + 4.48f * s);
     ui::DrawRainbowBar(ImGui::GetWindowDrawList(), min, max, fraction, alpha);
@@ -216,15 +215,13 @@ void DrawProgress(const Frame& frame)
 void DrawGrabStrip(Frame& frame)
 {
     const float s = ui::Scale;
-    const float top =
-        frame.buttonsOnTop ? frame.panelPos.y + frame.panelHeight - GrabStrip * s : frame.panelPos.y;
+    const float top = frame.buttonsOnTop ? frame.panelPos.y + frame.panelHeight - GrabStrip * s : frame.panelPos.y;
     ImGui::SetCursorScreenPos(ImVec2(frame.panelPos.x, top));
     ImGui::InvisibleButton("##grab", ImVec2(frame.panelWidth, GrabStrip * s));
     const bool hovered = ImGui::IsItemHovered();
     MoveMenu(frame);
     const bool moving = Current().movingMenu;
-    const float width =
-        ui::Animate(AnimationKey("grab"), moving ? 35.2f : hovered ? 67.2f : 48, 0.3f, ui::Spring) * s;
+    const float width = ui::Animate(AnimationKey("grab"), moving ? 35.2f : hovered ? 67.2f : 48, 0.3f, ui::Spring) * s;
     const float height = 2 * 2.56f * s;
     const ImVec2 centre(frame.panelPos.x + frame.panelWidth / 2, top + GrabStrip * s / 2);
     const ImU32 colour = moving    ? ui::Palette.Text
@@ -261,8 +258,8 @@ float SheetLimit(const Frame& frame, const PanelLayout& layout, bool embedded)
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     if (embedded) return 0.6f * display.y;
     const State& state = Current();
-    const float a = state.menuY < 0 ? display.y - GrabStrip * s - PanelMargin * s - frame.barHeight / 2
-                                    : state.menuY * display.y;
+    const float a =
+        state.menuY < 0 ? display.y - GrabStrip * s - PanelMargin * s - frame.barHeight / 2 : state.menuY * display.y;
     const float room = frame.buttonsOnTop ? display.y - std::min(display.y / 2, a) : std::max(display.y / 2, a);
     return room + PanelMargin * s + frame.barHeight / 2 - 8 * s - (frame.panelHeight - layout.sheetHeight * s);
 }
@@ -320,7 +317,9 @@ float Body(Frame& frame, const Placement& placement, float width, bool* compareH
     frame.sideDocked = !embedded && (state.menuX == 0 || state.menuX == 1);
     frame.buttonsOnTop =
         !embedded && (model.menu_buttons == 1 || (model.menu_buttons == 0 && state.menuY >= 0 && state.menuY < 0.5f));
-    frame.panelWidth = embedded ? width : frame.sideDocked ? DockedWidth * s : std::min(FreeWidth * s, 0.94f * display.x);
+    frame.panelWidth = embedded           ? width
+                       : frame.sideDocked ? DockedWidth * s
+                                          : std::min(FreeWidth * s, 0.94f * display.x);
     frame.contentWidth = std::max(100 * s, frame.panelWidth - 2 * PanelMargin * s);
 
     PanelLayout layout;
@@ -372,7 +371,8 @@ float Body(Frame& frame, const Placement& placement, float width, bool* compareH
     }
     DrawHint(frame, layout, ImVec2(x, hintY));
     if (state.shownSheet != NoSheet) {
-        SheetHost(frame, ImVec2(x, sheetY), std::max(1.0f, layout.sheetHeight * s), SheetLimit(frame, layout, embedded));
+        SheetHost(frame, ImVec2(x, sheetY), std::max(1.0f, layout.sheetHeight * s),
+                  SheetLimit(frame, layout, embedded));
     }
     if (frame.effects) {
         const std::vector<TileItem> drawn = DrawnOrder(layout, ImVec2(x, tilesY));
@@ -386,8 +386,10 @@ float Body(Frame& frame, const Placement& placement, float width, bool* compareH
     ImGui::SetCursorScreenPos(frame.panelPos);
     ImGui::Dummy(ImVec2(0, 0));
     ui::FadeWindow(window, fade);
-    if (embedded) ImGui::EndChild();
-    else ImGui::End();
+    if (embedded)
+        ImGui::EndChild();
+    else
+        ImGui::End();
     if (!model.menu_closing) UndoPill(frame, frame.panelPos, panelMax);
     return frame.panelHeight;
 }
@@ -402,8 +404,8 @@ ImVec2 PanelPosition(const Frame& frame, float panelHeight)
                          : state.menuX == 0 ? 20 * s + w / 2
                          : state.menuX == 1 ? display.x - 20 * s - w / 2
                                             : state.menuX * display.x;
-    const float a = state.menuY < 0 ? display.y - GrabStrip * s - PanelMargin * s - frame.barHeight / 2
-                                    : state.menuY * display.y;
+    const float a =
+        state.menuY < 0 ? display.y - GrabStrip * s - PanelMargin * s - frame.barHeight / 2 : state.menuY * display.y;
     const float top = frame.buttonsOnTop ? a - PanelMargin * s - frame.barHeight / 2
                                          : a + frame.barHeight / 2 + PanelMargin * s - panelHeight;
     const float left = std::clamp(centre - w / 2, 0.0f, std::max(0.0f, display.x - w));
@@ -434,8 +436,9 @@ void UndoPill(Frame& frame, ImVec2 panelMin, ImVec2 panelMax)
     }
     const float s = ui::Scale;
     const float button = 2 * 14.4f * s + ui::MeasureText("Undo", BodySize, true).x;
-    const float label = std::min(ui::MeasureText(state.undoLabel, BodySize, true).x,
-                                 std::max(40 * s, panelMax.x - panelMin.x - 64 * s - 17.6f * s - 6.4f * s - button - 4 * s));
+    const float label =
+        std::min(ui::MeasureText(state.undoLabel, BodySize, true).x,
+                 std::max(40 * s, panelMax.x - panelMin.x - 64 * s - 17.6f * s - 6.4f * s - button - 4 * s));
     const float width = label + 17.6f * s + 6.4f * s + button + 4 * s;
     const float height = PillHeight * s;
     const float edge = frame.buttonsOnTop ? panelMax.y : panelMin.y;

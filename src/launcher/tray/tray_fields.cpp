@@ -48,8 +48,8 @@ float RowWidth(const Grid& grid)
     return static_cast<float>(grid.columns) * grid.width + static_cast<float>(grid.columns - 1) * GridGap * ui::Scale;
 }
 
-float LayoutFields(const char* childId, const std::vector<Field>& fields, const Grid& grid, ImVec2 corner,
-                   ImVec2 size, float limit)
+float LayoutFields(const char* childId, const std::vector<Field>& fields, const Grid& grid, ImVec2 corner, ImVec2 size,
+                   float limit)
 {
     const float gap = GridGap * ui::Scale;
     const float outset = 4 * ui::Scale;
@@ -83,8 +83,7 @@ float LayoutFields(const char* childId, const std::vector<Field>& fields, const 
     const float visible = std::max(0.0f, std::min(content, limit));
 
     ImGui::SetCursorScreenPos(ImVec2(corner.x - outset, corner.y - outset));
-    ImGui::BeginChild(childId, ImVec2(size.x + 2 * outset, visible + 2 * outset), false,
-                      ImGuiWindowFlags_NoScrollbar);
+    ImGui::BeginChild(childId, ImVec2(size.x + 2 * outset, visible + 2 * outset), false, ImGuiWindowFlags_NoScrollbar);
     const ImVec2 cursor = ImGui::GetCursorScreenPos();
     const ImVec2 origin(cursor.x + outset, cursor.y + outset);
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -138,7 +137,8 @@ Field Category(const std::string& text, ImGuiStorage* storage, ImGuiID id, bool 
         ImGui::PushID(static_cast<int>(id));
         const float textWidth = ui::MeasureText(text, HeadingSize, true).x;
         ImGui::SetCursorScreenPos(p);
-        if (ImGui::InvisibleButton("##category", ImVec2(std::max(1.0f, std::min(size.x, 28 * s + textWidth)), size.y))) {
+        if (ImGui::InvisibleButton("##category",
+                                   ImVec2(std::max(1.0f, std::min(size.x, 28 * s + textWidth)), size.y))) {
             storage->SetBool(id, !open);
         }
         const bool hovered = ImGui::IsItemHovered();

@@ -35,8 +35,8 @@ inline constexpr float GridGap = 8.8f;
 
 Grid MakeGrid(float available, float minimumColumn);
 // Returns the visible height. A field without a callback takes its place and draws nothing.
-float LayoutFields(const char* childId, const std::vector<Field>& fields, const Grid& grid, ImVec2 corner,
-                   ImVec2 size, float limit);
+float LayoutFields(const char* childId, const std::vector<Field>& fields, const Grid& grid, ImVec2 corner, ImVec2 size,
+                   float limit);
 // The width of a row field spanning every column of the grid.
 float RowWidth(const Grid& grid);
 

@@ -83,8 +83,8 @@ void SyncWithPreset(Frame& frame)
             if (tile.enabled || tile.listed_off) state.presetEffects.insert(tile.id);
         }
     }
-    if (state.sheet == TuneSheetKind &&
-        (!frame.effects || !FindEffect(*frame.effects, state.tuneEffect) || !state.presetEffects.count(state.tuneEffect))) {
+    if (state.sheet == TuneSheetKind && (!frame.effects || !FindEffect(*frame.effects, state.tuneEffect) ||
+                                         !state.presetEffects.count(state.tuneEffect))) {
         CloseSheet();
     }
     const PresetRow* row = frame.game ? FindPresetRow(*frame.game, frame.game->start_preset) : nullptr;

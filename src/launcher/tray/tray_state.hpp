@@ -165,8 +165,14 @@ struct Frame {
 
 // The tray being drawn, which its entry point made the current context's, and whether it is the
 // card's; what lasts between frames is in the State.
-inline State& Current() { return *CurrentContext().tray; }
-inline bool InCard() { return CurrentContext().inCard; }
+inline State& Current()
+{
+    return *CurrentContext().tray;
+}
+inline bool InCard()
+{
+    return CurrentContext().inCard;
+}
 
 // The Frame of a Model: its running game and effect list, the rest zero.
 Frame MakeFrame(const Model& model, Host& host);

@@ -66,16 +66,16 @@ Field DefinitionField(Frame& frame, unsigned tile, size_t row, const DefinitionR
         ImGui::PushItemWidth(boxWidth);
         char text[256] = {};
         std::strncpy(text, definition.value.c_str(), sizeof text - 1);
-        const bool entered = ImGui::InputTextWithHint("##value", definition.effect_value.c_str(), text, sizeof text,
-                                                      ImGuiInputTextFlags_AutoSelectAll |
-                                                          ImGuiInputTextFlags_EnterReturnsTrue);
+        const bool entered =
+            ImGui::InputTextWithHint("##value", definition.effect_value.c_str(), text, sizeof text,
+                                     ImGuiInputTextFlags_AutoSelectAll | ImGuiInputTextFlags_EnterReturnsTrue);
         ImGui::PopItemWidth();
         ImGui::PopStyleVar();
         ui::PopFont();
         if (entered && definition.value != text) host->SetDefinition(tile, row, text);
         const ImVec2 mouse = ImGui::GetIO().MousePos;
-        const bool inside = mouse.x >= corner.x && mouse.y >= corner.y && mouse.x < corner.x + size.x &&
-                            mouse.y < corner.y + size.y;
+        const bool inside =
+            mouse.x >= corner.x && mouse.y >= corner.y && mouse.x < corner.x + size.x && mouse.y < corner.y + size.y;
         if (ImGui::IsWindowHovered() && inside && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
             host->SetDefinition(tile, row, "");
         }
@@ -173,17 +173,18 @@ float TuneSheet(Frame& frame, ImVec2 corner, float width, float limit)
         const bool open = storage->GetBool(key, false);
         fields.push_back(Category("Preprocessor definitions", storage, key, open));
         if (open) {
-            fields.push_back(Note("Enter applies a value, and the effects compile again. Right-click one to go back to "
-                                  "the effect's own.",
-                                  ui::Palette.MutedText, width));
+            fields.push_back(
+                Note("Enter applies a value, and the effects compile again. Right-click one to go back to "
+                     "the effect's own.",
+                     ui::Palette.MutedText, width));
             for (size_t i = 0; i < list->definitions.size(); ++i) {
                 fields.push_back(DefinitionField(frame, tile, i, list->definitions[i]));
             }
         }
     }
     const float share = frame.sideDocked ? 0.26f : 0.38f;
-    const float fieldsLimit = std::max(60 * s, std::min(limit - headerHeight - 9.6f * s,
-                                                        share * ImGui::GetIO().DisplaySize.y));
+    const float fieldsLimit =
+        std::max(60 * s, std::min(limit - headerHeight - 9.6f * s, share * ImGui::GetIO().DisplaySize.y));
     const float used = LayoutFields("##settings", fields, grid, ImVec2(corner.x, corner.y + headerHeight),
                                     ImVec2(width, 0), fieldsLimit);
     ImGui::PopID();

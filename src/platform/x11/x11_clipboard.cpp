@@ -69,7 +69,8 @@ private:
     Time ServerTime()
     {
         const unsigned char nothing = 0;
-        XChangeProperty(display_, window_, AtomOf(display_, "CORVANTA_TIME"), XA_STRING, 8, PropModeAppend, &nothing, 0);
+        XChangeProperty(display_, window_, AtomOf(display_, "CORVANTA_TIME"), XA_STRING, 8, PropModeAppend, &nothing,
+                        0);
         XEvent event;
         XWindowEvent(display_, window_, PropertyChangeMask, &event);
         return event.xproperty.time;

@@ -158,8 +158,7 @@ std::array<bool, 5> ReadMouseButtons(Display* display)
         int rootX = 0, rootY = 0, x = 0, y = 0;
         unsigned state = 0;
         XQueryPointer(display, hotkeys.root, &root, &child, &rootX, &rootY, &x, &y, &state);
-        for (int i = 0; i < 3; ++i)
-            down[i] = (state & (Button1Mask << (ButtonOfFlag[i] - 1))) != 0;
+        for (int i = 0; i < 3; ++i) down[i] = (state & (Button1Mask << (ButtonOfFlag[i] - 1))) != 0;
         return down;
     }
     double rootX = 0, rootY = 0, x = 0, y = 0;
@@ -202,9 +201,7 @@ void StartHotkeys(Display* display)
 bool HandleHotkeyEvent(const XEvent& event)
 {
     switch (event.type) {
-    case KeyPress:
-        OnKeyPress(event.xkey);
-        return true;
+    case KeyPress: OnKeyPress(event.xkey); return true;
     case KeyRelease:
         if (event.xkey.keycode < 256) hotkeys.down.reset(event.xkey.keycode);
         return true;
@@ -214,8 +211,7 @@ bool HandleHotkeyEvent(const XEvent& event)
         if (hotkeys.display != nullptr) ReadKeyboardMapping(hotkeys.display);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -223,8 +219,7 @@ void StopHotkeys()
 {
     std::vector<int> ids;
     for (const auto& entry : hotkeys.book.registered) ids.push_back(entry.first);
-    for (int id : ids)
-        UnregisterHotkey(id);
+    for (int id : ids) UnregisterHotkey(id);
     hotkeys.book.pressedQueue.clear();
     hotkeys.display = nullptr;
 }

@@ -81,8 +81,7 @@ XAtom AtomOf(Display* display, const char* name)
 std::vector<unsigned long> CardinalsOf(Display* display, XWindow window, const char* property, const char* type)
 {
     PropertyBytes bytes;
-    if (!ReadProperty(display, window, property, bytes) || bytes.format != 32 ||
-        bytes.type != AtomOf(display, type))
+    if (!ReadProperty(display, window, property, bytes) || bytes.format != 32 || bytes.type != AtomOf(display, type))
         return {};
     // Xlib hands 32-bit items over as longs.
     const auto* items = reinterpret_cast<const unsigned long*>(bytes.data);
@@ -253,8 +252,7 @@ void SendRootMessage(Display* display, XWindow window, const char* type, long a,
     event.xclient.data.l[1] = b;
     event.xclient.data.l[2] = c;
     event.xclient.data.l[3] = d;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
 }  // namespace platform::x11

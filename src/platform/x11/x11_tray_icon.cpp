@@ -208,11 +208,8 @@ bool HandleIconEvent(const XEvent& event)
     case Expose:
         if (event.xexpose.count == 0) PaintIcon(event.xany.display);
         break;
-    case ButtonRelease:
-        OnIconClick(event.xbutton);
-        break;
-    default:
-        break;
+    case ButtonRelease: OnIconClick(event.xbutton); break;
+    default: break;
     }
     return true;
 }

@@ -58,8 +58,8 @@ MenuWindow menu;
 Palette MakePalette(Display* display, bool dark)
 {
     const unsigned long* colours = dark ? DarkColours : LightColours;
-    return {PixelOfColour(display, colours[0]), PixelOfColour(display, colours[1]),
-            PixelOfColour(display, colours[2]), PixelOfColour(display, colours[3])};
+    return {PixelOfColour(display, colours[0]), PixelOfColour(display, colours[1]), PixelOfColour(display, colours[2]),
+            PixelOfColour(display, colours[3])};
 }
 
 int RowHeight(const TrayMenuItem& item)
@@ -159,22 +159,15 @@ void OnKey(const XKeyEvent& event)
 {
     XKeyEvent copy = event;
     switch (XLookupKeysym(&copy, 0)) {
-    case XK_Escape:
-        CloseTrayMenu();
-        break;
-    case XK_Down:
-        Highlight(NextItemRow(1));
-        break;
-    case XK_Up:
-        Highlight(NextItemRow(-1));
-        break;
+    case XK_Escape: CloseTrayMenu(); break;
+    case XK_Down: Highlight(NextItemRow(1)); break;
+    case XK_Up: Highlight(NextItemRow(-1)); break;
     case XK_Return:
     case XK_KP_Enter:
     case XK_space:
         if (menu.highlighted >= 0) Choose(menu.highlighted);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -193,8 +186,7 @@ void Place(Display* display, int& x, int& y)
 int TrayMenuRowTop(const std::vector<TrayMenuItem>& items, size_t row)
 {
     int top = TrayMenuPadding;
-    for (size_t i = 0; i < row && i < items.size(); ++i)
-        top += RowHeight(items[i]);
+    for (size_t i = 0; i < row && i < items.size(); ++i) top += RowHeight(items[i]);
     return top;
 }
 
@@ -213,8 +205,7 @@ void OpenTrayMenu(Display* display, int x, int y, const TrayCallbacks& callbacks
     menu.gc = XCreateGC(display, root, 0, nullptr);
     menu.font = XQueryFont(display, XGContextFromGC(menu.gc));
     int textWidth = 0;
-    for (const TrayMenuItem& item : menu.items)
-        textWidth = std::max(textWidth, TextWidth(item.text) + 1);
+    for (const TrayMenuItem& item : menu.items) textWidth = std::max(textWidth, TextWidth(item.text) + 1);
     menu.width = std::max(MinimumWidth, CheckGutter + textWidth + RightMargin);
     menu.height = TrayMenuRowTop(menu.items, menu.items.size()) + TrayMenuPadding;
     Place(display, x, y);
@@ -223,11 +214,11 @@ void OpenTrayMenu(Display* display, int x, int y, const TrayCallbacks& callbacks
     attributes.override_redirect = True;
     attributes.save_under = True;
     attributes.background_pixel = menu.palette.background;
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            LeaveWindowMask | KeyPressMask;
-    menu.window = XCreateWindow(display, root, x, y, unsigned(menu.width), unsigned(menu.height), 0, CopyFromParent,
-                                InputOutput, CopyFromParent,
-                                CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWEventMask, &attributes);
+    attributes.event_mask =
+        ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask | KeyPressMask;
+    menu.window =
+        XCreateWindow(display, root, x, y, unsigned(menu.width), unsigned(menu.height), 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWEventMask, &attributes);
     XClassHint hint{const_cast<char*>("CorvantaTrayMenu"), const_cast<char*>("CorvantaTrayMenu")};
     XSetClassHint(display, menu.window, &hint);
     XMapRaised(display, menu.window);
@@ -244,23 +235,16 @@ bool HandleTrayMenuEvent(const XEvent& event)
     case Expose:
         if (event.xexpose.count == 0) Paint();
         break;
-    case MotionNotify:
-        Highlight(Inside(event.xmotion.x, event.xmotion.y) ? RowAt(event.xmotion.y) : -1);
-        break;
-    case LeaveNotify:
-        Highlight(-1);
-        break;
+    case MotionNotify: Highlight(Inside(event.xmotion.x, event.xmotion.y) ? RowAt(event.xmotion.y) : -1); break;
+    case LeaveNotify: Highlight(-1); break;
     case ButtonPress:
         if (!Inside(event.xbutton.x, event.xbutton.y)) CloseTrayMenu();
         break;
     case ButtonRelease:
         if (Inside(event.xbutton.x, event.xbutton.y) && RowAt(event.xbutton.y) >= 0) Choose(RowAt(event.xbutton.y));
         break;
-    case KeyPress:
-        OnKey(event.xkey);
-        break;
-    default:
-        break;
+    case KeyPress: OnKey(event.xkey); break;
+    default: break;
     }
     return true;
 }

@@ -42,8 +42,8 @@ void RequireExtensions(Display* display, int& damageEventBase)
 {
     int eventBase = 0, errorBase = 0, major = 0, minor = 2;
     // Naming a window's pixmap came with Composite 0.2.
-    if (!XCompositeQueryExtension(display, &eventBase, &errorBase) || !XCompositeQueryVersion(display, &major, &minor) ||
-        (major == 0 && minor < 2))
+    if (!XCompositeQueryExtension(display, &eventBase, &errorBase) ||
+        !XCompositeQueryVersion(display, &major, &minor) || (major == 0 && minor < 2))
         throw std::runtime_error("The X server has no Composite extension, so windows cannot be captured.");
     major = 1;
     minor = 1;
@@ -71,7 +71,9 @@ bool HasBgraPixels(Display* display, const XWindowAttributes& attributes)
 class WindowCapture final : public CaptureSource {
 public:
     WindowCapture(Display* display, WindowHandle window)
-        : display_(display), window_(window), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+        : display_(display), window_(window), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    {
+    }
 
     ~WindowCapture() override
     {
@@ -147,8 +149,8 @@ public:
         const bool whole = !arrived;
         const uint32_t bandRows =
             whole ? pictureSize_.height : static_cast<uint32_t>(std::max<uint64_t>(1, kBandBytes / rowPitch));
-        const int code = whole && argb32_ != nullptr ? Compose(attached)
-                                                     : GetBands(attached.segment, rowPitch, bandRows, arrived);
+        const int code =
+            whole && argb32_ != nullptr ? Compose(attached) : GetBands(attached.segment, rowPitch, bandRows, arrived);
         // The window was resized or unmapped since the pixmap was named: this picture is dropped.
         if (code == BadMatch || code == BadDrawable) {
             FreePixmap();
@@ -304,28 +306,23 @@ private:
             }
             if (event.xany.window != window_) continue;
             switch (event.type) {
-                case DestroyNotify:
-                    gone_ = true;
-                    return SourceEvent::Closed;
-                case ConfigureNotify: {
-                    const PictureSize size{static_cast<uint32_t>(event.xconfigure.width),
-                                           static_cast<uint32_t>(event.xconfigure.height)};
-                    if (size == size_ && event.xconfigure.border_width == border_) break;
-                    size_ = size;
-                    border_ = event.xconfigure.border_width;
-                    changed = newStorage = true;
-                    break;
-                }
-                case MapNotify:
-                case UnmapNotify:
-                    viewable_ = event.type == MapNotify;
-                    changed = newStorage = true;
-                    break;
-                case ReparentNotify:
-                    changed = newStorage = true;
-                    break;
-                default:
-                    break;
+            case DestroyNotify: gone_ = true; return SourceEvent::Closed;
+            case ConfigureNotify: {
+                const PictureSize size{static_cast<uint32_t>(event.xconfigure.width),
+                                       static_cast<uint32_t>(event.xconfigure.height)};
+                if (size == size_ && event.xconfigure.border_width == border_) break;
+                size_ = size;
+                border_ = event.xconfigure.border_width;
+                changed = newStorage = true;
+                break;
+            }
+            case MapNotify:
+            case UnmapNotify:
+                viewable_ = event.type == MapNotify;
+                changed = newStorage = true;
+                break;
+            case ReparentNotify: changed = newStorage = true; break;
+            default: break;
             }
         }
         if (!changed) return SourceEvent::TimedOut;
