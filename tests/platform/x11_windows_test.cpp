@@ -1,4 +1,4 @@
-// The window queries and the overlay window on a real X server, with jwm as window manager and
+// The window queries and the overlay window on a real X server, with window managers and
 // without one, against the test window program standing in for a game.
 
 #include <gtest/gtest.h>
@@ -33,21 +33,22 @@ namespace {
 
 using platform::x11::FrameOf;
 using platform::x11::MappedStack;
-using testing_support::TestWindow;
 using testing_support::ClickTitleBar;
 using testing_support::MoveFrame;
+using testing_support::TestWindow;
 using testing_support::WaitForScreen;
 
 class X11WindowsTest : public ::testing::Test {
 protected:
-    void Begin(bool withWindowManager)
+    // With the named window manager, or none when the name is empty.
+    void Begin(const std::string& windowManager)
     {
         std::string error;
         ASSERT_TRUE(xvfb_.Start(error)) << error;
         watcher_ = XOpenDisplay(nullptr);
         ASSERT_NE(watcher_, nullptr);
-        if (withWindowManager) {
-            ASSERT_TRUE(manager_.Start(watcher_)) << "jwm did not start";
+        if (!windowManager.empty()) {
+            ASSERT_TRUE(manager_.Start(watcher_, windowManager)) << windowManager << " did not start";
         }
     }
     void TearDown() override
@@ -126,9 +127,13 @@ protected:
         platform::WindowRect rect, overlay;
         ASSERT_TRUE(platform::VisibleWindowRect(game.WindowId(), rect));
         if (overlay_ != nullptr) {
-            ASSERT_TRUE(WaitForScreen(watcher_, [&] {
-                return platform::VisibleWindowRect(OverlayId(), overlay) && overlay.x == rect.x && overlay.y == rect.y;
-            })) << "the overlay lies at " << overlay.x << "," << overlay.y << ", the game at " << rect.x << "," << rect.y;
+            ASSERT_TRUE(WaitForScreen(watcher_,
+                                      [&] {
+                                          return platform::VisibleWindowRect(OverlayId(), overlay) &&
+                                                 overlay.x == rect.x && overlay.y == rect.y;
+                                      }))
+                << "the overlay lies at " << overlay.x << "," << overlay.y << ", the game at " << rect.x << ","
+                << rect.y;
         }
         // The window manager raises a window some time after it made it the active one.
         EXPECT_TRUE(WaitForScreen(watcher_, [&] { return WindowAt(rect.x + x, rect.y + y) == game.WindowId(); }))
@@ -153,7 +158,7 @@ std::optional<platform::Window> Listed(unsigned long handle)
 
 TEST_F(X11WindowsTest, ListsTheGameWithItsProcessAndRectangleAndFollowsTheForegroundWindow)
 {
-    Begin(true);
+    Begin("jwm");
     TestWindow game, other;
     ASSERT_TRUE(game.Start("Test Game", 640, 360));
     ASSERT_TRUE(other.Start("Other Window", 320, 200));
@@ -197,7 +202,8 @@ TEST_F(X11WindowsTest, ListsTheGameWithItsProcessAndRectangleAndFollowsTheForegr
     std::filesystem::create_symlink(outside.path() / "victim", folder.path() / "linked.png");
     std::filesystem::create_symlink(outside.path(), folder.path() / "linked");
     EXPECT_TRUE(window.SaveIcon(folder.path(), "linked.png"));
-    EXPECT_EQ(std::filesystem::symlink_status(folder.path() / "linked.png").type(), std::filesystem::file_type::regular);
+    EXPECT_EQ(std::filesystem::symlink_status(folder.path() / "linked.png").type(),
+              std::filesystem::file_type::regular);
     EXPECT_FALSE(window.SaveIcon(folder.path(), "linked/icon.png"));
     EXPECT_EQ(testing_support::ReadAll(outside.path() / "victim"), "precious");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.path()), {}), 1);
@@ -209,9 +215,15 @@ TEST_F(X11WindowsTest, ListsTheGameWithItsProcessAndRectangleAndFollowsTheForegr
     EXPECT_FALSE(platform::VisibleWindowRect(window.handle, rect));
 }
 
-TEST_F(X11WindowsTest, TheOverlayStaysAboveTheGameAndLetsClicksThrough)
+// The overlay's place in the stack under each window manager.
+class OverlayStackTest : public X11WindowsTest, public ::testing::WithParamInterface<std::string> {};
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, OverlayStackTest, ::testing::ValuesIn(testing_support::WindowManagerNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST_P(OverlayStackTest, TheOverlayStaysAboveTheGameAndLetsClicksThrough)
 {
-    Begin(true);
+    Begin(GetParam());
     TestWindow game, other;
     ASSERT_TRUE(game.Start("Test Game", 640, 360));
     ASSERT_TRUE(other.Start("Other Window", 320, 200));
@@ -234,9 +246,8 @@ TEST_F(X11WindowsTest, TheOverlayStaysAboveTheGameAndLetsClicksThrough)
     other.Send("raise");
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(game.WindowId(), other.WindowId()); }));
     platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
-    EXPECT_TRUE(WaitForScreen(watcher_, [&] {
-        return DirectlyUnder(game.WindowId(), OverlayId()) && Under(OverlayId(), other.WindowId());
-    }));
+    EXPECT_TRUE(WaitForScreen(
+        watcher_, [&] { return DirectlyUnder(game.WindowId(), OverlayId()) && Under(OverlayId(), other.WindowId()); }));
     game.Send("raise");
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(other.WindowId(), game.WindowId()); }));
     platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
@@ -279,9 +290,9 @@ TEST_F(X11WindowsTest, TheOverlayStaysAboveTheGameAndLetsClicksThrough)
 
 // A window the user brings over the game with a click on its title bar stays over the overlay,
 // which lies directly above the game from then on; the game itself is never raised.
-TEST_F(X11WindowsTest, KeptWithTheGameTheOverlayStaysUnderAWindowRaisedByAClick)
+TEST_P(OverlayStackTest, KeptWithTheGameTheOverlayStaysUnderAWindowRaisedByAClick)
 {
-    Begin(true);
+    Begin(GetParam());
     TestWindow game, other;
     ASSERT_TRUE(game.Start("Test Game", 640, 360));
     ASSERT_TRUE(other.Start("Other Window", 320, 200));
@@ -298,25 +309,31 @@ TEST_F(X11WindowsTest, KeptWithTheGameTheOverlayStaysUnderAWindowRaisedByAClick)
         ASSERT_TRUE(ClickTitleBar(watcher_, other.WindowId(), 0.75));
         ASSERT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == other.WindowId(); }));
         // Every pass of the program's loop places the overlay again, as the program does.
-        EXPECT_TRUE(WaitForScreen(watcher_, [&] {
-            platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
-            return DirectlyUnder(game.WindowId(), OverlayId()) && Under(OverlayId(), other.WindowId());
-        })) << "round " << round;
+        EXPECT_TRUE(WaitForScreen(watcher_,
+                                  [&] {
+                                      platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
+                                      return DirectlyUnder(game.WindowId(), OverlayId()) &&
+                                             Under(OverlayId(), other.WindowId());
+                                  }))
+            << "round " << round;
         EXPECT_FALSE(platform::x11::HasWmState(watcher_, OverlayId(), "_NET_WM_STATE_ABOVE"));
 
         // The game comes to the front again by a click: the overlay climbs back over it.
         ASSERT_TRUE(ClickTitleBar(watcher_, game.WindowId(), 0.75));
         ASSERT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == game.WindowId(); }));
-        EXPECT_TRUE(WaitForScreen(watcher_, [&] {
-            platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
-            return Under(other.WindowId(), game.WindowId()) && DirectlyUnder(game.WindowId(), OverlayId());
-        })) << "round " << round;
+        EXPECT_TRUE(WaitForScreen(watcher_,
+                                  [&] {
+                                      platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
+                                      return Under(other.WindowId(), game.WindowId()) &&
+                                             DirectlyUnder(game.WindowId(), OverlayId());
+                                  }))
+            << "round " << round;
     }
 }
 
 TEST_F(X11WindowsTest, WithoutAWindowManagerTheRootsWindowsAndTheFocusServe)
 {
-    Begin(false);
+    Begin("");
     TestWindow game, other;
     ASSERT_TRUE(game.Start("Test Game", 640, 360));
     ASSERT_TRUE(other.Start("Other Window", 320, 200));
@@ -338,7 +355,7 @@ TEST_F(X11WindowsTest, WithoutAWindowManagerTheRootsWindowsAndTheFocusServe)
 
 TEST_F(X11WindowsTest, ARunningInstancesHiddenLauncherIsShownAndRaised)
 {
-    Begin(true);
+    Begin("jwm");
     platform::ActivateRunningInstance();  // no instance runs: nothing happens
     TestWindow launcher, game;
     ASSERT_TRUE(launcher.Start("Corvanta", 400, 300, "Corvanta"));

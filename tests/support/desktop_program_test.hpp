@@ -1,8 +1,8 @@
 #pragma once
 
-// A fixture for running the program as a user does: one Xvfb with a window manager serves the
-// whole suite, and each test gets a data folder of its own with a copy of the program and an
-// Invert preset that the program starts with.
+// A fixture for running the program as a user does: one Xvfb with a window manager (jwm unless a
+// test asks for another) serves the whole suite, and each test gets a data folder of its own with
+// a copy of the program and an Invert preset that the program starts with.
 
 #include <X11/Xlib.h>
 
@@ -33,6 +33,16 @@ protected:
         if (display_ != nullptr) XCloseDisplay(display_);
         display_ = nullptr;
         xvfb_.reset();
+    }
+
+    // Hands the suite's display to the named window manager, when another one runs there; the
+    // windows on it stay and the new manager takes them over.
+    static void UseWindowManager(const std::string& name)
+    {
+        ASSERT_EQ(suiteError_, "");
+        if (manager_->Name() != name) {
+            ASSERT_TRUE(manager_->Start(display_, name)) << name << " did not start";
+        }
     }
 
     // The data folder with the program, the effect as Invert.fx after the full-screen triangle,

@@ -1,19 +1,27 @@
 #pragma once
 
-// A window manager (jwm with a small configuration of its own) on the current DISPLAY, and a
-// wait for changes that the window manager or other clients make on the screen.
+// A window manager as Debian ships it (jwm, openbox, fluxbox or icewm) on the current DISPLAY,
+// with a home folder of its own so that no user's configuration reaches it, and a wait for
+// changes that the window manager or other clients make on the screen.
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace testing_support {
 
@@ -38,6 +46,37 @@ inline bool WaitForScreen(Display* watcher, const std::function<bool()>& conditi
     }
 }
 
+// How each window manager starts: its command line ("{config}" stands for the configuration
+// file written into its home folder) and that file's text; each one focuses on a click.
+struct WindowManagerKind {
+    const char* name;
+    std::vector<const char*> command;
+    const char* configName;
+    const char* config;
+};
+
+inline const std::vector<WindowManagerKind>& WindowManagerKinds()
+{
+    static const std::vector<WindowManagerKind> kinds = {
+        {"jwm",
+         {"jwm", "-f", "{config}"},
+         "jwmrc",
+         "<?xml version=\"1.0\"?>\n<JWM><Desktops width=\"1\" height=\"1\"/><FocusModel>click</FocusModel></JWM>\n"},
+        {"openbox", {"openbox", "--sm-disable"}, nullptr, nullptr},
+        {"fluxbox", {"fluxbox", "-rc", "{config}"}, "init", "session.screen0.focusModel: ClickFocus\n"},
+        {"icewm", {"icewm"}, nullptr, nullptr},
+    };
+    return kinds;
+}
+
+// The names of the window managers that window tests run under.
+inline std::vector<std::string> WindowManagerNames()
+{
+    std::vector<std::string> names;
+    for (const WindowManagerKind& kind : WindowManagerKinds()) names.push_back(kind.name);
+    return names;
+}
+
 class WindowManager {
 public:
     WindowManager() = default;
@@ -45,25 +84,45 @@ public:
     WindowManager& operator=(const WindowManager&) = delete;
     ~WindowManager() { Stop(); }
 
-    // Starts jwm and waits until it announces itself on the root window.
-    bool Start(Display* watcher)
+    // Starts the named window manager and waits until it announces itself on the root window.
+    bool Start(Display* watcher, const std::string& name = "jwm")
     {
-        char path[] = "/tmp/corvanta-jwmrc-XXXXXX";
-        const int file = mkstemp(path);
-        if (file < 0) return false;
-        const std::string config =
-            "<?xml version=\"1.0\"?>\n<JWM><Desktops width=\"1\" height=\"1\"/><FocusModel>click</FocusModel></JWM>\n";
-        const bool written = write(file, config.data(), config.size()) == static_cast<ssize_t>(config.size());
-        close(file);
-        config_ = path;
-        if (!written) return false;
+        Stop();
+        const WindowManagerKind* kind = nullptr;
+        for (const WindowManagerKind& candidate : WindowManagerKinds())
+            if (name == candidate.name) kind = &candidate;
+        char home[] = "/tmp/corvanta-wm-XXXXXX";
+        if (kind == nullptr || mkdtemp(home) == nullptr) return false;
+        home_ = home;
+        name_ = name;
+        const std::string config = home_ + "/" + (kind->configName != nullptr ? kind->configName : "");
+        if (kind->config != nullptr && !(std::ofstream(config) << kind->config)) return false;
+        std::vector<std::string> arguments;
+        for (const char* argument : kind->command)
+            arguments.push_back(argument == std::string("{config}") ? config : argument);
+        std::vector<std::string> environment = {"HOME=" + home_, "XDG_CONFIG_HOME=" + home_ + "/.config"};
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string text = *variable;
+            if (text.rfind("HOME=", 0) != 0 && text.rfind("XDG_CONFIG_HOME=", 0) != 0) environment.push_back(text);
+        }
+        // A manager that ended before leaves its announcement behind.
+        const Atom check = XInternAtom(watcher, "_NET_SUPPORTING_WM_CHECK", False);
+        XDeleteProperty(watcher, DefaultRootWindow(watcher), check);
+        XSync(watcher, False);
+        std::vector<char*> argv, envp;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        for (std::string& variable : environment) envp.push_back(variable.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             prctl(PR_SET_PDEATHSIG, SIGTERM);
-            execlp("jwm", "jwm", "-f", path, static_cast<char*>(nullptr));
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+            execvpe(argv[0], argv.data(), envp.data());
             _exit(127);
         }
-        const Atom check = XInternAtom(watcher, "_NET_SUPPORTING_WM_CHECK", False);
         return pid_ > 0 && WaitForScreen(watcher, [&] {
                    Atom type = 0;
                    int format = 0;
@@ -90,13 +149,20 @@ public:
             waitpid(pid_, nullptr, 0);
             pid_ = -1;
         }
-        if (!config_.empty()) unlink(config_.c_str());
-        config_.clear();
+        if (!home_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(home_, ignored);
+        }
+        home_.clear();
+        name_.clear();
     }
+
+    const std::string& Name() const { return name_; }
 
 private:
     pid_t pid_ = -1;
-    std::string config_;
+    std::string home_;
+    std::string name_;
 };
 
 }  // namespace testing_support
