@@ -326,8 +326,12 @@ class OverlayStackTest : public LauncherTest, public ::testing::WithParamInterfa
 protected:
     void SetUp() override
     {
-        LauncherTest::SetUp();
+        game_.reset();
         UseWindowManager(GetParam());
+        LauncherTest::SetUp();
+        // A game window of its own, which no earlier test left moved or minimised.
+        game_ = std::make_unique<testing_support::TestWindow>();
+        ASSERT_TRUE(game_->Start("Test Game Window", GameWidth, GameHeight));
     }
     // The picture's name in the build folder, with the window manager's.
     std::string Picture(const std::string& name) const { return name + "-" + GetParam() + ".png"; }
@@ -337,7 +341,6 @@ protected:
         std::unique_ptr<RunningProgram> program = Start({}, "program.txt");
         EXPECT_TRUE(WaitForLog("Invert.fx is ready.")) << Log();
         EXPECT_TRUE(testing_support::MoveFrame(display_, game_->WindowId(), x, y));
-        // The launcher opens over the game; the user then brings the game to the front.
         EXPECT_TRUE(WaitFor([] { return testing_support::FindClient(display_, "Corvanta") != 0; }, 10000));
         ActivateGame();
         EXPECT_TRUE(testing_support::WaitForScreen(
@@ -417,6 +420,9 @@ TEST_P(OverlayStackTest, WindowsRaisedOverTheGameCoverTheEffects)
 TEST_P(OverlayStackTest, TheOverlayFollowsTheGameWhenItMovesAndIsMinimised)
 {
     std::unique_ptr<RunningProgram> program = StartOverGameAt(100, 100);
+    // The launcher, minimised, leaves the whole screen to the game.
+    XIconifyWindow(display_, testing_support::FindClient(display_, "Corvanta"), DefaultScreen(display_));
+    ActivateGame();
     ASSERT_TRUE(ShowsInvertedGame(OverlayBounds(), Picture("followed-game-before")));
 
     ASSERT_TRUE(testing_support::MoveFrame(display_, game_->WindowId(), 500, 350));
@@ -429,11 +435,26 @@ TEST_P(OverlayStackTest, TheOverlayFollowsTheGameWhenItMovesAndIsMinimised)
     };
     size_t from = Log().size();
     XIconifyWindow(display_, game_->WindowId(), DefaultScreen(display_));
-    XFlush(display_);
+    ASSERT_TRUE(testing_support::WaitForScreen(display_, [] {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display_, game_->WindowId(), &attributes) != 0 &&
+               attributes.map_state != IsViewable;
+    })) << "the window manager did not minimise the game";
     ASSERT_TRUE(logsAfter("Overlay hidden: ", from)) << Log();
     from = Log().size();
     ActivateGame();
     ASSERT_TRUE(logsAfter("Overlay placed: ", from)) << Log();
+    // Some managers put a restored window elsewhere, also partly off the screen: the overlay is
+    // where the game is, and shows it there once the game is moved into view again.
+    const auto overGame = [&] {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, game_->WindowId(), DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+        return OverlayBounds().x == x && OverlayBounds().y == y;
+    };
+    EXPECT_TRUE(testing_support::WaitForScreen(display_, overGame)) << Log();
+    ASSERT_TRUE(testing_support::MoveFrame(display_, game_->WindowId(), 300, 300));
+    EXPECT_TRUE(testing_support::WaitForScreen(display_, overGame)) << Log();
     EXPECT_TRUE(ShowsInvertedGame(OverlayBounds(), Picture("followed-game-restored")));
     Stop(*program);
 }

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -46,25 +48,30 @@ inline bool WaitForScreen(Display* watcher, const std::function<bool()>& conditi
     }
 }
 
-// How each window manager starts: its command line ("{config}" stands for the configuration
-// file written into its home folder) and that file's text; each one focuses on a click.
+// How each window manager starts: its command line ("{home}" stands for its home folder) and the
+// files written there first (those in "bin", which comes first in its PATH, as programs); each
+// one focuses on a click.
 struct WindowManagerKind {
     const char* name;
     std::vector<const char*> command;
-    const char* configName;
-    const char* config;
+    std::vector<std::pair<const char*, const char*>> files;  // path in the home folder, text
 };
 
 inline const std::vector<WindowManagerKind>& WindowManagerKinds()
 {
     static const std::vector<WindowManagerKind> kinds = {
         {"jwm",
-         {"jwm", "-f", "{config}"},
-         "jwmrc",
-         "<?xml version=\"1.0\"?>\n<JWM><Desktops width=\"1\" height=\"1\"/><FocusModel>click</FocusModel></JWM>\n"},
-        {"openbox", {"openbox", "--sm-disable"}, nullptr, nullptr},
-        {"fluxbox", {"fluxbox", "-rc", "{config}"}, "init", "session.screen0.focusModel: ClickFocus\n"},
-        {"icewm", {"icewm"}, nullptr, nullptr},
+         {"jwm", "-f", "{home}/jwmrc"},
+         {{"jwmrc",
+           "<?xml version=\"1.0\"?>\n<JWM><Desktops width=\"1\" "
+           "height=\"1\"/><FocusModel>click</FocusModel></JWM>\n"}}},
+        {"openbox", {"openbox", "--sm-disable"}, {}},
+        // Fluxbox sets the background through fbsetbg, which otherwise puts up a window over the
+        // screen saying that it found no program for it.
+        {"fluxbox",
+         {"fluxbox"},
+         {{".fluxbox/init", "session.screen0.focusModel: ClickFocus\n"}, {"bin/fbsetbg", "#!/bin/sh\n"}}},
+        {"icewm", {"icewm"}, {}},
     };
     return kinds;
 }
@@ -77,6 +84,17 @@ inline std::vector<std::string> WindowManagerNames()
     return names;
 }
 
+inline bool HasProperty(Display* display, Window window, Atom property)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data);
+    if (data != nullptr) XFree(data);
+    return count > 0;
+}
+
 class WindowManager {
 public:
     WindowManager() = default;
@@ -84,7 +102,7 @@ public:
     WindowManager& operator=(const WindowManager&) = delete;
     ~WindowManager() { Stop(); }
 
-    // Starts the named window manager and waits until it announces itself on the root window.
+    // Starts the named window manager and waits until it manages windows.
     bool Start(Display* watcher, const std::string& name = "jwm")
     {
         Stop();
@@ -95,15 +113,23 @@ public:
         if (kind == nullptr || mkdtemp(home) == nullptr) return false;
         home_ = home;
         name_ = name;
-        const std::string config = home_ + "/" + (kind->configName != nullptr ? kind->configName : "");
-        if (kind->config != nullptr && !(std::ofstream(config) << kind->config)) return false;
+        for (const auto& [path, text] : kind->files) {
+            std::filesystem::create_directories(std::filesystem::path(home_ + "/" + path).parent_path());
+            if (!(std::ofstream(home_ + "/" + path) << text)) return false;
+            if (std::string(path).rfind("bin/", 0) == 0) chmod((home_ + "/" + path).c_str(), 0700);
+        }
         std::vector<std::string> arguments;
-        for (const char* argument : kind->command)
-            arguments.push_back(argument == std::string("{config}") ? config : argument);
-        std::vector<std::string> environment = {"HOME=" + home_, "XDG_CONFIG_HOME=" + home_ + "/.config"};
+        for (std::string argument : kind->command) {
+            if (argument.rfind("{home}", 0) == 0) argument.replace(0, 6, home_);
+            arguments.push_back(argument);
+        }
+        const char* path = getenv("PATH");
+        std::vector<std::string> environment = {"HOME=" + home_, "XDG_CONFIG_HOME=" + home_ + "/.config",
+                                                "PATH=" + home_ + "/bin:" + (path != nullptr ? path : "/usr/bin:/bin")};
         for (char** variable = environ; *variable != nullptr; ++variable) {
             const std::string text = *variable;
-            if (text.rfind("HOME=", 0) != 0 && text.rfind("XDG_CONFIG_HOME=", 0) != 0) environment.push_back(text);
+            if (text.rfind("HOME=", 0) != 0 && text.rfind("XDG_CONFIG_HOME=", 0) != 0 && text.rfind("PATH=", 0) != 0)
+                environment.push_back(text);
         }
         // A manager that ended before leaves its announcement behind.
         const Atom check = XInternAtom(watcher, "_NET_SUPPORTING_WM_CHECK", False);
@@ -117,22 +143,30 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             prctl(PR_SET_PDEATHSIG, SIGTERM);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, STDOUT_FILENO);
             dup2(quiet, STDERR_FILENO);
             execvpe(argv[0], argv.data(), envp.data());
             _exit(127);
         }
-        return pid_ > 0 && WaitForScreen(watcher, [&] {
-                   Atom type = 0;
-                   int format = 0;
-                   unsigned long count = 0, after = 0;
-                   unsigned char* data = nullptr;
-                   XGetWindowProperty(watcher, DefaultRootWindow(watcher), check, 0, 1, False, AnyPropertyType, &type,
-                                      &format, &count, &after, &data);
-                   if (data != nullptr) XFree(data);
-                   return count == 1;
-               });
+        if (pid_ <= 0 ||
+            !WaitForScreen(watcher, [&] { return HasProperty(watcher, DefaultRootWindow(watcher), check); }))
+            return false;
+        // Openbox announces itself before it takes windows, and drops those mapped in between: the
+        // manager is ready once it took a window, which is mapped again until it does.
+        const Window probe = XCreateSimpleWindow(watcher, DefaultRootWindow(watcher), 0, 0, 1, 1, 0, 0, 0);
+        const Atom state = XInternAtom(watcher, "WM_STATE", False);
+        const bool ready = WaitForScreen(watcher, [&] {
+            if (HasProperty(watcher, probe, state)) return true;
+            XMapWindow(watcher, probe);
+            return false;
+        });
+        XDestroyWindow(watcher, probe);
+        XSync(watcher, False);
+        return ready;
     }
 
     // Holds the window manager still, so that requests queue up for it as on a busy machine.
