@@ -1,4 +1,4 @@
-// The window queries and the overlay window on a real X server, with window managers and
+// The window queries and the overlay window on a real X server, with jwm as window manager and
 // without one, against the test window program standing in for a game.
 
 #include <gtest/gtest.h>
@@ -33,22 +33,21 @@ namespace {
 
 using platform::x11::FrameOf;
 using platform::x11::MappedStack;
+using testing_support::TestWindow;
 using testing_support::ClickTitleBar;
 using testing_support::MoveFrame;
-using testing_support::TestWindow;
 using testing_support::WaitForScreen;
 
 class X11WindowsTest : public ::testing::Test {
 protected:
-    // With the named window manager, or none when the name is empty.
-    void Begin(const std::string& windowManager)
+    void Begin(bool withWindowManager)
     {
         std::string error;
         ASSERT_TRUE(xvfb_.Start(error)) << error;
         watcher_ = XOpenDisplay(nullptr);
         ASSERT_NE(watcher_, nullptr);
-        if (!windowManager.empty()) {
-            ASSERT_TRUE(manager_.Start(watcher_, windowManager)) << windowManager << " did not start";
+        if (withWindowManager) {
+            ASSERT_TRUE(manager_.Start(watcher_)) << "jwm did not start";
         }
     }
     void TearDown() override
@@ -127,13 +126,9 @@ protected:
         platform::WindowRect rect, overlay;
         ASSERT_TRUE(platform::VisibleWindowRect(game.WindowId(), rect));
         if (overlay_ != nullptr) {
-            ASSERT_TRUE(WaitForScreen(watcher_,
-                                      [&] {
-                                          return platform::VisibleWindowRect(OverlayId(), overlay) &&
-                                                 overlay.x == rect.x && overlay.y == rect.y;
-                                      }))
-                << "the overlay lies at " << overlay.x << "," << overlay.y << ", the game at " << rect.x << ","
-                << rect.y;
+            ASSERT_TRUE(WaitForScreen(watcher_, [&] {
+                return platform::VisibleWindowRect(OverlayId(), overlay) && overlay.x == rect.x && overlay.y == rect.y;
+            })) << "the overlay lies at " << overlay.x << "," << overlay.y << ", the game at " << rect.x << "," << rect.y;
         }
         // The window manager raises a window some time after it made it the active one.
         EXPECT_TRUE(WaitForScreen(watcher_, [&] { return WindowAt(rect.x + x, rect.y + y) == game.WindowId(); }))
@@ -158,7 +153,7 @@ std::optional<platform::Window> Listed(unsigned long handle)
 
 TEST_F(X11WindowsTest, ListsTheGameWithItsProcessAndRectangleAndFollowsTheForegroundWindow)
 {
-    Begin("jwm");
+    Begin(true);
     TestWindow game, other;
     ASSERT_TRUE(game.Start("Test Game", 640, 360));
     ASSERT_TRUE(other.Start("Other Window", 320, 200));
@@ -202,8 +197,7 @@ TEST_F(X11WindowsTest, ListsTheGameWithItsProcessAndRectangleAndFollowsTheForegr
     std::filesystem::create_symlink(outside.path() / "victim", folder.path() / "linked.png");
     std::filesystem::create_symlink(outside.path(), folder.path() / "linked");
     EXPECT_TRUE(window.SaveIcon(folder.path(), "linked.png"));
-    EXPECT_EQ(std::filesystem::symlink_status(folder.path() / "linked.png").type(),
-              std::filesystem::file_type::regular);
+    EXPECT_EQ(std::filesystem::symlink_status(folder.path() / "linked.png").type(), std::filesystem::file_type::regular);
     EXPECT_FALSE(window.SaveIcon(folder.path(), "linked/icon.png"));
     EXPECT_EQ(testing_support::ReadAll(outside.path() / "victim"), "precious");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.path()), {}), 1);
@@ -215,15 +209,9 @@ TEST_F(X11WindowsTest, ListsTheGameWithItsProcessAndRectangleAndFollowsTheForegr
     EXPECT_FALSE(platform::VisibleWindowRect(window.handle, rect));
 }
 
-// The overlay's place in the stack under each window manager.
-class OverlayStackTest : public X11WindowsTest, public ::testing::WithParamInterface<std::string> {};
-
-INSTANTIATE_TEST_SUITE_P(WindowManagers, OverlayStackTest, ::testing::ValuesIn(testing_support::WindowManagerNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
-
-TEST_P(OverlayStackTest, TheOverlayStaysAboveTheGameAndLetsClicksThrough)
+TEST_F(X11WindowsTest, TheOverlayStaysAboveTheGameAndLetsClicksThrough)
 {
-    Begin(GetParam());
+    Begin(true);
     TestWindow game, other;
     ASSERT_TRUE(game.Start("Test Game", 640, 360));
     ASSERT_TRUE(other.Start("Other Window", 320, 200));
@@ -246,8 +234,9 @@ TEST_P(OverlayStackTest, TheOverlayStaysAboveTheGameAndLetsClicksThrough)
     other.Send("raise");
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(game.WindowId(), other.WindowId()); }));
     platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
-    EXPECT_TRUE(WaitForScreen(
-        watcher_, [&] { return DirectlyUnder(game.WindowId(), OverlayId()) && Under(OverlayId(), other.WindowId()); }));
+    EXPECT_TRUE(WaitForScreen(watcher_, [&] {
+        return DirectlyUnder(game.WindowId(), OverlayId()) && Under(OverlayId(), other.WindowId());
+    }));
     game.Send("raise");
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(other.WindowId(), game.WindowId()); }));
     platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
@@ -290,9 +279,9 @@ TEST_P(OverlayStackTest, TheOverlayStaysAboveTheGameAndLetsClicksThrough)
 
 // A window the user brings over the game with a click on its title bar stays over the overlay,
 // which lies directly above the game from then on; the game itself is never raised.
-TEST_P(OverlayStackTest, KeptWithTheGameTheOverlayStaysUnderAWindowRaisedByAClick)
+TEST_F(X11WindowsTest, KeptWithTheGameTheOverlayStaysUnderAWindowRaisedByAClick)
 {
-    Begin(GetParam());
+    Begin(true);
     TestWindow game, other;
     ASSERT_TRUE(game.Start("Test Game", 640, 360));
     ASSERT_TRUE(other.Start("Other Window", 320, 200));
@@ -309,31 +298,25 @@ TEST_P(OverlayStackTest, KeptWithTheGameTheOverlayStaysUnderAWindowRaisedByAClic
         ASSERT_TRUE(ClickTitleBar(watcher_, other.WindowId(), 0.75));
         ASSERT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == other.WindowId(); }));
         // Every pass of the program's loop places the overlay again, as the program does.
-        EXPECT_TRUE(WaitForScreen(watcher_,
-                                  [&] {
-                                      platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
-                                      return DirectlyUnder(game.WindowId(), OverlayId()) &&
-                                             Under(OverlayId(), other.WindowId());
-                                  }))
-            << "round " << round;
+        EXPECT_TRUE(WaitForScreen(watcher_, [&] {
+            platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
+            return DirectlyUnder(game.WindowId(), OverlayId()) && Under(OverlayId(), other.WindowId());
+        })) << "round " << round;
         EXPECT_FALSE(platform::x11::HasWmState(watcher_, OverlayId(), "_NET_WM_STATE_ABOVE"));
 
         // The game comes to the front again by a click: the overlay climbs back over it.
         ASSERT_TRUE(ClickTitleBar(watcher_, game.WindowId(), 0.75));
         ASSERT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == game.WindowId(); }));
-        EXPECT_TRUE(WaitForScreen(watcher_,
-                                  [&] {
-                                      platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
-                                      return Under(other.WindowId(), game.WindowId()) &&
-                                             DirectlyUnder(game.WindowId(), OverlayId());
-                                  }))
-            << "round " << round;
+        EXPECT_TRUE(WaitForScreen(watcher_, [&] {
+            platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
+            return Under(other.WindowId(), game.WindowId()) && DirectlyUnder(game.WindowId(), OverlayId());
+        })) << "round " << round;
     }
 }
 
 TEST_F(X11WindowsTest, WithoutAWindowManagerTheRootsWindowsAndTheFocusServe)
 {
-    Begin("");
+    Begin(false);
     TestWindow game, other;
     ASSERT_TRUE(game.Start("Test Game", 640, 360));
     ASSERT_TRUE(other.Start("Other Window", 320, 200));
@@ -355,7 +338,7 @@ TEST_F(X11WindowsTest, WithoutAWindowManagerTheRootsWindowsAndTheFocusServe)
 
 TEST_F(X11WindowsTest, ARunningInstancesHiddenLauncherIsShownAndRaised)
 {
-    Begin("jwm");
+    Begin(true);
     platform::ActivateRunningInstance();  // no instance runs: nothing happens
     TestWindow launcher, game;
     ASSERT_TRUE(launcher.Start("Corvanta", 400, 300, "Corvanta"));

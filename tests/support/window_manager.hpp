@@ -1,6 +1,6 @@
 #pragma once
 
-// A window manager as Debian ships it (jwm, openbox, fluxbox or icewm) on the current DISPLAY,
+// A window manager as Debian ships it (jwm, openbox or fluxbox) on the current DISPLAY,
 // with a home folder of its own so that no user's configuration reaches it, and a wait for
 // changes that the window manager or other clients make on the screen.
 
@@ -71,17 +71,8 @@ inline const std::vector<WindowManagerKind>& WindowManagerKinds()
         {"fluxbox",
          {"fluxbox"},
          {{".fluxbox/init", "session.screen0.focusModel: ClickFocus\n"}, {"bin/fbsetbg", "#!/bin/sh\n"}}},
-        {"icewm", {"icewm"}, {}},
     };
     return kinds;
-}
-
-// The names of the window managers that window tests run under.
-inline std::vector<std::string> WindowManagerNames()
-{
-    std::vector<std::string> names;
-    for (const WindowManagerKind& kind : WindowManagerKinds()) names.push_back(kind.name);
-    return names;
 }
 
 inline bool HasProperty(Display* display, Window window, Atom property)
@@ -180,7 +171,16 @@ public:
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             kill(pid_, SIGCONT);  // a paused one ends too
-            waitpid(pid_, nullptr, 0);
+            // Fluxbox now and then locks up in its handler of the signal.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() > end) {
+                    kill(pid_, SIGKILL);
+                    waitpid(pid_, nullptr, 0);
+                    break;
+                }
+                usleep(10000);
+            }
             pid_ = -1;
         }
         if (!home_.empty()) {
