@@ -28,8 +28,9 @@ packages=(
   # the interface kit's shader compiler and fonts, and a system face its tests merge in
   glslang-tools fonts-inter fonts-dejavu-core
   fonts-droid-fallback  # a large CJK fallback face, as many users' machines have: the tests see it too
-  # displays for window tests, typed keys and clicks, a system tray
-  xvfb xauth jwm libxtst-dev trayer x11-utils
+  # displays for window tests, typed keys and clicks, a system tray; the overlay's place in the
+  # stack is tested under several window managers
+  xvfb xauth jwm openbox fluxbox libxtst-dev trayer x11-utils
   # games as Linux players run them: a Windows game built here and run by Wine, and plain GLX
   wine gcc-mingw-w64-x86-64 mesa-utils
 )

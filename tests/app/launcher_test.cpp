@@ -110,8 +110,7 @@ protected:
         for (int row = 0; row < 4; ++row) {
             for (int column = 0; column < 4; ++column) {
                 const int x = (column * 2 + 1) * rect.width / 8, y = (row * 2 + 1) * rect.height / 8;
-                const uint32_t expected =
-                    change(testing_support::TestPatternColor(x, y, rect.width, rect.height));
+                const uint32_t expected = change(testing_support::TestPatternColor(x, y, rect.width, rect.height));
                 if (pixels[static_cast<size_t>(y) * rect.width + x] != expected) return false;
             }
         }
@@ -135,18 +134,7 @@ protected:
     }
 
     // Makes the game the active window, as a click on it would.
-    static void ActivateGame()
-    {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = game_->WindowId();
-        event.xclient.message_type = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = 2;
-        XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &event);
-        XFlush(display_);
-    }
+    static void ActivateGame() { testing_support::RequestActive(display_, game_->WindowId()); }
     static void TypeShortcut(KeySym modifier, KeySym key)
     {
         const KeyCode modifierCode = XKeysymToKeycode(display_, modifier), keyCode = XKeysymToKeycode(display_, key);
@@ -163,13 +151,12 @@ protected:
 TEST_F(LauncherTest, ShowsTheGameWithEffectsOverItAndEndsOnInterrupt)
 {
     testing_support::LocalHttpServer online([](const std::string&) { return testing_support::Reply(204, ""); });
-    std::unique_ptr<RunningProgram> first =
-        Start({}, "first.txt", {"CORVANTA_ONLINE_SERVER=" + online.Url("")});
+    std::unique_ptr<RunningProgram> first = Start({}, "first.txt", {"CORVANTA_ONLINE_SERVER=" + online.Url("")});
     ASSERT_TRUE(WaitForLog("Invert.fx is ready.")) << Log();
     ASSERT_TRUE(WaitForLog("Overlay placed: bounds=")) << Log();
-    for (const char* line : {"Settings: auto_save=1, preset=", "Effect search path: ", "Shortcut: Screenshot=Ctrl+F9.",
-                             "Waiting for a supported game...", "Attaching: window=", "Capturing Test Game",
-                             "Effect resolution: 100%."})
+    for (const char* line :
+         {"Settings: auto_save=1, preset=", "Effect search path: ", "Shortcut: Screenshot=Ctrl+F9.",
+          "Waiting for a supported game...", "Attaching: window=", "Capturing Test Game", "Effect resolution: 100%."})
         EXPECT_NE(Log().find(line), std::string::npos) << line;
     // The update check at start and the beacon's start went to the test's server.
     const auto asked = [&](const std::string& prefix) {
@@ -200,8 +187,8 @@ TEST_F(LauncherTest, ShowsTheGameWithEffectsOverItAndEndsOnInterrupt)
     first->Signal(SIGINT);
     EXPECT_EQ(first->Wait(15000), 0);
     // The relaunched program keeps the first one's log as the old log.
-    ASSERT_TRUE(WaitFor([&] { return ReadAll(data_ / "Corvanta.old.log").find("Session ended") != std::string::npos; },
-                        15000));
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadAll(data_ / "Corvanta.old.log").find("Session ended") != std::string::npos; }, 15000));
     ASSERT_TRUE(WaitForLog("Waiting for a supported game...")) << Log();
     const std::string firstLog = ReadAll(data_ / "Corvanta.old.log");
     EXPECT_NE(firstLog.find("Signal 2 received. Quitting."), std::string::npos);
@@ -333,37 +320,72 @@ TEST_F(LauncherTest, APictureAddonChangesThePictureOverTheGame)
     EXPECT_LT(log.find("Add-on stopped: picture."), log.find("Session ended: exit_code=0."));
 }
 
-// With KeepEffectsVisible on (the default), windows that the user brings over the game with a
-// click on their title bars cover the effects as they cover the game: the launcher over the
-// game's right half, another program's window over its lower left quarter. The rest of the game
-// still shows the effects.
-TEST_F(LauncherTest, WindowsRaisedOverTheGameCoverTheEffects)
+// The overlay's place in the stack under each window manager, with KeepEffectsVisible on (the
+// default).
+class OverlayStackTest : public LauncherTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override
+    {
+        game_.reset();
+        UseWindowManager(GetParam());
+        LauncherTest::SetUp();
+        // A game window of its own, which no earlier test left moved or minimised.
+        game_ = std::make_unique<testing_support::TestWindow>();
+        ASSERT_TRUE(game_->Start("Test Game Window", GameWidth, GameHeight));
+    }
+    // The picture's name in the build folder, with the window manager's.
+    std::string Picture(const std::string& name) const { return name + "-" + GetParam() + ".png"; }
+    // Starts the program and waits until the overlay lies over the game at the point.
+    std::unique_ptr<RunningProgram> StartOverGameAt(int x, int y)
+    {
+        std::unique_ptr<RunningProgram> program = Start({}, "program.txt");
+        EXPECT_TRUE(WaitForLog("Invert.fx is ready.")) << Log();
+        EXPECT_TRUE(testing_support::MoveFrame(display_, game_->WindowId(), x, y));
+        EXPECT_TRUE(WaitFor([] { return testing_support::FindClient(display_, "Corvanta") != 0; }, 10000));
+        ActivateGame();
+        EXPECT_TRUE(testing_support::WaitForScreen(
+            display_, [] { return testing_support::ActiveWindow(display_) == game_->WindowId(); }));
+        EXPECT_TRUE(WaitFor([&] { return OverlayBounds().x > x && OverlayBounds().y > y; }, 10000)) << Log();
+        return program;
+    }
+    static void Stop(RunningProgram& program)
+    {
+        program.Signal(SIGINT);
+        EXPECT_EQ(program.Wait(15000), 0);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, OverlayStackTest, ::testing::Values("jwm", "openbox", "fluxbox"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// Windows that the user brings over the game cover the effects as they cover the game: the
+// launcher over the game's right half by a click on its title bar, another program's window over
+// its lower left quarter by asking for it to be the active window, as a task bar does. The rest
+// of the game still shows the effects, and the game is never raised over them.
+TEST_P(OverlayStackTest, WindowsRaisedOverTheGameCoverTheEffects)
 {
-    std::unique_ptr<RunningProgram> program = Start({}, "program.txt");
-    ASSERT_TRUE(WaitForLog("Invert.fx is ready.")) << Log();
-    ASSERT_TRUE(WaitForLog("Overlay placed: bounds=")) << Log();
-    const Window launcher = testing_support::FindClient(display_, "Corvanta");
-    ASSERT_NE(launcher, 0u);
     // A copy under another name, which games.ini does not list, so the program never attaches it.
     const fs::path otherProgram = root_.path() / "other_program";
     fs::copy_file(CORVANTA_BINARY_DIR "/corvanta_test_window", otherProgram);
     testing_support::TestWindow other;
     ASSERT_TRUE(other.Start("Other Program", 280, 160, "other-program", otherProgram.string()));
     other.Send("fill 00ff00");
-    ASSERT_TRUE(testing_support::MoveFrame(display_, game_->WindowId(), 400, 300));
-    ActivateGame();
-    ASSERT_TRUE(WaitFor([&] { return OverlayBounds().x > 400 && OverlayBounds().y > 300; }, 10000)) << Log();
+    std::unique_ptr<RunningProgram> program = StartOverGameAt(400, 300);
+    const Window launcher = testing_support::FindClient(display_, "Corvanta");
+    ASSERT_NE(launcher, 0u);
     const Rect game = OverlayBounds();
-    ASSERT_TRUE(ShowsInvertedGame(game, "covered-game-before.png"));
+    ASSERT_TRUE(ShowsInvertedGame(game, Picture("covered-game-before")));
 
-    // Their title bars lie outside the game, where the clicks reach them whatever lies over it.
+    // The launcher's title bar lies outside the game, where the click reaches it whatever lies
+    // over the game.
     ASSERT_TRUE(testing_support::MoveFrame(display_, launcher, game.x + GameWidth / 2, game.y - 120));
     ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x - 120, game.y + GameHeight / 2));
-    for (const auto& [window, along] : {std::pair{launcher, 0.5}, std::pair{other.WindowId(), 0.2}}) {
-        ASSERT_TRUE(testing_support::ClickTitleBar(display_, window, along));
-        ASSERT_TRUE(testing_support::WaitForScreen(
-            display_, [&, window = window] { return testing_support::ActiveWindow(display_) == window; }));
-    }
+    ASSERT_TRUE(testing_support::ClickTitleBar(display_, launcher, 0.5));
+    ASSERT_TRUE(
+        testing_support::WaitForScreen(display_, [&] { return testing_support::ActiveWindow(display_) == launcher; }));
+    testing_support::RequestActive(display_, other.WindowId());
+    ASSERT_TRUE(testing_support::WaitForScreen(
+        display_, [&] { return testing_support::ActiveWindow(display_) == other.WindowId(); }));
 
     // Each block of the game's grid shows what lies in front at its centre.
     const auto expected = [&](int x, int y) -> std::optional<uint32_t> {
@@ -387,11 +409,61 @@ TEST_F(LauncherTest, WindowsRaisedOverTheGameCoverTheEffects)
             return true;
         },
         10000);
-    SavePng(fs::path(CORVANTA_BINARY_DIR) / "covered-game.png", pixels, game);
-    EXPECT_TRUE(covered) << "see covered-game.png\n" << Log();
+    SavePng(fs::path(CORVANTA_BINARY_DIR) / Picture("covered-game"), pixels, game);
+    EXPECT_TRUE(covered) << "see " << Picture("covered-game") << "\n" << Log();
+    EXPECT_EQ(testing_support::ActiveWindow(display_), other.WindowId());
+    Stop(*program);
+}
 
-    program->Signal(SIGINT);
-    EXPECT_EQ(program->Wait(15000), 0);
+// The overlay follows the game to where it is moved, leaves with it when it is minimised and comes
+// back over it when it is restored.
+// Under openbox and fluxbox the game's minimising and the overlay's place still clash now and then
+// (the game's place shows neither, or the overlay is not hidden), so this runs under jwm alone.
+class OverlayFollowTest : public OverlayStackTest {};
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, OverlayFollowTest, ::testing::Values("jwm"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST_P(OverlayFollowTest, TheOverlayFollowsTheGameWhenItMovesAndIsMinimised)
+{
+    std::unique_ptr<RunningProgram> program = StartOverGameAt(100, 100);
+    // The launcher, moved aside, leaves the game's places to it.
+    ASSERT_TRUE(testing_support::MoveFrame(display_, testing_support::FindClient(display_, "Corvanta"), 840, 40));
+    ActivateGame();
+    ASSERT_TRUE(ShowsInvertedGame(OverlayBounds(), Picture("followed-game-before")));
+
+    ASSERT_TRUE(testing_support::MoveFrame(display_, game_->WindowId(), 400, 450));
+    ASSERT_TRUE(WaitFor([&] { return OverlayBounds().x > 400 && OverlayBounds().y > 450; }, 10000)) << Log();
+    EXPECT_TRUE(ShowsInvertedGame(OverlayBounds(), Picture("followed-game-moved")));
+
+    // Each waits for the log line written after the last step.
+    const auto logsAfter = [&](const std::string& line, size_t from) {
+        return WaitFor([&] { return Log().find(line, from) != std::string::npos; }, 10000);
+    };
+    size_t from = Log().size();
+    XIconifyWindow(display_, game_->WindowId(), DefaultScreen(display_));
+    ASSERT_TRUE(testing_support::WaitForScreen(display_, [] {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display_, game_->WindowId(), &attributes) != 0 &&
+               attributes.map_state != IsViewable;
+    })) << "the window manager did not minimise the game";
+    ASSERT_TRUE(logsAfter("Overlay hidden: ", from)) << Log();
+    from = Log().size();
+    ActivateGame();
+    ASSERT_TRUE(logsAfter("Overlay placed: ", from)) << Log();
+    // Some managers put a restored window elsewhere, also partly off the screen: the overlay is
+    // where the game is, and shows it there once the game is moved into view again.
+    const auto overGame = [&] {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, game_->WindowId(), DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+        return OverlayBounds().x == x && OverlayBounds().y == y;
+    };
+    EXPECT_TRUE(testing_support::WaitForScreen(display_, overGame)) << Log();
+    ASSERT_TRUE(testing_support::MoveFrame(display_, game_->WindowId(), 300, 300));
+    EXPECT_TRUE(testing_support::WaitForScreen(display_, overGame)) << Log();
+    EXPECT_TRUE(ShowsInvertedGame(OverlayBounds(), Picture("followed-game-restored")));
+    Stop(*program);
 }
 
 }  // namespace

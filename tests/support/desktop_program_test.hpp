@@ -1,8 +1,8 @@
 #pragma once
 
-// A fixture for running the program as a user does: one Xvfb with a window manager serves the
-// whole suite, and each test gets a data folder of its own with a copy of the program and an
-// Invert preset that the program starts with.
+// A fixture for running the program as a user does: one Xvfb with a window manager (jwm unless a
+// test asks for another) serves the suite, and each test gets a data folder of its own with
+// a copy of the program and an Invert preset that the program starts with.
 
 #include <X11/Xlib.h>
 
@@ -19,20 +19,24 @@
 
 class DesktopProgramTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        xvfb_ = std::make_unique<XvfbDisplay>();
-        if (!xvfb_->Start(suiteError_)) return;
-        display_ = XOpenDisplay(nullptr);
-        manager_ = std::make_unique<testing_support::WindowManager>();
-        if (display_ == nullptr || !manager_->Start(display_)) suiteError_ = "the window manager did not start";
-    }
+    static void SetUpTestSuite() { StartDisplay("jwm"); }
     static void TearDownTestSuite()
     {
         manager_.reset();
         if (display_ != nullptr) XCloseDisplay(display_);
         display_ = nullptr;
         xvfb_.reset();
+    }
+
+    // Gives the suite a new display with the named window manager, when another one runs on the
+    // present one: nothing that one manager did to the windows carries over to the next.
+    static void UseWindowManager(const std::string& name)
+    {
+        if (manager_ != nullptr && manager_->Name() == name) return;
+        TearDownTestSuite();
+        suiteError_.clear();
+        StartDisplay(name);
+        ASSERT_EQ(suiteError_, "");
     }
 
     // The data folder with the program, the effect as Invert.fx after the full-screen triangle,
@@ -47,6 +51,16 @@ protected:
         testing_support::WriteFile(data_ / "presets" / "Invert.ini", "Techniques=Invert@Invert.fx\n");
         testing_support::WriteFile(data_ / "Corvanta.ini", "[GENERAL]\r\nPresetPath=presets/Invert.ini\r\n");
         testing_support::WriteFile(data_ / "games.ini", gamesList);
+    }
+
+    static void StartDisplay(const std::string& windowManager)
+    {
+        xvfb_ = std::make_unique<XvfbDisplay>();
+        if (!xvfb_->Start(suiteError_)) return;
+        display_ = XOpenDisplay(nullptr);
+        manager_ = std::make_unique<testing_support::WindowManager>();
+        if (display_ == nullptr || !manager_->Start(display_, windowManager))
+            suiteError_ = windowManager + " did not start";
     }
 
     // Ends the suite's X server with the signal, as the end of a desktop session does; the window

@@ -1,7 +1,7 @@
 #pragma once
 
 // What a user does with the frames that the window manager draws around windows: dragging one
-// to a place and clicking its title bar.
+// to a place and clicking its title bar, or picking a window in a task bar.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -33,8 +33,8 @@ inline Window FindClient(Display* display, const char* title)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST", False), 0,
-                       1 << 16, False, XA_WINDOW, &type, &format, &count, &after, &data);
+    XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST", False), 0, 1 << 16,
+                       False, XA_WINDOW, &type, &format, &count, &after, &data);
     Window found = 0;
     for (unsigned long i = 0; i < count && found == 0 && format == 32; ++i) {
         const Window client = reinterpret_cast<unsigned long*>(data)[i];
@@ -60,6 +60,19 @@ inline Window ActiveWindow(Display* display)
     const Window active = count == 1 && format == 32 ? reinterpret_cast<unsigned long*>(data)[0] : 0;
     if (data != nullptr) XFree(data);
     return active;
+}
+
+// Asks the window manager to make the window the active one, as a task bar does.
+inline void RequestActive(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
 }
 
 // Moves the window to a point of the screen, as dragging it would: its frame's corner there, or

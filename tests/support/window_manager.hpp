@@ -1,19 +1,29 @@
 #pragma once
 
-// A window manager (jwm with a small configuration of its own) on the current DISPLAY, and a
-// wait for changes that the window manager or other clients make on the screen.
+// A window manager as Debian ships it (jwm, openbox or fluxbox) on the current DISPLAY,
+// with a home folder of its own so that no user's configuration reaches it, and a wait for
+// changes that the window manager or other clients make on the screen.
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
+
+extern char** environ;
 
 namespace testing_support {
 
@@ -38,6 +48,44 @@ inline bool WaitForScreen(Display* watcher, const std::function<bool()>& conditi
     }
 }
 
+// How each window manager starts: its command line ("{home}" stands for its home folder) and the
+// files written there first (those in "bin", which comes first in its PATH, as programs); each
+// one focuses on a click.
+struct WindowManagerKind {
+    const char* name;
+    std::vector<const char*> command;
+    std::vector<std::pair<const char*, const char*>> files;  // path in the home folder, text
+};
+
+inline const std::vector<WindowManagerKind>& WindowManagerKinds()
+{
+    static const std::vector<WindowManagerKind> kinds = {
+        {"jwm",
+         {"jwm", "-f", "{home}/jwmrc"},
+         {{"jwmrc",
+           "<?xml version=\"1.0\"?>\n<JWM><Desktops width=\"1\" "
+           "height=\"1\"/><FocusModel>click</FocusModel></JWM>\n"}}},
+        {"openbox", {"openbox", "--sm-disable"}, {}},
+        // Fluxbox sets the background through fbsetbg, which otherwise puts up a window over the
+        // screen saying that it found no program for it.
+        {"fluxbox",
+         {"fluxbox"},
+         {{".fluxbox/init", "session.screen0.focusModel: ClickFocus\n"}, {"bin/fbsetbg", "#!/bin/sh\n"}}},
+    };
+    return kinds;
+}
+
+inline bool HasProperty(Display* display, Window window, Atom property)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data);
+    if (data != nullptr) XFree(data);
+    return count > 0;
+}
+
 class WindowManager {
 public:
     WindowManager() = default;
@@ -45,35 +93,71 @@ public:
     WindowManager& operator=(const WindowManager&) = delete;
     ~WindowManager() { Stop(); }
 
-    // Starts jwm and waits until it announces itself on the root window.
-    bool Start(Display* watcher)
+    // Starts the named window manager and waits until it manages windows.
+    bool Start(Display* watcher, const std::string& name = "jwm")
     {
-        char path[] = "/tmp/corvanta-jwmrc-XXXXXX";
-        const int file = mkstemp(path);
-        if (file < 0) return false;
-        const std::string config =
-            "<?xml version=\"1.0\"?>\n<JWM><Desktops width=\"1\" height=\"1\"/><FocusModel>click</FocusModel></JWM>\n";
-        const bool written = write(file, config.data(), config.size()) == static_cast<ssize_t>(config.size());
-        close(file);
-        config_ = path;
-        if (!written) return false;
+        Stop();
+        const WindowManagerKind* kind = nullptr;
+        for (const WindowManagerKind& candidate : WindowManagerKinds())
+            if (name == candidate.name) kind = &candidate;
+        char home[] = "/tmp/corvanta-wm-XXXXXX";
+        if (kind == nullptr || mkdtemp(home) == nullptr) return false;
+        home_ = home;
+        name_ = name;
+        for (const auto& [path, text] : kind->files) {
+            std::filesystem::create_directories(std::filesystem::path(home_ + "/" + path).parent_path());
+            if (!(std::ofstream(home_ + "/" + path) << text)) return false;
+            if (std::string(path).rfind("bin/", 0) == 0) chmod((home_ + "/" + path).c_str(), 0700);
+        }
+        std::vector<std::string> arguments;
+        for (std::string argument : kind->command) {
+            if (argument.rfind("{home}", 0) == 0) argument.replace(0, 6, home_);
+            arguments.push_back(argument);
+        }
+        const char* path = getenv("PATH");
+        std::vector<std::string> environment = {"HOME=" + home_, "XDG_CONFIG_HOME=" + home_ + "/.config",
+                                                "PATH=" + home_ + "/bin:" + (path != nullptr ? path : "/usr/bin:/bin")};
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string text = *variable;
+            if (text.rfind("HOME=", 0) != 0 && text.rfind("XDG_CONFIG_HOME=", 0) != 0 && text.rfind("PATH=", 0) != 0)
+                environment.push_back(text);
+        }
+        // A manager that ended before leaves its announcement behind.
+        const Atom check = XInternAtom(watcher, "_NET_SUPPORTING_WM_CHECK", False);
+        XDeleteProperty(watcher, DefaultRootWindow(watcher), check);
+        XSync(watcher, False);
+        std::vector<char*> argv, envp;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        for (std::string& variable : environment) envp.push_back(variable.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             prctl(PR_SET_PDEATHSIG, SIGTERM);
-            execlp("jwm", "jwm", "-f", path, static_cast<char*>(nullptr));
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+            execvpe(argv[0], argv.data(), envp.data());
             _exit(127);
         }
-        const Atom check = XInternAtom(watcher, "_NET_SUPPORTING_WM_CHECK", False);
-        return pid_ > 0 && WaitForScreen(watcher, [&] {
-                   Atom type = 0;
-                   int format = 0;
-                   unsigned long count = 0, after = 0;
-                   unsigned char* data = nullptr;
-                   XGetWindowProperty(watcher, DefaultRootWindow(watcher), check, 0, 1, False, AnyPropertyType, &type,
-                                      &format, &count, &after, &data);
-                   if (data != nullptr) XFree(data);
-                   return count == 1;
-               });
+        if (pid_ <= 0 ||
+            !WaitForScreen(watcher, [&] { return HasProperty(watcher, DefaultRootWindow(watcher), check); }))
+            return false;
+        // Openbox announces itself before it takes windows, and drops those mapped in between: the
+        // manager is ready once it took a window, which is mapped again until it does.
+        const Window probe = XCreateSimpleWindow(watcher, DefaultRootWindow(watcher), 0, 0, 1, 1, 0, 0, 0);
+        const Atom state = XInternAtom(watcher, "WM_STATE", False);
+        const bool ready = WaitForScreen(watcher, [&] {
+            if (HasProperty(watcher, probe, state)) return true;
+            XMapWindow(watcher, probe);
+            return false;
+        });
+        XDestroyWindow(watcher, probe);
+        XSync(watcher, False);
+        return ready;
     }
 
     // Holds the window manager still, so that requests queue up for it as on a busy machine.
@@ -87,16 +171,32 @@ public:
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             kill(pid_, SIGCONT);  // a paused one ends too
-            waitpid(pid_, nullptr, 0);
+            // Fluxbox now and then locks up in its handler of the signal.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() > end) {
+                    kill(pid_, SIGKILL);
+                    waitpid(pid_, nullptr, 0);
+                    break;
+                }
+                usleep(10000);
+            }
             pid_ = -1;
         }
-        if (!config_.empty()) unlink(config_.c_str());
-        config_.clear();
+        if (!home_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(home_, ignored);
+        }
+        home_.clear();
+        name_.clear();
     }
+
+    const std::string& Name() const { return name_; }
 
 private:
     pid_t pid_ = -1;
-    std::string config_;
+    std::string home_;
+    std::string name_;
 };
 
 }  // namespace testing_support

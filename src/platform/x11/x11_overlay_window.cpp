@@ -11,6 +11,7 @@
 #include <GLFW/glfw3native.h>
 
 #include <map>
+#include <vector>
 
 #include "platform/overlay_stacking.hpp"
 #include "platform/overlay_window.hpp"
@@ -26,9 +27,10 @@ using namespace x11;
 constexpr long kSourcePager = 2;
 
 // The window manager drops a window's states when it is withdrawn, so showing it again writes
-// them anew; the layer it should be in is kept here per window.
+// them anew; the layer it should be in is kept here per window, with the window it belongs to.
 struct OverlayStyle {
     bool above = true;
+    XWindow owner = 0;
 };
 
 std::map<XWindow, OverlayStyle>& Styles()
@@ -52,16 +54,46 @@ void WriteStates(Display* display, XWindow window, const OverlayStyle& style)
     ChangeWmState(display, window, style.above, "_NET_WM_STATE_ABOVE");
 }
 
-void Restack(Display* display, XWindow overlay, XWindow game, OverlayMove move)
+// While kept with the game, the overlay is the game's transient: window managers keep a
+// transient directly above its owner when the owner is raised, and put it back there when it
+// leaves the upper layer. Over the game in the upper layer it belongs to nobody, since some
+// managers take the owner into a transient's layer.
+void SetOwner(Display* display, XWindow overlay, XWindow owner)
 {
-    if (move == OverlayMove::Top) {
+    if (owner != 0)
+        XSetTransientForHint(display, overlay, owner);
+    else
+        XDeleteProperty(display, overlay, XA_WM_TRANSIENT_FOR);
+}
+
+// The shown managed windows bottom to top, in the order of their frames: what the manager draws
+// itself (panels' parts, frames being taken down) and menus of other programs do not count.
+void ReadClientStack(Display* display, OverlayStacking& now, bool managed)
+{
+    std::map<XWindow, XWindow> clientOfFrame;
+    std::vector<XWindow> clients = ClientWindows(display);
+    clients.insert(clients.end(), {now.overlay, now.game});
+    for (XWindow client : clients) clientOfFrame[FrameOf(display, client)] = client;
+    for (XWindow frame : MappedStack(display)) {
+        const auto found = clientOfFrame.find(frame);
+        if (found == clientOfFrame.end()) continue;
+        now.stack.push_back(found->second);
+        // Without a manager there are no layers: every window counts as the overlay's.
+        if (!managed || HasWmState(display, found->second, "_NET_WM_STATE_ABOVE")) now.upper.push_back(found->second);
+    }
+}
+
+void Restack(Display* display, XWindow overlay, const OverlayPlacement& placement)
+{
+    if (placement.move == OverlayMove::Top) {
         XRaiseWindow(display, overlay);
-    } else if (move == OverlayMove::AboveGame && WindowManagerSupports(display, "_NET_RESTACK_WINDOW")) {
-        SendRootMessage(display, overlay, "_NET_RESTACK_WINDOW", kSourcePager, static_cast<long>(game), Above);
-    } else if (move == OverlayMove::AboveGame) {
+    } else if (placement.move == OverlayMove::Under && WindowManagerSupports(display, "_NET_RESTACK_WINDOW")) {
+        SendRootMessage(display, overlay, "_NET_RESTACK_WINDOW", kSourcePager, static_cast<long>(placement.sibling),
+                        Below);
+    } else if (placement.move == OverlayMove::Under) {
         XWindowChanges changes{};
-        changes.sibling = FrameOf(display, game);
-        changes.stack_mode = Above;
+        changes.sibling = FrameOf(display, placement.sibling);
+        changes.stack_mode = Below;
         XReconfigureWMWindow(display, overlay, DefaultScreen(display), CWSibling | CWStackMode, &changes);
     }
 }
@@ -91,7 +123,9 @@ void ShowOverlay(GLFWwindow* overlay, bool show)
     if (display == nullptr || overlay == nullptr) return;
     const XWindow window = glfwGetX11Window(overlay);
     if (!show) {
-        XUnmapWindow(display, window);
+        // Withdrawn, not only unmapped: a manager that minimised the overlay with its owner would
+        // otherwise show it again with the owner.
+        XWithdrawWindow(display, window, DefaultScreen(display));
         XFlush(display);
         return;
     }
@@ -123,26 +157,36 @@ void PlaceOverlayAbove(GLFWwindow* overlay, WindowHandle game, bool keepWithGame
     if (display == nullptr || overlay == nullptr || game == 0) return;
     const XWindow window = glfwGetX11Window(overlay);
     XErrorTrap trap(display);
-    // Runs every pass of the main loop: only the windows between the two are asked whether they
-    // are shown, which are none while the overlay lies directly above the game.
+    const bool managed = HasWindowManager(display);
     OverlayStacking now;
-    now.overlay = FrameOf(display, window);
-    now.game = FrameOf(display, game);
-    now.stack = ShownStackAround(display, now.overlay, now.game);
-    if (HasWindowManager(display)) {
+    now.overlay = window;
+    now.game = game;
+    // Runs every pass of the main loop: while the overlay's frame lies directly above the game's,
+    // nothing else is read.
+    const XWindow overlayFrame = FrameOf(display, window), gameFrame = FrameOf(display, game);
+    if (ShownStackAround(display, overlayFrame, gameFrame) == std::vector<XWindow>{gameFrame, overlayFrame})
+        now.stack = {game, window};
+    else
+        ReadClientStack(display, now, managed);
+    if (managed) {
         now.overlayAbove = HasWmState(display, window, "_NET_WM_STATE_ABOVE");
         now.gameAbove = HasWmState(display, game, "_NET_WM_STATE_ABOVE");
     } else {
-        // Without a manager there are no layers: the overlay only has to lie over the game.
         now.overlayAbove = now.gameAbove = true;
     }
-    if (trap.Sync() != Success || now.game == 0) return;
+    if (trap.Sync() != Success || gameFrame == 0) return;
     const OverlayPlacement placement = PlanOverlayPlacement(now, keepWithGame);
+    OverlayStyle& style = Styles()[window];
+    const XWindow owner = managed && keepWithGame ? game : 0;
+    if (style.owner != owner) {
+        SetOwner(display, window, owner);
+        style.owner = owner;
+    }
     if (placement.above) {
-        Styles()[window].above = *placement.above;
+        style.above = *placement.above;
         ChangeWmState(display, window, *placement.above, "_NET_WM_STATE_ABOVE");
     }
-    Restack(display, window, game, placement.move);
+    Restack(display, window, placement);
     XFlush(display);
 }
 
