@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -60,6 +62,19 @@ std::string ScriptTexts()
     return texts;
 }
 
+// build.sh builds into build/<its type in lower case>, build-sanitized.sh into build/<its kind>.
+bool BuiltByAScript(const std::string& scripts, const std::string& path)
+{
+    const std::regex calls(R"(scripts/build(-sanitized)?\.sh" ([A-Za-z]+))");
+    for (auto call = std::sregex_iterator(scripts.begin(), scripts.end(), calls); call != std::sregex_iterator();
+         ++call) {
+        std::string folder = (*call)[2].str();
+        std::transform(folder.begin(), folder.end(), folder.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (path == "build/" + folder) return true;
+    }
+    return false;
+}
+
 TEST(Readme, EveryPathUnderBuildItNamesIsMadeByTheBuildOrAScript)
 {
     // The run script builds Release with the build script, which builds into build/release.
@@ -86,8 +101,9 @@ TEST(Readme, EveryPathUnderBuildItNamesIsMadeByTheBuildOrAScript)
                         run.find("\"$dir/" + first + "\"") != std::string::npos)
                 << path;
         } else {
-            // Elsewhere under build/ only what a script writes there.
-            EXPECT_NE(scripts.find("$root/" + path), std::string::npos) << path;
+            // Elsewhere under build/ only what a script writes there, or a build folder that a script
+            // builds by its build type or its sanitizer.
+            EXPECT_TRUE(scripts.find("$root/" + path) != std::string::npos || BuiltByAScript(scripts, path)) << path;
         }
     }
 }
