@@ -378,7 +378,9 @@ void codegen_spirv::store_value(const fx_expression &expression, uint32_t value)
             spv::OpAccessChain, lower_type(make_type(target.base), true, storage.storage, storage.format));
         access.add_word(pointer);
         for (uint32_t index : indices) access.add_word(index);
-        add_block_instruction(spv::OpStore).add_word(access.result).add_word(value);
+        // The next instruction may move the block's instructions, so the id is read first.
+        const uint32_t component_pointer = access.result;
+        add_block_instruction(spv::OpStore).add_word(component_pointer).add_word(value);
         return;
     }
 

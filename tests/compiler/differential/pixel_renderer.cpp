@@ -89,7 +89,7 @@ std::vector<float> pixel_renderer::render(const std::vector<uint32_t> &pixel_sha
     if (uniform_words.size() * 4 > uniform_capacity)
         throw std::runtime_error("the uniforms do not fit the buffer");
     std::memset(uniforms_.mapped, 0, uniform_capacity);
-    std::memcpy(uniforms_.mapped, uniform_words.data(), uniform_words.size() * 4);
+    if (!uniform_words.empty()) std::memcpy(uniforms_.mapped, uniform_words.data(), uniform_words.size() * 4);
 
     render_objects objects;
     objects.pixel = make_shader_module(pixel_shader);
