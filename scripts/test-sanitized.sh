@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs the whole suite built with clang under ASan and UBSan, and the tests of the parts that run
+# on several threads under TSan. Not yet part of the test command: the ASan run still reports
+# leaks in the system's Vulkan driver and fontconfig that have no suppression yet.
+# CORVANTA_JOBS sets the parallel jobs of the builds and the test runs (default: the cores).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+export CORVANTA_JOBS=${CORVANTA_JOBS:-$(nproc)}
+sanitizers="$root/scripts/sanitizers"
+
+# The threaded parts: capture and its helper, HTTP, the log, the effect installer and the
+# downloads, the App's start and shut-down.
+thread_targets=(platform_tests core_tests effects_tests online_tests app_tests)
+thread_suites='CaptureSessionTest|WindowCaptureTest|SlotPoolTest|HttpClientTest|HttpRedirects|RedirectToServer'
+thread_suites+='|LogTest|ConsoleLogTest|CrashRecordTest|EffectInstallerTest|UpdateCheck|SelfUpdate|UsageBeacon'
+thread_suites+='|DiscordPresenceWorker|LauncherTest|AppOnlineTest|DesktopSessionTest|InstallEffectsTest'
+
+failed=()
+bash "$root/scripts/install-deps.sh"
+address=$(bash "$root/scripts/build-sanitized.sh" address | tail -n 1)
+thread=$(bash "$root/scripts/build-sanitized.sh" thread "${thread_targets[@]}" | tail -n 1)
+
+# No test may reach the internet: the runs have only loopback where the system allows it.
+run_tests() {
+    (cd "$1" && shift && bash "$root/scripts/without-network.sh" \
+        ctest --output-on-failure --parallel "$CORVANTA_JOBS" --timeout 600 "$@")
+}
+ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS="suppressions=$sanitizers/leaks.supp:print_suppressions=0" \
+    run_tests "$address" || failed+=("the tests under ASan and UBSan")
+TSAN_OPTIONS="suppressions=$sanitizers/races.supp:second_deadlock_stack=1" \
+    run_tests "$thread" -R "^($thread_suites)\." || failed+=("the tests under TSan")
+[ ${#failed[@]} -eq 0 ] || { echo "test-sanitized: failed: ${failed[*]}" >&2; exit 1; }
