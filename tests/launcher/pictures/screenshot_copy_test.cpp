@@ -3,7 +3,7 @@
 
 #include "effects/gpu_pictures.hpp"
 #include "launcher/pictures/backdrops.hpp"
-#include "launcher_fixture.hpp"
+#include "launcher/launcher_fixture.hpp"
 #include "support/vulkan_test_support.hpp"
 
 #include <gtest/gtest.h>

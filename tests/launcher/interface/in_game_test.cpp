@@ -4,7 +4,7 @@
 #include "launcher/interface/in_game.hpp"
 #include "launcher/interface/interface_setup.hpp"
 #include "launcher/launcher_views.hpp"
-#include "launcher_fixture.hpp"
+#include "launcher/launcher_fixture.hpp"
 #include "support/ui_harness.hpp"
 
 #include <gtest/gtest.h>
