@@ -14,7 +14,6 @@ namespace ui {
 
 namespace {
 
-constexpr float BodySize = 19.2f;
 constexpr float RoundPress = 0.86f;
 constexpr float SwitchPress = 0.92f;
 constexpr float IconSize = 20.8f;

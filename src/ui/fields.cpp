@@ -20,7 +20,6 @@ namespace ui {
 
 namespace {
 
-constexpr float BodySize = 19.2f;
 constexpr float TooltipSize = 17.28f;
 constexpr float SearchSize = 24.96f;
 constexpr const char* TypedCharacters = "0123456789.+-eE";

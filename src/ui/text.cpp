@@ -10,7 +10,6 @@ namespace ui {
 
 namespace {
 
-constexpr float BodySize = 19.2f;
 constexpr const char* Ellipsis = "...";
 
 bool IsContinuation(char c)

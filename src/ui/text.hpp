@@ -12,6 +12,9 @@
 
 namespace ui {
 
+// The size of body text: labels, fields and buttons.
+inline constexpr float BodySize = 19.2f;
+
 // The size of the whole text ("##" not hidden), wrapped as WrappedLines; a negative wrap width
 // wraps nowhere.
 ImVec2 MeasureText(std::string_view text, float size, bool bold, float wrapWidth = -1);
