@@ -93,11 +93,15 @@ TEST(Readme, EveryPathUnderBuildItNamesIsMadeByTheBuildOrAScript)
     for (const std::string& path : paths) {
         const std::string release = "build/release/";
         if (path.rfind(release, 0) == 0) {
-            // Built into this build folder too, since it is the same project; or laid out there by
-            // the run script.
+            // Built into this build folder too, since it is the same project (a benchmark only
+            // where benchmarks are built, so its source is looked for); or laid out there by the
+            // run script.
             const std::string inside = path.substr(release.size());
             const std::string first = inside.substr(0, inside.find('/'));
-            EXPECT_TRUE(fs::exists(fs::path(CORVANTA_BINARY_DIR) / inside) ||
+            const std::string benchmark = "bench/bench_";
+            const bool benchmarkSource = inside.rfind(benchmark, 0) == 0 &&
+                                         fs::exists(Source / "bench" / (inside.substr(benchmark.size()) + ".cpp"));
+            EXPECT_TRUE(fs::exists(fs::path(CORVANTA_BINARY_DIR) / inside) || benchmarkSource ||
                         run.find("\"$dir/" + first + "\"") != std::string::npos)
                 << path;
         } else {

@@ -652,11 +652,19 @@ TEST_F(LauncherWindowTest, TheMenuOpensOverTheGameWithItsBackdropAndToasts)
     EXPECT_GE(across.size(), 8u) << "see overlay-menu.png";
 
     // The tray's settings button, its Menu tab and the Games button there open the Games sheet
-    // over the game (where the tray lays them out at this size).
-    ClickAt(overlay, 699, 551);
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
-    ClickAt(overlay, 200, 197);
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    // over the game (where the tray lays them out at this size). Each click waits until the one
+    // before has changed the place of the next.
+    const auto clickAndWaitAt = [&](int x, int y, int nextX, int nextY) {
+        const uint32_t before = Capture(overlay).At(nextX, nextY);
+        ClickAt(overlay, x, y);
+        bool changed = false;
+        const Picture after =
+            WaitForPicture(overlay, [&](const Picture& p) { return p.At(nextX, nextY) != before; }, changed);
+        after.Save("overlay-menu-steps.png");
+        EXPECT_TRUE(changed) << "a click at " << x << "," << y << "; see overlay-menu-steps.png";
+    };
+    clickAndWaitAt(699, 551, 200, 197);
+    clickAndWaitAt(200, 197, 565, 245);
     ClickAt(overlay, 565, 245);
     bool games = false;
     const Picture sheet = WaitForPicture(

@@ -26,7 +26,8 @@ struct ProgramRun {
 inline const char* const NoOnlineServers = "CORVANTA_ONLINE_SERVER=http://127.0.0.1:1";
 
 // A home and temporary folder of the run's own, lavapipe as the only driver, no online servers,
-// and the options of a sanitizer run handed on so that leaks of the Vulkan driver can be left out.
+// and the options of a sanitizer run handed on, with the Vulkan drivers that it loads into every
+// program so that LeakSanitizer sees the driver's memory to the end.
 inline std::vector<std::string> LavapipeEnvironment(const std::filesystem::path& home, bool validation)
 {
     std::vector<std::string> environment = {"HOME=" + home.string(), "TMPDIR=" + home.string(), NoOnlineServers};
@@ -37,7 +38,7 @@ inline std::vector<std::string> LavapipeEnvironment(const std::filesystem::path&
         environment.push_back(std::string("VK_ICD_FILENAMES=") + found.gl_pathv[0]);
     }
     globfree(&found);
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LD_PRELOAD"})
         if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
     return environment;
 }
