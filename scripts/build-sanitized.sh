@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds Corvanta with clang under sanitizers, warnings as errors, and prints the folder; compiler
 # messages go to standard error.
-#   scripts/build-sanitized.sh address [target...]   ASan and UBSan in build/address, every
-#       library also instrumented for libFuzzer, so that the one tree serves both the fuzz
-#       targets (scripts/fuzz-long.sh) and the test suite
+#   scripts/build-sanitized.sh address [target...]   ASan and UBSan in build/address, where the
+#       suite runs and the fuzz targets are built for their short runs
+#   scripts/build-sanitized.sh fuzz [target...]      the same in build/fuzz with every library also
+#       instrumented for libFuzzer, which the long fuzz runs need (scripts/fuzz-long.sh)
 #   scripts/build-sanitized.sh thread [target...]    TSan in build/thread
 # Without targets it builds every target. CORVANTA_JOBS sets the parallel jobs (default: the cores).
 set -euo pipefail
@@ -11,15 +12,20 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-}
 shift || true
 case $kind in
-  address) options=(-DCORVANTA_SANITIZE=address,undefined -DCORVANTA_LIBFUZZER=ON
-                    -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link) ;;
+  address) options=(-DCORVANTA_SANITIZE=address,undefined -DCORVANTA_LIBFUZZER=ON) ;;
+  fuzz) options=(-DCORVANTA_SANITIZE=address,undefined -DCORVANTA_LIBFUZZER=ON
+                 -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link) ;;
   thread) options=(-DCORVANTA_SANITIZE=thread) ;;
-  *) echo "usage: build-sanitized.sh address|thread [target...]" >&2; exit 2 ;;
+  *) echo "usage: build-sanitized.sh address|fuzz|thread [target...]" >&2; exit 2 ;;
 esac
 dir="$root/build/$kind"
+# Line tables are all that the sanitizers' reports need, and -O1 keeps their stacks whole; both
+# keep these builds much shorter than the plain one.
+flags="-O1 -gline-tables-only -DNDEBUG"
 
 cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DCORVANTA_WERROR=ON -DCORVANTA_BENCHMARKS=OFF "${options[@]}" >&2
+    -DCMAKE_CXX_COMPILER=clang++ "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" \
+    -DCORVANTA_WERROR=ON -DCORVANTA_BENCHMARKS=OFF "${options[@]}" >&2
 targets=()
 [ $# -gt 0 ] && targets=(--target "$@")
 cmake --build "$dir" --parallel "${CORVANTA_JOBS:-$(nproc)}" "${targets[@]}" >&2

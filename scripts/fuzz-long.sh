@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Long fuzz runs: builds every fuzz target with clang's libFuzzer under ASan and UBSan in
-# build/address (scripts/build-sanitized.sh) and runs each for the given number of seconds, two
+# build/fuzz (scripts/build-sanitized.sh) and runs each for the given number of seconds, two
 # at a time (CORVANTA_FUZZ_PARALLEL sets another count) at low priority, keeping corpora in
-# build/address/corpus and logs in build/address/logs. Fails when any target found a crash, a
+# build/fuzz/corpus and logs in build/fuzz/logs. Fails when any target found a crash, a
 # leak or undefined behaviour.
 #   [CORVANTA_FUZZ_PARALLEL=n] scripts/fuzz-long.sh [seconds per target, default 1800] [target ...]
 set -euo pipefail
@@ -15,7 +15,7 @@ if [ ${#targets[@]} -eq 0 ]; then
     for source in "$root"/fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
 fi
 export CORVANTA_JOBS=${CORVANTA_JOBS:-$(( ($(nproc) + 1) / 2 ))}
-dir=$(nice bash "$root/scripts/build-sanitized.sh" address "${targets[@]}" | tail -n 1)
+dir=$(nice bash "$root/scripts/build-sanitized.sh" fuzz "${targets[@]}" | tail -n 1)
 
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 mkdir -p "$dir/logs"

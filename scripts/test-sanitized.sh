@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Runs the whole suite built with clang under ASan and UBSan, and the tests of the parts that run
-# on several threads under TSan. Not yet part of the test command: the ASan run still reports
-# leaks in the system's Vulkan driver and fontconfig that have no suppression yet.
+# on several threads under TSan.
 # CORVANTA_JOBS sets the parallel jobs of the builds and the test runs (default: the cores).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,7 +24,13 @@ run_tests() {
     (cd "$1" && shift && bash "$root/scripts/without-network.sh" \
         ctest --output-on-failure --parallel "$CORVANTA_JOBS" --timeout 600 "$@")
 }
-ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# The Vulkan loader unloads a driver with the last instance, and LeakSanitizer, which looks for
+# leaks at exit, would then report what the driver's own globals still held. Loading the tests'
+# driver, lavapipe, with each program keeps it to the end.
+driver=$(sed -n 's/.*"library_path": *"\([^"]*\)".*/\1/p' /usr/share/vulkan/icd.d/lvp_icd.*.json)
+# The plain run compiles all the differential test's programs; under the sanitizers a tenth of
+# them takes each path of the compiler in its time.
+LD_PRELOAD=$driver CORVANTA_DIFFERENTIAL_SEEDS=10 ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS="suppressions=$sanitizers/leaks.supp:print_suppressions=0" \
     run_tests "$address" || failed+=("the tests under ASan and UBSan")
 TSAN_OPTIONS="suppressions=$sanitizers/races.supp:second_deadlock_stack=1" \
