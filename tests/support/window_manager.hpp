@@ -1,6 +1,6 @@
 #pragma once
 
-// A window manager as Debian ships it (jwm, openbox or fluxbox) on the current DISPLAY,
+// A window manager as Debian ships it (jwm, openbox, fluxbox or icewm) on the current DISPLAY,
 // with a home folder of its own so that no user's configuration reaches it, and a wait for
 // changes that the window manager or other clients make on the screen.
 
@@ -71,8 +71,19 @@ inline const std::vector<WindowManagerKind>& WindowManagerKinds()
         {"fluxbox",
          {"fluxbox"},
          {{".fluxbox/init", "session.screen0.focusModel: ClickFocus\n"}, {"bin/fbsetbg", "#!/bin/sh\n"}}},
+        // IceWM keeps windows on the screen unless told otherwise; the tests move the launcher,
+        // which is nearly as big as the screen, partly off it.
+        {"icewm", {"icewm"}, {{".icewm/preferences", "LimitPosition=0\n"}}},
     };
     return kinds;
+}
+
+// The names of the table's window managers, for tests that run under each.
+inline std::vector<std::string> WindowManagerNames()
+{
+    std::vector<std::string> names;
+    for (const WindowManagerKind& kind : WindowManagerKinds()) names.push_back(kind.name);
+    return names;
 }
 
 inline bool HasProperty(Display* display, Window window, Atom property)
@@ -160,17 +171,10 @@ public:
         return ready;
     }
 
-    // Holds the window manager still, so that requests queue up for it as on a busy machine.
-    void Pause(bool paused)
-    {
-        if (pid_ > 0) kill(pid_, paused ? SIGSTOP : SIGCONT);
-    }
-
     void Stop()
     {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
-            kill(pid_, SIGCONT);  // a paused one ends too
             // Fluxbox now and then locks up in its handler of the signal.
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             while (waitpid(pid_, nullptr, WNOHANG) == 0) {
