@@ -489,6 +489,31 @@ TEST_P(OverlayStackTest, ClicksOnTheEffectsReachTheGameWhichKeepsTheFocus)
     EXPECT_EQ(testing_support::ActiveWindow(display_), game_->WindowId());
     EXPECT_EQ(focused(), game_->WindowId());
     EXPECT_TRUE(ShowsInvertedGame(game, Picture("clicked-game")));
+
+    // The menu takes the keys and the pointer while it is open, and gives them back when it
+    // closes.
+    const auto toggleMenu = [&](const std::string& line) {
+        const size_t from = Log().size();
+        const KeyCode home = XKeysymToKeycode(display_, XK_Home);
+        XTestFakeKeyEvent(display_, home, True, 0);
+        XTestFakeKeyEvent(display_, home, False, 0);
+        XFlush(display_);
+        return WaitFor([&] { return Log().find(line, from) != std::string::npos; }, 10000);
+    };
+    ASSERT_TRUE(toggleMenu("Menu opened.")) << Log();
+    EXPECT_TRUE(testing_support::WaitForScreen(display_, [&] {
+        char* name = nullptr;
+        const bool overlay = XFetchName(display_, focused(), &name) != 0 && name == std::string("Corvanta overlay");
+        if (name != nullptr) XFree(name);
+        return overlay;
+    })) << "the menu did not get the keys";
+    testing_support::ClickAt(display_, game.x + 40, game.y + 30);
+    EXPECT_EQ(game_->WaitLine("button ", 500), "") << "a click went through the open menu";
+    ASSERT_TRUE(toggleMenu("Input returned to the game.")) << Log();
+    EXPECT_TRUE(testing_support::WaitForScreen(display_, [&] { return focused() == game_->WindowId(); }))
+        << "the game did not get the keys back";
+    testing_support::ClickAt(display_, game.x + 40, game.y + 30);
+    EXPECT_EQ(game_->WaitLine("button ", 5000), "button 1 40 30");
     Stop(*program);
 }
 
