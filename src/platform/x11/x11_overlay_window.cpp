@@ -1,12 +1,11 @@
 // The overlay's styling on X11. Requests on the overlay itself go over GLFW's connection, so
 // that they queue behind GLFW's own requests for the window (its creation, moves and sizes).
 //
-// The overlay is never managed by a window manager. Managed, it was a window of its own to each
-// of them: fluxbox and icewm framed it in windows that caught the clicks meant for the game,
-// fluxbox gave it the focus when it was shown, and a manager that knew it as the game's
-// transient minimised, restored and raised the two together, or pulled the game into the
-// overlay's layer. Unmanaged, it goes where it is put: its place is read back from the X server
-// and mended every pass.
+// The overlay is left unmanaged. A window manager that manages it frames it in a window that
+// catches the clicks meant for the game (openbox, fluxbox, icewm, xfwm4), may give it the focus
+// when it maps (fluxbox), and minimises, restores, raises and layers a transient together with
+// its owner. Unmanaged, it goes where it is put: its place is read back from the X server and
+// mended every pass. Xfwm4's compositor still paints it over windows stacked above it.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
