@@ -502,8 +502,10 @@ TEST_P(OverlayStackTest, ClicksOnTheEffectsReachTheGameWhichKeepsTheFocus)
     };
     ASSERT_TRUE(toggleMenu("Menu opened.")) << Log();
     EXPECT_TRUE(testing_support::WaitForScreen(display_, [&] {
+        const Window focus = focused();
         char* name = nullptr;
-        const bool overlay = XFetchName(display_, focused(), &name) != 0 && name == std::string("Corvanta overlay");
+        const bool overlay = focus != None && focus != PointerRoot && XFetchName(display_, focus, &name) != 0 &&
+                             name == std::string("Corvanta overlay");
         if (name != nullptr) XFree(name);
         return overlay;
     })) << "the menu did not get the keys";
