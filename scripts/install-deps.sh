@@ -30,7 +30,7 @@ packages=(
   fonts-droid-fallback  # a large CJK fallback face, as many users' machines have: the tests see it too
   # displays for window tests, typed keys and clicks, a system tray; the overlay's place in the
   # stack is tested under several window managers
-  xvfb xauth jwm openbox fluxbox libxtst-dev trayer x11-utils
+  xvfb xauth jwm openbox fluxbox icewm xfwm4 dbus-daemon libxtst-dev trayer x11-utils
   # games as Linux players run them: a Windows game built here and run by Wine, and plain GLX
   wine gcc-mingw-w64-x86-64 mesa-utils
 )

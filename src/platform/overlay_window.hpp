@@ -17,9 +17,9 @@ GLFWwindow* CreateOverlayWindow();
 void MakeOverlayWindow(GLFWwindow* overlay);
 // Maps or unmaps it without activating it.
 void ShowOverlay(GLFWwindow* overlay, bool show);
-// Keeps the overlay over the game. keepWithGame: it lies directly above the game in the game's
-// layer, so that windows opened over the game stay over it; otherwise it stays in the layer
-// above normal windows and climbs back over the game whenever the game got above it.
+// Keeps the overlay over the game. keepWithGame: it lies directly above the game, so that windows
+// opened over the game stay over it; otherwise it goes over every window once and climbs back
+// over the game whenever the game got above it.
 void PlaceOverlayAbove(GLFWwindow* overlay, WindowHandle game, bool keepWithGame);
 // With an empty input region the pointer acts on the window below; off gives the window its
 // whole area back (GLFW 3.3 has no mouse pass-through of its own).

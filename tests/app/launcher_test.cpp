@@ -345,8 +345,21 @@ protected:
         ActivateGame();
         EXPECT_TRUE(testing_support::WaitForScreen(
             display_, [] { return testing_support::ActiveWindow(display_) == game_->WindowId(); }));
-        EXPECT_TRUE(WaitFor([&] { return OverlayBounds().x > x && OverlayBounds().y > y; }, 10000)) << Log();
+        EXPECT_TRUE(WaitForOverlayOnGame()) << Log();
         return program;
+    }
+    // Waits until the last "Overlay placed" line puts the overlay where the game's picture is.
+    bool WaitForOverlayOnGame() const
+    {
+        return testing_support::WaitForScreen(
+            display_,
+            [&] {
+                int x = 0, y = 0;
+                Window child = 0;
+                XTranslateCoordinates(display_, game_->WindowId(), DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+                return OverlayBounds().x == x && OverlayBounds().y == y;
+            },
+            10000);
     }
     static void Stop(RunningProgram& program)
     {
@@ -355,7 +368,7 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, OverlayStackTest, ::testing::Values("jwm", "openbox", "fluxbox"),
+INSTANTIATE_TEST_SUITE_P(WindowManagers, OverlayStackTest, ::testing::ValuesIn(testing_support::WindowManagerNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // Windows that the user brings over the game cover the effects as they cover the game: the
@@ -417,23 +430,16 @@ TEST_P(OverlayStackTest, WindowsRaisedOverTheGameCoverTheEffects)
 
 // The overlay follows the game to where it is moved, leaves with it when it is minimised and comes
 // back over it when it is restored.
-// Under openbox and fluxbox the game's minimising and the overlay's place still clash now and then
-// (the game's place shows neither, or the overlay is not hidden), so this runs under jwm alone.
-class OverlayFollowTest : public OverlayStackTest {};
-
-INSTANTIATE_TEST_SUITE_P(WindowManagers, OverlayFollowTest, ::testing::Values("jwm"),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
-
-TEST_P(OverlayFollowTest, TheOverlayFollowsTheGameWhenItMovesAndIsMinimised)
+TEST_P(OverlayStackTest, TheOverlayFollowsTheGameWhenItMovesAndIsMinimised)
 {
     std::unique_ptr<RunningProgram> program = StartOverGameAt(100, 100);
     // The launcher, moved aside, leaves the game's places to it.
     ASSERT_TRUE(testing_support::MoveFrame(display_, testing_support::FindClient(display_, "Corvanta"), 840, 40));
     ActivateGame();
-    ASSERT_TRUE(ShowsInvertedGame(OverlayBounds(), Picture("followed-game-before")));
+    ASSERT_TRUE(ShowsInvertedGame(OverlayBounds(), Picture("followed-game-before"))) << Log();
 
     ASSERT_TRUE(testing_support::MoveFrame(display_, game_->WindowId(), 400, 450));
-    ASSERT_TRUE(WaitFor([&] { return OverlayBounds().x > 400 && OverlayBounds().y > 450; }, 10000)) << Log();
+    ASSERT_TRUE(WaitForOverlayOnGame()) << Log();
     EXPECT_TRUE(ShowsInvertedGame(OverlayBounds(), Picture("followed-game-moved")));
 
     // Each waits for the log line written after the last step.
@@ -453,16 +459,63 @@ TEST_P(OverlayFollowTest, TheOverlayFollowsTheGameWhenItMovesAndIsMinimised)
     ASSERT_TRUE(logsAfter("Overlay placed: ", from)) << Log();
     // Some managers put a restored window elsewhere, also partly off the screen: the overlay is
     // where the game is, and shows it there once the game is moved into view again.
-    const auto overGame = [&] {
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(display_, game_->WindowId(), DefaultRootWindow(display_), 0, 0, &x, &y, &child);
-        return OverlayBounds().x == x && OverlayBounds().y == y;
-    };
-    EXPECT_TRUE(testing_support::WaitForScreen(display_, overGame)) << Log();
+    EXPECT_TRUE(WaitForOverlayOnGame()) << Log();
     ASSERT_TRUE(testing_support::MoveFrame(display_, game_->WindowId(), 300, 300));
-    EXPECT_TRUE(testing_support::WaitForScreen(display_, overGame)) << Log();
-    EXPECT_TRUE(ShowsInvertedGame(OverlayBounds(), Picture("followed-game-restored")));
+    EXPECT_TRUE(WaitForOverlayOnGame()) << Log();
+    EXPECT_TRUE(ShowsInvertedGame(OverlayBounds(), Picture("followed-game-restored"))) << Log();
+    Stop(*program);
+}
+
+// A click on the game over which the overlay shows the effects reaches the game, which keeps the
+// focus: neither the overlay nor anything the window manager put around it takes the click or
+// the focus, when it is shown or later.
+TEST_P(OverlayStackTest, ClicksOnTheEffectsReachTheGameWhichKeepsTheFocus)
+{
+    std::unique_ptr<RunningProgram> program = StartOverGameAt(100, 100);
+    const Rect game = OverlayBounds();
+    ASSERT_TRUE(ShowsInvertedGame(game, Picture("clicked-game")));
+    const auto focused = [] {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        return focus;
+    };
+    EXPECT_EQ(testing_support::ActiveWindow(display_), game_->WindowId());
+    EXPECT_EQ(focused(), game_->WindowId());
+    for (const auto& [x, y] : {std::pair{40, 30}, std::pair{GameWidth - 20, GameHeight - 10}}) {
+        testing_support::ClickAt(display_, game.x + x, game.y + y);
+        EXPECT_EQ(game_->WaitLine("button ", 5000), "button 1 " + std::to_string(x) + " " + std::to_string(y));
+    }
+    EXPECT_EQ(testing_support::ActiveWindow(display_), game_->WindowId());
+    EXPECT_EQ(focused(), game_->WindowId());
+    EXPECT_TRUE(ShowsInvertedGame(game, Picture("clicked-game")));
+
+    // The menu takes the keys and the pointer while it is open, and gives them back when it
+    // closes.
+    const auto toggleMenu = [&](const std::string& line) {
+        const size_t from = Log().size();
+        const KeyCode home = XKeysymToKeycode(display_, XK_Home);
+        XTestFakeKeyEvent(display_, home, True, 0);
+        XTestFakeKeyEvent(display_, home, False, 0);
+        XFlush(display_);
+        return WaitFor([&] { return Log().find(line, from) != std::string::npos; }, 10000);
+    };
+    ASSERT_TRUE(toggleMenu("Menu opened.")) << Log();
+    EXPECT_TRUE(testing_support::WaitForScreen(display_, [&] {
+        const Window focus = focused();
+        char* name = nullptr;
+        const bool overlay = focus != None && focus != PointerRoot && XFetchName(display_, focus, &name) != 0 &&
+                             name == std::string("Corvanta overlay");
+        if (name != nullptr) XFree(name);
+        return overlay;
+    })) << "the menu did not get the keys";
+    testing_support::ClickAt(display_, game.x + 40, game.y + 30);
+    EXPECT_EQ(game_->WaitLine("button ", 500), "") << "a click went through the open menu";
+    ASSERT_TRUE(toggleMenu("Input returned to the game.")) << Log();
+    EXPECT_TRUE(testing_support::WaitForScreen(display_, [&] { return focused() == game_->WindowId(); }))
+        << "the game did not get the keys back";
+    testing_support::ClickAt(display_, game.x + 40, game.y + 30);
+    EXPECT_EQ(game_->WaitLine("button ", 5000), "button 1 40 30");
     Stop(*program);
 }
 

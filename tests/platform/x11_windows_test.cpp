@@ -33,9 +33,10 @@ namespace {
 
 using platform::x11::FrameOf;
 using platform::x11::MappedStack;
-using testing_support::TestWindow;
+using testing_support::ClickAt;
 using testing_support::ClickTitleBar;
 using testing_support::MoveFrame;
+using testing_support::TestWindow;
 using testing_support::WaitForScreen;
 
 class X11WindowsTest : public ::testing::Test {
@@ -111,29 +112,24 @@ protected:
         return window;
     }
 
-    // A click at a point of the screen, as the user's mouse would make it.
-    void ClickAt(int x, int y)
-    {
-        XTestFakeMotionEvent(watcher_, -1, x, y, CurrentTime);
-        XTestFakeButtonEvent(watcher_, 1, True, CurrentTime);
-        XTestFakeButtonEvent(watcher_, 1, False, CurrentTime);
-        XFlush(watcher_);
-    }
-
     // The game reports a click in its window where the overlay lies over it.
     void ExpectClickReachesGame(TestWindow& game, int x, int y)
     {
         platform::WindowRect rect, overlay;
         ASSERT_TRUE(platform::VisibleWindowRect(game.WindowId(), rect));
         if (overlay_ != nullptr) {
-            ASSERT_TRUE(WaitForScreen(watcher_, [&] {
-                return platform::VisibleWindowRect(OverlayId(), overlay) && overlay.x == rect.x && overlay.y == rect.y;
-            })) << "the overlay lies at " << overlay.x << "," << overlay.y << ", the game at " << rect.x << "," << rect.y;
+            ASSERT_TRUE(WaitForScreen(watcher_,
+                                      [&] {
+                                          return platform::VisibleWindowRect(OverlayId(), overlay) &&
+                                                 overlay.x == rect.x && overlay.y == rect.y;
+                                      }))
+                << "the overlay lies at " << overlay.x << "," << overlay.y << ", the game at " << rect.x << ","
+                << rect.y;
         }
         // The window manager raises a window some time after it made it the active one.
         EXPECT_TRUE(WaitForScreen(watcher_, [&] { return WindowAt(rect.x + x, rect.y + y) == game.WindowId(); }))
             << "the game's picture is not the window at the point";
-        ClickAt(rect.x + x, rect.y + y);
+        ClickAt(watcher_, rect.x + x, rect.y + y);
         EXPECT_EQ(game.WaitLine("button ", 5000), "button 1 " + std::to_string(x) + " " + std::to_string(y));
     }
 
@@ -197,7 +193,8 @@ TEST_F(X11WindowsTest, ListsTheGameWithItsProcessAndRectangleAndFollowsTheForegr
     std::filesystem::create_symlink(outside.path() / "victim", folder.path() / "linked.png");
     std::filesystem::create_symlink(outside.path(), folder.path() / "linked");
     EXPECT_TRUE(window.SaveIcon(folder.path(), "linked.png"));
-    EXPECT_EQ(std::filesystem::symlink_status(folder.path() / "linked.png").type(), std::filesystem::file_type::regular);
+    EXPECT_EQ(std::filesystem::symlink_status(folder.path() / "linked.png").type(),
+              std::filesystem::file_type::regular);
     EXPECT_FALSE(window.SaveIcon(folder.path(), "linked/icon.png"));
     EXPECT_EQ(testing_support::ReadAll(outside.path() / "victim"), "precious");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.path()), {}), 1);
@@ -220,7 +217,7 @@ TEST_F(X11WindowsTest, TheOverlayStaysAboveTheGameAndLetsClicksThrough)
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(game.WindowId(), OverlayId()); }));
     EXPECT_FALSE(Listed(OverlayId())) << "the program's own windows are never offered";
     EXPECT_NE(platform::ForegroundWindow(), OverlayId()) << "showing the overlay took the focus";
-    EXPECT_TRUE(platform::x11::HasWmState(watcher_, OverlayId(), "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_EQ(FrameOf(watcher_, OverlayId()), OverlayId()) << "the window manager framed the overlay";
 
     game.Send("raise");
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(other.WindowId(), game.WindowId()); }));
@@ -234,46 +231,33 @@ TEST_F(X11WindowsTest, TheOverlayStaysAboveTheGameAndLetsClicksThrough)
     other.Send("raise");
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(game.WindowId(), other.WindowId()); }));
     platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
-    EXPECT_TRUE(WaitForScreen(watcher_, [&] {
-        return DirectlyUnder(game.WindowId(), OverlayId()) && Under(OverlayId(), other.WindowId());
-    }));
+    EXPECT_TRUE(WaitForScreen(
+        watcher_, [&] { return DirectlyUnder(game.WindowId(), OverlayId()) && Under(OverlayId(), other.WindowId()); }));
     game.Send("raise");
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(other.WindowId(), game.WindowId()); }));
     platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return DirectlyUnder(game.WindowId(), OverlayId()); }));
     ExpectClickReachesGame(game, 300, 200);
 
-    // Hidden and shown again, it comes back over the game with its styling.
+    // Hidden and shown again, it comes back over the game.
     platform::ShowOverlay(overlay_, false);
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Position(OverlayId()) < 0; }));
     ShowOverlayOver(game);
-    ASSERT_TRUE(WaitForScreen(watcher_, [&] {
-        return Under(game.WindowId(), OverlayId()) &&
-               platform::x11::HasWmState(watcher_, OverlayId(), "_NET_WM_STATE_ABOVE");
-    }));
-    platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(game.WindowId(), OverlayId()); }));
     ExpectClickReachesGame(game, 600, 300);
-
-    // Shown again before the window manager has let go of it, which forgets the window's states
-    // on the way.
-    manager_.Pause(true);
-    platform::ShowOverlay(overlay_, false);
-    platform::ShowOverlay(overlay_, true);
-    manager_.Pause(false);
-    EXPECT_TRUE(WaitForScreen(watcher_, [&] {
-        platform::WindowRect shown;
-        return platform::VisibleWindowRect(OverlayId(), shown) &&
-               platform::x11::HasWmState(watcher_, OverlayId(), "_NET_WM_STATE_ABOVE") &&
-               platform::x11::HasWmState(watcher_, OverlayId(), "_NET_WM_STATE_SKIP_TASKBAR");
-    })) << "the overlay came back without its states";
 
     // The menu opens: the overlay takes the pointer and the keys.
     platform::SetMousePassThrough(overlay_, false);
     platform::FocusGlfwWindow(overlay_);
-    EXPECT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == OverlayId(); }));
+    EXPECT_TRUE(WaitForScreen(watcher_, [&] {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(watcher_, &focus, &revert);
+        return focus == OverlayId();
+    }));
     platform::WindowRect rect;
     ASSERT_TRUE(platform::VisibleWindowRect(game.WindowId(), rect));
-    ClickAt(rect.x + 10, rect.y + 10);
+    ClickAt(watcher_, rect.x + 10, rect.y + 10);
     EXPECT_EQ(game.WaitLine("button ", 300), "") << "a click went through the overlay while it takes the pointer";
 }
 
@@ -290,7 +274,7 @@ TEST_F(X11WindowsTest, KeptWithTheGameTheOverlayStaysUnderAWindowRaisedByAClick)
     game.Send("raise");
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(other.WindowId(), game.WindowId()); }));
     MakeOverlay();
-    ShowOverlayOver(game);  // the game is in front: the overlay is in the layer above
+    ShowOverlayOver(game);  // the game is in front: the overlay goes over every window
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return DirectlyUnder(game.WindowId(), OverlayId()); }));
 
     for (int round = 0; round < 2; ++round) {
@@ -298,19 +282,24 @@ TEST_F(X11WindowsTest, KeptWithTheGameTheOverlayStaysUnderAWindowRaisedByAClick)
         ASSERT_TRUE(ClickTitleBar(watcher_, other.WindowId(), 0.75));
         ASSERT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == other.WindowId(); }));
         // Every pass of the program's loop places the overlay again, as the program does.
-        EXPECT_TRUE(WaitForScreen(watcher_, [&] {
-            platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
-            return DirectlyUnder(game.WindowId(), OverlayId()) && Under(OverlayId(), other.WindowId());
-        })) << "round " << round;
-        EXPECT_FALSE(platform::x11::HasWmState(watcher_, OverlayId(), "_NET_WM_STATE_ABOVE"));
+        EXPECT_TRUE(WaitForScreen(watcher_,
+                                  [&] {
+                                      platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
+                                      return DirectlyUnder(game.WindowId(), OverlayId()) &&
+                                             Under(OverlayId(), other.WindowId());
+                                  }))
+            << "round " << round;
 
         // The game comes to the front again by a click: the overlay climbs back over it.
         ASSERT_TRUE(ClickTitleBar(watcher_, game.WindowId(), 0.75));
         ASSERT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == game.WindowId(); }));
-        EXPECT_TRUE(WaitForScreen(watcher_, [&] {
-            platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
-            return Under(other.WindowId(), game.WindowId()) && DirectlyUnder(game.WindowId(), OverlayId());
-        })) << "round " << round;
+        EXPECT_TRUE(WaitForScreen(watcher_,
+                                  [&] {
+                                      platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
+                                      return Under(other.WindowId(), game.WindowId()) &&
+                                             DirectlyUnder(game.WindowId(), OverlayId());
+                                  }))
+            << "round " << round;
     }
 }
 

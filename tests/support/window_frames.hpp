@@ -103,6 +103,15 @@ inline bool WaitForPointerFree(Display* display)
     });
 }
 
+// A click of the first button at a point of the screen, as the user's mouse would make it.
+inline void ClickAt(Display* display, int x, int y)
+{
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+}
+
 // A click on the title bar drawn above the window, the given fraction of the way along it;
 // false when the window has no title bar.
 inline bool ClickTitleBar(Display* display, Window window, double along)
@@ -114,10 +123,7 @@ inline bool ClickTitleBar(Display* display, Window window, double along)
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
     if (y <= frame.y) return false;
     if (!WaitForPointerFree(display)) return false;
-    XTestFakeMotionEvent(display, -1, frame.x + static_cast<int>(frame.width * along), (frame.y + y) / 2, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
+    ClickAt(display, frame.x + static_cast<int>(frame.width * along), (frame.y + y) / 2);
     return true;
 }
 

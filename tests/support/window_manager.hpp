@@ -1,8 +1,8 @@
 #pragma once
 
-// A window manager as Debian ships it (jwm, openbox or fluxbox) on the current DISPLAY,
-// with a home folder of its own so that no user's configuration reaches it, and a wait for
-// changes that the window manager or other clients make on the screen.
+// A window manager as Debian ships it (jwm, openbox, fluxbox, icewm or xfwm4) on the current
+// DISPLAY, with a home folder of its own so that no user's configuration reaches it, and a wait
+// for changes that the window manager or other clients make on the screen.
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -71,8 +71,24 @@ inline const std::vector<WindowManagerKind>& WindowManagerKinds()
         {"fluxbox",
          {"fluxbox"},
          {{".fluxbox/init", "session.screen0.focusModel: ClickFocus\n"}, {"bin/fbsetbg", "#!/bin/sh\n"}}},
+        // IceWM keeps windows on the screen unless told otherwise; the tests move the launcher,
+        // which is nearly as big as the screen, partly off it.
+        {"icewm", {"icewm"}, {{".icewm/preferences", "LimitPosition=0\n"}}},
+        // Xfwm4 reads its settings over a D-Bus session. Its compositor paints the overlay over
+        // windows raised later although the X server stacks them above it, so it runs without.
+        {"xfwm4",
+         {"env", "NO_AT_BRIDGE=1", "dbus-run-session", "xfwm4", "--sm-client-disable", "--compositor=off"},
+         {}},
     };
     return kinds;
+}
+
+// The names of the table's window managers, for tests that run under each.
+inline std::vector<std::string> WindowManagerNames()
+{
+    std::vector<std::string> names;
+    for (const WindowManagerKind& kind : WindowManagerKinds()) names.push_back(kind.name);
+    return names;
 }
 
 inline bool HasProperty(Display* display, Window window, Atom property)
@@ -133,6 +149,9 @@ public:
         envp.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
+            // A group of its own, which ends with it: a manager may run inside a helper that
+            // starts other programs, such as its own D-Bus session.
+            setpgid(0, 0);
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             sigset_t none;
             sigemptyset(&none);
@@ -143,6 +162,7 @@ public:
             execvpe(argv[0], argv.data(), envp.data());
             _exit(127);
         }
+        if (pid_ > 0) setpgid(pid_, pid_);
         if (pid_ <= 0 ||
             !WaitForScreen(watcher, [&] { return HasProperty(watcher, DefaultRootWindow(watcher), check); }))
             return false;
@@ -160,22 +180,15 @@ public:
         return ready;
     }
 
-    // Holds the window manager still, so that requests queue up for it as on a busy machine.
-    void Pause(bool paused)
-    {
-        if (pid_ > 0) kill(pid_, paused ? SIGSTOP : SIGCONT);
-    }
-
     void Stop()
     {
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            kill(pid_, SIGCONT);  // a paused one ends too
+            kill(-pid_, SIGTERM);
             // Fluxbox now and then locks up in its handler of the signal.
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             while (waitpid(pid_, nullptr, WNOHANG) == 0) {
                 if (std::chrono::steady_clock::now() > end) {
-                    kill(pid_, SIGKILL);
+                    kill(-pid_, SIGKILL);
                     waitpid(pid_, nullptr, 0);
                     break;
                 }

@@ -11,9 +11,6 @@ namespace platform::x11 {
 
 namespace {
 
-constexpr long kWmStateRemove = 0;
-constexpr long kWmStateAdd = 1;
-
 struct PropertyBytes {
     XAtom type = 0;
     int format = 0;
@@ -57,12 +54,6 @@ XWindow ClientBelow(Display* display, XWindow frame, int depth)
     for (XWindow child : ChildrenOf(display, frame))
         if (XWindow client = ClientBelow(display, child, depth - 1)) return client;
     return 0;
-}
-
-bool IsMapped(Display* display, XWindow window)
-{
-    XWindowAttributes attributes;
-    return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state != IsUnmapped;
 }
 
 bool IsShown(Display* display, XWindow window)
@@ -157,13 +148,6 @@ bool HasWindowManager(Display* display)
     return !self.empty() && self[0] == check[0];
 }
 
-bool WindowManagerSupports(Display* display, const char* atom)
-{
-    const std::vector<unsigned long> supported =
-        CardinalsOf(display, DefaultRootWindow(display), "_NET_SUPPORTED", "ATOM");
-    return std::find(supported.begin(), supported.end(), AtomOf(display, atom)) != supported.end();
-}
-
 std::vector<XWindow> ClientWindows(Display* display)
 {
     const XWindow root = DefaultRootWindow(display);
@@ -221,24 +205,6 @@ bool HasWmState(Display* display, XWindow window, const char* state)
 {
     const std::vector<unsigned long> states = CardinalsOf(display, window, "_NET_WM_STATE", "ATOM");
     return std::find(states.begin(), states.end(), AtomOf(display, state)) != states.end();
-}
-
-void ChangeWmState(Display* display, XWindow window, bool add, const char* first, const char* second)
-{
-    const XAtom atoms[2] = {AtomOf(display, first), second != nullptr ? AtomOf(display, second) : 0};
-    if (HasWindowManager(display)) {
-        SendRootMessage(display, window, "_NET_WM_STATE", add ? kWmStateAdd : kWmStateRemove,
-                        static_cast<long>(atoms[0]), static_cast<long>(atoms[1]), 2);
-        if (IsMapped(display, window)) return;
-    }
-    std::vector<unsigned long> states = CardinalsOf(display, window, "_NET_WM_STATE", "ATOM");
-    for (XAtom atom : atoms) {
-        if (atom == 0) continue;
-        states.erase(std::remove(states.begin(), states.end(), atom), states.end());
-        if (add) states.push_back(atom);
-    }
-    XChangeProperty(display, window, AtomOf(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
 }
 
 void SendRootMessage(Display* display, XWindow window, const char* type, long a, long b, long c, long d)

@@ -29,7 +29,6 @@ std::optional<uint32_t> ProcessIdOf(Display* display, XWindow window);
 
 // A window manager that follows EWMH runs (its check window points at itself).
 bool HasWindowManager(Display* display);
-bool WindowManagerSupports(Display* display, const char* atom);
 
 // Top-level client windows: the window manager's client list, or, without one, the root's
 // children (and below frames of a manager without the list, the window that has WM_STATE).
@@ -45,10 +44,6 @@ std::vector<XWindow> MappedStack(Display* display);
 std::vector<XWindow> ShownStackAround(Display* display, XWindow first, XWindow second);
 
 bool HasWmState(Display* display, XWindow window, const char* state);
-// Adds or removes up to two _NET_WM_STATE atoms: by a message to the window manager, which takes
-// them in the order asked once it manages the window, and while the window is not mapped also in
-// the property itself, which the manager reads when it maps the window.
-void ChangeWmState(Display* display, XWindow window, bool add, const char* first, const char* second = nullptr);
 // Sends an EWMH message about the window to the root, where the window manager takes it.
 void SendRootMessage(Display* display, XWindow window, const char* type, long a, long b = 0, long c = 0, long d = 0);
 

@@ -139,6 +139,12 @@ bool Activate(Display* display, XWindow window)
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
         SendRootMessage(display, window, "_NET_ACTIVE_WINDOW", kSourcePager, CurrentTime);
+        // The overlay takes the keys past the window manager, which still counts the game as the
+        // active window then, and some managers (icewm) do nothing when asked for it again.
+        const std::vector<unsigned long> active =
+            CardinalsOf(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", "WINDOW");
+        if (!active.empty() && active[0] == window && attributes.map_state == IsViewable)
+            XSetInputFocus(display, window, RevertToParent, CurrentTime);
     } else {
         XMapRaised(display, window);
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
