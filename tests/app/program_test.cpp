@@ -273,16 +273,14 @@ TEST_F(ProgramTest, WithoutItsOwnFolderTheConsoleModesRefuseToRun)
     if (!fs::exists(launcher_[0]) || std::system(("/usr/bin/unshare -Urm /bin/sh -c '" + hideProc + "'").c_str()) != 0)
         GTEST_SKIP() << "This system gives no private mount namespaces.";
     launcher_.push_back(hideProc + " && cd '" + current.string() + "' && exec \"$0\" \"$@\"");
-    // A sanitizer build's leak check reads /proc too, which these runs hide.
-    environment_.push_back("ASAN_OPTIONS=detect_leaks=0");
 
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--effects-url", "http://127.0.0.1:1/list.ini", "--install-effects"},
           {"--render", "in.png", "preset.ini", "out.png"}}) {
         ProgramRun run = Run(arguments);
-        // A sanitizer's runtime says on its own that it cannot read the executable's name either.
-        const std::string err =
-            std::regex_replace(run.err, std::regex("==[0-9]+==WARNING: reading executable name [^\n]*\n"), "");
+        // A sanitizer's runtime reads its options, the executable's name and the threads for its
+        // leak check from /proc too, and says so in lines of its own.
+        const std::string err = std::regex_replace(run.err, std::regex("==[0-9]+==[^\n]*\n"), "");
         EXPECT_EQ(run.exitCode, 1) << arguments.back();
         EXPECT_EQ(err, "Corvanta cannot find your home folder. Set HOME and try again.\n") << arguments.back();
     }
