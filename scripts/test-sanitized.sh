@@ -9,11 +9,13 @@ export CORVANTA_JOBS=${CORVANTA_JOBS:-$(nproc)}
 sanitizers="$root/scripts/sanitizers"
 
 # The threaded parts: capture and its helper, HTTP, the log, the effect installer and the
-# downloads, the App's start and shut-down.
+# downloads, the effects' loader and texture threads, the clipboard's and the desktop services'
+# threads, the stop signals, the App's start and shut-down.
 thread_targets=(platform_tests core_tests effects_tests online_tests app_tests)
 thread_suites='CaptureSessionTest|WindowCaptureTest|SlotPoolTest|HttpClientTest|HttpRedirects|RedirectToServer'
 thread_suites+='|LogTest|ConsoleLogTest|CrashRecordTest|EffectInstallerTest|UpdateCheck|SelfUpdate|UsageBeacon'
 thread_suites+='|DiscordPresenceWorker|LauncherTest|AppOnlineTest|DesktopSessionTest|InstallEffectsTest'
+thread_suites+='|RuntimeLoadingTest|TexturePool|X11Clipboard|DesktopServicesTest|StopSignalsTest'
 
 failed=()
 bash "$root/scripts/install-deps.sh"
