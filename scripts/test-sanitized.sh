@@ -16,6 +16,9 @@ thread_suites='CaptureSessionTest|WindowCaptureTest|SlotPoolTest|HttpClientTest|
 thread_suites+='|LogTest|ConsoleLogTest|CrashRecordTest|EffectInstallerTest|UpdateCheck|SelfUpdate|UsageBeacon'
 thread_suites+='|DiscordPresenceWorker|LauncherTest|AppOnlineTest|DesktopSessionTest|InstallEffectsTest'
 thread_suites+='|RuntimeLoadingTest|TexturePool|X11Clipboard|DesktopServicesTest|StopSignalsTest'
+# TSan cannot run this one: the overflow can strike inside TSan's own bookkeeping while it holds
+# its lock, and the crash handler's write() then waits for that lock forever.
+thread_excluded='^CrashRecordTest\.AStackOverflowOnAWorkerThreadIsRecorded$'
 
 failed=()
 bash "$root/scripts/install-deps.sh"
@@ -31,5 +34,5 @@ ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1 UBSAN_OPTIONS=p
     LSAN_OPTIONS="suppressions=$sanitizers/leaks.supp:print_suppressions=0" \
     run_tests "$address" || failed+=("the tests under ASan and UBSan")
 TSAN_OPTIONS="suppressions=$sanitizers/races.supp:second_deadlock_stack=1" \
-    run_tests "$thread" -R "^($thread_suites)\." || failed+=("the tests under TSan")
+    run_tests "$thread" -R "^($thread_suites)\." -E "$thread_excluded" || failed+=("the tests under TSan")
 [ ${#failed[@]} -eq 0 ] || { echo "test-sanitized: failed: ${failed[*]}" >&2; exit 1; }
