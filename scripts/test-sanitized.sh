@@ -9,13 +9,15 @@ export CORVANTA_JOBS=${CORVANTA_JOBS:-$(nproc)}
 sanitizers="$root/scripts/sanitizers"
 
 # The threaded parts: capture and its helper, HTTP, the log, the effect installer and the
-# downloads, the effects' loader and texture threads, the clipboard's and the desktop services'
-# threads, the stop signals, the App's start and shut-down.
-thread_targets=(platform_tests core_tests effects_tests online_tests app_tests)
+# downloads, the add-ons' installs and release look-ups, the effects' loader and texture threads,
+# the clipboard's and the desktop services' threads, the stop signals, the App's start and
+# shut-down.
+thread_targets=(platform_tests core_tests effects_tests online_tests app_tests addons_tests launcher_tests)
 thread_suites='CaptureSessionTest|WindowCaptureTest|SlotPoolTest|HttpClientTest|HttpRedirects|RedirectToServer'
 thread_suites+='|LogTest|ConsoleLogTest|CrashRecordTest|EffectInstallerTest|UpdateCheck|SelfUpdate|UsageBeacon'
 thread_suites+='|DiscordPresenceWorker|LauncherTest|AppOnlineTest|DesktopSessionTest|InstallEffectsTest'
 thread_suites+='|RuntimeLoadingTest|TexturePool|X11Clipboard|DesktopServicesTest|StopSignalsTest'
+thread_suites+='|AddonInstallTest|AddonInstall|AddonsPageTest|OfficialReleasesTest'
 # TSan cannot run this one: the overflow can strike inside TSan's own bookkeeping while it holds
 # its lock, and the crash handler's write() then waits for that lock forever.
 thread_excluded='^CrashRecordTest\.AStackOverflowOnAWorkerThreadIsRecorded$'
