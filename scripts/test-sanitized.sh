@@ -8,11 +8,17 @@ export CORVANTA_JOBS=${CORVANTA_JOBS:-$(nproc)}
 sanitizers="$root/scripts/sanitizers"
 
 # The threaded parts: capture and its helper, HTTP, the log, the effect installer and the
-# downloads, the App's start and shut-down.
+# downloads, the effects' loader and texture threads, the clipboard's and the desktop services'
+# threads, the stop signals, the App's start and shut-down. The add-ons' installs run on the same
+# download threads; their tests, in two more programs, would make the build a third longer.
 thread_targets=(platform_tests core_tests effects_tests online_tests app_tests)
 thread_suites='CaptureSessionTest|WindowCaptureTest|SlotPoolTest|HttpClientTest|HttpRedirects|RedirectToServer'
 thread_suites+='|LogTest|ConsoleLogTest|CrashRecordTest|EffectInstallerTest|UpdateCheck|SelfUpdate|UsageBeacon'
 thread_suites+='|DiscordPresenceWorker|LauncherTest|AppOnlineTest|DesktopSessionTest|InstallEffectsTest'
+thread_suites+='|RuntimeLoadingTest|TexturePool|X11Clipboard|DesktopServicesTest|StopSignalsTest'
+# TSan cannot run this one: the overflow can strike inside TSan's own bookkeeping while it holds
+# its lock, and the crash handler's write() then waits for that lock forever.
+thread_excluded='^CrashRecordTest\.AStackOverflowOnAWorkerThreadIsRecorded$'
 
 failed=()
 bash "$root/scripts/install-deps.sh"
@@ -34,5 +40,5 @@ LD_PRELOAD=$driver CORVANTA_DIFFERENTIAL_SEEDS=10 ASAN_OPTIONS=detect_stack_use_
     LSAN_OPTIONS="suppressions=$sanitizers/leaks.supp:print_suppressions=0" \
     run_tests "$address" || failed+=("the tests under ASan and UBSan")
 TSAN_OPTIONS="suppressions=$sanitizers/races.supp:second_deadlock_stack=1" \
-    run_tests "$thread" -R "^($thread_suites)\." || failed+=("the tests under TSan")
+    run_tests "$thread" -R "^($thread_suites)\." -E "$thread_excluded" || failed+=("the tests under TSan")
 [ ${#failed[@]} -eq 0 ] || { echo "test-sanitized: failed: ${failed[*]}" >&2; exit 1; }

@@ -10,7 +10,11 @@ export CORVANTA_JOBS=${CORVANTA_JOBS:-$(nproc)}
 failed=()
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/format.sh" --check || failed+=("the layout of the sources")
-plain=$(bash "$root/scripts/build.sh" RelWithDebInfo -DCORVANTA_WERROR=ON | tail -n 1)
+# Line tables are all that the tests' reports need; full debug information makes the build of
+# the test programs half again as long.
+flags="-O2 -g1 -DNDEBUG"
+plain=$(bash "$root/scripts/build.sh" RelWithDebInfo -DCORVANTA_WERROR=ON "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" | tail -n 1)
 
 # No test may reach the internet: the run has only loopback where the system allows it.
 (cd "$plain" && bash "$root/scripts/without-network.sh" \

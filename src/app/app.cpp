@@ -214,6 +214,7 @@ void App::EndWithoutDisplay()
 {
     Log(LogWarning, "The display closed, so Corvanta is ending.");
     OnSessionEnd();
+    desktop.AbandonCapture();
     StopBeacon();
     installer.CancelAndWait();
     if (gVulkan.device != VK_NULL_HANDLE) vkDeviceWaitIdle(gVulkan.device);

@@ -30,6 +30,8 @@ public:
     // Capture of one window at a time.
     virtual bool StartCapture(const platform::Window& window, std::string& error) = 0;
     virtual void StopCapture() = 0;
+    // After the display went away: lets the capture end with the process.
+    virtual void AbandonCapture() = 0;
     virtual bool IsCapturing() = 0;
     virtual std::string CaptureError() = 0;
     virtual bool TakeLatestFrame(platform::CapturedFrame& frame) = 0;

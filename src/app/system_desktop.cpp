@@ -26,6 +26,7 @@ public:
         return platform::StartCapture(window, error);
     }
     void StopCapture() override { platform::StopCapture(); }
+    void AbandonCapture() override { platform::AbandonCapture(); }
     bool IsCapturing() override { return platform::IsCapturing(); }
     std::string CaptureError() override { return platform::CaptureError(); }
     bool TakeLatestFrame(platform::CapturedFrame& frame) override { return platform::TakeLatestFrame(frame); }

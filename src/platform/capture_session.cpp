@@ -140,6 +140,12 @@ void StopCapture()
     slots = state.pool.TakeRetired();
 }
 
+void AbandonCapture()
+{
+    // Never freed: the thread let go may still use it.
+    if (CaptureThread* running = Running().release()) running->Abandon();
+}
+
 bool IsCapturing()
 {
     return TheCaptureState().capturing;

@@ -31,6 +31,10 @@ bool StartCaptureFrom(const CaptureSourceOpener& open, std::string& error);
 // Ends the running capture, if any, and drops the latest frame and the pool's slots. Never
 // throws: a failure to let go of the window is logged and the capture ends all the same.
 void StopCapture();
+// For the ending after the display went away: the capture thread has ended by itself or is stuck
+// in Xlib, and neither waiting for it nor letting go of the window can work. It is let go and
+// ends with the process.
+void AbandonCapture();
 
 // False once the capture has ended, also when it ended by itself; CaptureError says why.
 bool IsCapturing();

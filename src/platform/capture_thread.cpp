@@ -60,6 +60,12 @@ void CaptureThread::Stop()
     source_->Close();
 }
 
+void CaptureThread::Abandon()
+{
+    stopping_ = true;
+    if (thread_.joinable()) thread_.detach();
+}
+
 void CaptureThread::SetIdle(bool idle)
 {
     if (idle_.exchange(idle) != idle) source_->Wake();

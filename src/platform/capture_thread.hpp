@@ -35,6 +35,9 @@ public:
     // Waits for the thread to end, then lets go of the window; throws SystemError when that
     // fails (the thread has ended all the same).
     void Stop();
+    // Lets the thread run out without waiting for it or touching the window: for the ending
+    // after the display went away. The object must then outlive the thread: it is never freed.
+    void Abandon();
     void SetIdle(bool idle);
 
 private:

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -80,9 +81,9 @@ protected:
                    milliseconds);
   }
 
-  // Brings the game to the front and presses K while it paints, so that the
-  // effects read the key on a frame of their own.
-  void ToggleInvertInTheGame() {
+  // Brings the game to the front and lets it paint, so that the effects see
+  // the key up first.
+  void BringTheGameForward() {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = game_.WindowId();
@@ -93,18 +94,42 @@ protected:
     XSendEvent(display_, DefaultRootWindow(display_), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(display_);
-    const KeyCode key = XKeysymToKeycode(display_, XK_k);
     for (const char *paint : {"fill 203040", "pattern"}) {
       game_.Send(paint);
       std::this_thread::sleep_for(std::chrono::milliseconds(700));
     }
+  }
+
+  // Holds K down while the game paints, so that the effects read the key on a
+  // frame of their own: the game paints again every 700 ms until seen() holds
+  // or 10 s have passed, however long frames take (as under a sanitizer). True
+  // when seen() held.
+  bool PressKWhileTheGamePaints(const std::function<bool()> &seen) {
+    const KeyCode key = XKeysymToKeycode(display_, XK_k);
     XTestFakeKeyEvent(display_, key, True, 0);
     XFlush(display_);
-    game_.Send("fill 405060");
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool held = false;
+    for (int paint = 0; !held && std::chrono::steady_clock::now() < end;
+         ++paint) {
+      game_.Send(paint % 2 == 0 ? "fill 405060" : "pattern");
+      held = WaitFor(seen, 700);
+    }
     XTestFakeKeyEvent(display_, key, False, 0);
     XFlush(display_);
     game_.Send("pattern");
+    return held;
+  }
+
+  // The colour the screen shows at the middle of the game's 320x240 picture.
+  uint32_t GameMiddleOnScreen() const {
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(display_, game_.WindowId(), DefaultRootWindow(display_),
+                          160, 120, &x, &y, &child);
+    return testing_support::ReadPixels(display_, DefaultRootWindow(display_), x,
+                                       y, 1, 1)
+        .at(0);
   }
 
   // Starts the game through the command, waits until the program attaches to
@@ -135,8 +160,9 @@ protected:
     ASSERT_TRUE(WaitForLog("Capturing Hollow Peak")) << Log();
     ASSERT_TRUE(WaitForLog("Invert.fx is ready.")) << Log();
     const std::string original = ReadAll(preset_);
-    ToggleInvertInTheGame();
-    ASSERT_TRUE(WaitFor([&] { return ReadAll(preset_) != original; }, 10000))
+    BringTheGameForward();
+    ASSERT_TRUE(
+        PressKWhileTheGamePaints([&] { return ReadAll(preset_) != original; }))
         << "the key did not reach the effects";
     const std::string changed = ReadAll(preset_);
 
@@ -172,8 +198,16 @@ TEST_F(DesktopSessionTest, ACloseRequestWithUnsavedChangesAsksFirst) {
   StartProgram();
   ASSERT_TRUE(WaitForLog("Capturing Hollow Peak")) << Log();
   ASSERT_TRUE(WaitForLog("Invert.fx is ready.")) << Log();
-  ToggleInvertInTheGame();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Without automatic saving only the screen shows the change: the game's
+  // colour, inverted over it until the key switches the effect off.
+  BringTheGameForward();
+  game_.Send("fill 405060");
+  ASSERT_TRUE(WaitFor([&] { return GameMiddleOnScreen() == 0xBFAF9F; }, 10000))
+      << "the effects do not show over the game, which shows " << std::hex
+      << GameMiddleOnScreen();
+  ASSERT_TRUE(
+      PressKWhileTheGamePaints([&] { return GameMiddleOnScreen() == 0x405060; }))
+      << "the key did not reach the effects";
 
   game_.Send("close CorvantaMessages");
   ASSERT_EQ(game_.WaitLine("closed ", 5000), "closed 1");

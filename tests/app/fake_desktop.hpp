@@ -76,6 +76,7 @@ public:
         capturing = false;
         captured = 0;
     }
+    void AbandonCapture() override { StopCapture(); }
     bool IsCapturing() override { return capturing; }
     std::string CaptureError() override { return captureError; }
     bool TakeLatestFrame(platform::CapturedFrame& frame) override

@@ -174,12 +174,15 @@ TEST_F(LauncherTest, ShowsTheGameWithEffectsOverItAndEndsOnInterrupt)
     const bool inverted = ShowsInvertedGame(bounds, "launcher-overlay.png");
     EXPECT_TRUE(inverted) << "the screen over the game does not show the inverted pattern; see launcher-overlay.png";
 
-    // A second start hands over to the running one and leaves the log alone.
+    // A second start hands over to the running one and leaves the log alone, which only the
+    // first one, still busy, may add to.
     const std::string logBefore = Log();
     std::unique_ptr<RunningProgram> second = Start({}, "second.txt");
     EXPECT_EQ(second->Wait(10000), 0);
     EXPECT_EQ(ReadAll(root_.path() / "second.txt"), "Corvanta is already running.\n");
-    EXPECT_EQ(Log(), logBefore);
+    const std::string logAfter = Log();
+    EXPECT_EQ(logAfter.substr(0, logBefore.size()), logBefore);
+    EXPECT_EQ(logAfter.find("Session started", logBefore.size()), std::string::npos) << logAfter;
 
     // A relaunch waits for the first one to end, then starts.
     std::unique_ptr<RunningProgram> relaunch = Start({"--relaunch"}, "relaunch.txt");

@@ -23,6 +23,7 @@
 #include <map>
 #include <regex>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -313,10 +314,22 @@ protected:
         files_["/list.ini"] = list;
     }
 
+    // The server's threads answer from a copy of files_ made as the program starts: they run
+    // beside the test, which may still change files_ before that.
+    ProgramRun Run(const std::vector<std::string>& arguments, const std::function<void(pid_t)>& meanwhile = {})
+    {
+        {
+            std::lock_guard<std::mutex> guard(servedMutex_);
+            served_ = files_;
+        }
+        return ProgramTest::Run(arguments, meanwhile);
+    }
+
     HttpReply Answer(const std::string& path)
     {
-        auto found = files_.find(path);
-        HttpReply reply = found == files_.end() ? Reply(404, "") : Reply(200, found->second);
+        std::lock_guard<std::mutex> guard(servedMutex_);
+        auto found = served_.find(path);
+        HttpReply reply = found == served_.end() ? Reply(404, "") : Reply(200, found->second);
         if (path == "/slow.zip") {
             reply = Reply(200, std::string(1 << 20, 's'));
             reply.chunkSize = 1024;
@@ -336,6 +349,8 @@ protected:
     }
 
     std::map<std::string, std::string> files_;
+    std::mutex servedMutex_;
+    std::map<std::string, std::string> served_;
     std::unique_ptr<LocalHttpServer> server_;
 };
 

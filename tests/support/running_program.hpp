@@ -68,7 +68,11 @@ public:
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
 
-    void Signal(int signal) const { kill(pid_, signal); }
+    // Once the program ended its pid is gone: kill(-1) would signal every process of the user.
+    void Signal(int signal) const
+    {
+        if (pid_ > 0) kill(pid_, signal);
+    }
     pid_t Pid() const { return pid_; }
     // The exit code, or -1 when it did not end by itself within the time.
     int Wait(int milliseconds)
