@@ -9,8 +9,8 @@ sanitizers="$root/scripts/sanitizers"
 
 # The threaded parts: capture and its helper, HTTP, the log, the effect installer and the
 # downloads, the effects' loader and texture threads, the clipboard's and the desktop services'
-# threads, the stop signals, the App's start and shut-down. The add-ons' installs run on the same
-# download threads; their tests, in two more programs, would make the build a third longer.
+# threads, the stop signals, the App's start and shut-down. The tests of the add-ons' installs, in
+# two more test programs, are left out: they would make this build a third longer.
 thread_targets=(platform_tests core_tests effects_tests online_tests app_tests)
 thread_suites='CaptureSessionTest|WindowCaptureTest|SlotPoolTest|HttpClientTest|HttpRedirects|RedirectToServer'
 thread_suites+='|LogTest|ConsoleLogTest|CrashRecordTest|EffectInstallerTest|UpdateCheck|SelfUpdate|UsageBeacon'
