@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the whole suite built with clang under ASan and UBSan, and the tests of the parts that run
-# on several threads under TSan.
+# Runs the whole suite built with clang under ASan and UBSan ("address"), and the tests of the
+# parts that run on several threads under TSan ("thread"); both without arguments.
+#   scripts/test-sanitized.sh [address] [thread]
 # CORVANTA_JOBS sets the parallel jobs of the builds and the test runs (default: the cores).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,10 +21,13 @@ thread_suites+='|RuntimeLoadingTest|TexturePool|X11Clipboard|DesktopServicesTest
 # its lock, and the crash handler's write() then waits for that lock forever.
 thread_excluded='^CrashRecordTest\.AStackOverflowOnAWorkerThreadIsRecorded$'
 
+runs=("$@")
+[ ${#runs[@]} -gt 0 ] || runs=(address thread)
+for run in "${runs[@]}"; do
+    case $run in address | thread) ;; *) echo "usage: test-sanitized.sh [address] [thread]" >&2; exit 2 ;; esac
+done
 failed=()
 bash "$root/scripts/install-deps.sh"
-address=$(bash "$root/scripts/build-sanitized.sh" address | tail -n 1)
-thread=$(bash "$root/scripts/build-sanitized.sh" thread "${thread_targets[@]}" | tail -n 1)
 
 # No test may reach the internet: the runs have only loopback where the system allows it.
 run_tests() {
@@ -32,13 +36,27 @@ run_tests() {
 }
 # The Vulkan loader unloads a driver with the last instance, and LeakSanitizer, which looks for
 # leaks at exit, would then report what the driver's own globals still held. Loading the tests'
-# driver, lavapipe, with each program keeps it to the end.
-driver=$(sed -n 's/.*"library_path": *"\([^"]*\)".*/\1/p' /usr/share/vulkan/icd.d/lvp_icd.*.json)
-# The plain run compiles all the differential test's programs; under the sanitizers a tenth of
-# them takes each path of the compiler in its time.
-LD_PRELOAD=$driver CORVANTA_DIFFERENTIAL_SEEDS=10 ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    LSAN_OPTIONS="suppressions=$sanitizers/leaks.supp:print_suppressions=0" \
-    run_tests "$address" || failed+=("the tests under ASan and UBSan")
-TSAN_OPTIONS="suppressions=$sanitizers/races.supp:second_deadlock_stack=1" \
-    run_tests "$thread" -R "^($thread_suites)\." -E "$thread_excluded" || failed+=("the tests under TSan")
+# driver, lavapipe, with each program keeps it to the end. The plain run compiles all the
+# differential test's programs; under the sanitizers a tenth of them takes each path of the
+# compiler in its time.
+run_address() {
+    local address driver
+    address=$(bash "$root/scripts/build-sanitized.sh" address | tail -n 1)
+    driver=$(sed -n 's/.*"library_path": *"\([^"]*\)".*/\1/p' /usr/share/vulkan/icd.d/lvp_icd.*.json)
+    LD_PRELOAD=$driver CORVANTA_DIFFERENTIAL_SEEDS=10 \
+        ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        LSAN_OPTIONS="suppressions=$sanitizers/leaks.supp:print_suppressions=0" run_tests "$address"
+}
+run_thread() {
+    local thread
+    thread=$(bash "$root/scripts/build-sanitized.sh" thread "${thread_targets[@]}" | tail -n 1)
+    TSAN_OPTIONS="suppressions=$sanitizers/races.supp:second_deadlock_stack=1" \
+        run_tests "$thread" -R "^($thread_suites)\." -E "$thread_excluded"
+}
+for run in "${runs[@]}"; do
+    case $run in
+      address) run_address || failed+=("the tests under ASan and UBSan") ;;
+      thread) run_thread || failed+=("the tests under TSan") ;;
+    esac
+done
 [ ${#failed[@]} -eq 0 ] || { echo "test-sanitized: failed: ${failed[*]}" >&2; exit 1; }
