@@ -17,6 +17,14 @@ function(corvanta_library name dir)
   endif()
 endfunction()
 
+# Sanitized programs run several times slower, the more so on a busy machine: the tests' bounded
+# waits and ctest's limit allow for it, and a wait still ends as soon as what it waits for holds.
+if(CORVANTA_SANITIZE)
+  set(CORVANTA_TEST_WAIT_SCALE 4)
+else()
+  set(CORVANTA_TEST_WAIT_SCALE 1)
+endif()
+
 # One test program per subsystem folder under tests/, every .cpp in it, run through ctest.
 function(corvanta_tests name dir)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
@@ -32,6 +40,8 @@ function(corvanta_tests name dir)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     CORVANTA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    CORVANTA_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    CORVANTA_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    CORVANTA_TEST_WAIT_SCALE=${CORVANTA_TEST_WAIT_SCALE})
+  math(EXPR limit "300 * ${CORVANTA_TEST_WAIT_SCALE}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${limit})
 endfunction()

@@ -18,12 +18,19 @@
 
 #include "support/program_run.hpp"
 
+// Set for the test programs; the benchmarks that share these helpers are never sanitized.
+#ifndef CORVANTA_TEST_WAIT_SCALE
+#define CORVANTA_TEST_WAIT_SCALE 1
+#endif
+
 namespace testing_support {
 
-// Waits until the condition holds, checking every 50 ms; false after the time in milliseconds.
+// Waits until the condition holds, checking every 50 ms; false after the time in milliseconds,
+// which a sanitized build multiplies.
 inline bool WaitFor(const std::function<bool()>& condition, int milliseconds)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds) * CORVANTA_TEST_WAIT_SCALE;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
