@@ -38,6 +38,9 @@ function(corvanta_tests name dir)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # The tests' time goes into the code they test, built as the tree says; their own code, mostly
+  # GoogleTest's expanded macros, builds a quarter to a third faster without optimisation.
+  target_compile_options(${name} PRIVATE -O0)
   target_compile_definitions(${name} PRIVATE
     CORVANTA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     CORVANTA_BINARY_DIR="${CMAKE_BINARY_DIR}"
