@@ -17,7 +17,7 @@ shift $(( $# > 2 ? 2 : $# ))
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(400 800 1600 3200 6400)
 
-[ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+[ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target bench_compile_effect -j "$(nproc)" >/dev/null
 command -v glslangValidator >/dev/null || { echo "glslangValidator is missing; run scripts/install-deps.sh." >&2; exit 1; }
 

@@ -23,7 +23,11 @@ dir="$root/build/$kind"
 # keep these builds much shorter than the plain one.
 flags="-O1 -gline-tables-only -DNDEBUG"
 
-cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+# A new tree builds with Ninja, which keeps every core busy across targets; a tree made earlier
+# keeps its generator.
+generator=()
+[ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
+cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" \
     -DCORVANTA_WERROR=ON -DCORVANTA_BENCHMARKS=OFF "${options[@]}" >&2
 targets=()

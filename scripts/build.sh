@@ -8,6 +8,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 type=${1:-Release}
 shift || true
 dir="$root/build/${type,,}"
-cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >&2
+# A new tree builds with Ninja, which keeps every core busy across targets; a tree made earlier
+# keeps its generator.
+generator=()
+[ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
+cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE="$type" "$@" >&2
 cmake --build "$dir" --parallel "${CORVANTA_JOBS:-$(nproc)}" >&2
 echo "$dir"

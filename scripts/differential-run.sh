@@ -16,7 +16,7 @@ build=${CORVANTA_BUILD_DIR:-build/dev}
 jobs=${CORVANTA_DIFFERENTIAL_JOBS:-$(nproc)}
 per_job=$(( (programs + jobs - 1) / jobs ))
 
-[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target compiler_differential_tests -j "$jobs" >/dev/null
 
 logs=$(mktemp -d)

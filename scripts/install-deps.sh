@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  cmake g++ make pkg-config ccache python3 lld
+  cmake ninja-build g++ make pkg-config ccache python3 lld
   # the layout check of the sources
   clang-format-14
   # tests and benchmarks
