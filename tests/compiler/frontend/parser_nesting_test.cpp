@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "compiler/frontend/preprocess_helpers.hpp"
 #include "effect_parse.hpp"
@@ -24,26 +25,29 @@ struct deep_input {
   std::string text;
 };
 
-// Each of these would run the recursive readers out of stack without a limit.
-const deep_input deep_inputs[] = {
-    {"parentheses", "static const float x = " + repeated("(", 10000) + "1" + repeated(")", 10000) + ";"},
-    {"braces", "void f() " + repeated("{", 100000) + repeated("}", 100000)},
-    {"prefix minus", "static const float x = " + repeated("- ", 100000) + "1;"},
-    {"casts", "static const float x = " + repeated("(float)", 100000) + "1;"},
-    {"namespaces", repeated("namespace a { ", 100000) + repeated("}", 100000)},
-    {"assignments", "void f() { float a; " + repeated("a = ", 100000) + "1; }"},
-    {"conditionals", "static const float x = " + repeated("true ? 1 : ", 100000) + "1;"},
-    {"initializer lists", "static const float x[1] = " + repeated("{", 100000) + "1" + repeated("}", 100000) + ";"},
-    {"subscripts", "void f() { int a[2]; a" + repeated("[a", 100000) + repeated("]", 100000) + "; }"},
-    {"calls", "float g(float v) { return v; } void f() { " + repeated("g(", 100000) + "1" + repeated(")", 100000) +
-                  "; }"},
-    {"ifs", "void f() { " + repeated("if (true) ", 100000) + "; }"},
-    {"else ifs in else blocks", "void f() { if (true) ; " + repeated("else { if (true) ; ", 100000) + "}"},
-    {"loops", "void f() { " + repeated("while (true) ", 100000) + "; }"},
-};
+// Each of these would run the recursive readers out of stack without a limit. Built when the test
+// runs, not as the program starts: every other test of this program would wait for them.
+std::vector<deep_input> deep_inputs() {
+  return {
+      {"parentheses", "static const float x = " + repeated("(", 10000) + "1" + repeated(")", 10000) + ";"},
+      {"braces", "void f() " + repeated("{", 100000) + repeated("}", 100000)},
+      {"prefix minus", "static const float x = " + repeated("- ", 100000) + "1;"},
+      {"casts", "static const float x = " + repeated("(float)", 100000) + "1;"},
+      {"namespaces", repeated("namespace a { ", 100000) + repeated("}", 100000)},
+      {"assignments", "void f() { float a; " + repeated("a = ", 100000) + "1; }"},
+      {"conditionals", "static const float x = " + repeated("true ? 1 : ", 100000) + "1;"},
+      {"initializer lists", "static const float x[1] = " + repeated("{", 100000) + "1" + repeated("}", 100000) + ";"},
+      {"subscripts", "void f() { int a[2]; a" + repeated("[a", 100000) + repeated("]", 100000) + "; }"},
+      {"calls", "float g(float v) { return v; } void f() { " + repeated("g(", 100000) + "1" + repeated(")", 100000) +
+                    "; }"},
+      {"ifs", "void f() { " + repeated("if (true) ", 100000) + "; }"},
+      {"else ifs in else blocks", "void f() { if (true) ; " + repeated("else { if (true) ; ", 100000) + "}"},
+      {"loops", "void f() { " + repeated("while (true) ", 100000) + "; }"},
+  };
+}
 
 TEST(parser_nesting, deep_input_is_refused_with_one_error_and_no_crash) {
-  for (const deep_input& input : deep_inputs) {
+  for (const deep_input& input : deep_inputs()) {
     effect_parse effect(input.text);
     EXPECT_FALSE(effect.ok) << input.name;
     EXPECT_EQ(count_of(effect.messages(), too_deep), 1u) << input.name << "\n" << effect.messages().substr(0, 2000);

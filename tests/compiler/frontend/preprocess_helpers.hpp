@@ -34,6 +34,7 @@ inline std::string body(const std::string& text) {
 // The piece written count times in a row, for deeply nested inputs.
 inline std::string repeated(const std::string& piece, int count) {
   std::string text;
+  text.reserve(piece.size() * count);
   for (int i = 0; i < count; ++i) text += piece;
   return text;
 }
