@@ -49,7 +49,6 @@ void CreateShortcut(const fs::path& link, const fs::path& target, const StartMen
         // Without a home folder there is no applications folder, and a relative name would
         // land in the working folder.
         if (!link.is_absolute()) throw std::runtime_error("no applications folder");
-        fs::create_directories(link.parent_path());
         ReplaceFile(link, ShortcutText(target, shortcut));
     } catch (const std::exception&) {
         throw std::runtime_error(std::string("Could not add ") + shortcut.name + " to the applications menu.");
@@ -67,13 +66,13 @@ void InstallMenuIcon(std::span<const unsigned char> png)
     const fs::path icon = MenuIconPath();
     if (icon.empty()) throw std::runtime_error("Could not write the menu icon: there is no home folder.");
     std::error_code error;
-    fs::create_directories(icon.parent_path(), error);
+    const platform::HeldFolder folder = platform::MakeFolderOf(icon, 0755, error);
     // The name is ours: the icon of an earlier install goes, and the new one is created only
     // where nothing stands, so a link planted meanwhile is never written through.
-    if (!error) fs::remove(icon, error);
-    if (!error)
+    if (folder) error = platform::RemoveBeneath(folder, icon.filename(), false);
+    if (folder && !error)
         error = platform::CreateFileExclusively(
-            icon, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+            folder, icon.filename(), std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
     if (error) throw std::runtime_error("Could not write " + icon.string() + ": " + ErrorText(error.value()) + ".");
 }
 
@@ -81,9 +80,7 @@ void RemoveMenuIcon()
 {
     const fs::path icon = MenuIconPath();
     if (icon.empty()) return;
-    std::error_code error;
-    fs::remove(icon, error);
-    if (error) SetupLog("Could not delete " + icon.string() + ": " + ErrorText(error.value()));
+    RemoveFileQuietly(icon);
 }
 
 }  // namespace setup

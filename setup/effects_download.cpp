@@ -151,13 +151,14 @@ std::string SkippedPackagesMessage(const std::vector<std::string>& names)
     return "The effect packages " + joined + " were not installed. Download again in Corvanta's settings adds them.";
 }
 
-bool DownloadEffects(const fs::path& folder, SetupProgress& progress)
+bool DownloadEffects(const platform::HeldFolder& folder, SetupProgress& progress)
 {
     progress.SetStep("Downloading effects and presets");
-    const FileList before = SnapshotFolder(folder);
+    const FileList before = SnapshotFolder(folder.Path());
     platform::PipedChild child;
     int startError = 0;
-    if (!child.Start(ChildArguments(folder), folder, startError))
+    // Started from the folder that was checked and filled, never found again by its name.
+    if (!child.Start(folder, kProgramFile, ChildArguments(folder.Path()), startError))
         throw std::runtime_error("Could not start Corvanta to download effects: " + ErrorText(startError) + ".");
     InstallerOutputState state;
     state.progress = &progress;
@@ -166,7 +167,7 @@ bool DownloadEffects(const fs::path& folder, SetupProgress& progress)
     // Whatever arrived is listed, also after a cancel or a failure, so that the uninstall
     // removes it.
     FileList list = ReadFileList(folder);
-    for (const std::string& file : SnapshotFolder(folder))
+    for (const std::string& file : SnapshotFolder(folder.Path()))
         if (!before.count(file)) list.insert(file);
     WriteFileList(folder, list);
 

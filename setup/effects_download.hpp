@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/held_folder.hpp"
 #include "setup/file_list.hpp"
 #include "setup/setup_progress.hpp"
 
@@ -23,7 +24,7 @@ struct InstallerOutputState {
 
 // True when the child ran to its end with exit code 0 and skipped nothing. Throws a runtime
 // error only when the child cannot be started.
-bool DownloadEffects(const std::filesystem::path& folder, SetupProgress& progress);
+bool DownloadEffects(const platform::HeldFolder& folder, SetupProgress& progress);
 // Reads one output line (without its LF): "%3d%%  %s" lines set the step, detail and fraction;
 // "Skipped <name>: <reason>" lines collect the name.
 void ParseInstallerOutput(InstallerOutputState& state, std::string line);

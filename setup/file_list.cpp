@@ -1,7 +1,8 @@
 #include "setup/file_list.hpp"
 
-#include <fstream>
+#include <sstream>
 
+#include "platform/regular_files.hpp"
 #include "platform/wide_text.hpp"
 #include "setup/install_names.hpp"
 #include "setup/setup_files.hpp"
@@ -10,6 +11,9 @@
 namespace setup {
 
 namespace {
+
+// Far more than any installation lists; a larger file is no list of ours.
+constexpr uint64_t kLargestFileList = 16 << 20;
 
 std::u16string CodeUnits(const std::string& text)
 {
@@ -45,14 +49,16 @@ bool IsListEntryInside(const std::filesystem::path& folder, const std::string& e
     return PathIsInside(joined, folder) && !PathIsInside(folder, joined);
 }
 
-FileList ReadFileList(const std::filesystem::path& folder)
+FileList ReadFileList(const platform::HeldFolder& folder)
 {
     FileList list;
-    std::ifstream file(folder / kFileListName, std::ios::binary);
+    std::string text;
+    if (!platform::ReadRegularFile(folder, kFileListName, kLargestFileList, text)) return list;
+    std::istringstream file(text);
     for (std::string line; std::getline(file, line);) {
         while (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
-        if (IsListEntryInside(folder, line))
+        if (IsListEntryInside(folder.Path(), line))
             list.insert(line);
         else
             SetupLog(std::string("Ignored an entry of ") + kFileListName +
@@ -61,24 +67,25 @@ FileList ReadFileList(const std::filesystem::path& folder)
     return list;
 }
 
-std::string FileListText(const std::filesystem::path& folder, const FileList& list)
+std::string FileListText(const platform::HeldFolder& folder, const FileList& list)
 {
     std::string text;
     for (const std::string& entry : list) {
-        if (!IsListEntryInside(folder, entry)) {
+        if (!IsListEntryInside(folder.Path(), entry)) {
             SetupLog(std::string("Left an entry outside the installation folder out of ") + kFileListName + ": " +
                      entry);
             continue;
         }
-        std::error_code error;
-        if (std::filesystem::exists(folder / entry, error)) text += entry + "\r\n";
+        struct stat facts {};
+        if (platform::LookBeneath(folder, entry, facts)) text += entry + "\r\n";
     }
     return text;
 }
 
-void WriteFileList(const std::filesystem::path& folder, const FileList& list)
+void WriteFileList(const platform::HeldFolder& folder, const FileList& list)
 {
-    WriteWholeFile(folder / kFileListName, FileListText(folder, list));
+    const std::string text = FileListText(folder, list);
+    WriteWholeFile(folder, kFileListName, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
 }
 
 }  // namespace setup

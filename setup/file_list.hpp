@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include "platform/held_folder.hpp"
+
 namespace setup {
 
 // Plain UTF-16 code-unit order of the texts (so U+10000 and above sort before U+E000..U+FFFF);
@@ -21,12 +23,12 @@ using FileList = std::set<std::string, FileListOrder>;
 
 // Not empty, no ":", no root, no ".." element, and inside the folder without being the folder.
 bool IsListEntryInside(const std::filesystem::path& folder, const std::string& entry);
-// The list in the folder; empty when the file is missing or unreadable. Entries outside the
-// folder are logged and left out.
-FileList ReadFileList(const std::filesystem::path& folder);
+// The list in the folder; empty when the file is missing, unreadable, no regular file or larger
+// than any list could be. Entries outside the folder are logged and left out.
+FileList ReadFileList(const platform::HeldFolder& folder);
 // The list's text: the entries inside the folder whose files exist, in order.
-std::string FileListText(const std::filesystem::path& folder, const FileList& list);
+std::string FileListText(const platform::HeldFolder& folder, const FileList& list);
 // Writes FileListText as the folder's list; throws "Could not write <file>.".
-void WriteFileList(const std::filesystem::path& folder, const FileList& list);
+void WriteFileList(const platform::HeldFolder& folder, const FileList& list);
 
 }  // namespace setup

@@ -1,5 +1,6 @@
 #include "setup/install.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,8 +8,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/descriptors.hpp"
 #include "platform/known_folders.hpp"
 #include "platform/new_files.hpp"
+#include "platform/private_folder.hpp"
+#include "platform/regular_files.hpp"
 #include "setup/desktop_entries.hpp"
 #include "setup/effects_download.hpp"
 #include "setup/embedded_resources.hpp"
@@ -42,40 +46,35 @@ constexpr StagedFile kStagedFiles[] = {
 
 constexpr mode_t kFolderMode = 0755;
 
-// The staging folder, removed with everything in it when the install ends in any way.
+// The staging folder: a new private folder in the temporary folder, removed with everything in
+// it when the install ends in any way. It is read only through the open folder.
 class StagingFolder {
 public:
     StagingFolder()
     {
-        std::error_code error;
-        const fs::path temporary = fs::temp_directory_path(error);
-        if (error)
-            throw std::runtime_error("Could not create a temporary folder in " + temporary.string() + ": " +
-                                     ErrorText(error.value()) + ".");
-        const fs::path path = temporary / RandomName("Corvanta-Setup-");
-        if (mkdir(path.c_str(), 0700) != 0)
-            throw std::runtime_error("Could not create a temporary folder in " + temporary.string() + ": " +
-                                     ErrorText(errno) + ".");
-        path_ = path;
+        platform::FolderProblem problem;
+        temporary_ = platform::HeldTemporaryFolder(problem);
+        if (temporary_) folder_ = platform::MakeFreshPrivateFolder(temporary_, "Corvanta-Setup-", problem);
+        if (!folder_) {
+            const std::string where = problem.element.string();
+            throw std::runtime_error("Could not create a temporary folder in " + where + ": " + problem.why + ".");
+        }
     }
-    ~StagingFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
+    ~StagingFolder() { platform::RemoveBeneath(temporary_, folder_.Path().filename(), true); }
     StagingFolder(const StagingFolder&) = delete;
     StagingFolder& operator=(const StagingFolder&) = delete;
-    const fs::path& Path() const { return path_; }
+    const platform::HeldFolder& Folder() const { return folder_; }
 
 private:
-    fs::path path_;
+    platform::HeldFolder temporary_;
+    platform::HeldFolder folder_;
 };
 
 // Writes the file list when an error leaves the install's guarded steps once it has been read,
 // so that the list still names every file that is already in place.
 struct FileListGuard {
     bool& armed;
-    const fs::path& folder;
+    const platform::HeldFolder& folder;
     const FileList& list;
 
     void Write() const
@@ -97,19 +96,27 @@ fs::filesystem_error WriteError(const fs::path& path, int code)
 // Copies beside the target and then moves over it: a running program file cannot be written,
 // but it can be replaced, and nobody ever sees half a file. Neither name is written through a
 // link: the installed file is always a regular file of the installation.
-void CopyOver(const fs::path& source, const fs::path& target)
+void CopyOver(int source, const fs::path& sourceName, const platform::HeldFolder& folder, const std::string& name)
 {
-    const std::string name = target.filename().string();
-    const std::error_code error = platform::CopyFileBeneath(source, target.parent_path(), name, name + ".setup-new");
-    if (error) throw fs::filesystem_error("copy", source, target, error);
+    const std::error_code error = platform::CopyFileBeneath(source, folder, name, name + ".setup-new");
+    if (error) throw fs::filesystem_error("copy", sourceName, folder.Path() / name, error);
 }
 
-// The installed copy is the running program itself; a link to it is no installed copy.
-bool SameFile(const fs::path& running, const fs::path& installed)
+void CopyStaged(const platform::HeldFolder& source, const std::string& name, const platform::HeldFolder& folder)
 {
     std::error_code error;
-    if (fs::symlink_status(installed, error).type() != fs::file_type::regular) return false;
-    return fs::equivalent(running, installed, error) && !error;
+    const platform::UniqueDescriptor file(platform::OpenRegularFileBeneath(source, name, error));
+    if (file.fd < 0) throw fs::filesystem_error("copy", source.Path() / name, folder.Path() / name, error);
+    CopyOver(file.fd, source.Path() / name, folder, name);
+}
+
+// The installed copy is the running program itself.
+bool IsRunningSetup(const platform::HeldFolder& folder)
+{
+    struct stat running {
+    }, installed{};
+    return stat("/proc/self/exe", &running) == 0 && platform::LookBeneath(folder, kSetupFile, installed) &&
+           S_ISREG(installed.st_mode) && running.st_dev == installed.st_dev && running.st_ino == installed.st_ino;
 }
 
 // The folder already holds a Corvanta installation: its file list, or the recorded location.
@@ -128,28 +135,31 @@ void RefuseSharedFolder(const fs::path& folder)
     if (const std::string problem = SharedFolderProblem(folder); !problem.empty()) throw std::runtime_error(problem);
 }
 
-void RemoveStaleFiles(const fs::path& folder, FileList& list)
+void RemoveStaleFiles(const platform::HeldFolder& folder, FileList& list)
 {
     for (const char* name : kStaleFiles) {
-        RemoveFile(folder / name);
+        RemoveFile(folder, name);
         list.erase(name);
     }
-    RemoveFile(folder / "unins000.exe");
-    RemoveFile(folder / "unins000.dat");
+    RemoveFile(folder, "unins000.exe");
+    RemoveFile(folder, "unins000.dat");
     for (const char* name : {kFormerProgramFile, kFormerSetupFile}) {
-        RemoveFile(folder / name);
+        RemoveFile(folder, name);
         list.erase(name);
     }
 }
 
-void PlaceSetupCopyAndRecords(const fs::path& folder, FileList& list)
+void PlaceSetupCopyAndRecords(const platform::HeldFolder& folder, FileList& list)
 {
     list.insert(kSetupFile);
-    const fs::path self = SetupModulePath();
-    if (!SameFile(self, folder / kSetupFile)) CopyOver(self, folder / kSetupFile);
+    if (!IsRunningSetup(folder)) {
+        const platform::UniqueDescriptor self(open("/proc/self/exe", O_RDONLY | O_CLOEXEC));
+        if (self.fd < 0) throw WriteError(folder.Path() / kSetupFile, errno);
+        CopyOver(self.fd, SetupModulePath(), folder, kSetupFile);
+    }
     const fs::path programs = ApplicationsFolder();
     for (const StartMenuShortcut& shortcut : kStartMenuShortcuts)
-        CreateShortcut(programs / shortcut.link, folder / shortcut.target, shortcut);
+        CreateShortcut(programs / shortcut.link, folder.Path() / shortcut.target, shortcut);
     InstallMenuIcon(EmbeddedResource(kLogoResource));
     for (const char* former : kFormerShortcuts)
         if (!programs.empty()) RemoveFile(programs / former);
@@ -157,15 +167,12 @@ void PlaceSetupCopyAndRecords(const fs::path& folder, FileList& list)
 }
 
 // The steps between reading the file list and writing it.
-void PlaceFiles(const fs::path& source, const InstallRequest& request, FileList& list, bool replacesInstallation)
+void PlaceFiles(const platform::HeldFolder& source, const InstallRequest& request, const platform::HeldFolder& folder,
+                FileList& list, bool replacesInstallation)
 {
-    const fs::path& folder = request.folder;
-    std::vector<fs::path> staged;
-    for (const fs::directory_entry& entry : fs::directory_iterator(source)) staged.push_back(entry.path());
-    std::sort(staged.begin(), staged.end());
-    for (const fs::path& file : staged) {
-        list.insert(file.filename().string());
-        CopyOver(file, folder / file.filename());
+    for (const StagedFile& staged : kStagedFiles) {
+        list.insert(staged.name);
+        CopyStaged(source, staged.name, folder);
     }
     // Never in someone else's folder: these names could be anybody's files there.
     if (replacesInstallation) RemoveStaleFiles(folder, list);
@@ -175,43 +182,49 @@ void PlaceFiles(const fs::path& source, const InstallRequest& request, FileList&
 
 }  // namespace
 
-void CreateInstallFolder(const fs::path& folder)
+platform::HeldFolder CreateInstallFolder(const fs::path& folder)
 {
     RefuseSharedFolder(folder);
-    std::vector<fs::path> missing;
+    fs::path topmostMissing;
     for (fs::path path = NormalFolder(folder); path.has_relative_path(); path = path.parent_path()) {
         std::error_code error;
-        if (fs::exists(fs::status(path, error))) break;
-        missing.push_back(path);
+        if (fs::exists(fs::symlink_status(path, error))) break;
+        topmostMissing = path;
     }
-    for (auto path = missing.rbegin(); path != missing.rend(); ++path) {
-        if (mkdir(path->c_str(), kFolderMode) != 0 && errno != EEXIST)
-            throw std::runtime_error("Could not create " + path->string() + ": " + ErrorText(errno) + ".");
+    // Made and judged on the way down, element by element: a link or a folder of someone else's
+    // planted where a folder was being made is refused, not used.
+    platform::FolderProblem problem;
+    platform::HeldFolder held = platform::HeldFolder::Make(folder, kFolderMode, problem);
+    if (!held && problem.error == std::errc::operation_not_permitted)
+        throw std::runtime_error(RefusalSentence(problem, folder));
+    if (!held) {
+        if (problem.element == topmostMissing || PathIsInside(problem.element, topmostMissing))
+            throw std::runtime_error("Could not create " + problem.element.string() + ": " +
+                                     ErrorText(problem.error.value()) + ".");
+        throw WriteError(folder, problem.error.value());
     }
-    // Judged again once it stands: a link planted where a folder was being made shows now.
-    RefuseSharedFolder(folder);
-    struct stat facts {};
-    if (stat(folder.c_str(), &facts) != 0) throw WriteError(folder, errno);
-    if (!S_ISDIR(facts.st_mode)) throw WriteError(folder, ENOTDIR);
-    if (!missing.empty() && !PathIsInside(folder, platform::HomeFolder()))
-        SetupLog("Created " + missing.back().string() + ", which only this user can change.");
+    if (!topmostMissing.empty() && !PathIsInside(folder, platform::HomeFolder()))
+        SetupLog("Created " + topmostMissing.string() + ", which only this user can change.");
+    return held;
 }
 
-void InstallFiles(const fs::path& source, const InstallRequest& request, SetupProgress& progress)
+platform::HeldFolder InstallFiles(const platform::HeldFolder& source, const InstallRequest& request,
+                                  SetupProgress& progress)
 {
     const fs::path& folder = request.folder;
     progress.SetStep("Installing to " + folder.string());
     progress.SetDetail("");
     CloseRunningProgram(folder);
     const bool replacesInstallation = HoldsInstallation(folder);
+    platform::HeldFolder held;
     FileList list;
     bool armed = false;
-    const FileListGuard guard{armed, folder, list};
+    const FileListGuard guard{armed, held, list};
     try {
-        CreateInstallFolder(folder);
-        list = ReadFileList(folder);
+        held = CreateInstallFolder(folder);
+        list = ReadFileList(held);
         armed = true;
-        PlaceFiles(source, request, list, replacesInstallation);
+        PlaceFiles(source, request, held, list, replacesInstallation);
     } catch (const fs::filesystem_error& error) {
         guard.Write();
         const fs::path& named = error.path2().empty() ? error.path1() : error.path2();
@@ -221,24 +234,22 @@ void InstallFiles(const fs::path& source, const InstallRequest& request, SetupPr
         throw;
     }
     progress.SetFraction(0.1f);
+    return held;
 }
 
 bool RunInstall(const InstallRequest& request, SetupProgress& progress)
 {
     SetupLog(std::string("Installing Corvanta ") + kSetupVersion + " to " + request.folder.string());
     const StagingFolder staging;
-    const fs::path files = staging.Path() / "files";
-    if (mkdir(files.c_str(), 0700) != 0)
-        throw std::runtime_error("Could not prepare " + staging.Path().string() + ": " + ErrorText(errno) + ".");
-    for (const StagedFile& staged : kStagedFiles) {
-        const fs::path file = files / staged.name;
-        WriteWholeFile(file, EmbeddedResource(staged.resource));
-        if (staged.program && chmod(file.c_str(), 0755) != 0)
-            throw std::runtime_error("Could not write " + file.string() + ".");
-    }
+    platform::FolderProblem problem;
+    const platform::HeldFolder files = staging.Folder().MakeBelow("files", 0700, problem);
+    if (!files)
+        throw std::runtime_error("Could not prepare " + staging.Folder().Path().string() + ": " + problem.why + ".");
+    for (const StagedFile& staged : kStagedFiles)
+        WriteWholeFile(files, staged.name, EmbeddedResource(staged.resource), staged.program ? 0755 : 0666);
     if (progress.cancel) throw Cancelled{};
-    InstallFiles(files, request, progress);
-    const bool complete = !request.downloadEffects || DownloadEffects(request.folder, progress);
+    const platform::HeldFolder folder = InstallFiles(files, request, progress);
+    const bool complete = !request.downloadEffects || DownloadEffects(folder, progress);
     SetupLog(complete ? "Installation finished." : "Installation finished without the parts listed above.");
     return complete;
 }

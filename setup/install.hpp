@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "platform/held_folder.hpp"
 #include "setup/setup_progress.hpp"
 
 namespace setup {
@@ -28,11 +29,12 @@ inline constexpr const char* kStaleFiles[] = {
 // cancel flag was set before the files were placed.
 bool RunInstall(const InstallRequest& request, SetupProgress& progress);
 // Places the staged files of the source folder into the request's folder, with every step that
-// goes with them.
-void InstallFiles(const std::filesystem::path& source, const InstallRequest& request, SetupProgress& progress);
-// Creates the folder and its missing parents (each 0755, owned by this user). An existing
-// folder that other users may change is refused, or made writable by this user alone when it
-// is this user's own.
-void CreateInstallFolder(const std::filesystem::path& folder);
+// goes with them; the folder, held, for the steps after.
+platform::HeldFolder InstallFiles(const platform::HeldFolder& source, const InstallRequest& request,
+                                  SetupProgress& progress);
+// Creates the folder and its missing parents (each 0755, owned by this user) and holds it. A
+// folder whose path another user could change is refused with a sentence that names the element
+// and why; Setup never changes the permissions of a folder it did not make.
+platform::HeldFolder CreateInstallFolder(const std::filesystem::path& folder);
 
 }  // namespace setup

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "platform/ascii_case.hpp"
-#include "platform/other_users.hpp"
 
 namespace setup {
 
@@ -27,37 +26,39 @@ bool IsGameFolder(const fs::path& folder)
            LowerCase(folder.string()).find("/roblox/versions") != std::string::npos;
 }
 
-// The folder itself when it exists, else its nearest existing parent.
-fs::path NearestExistingFolder(fs::path path)
+// The folder itself when it exists, else its nearest existing parent; held only when the way to
+// it passes the judgement.
+platform::HeldFolder NearestExistingFolder(fs::path path)
 {
-    std::error_code error;
-    while (!fs::is_directory(path, error) && path.has_relative_path()) path = path.parent_path();
-    return path;
+    platform::FolderProblem problem;
+    for (;;) {
+        platform::HeldFolder folder = platform::HeldFolder::Open(path, problem);
+        if (folder || problem.error != std::errc::no_such_file_or_directory || !path.has_relative_path()) return folder;
+        path = path.parent_path();
+    }
 }
 
-bool CanWriteIn(const fs::path& folder)
+bool CanWriteIn(const platform::HeldFolder& folder)
 {
-    const fs::path probe = folder / ("Corvanta-" + std::to_string(getpid()) + ".tmp");
-    const int file = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (file < 0) return false;
-    close(file);
-    unlink(probe.c_str());
-    return true;
+    return folder && faccessat(folder.Descriptor(), ".", W_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace
 
+std::string RefusalSentence(const platform::FolderProblem& problem, const fs::path& folder)
+{
+    if (problem.why == platform::kForeignLinkWhy)
+        return problem.Text() + ", so Setup does not follow it. Pick another folder.";
+    const bool itself = problem.element == folder.lexically_normal();
+    return problem.Text() + ", so Setup does not install Corvanta " + (itself ? "there" : "in " + folder.string()) +
+           ". Pick another folder.";
+}
+
 std::string SharedFolderProblem(const fs::path& folder)
 {
-    if (const fs::path link = platform::ForeignLinkOnPath(folder); !link.empty())
-        return link.string() +
-               " is a link that another user made in a folder others can change, so Setup does not "
-               "follow it. Pick another folder.";
-    std::error_code error;
-    if (!fs::is_directory(folder, error) || !platform::OthersCanChange(folder)) return {};
-    return folder.string() +
-           " can be changed by other users, so Setup does not install Corvanta there. "
-           "Pick another folder.";
+    platform::FolderProblem problem;
+    if (platform::HeldFolder::Open(folder, problem) || problem.error != std::errc::operation_not_permitted) return {};
+    return RefusalSentence(problem, folder);
 }
 
 std::string CheckInstallFolder(const fs::path& folder)

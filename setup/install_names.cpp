@@ -29,16 +29,9 @@ bool PathIsInside(const std::filesystem::path& path, const std::filesystem::path
 
 std::string RandomName(const std::string& prefix)
 {
-    unsigned char bytes[16];
-    if (!platform::RandomBytes(bytes, sizeof bytes))
-        throw std::runtime_error("The system could not generate a random name.");
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string name = prefix;
-    for (unsigned char byte : bytes) {
-        name += kDigits[byte >> 4];
-        name += kDigits[byte & 15];
-    }
-    return name;
+    const std::string random = platform::RandomHex(16);
+    if (random.empty()) throw std::runtime_error("The system could not generate a random name.");
+    return prefix + random;
 }
 
 std::filesystem::path SetupModulePath()

@@ -1,10 +1,13 @@
 #include "setup/installation_records.hpp"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <stdexcept>
 
 #include "platform/child_process.hpp"
 #include "platform/known_folders.hpp"
+#include "platform/new_files.hpp"
 #include "platform/start_with_system.hpp"
 #include "setup/install_names.hpp"
 #include "setup/setup_files.hpp"
@@ -25,13 +28,13 @@ std::string Quoted(const std::filesystem::path& path)
     return "\"" + path.string() + "\"";
 }
 
-uint64_t ListedBytes(const std::filesystem::path& folder, const FileList& list)
+uint64_t ListedBytes(const platform::HeldFolder& folder, const FileList& list)
 {
     uint64_t total = 0;
     for (const std::string& entry : list) {
-        std::error_code error;
-        const uintmax_t size = std::filesystem::file_size(folder / entry, error);
-        if (!error) total += size;
+        struct stat facts {};
+        if (platform::LookBeneath(folder, entry, facts) && S_ISREG(facts.st_mode))
+            total += static_cast<uint64_t>(facts.st_size);
     }
     return total;
 }
@@ -52,12 +55,6 @@ std::string RecordValue(const std::string& key)
     return {};
 }
 
-bool IsRegularFile(const std::filesystem::path& path)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
-
 }  // namespace
 
 std::filesystem::path UninstallRecordPath()
@@ -66,8 +63,9 @@ std::filesystem::path UninstallRecordPath()
     return config.empty() ? config : config / "Corvanta" / "Uninstall.ini";
 }
 
-void RegisterUninstall(const std::filesystem::path& folder, const FileList& list)
+void RegisterUninstall(const platform::HeldFolder& held, const FileList& list)
 {
+    const std::filesystem::path& folder = held.Path();
     const std::filesystem::path setupCopy = folder / kSetupFile;
     const std::pair<const char*, std::string> values[] = {
         {"DisplayName", "Corvanta"},
@@ -80,16 +78,14 @@ void RegisterUninstall(const std::filesystem::path& folder, const FileList& list
         {"ModifyPath", Quoted(setupCopy)},
         {"URLInfoAbout", kInformationPage},
         {"HelpLink", kHelpPage},
-        {"EstimatedSize", std::to_string(ListedBytes(folder, list) >> 10)},
+        {"EstimatedSize", std::to_string(ListedBytes(held, list) >> 10)},
         {"NoRepair", "1"},
     };
     std::string text = std::string(kRecordSection) + "\n";
     for (const auto& [key, value] : values) text += std::string(key) + "=" + platform::DesktopEntryValue(value) + "\n";
     const std::filesystem::path path = UninstallRecordPath();
-    std::error_code error;
     const std::string failure = "Could not record the installation in " + path.string() + ".";
-    if (path.empty() || (std::filesystem::create_directories(path.parent_path(), error), error))
-        throw std::runtime_error(failure);
+    if (path.empty()) throw std::runtime_error(failure);
     try {
         ReplaceFile(path, text);
     } catch (const std::exception&) {
@@ -100,11 +96,14 @@ void RegisterUninstall(const std::filesystem::path& folder, const FileList& list
 void RemoveUninstallRecord()
 {
     const std::filesystem::path path = UninstallRecordPath();
-    if (path.empty()) return;
     std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    const platform::HeldFolder config =
+        path.empty() ? platform::HeldFolder() : platform::HoldFolderOf(path.parent_path(), ignored);
+    if (!config) return;
+    const std::filesystem::path folder = path.parent_path().filename();
+    platform::RemoveBeneath(config, folder / path.filename(), false);
     // The folder holds nothing else of ours; it goes when nothing else is left in it.
-    std::filesystem::remove(path.parent_path(), ignored);
+    platform::RemoveBeneath(config, folder, false);
 }
 
 std::filesystem::path RegisteredInstallLocation()
@@ -124,10 +123,13 @@ std::optional<FoundInstallation> FindInstallation()
     return FoundInstallation{folder, RecordValue("DisplayVersion")};
 }
 
-bool IsInstallation(const std::filesystem::path& folder)
+bool IsInstallation(const platform::HeldFolder& folder)
 {
-    return IsRegularFile(folder / kFileListName) &&
-           (IsRegularFile(folder / kProgramFile) || IsRegularFile(folder / kFormerProgramFile));
+    const auto isRegular = [&](const char* name) {
+        struct stat facts {};
+        return platform::LookBeneath(folder, name, facts) && S_ISREG(facts.st_mode);
+    };
+    return isRegular(kFileListName) && (isRegular(kProgramFile) || isRegular(kFormerProgramFile));
 }
 
 void RemoveAutostart(const std::filesystem::path& folder)
@@ -135,14 +137,15 @@ void RemoveAutostart(const std::filesystem::path& folder)
     const std::string program = platform::AutostartProgram();
     const std::filesystem::path installed = folder / kProgramFile;
     if (program.empty() || !PathIsInside(program, installed) || !PathIsInside(installed, program)) return;
-    std::error_code error;
-    std::filesystem::remove(platform::AutostartEntryPath(), error);
-    if (!error) SetupLog("Removed Corvanta from the apps that start when you log in.");
+    RemoveFileQuietly(platform::AutostartEntryPath());
+    SetupLog("Removed Corvanta from the apps that start when you log in.");
 }
 
 void LaunchProgram(const std::filesystem::path& folder)
 {
-    platform::StartDetachedProgram({(folder / kProgramFile).string()}, folder);
+    platform::FolderProblem refused;
+    const platform::HeldFolder held = platform::HeldFolder::Open(folder, refused);
+    if (held) platform::StartDetachedProgram(held, kProgramFile, {(folder / kProgramFile).string()});
 }
 
 }  // namespace setup

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/held_folder.hpp"
 #include "setup/file_list.hpp"
 
 namespace setup {
@@ -23,7 +24,7 @@ struct FoundInstallation {
 std::filesystem::path UninstallRecordPath();
 // Writes the record of the folder (replacing any earlier one); throws
 // "Could not record the installation in <record>." when it cannot be written.
-void RegisterUninstall(const std::filesystem::path& folder, const FileList& list);
+void RegisterUninstall(const platform::HeldFolder& folder, const FileList& list);
 // Removes the record, and its folder when that is left empty; a missing one is no error.
 void RemoveUninstallRecord();
 // The recorded folder, or an empty path.
@@ -31,10 +32,11 @@ std::filesystem::path RegisteredInstallLocation();
 // The recorded installation when its folder still holds the program.
 std::optional<FoundInstallation> FindInstallation();
 // The folder holds the file list and the program (or the former product's program).
-bool IsInstallation(const std::filesystem::path& folder);
+bool IsInstallation(const platform::HeldFolder& folder);
 // Removes the autostart entry when it starts this folder's program; never throws.
 void RemoveAutostart(const std::filesystem::path& folder);
-// Starts the folder's program; never throws and reports nothing.
+// Starts the folder's program, when the folder passes the judgement of platform::HeldFolder;
+// never throws and reports nothing.
 void LaunchProgram(const std::filesystem::path& folder);
 
 }  // namespace setup

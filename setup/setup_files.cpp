@@ -3,21 +3,42 @@
 #include <stdexcept>
 
 #include "platform/new_files.hpp"
+#include "setup/setup_log.hpp"
 #include "setup/setup_text.hpp"
 
 namespace setup {
 
-void WriteWholeFile(const std::filesystem::path& file, std::span<const unsigned char> bytes)
+namespace {
+
+// Folders that Setup makes for its records, such as the applications folder, are the user's.
+constexpr mode_t kRecordFolderMode = 0755;
+
+std::string WriteFailure(const std::filesystem::path& file, const platform::FolderProblem& problem)
 {
-    const std::string name = file.filename().string();
+    if (problem.error == std::errc::operation_not_permitted)
+        return "Could not write " + file.string() + ": " + problem.Text() + ".";
+    return "Could not write " + file.string() + ".";
+}
+
+}  // namespace
+
+void WriteWholeFile(const platform::HeldFolder& folder, const std::filesystem::path& relative,
+                    std::span<const unsigned char> bytes, mode_t mode)
+{
+    const std::string name = relative.filename().string();
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (platform::WriteFileBeneath(file.parent_path(), name, text, name + ".tmp"))
-        throw std::runtime_error("Could not write " + file.string() + ".");
+    if (platform::WriteFileBeneath(folder, relative, text, name + ".tmp", mode))
+        throw std::runtime_error("Could not write " + (folder.Path() / relative).string() + ".");
 }
 
 void WriteWholeFile(const std::filesystem::path& file, std::string_view text)
 {
-    WriteWholeFile(file, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    std::error_code error;
+    platform::FolderProblem problem;
+    const platform::HeldFolder folder = platform::MakeFolderOf(file, kRecordFolderMode, error, &problem);
+    if (!folder) throw std::runtime_error(WriteFailure(file, problem));
+    WriteWholeFile(folder, file.filename(),
+                   std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
 }
 
 void ReplaceFile(const std::filesystem::path& file, std::string_view text)
@@ -25,12 +46,30 @@ void ReplaceFile(const std::filesystem::path& file, std::string_view text)
     WriteWholeFile(file, text);
 }
 
+void RemoveFile(const platform::HeldFolder& folder, const std::filesystem::path& relative)
+{
+    const std::error_code error = platform::RemoveBeneath(folder, relative, false);
+    if (error)
+        throw std::runtime_error("Could not delete " + (folder.Path() / relative).string() + ": " +
+                                 ErrorText(error.value()) + ".");
+}
+
 void RemoveFile(const std::filesystem::path& file)
 {
     std::error_code error;
-    std::filesystem::remove(file, error);
-    if (error && error != std::errc::no_such_file_or_directory)
-        throw std::runtime_error("Could not delete " + file.string() + ": " + ErrorText(error.value()) + ".");
+    const platform::HeldFolder folder = platform::HoldFolderOf(file, error);
+    if (!folder && error == std::errc::no_such_file_or_directory) return;
+    if (!folder) throw std::runtime_error("Could not delete " + file.string() + ": " + ErrorText(error.value()) + ".");
+    RemoveFile(folder, file.filename());
+}
+
+void RemoveFileQuietly(const std::filesystem::path& file)
+{
+    try {
+        RemoveFile(file);
+    } catch (const std::exception& error) {
+        SetupLog(error.what());
+    }
 }
 
 }  // namespace setup

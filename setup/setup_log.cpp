@@ -29,27 +29,48 @@ LogClock logClock = LocalTimeNow;
 
 }  // namespace
 
-void OpenSetupLog(const std::filesystem::path& path)
+namespace {
+
+void TakeLog(int file, const std::filesystem::path& path)
 {
-    std::error_code ignored;
-    const int file = path.empty() ? -1 : platform::OpenFreshFile(path, ignored);
     std::lock_guard<std::mutex> guard(logLock);
     if (logFile >= 0) close(logFile);
     logFile = file;
     logPath = path;
 }
 
+}  // namespace
+
+void OpenSetupLog(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    // The user named the file, so its folder may be a shared one such as /tmp: the log is made
+    // afresh there and nobody else can take it over.
+    const platform::HeldFolder folder =
+        path.empty() ? platform::HeldFolder()
+                     : platform::HoldFolderOf(path, ignored, nullptr, platform::FolderUse::NewFilesOnly);
+    TakeLog(folder ? platform::OpenFreshFile(folder, path.filename(), ignored) : -1, path);
+}
+
+platform::FolderProblem OpenDefaultSetupLog()
+{
+    platform::FolderProblem refused;
+    const platform::HeldFolder state = platform::HeldStateFolder(refused);
+    platform::FolderProblem problem;
+    const platform::HeldFolder folder =
+        state ? platform::CreatePrivateFolder(state, "Corvanta", problem) : platform::HeldFolder();
+    if (!refused) refused = problem;
+    const std::filesystem::path name = platform::SetupLogFile().filename();
+    std::error_code ignored;
+    TakeLog(folder ? platform::OpenFreshFile(folder, name, ignored) : -1,
+            folder ? folder.Path() / name : std::filesystem::path());
+    return refused;
+}
+
 std::filesystem::path SetupLogPath()
 {
     std::lock_guard<std::mutex> guard(logLock);
     return logPath;
-}
-
-std::filesystem::path DefaultSetupLogPath()
-{
-    const std::filesystem::path file = platform::SetupLogFile();
-    if (file.empty() || !platform::CreatePrivateFolder(file.parent_path())) return {};
-    return file;
 }
 
 std::string FormatLogLine(const std::tm& time, std::string_view text)

@@ -9,20 +9,23 @@
 #include <string>
 #include <string_view>
 
+#include "platform/held_folder.hpp"
+
 namespace setup {
 
-// Opens the log at the path (absolute) and remembers the path. The log is always a new file that
-// takes the name over: whatever stood there (an earlier log, a link, a pipe, another name of
-// somebody's file) is replaced, never written through. A log that cannot be opened, or an empty
-// path, leaves the run without one.
+// Opens the log at the path the user named (absolute) and remembers the path. The log is always
+// a new file that takes the name over: whatever stood there (an earlier log, a link, a pipe,
+// another name of somebody's file) is replaced, never written through. A log that cannot be
+// opened, or an empty path, leaves the run without one.
 void OpenSetupLog(const std::filesystem::path& path);
+// Opens the log in the same way at its default place, platform::SetupLogFile, in a folder that
+// only the user can enter; without such a folder the run goes on without a log. Tells why the
+// folder the environment names was not used, when it was not.
+platform::FolderProblem OpenDefaultSetupLog();
 // Appends one line; dropped when the log is not open.
 void SetupLog(const std::string& text);
 // The path given to OpenSetupLog; empty before.
 std::filesystem::path SetupLogPath();
-// The default place, platform::SetupLogFile, in a folder that only the user can enter; empty
-// when the user has no such folder.
-std::filesystem::path DefaultSetupLogPath();
 
 // "YYYY-MM-DD hh:mm:ss  text" and CR LF.
 std::string FormatLogLine(const std::tm& time, std::string_view text);

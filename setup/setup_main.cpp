@@ -27,12 +27,19 @@ extern const std::span<const unsigned char> kSetupLogoPicture;
 
 namespace {
 
-std::filesystem::path LogPath(const setup::SetupOptions& options)
+// The log the user named, or the default one; why a folder was passed over goes into it.
+void OpenLog(const setup::SetupOptions& options)
 {
-    if (options.log.empty()) return setup::DefaultSetupLogPath();
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(options.log, error);
-    return error ? std::filesystem::path(options.log) : absolute;
+    platform::FolderProblem refused;
+    if (options.log.empty()) {
+        refused = setup::OpenDefaultSetupLog();
+    } else {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(options.log, error);
+        setup::OpenSetupLog(error ? std::filesystem::path(options.log) : absolute);
+    }
+    setup::SetupLog(std::string("Corvanta Setup ") + setup::kSetupVersion);
+    if (refused) setup::SetupLog("Setup did not keep its log where the environment says: " + refused.Text() + ".");
 }
 
 // The platform layer's warnings (a folder dialog that cannot open, say) go to the setup log.
@@ -54,8 +61,7 @@ int main(int argc, char** argv)
     });
     const setup::SetupOptions options =
         setup::ParseSetupOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-    setup::OpenSetupLog(LogPath(options));
-    setup::SetupLog(std::string("Corvanta Setup ") + setup::kSetupVersion);
+    OpenLog(options);
     if (!options.error.empty()) {
         setup::SetupLog(options.error);
         std::fprintf(stderr, "%s\n", options.error.c_str());

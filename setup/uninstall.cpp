@@ -1,15 +1,23 @@
 #include "setup/uninstall.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
 
+#include "platform/descriptors.hpp"
 #include "platform/known_folders.hpp"
+#include "platform/new_files.hpp"
 #include "setup/desktop_entries.hpp"
 #include "setup/file_list.hpp"
 #include "setup/install_names.hpp"
 #include "setup/installation_records.hpp"
 #include "setup/running_program.hpp"
+#include "setup/setup_files.hpp"
 #include "setup/setup_log.hpp"
 #include "setup/setup_text.hpp"
 
@@ -20,82 +28,86 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRemoveAttempts = 10;
-
-bool IsRealFolder(const fs::path& path)
-{
-    std::error_code error;
-    return fs::symlink_status(path, error).type() == fs::file_type::directory;
-}
-
-// Removes the path and, for a real folder, everything in it; links are removed as links.
-// Stops at the first error.
-std::error_code RemoveTree(const fs::path& path)
-{
-    std::error_code error;
-    if (IsRealFolder(path)) {
-        std::vector<fs::path> entries;
-        for (fs::directory_iterator entry(path, error), end; !error && entry != end; entry.increment(error))
-            entries.push_back(entry->path());
-        if (error) return error;
-        for (const fs::path& entry : entries)
-            if ((error = RemoveTree(entry))) return error;
-    }
-    fs::remove(path, error);
-    return error;
-}
-
-std::error_code RemoveRecursively(const fs::path& path)
-{
-    std::error_code error;
-    fs::remove(path, error);
-    if (error != std::errc::directory_not_empty) return error;
-    if ((error = RemoveTree(path))) return error;
-    for (int attempt = 0; attempt < kRemoveAttempts; ++attempt) {
-        fs::remove(path, error);
-        if (error != std::errc::directory_not_empty && error != std::errc::permission_denied) break;
-    }
-    return error;
-}
+// Folders nested deeper than this are left where they are.
+constexpr int kDeepestFolder = 256;
 
 void RemoveMenuEntries()
 {
     const fs::path programs = ApplicationsFolder();
     if (programs.empty()) return;
-    std::error_code ignored;
-    for (const StartMenuShortcut& shortcut : kStartMenuShortcuts) fs::remove(programs / shortcut.link, ignored);
-    for (const char* former : kFormerShortcuts) fs::remove(programs / former, ignored);
+    for (const StartMenuShortcut& shortcut : kStartMenuShortcuts) RemoveFileQuietly(programs / shortcut.link);
+    for (const char* former : kFormerShortcuts) RemoveFileQuietly(programs / former);
     RemoveMenuIcon();
 }
 
-// Every folder below the folder (links not followed), deepest first, then the folder itself;
-// each is removed only when it is empty.
-void RemoveEmptyFolders(const fs::path& folder)
+// Every folder below the open folder, relative to the installation folder, reached through the
+// open folders without following links.
+void CollectFolders(int folder, const fs::path& relative, std::vector<fs::path>& found, int depth)
+{
+    if (depth > kDeepestFolder) return;
+    const int listing = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* entries = listing < 0 ? nullptr : fdopendir(listing);
+    if (entries == nullptr) {
+        if (listing >= 0) close(listing);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN))
+            names.push_back(name);
+    }
+    closedir(entries);
+    for (const std::string& name : names) {
+        const platform::UniqueDescriptor inside(
+            openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (inside.fd < 0) continue;
+        found.push_back(relative / name);
+        CollectFolders(inside.fd, relative / name, found, depth + 1);
+    }
+}
+
+// Every folder below the folder, deepest first, then the folder itself; each is removed only
+// when it is empty.
+void RemoveEmptyFolders(const platform::HeldFolder& folder)
 {
     std::vector<fs::path> folders;
-    std::error_code error;
-    for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
-        if (IsRealFolder(entry->path())) folders.push_back(entry->path());
+    CollectFolders(folder.Descriptor(), {}, folders, 0);
     std::stable_sort(folders.begin(), folders.end(),
                      [](const fs::path& a, const fs::path& b) { return a.native().size() > b.native().size(); });
-    if (IsRealFolder(folder)) folders.push_back(folder);
-    for (const fs::path& path : folders) fs::remove(path, error);
+    for (const fs::path& path : folders) platform::RemoveBeneath(folder, path, false);
+    // The folder itself, from its parent, when it is a folder there and not a link to one.
+    std::error_code error;
+    const platform::HeldFolder parent = platform::HoldFolderOf(folder.Path(), error);
+    struct stat named {
+    }, held{};
+    if (parent && fstatat(parent.Descriptor(), folder.Path().filename().c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        fstat(folder.Descriptor(), &held) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+        unlinkat(parent.Descriptor(), folder.Path().filename().c_str(), AT_REMOVEDIR);
+}
+
+std::string RefusedSentence(const platform::FolderProblem& problem, const fs::path& folder)
+{
+    const bool itself = problem.element == folder.lexically_normal();
+    return problem.Text() + ", so Setup did not delete anything in " + (itself ? "it" : folder.string()) + ".";
 }
 
 }  // namespace
 
-bool DeleteInsideFolder(const fs::path& canonicalFolder, const fs::path& path, bool recursive)
+bool DeleteInsideFolder(const platform::HeldFolder& folder, const fs::path& relative, bool recursive)
 {
+    const fs::path path = folder.Path() / relative;
     std::error_code error;
-    const fs::path parent = fs::weakly_canonical(path.parent_path(), error);
-    if (error || !PathIsInside(parent, canonicalFolder)) {
+    for (int attempt = 0; attempt < (recursive ? kRemoveAttempts : 1); ++attempt) {
+        error = platform::RemoveBeneath(folder, relative, recursive);
+        if (error != std::errc::directory_not_empty && error != std::errc::permission_denied) break;
+    }
+    if (!error) return true;
+    // A link on the way, such as a sub-folder swapped for one, leads out of the folder.
+    if (error == platform::kLinkBeneath || error == std::errc::invalid_argument) {
         SetupLog("Did not delete " + path.string() + " because it is not inside the installation folder.");
         return false;
     }
-    if (recursive)
-        error = RemoveRecursively(path);
-    else
-        fs::remove(path, error);
-    if (!error || error == std::errc::no_such_file_or_directory) return true;
     SetupLog("Could not delete " + path.string() + ": " + ErrorText(error.value()));
     return false;
 }
@@ -103,12 +115,13 @@ bool DeleteInsideFolder(const fs::path& canonicalFolder, const fs::path& path, b
 void RunUninstall(const fs::path& folder, bool deleteUserFiles)
 {
     SetupLog("Uninstalling from " + folder.string());
-    if (!IsInstallation(folder))
+    platform::FolderProblem problem;
+    const platform::HeldFolder held = platform::HeldFolder::Open(folder, problem);
+    if (!held && problem.error == std::errc::operation_not_permitted)
+        throw std::runtime_error(RefusedSentence(problem, folder));
+    if (!held || !IsInstallation(held))
         throw std::runtime_error(folder.string() +
                                  " is not a Corvanta installation, so Setup did not delete anything in it.");
-    std::error_code error;
-    const fs::path canonical = fs::weakly_canonical(folder, error);
-    if (error) throw std::runtime_error("Could not read " + folder.string() + ": " + ErrorText(error.value()) + ".");
     CloseRunningProgram(folder);
 
     const fs::path registered = RegisteredInstallLocation();
@@ -118,22 +131,23 @@ void RunUninstall(const fs::path& folder, bool deleteUserFiles)
     }
     RemoveAutostart(folder);
 
+    // Everything goes through the folder held above: a name inside that another program swaps
+    // for a link meanwhile is removed as the link, and nothing is ever reached through one.
     FileList failedEntries;
-    for (const std::string& entry : ReadFileList(folder))
-        if (!DeleteInsideFolder(canonical, folder / entry, false)) failedEntries.insert(entry);
+    for (const std::string& entry : ReadFileList(held))
+        if (!DeleteInsideFolder(held, entry, false)) failedEntries.insert(entry);
     bool failed = !failedEntries.empty();
-    for (const char* name : kRuntimeFiles) failed = !DeleteInsideFolder(canonical, folder / name, false) || failed;
+    for (const char* name : kRuntimeFiles) failed = !DeleteInsideFolder(held, name, false) || failed;
     if (deleteUserFiles) {
-        for (const char* name : kUserSettingsFiles)
-            failed = !DeleteInsideFolder(canonical, folder / name, false) || failed;
-        for (const char* name : kUserFolders) failed = !DeleteInsideFolder(canonical, folder / name, true) || failed;
+        for (const char* name : kUserSettingsFiles) failed = !DeleteInsideFolder(held, name, false) || failed;
+        for (const char* name : kUserFolders) failed = !DeleteInsideFolder(held, name, true) || failed;
     }
     if (failedEntries.empty())
-        failed = !DeleteInsideFolder(canonical, folder / kFileListName, false) || failed;
+        failed = !DeleteInsideFolder(held, kFileListName, false) || failed;
     else
-        WriteFileList(folder, failedEntries);
-    failed = !DeleteInsideFolder(canonical, folder / "cache", true) || failed;
-    RemoveEmptyFolders(folder);
+        WriteFileList(held, failedEntries);
+    failed = !DeleteInsideFolder(held, "cache", true) || failed;
+    RemoveEmptyFolders(held);
     if (failed)
         throw std::runtime_error("Some files in " + folder.string() +
                                  " could not be deleted. The setup log lists them. Close the programs that use them, "

@@ -1,14 +1,18 @@
 #pragma once
 
-// Removes an installation: refuses a folder that is not one, closes the running program, removes
+// Removes an installation: refuses a folder that is not one, or one whose path another user
+// could change (see platform::HeldFolder), closes the running program, removes
 // the menu entries and the uninstall record when they belong to the folder and the autostart
 // entry when it starts the folder's program, then deletes the listed files, the runtime files,
-// the cache and, on request, the user's files, and at last every folder left empty. Nothing
-// outside the folder is deleted, even where a list entry or a link inside points elsewhere.
+// the cache and, on request, the user's files, and at last every folder left empty. Everything
+// is reached through the folder held open once it is judged, so nothing outside it is deleted,
+// even where a list entry or a link inside points elsewhere or a folder inside is swapped.
 // The running setup program may be one of the listed files: a running program's file can be
 // deleted here, so it goes like the others.
 
 #include <filesystem>
+
+#include "platform/held_folder.hpp"
 
 namespace setup {
 
@@ -29,10 +33,9 @@ inline constexpr const char* kUserFolders[] = {"presets", "lumivane-shaders", "A
 // Throws a runtime error with a sentence when it refuses the folder or something could not be
 // deleted.
 void RunUninstall(const std::filesystem::path& folder, bool deleteUserFiles);
-// Deletes the path when its parent lies inside the canonical folder; a link is deleted as a
-// link and never followed. True when the path is gone or never was; false when it was refused
-// or could not be deleted (both logged).
-bool DeleteInsideFolder(const std::filesystem::path& canonicalFolder, const std::filesystem::path& path,
-                        bool recursive);
+// Deletes the entry below the folder, reached without following links; a link is deleted as a
+// link. True when it is gone or never was; false when it was refused (a link on the way) or
+// could not be deleted (both logged).
+bool DeleteInsideFolder(const platform::HeldFolder& folder, const std::filesystem::path& relative, bool recursive);
 
 }  // namespace setup

@@ -23,7 +23,7 @@ constexpr auto kUnloadPoll = std::chrono::milliseconds(20);
 
 // Every file is written below the add-ons folder without following a link: the add-on's folder,
 // its sub-folders and the part files are opened or made one element at a time.
-std::vector<platform::NewFile> DownloadFiles(const Addons::Official& addon, const fs::path& addonsFolder,
+std::vector<platform::NewFile> DownloadFiles(const Addons::Official& addon, const platform::HeldFolder& addonsFolder,
                                              const std::string& folder, const std::atomic<bool>& cancel,
                                              const Addons::InstallProgress& progress)
 {
@@ -32,10 +32,10 @@ std::vector<platform::NewFile> DownloadFiles(const Addons::Official& addon, cons
         const OfficialFile& file = addon.files[i];
         const fs::path relative = fs::path(folder) / file.name;
         if (std::error_code error = platform::MakeFoldersBeneath(addonsFolder, relative.parent_path()))
-            ThrowFileError("create_directories", addonsFolder / relative.parent_path(), error);
+            ThrowFileError("create_directories", addonsFolder.Path() / relative.parent_path(), error);
         platform::NewFile& part = parts.emplace_back();
         if (std::error_code error = part.Create(addonsFolder, relative, relative.filename().string() + ".part"))
-            throw std::runtime_error("Could not write " + fx::PathUtf8(addonsFolder / relative) + ".");
+            throw std::runtime_error("Could not write " + fx::PathUtf8(addonsFolder.Path() / relative) + ".");
         HttpProgress report;
         if (progress) report = [&progress, i](uint64_t received, uint64_t total) { progress(i, received, total); };
         DownloadInto(file.url, part, file.sha256, kFileLimit, cancel, report);
@@ -82,11 +82,13 @@ void MoveIntoPlace(const Addons::Official& addon, const std::string& folder, std
 }  // namespace
 
 void Addons::Install(const Official& addon, const std::string& folder, const std::atomic<bool>& cancel,
-                     const InstallProgress& progress, const std::function<bool()>& unloaded,
-                     const fs::path& addonsFolder)
+                     const InstallProgress& progress, const std::function<bool()>& unloaded, const fs::path& addonsPath)
 {
-    std::error_code ignored;
-    fs::create_directories(addonsFolder, ignored);
+    // Made when missing and judged along its whole path: add-ons are code that this user runs.
+    platform::FolderProblem problem;
+    const platform::HeldFolder addonsFolder = platform::HeldFolder::Make(addonsPath, 0777, problem);
+    if (!addonsFolder)
+        throw std::runtime_error("Could not install into " + fx::PathUtf8(addonsPath) + ": " + problem.Text() + ".");
     // Part files not moved into place are removed with their records, whatever leaves here.
     std::vector<platform::NewFile> parts = DownloadFiles(addon, addonsFolder, folder, cancel, progress);
     CheckSignature(addon, parts);
@@ -96,11 +98,11 @@ void Addons::Install(const Official& addon, const std::string& folder, const std
     if (!addon.description.Icon.empty() && !addon.icon.empty()) {
         const fs::path icon = relativeFolder / addon.description.Icon;
         if (std::error_code error = platform::MakeFoldersBeneath(addonsFolder, icon.parent_path()))
-            ThrowFileError("create_directories", addonsFolder / icon.parent_path(), error);
+            ThrowFileError("create_directories", addonsFolder.Path() / icon.parent_path(), error);
         platform::WriteFileBeneath(addonsFolder, icon, addon.icon, icon.filename().string() + ".tmp");
     }
     const fs::path description = relativeFolder / "addon.ini";
     if (platform::WriteFileBeneath(addonsFolder, description, addon.addonIniText, "addon.ini.tmp")) {
-        throw std::runtime_error("Could not write " + fx::PathUtf8(addonsFolder / description) + ".");
+        throw std::runtime_error("Could not write " + fx::PathUtf8(addonsPath / description) + ".");
     }
 }

@@ -49,10 +49,10 @@ bool IsRegularFile(const fs::path& path)
     return fs::is_regular_file(path, error);
 }
 
+// Through the folder that holds it, judged; never through a link.
 void RemoveAll(const fs::path& path)
 {
-    std::error_code error;
-    fs::remove_all(path, error);
+    platform::RemovePath(path, true);
 }
 
 // The value of a JSON key found in the chunk begins with the given word.
@@ -271,19 +271,21 @@ bool CacheRelease(const fs::path& cacheFolder, const Addons::Fetcher& fetcher, c
     const fs::path folder = cacheFolder / release.tag;
     const fs::path part = release.tag + ".part";
     const fs::path temporary = cacheFolder / part;
-    RemoveAll(temporary);
-    std::error_code error;
-    fs::create_directories(cacheFolder, error);
-    // Below the cache folder, never through a link planted in it.
+    // Below the cache folder, made when missing and held, never through a link planted in it.
+    platform::FolderProblem problem;
+    const platform::HeldFolder cache = platform::HeldFolder::Make(cacheFolder, 0777, problem);
+    if (!cache)
+        throw std::runtime_error("Could not write to " + fx::PathUtf8(cacheFolder) + ": " + problem.Text() + ".");
+    platform::RemoveBeneath(cache, part, true);
     const auto write = [&](const char* name, const std::string& bytes) {
-        return !platform::WriteFileBeneath(cacheFolder, part / name, bytes);
+        return !platform::WriteFileBeneath(cache, part / name, bytes);
     };
     const bool written =
         write("addon.ini", addonIni) && write("files.ini", filesIni) && (icon.empty() || write("icon.png", icon));
     if (!written) throw std::runtime_error("Could not write to " + fx::PathUtf8(temporary) + ".");
-    RemoveAll(folder);
-    fs::rename(temporary, folder, error);
-    if (error) throw std::runtime_error("Could not write to " + fx::PathUtf8(folder) + ".");
+    platform::RemoveBeneath(cache, release.tag, true);
+    if (renameat(cache.Descriptor(), part.c_str(), cache.Descriptor(), release.tag.c_str()) != 0)
+        throw std::runtime_error("Could not write to " + fx::PathUtf8(folder) + ".");
     return true;
 }
 

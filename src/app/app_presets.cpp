@@ -39,10 +39,10 @@ std::filesystem::path App::PresetsFolder() const
 std::error_code App::MakePresetFolder(const std::filesystem::path& folder) const
 {
     // The root may be the user's own link; below it no folder is made through one.
-    std::error_code error;
-    std::filesystem::create_directories(folders.presetsRoot, error);
-    if (error) return error;
-    return platform::MakeFoldersBeneath(folders.presetsRoot, folder.lexically_relative(folders.presetsRoot));
+    platform::FolderProblem problem;
+    const platform::HeldFolder root = platform::HeldFolder::Make(folders.presetsRoot, 0777, problem);
+    if (!root) return problem.error;
+    return platform::MakeFoldersBeneath(root, folder.lexically_relative(folders.presetsRoot));
 }
 
 std::vector<PresetFolder> App::ListPresets() const
@@ -161,7 +161,7 @@ bool App::CreatePreset(const std::string& name, bool saveCurrent, std::string& m
     }
     if (!saveCurrent) return LoadPreset(target, true, false);
     if (!runtime.SavePresetAs(target)) {
-        std::filesystem::remove(target, error);
+        platform::RemovePath(target);
         message = "Could not write the preset.";
         return false;
     }
@@ -186,7 +186,7 @@ bool App::MovePreset(const std::filesystem::path& preset, const std::filesystem:
         // Across file systems: a copy, then the original goes.
         error.clear();
         error = platform::CopyFileExclusively(preset, target);
-        if (!error) std::filesystem::remove(preset, error);
+        if (!error) error = platform::RemovePath(preset);
         if (error) {
             message = "Could not move " + preset.stem().string() + ".";
             return false;

@@ -173,11 +173,19 @@ bool WritePicture(const std::vector<uint8_t>& rgba, const Picture& picture, cons
         return false;
     }
     const std::filesystem::path output(outputPath);
-    const std::filesystem::path folder = output.has_parent_path() ? output.parent_path() : ".";
-    const std::error_code error = platform::WriteFileBeneath(
-        folder, output.filename(), std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    // The user names the file, so its folder may be a shared one such as /tmp: the picture is
+    // made afresh there and replaces what had the name, never writing through it.
+    std::error_code error;
+    platform::FolderProblem problem;
+    const platform::HeldFolder folder =
+        platform::HoldFolderOf(output, error, &problem, platform::FolderUse::NewFilesOnly);
+    if (folder)
+        error = platform::WriteFileBeneath(folder, output.filename(),
+                                           std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
     if (error) {
-        std::fprintf(stderr, "Could not write %s: %s.\n", outputPath.c_str(), error.message().c_str());
+        const std::string why =
+            folder || error != std::errc::operation_not_permitted ? error.message() : problem.Text();
+        std::fprintf(stderr, "Could not write %s: %s.\n", outputPath.c_str(), why.c_str());
         return false;
     }
     return true;

@@ -14,7 +14,7 @@ namespace {
 constexpr int32_t MaxNameTries = 1000;
 
 // The picture encoded and written under a temporary name in the folder, not yet named.
-std::error_code WritePng(platform::NewFile& file, const std::filesystem::path& folder, const std::vector<uint8_t>& rgba,
+std::error_code WritePng(platform::NewFile& file, const platform::HeldFolder& folder, const std::vector<uint8_t>& rgba,
                          uint32_t width, uint32_t height)
 {
     const std::vector<uint8_t> png =
@@ -136,14 +136,21 @@ std::string ShownFolder(const std::filesystem::path& folder, const char* home)
 ScreenshotResult WriteScreenshotFiles(ScreenshotJob job)
 {
     if (!job.capturedBgrx.empty()) job.unprocessed = RgbaFromBgrx(job.capturedBgrx);
-    if (!job.toClipboard) {
-        std::error_code error;
-        std::filesystem::create_directories(job.folder, error);
-    }
+    // Made when missing, and judged along its whole path: the pictures go nowhere else.
+    platform::FolderProblem problem;
+    const platform::HeldFolder folder =
+        job.toClipboard ? platform::HeldFolder() : platform::HeldFolder::Make(job.folder, 0777, problem);
     const bool twoFiles = job.twoFiles && !job.unprocessed.empty();
+    if (!job.toClipboard && !folder) {
+        const std::string first = ScreenshotFileName(job.baseName, job.sameSecond, twoFiles ? " before" : job.ending);
+        LogFailure(job.folder / first, problem.error);
+        if (problem.error == std::errc::operation_not_permitted)
+            LogToMessages(LogWarning, "%s.", problem.Text().c_str());
+        return {};
+    }
     platform::NewFile before;
     if (twoFiles) {
-        if (std::error_code error = WritePng(before, job.folder, job.unprocessed, job.width, job.height)) {
+        if (std::error_code error = WritePng(before, folder, job.unprocessed, job.width, job.height)) {
             LogFailure(job.folder / ScreenshotFileName(job.baseName, job.sameSecond, " before"), error);
             return {};
         }
@@ -166,7 +173,7 @@ ScreenshotResult WriteScreenshotFiles(ScreenshotJob job)
     }
     platform::NewFile main;
     std::filesystem::path failed = job.folder / ScreenshotFileName(job.baseName, job.sameSecond, job.ending);
-    std::error_code error = WritePng(main, job.folder, *picture, width, job.height);
+    std::error_code error = WritePng(main, folder, *picture, width, job.height);
     if (!error && twoFiles) error = NameFiles(job, {&before, &main}, {" before", job.ending}, failed);
     if (!error && !twoFiles) error = NameFiles(job, {&main}, {job.ending}, failed);
     if (error) {

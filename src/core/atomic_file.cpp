@@ -34,10 +34,15 @@ void WarnWhenTooLarge(const std::filesystem::path& path)
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view text, std::filesystem::perms permissions)
 {
     std::error_code error;
-    std::filesystem::create_directories(target.parent_path(), error);
+    platform::FolderProblem problem;
+    const platform::HeldFolder folder = platform::MakeFolderOf(target, 0777, error, &problem);
+    if (!folder) {
+        if (error == std::errc::operation_not_permitted)
+            Log(LogWarning, "Corvanta does not write %s: %s.", target.string().c_str(), problem.Text().c_str());
+        return false;
+    }
     const std::string name = target.filename().string();
-    return !platform::WriteFileBeneath(target.parent_path(), name, text, name + ".tmp",
-                                       static_cast<mode_t>(permissions));
+    return !platform::WriteFileBeneath(folder, name, text, name + ".tmp", static_cast<mode_t>(permissions));
 }
 
 std::string ReadFileText(const std::filesystem::path& path)

@@ -224,13 +224,14 @@ std::string DownloadInto(const std::string& address, platform::NewFile& file, co
     return hex;
 }
 
-std::string Download(const std::string& address, const std::filesystem::path& file, const std::string& expectedSha256,
-                     uint64_t limit, const std::atomic<bool>& cancel, const HttpProgress& progress)
+std::string Download(const std::string& address, const platform::HeldFolder& folder, const std::string& name,
+                     const std::string& expectedSha256, uint64_t limit, const std::atomic<bool>& cancel,
+                     const HttpProgress& progress)
 {
     // The part file is removed by NewFile unless it was placed.
     platform::NewFile part;
-    const std::string name = file.filename().string();
-    if (part.Create(file.parent_path(), name, name + ".part")) ThrowWriteError(file);
+    const std::filesystem::path file = folder.Path() / name;
+    if (part.Create(folder, name, name + ".part")) ThrowWriteError(file);
     std::string digest = DownloadInto(address, part, expectedSha256, limit, cancel, progress);
     if (part.Replace()) ThrowWriteError(file);
     return digest;

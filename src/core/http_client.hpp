@@ -33,11 +33,13 @@ std::string Fetch(const std::string& address, const std::atomic<bool>& cancel, u
 // a transfer that fails throws as Fetch does.
 long FetchStatus(const std::string& address, const std::string& userAgent, long timeoutMs);
 
-// HTTP(S) GET into a file; returns the body's SHA-256 as 64 lower-case hexadecimal digits.
-// The body goes to a ".part" sibling first, which replaces the file only after the expected
-// digest (when not empty) matched, so a failed download leaves an earlier file as it was.
-std::string Download(const std::string& address, const std::filesystem::path& file, const std::string& expectedSha256,
-                     uint64_t limit, const std::atomic<bool>& cancel, const HttpProgress& progress);
+// HTTP(S) GET into the file of that name in the held folder; returns the body's SHA-256 as 64
+// lower-case hexadecimal digits. The body goes to a ".part" sibling first, which replaces the
+// file only after the expected digest (when not empty) matched, so a failed download leaves an
+// earlier file as it was.
+std::string Download(const std::string& address, const platform::HeldFolder& folder, const std::string& name,
+                     const std::string& expectedSha256, uint64_t limit, const std::atomic<bool>& cancel,
+                     const HttpProgress& progress);
 // Download's body into a new file that the caller created and places itself; the file is
 // finished (committed and closed) when this returns. Throws as Download, naming the file's
 // final path.

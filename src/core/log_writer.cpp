@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr const char* kLogName = "Corvanta.log";
+
 // Taken during static initialisation, so that elapsed times count from the process start.
 const std::chrono::steady_clock::time_point StartTime = std::chrono::steady_clock::now();
 
@@ -66,9 +68,9 @@ std::string ErrnoText(int error)
 
 // Appends to the log of an earlier run; a link or anything but a plain file at the name is never
 // written through.
-std::FILE* OpenForAppending(const std::filesystem::path& path, std::error_code& error)
+std::FILE* AppendTo(const platform::HeldFolder& folder, const std::string& name, std::error_code& error)
 {
-    const int descriptor = platform::OpenForAppending(path, error);
+    const int descriptor = platform::OpenForAppending(folder, name, error);
     if (descriptor < 0) return nullptr;
     std::FILE* file = fdopen(descriptor, "a");
     if (file == nullptr) {
@@ -92,9 +94,10 @@ void Rotate(LogWriter& writer)
     std::fclose(writer.file);
     std::error_code error;
     // A link at the rotated name is replaced, never written through.
-    std::filesystem::rename(writer.path, writer.path.parent_path() / "Corvanta.previous.log", error);
+    const int folder = writer.folder.Descriptor();
+    if (renameat(folder, kLogName, folder, "Corvanta.previous.log") != 0) error = {errno, std::generic_category()};
     std::error_code openError;
-    writer.file = OpenForAppending(writer.path, openError);
+    writer.file = AppendTo(writer.folder, kLogName, openError);
     if (writer.file == nullptr) {
         std::fprintf(writer.errorStream, "Could not open Corvanta.log: %s.\n", OpenFailureText(openError).c_str());
     }
@@ -185,11 +188,21 @@ LogFileOpening OpenLogFile(LogWriter& writer, const std::filesystem::path& folde
 {
     LogFileOpening opening;
     if (writer.file != nullptr) std::fclose(writer.file);
-    writer.path = folder / "Corvanta.log";
+    writer.file = nullptr;
+    writer.path = folder / kLogName;
+    platform::FolderProblem refused;
+    writer.folder = platform::HeldFolder::Open(folder, refused);
+    if (!writer.folder) {
+        opening.openError = refused.error;
+        if (refused.error == std::errc::operation_not_permitted) opening.refusedFolder = refused.Text();
+        return opening;
+    }
     // Moves a link or anything else at the log's name aside as it is; a link at the old name is
     // replaced.
-    std::filesystem::rename(writer.path, folder / "Corvanta.old.log", opening.previousMoveError);
-    writer.file = OpenForAppending(writer.path, opening.openError);
+    const int held = writer.folder.Descriptor();
+    if (renameat(held, kLogName, held, "Corvanta.old.log") != 0)
+        opening.previousMoveError = {errno, std::generic_category()};
+    writer.file = AppendTo(writer.folder, kLogName, opening.openError);
     struct stat state {};
     writer.written = writer.file != nullptr && fstat(fileno(writer.file), &state) == 0 ? state.st_size : 0;
     return opening;
@@ -206,8 +219,9 @@ void LogSessionStart(LogWriter& writer, const LogFileOpening& opening)
     WriteLog(writer, LogInfo, false, "Session started: pid=%ld, build=%s %s, data=%s.", platform::CurrentProcessId(),
              __DATE__, __TIME__, writer.path.parent_path().string().c_str());
     if (opening.openError) {
-        WriteLog(writer, LogWarning, false, "Could not open Corvanta.log: %s.",
-                 OpenFailureText(opening.openError).c_str());
+        const std::string why =
+            opening.refusedFolder.empty() ? OpenFailureText(opening.openError) : opening.refusedFolder;
+        WriteLog(writer, LogWarning, false, "Could not open Corvanta.log: %s.", why.c_str());
         return;
     }
     if (opening.previousMoveError && opening.previousMoveError != std::errc::no_such_file_or_directory) {

@@ -9,11 +9,14 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/held_folder.hpp"
+
 #include "core/log.hpp"
 
 // The state behind the process's log; the log functions use one instance of it, and tests make
 // their own with a file and an error stream of their choosing.
 struct LogWriter {
+    platform::HeldFolder folder;  // where the log lies, held from its opening on
     std::filesystem::path path;
     std::FILE* file = nullptr;
     long long written = 0;
@@ -30,10 +33,12 @@ inline constexpr int LogMessageLimit = 65536;
 struct LogFileOpening {
     std::error_code previousMoveError;
     std::error_code openError;
+    std::string refusedFolder;  // why the folder was not used, when it was not
 };
 
-// Moves folder/Corvanta.log aside to Corvanta.old.log and opens a fresh one for appending; when
-// it cannot move, it is appended to, unless it is a link or no plain file.
+// Holds the folder (see platform::HeldFolder), moves Corvanta.log there aside to
+// Corvanta.old.log and opens a fresh one for appending; when it cannot move, it is appended to,
+// unless it is a link or no plain file. A folder that others could change gets no log.
 LogFileOpening OpenLogFile(LogWriter& writer, const std::filesystem::path& folder);
 // "Corvanta <version> on <system>", the first line of every run.
 void LogBanner(LogWriter& writer);

@@ -134,10 +134,19 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes)
     return platform::ReadRegularFile(path, OtherEffectsCacheLimit, bytes);
 }
 
+bool ReadCacheBytes(const std::filesystem::path& cacheFile, std::string& bytes)
+{
+    // Compiled code is read only from a folder that nobody else can change, and never through
+    // a link.
+    std::error_code error;
+    const platform::HeldFolder folder = platform::HoldFolderOf(cacheFile, error);
+    return folder && platform::ReadRegularFile(folder, cacheFile.filename(), OtherEffectsCacheLimit, bytes);
+}
+
 bool ReadCacheFile(Effect& effect, const std::filesystem::path& cacheFile, const std::vector<Definition>& macros)
 {
     std::string bytes;
-    if (!ReadFileBytes(cacheFile, bytes)) return false;
+    if (!ReadCacheBytes(cacheFile, bytes)) return false;
     CacheHeader header;
     if (!ReadHeader(bytes, header)) return false;
     const std::string_view payload = std::string_view(bytes).substr(header.payload_offset);
@@ -195,9 +204,9 @@ void WriteCacheFile(const Effect& effect, const std::filesystem::path& cacheFile
 bool WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes)
 {
     std::error_code error;
-    std::filesystem::create_directories(target.parent_path(), error);
+    const platform::HeldFolder folder = platform::MakeFolderOf(target, 0777, error);
     // A random temporary name each time: several threads and programs may write one cache file.
-    return !platform::WriteFileBeneath(target.parent_path(), target.filename(), bytes);
+    return folder && !platform::WriteFileBeneath(folder, target.filename(), bytes);
 }
 
 void PruneCacheFolder(const std::filesystem::path& folder, uint64_t limit)
@@ -214,10 +223,11 @@ void PruneCacheFolder(const std::filesystem::path& folder, uint64_t limit)
     });
     // Down to three quarters, so that the next loads need not prune again.
     const uint64_t target = limit / 4 * 3;
+    platform::FolderProblem refused;
+    const platform::HeldFolder held = platform::HeldFolder::Open(folder, refused);
     for (const CacheEntry& file : files) {
-        if (total <= target) break;
-        std::error_code error;
-        if (std::filesystem::remove(file.path, error)) total -= file.size;
+        if (total <= target || !held) break;
+        if (!platform::RemoveBeneath(held, file.path.filename(), false)) total -= file.size;
     }
 }
 
@@ -229,8 +239,8 @@ void TakeCacheFileFromOtherFolder(const CompileOptions& options, const std::file
     if (!error && status.type() != std::filesystem::file_type::not_found) return;
     const std::filesystem::path other = options.other_cache_folder / cacheFile.filename();
     if (!std::filesystem::exists(other, error)) return;
-    std::filesystem::create_directories(cacheFile.parent_path(), error);
-    std::filesystem::rename(other, cacheFile, error);
+    platform::MakeFolderOf(cacheFile, 0777, error);
+    platform::RenameWithoutReplacing(other, cacheFile);
 }
 
 }  // namespace fx

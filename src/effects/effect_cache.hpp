@@ -44,6 +44,9 @@ std::vector<std::string> CacheDependencies(const Effect& effect);
 
 // True when the file is a regular file that could be read whole; bytes then holds all of it.
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
+// The same for a file of the cache, read only from a folder that nobody else can change (see
+// platform::HeldFolder) and never through a link.
+bool ReadCacheBytes(const std::filesystem::path& cacheFile, std::string& bytes);
 
 // Fills the effect from its cache file when the file is sound and every dependency still has the
 // contents it was compiled from. On false the effect may be partly filled.

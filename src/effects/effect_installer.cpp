@@ -10,7 +10,8 @@
 #include "platform/crash_handler.hpp"
 #include "platform/file_lock.hpp"
 #include "platform/new_files.hpp"
-#include "platform/random_bytes.hpp"
+#include "platform/private_folder.hpp"
+#include "platform/known_folders.hpp"
 #include "platform/regular_files.hpp"
 #include "platform/sha256.hpp"
 
@@ -24,7 +25,6 @@ namespace {
 
 constexpr uint64_t kListLimit = 4194304;       // 4 MiB
 constexpr uint64_t kPackageLimit = 536870912;  // 512 MiB
-constexpr int kDownloadFolderAttempts = 16;
 
 std::mutex sourcesLock;
 InstallSources& Sources()
@@ -53,14 +53,22 @@ PackageEntry ReadPackageEntry(const fx::PresetIni& list, const std::string& sect
     return entry;
 }
 
-void InstallPackage(const PackageEntry& package, const fs::path& downloads, const fs::path& dataFolder,
+// A downloaded file, read through the held download folder.
+std::string ReadDownloaded(const platform::HeldFolder& downloads, const std::string& name, uint64_t limit)
+{
+    std::string bytes;
+    if (!platform::ReadRegularFile(downloads, name, limit, bytes))
+        throw std::runtime_error("Could not read " + (downloads.Path() / name).string() + ".");
+    return bytes;
+}
+
+void InstallPackage(const PackageEntry& package, const platform::HeldFolder& downloads, const fs::path& dataFolder,
                     const std::atomic<bool>& cancel)
 {
-    fs::path unpacked = downloads / "package";
-    fs::path archive = downloads / "package.zip";
-    fs::remove_all(unpacked);
-    FetchToFile(package.downloadUrl, archive, cancel, kPackageLimit, false);
-    std::string bytes = ReadFileText(archive);
+    const fs::path unpacked = downloads.Path() / "package";
+    platform::RemoveBeneath(downloads, "package", true);
+    FetchToFile(package.downloadUrl, downloads, "package.zip", cancel, kPackageLimit, false);
+    const std::string bytes = ReadDownloaded(downloads, "package.zip", kPackageLimit);
     ExtractPackage(bytes.data(), bytes.size(), unpacked, package.name);
     PackageFolders folders = FindPackageFolders(unpacked, package.name);
     fs::path shaders = ResolveInstallFolder(dataFolder, package.installPath, "Shaders", package.name);
@@ -69,8 +77,8 @@ void InstallPackage(const PackageEntry& package, const fs::path& downloads, cons
         fs::path textures = ResolveInstallFolder(dataFolder, package.textureInstallPath, "Textures", package.name);
         CopyPackageFolder(folders.textures, textures, "");
     }
-    fs::remove_all(unpacked);
-    fs::remove(archive);
+    platform::RemoveBeneath(downloads, "package", true);
+    platform::RemoveBeneath(downloads, "package.zip", false);
 }
 
 bool IsValidPresetEntry(const fx::PresetIni& list, const std::string& name)
@@ -172,12 +180,11 @@ void EffectInstaller::SetProgress(float fraction)
     status_.progress = fraction;
 }
 
-void EffectInstaller::InstallPackages(const fs::path& downloads, const InstallSources& sources,
+void EffectInstaller::InstallPackages(const platform::HeldFolder& downloads, const InstallSources& sources,
                                       std::vector<std::string>& skipped)
 {
-    fs::path listFile = downloads / "EffectPackages.ini";
-    FetchToFile(sources.effectListUrl, listFile, cancel_, kListLimit, sources.fromCommandLine);
-    fx::PresetIni list = fx::PresetIni::Parse(ReadIniText(listFile));
+    FetchToFile(sources.effectListUrl, downloads, "EffectPackages.ini", cancel_, kListLimit, sources.fromCommandLine);
+    fx::PresetIni list = fx::PresetIni::Parse(ReadDownloaded(downloads, "EffectPackages.ini", kListLimit));
     std::vector<std::string> sections = list.SectionNames();
     if (sections.empty()) throw std::runtime_error("The list of effects is empty.");
     const size_t count = sections.size();
@@ -195,25 +202,29 @@ void EffectInstaller::InstallPackages(const fs::path& downloads, const InstallSo
     }
 }
 
-void EffectInstaller::InstallPresets(const fs::path& downloads, const InstallSources& sources)
+void EffectInstaller::InstallPresets(const platform::HeldFolder& downloads, const InstallSources& sources)
 {
     SetStep("Downloading presets", "");
-    fs::path listFile = downloads / "preset-downloads.ini";
-    FetchToFile(sources.presetsUrl + "/downloads.ini", listFile, cancel_, kListLimit, sources.fromCommandLine);
-    fx::PresetIni list = fx::PresetIni::Parse(ReadIniText(listFile));
-    fs::create_directories(folders_.presetsFolder);
+    const std::string listName = "preset-downloads.ini";
+    FetchToFile(sources.presetsUrl + "/downloads.ini", downloads, listName, cancel_, kListLimit,
+                sources.fromCommandLine);
+    fx::PresetIni list = fx::PresetIni::Parse(ReadDownloaded(downloads, listName, kListLimit));
+    platform::FolderProblem problem;
+    const platform::HeldFolder presets = platform::HeldFolder::Make(folders_.presetsFolder, 0777, problem);
+    if (!presets)
+        throw std::runtime_error("Could not write presets into " + folders_.presetsFolder.string() + ": " +
+                                 problem.Text() + ".");
     for (const std::string& name : list.SectionNames()) {
         if (!IsValidPresetEntry(list, name)) throw std::runtime_error("The preset list contains an invalid entry.");
         std::string expected;
         list.Get(name, "sha256", expected);
-        fs::path downloaded = downloads / name;
-        FetchToFile(sources.presetsUrl + "/" + name, downloaded, cancel_, kListLimit, sources.fromCommandLine);
-        std::string bytes = ReadFileText(downloaded);
+        FetchToFile(sources.presetsUrl + "/" + name, downloads, name, cancel_, kListLimit, sources.fromCommandLine);
+        const std::string bytes = ReadDownloaded(downloads, name, kListLimit);
         if (Sha256Hex(bytes) != AsciiLower(expected))
             throw std::runtime_error("The preset " + name + " did not match its checksum.");
         // The user's copy stays, even when it differs, and so does a link at the name.
         platform::NewFile preset;
-        std::error_code error = preset.Create(folders_.presetsFolder, name);
+        std::error_code error = preset.Create(presets, name);
         if (!error) error = preset.Write(bytes);
         if (!error) error = preset.Finish();
         if (!error) error = preset.PlaceAs(name);
@@ -225,14 +236,14 @@ void EffectInstaller::InstallPresets(const fs::path& downloads, const InstallSou
 void EffectInstaller::Run()
 {
     platform::FileLock fileLock;
-    fs::path downloads;
+    DownloadFolder downloads;
     std::vector<std::string> skipped;
     std::string error;
     try {
         // The lock lives in the data folder, which the first install may have to make.
-        std::error_code ignored;
-        fs::create_directories(folders_.dataFolder, ignored);
         const fs::path lockPath = folders_.dataFolder / "setup.lock";
+        std::error_code ignored;
+        platform::MakeFolderOf(lockPath, 0777, ignored);
         fileLock = platform::AcquireFileLock(lockPath);
         if (fileLock.heldElsewhere)
             throw std::runtime_error("Another Corvanta is installing effects. Try again when it has finished.");
@@ -242,8 +253,8 @@ void EffectInstaller::Run()
         downloads = MakeDownloadFolder();
         InstallSources sources = CurrentInstallSources();
         SetStep("Downloading the list of effects", "");
-        InstallPackages(downloads, sources, skipped);
-        InstallPresets(downloads, sources);
+        InstallPackages(downloads.folder, sources, skipped);
+        InstallPresets(downloads.folder, sources);
         SetProgress(1.0f);
         SetStep(skipped.empty() ? "Effects and presets are installed."
                                 : "Effects and presets are installed, with some packages skipped.",
@@ -254,10 +265,7 @@ void EffectInstaller::Run()
         error = failure.what();
         Log(LogError, "Setup failed: %s", LoggedErrorText(failure).c_str());
     }
-    if (!downloads.empty()) {
-        std::error_code ignored;
-        fs::remove_all(downloads, ignored);
-    }
+    RemoveDownloadFolder(downloads);
     {
         std::lock_guard<std::mutex> guard(lock_);
         status_.running = false;
@@ -269,10 +277,10 @@ void EffectInstaller::Run()
     platform::ReleaseFileLock(fileLock);
 }
 
-void FetchToFile(const std::string& address, const fs::path& target, const std::atomic<bool>& cancel, uint64_t limit,
-                 bool localAllowed)
+void FetchToFile(const std::string& address, const platform::HeldFolder& folder, const std::string& name,
+                 const std::atomic<bool>& cancel, uint64_t limit, bool localAllowed)
 {
-    fs::create_directories(target.parent_path());
+    const fs::path target = folder.Path() / name;
     const std::string localPrefix = "file:///";
     if (localAllowed && address.compare(0, localPrefix.size(), localPrefix) == 0) {
         // The rest is the path as written; "file:///tmp/x" names /tmp/x, never a relative path.
@@ -282,23 +290,28 @@ void FetchToFile(const std::string& address, const fs::path& target, const std::
         if (!platform::ReadRegularFile(source, limit, bytes))
             throw std::runtime_error("Could not read " + source.string() + ".");
         // A link at the target's name is replaced, never written through.
-        if (std::error_code error = platform::WriteFileBeneath(target.parent_path(), target.filename(), bytes))
+        if (std::error_code error = platform::WriteFileBeneath(folder, name, bytes))
             throw fs::filesystem_error("Could not write a download", target, error);
         return;
     }
-    Download(address, target, "", limit, cancel, {});
+    Download(address, folder, name, "", limit, cancel, {});
 }
 
-fs::path MakeDownloadFolder()
+DownloadFolder MakeDownloadFolder()
 {
-    fs::path temporary = fs::temp_directory_path();
-    for (int attempt = 0; attempt < kDownloadFolderAttempts; ++attempt) {
-        uint32_t number = 0;
-        if (!platform::RandomBytes(&number, sizeof number)) break;
-        fs::path folder = temporary / ("corvanta-setup-" + std::to_string(number));
-        if (fs::create_directory(folder)) return folder;
-    }
-    throw std::runtime_error("Could not create a folder for downloads in " + temporary.string() + ".");
+    DownloadFolder made;
+    platform::FolderProblem problem;
+    made.temporary = platform::HeldTemporaryFolder(problem);
+    if (made.temporary) made.folder = platform::MakeFreshPrivateFolder(made.temporary, "corvanta-setup-", problem);
+    if (!made.folder)
+        throw std::runtime_error("Could not create a folder for downloads in " + problem.element.string() + ": " +
+                                 problem.why + ".");
+    return made;
+}
+
+void RemoveDownloadFolder(const DownloadFolder& downloads)
+{
+    if (downloads.folder) platform::RemoveBeneath(downloads.temporary, downloads.folder.Path().filename(), true);
 }
 
 std::string Sha256Hex(const std::string& bytes)

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/held_folder.hpp"
+
 // Where the lists come from. Set by the program entry before any run.
 struct InstallSources {
     std::string effectListUrl;  // the effect-package list "EffectPackages.ini"
@@ -55,9 +57,9 @@ private:
     void Run();
     void SetStep(const std::string& message, const std::string& detail);
     void SetProgress(float fraction);
-    void InstallPackages(const std::filesystem::path& downloads, const InstallSources& sources,
+    void InstallPackages(const platform::HeldFolder& downloads, const InstallSources& sources,
                          std::vector<std::string>& skipped);
-    void InstallPresets(const std::filesystem::path& downloads, const InstallSources& sources);
+    void InstallPresets(const platform::HeldFolder& downloads, const InstallSources& sources);
 
     InstallerFolders folders_;
     std::thread worker_;
@@ -68,10 +70,17 @@ private:
 };
 
 // Copies a "file:///" address (when local files are allowed) or downloads it over HTTP(S) into
-// the target, replacing it.
-void FetchToFile(const std::string& address, const std::filesystem::path& target, const std::atomic<bool>& cancel,
-                 uint64_t limit, bool localAllowed);
-// A new, empty folder "corvanta-setup-<random>" in the system's temporary folder.
-std::filesystem::path MakeDownloadFolder();
+// the file of that name in the held folder, replacing it.
+void FetchToFile(const std::string& address, const platform::HeldFolder& folder, const std::string& name,
+                 const std::atomic<bool>& cancel, uint64_t limit, bool localAllowed);
+// A new folder "corvanta-setup-<random digits>" that only this user can enter, in the temporary
+// folder (see platform::HeldTemporaryFolder), with the temporary folder it was made in.
+struct DownloadFolder {
+    platform::HeldFolder temporary;
+    platform::HeldFolder folder;
+};
+DownloadFolder MakeDownloadFolder();
+// Removes it with everything in it, through the temporary folder it was made in.
+void RemoveDownloadFolder(const DownloadFolder& downloads);
 // 64 lower-case hexadecimal digits.
 std::string Sha256Hex(const std::string& bytes);

@@ -3,6 +3,7 @@
 #include "core/comma_list.hpp"
 #include "core/text_helpers.hpp"
 #include "platform/file_names.hpp"
+#include "platform/descriptors.hpp"
 #include "platform/new_files.hpp"
 
 #include <minizip/unzip.h>
@@ -150,11 +151,22 @@ bool HasControlCharacter(const std::string& entryName)
                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
+// The folder, made when missing, judged along its whole path and held (see platform::HeldFolder).
+// Effects may go into a shared folder that the user's own link leads to: only new files are made
+// there, and nobody else can take them over.
+platform::HeldFolder MakeHeldFolder(const fs::path& folder, platform::FolderUse use = platform::FolderUse::Keep)
+{
+    platform::FolderProblem problem;
+    platform::HeldFolder held = platform::HeldFolder::Make(folder, 0777, problem, use);
+    if (!held) throw std::runtime_error("Could not install into " + folder.string() + ": " + problem.Text() + ".");
+    return held;
+}
+
 void ExtractEntries(unzFile zip, uint64_t entries, const fs::path& destination, const std::string& name)
 {
     fs::path root = destination.lexically_normal();
     if (!root.has_filename()) root = root.parent_path();
-    fs::create_directories(root);
+    const platform::HeldFolder held = MakeHeldFolder(root);
     for (uint64_t i = 0; i < entries; ++i) {
         int step = i == 0 ? unzGoToFirstFile(zip) : unzGoToNextFile(zip);
         unz_file_info64 info{};
@@ -173,7 +185,7 @@ void ExtractEntries(unzFile zip, uint64_t entries, const fs::path& destination, 
             throw std::runtime_error(name + " contains a file name that Windows reserves.");
         const std::string bytes = ExtractEntry(zip, info.uncompressed_size, name);
         // Written element by element, so a link already in the folder cannot carry it elsewhere.
-        const std::error_code error = platform::WriteFileBeneath(root, path.lexically_relative(root), bytes);
+        const std::error_code error = platform::WriteFileBeneath(held, path.lexically_relative(root), bytes);
         if (error == platform::kLinkBeneath)
             throw std::runtime_error(name + " contains a file outside its own folder.");
         if (error) throw std::runtime_error("Could not write " + path.string() + ".");
@@ -217,10 +229,10 @@ void ThrowUnlessInstalled(const std::error_code& error, const fs::path& path)
     if (error) throw fs::filesystem_error("Could not install a file", path, error);
 }
 
-void CopyTree(const fs::path& source, const fs::path& target, const fs::path& relative,
+void CopyTree(const fs::path& source, const platform::HeldFolder& target, const fs::path& relative,
               const std::vector<std::string>& denied)
 {
-    ThrowUnlessInstalled(platform::MakeFoldersBeneath(target, relative), target / relative);
+    ThrowUnlessInstalled(platform::MakeFoldersBeneath(target, relative), target.Path() / relative);
     for (const auto& entry : fs::directory_iterator(source)) {
         fs::file_status status = entry.symlink_status();
         std::string fileName = entry.path().filename().string();
@@ -230,7 +242,10 @@ void CopyTree(const fs::path& source, const fs::path& target, const fs::path& re
             continue;
         }
         if (!fs::is_regular_file(status) || !IsPackageFile(fileName) || IsDenied(fileName, denied)) continue;
-        ThrowUnlessInstalled(platform::CopyFileBeneath(entry.path(), target, inside), target / inside);
+        std::error_code error;
+        const platform::UniqueDescriptor file(platform::OpenRegularSource(entry.path(), error));
+        if (file.fd >= 0) error = platform::CopyFileBeneath(file.fd, target, inside);
+        ThrowUnlessInstalled(error, target.Path() / inside);
     }
 }
 
@@ -295,8 +310,8 @@ fs::path ResolveInstallFolder(const fs::path& dataFolder, const std::string& ins
     const std::string refusal = "The effect package " + name + " has an invalid install folder.";
     if (installPath.empty() || !IsInsideFolder(folder, root)) throw std::runtime_error(refusal);
     // The root may be the user's own link; below it no folder may be one.
-    fs::create_directories(root);
-    const std::error_code error = platform::MakeFoldersBeneath(root, folder.lexically_relative(root));
+    const std::error_code error = platform::MakeFoldersBeneath(MakeHeldFolder(root, platform::FolderUse::NewFilesOnly),
+                                                               folder.lexically_relative(root));
     if (error == platform::kLinkBeneath) throw std::runtime_error(refusal);
     if (error) throw fs::filesystem_error("Could not create the install folder", folder, error);
     return folder;
@@ -323,8 +338,7 @@ bool IsInsideFolder(const fs::path& path, const fs::path& folder)
 
 void CopyPackageFolder(const fs::path& source, const fs::path& target, const std::string& denyList)
 {
-    fs::create_directories(target);
-    CopyTree(source, target, fs::path(), SplitDenyList(denyList));
+    CopyTree(source, MakeHeldFolder(target, platform::FolderUse::NewFilesOnly), fs::path(), SplitDenyList(denyList));
 }
 
 bool IsPackageFile(const std::string& fileName)

@@ -9,6 +9,7 @@
 #include "online/setup_version.hpp"
 #include "platform/held_program_file.hpp"
 #include "platform/known_folders.hpp"
+#include "platform/new_files.hpp"
 #include "platform/private_folder.hpp"
 
 #include <stdexcept>
@@ -19,6 +20,7 @@ namespace {
 constexpr uint64_t kSumsLimit = 16777216;
 constexpr uint64_t kSetupLimit = 268435456;
 constexpr const char* kChannelSetupName = "Corvanta-Setup";
+constexpr const char* kDownloadFolderName = "Corvanta-Update";
 
 // What the install thread works on: the published update as it was when the install started.
 struct InstallJob {
@@ -54,13 +56,19 @@ void ReportFailure(UpdateState& state, const InstallJob& job, const std::string&
     SetInstallStatus(state, 3, text);
 }
 
-std::filesystem::path MakeDownloadFolder()
+// A fresh download folder, made anew through the held cache folder.
+platform::HeldFolder MakeDownloadFolder()
 {
-    std::filesystem::path folder = UpdateDownloadFolder();
-    std::error_code ignored;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-    if (!platform::CreatePrivateFolder(folder))
-        Fail("Could not create a folder for the download in " + folder.parent_path().string() + ".");
+    platform::FolderProblem problem;
+    const platform::HeldFolder cache = platform::HeldCacheFolder(problem);
+    if (cache) platform::RemoveBeneath(cache, kDownloadFolderName, true);
+    platform::HeldFolder folder =
+        cache ? platform::CreatePrivateFolder(cache, kDownloadFolderName, problem) : platform::HeldFolder();
+    if (!folder) {
+        Log(LogWarning, "Could not make the update's download folder: %s.", problem.Text().c_str());
+        Fail("Could not create a folder for the download in " +
+             (cache ? cache.Path() : problem.element.parent_path()).string() + ".");
+    }
     return folder;
 }
 
@@ -115,16 +123,16 @@ void CheckSetupSigner(const std::filesystem::path& file, const InstallJob& job, 
 // it throws a runtime error with a sentence, or Cancelled.
 [[noreturn]] void Install(UpdateState& state, const InstallJob& job, const OnlineSettings& settings)
 {
-    const std::filesystem::path folder = MakeDownloadFolder();
+    const platform::HeldFolder folder = MakeDownloadFolder();
     const SetupSource source = FindSetupSource(state, job, settings);
-    const std::filesystem::path file = folder / source.assetName;
+    const std::filesystem::path file = folder.Path() / source.assetName;
     Log(LogInfo, "Downloading %s", source.address.c_str());
-    Download(source.address, file, source.sha256, kSetupLimit, state.cancel,
+    Download(source.address, folder, source.assetName, source.sha256, kSetupLimit, state.cancel,
              [&](uint64_t received, uint64_t total) { OnSetupDownloadProgress(state, received, total); });
 
     // Held open from here on, and started from the open file: what was checked is what runs.
     platform::HeldProgramFile setup;
-    if (!setup.Open(file)) Fail("Could not open the downloaded Setup.");
+    if (!setup.Open(folder, source.assetName)) Fail("Could not open the downloaded Setup.");
     ProgramVersion version;
     CheckSetupVersion(setup, job, version);
     CheckSetupSigner(file, job, version);
@@ -156,8 +164,16 @@ void InstallThread(UpdateState& state, const InstallJob& job, const OnlineSettin
 
 std::filesystem::path UpdateDownloadFolder()
 {
-    std::filesystem::path cache = platform::UserCacheFolder();
-    return cache.empty() ? cache : cache / "Corvanta-Update";
+    platform::FolderProblem refused;
+    const platform::HeldFolder cache = platform::HeldCacheFolder(refused);
+    return cache ? cache.Path() / kDownloadFolderName : std::filesystem::path();
+}
+
+void RemoveUpdateDownloads()
+{
+    platform::FolderProblem refused;
+    const platform::HeldFolder cache = platform::HeldCacheFolder(refused);
+    if (cache) platform::RemoveBeneath(cache, kDownloadFolderName, true);
 }
 
 std::string QuoteArgument(const std::string& text)

@@ -17,9 +17,12 @@ void StartUpdateInstall();
 void CancelUpdateInstall(UpdateState& state);
 void CancelUpdateInstall();
 
-// Where the setup program is downloaded to: "Corvanta-Update" in the user's cache folder, a
-// folder only the user may enter; empty when there is no cache folder. Not created here.
+// Where the setup program is downloaded to: "Corvanta-Update" in the user's cache folder (see
+// platform::HeldCacheFolder), a folder only the user may enter; empty when there is no cache
+// folder. Not created here.
 std::filesystem::path UpdateDownloadFolder();
+// Removes the download folder with everything in it, through the held cache folder.
+void RemoveUpdateDownloads();
 
 // The text between double quotes, with its run of trailing backslashes doubled.
 std::string QuoteArgument(const std::string& text);

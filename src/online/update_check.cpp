@@ -59,14 +59,11 @@ ChannelAnswer ReadChannelAnswer(const std::string& body, bool overHttps, const O
 
 void RemoveLeftoverDownloads(UpdateState& state)
 {
-    std::filesystem::path folder = UpdateDownloadFolder();
-    if (folder.empty()) return;
     {
         std::lock_guard<std::mutex> guard(state.lock);
         if (state.status != 0) return;
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    RemoveUpdateDownloads();
 }
 
 void Publish(UpdateState& state, const Update& update, const std::string& tag, const std::string& url,

@@ -67,11 +67,17 @@ void ReapInBackground(pid_t process)
 
 namespace {
 
-// Standard input from /dev/null, output and error into the descriptor (or /dev/null), nothing
-// else inherited, default signal handling, and the folder as the working folder.
-pid_t SpawnInFolder(const std::vector<std::string>& arguments, const std::filesystem::path& folder, int output,
-                    bool newSession, int& error)
+// The program file of that name in the held folder, with standard input from /dev/null, output
+// and error into the descriptor (or /dev/null), nothing else inherited, default signal handling,
+// and the folder as the working folder. The file is found from the open folder, never through
+// the folder's name.
+pid_t SpawnInFolder(const HeldFolder& folder, const std::string& name, const std::vector<std::string>& arguments,
+                    int output, bool newSession, int& error)
 {
+    if (!folder || name.empty() || name.find('/') != std::string::npos) {
+        error = EINVAL;
+        return -1;
+    }
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -85,8 +91,8 @@ pid_t SpawnInFolder(const std::vector<std::string>& arguments, const std::filesy
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     }
+    posix_spawn_file_actions_addfchdir_np(&actions, folder.Descriptor());
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, defaults;
@@ -97,7 +103,8 @@ pid_t SpawnInFolder(const std::vector<std::string>& arguments, const std::filesy
     posix_spawnattr_setflags(&attributes, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
                                                              (newSession ? POSIX_SPAWN_SETSID : 0)));
     pid_t process = -1;
-    error = posix_spawn(&process, argv[0], &actions, &attributes, argv.data(), environ);
+    const std::string program = "./" + name;
+    error = posix_spawn(&process, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? process : -1;
@@ -105,11 +112,11 @@ pid_t SpawnInFolder(const std::vector<std::string>& arguments, const std::filesy
 
 }  // namespace
 
-bool StartDetachedProgram(const std::vector<std::string>& arguments, const std::filesystem::path& folder)
+bool StartDetachedProgram(const HeldFolder& folder, const std::string& name, const std::vector<std::string>& arguments)
 {
     if (arguments.empty()) return false;
     int error = 0;
-    const pid_t process = SpawnInFolder(arguments, folder, -1, true, error);
+    const pid_t process = SpawnInFolder(folder, name, arguments, -1, true, error);
     ReapInBackground(process);
     return process > 0;
 }
@@ -120,14 +127,15 @@ PipedChild::~PipedChild()
     if (pipe_ >= 0) close(pipe_);
 }
 
-bool PipedChild::Start(const std::vector<std::string>& arguments, const std::filesystem::path& folder, int& error)
+bool PipedChild::Start(const HeldFolder& folder, const std::string& name, const std::vector<std::string>& arguments,
+                       int& error)
 {
     int ends[2] = {-1, -1};
     if (arguments.empty() || pipe2(ends, O_CLOEXEC) != 0) {
         error = arguments.empty() ? EINVAL : errno;
         return false;
     }
-    process_ = SpawnInFolder(arguments, folder, ends[1], false, error);
+    process_ = SpawnInFolder(folder, name, arguments, ends[1], false, error);
     close(ends[1]);
     if (process_ < 0) {
         close(ends[0]);

@@ -8,6 +8,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "platform/held_folder.hpp"
+
 namespace platform {
 
 // Starts the program (looked up on PATH by arguments[0]) with standard input from /dev/null and,
@@ -21,11 +23,11 @@ void ReapInBackground(pid_t process);
 // A program of that name is on PATH.
 bool IsProgramInstalled(const std::string& name);
 
-// Starts the program file at its full path (arguments[0], not looked up) in the folder, in a
-// session of its own so that it outlives its starter's terminal, with standard input, output and
-// error on /dev/null and no other descriptor handed on; reaped in the background. False when it
-// did not start.
-bool StartDetachedProgram(const std::vector<std::string>& arguments, const std::filesystem::path& folder);
+// Starts the program file of that name in the held folder (arguments[0] is only what it is
+// called), in the folder, in a session of its own so that it outlives its starter's terminal,
+// with standard input, output and error on /dev/null and no other descriptor handed on; reaped
+// in the background. False when it did not start.
+bool StartDetachedProgram(const HeldFolder& folder, const std::string& name, const std::vector<std::string>& arguments);
 
 // A program whose standard output and error go into one pipe that the caller reads, such as a
 // console mode of Corvanta. Standard input is /dev/null and no other descriptor is handed on.
@@ -37,9 +39,10 @@ public:
     PipedChild(const PipedChild&) = delete;
     PipedChild& operator=(const PipedChild&) = delete;
 
-    // Starts the program file at its full path (arguments[0]) in the folder; false with errno's
-    // code in error when it could not.
-    bool Start(const std::vector<std::string>& arguments, const std::filesystem::path& folder, int& error);
+    // Starts the program file of that name in the held folder (arguments[0] is only what it is
+    // called), in the folder; false with errno's code in error when it could not.
+    bool Start(const HeldFolder& folder, const std::string& name, const std::vector<std::string>& arguments,
+               int& error);
     // Waits up to the time for output or the program's end, then appends what the pipe holds
     // without blocking. True while the program runs.
     bool Read(int milliseconds, std::string& output);

@@ -13,6 +13,11 @@ int DescriptorAboveStandardStreams(int descriptor)
     return moved;
 }
 
+UniqueDescriptor::~UniqueDescriptor()
+{
+    if (fd >= 0) close(fd);
+}
+
 void CloseDescriptor(int descriptor)
 {
     if (descriptor >= 0) close(descriptor);

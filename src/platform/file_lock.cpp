@@ -41,12 +41,12 @@ namespace {
 
 // Read and write where it may, as flock over NFS locks only files open for writing; read-only
 // still locks a file left in a folder made read-only.
-int OpenLockFile(const std::filesystem::path& path)
+int OpenLockFile(const HeldFolder& folder, const std::string& name)
 {
     constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    const int fd = open(path.c_str(), O_RDWR | flags);
+    const int fd = openat(folder.Descriptor(), name.c_str(), O_RDWR | flags);
     if (fd >= 0 || (errno != EACCES && errno != EROFS)) return fd;
-    return open(path.c_str(), O_RDONLY | flags);
+    return openat(folder.Descriptor(), name.c_str(), O_RDONLY | flags);
 }
 
 std::string OpenFailureText(int code)
@@ -72,8 +72,16 @@ std::string ForeignFileText(int fd)
 FileLock AcquireFileLock(const std::filesystem::path& path)
 {
     FileLock lock;
-    const std::error_code created = CreateFileExclusively(path, {});
-    const int fd = OpenLockFile(path);
+    std::error_code error;
+    FolderProblem problem;
+    const HeldFolder folder = HoldFolderOf(path, error, &problem);
+    if (!folder) {
+        lock.error = problem.Text();
+        return lock;
+    }
+    const std::string name = path.filename().string();
+    const std::error_code created = CreateFileExclusively(folder, name, {});
+    const int fd = OpenLockFile(folder, name);
     if (fd < 0) {
         lock.error = OpenFailureText(errno == ENOENT && created ? created.value() : errno);
         return lock;

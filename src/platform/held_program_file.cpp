@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/regular_files.hpp"
+
 extern char** environ;
 
 namespace platform {
@@ -15,10 +17,10 @@ namespace {
 
 // Runs in the child between fork and exec, so it makes only system calls. A failure is written
 // into the pipe; a successful exec closes the pipe unwritten.
-[[noreturn]] void ExecHeld(int file, char* const* argv, const char* folder, int reportPipe)
+[[noreturn]] void ExecHeld(int file, char* const* argv, int folder, int reportPipe)
 {
     int failure = 0;
-    if (chdir(folder) != 0) {
+    if (fchdir(folder) != 0) {
         failure = errno;
     } else {
         // Every other descriptor closes at the exec; the held file itself is closed by then too.
@@ -37,10 +39,11 @@ HeldProgramFile::~HeldProgramFile()
     Close();
 }
 
-bool HeldProgramFile::Open(const std::filesystem::path& path)
+bool HeldProgramFile::Open(const HeldFolder& folder, const std::string& name)
 {
     Close();
-    file_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::error_code error;
+    file_ = OpenRegularFileBeneath(folder, name, error);
     return file_ >= 0;
 }
 
@@ -57,17 +60,16 @@ size_t HeldProgramFile::Read(uint64_t offset, char* buffer, size_t size) const
     return count > 0 ? static_cast<size_t>(count) : 0;
 }
 
-long HeldProgramFile::Start(const std::vector<std::string>& arguments, const std::filesystem::path& folder)
+long HeldProgramFile::Start(const std::vector<std::string>& arguments, const HeldFolder& folder)
 {
-    if (file_ < 0 || arguments.empty() || fchmod(file_, 0700) != 0) return -1;
+    if (file_ < 0 || !folder || arguments.empty() || fchmod(file_, 0700) != 0) return -1;
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    const std::string folderText = folder.string();
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return -1;
     const pid_t child = fork();
-    if (child == 0) ExecHeld(file_, argv.data(), folderText.c_str(), report[1]);
+    if (child == 0) ExecHeld(file_, argv.data(), folder.Descriptor(), report[1]);
     close(report[1]);
     Close();
     int failure = 0;

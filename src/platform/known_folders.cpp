@@ -25,7 +25,53 @@ std::filesystem::path XdgFolder(const char* variable, const char* belowHome)
     return home / belowHome;
 }
 
+// The variable's folder when it is a full path that passes, else the default below the home
+// folder; each made when missing, private as the desktop's base folders are.
+HeldFolder HeldXdgFolder(const char* variable, const char* belowHome, FolderProblem& refused)
+{
+    refused = {};
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') {
+        if (std::filesystem::path(value).is_absolute()) {
+            HeldFolder folder = HeldFolder::Make(value, 0700, refused);
+            if (folder) return folder;
+        } else {
+            refused = {value, "is no full path", std::make_error_code(std::errc::invalid_argument)};
+        }
+    }
+    const std::filesystem::path home = HomeFolder();
+    if (home.empty()) return {};
+    FolderProblem fallback;
+    HeldFolder folder = HeldFolder::Make(home / belowHome, 0700, fallback);
+    if (!refused) refused = fallback;
+    return folder;
+}
+
 }  // namespace
+
+HeldFolder HeldStateFolder(FolderProblem& refused)
+{
+    return HeldXdgFolder("XDG_STATE_HOME", ".local/state", refused);
+}
+
+HeldFolder HeldCacheFolder(FolderProblem& refused)
+{
+    return HeldXdgFolder("XDG_CACHE_HOME", ".cache", refused);
+}
+
+HeldFolder HeldTemporaryFolder(FolderProblem& refused)
+{
+    refused = {};
+    const char* value = std::getenv("TMPDIR");
+    if (value != nullptr && value[0] != '\0') {
+        HeldFolder folder = HeldFolder::Open(value, refused, FolderUse::NewFilesOnly);
+        if (folder) return folder;
+    }
+    FolderProblem fallback;
+    HeldFolder folder = HeldFolder::Open("/tmp", fallback, FolderUse::NewFilesOnly);
+    if (!refused) refused = fallback;
+    return folder;
+}
 
 std::filesystem::path HomeFolder()
 {
@@ -56,8 +102,9 @@ std::filesystem::path UserStateFolder()
 
 std::filesystem::path SetupLogFile()
 {
-    const std::filesystem::path state = UserStateFolder();
-    return state.empty() ? state : state / "Corvanta" / "Corvanta-Setup.log";
+    FolderProblem refused;
+    const HeldFolder state = HeldStateFolder(refused);
+    return state ? state.Path() / "Corvanta" / "Corvanta-Setup.log" : std::filesystem::path();
 }
 
 // The file holds lines such as XDG_PICTURES_DIR="$HOME/Pictures".

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "platform/held_folder.hpp"
+
 namespace platform {
 
 // The user's home folder; empty when the system names none.
@@ -17,8 +19,18 @@ std::filesystem::path UserDataHomeFolder();
 // Where the user's programs keep what they did, such as logs: XDG_STATE_HOME, else
 // ~/.local/state; empty without a home folder.
 std::filesystem::path UserStateFolder();
+// The state and cache folders held for the program's own files, judged (see held_folder.hpp)
+// and made when missing: the variable's folder when it is set and passes, else the default below
+// the home folder. A folder that another user could change (as the variable a shell made with
+// plain su hands on names) is never used. Holds nothing when neither can be had; refused tells
+// why the first choice was not taken, also when the default was.
+HeldFolder HeldStateFolder(FolderProblem& refused);
+HeldFolder HeldCacheFolder(FolderProblem& refused);
+// Where fresh private folders go for a while: TMPDIR when it passes, else /tmp. Either may be
+// a sticky folder that others can write to, as /tmp is.
+HeldFolder HeldTemporaryFolder(FolderProblem& refused);
 // Where the setup program keeps its log unless told otherwise, which the self-update names when
-// an update fails: in a folder "Corvanta" of the user's state folder; empty without a home folder.
+// an update fails: in a folder "Corvanta" of the held state folder; empty without one.
 std::filesystem::path SetupLogFile();
 // The user's Pictures folder as the desktop's user folders name it; empty when none is set.
 std::filesystem::path PicturesFolder();

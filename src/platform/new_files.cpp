@@ -1,5 +1,6 @@
 #include "platform/new_files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -7,7 +8,9 @@
 
 #include <cerrno>
 #include <utility>
+#include <vector>
 
+#include "platform/descriptors.hpp"
 #include "platform/random_bytes.hpp"
 
 namespace platform {
@@ -19,55 +22,7 @@ std::error_code LastError()
     return {errno, std::generic_category()};
 }
 
-// Closes a descriptor when it goes out of scope.
-struct Descriptor {
-    int fd = -1;
-    explicit Descriptor(int value) : fd(value) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd >= 0) close(fd);
-    }
-    int Release() { return std::exchange(fd, -1); }
-};
-
-bool IsLinkAt(int folder, const std::string& name)
-{
-    struct stat state {};
-    return fstatat(folder, name.c_str(), &state, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(state.st_mode);
-}
-
-// Opens the folder at the relative path, element by element, making missing ones; -1 with the
-// error set when an element is a link, "..", or cannot be made or opened.
-int OpenFolderBeneath(const std::filesystem::path& folder, const std::filesystem::path& relative,
-                      std::error_code& error)
-{
-    Descriptor current(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (current.fd < 0) {
-        error = LastError();
-        return -1;
-    }
-    for (const std::filesystem::path& element : relative) {
-        const std::string name = element.string();
-        if (name.empty() || name == "." || name == "/") continue;
-        if (name == "..") {
-            error = std::make_error_code(std::errc::invalid_argument);
-            return -1;
-        }
-        if (mkdirat(current.fd, name.c_str(), 0777) != 0 && errno != EEXIST) {
-            error = LastError();
-            return -1;
-        }
-        Descriptor next(openat(current.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (next.fd < 0) {
-            error = IsLinkAt(current.fd, name) ? kLinkBeneath : LastError();
-            return -1;
-        }
-        std::swap(current.fd, next.fd);
-    }
-    return current.Release();
-}
+using Descriptor = UniqueDescriptor;
 
 std::error_code WriteAll(int fd, const char* bytes, size_t size)
 {
@@ -84,29 +39,7 @@ std::error_code WriteAll(int fd, const char* bytes, size_t size)
 
 std::string RandomTemporaryName(const std::string& name)
 {
-    unsigned char random[6] = {};
-    RandomBytes(random, sizeof random);
-    std::string suffix;
-    for (unsigned char byte : random) {
-        suffix += "0123456789abcdef"[byte >> 4];
-        suffix += "0123456789abcdef"[byte & 15];
-    }
-    return "." + name + "." + suffix + ".tmp";
-}
-
-// A regular source file opened without following a link; -1 with the error set otherwise.
-int OpenRegularSource(const std::filesystem::path& source, struct stat& state, std::error_code& error)
-{
-    Descriptor input(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (input.fd < 0 || fstat(input.fd, &state) != 0) {
-        error = LastError();
-        return -1;
-    }
-    if (!S_ISREG(state.st_mode)) {
-        error = std::make_error_code(std::errc::not_supported);
-        return -1;
-    }
-    return input.Release();
+    return "." + name + "." + RandomHex(6) + ".tmp";
 }
 
 std::error_code CopyContents(int from, int to)
@@ -131,11 +64,12 @@ std::error_code MoveWithoutReplacing(int folder, const std::string& from, const 
     return {};
 }
 
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
+bool SameFile(int folderA, const std::string& a, int folderB, const std::string& b)
 {
     struct stat first {
     }, second{};
-    return lstat(a.c_str(), &first) == 0 && lstat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+    return fstatat(folderA, a.c_str(), &first, AT_SYMLINK_NOFOLLOW) == 0 &&
+           fstatat(folderB, b.c_str(), &second, AT_SYMLINK_NOFOLLOW) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }
 
@@ -191,16 +125,14 @@ void NewFile::Discard()
     folder_ = -1;
 }
 
-std::error_code NewFile::Create(const std::filesystem::path& folder, const std::filesystem::path& relative,
+std::error_code NewFile::Create(const HeldFolder& folder, const std::filesystem::path& relative,
                                 const std::string& temporaryName, mode_t mode)
 {
     Discard();
-    name_ = relative.filename().string();
-    if (name_.empty() || name_ == "." || name_ == "..") return std::make_error_code(std::errc::invalid_argument);
     std::error_code error;
-    folder_ = OpenFolderBeneath(folder, relative.parent_path(), error);
+    folder_ = OpenParentBeneath(folder, relative, true, name_, error);
     if (folder_ < 0) return error;
-    folderPath_ = folder / relative.parent_path();
+    folderPath_ = folder.Path() / relative.parent_path();
     temporary_ = temporaryName.empty() ? RandomTemporaryName(name_) : temporaryName;
     placed_ = keptFormer_ = false;
     constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
@@ -232,14 +164,10 @@ std::error_code NewFile::Write(std::string_view bytes)
     return WriteAll(file_, bytes.data(), bytes.size());
 }
 
-std::error_code NewFile::CopyFrom(const std::filesystem::path& source)
+std::error_code NewFile::CopyFrom(int source)
 {
     if (file_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
-    struct stat state {};
-    std::error_code error;
-    Descriptor input(OpenRegularSource(source, state, error));
-    if (input.fd < 0) return error;
-    return CopyContents(input.fd, file_);
+    return CopyContents(source, file_);
 }
 
 std::error_code NewFile::Finish()
@@ -321,14 +249,14 @@ std::filesystem::path NewFile::Target() const
     return folderPath_ / name_;
 }
 
-std::error_code MakeFoldersBeneath(const std::filesystem::path& folder, const std::filesystem::path& relative)
+std::error_code MakeFoldersBeneath(const HeldFolder& folder, const std::filesystem::path& relative)
 {
     std::error_code error;
-    Descriptor made(OpenFolderBeneath(folder, relative, error));
+    Descriptor made(OpenFolderBeneath(folder, relative, true, error));
     return error;
 }
 
-std::error_code WriteFileBeneath(const std::filesystem::path& folder, const std::filesystem::path& relative,
+std::error_code WriteFileBeneath(const HeldFolder& folder, const std::filesystem::path& relative,
                                  std::string_view bytes, const std::string& temporaryName, mode_t mode)
 {
     NewFile file;
@@ -339,47 +267,54 @@ std::error_code WriteFileBeneath(const std::filesystem::path& folder, const std:
     return error;
 }
 
-std::error_code CopyFileBeneath(const std::filesystem::path& source, const std::filesystem::path& folder,
-                                const std::filesystem::path& relative, const std::string& temporaryName)
+std::error_code CopyFileBeneath(int source, const HeldFolder& folder, const std::filesystem::path& relative,
+                                const std::string& temporaryName)
 {
     struct stat state {};
-    std::error_code error;
-    Descriptor input(OpenRegularSource(source, state, error));
-    if (input.fd < 0) return error;
-    close(input.Release());
+    if (fstat(source, &state) != 0) return LastError();
+    if (!S_ISREG(state.st_mode)) return std::make_error_code(std::errc::not_supported);
     NewFile file;
-    error = file.Create(folder, relative, temporaryName, state.st_mode & 0777);
+    std::error_code error = file.Create(folder, relative, temporaryName, state.st_mode & 0777);
     if (!error) error = file.CopyFrom(source);
     if (!error) error = file.Finish();
     if (!error) error = file.Replace();
     return error;
 }
 
-std::error_code CreateFileExclusively(const std::filesystem::path& path, std::string_view bytes)
+std::error_code CreateFileExclusively(const HeldFolder& folder, const std::filesystem::path& relative,
+                                      std::string_view bytes)
 {
     NewFile file;
-    std::error_code error = file.Create(path.parent_path(), path.filename());
+    std::error_code error = file.Create(folder, relative);
     if (!error) error = file.Write(bytes);
     if (!error) error = file.Finish();
-    if (!error) error = file.PlaceAs(path.filename().string());
+    if (!error) error = file.PlaceAs(relative.filename().string());
     return error;
 }
 
-std::error_code CopyFileExclusively(const std::filesystem::path& source, const std::filesystem::path& target)
+std::error_code CopyFileExclusively(int source, const HeldFolder& folder, const std::filesystem::path& relative)
 {
     NewFile file;
-    std::error_code error = file.Create(target.parent_path(), target.filename());
+    std::error_code error = file.Create(folder, relative);
     if (!error) error = file.CopyFrom(source);
     if (!error) error = file.Finish();
-    if (!error) error = file.PlaceAs(target.filename().string());
+    if (!error) error = file.PlaceAs(relative.filename().string());
     return error;
 }
 
-int OpenForAppending(const std::filesystem::path& path, std::error_code& error)
+int OpenForAppending(const HeldFolder& folder, const std::filesystem::path& relative, std::error_code& error)
 {
+    std::string name;
+    Descriptor parent(OpenParentBeneath(folder, relative, false, name, error));
+    if (parent.fd < 0) return -1;
     // Without blocking, so that a pipe planted at the name cannot hold the opening up.
-    Descriptor file(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    Descriptor file(
+        openat(parent.fd, name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
     struct stat state {};
+    if (file.fd < 0 && errno == ELOOP) {
+        error = kLinkBeneath;
+        return -1;
+    }
     if ((file.fd < 0 && errno != ENXIO) || (file.fd >= 0 && fstat(file.fd, &state) != 0)) {
         error = LastError();
         return -1;
@@ -398,10 +333,10 @@ int OpenForAppending(const std::filesystem::path& path, std::error_code& error)
     return file.Release();
 }
 
-int OpenFreshFile(const std::filesystem::path& path, std::error_code& error)
+int OpenFreshFile(const HeldFolder& folder, const std::filesystem::path& relative, std::error_code& error)
 {
     NewFile file;
-    error = file.Create(path.parent_path(), path.filename(), {}, 0600);
+    error = file.Create(folder, relative, {}, 0600);
     if (error) return -1;
     Descriptor opened(file.Duplicate());
     if (opened.fd < 0) error = LastError();
@@ -410,26 +345,179 @@ int OpenFreshFile(const std::filesystem::path& path, std::error_code& error)
     return error ? -1 : opened.Release();
 }
 
-std::error_code RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to)
+std::error_code RenameWithoutReplacing(const HeldFolder& fromHeld, const std::filesystem::path& from,
+                                       const HeldFolder& toHeld, const std::filesystem::path& to)
 {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-    if (errno == EEXIST && SameFile(from, to)) {
+    std::string fromName, toName;
+    std::error_code error;
+    Descriptor fromFolder(OpenParentBeneath(fromHeld, from, false, fromName, error));
+    if (fromFolder.fd < 0) return error;
+    Descriptor toFolder(OpenParentBeneath(toHeld, to, false, toName, error));
+    if (toFolder.fd < 0) return error;
+    const int a = fromFolder.fd, b = toFolder.fd;
+    if (renameat2(a, fromName.c_str(), b, toName.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno == EEXIST && SameFile(a, fromName, b, toName)) {
         // A change of letter case on a file system that ignores it.
-        if (rename(from.c_str(), to.c_str()) == 0) return {};
+        if (renameat(a, fromName.c_str(), b, toName.c_str()) == 0) return {};
         return LastError();
     }
     if (errno != EINVAL && errno != ENOSYS) return LastError();
     // A file system without the flag: a file moves by link and unlink, which never replaces.
     struct stat state {};
-    if (lstat(from.c_str(), &state) != 0) return LastError();
+    if (fstatat(a, fromName.c_str(), &state, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
     if (!S_ISDIR(state.st_mode)) {
-        if (link(from.c_str(), to.c_str()) != 0) return LastError();
-        unlink(from.c_str());
+        if (linkat(a, fromName.c_str(), b, toName.c_str(), 0) != 0) return LastError();
+        unlinkat(a, fromName.c_str(), 0);
         return {};
     }
-    if (lstat(to.c_str(), &state) == 0) return std::make_error_code(std::errc::file_exists);
-    if (rename(from.c_str(), to.c_str()) != 0) return LastError();
+    if (fstatat(b, toName.c_str(), &state, AT_SYMLINK_NOFOLLOW) == 0)
+        return std::make_error_code(std::errc::file_exists);
+    if (renameat(a, fromName.c_str(), b, toName.c_str()) != 0) return LastError();
     return {};
+}
+
+namespace {
+
+// Folders nested deeper than this are left where they are rather than followed down.
+constexpr int kDeepestRemoval = 256;
+
+std::error_code RemoveEntryAt(int folder, const std::string& name, bool recursive, int depth);
+
+// Removes everything in the open folder, through it; stops at the first error.
+std::error_code EmptyFolder(int folder, int depth)
+{
+    if (depth > kDeepestRemoval) return std::make_error_code(std::errc::filename_too_long);
+    const int listing = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* entries = listing < 0 ? nullptr : fdopendir(listing);
+    if (entries == nullptr) {
+        const std::error_code error = LastError();
+        if (listing >= 0) close(listing);
+        return error;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(entries);
+    for (const std::string& name : names)
+        if (std::error_code error = RemoveEntryAt(folder, name, true, depth + 1)) return error;
+    return {};
+}
+
+std::error_code RemoveEntryAt(int folder, const std::string& name, bool recursive, int depth)
+{
+    if (unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) return {};
+    if (errno != EISDIR && errno != EPERM) return LastError();
+    if (unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return {};
+    if (!recursive || (errno != ENOTEMPTY && errno != EEXIST)) return LastError();
+    // Opened without following a link: a folder swapped for one meanwhile is not entered, and
+    // what is removed inside is removed through this very folder.
+    Descriptor inside(openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (inside.fd < 0)
+        return errno == ELOOP || errno == ENOTDIR ? RemoveEntryAt(folder, name, false, depth) : LastError();
+    if (std::error_code error = EmptyFolder(inside.fd, depth)) return error;
+    if (unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return {};
+    return LastError();
+}
+
+}  // namespace
+
+std::error_code RemoveBeneath(const HeldFolder& folder, const std::filesystem::path& relative, bool recursive)
+{
+    std::string name;
+    std::error_code error;
+    Descriptor parent(OpenParentBeneath(folder, relative, false, name, error));
+    if (parent.fd < 0) return error == std::errc::no_such_file_or_directory ? std::error_code{} : error;
+    return RemoveEntryAt(parent.fd, name, recursive, 0);
+}
+
+namespace {
+
+std::filesystem::path FolderOfFile(const std::filesystem::path& file)
+{
+    return file.parent_path().empty() ? "." : file.parent_path();
+}
+
+HeldFolder Answer(HeldFolder folder, const FolderProblem& found, std::error_code& error, FolderProblem* problem)
+{
+    error = found.error;
+    if (problem) *problem = found;
+    return folder;
+}
+
+}  // namespace
+
+HeldFolder HoldFolderOf(const std::filesystem::path& file, std::error_code& error, FolderProblem* problem,
+                        FolderUse use)
+{
+    FolderProblem found;
+    HeldFolder folder = HeldFolder::Open(FolderOfFile(file), found, use);
+    return Answer(std::move(folder), found, error, problem);
+}
+
+HeldFolder MakeFolderOf(const std::filesystem::path& file, mode_t mode, std::error_code& error, FolderProblem* problem)
+{
+    FolderProblem found;
+    HeldFolder folder = HeldFolder::Make(FolderOfFile(file), mode, found);
+    return Answer(std::move(folder), found, error, problem);
+}
+
+std::error_code WriteFileBeneath(const std::filesystem::path& file, std::string_view bytes)
+{
+    std::error_code error;
+    const HeldFolder folder = HoldFolderOf(file, error);
+    return folder ? WriteFileBeneath(folder, file.filename(), bytes) : error;
+}
+
+std::error_code CreateFileExclusively(const std::filesystem::path& file, std::string_view bytes)
+{
+    std::error_code error;
+    const HeldFolder folder = HoldFolderOf(file, error);
+    return folder ? CreateFileExclusively(folder, file.filename(), bytes) : error;
+}
+
+int OpenRegularSource(const std::filesystem::path& source, std::error_code& error)
+{
+    Descriptor input(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat state {};
+    if (input.fd < 0 || fstat(input.fd, &state) != 0) {
+        error = LastError();
+        return -1;
+    }
+    if (!S_ISREG(state.st_mode)) {
+        error = std::make_error_code(std::errc::not_supported);
+        return -1;
+    }
+    error.clear();
+    return input.Release();
+}
+
+std::error_code CopyFileExclusively(const std::filesystem::path& source, const std::filesystem::path& target)
+{
+    std::error_code error;
+    const Descriptor input(OpenRegularSource(source, error));
+    if (input.fd < 0) return error;
+    const HeldFolder folder = HoldFolderOf(target, error);
+    return folder ? CopyFileExclusively(input.fd, folder, target.filename()) : error;
+}
+
+std::error_code RemovePath(const std::filesystem::path& path, bool recursive)
+{
+    std::error_code error;
+    const HeldFolder folder = HoldFolderOf(path, error);
+    if (!folder) return error == std::errc::no_such_file_or_directory ? std::error_code() : error;
+    return RemoveBeneath(folder, path.filename(), recursive);
+}
+
+std::error_code RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::error_code error;
+    const HeldFolder fromFolder = HoldFolderOf(from, error);
+    if (!fromFolder) return error;
+    const HeldFolder toFolder = HoldFolderOf(to, error);
+    if (!toFolder) return error;
+    return RenameWithoutReplacing(fromFolder, from.filename(), toFolder, to.filename());
 }
 
 }  // namespace platform

@@ -2,10 +2,14 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <endian.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -66,7 +70,64 @@ bool GroupHasOtherMember(gid_t group)
     return HasOtherNamedMember(group) || HasOtherPrimaryMember(group);
 }
 
+// An access list as the kernel hands it over: a version, then entries of a tag, the rights and
+// the user or group they name, little-endian.
+constexpr uint32_t kAccessListVersion = 2;
+constexpr uint16_t kNamedUser = 0x02;
+constexpr uint16_t kNamedGroup = 0x08;
+constexpr uint16_t kMask = 0x10;
+constexpr uint16_t kWrite = 0x02;
+
+struct AccessEntry {
+    uint16_t tag;
+    uint16_t rights;
+    uint32_t id;
+};
+
+// The list's bytes; empty when the file has none. False when it cannot be read.
+bool ReadAccessList(int fd, std::string& bytes)
+{
+    constexpr const char* kName = "system.posix_acl_access";
+    bytes.assign(4096, '\0');
+    ssize_t size = fgetxattr(fd, kName, bytes.data(), bytes.size());
+    // A folder opened for name lookups only is read through its name in /proc.
+    if (size < 0 && errno == EBADF)
+        size = getxattr(("/proc/self/fd/" + std::to_string(fd)).c_str(), kName, bytes.data(), bytes.size());
+    if (size < 0) {
+        bytes.clear();
+        return errno == ENODATA || errno == ENOTSUP;
+    }
+    bytes.resize(static_cast<size_t>(size));
+    return true;
+}
+
 }  // namespace
+
+std::optional<bool> AccessListLetsOthersWrite(int fd)
+{
+    std::string bytes;
+    if (!ReadAccessList(fd, bytes)) return std::nullopt;
+    if (bytes.empty()) return false;
+    uint32_t version = 0;
+    if (bytes.size() < sizeof version || (bytes.size() - sizeof version) % sizeof(AccessEntry) != 0)
+        return std::nullopt;
+    std::memcpy(&version, bytes.data(), sizeof version);
+    if (le32toh(version) != kAccessListVersion) return std::nullopt;
+    std::vector<AccessEntry> entries((bytes.size() - sizeof version) / sizeof(AccessEntry));
+    std::memcpy(entries.data(), bytes.data() + sizeof version, entries.size() * sizeof(AccessEntry));
+    bool maskWrites = true;
+    for (const AccessEntry& entry : entries)
+        if (le16toh(entry.tag) == kMask) maskWrites = (le16toh(entry.rights) & kWrite) != 0;
+    if (!maskWrites) return false;
+    for (const AccessEntry& entry : entries) {
+        if ((le16toh(entry.rights) & kWrite) == 0) continue;
+        const uint16_t tag = le16toh(entry.tag);
+        const uint32_t id = le32toh(entry.id);
+        if (tag == kNamedUser && IsOtherUser(id)) return true;
+        if (tag == kNamedGroup && GroupHasOtherMember(id)) return true;
+    }
+    return false;
+}
 
 bool OthersCanChange(uid_t owner, gid_t group, mode_t mode)
 {

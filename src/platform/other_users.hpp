@@ -8,12 +8,16 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace platform {
 
 // For an entry of this owner, group and mode: others may write to it, or a group with another
 // member may, or it belongs to another user.
 bool OthersCanChange(uid_t owner, gid_t group, mode_t mode);
+// Whether the access list of the open file or folder lets another user, or a group with another
+// member, write to it; nullopt when the list cannot be read. False when it has none.
+std::optional<bool> AccessListLetsOthersWrite(int fd);
 // The same for the folder at the path, links followed; false when there is nothing there.
 bool OthersCanChange(const std::filesystem::path& folder);
 // The first link met on the way to the path (the links that links lead through included, and the

@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
+
+#include "platform/held_folder.hpp"
 
 namespace platform {
 
@@ -18,17 +18,22 @@ std::filesystem::path PrivateRuntimeFolder(std::string& problem)
     }
     const std::filesystem::path folder = value;
     const std::string named = "the runtime folder " + folder.string();
-    struct stat state {};
     if (!folder.is_absolute()) {
         problem = named + " is no full path";
-    } else if (stat(value, &state) != 0) {
-        problem = named + " cannot be used (" + std::strerror(errno) + ")";
-    } else if (!S_ISDIR(state.st_mode)) {
-        problem = named + " is no folder";
-    } else if (state.st_uid != geteuid()) {
+        return {};
+    }
+    FolderProblem refused;
+    const HeldFolder held = HeldFolder::Open(folder, refused);
+    struct stat state {};
+    if (!held && refused.element == folder.lexically_normal()) {
+        problem = named + " " + refused.why;
+    } else if (!held) {
+        problem = named + " cannot be used: " + refused.Text();
+    } else if (fstat(held.Descriptor(), &state) != 0 || state.st_uid != geteuid()) {
+        // The session makes it the user's own; one of the administrator's is shared with others.
         problem = named + " belongs to another user";
     } else if ((state.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        problem = "other users can change " + named;
+        problem = named + " can be changed by other users";
     } else {
         return folder;
     }

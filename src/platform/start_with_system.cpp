@@ -36,18 +36,19 @@ std::string EntryText()
 // half an entry. Returns 0 or the errno of the failed step.
 int WriteEntry(const std::filesystem::path& path, const std::string& text)
 {
-    std::error_code created;
-    std::filesystem::create_directories(path.parent_path(), created);
-    if (created) return created.value();
+    std::error_code error;
+    const HeldFolder folder = MakeFolderOf(path, 0700, error);
+    if (!folder) return error.value();
     const std::string name = path.filename().string();
-    const std::error_code error = WriteFileBeneath(path.parent_path(), name, text, name + ".tmp");
-    return error.value();
+    return WriteFileBeneath(folder, name, text, name + ".tmp").value();
 }
 
 int RemoveEntry(const std::filesystem::path& path)
 {
-    if (unlink(path.c_str()) == 0 || errno == ENOENT) return 0;
-    return errno;
+    std::error_code error;
+    const HeldFolder folder = HoldFolderOf(path, error);
+    if (!folder) return error == std::errc::no_such_file_or_directory ? 0 : error.value();
+    return RemoveBeneath(folder, path.filename(), false).value();
 }
 
 // The values of the keys that decide whether the entry runs, from its [Desktop Entry] group.

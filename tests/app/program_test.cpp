@@ -206,7 +206,7 @@ TEST_F(ProgramTest, TheLockOutsideTheDataFolderIsKeptOnlyInAPrivateRuntimeFolder
     } cases[] = {
         {"no runtime folder", "", [] { return true; }, dataLock + ", and XDG_RUNTIME_DIR is not set" + withoutLock},
         {"shared runtime folder", shared.string(), [] { return true; },
-         dataLock + ", and other users can change the runtime folder " + shared.string() + withoutLock},
+         dataLock + ", and the runtime folder " + shared.string() + " can be changed by other users" + withoutLock},
         {"link in the own folder", own.string(),
          [&] {
              fs::create_symlink(root_ / "elsewhere", inOwn);

@@ -23,6 +23,21 @@ using Clock = std::chrono::steady_clock;
 
 const std::atomic<bool> kNoCancel{false};
 
+fs::path TestFolder()
+{
+    return fs::temp_directory_path() / ("corvanta-http-" + std::to_string(getpid()));
+}
+
+// A download into a file below the test's folder, which is held as the program holds its own.
+std::string DownloadTo(const std::string& address, const fs::path& file, const std::string& expectedSha256,
+                       uint64_t limit, const std::atomic<bool>& cancel, const HttpProgress& progress)
+{
+    const fs::path folder = TestFolder();
+    platform::FolderProblem problem;
+    const platform::HeldFolder held = platform::HeldFolder::Open(folder, problem);
+    return Download(address, held, file.lexically_relative(folder).string(), expectedSha256, limit, cancel, progress);
+}
+
 uint32_t Crc32(const std::string& bytes)
 {
     uint32_t crc = 0xFFFFFFFFu;
@@ -140,7 +155,7 @@ class HttpClientTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path() / ("corvanta-http-" + std::to_string(getpid()));
+        folder_ = TestFolder();
         fs::create_directories(folder_);
     }
     void TearDown() override { fs::remove_all(folder_); }
@@ -246,7 +261,7 @@ TEST_F(HttpClientTest, TheTestServerStandsInForEveryOtherMachine)
     setenv(TestServerVariable, server_.Url("/").c_str(), 1);
     EXPECT_EQ(Fetch("https://api.example.com/hop/0?per_page=100", kNoCancel, 100, {}), "arrived");
     EXPECT_EQ(Fetch(server_.Url("/to-elsewhere"), kNoCancel, 100, {}), "0123456789");
-    Download("http://files.example:8791/ten", folder_ / "ten", "", 100, kNoCancel, {});
+    DownloadTo("http://files.example:8791/ten", folder_ / "ten", "", 100, kNoCancel, {});
     EXPECT_EQ(FetchStatus("https://beacon.example/hop/0?e=start", "Corvanta", 5000), 200);
     EXPECT_EQ(Fetch(other.Url("/ten"), kNoCancel, 100, {}), "0123456789");
     unsetenv(TestServerVariable);
@@ -269,7 +284,7 @@ TEST(HttpRedirects, RefusesOtherSchemesAndDowngrades)
 TEST_F(HttpClientTest, DownloadReturnsSha256AndWritesTheFile)
 {
     fs::path file = folder_ / "abc.bin";
-    EXPECT_EQ(Download(server_.Url("/abc"), file, "", 100, kNoCancel, {}),
+    EXPECT_EQ(DownloadTo(server_.Url("/abc"), file, "", 100, kNoCancel, {}),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(ReadAll(file), "abc");
     EXPECT_FALSE(fs::exists(folder_ / "abc.bin.part"));
@@ -295,11 +310,11 @@ TEST_F(HttpClientTest, FailedDownloadLeavesTheEarlierFileUntouched)
     };
     for (const Case& c : cases) {
         { std::ofstream(file, std::ios::binary) << "earlier"; }
-        EXPECT_EQ(ErrorOf([&] { Download(server_.Url(c.path), file, c.expected, 100, kNoCancel, {}); }), c.error);
+        EXPECT_EQ(ErrorOf([&] { DownloadTo(server_.Url(c.path), file, c.expected, 100, kNoCancel, {}); }), c.error);
         EXPECT_EQ(ReadAll(file), "earlier");
         EXPECT_FALSE(fs::exists(folder_ / "kept.bin.part"));
     }
-    EXPECT_EQ(Download(server_.Url("/abc"), file, abcDigest, 100, kNoCancel, {}), abcDigest);
+    EXPECT_EQ(DownloadTo(server_.Url("/abc"), file, abcDigest, 100, kNoCancel, {}), abcDigest);
     EXPECT_EQ(ReadAll(file), "abc");
 }
 
@@ -310,7 +325,7 @@ TEST_F(HttpClientTest, DownloadsNeverWriteThroughALink)
     for (const char* planted : {"linked.bin.part", "linked.bin"}) {
         fs::remove(folder_ / planted);
         fs::create_symlink(victim, folder_ / planted);
-        EXPECT_EQ(Download(server_.Url("/abc"), folder_ / "linked.bin", "", 100, kNoCancel, {}).size(), 64u);
+        EXPECT_EQ(DownloadTo(server_.Url("/abc"), folder_ / "linked.bin", "", 100, kNoCancel, {}).size(), 64u);
         EXPECT_EQ(ReadAll(victim), "precious") << planted;
         EXPECT_EQ(fs::symlink_status(folder_ / "linked.bin").type(), fs::file_type::regular) << planted;
         EXPECT_EQ(ReadAll(folder_ / "linked.bin"), "abc");
@@ -320,8 +335,9 @@ TEST_F(HttpClientTest, DownloadsNeverWriteThroughALink)
 
 TEST_F(HttpClientTest, UnwritableTargetFailsWithItsPath)
 {
-    fs::path file = folder_ / "no-such-folder" / "x.bin";
-    EXPECT_EQ(ErrorOf([&] { Download(server_.Url("/abc"), file, "", 100, kNoCancel, {}); }),
+    std::ofstream(folder_ / "plain-file") << "not a folder";
+    fs::path file = folder_ / "plain-file" / "x.bin";
+    EXPECT_EQ(ErrorOf([&] { DownloadTo(server_.Url("/abc"), file, "", 100, kNoCancel, {}); }),
               "Could not write " + file.string() + ".");
 }
 
@@ -350,7 +366,7 @@ TEST_F(HttpClientTest, CancelEndsAStalledTransferQuickly)
             bool threw = false;
             try {
                 if (download)
-                    Download(address, file, "", 1 << 21, cancel, {});
+                    DownloadTo(address, file, "", 1 << 21, cancel, {});
                 else
                     Fetch(address, cancel, 1 << 21, {});
             } catch (const Cancelled&) {

@@ -191,10 +191,9 @@ TEST_F(FileLockTest, NoLockIsKeptInARuntimeFolderOthersCanChange)
         {"", "XDG_RUNTIME_DIR is not set"},
         {"relative", "the runtime folder relative is no full path"},
         {(folder_ / "file").string(), "the runtime folder " + (folder_ / "file").string() + " is no folder"},
-        {(folder_ / "missing").string(),
-         "the runtime folder " + (folder_ / "missing").string() + " cannot be used (No such file or directory)"},
-        {shared.string(), "other users can change the runtime folder " + shared.string()},
-        {group.string(), "other users can change the runtime folder " + group.string()},
+        {(folder_ / "missing").string(), "the runtime folder " + (folder_ / "missing").string() + " does not exist"},
+        {shared.string(), "the runtime folder " + shared.string() + " can be changed by other users"},
+        {group.string(), "the runtime folder " + group.string() + " can be changed by other users"},
         {others.string(), "the runtime folder " + others.string() + " belongs to another user"},
     };
     for (const auto& c : cases) {

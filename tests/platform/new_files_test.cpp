@@ -20,6 +20,14 @@ void WriteFile(const std::filesystem::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+platform::HeldFolder Hold(const std::filesystem::path& folder)
+{
+    platform::FolderProblem problem;
+    platform::HeldFolder held = platform::HeldFolder::Open(folder, problem);
+    EXPECT_TRUE(held) << problem.Text();
+    return held;
+}
+
 size_t EntryCount(const std::filesystem::path& folder)
 {
     size_t count = 0;
@@ -59,20 +67,21 @@ TEST(NewFiles, WritesBelowAFolderNeverFollowALink)
     std::filesystem::create_symlink(outside / "victim", root / "sub" / "file.txt");
     std::filesystem::create_symlink(outside, root / "linked");
 
-    EXPECT_FALSE(platform::WriteFileBeneath(root, "sub/file.txt", "ours", "file.txt.tmp"));
+    const platform::HeldFolder held = Hold(root);
+    EXPECT_FALSE(platform::WriteFileBeneath(held, "sub/file.txt", "ours", "file.txt.tmp"));
     EXPECT_EQ(std::filesystem::symlink_status(root / "sub" / "file.txt").type(), std::filesystem::file_type::regular);
     EXPECT_EQ(ReadFileText(root / "sub" / "file.txt"), "ours");
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root / "sub" / "file.txt.tmp")));
-    EXPECT_EQ(platform::WriteFileBeneath(root, "linked/victim", "ours"), platform::kLinkBeneath);
-    EXPECT_EQ(platform::MakeFoldersBeneath(root, "linked/deeper"), platform::kLinkBeneath);
-    EXPECT_EQ(platform::WriteFileBeneath(root, "sub/../../outside/victim", "ours"), std::errc::invalid_argument);
+    EXPECT_EQ(platform::WriteFileBeneath(held, "linked/victim", "ours"), platform::kLinkBeneath);
+    EXPECT_EQ(platform::MakeFoldersBeneath(held, "linked/deeper"), platform::kLinkBeneath);
+    EXPECT_EQ(platform::WriteFileBeneath(held, "sub/../../outside/victim", "ours"), std::errc::invalid_argument);
     EXPECT_EQ(ReadFileText(outside / "victim"), "precious");
     EXPECT_EQ(EntryCount(outside), 1u);
 
     // A file not moved into place goes away with its record.
     {
         platform::NewFile file;
-        ASSERT_FALSE(file.Create(root, "sub/file.txt", "file.txt.part"));
+        ASSERT_FALSE(file.Create(held, "sub/file.txt", "file.txt.part"));
         EXPECT_FALSE(file.Write("half"));
         EXPECT_TRUE(std::filesystem::exists(root / "sub" / "file.txt.part"));
     }
@@ -95,6 +104,30 @@ TEST(NewFiles, RenamesNeverReplace)
     EXPECT_EQ(platform::RenameWithoutReplacing(folder.path() / "Game", folder.path() / "Taken"), std::errc::file_exists);
     EXPECT_FALSE(platform::RenameWithoutReplacing(folder.path() / "Game", folder.path() / "Other"));
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "Other" / "inside"));
+}
+
+// A removal below a folder removes links as links and never reaches through one, also where a
+// folder inside is a link.
+TEST(NewFiles, RemovalsStayInsideTheFolder)
+{
+    TempFolder folder;
+    const std::filesystem::path root = folder.path() / "root", outside = folder.path() / "outside";
+    std::filesystem::create_directories(root / "tree" / "deeper");
+    std::filesystem::create_directories(outside);
+    WriteFile(outside / "victim", "precious");
+    WriteFile(root / "tree" / "deeper" / "file", "ours");
+    std::filesystem::create_symlink(outside, root / "tree" / "linked-folder");
+    std::filesystem::create_symlink(outside / "victim", root / "tree" / "linked-file");
+    std::filesystem::create_symlink(outside, root / "way");
+    const platform::HeldFolder held = Hold(root);
+
+    EXPECT_EQ(platform::RemoveBeneath(held, "way/victim", false), platform::kLinkBeneath);
+    EXPECT_EQ(platform::RemoveBeneath(held, "tree", false), std::errc::directory_not_empty);
+    EXPECT_FALSE(platform::RemoveBeneath(held, "tree", true));
+    EXPECT_FALSE(platform::RemoveBeneath(held, "missing", true));
+    EXPECT_FALSE(std::filesystem::exists(root / "tree"));
+    EXPECT_EQ(ReadFileText(outside / "victim"), "precious");
+    EXPECT_EQ(EntryCount(outside), 1u);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(EffectsDownloadTest, OutputDrivesTheProgressAndNewFilesAreListed)
             "echo 'Skipped A: The download failed.'\n"
             "echo 'Skipped B: The archive is damaged.'\n"
             "printf 'Effects and presets are installed, with some packages skipped.'\n");
-    EXPECT_FALSE(setup::DownloadEffects(folder_.Path(), progress_));
+    EXPECT_FALSE(setup::DownloadEffects(folder_.Held(), progress_));
     const setup::ProgressSnapshot snapshot = progress_.Snapshot();
     EXPECT_EQ(snapshot.history,
               (std::vector<std::string>{"Downloading effects and presets", "Downloading effects"}));
@@ -81,21 +81,21 @@ TEST_F(EffectsDownloadTest, AFailureGivesItsLastSentenceOrItsExitCode)
             "echo '2026-12-14 22:55:48.001 ERROR   [tid=7 +90ms] The list of effects is empty.' >&2\n"
             "echo 'The list of effects is empty.' >&2\n"
             "echo '2026-12-14 22:55:48.093 INFO    [tid=7 +200ms] Session ended: exit_code=1.' >&2\nexit 1\n");
-    EXPECT_FALSE(setup::DownloadEffects(folder_.Path(), progress_));
+    EXPECT_FALSE(setup::DownloadEffects(folder_.Held(), progress_));
     EXPECT_EQ(progress_.Snapshot().warnings,
               std::vector<std::string>{"The effects and presets were not installed: The list of effects is empty. "
                                        "Download again in Corvanta's settings tries again."});
 
     setup::SetupProgress silent;
     Program("exit 3\n");
-    EXPECT_FALSE(setup::DownloadEffects(folder_.Path(), silent));
+    EXPECT_FALSE(setup::DownloadEffects(folder_.Held(), silent));
     EXPECT_EQ(silent.Snapshot().warnings,
               std::vector<std::string>{"The effects and presets were not installed: Corvanta ended with exit code 3. "
                                        "Download again in Corvanta's settings tries again."});
 
     setup::SetupProgress clean;
     Program("echo 'Effects and presets are installed.'\n");
-    EXPECT_TRUE(setup::DownloadEffects(folder_.Path(), clean));
+    EXPECT_TRUE(setup::DownloadEffects(folder_.Held(), clean));
     EXPECT_TRUE(clean.Snapshot().warnings.empty());
 }
 
@@ -107,7 +107,7 @@ TEST_F(EffectsDownloadTest, CancelStopsTheProgramAndKeepsWhatArrived)
         progress_.cancel = true;
     });
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(setup::DownloadEffects(folder_.Path(), progress_));
+    EXPECT_FALSE(setup::DownloadEffects(folder_.Held(), progress_));
     canceller.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(progress_.Snapshot().warnings,
@@ -119,7 +119,7 @@ TEST_F(EffectsDownloadTest, CancelStopsTheProgramAndKeepsWhatArrived)
 TEST_F(EffectsDownloadTest, AProgramThatCannotStartIsAnError)
 {
     try {
-        setup::DownloadEffects(folder_.Path(), progress_);
+        setup::DownloadEffects(folder_.Held(), progress_);
         ADD_FAILURE() << "no error";
     } catch (const std::exception& error) {
         EXPECT_EQ(std::string(error.what()), "Could not start Corvanta to download effects: No such file or directory.");

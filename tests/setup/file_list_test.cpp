@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using setup::FileList;
@@ -21,7 +23,7 @@ TEST(FileList, IsWrittenInUtf16OrderWithCrLfAndOnlyForFilesThatExist)
     const FileList list = {"b", "B", "lumivane-shaders/Shaders/a.fx", "Corvanta", emoji, fullWidth, "gone"};
     for (const std::string& entry : list)
         if (entry != "gone") WriteFile(folder.Path() / entry, "x");
-    setup::WriteFileList(folder.Path(), list);
+    setup::WriteFileList(folder.Held(), list);
     EXPECT_EQ(ReadAll(folder.Path() / "Halvorind-Setup.files"),
               "B\r\nCorvanta\r\nb\r\nlumivane-shaders/Shaders/a.fx\r\n" + emoji + "\r\n" + fullWidth + "\r\n");
 }
@@ -34,9 +36,13 @@ TEST(FileList, ReadsLfCrLfAndCrCrLfAlike)
         const std::string e = ending;
         WriteFile(folder.Path() / "Halvorind-Setup.files",
                   "Corvanta" + e + "LICENSE" + e + e + "lumivane-shaders/Shaders/a.fx" + e + "LICENSE");
-        EXPECT_EQ(setup::ReadFileList(folder.Path()), expected) << "line ending of " << e.size() << " bytes";
+        EXPECT_EQ(setup::ReadFileList(folder.Held()), expected) << "line ending of " << e.size() << " bytes";
     }
-    EXPECT_TRUE(setup::ReadFileList(folder.Path() / "missing").empty());
+    // A pipe at the list's name is no list, and reading it never waits for a writer.
+    std::filesystem::remove(folder.Path() / "Halvorind-Setup.files");
+    EXPECT_TRUE(setup::ReadFileList(folder.Held()).empty());
+    ASSERT_EQ(mkfifo((folder.Path() / "Halvorind-Setup.files").c_str(), 0600), 0);
+    EXPECT_TRUE(setup::ReadFileList(folder.Held()).empty());
 }
 
 TEST(FileList, EntriesOutsideTheFolderAreNeitherReadNorWritten)
@@ -54,12 +60,12 @@ TEST(FileList, EntriesOutsideTheFolderAreNeitherReadNorWritten)
     std::string text = "Corvanta\r\n";
     for (const std::string& entry : refused) text += entry + "\r\n";
     WriteFile(folder.Path() / "Halvorind-Setup.files", text);
-    EXPECT_EQ(setup::ReadFileList(folder.Path()), FileList{"Corvanta"});
+    EXPECT_EQ(setup::ReadFileList(folder.Held()), FileList{"Corvanta"});
     EXPECT_NE(ReadAll(log).find("Ignored an entry of Halvorind-Setup.files that is outside the installation folder: "
                                 "../outside\r\n"),
               std::string::npos);
 
-    setup::WriteFileList(folder.Path(), FileList{"Corvanta", "../outside"});
+    setup::WriteFileList(folder.Held(), FileList{"Corvanta", "../outside"});
     EXPECT_EQ(ReadAll(folder.Path() / "Halvorind-Setup.files"), "Corvanta\r\n");
     EXPECT_NE(ReadAll(log).find("Left an entry outside the installation folder out of Halvorind-Setup.files: "
                                 "../outside\r\n"),

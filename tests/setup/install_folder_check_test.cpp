@@ -50,7 +50,10 @@ TEST(InstallFolderCheck, NamesWhatIsWrongWithTheFolder)
         {root, ""},
         {root / "locked" / "Corvanta", rootWritesAnyway ? "" : kNotWritable},
         {root / "anybody", (root / "anybody").string() + shared},
-        {root / "anybody" / "Corvanta", ""},  // made by Setup, for the user alone
+        // Anybody could rename the folder Setup would make there and put theirs in its place.
+        {root / "anybody" / "Corvanta", (root / "anybody").string() +
+                                            " can be changed by other users, so Setup does not install Corvanta in " +
+                                            (root / "anybody" / "Corvanta").string() + ". Pick another folder."},
     };
     if (groups) {
         cases.push_back({root / "group", (root / "group").string() + shared});

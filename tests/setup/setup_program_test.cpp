@@ -374,9 +374,10 @@ TEST_F(SetupProgramTest, TheLogIsTheUsersOwnAndNeverGoesThroughWhatOthersPlanted
     }
 }
 
-// Another user planted a link in a folder of theirs inside a shared, sticky folder; it points at
-// a folder of the user's. Setup names the link and installs nothing through it. A link of the
-// user's own in the same place is the user's choice, and is followed.
+// Another user planted a link in a sticky folder that anybody may write to, and a folder of
+// theirs there with a link inside; both lead to a folder of the user's. Setup names what is
+// theirs and installs nothing through it. A link of the user's own in the same place is the
+// user's choice, and is followed.
 TEST_F(SetupProgramTest, ALinkOfAnotherUserOnTheWayToTheFolderIsRefused)
 {
     const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
@@ -387,17 +388,28 @@ TEST_F(SetupProgramTest, ALinkOfAnotherUserOnTheWayToTheFolderIsRefused)
     fs::create_directories(Home() / "private");
     fs::create_directories(shared / "x");
     fs::create_symlink(Home() / "private", shared / "x" / "CorvI");
-    for (const fs::path& planted : {shared / "x", shared / "x" / "CorvI"})
+    fs::create_symlink(Home() / "private", shared / "theirs");
+    for (const fs::path& planted : {shared / "x", shared / "x" / "CorvI", shared / "theirs"})
         ASSERT_EQ(lchown(planted.c_str(), other->user, other->group), 0);
     fs::create_symlink(Home() / "private", shared / "mine");
 
-    for (const fs::path& folder : {shared / "x" / "CorvI", shared / "x" / "CorvI" / "Corvanta"}) {
-        EXPECT_EQ(Run({"--silent", "--portable", "--components", "host", "--dir", folder.string()}).exitCode, 1);
-        EXPECT_NE(Log().find("Error: " + (shared / "x" / "CorvI").string() +
-                             " is a link that another user made in a folder others can change, so Setup does not "
-                             "follow it. Pick another folder.\r\n"),
-                  std::string::npos)
-            << Log();
+    const struct {
+        fs::path folder;
+        std::string logged;
+    } refusals[] = {
+        {shared / "theirs", (shared / "theirs").string() +
+                                " is a link that another user made in a folder others can change, so Setup does not "
+                                "follow it. Pick another folder."},
+        {shared / "theirs" / "Corvanta", (shared / "theirs").string() +
+                                             " is a link that another user made in a folder others can change, so "
+                                             "Setup does not follow it. Pick another folder."},
+        {shared / "x" / "CorvI", (shared / "x").string() + " belongs to another user, so Setup does not install "
+                                                           "Corvanta in " +
+                                     (shared / "x" / "CorvI").string() + ". Pick another folder."},
+    };
+    for (const auto& refusal : refusals) {
+        EXPECT_EQ(Run({"--silent", "--portable", "--components", "host", "--dir", refusal.folder.string()}).exitCode, 1);
+        EXPECT_NE(Log().find("Error: " + refusal.logged + "\r\n"), std::string::npos) << Log();
         EXPECT_TRUE(fs::is_empty(Home() / "private"));
     }
     ASSERT_EQ(Run({"--silent", "--portable", "--components", "host", "--dir", (shared / "mine").string()}).exitCode, 0)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/held_folder.hpp"
 #include "setup/install_names.hpp"
 
 class SetupTestFolder {
@@ -25,6 +26,12 @@ public:
     SetupTestFolder& operator=(const SetupTestFolder&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
+    // The folder held, as the setup holds the folders it works in.
+    platform::HeldFolder Held() const
+    {
+        platform::FolderProblem problem;
+        return platform::HeldFolder::Open(path_, problem);
+    }
 
 private:
     std::filesystem::path path_;

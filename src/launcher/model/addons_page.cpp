@@ -372,7 +372,8 @@ void AppHost::SetAddonControl(size_t addon, size_t control, const EffectSetting&
 void AppHost::OpenAddonsFolder()
 {
     const std::filesystem::path folder = app_->folders.dataFolder / "Addons";
-    platform::MakeFoldersBeneath(app_->folders.dataFolder, "Addons");
+    platform::FolderProblem problem;
+    platform::HeldFolder::Make(folder, 0777, problem);
     TheLauncherState().open(fx::PathUtf8(folder));
 }
 

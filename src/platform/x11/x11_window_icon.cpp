@@ -23,8 +23,10 @@ bool Window::SaveIcon(const std::filesystem::path& folder, const std::filesystem
     const IconPicture icon = IconFromNetWmIcon(items);
     if (icon.rgba.empty()) return false;
     const std::vector<uint8_t> png = PngFromRgba(icon.rgba.data(), icon.width, icon.height, false);
-    return !png.empty() &&
-           !WriteFileBeneath(folder, relative, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    FolderProblem problem;
+    const HeldFolder held = HeldFolder::Open(folder, problem);
+    return !png.empty() && held &&
+           !WriteFileBeneath(held, relative, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }
 
 }  // namespace platform
