@@ -1,6 +1,5 @@
 #include "setup/uninstall.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,20 +43,8 @@ void RemoveMenuEntries()
 // open folders without following links.
 void CollectFolders(int folder, const fs::path& relative, std::vector<fs::path>& found, int depth)
 {
-    if (depth > kDeepestFolder) return;
-    const int listing = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    DIR* entries = listing < 0 ? nullptr : fdopendir(listing);
-    if (entries == nullptr) {
-        if (listing >= 0) close(listing);
-        return;
-    }
     std::vector<std::string> names;
-    while (const dirent* entry = readdir(entries)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != ".." && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN))
-            names.push_back(name);
-    }
-    closedir(entries);
+    if (depth > kDeepestFolder || !platform::ListNames(folder, names)) return;
     for (const std::string& name : names) {
         const platform::UniqueDescriptor inside(
             openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -1,11 +1,16 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
 
+#include "addons/addon_library_file.hpp"
 #include "addons/addons.hpp"
 #include "core/log.hpp"
 #include "core/text_helpers.hpp"
 #include "effects/effect.hpp"
+#include "platform/sha256.hpp"
 #include "platform/shared_library.hpp"
 
 namespace {
@@ -90,6 +95,19 @@ std::string DescriptorProblem(const AddonDescriptor& copy)
     return {};
 }
 
+// The descriptor the library declares, copied; why it cannot be used, or empty.
+std::string ReadDescriptor(void* module, AddonDescriptor& copy)
+{
+    const auto getAddon =
+        reinterpret_cast<CorvantaGetAddonFunction>(platform::SharedLibrarySymbol(module, "CorvantaGetAddon"));
+    const AddonDescriptor* declared = getAddon ? getAddon() : nullptr;
+    if (!declared) return "It is not a Corvanta add-on: it has no CorvantaGetAddon.";
+    if (declared->size < kDescriptorSize)
+        return "It is not an add-on this Corvanta can use: what it says of itself is too short.";
+    std::memcpy(&copy, declared, kDescriptorSize);
+    return DescriptorProblem(copy);
+}
+
 const AddonSettingDecl& TableEntry(const AddonDescriptor& copy, uint32_t index, AddonSettingDecl& place)
 {
     const char* base = reinterpret_cast<const char*>(copy.settings);
@@ -101,32 +119,41 @@ const AddonSettingDecl& TableEntry(const AddonDescriptor& copy, uint32_t index, 
 
 Addons::Library::~Library()
 {
-    if (module) platform::FreeSharedLibrary(module);
+    if (module) platform::FreeSharedLibrary(module, moduleFolder, moduleName);
+}
+
+// Why the library that is open now may not be loaded, although the add-on was let load: it is no
+// longer the file that was found official, and the user did not allow it themselves.
+std::string Addons::ChangedSinceChecked(Entry& entry, const std::string& digest)
+{
+    if (digest == entry.libraryDigest) return {};
+    const bool wasOfficial = entry.official;
+    entry.libraryDigest = digest;
+    CheckOfficial(entry);
+    if (!wasOfficial || entry.official || TrustChoice(entry) == 1) return {};
+    return "Its library changed after Corvanta found it official. It loads once you allow it on the Add-ons page.";
 }
 
 void Addons::LoadAddon(Entry& entry)
 {
     Library& library = *entry.library;
     const std::filesystem::path path = AddonsPath() / entry.folder / entry.ini.Library;
-    std::string failure;
+    // Opened once and loaded through the folder it was opened in: what was judged and hashed is
+    // what runs.
+    AddonLibraryFile opened;
+    std::string failure = OpenAddonLibrary(AddonsPath() / entry.folder, entry.ini.Library, opened);
+    if (failure.empty()) failure = ChangedSinceChecked(entry, platform::Sha256OfFile(opened.file.fd));
+    struct stat named {
+    }, held{};
+    if (failure.empty() &&
+        (fstatat(opened.folder.fd, opened.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+         fstat(opened.file.fd, &held) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino))
+        failure = "Its library changed while Corvanta loaded it.";
     std::string reason;
-    void* module = platform::LoadSharedLibrary(path, reason);
+    void* module = failure.empty() ? platform::LoadSharedLibrary(opened.folder.fd, opened.name, reason) : nullptr;
+    if (failure.empty() && !module) failure = "The system could not load it (" + reason + ").";
     AddonDescriptor copy{};
-    if (!module) {
-        failure = "The system could not load it (" + reason + ").";
-    } else {
-        const auto getAddon =
-            reinterpret_cast<CorvantaGetAddonFunction>(platform::SharedLibrarySymbol(module, "CorvantaGetAddon"));
-        const AddonDescriptor* declared = getAddon ? getAddon() : nullptr;
-        if (!declared) {
-            failure = "It is not a Corvanta add-on: it has no CorvantaGetAddon.";
-        } else if (declared->size < kDescriptorSize) {
-            failure = "It is not an add-on this Corvanta can use: what it says of itself is too short.";
-        } else {
-            std::memcpy(&copy, declared, kDescriptorSize);
-            failure = DescriptorProblem(copy);
-        }
-    }
+    if (failure.empty()) failure = ReadDescriptor(module, copy);
     std::vector<SettingDecl> settings;
     // INI keys ignore ASCII case, so ids that differ only in case would share one value.
     std::unordered_set<std::string> keys;
@@ -141,12 +168,14 @@ void Addons::LoadAddon(Entry& entry)
         }
     }
     if (!failure.empty()) {
-        if (module) platform::FreeSharedLibrary(module);
+        if (module) platform::FreeSharedLibrary(module, opened.folder.Release(), opened.name);
         MarkFailed(entry, failure);
         return;
     }
 
     library.module = module;
+    library.moduleFolder = opened.folder.Release();
+    library.moduleName = opened.name;
     library.descriptorCopy = copy;
     library.descriptor = &library.descriptorCopy;
     {

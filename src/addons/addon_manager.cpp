@@ -229,7 +229,7 @@ void Addons::FreeModule(Entry& entry)
 {
     Library& library = *entry.library;
     if (!library.module) return;
-    platform::FreeSharedLibrary(library.module);
+    platform::FreeSharedLibrary(library.module, std::exchange(library.moduleFolder, -1), library.moduleName);
     library.module = nullptr;
     library.descriptor = nullptr;
     std::lock_guard<std::mutex> lock(loadedFolders->mutex);

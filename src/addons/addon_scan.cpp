@@ -1,4 +1,7 @@
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <set>
 #include <system_error>
 
 #include "addons/addons.hpp"
@@ -6,6 +9,8 @@
 #include "core/log.hpp"
 #include "core/settings_file.hpp"
 #include "effects/effect.hpp"
+#include "platform/held_folder.hpp"
+#include "platform/regular_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -17,25 +22,36 @@ struct FoundFolder {
     std::string folder;
     AddonIni ini;
     std::string problem;
+    platform::HeldFolder held;
 };
 
-bool IsRegularFile(const fs::path& path)
+bool IsRegularFileBeneath(const platform::HeldFolder& folder, const std::string& relative)
 {
-    std::error_code error;
-    return fs::is_regular_file(path, error);
+    struct stat facts {};
+    return platform::LookBeneath(folder, relative, facts) && S_ISREG(facts.st_mode);
 }
 
-std::vector<FoundFolder> ListAddonFolders(const fs::path& addonsFolder)
+// The add-on folders, each judged along its whole path and held: a folder of another user's, or
+// one that others can change, is left out and named in refused. The "Addons" folder itself may
+// be a shared one that the user's own link leads to, as every folder in it is judged alone.
+std::vector<FoundFolder> ListAddonFolders(const fs::path& addonsFolder, std::vector<platform::FolderProblem>& refused)
 {
     std::vector<FoundFolder> found;
-    std::error_code error;
-    fs::directory_iterator it(addonsFolder, error);
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        std::error_code typeError;
-        if (!it->is_directory(typeError) || !IsRegularFile(it->path() / "addon.ini")) continue;
+    platform::FolderProblem problem;
+    const platform::HeldFolder addons =
+        platform::HeldFolder::Open(addonsFolder, problem, platform::FolderUse::NewFilesOnly);
+    if (problem.error == std::errc::operation_not_permitted) refused.push_back(problem);
+    std::vector<std::string> names;
+    if (!addons || !platform::ListNames(addons.Descriptor(), names)) return found;
+    for (const std::string& name : names) {
         FoundFolder record;
-        record.folder = fx::PathUtf8(it->path().filename());
-        record.problem = ReadAddonIni(ReadIniText(it->path() / "addon.ini"), kAddonPlatform, record.ini);
+        record.held = addons.OpenBelow(name, problem);
+        if (problem.error == std::errc::operation_not_permitted) refused.push_back(problem);
+        if (!record.held || !IsRegularFileBeneath(record.held, "addon.ini")) continue;
+        record.folder = name;
+        std::string text;
+        platform::ReadRegularFile(record.held, "addon.ini", kLargestIniFile, text);
+        record.problem = ReadAddonIni(text, kAddonPlatform, record.ini);
         found.push_back(std::move(record));
     }
     // Byte order, a prefix first.
@@ -56,11 +72,11 @@ std::vector<FoundFolder> ListAddonFolders(const fs::path& addonsFolder)
 }
 
 // The problem found beyond addon.ini itself, or empty.
-std::string LibraryProblem(const AddonIni& ini, const fs::path& folder)
+std::string LibraryProblem(const AddonIni& ini, const platform::HeldFolder& folder)
 {
     if (ini.Library.empty()) return "It isn't made for this system.";
     if (ini.Api < 2) {
-        if (IsRegularFile(folder / ini.Library)) return {};
+        if (IsRegularFileBeneath(folder, ini.Library)) return {};
         return "Its library, " + ini.Library + ", is missing.";
     }
     return "It was built for version " + std::to_string(ini.Api) +
@@ -89,7 +105,15 @@ void Addons::RemoveEntry(size_t index)
 
 void Addons::Scan()
 {
-    const std::vector<FoundFolder> found = ListAddonFolders(AddonsPath());
+    std::vector<platform::FolderProblem> refused;
+    const std::vector<FoundFolder> found = ListAddonFolders(AddonsPath(), refused);
+    std::set<std::string> stillLeftOut;
+    for (const platform::FolderProblem& problem : refused) {
+        const std::string text = problem.Text();
+        if (!leftOut.count(text)) LogToMessages(LogWarning, "%s, so Corvanta leaves its add-ons out.", text.c_str());
+        stillLeftOut.insert(text);
+    }
+    leftOut = std::move(stillLeftOut);
     for (size_t i = entries.size(); i-- > 0;) {
         const bool present = std::any_of(found.begin(), found.end(),
                                          [&](const FoundFolder& record) { return record.folder == entries[i].folder; });
@@ -111,14 +135,14 @@ void Addons::Scan()
         entry->iconPath.clear();
         entry->libraryDigest.clear();
         const fs::path folder = AddonsPath() / record.folder;
-        if (!entry->ini.Icon.empty() && IsRegularFile(folder / entry->ini.Icon)) {
+        if (!entry->ini.Icon.empty() && IsRegularFileBeneath(record.held, entry->ini.Icon)) {
             entry->iconPath = fx::PathUtf8(folder / entry->ini.Icon);
         }
         if (!entry->problem.empty()) {
             entry->ini.Id.clear();
             if (entry->ini.Name.empty()) entry->ini.Name = record.folder;
         } else {
-            entry->problem = LibraryProblem(entry->ini, folder);
+            entry->problem = LibraryProblem(entry->ini, record.held);
         }
         CheckOfficial(*entry);
         if (isNew && entry->problem.empty()) {

@@ -85,6 +85,10 @@ struct Addons {
     // One add-on library; never moves while it lives, since the add-on holds pointers into it.
     struct Library {
         void* module = nullptr;
+        // The folder the module was loaded through, open while it is loaded: the module's own
+        // name leads through it, for the system's loader and for the add-on itself.
+        int moduleFolder = -1;
+        std::string moduleName;
         const AddonDescriptor* descriptor = nullptr;  // the copy, once accepted
         AddonDescriptor descriptorCopy{};
         void* instance = nullptr;
@@ -179,6 +183,7 @@ struct Addons {
     };
     std::shared_ptr<LoadedFolders> loadedFolders = std::make_shared<LoadedFolders>();
     std::map<std::string, int> trustCache;
+    std::set<std::string> leftOut;  // why folders were left out of the last scan, as told
     std::optional<std::string> settingsText;
 
     std::unique_ptr<AddonExchange> exchange;
@@ -208,6 +213,7 @@ struct Addons {
     // Folders and loading.
     void Scan();
     void LoadAddon(Entry& entry);
+    std::string ChangedSinceChecked(Entry& entry, const std::string& digest);
     int TrustChoice(const Entry& entry);
     void SaveTrustChoice(const Entry& entry, bool load);
     void AnswerTrust(const std::string& folder, bool load);

@@ -1,5 +1,6 @@
 #include <thread>
 
+#include "addons/addon_library_file.hpp"
 #include "addons/official_releases.hpp"
 #include "core/atomic_file.hpp"
 #include "core/log.hpp"
@@ -84,7 +85,7 @@ void Addons::CheckOfficial(Entry& entry)
     const Official* addon = entry.problem.empty() ? FindOfficial(entry.ini.Id) : nullptr;
     if (!addon) return;
     if (entry.libraryDigest.empty()) {
-        entry.libraryDigest = Sha256Hex(ReadFileText(AddonsPath() / entry.folder / entry.ini.Library));
+        entry.libraryDigest = AddonLibraryDigest(AddonsPath() / entry.folder, entry.ini.Library);
     }
     entry.official = entry.libraryDigest == addon->libraryDigest;
     entry.differsFromOfficial = !entry.official;

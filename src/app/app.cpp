@@ -10,6 +10,7 @@
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
 #include "effects/builtin/fsr_pass.hpp"
+#include "platform/held_folder.hpp"
 #include "platform/hotkeys.hpp"
 #include "platform/launcher_frame.hpp"
 #include "platform/message_window.hpp"
@@ -88,6 +89,7 @@ bool App::Init(std::string& error)
     for (const ShortcutSetting& row : ShortcutTable)
         Log(LogInfo, "Shortcut: %s=%s.", row.description, FormatShortcut(settings.*row.shortcut).c_str());
     LoadGameList();
+    WarnOfForeignDataFolders();
 
     if (!platform::StartPlatform(error)) return false;
     if (!gVulkan.Init(false, error)) return false;
@@ -110,6 +112,18 @@ bool App::Init(std::string& error)
         glfwIconifyWindow(launcher.window);
     RegisterGlobalShortcuts();
     return true;
+}
+
+void App::WarnOfForeignDataFolders() const
+{
+    // The add-ons' folders are judged, and named, as they are scanned.
+    for (const char* name : {"lumivane-shaders", "presets", "cache"}) {
+        platform::FolderProblem problem;
+        const std::filesystem::path folder = folders.dataFolder / name;
+        platform::HeldFolder::Open(folder, problem, platform::FolderUse::NewFilesOnly);
+        if (problem.error == std::errc::operation_not_permitted)
+            LogToMessages(LogWarning, "%s, so Corvanta leaves %s out.", problem.Text().c_str(), folder.c_str());
+    }
 }
 
 bool App::CreateLauncherWindow(std::string& error)

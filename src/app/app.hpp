@@ -259,6 +259,7 @@ public:
 
 private:
     void LoadGameList();
+    void WarnOfForeignDataFolders() const;
     bool CreateLauncherWindow(std::string& error);
     bool CreateOverlayWindow(std::string& error);
     void WireCallbacks();

@@ -5,6 +5,7 @@
 
 #include "app/folder_entries.hpp"
 #include "core/text_helpers.hpp"
+#include "platform/held_folder.hpp"
 
 bool NameLessIgnoringCase(const std::string& a, const std::string& b)
 {
@@ -49,6 +50,10 @@ bool HasExtension(const std::filesystem::path& path, std::string_view extension)
 std::vector<std::filesystem::path> PresetFilesIn(const std::filesystem::path& folder)
 {
     std::vector<std::filesystem::path> presets;
+    // Presets come only from a folder that nobody else can change, or from a shared one that the
+    // user's own link leads to.
+    platform::FolderProblem refused;
+    if (!platform::HeldFolder::Open(folder, refused, platform::FolderUse::NewFilesOnly)) return presets;
     ForEachFolderEntry(folder, [&](const std::filesystem::directory_entry& entry) {
         std::error_code error;
         if (entry.is_regular_file(error) && HasExtension(entry.path(), ".ini")) presets.push_back(entry.path());

@@ -4,7 +4,7 @@
 #include "core/path_text.hpp"
 #include "platform/executable_folder.hpp"
 #include "platform/known_folders.hpp"
-#include "platform/other_users.hpp"
+#include "platform/held_folder.hpp"
 
 namespace {
 
@@ -36,10 +36,13 @@ const std::filesystem::path& DataFolder()
 std::string DataFolderProblem()
 {
     if (DataFolder().empty()) return "Corvanta cannot find your home folder. Set HOME and try again.";
-    if (!platform::OthersCanChange(DataFolder())) return {};
-    return DataFolder().string() +
-           " can be changed by other users, so Corvanta does not keep its files there. Install Corvanta in a folder "
-           "of your own.";
+    platform::FolderProblem problem;
+    if (platform::HeldFolder::Open(DataFolder(), problem) || problem.error != std::errc::operation_not_permitted)
+        return {};
+    const bool itself = problem.element == DataFolder().lexically_normal();
+    return problem.Text() + ", so Corvanta does not keep its files " +
+           (itself ? std::string("there") : "in " + DataFolder().string()) +
+           ". Install Corvanta in a folder of your own.";
 }
 
 std::filesystem::path PresetsRootFolder()

@@ -10,8 +10,9 @@
 // thread.
 const std::filesystem::path& DataFolder();
 // Why the program cannot keep its files in the data folder: there is none, or users other than
-// this one can change it, and could plant links there that the program's writers would follow.
-// Empty when it can; the program then takes every link in the folder for the user's own.
+// this one could change it or a folder on its way (see platform::HeldFolder), and swap it or
+// plant links in it. Empty when it can; the program then takes every link in the folder for the
+// user's own.
 std::string DataFolderProblem();
 // Where every game's presets folder lies.
 std::filesystem::path PresetsRootFolder();

@@ -1,5 +1,6 @@
 #include "platform/held_folder.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -375,6 +376,23 @@ int OpenParentBeneath(const HeldFolder& folder, const fs::path& relative, bool m
         return -1;
     }
     return OpenFolderBeneath(folder, relative.parent_path(), make, error);
+}
+
+bool ListNames(int folder, std::vector<std::string>& names)
+{
+    // A listing of its own, so that the caller's descriptor keeps its place and stays open.
+    const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listing < 0 ? nullptr : fdopendir(listing);
+    if (entries == nullptr) {
+        if (listing >= 0) close(listing);
+        return false;
+    }
+    while (const dirent* entry = readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(entries);
+    return true;
 }
 
 bool LookBeneath(const HeldFolder& folder, const fs::path& relative, struct stat& facts)

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace platform {
 
@@ -97,6 +98,9 @@ int OpenFolderBeneath(const HeldFolder& folder, const std::filesystem::path& rel
 // path names no file.
 int OpenParentBeneath(const HeldFolder& folder, const std::filesystem::path& relative, bool make, std::string& name,
                       std::error_code& error);
+
+// The names in the open folder, without "." and ".."; false when it cannot be listed.
+bool ListNames(int folder, std::vector<std::string>& names);
 
 // Looks at the entry below the held folder without following links, neither on the way nor at
 // its name; false when it cannot be reached so.

@@ -1,6 +1,5 @@
 #include "platform/new_files.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -387,19 +386,8 @@ std::error_code RemoveEntryAt(int folder, const std::string& name, bool recursiv
 std::error_code EmptyFolder(int folder, int depth)
 {
     if (depth > kDeepestRemoval) return std::make_error_code(std::errc::filename_too_long);
-    const int listing = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    DIR* entries = listing < 0 ? nullptr : fdopendir(listing);
-    if (entries == nullptr) {
-        const std::error_code error = LastError();
-        if (listing >= 0) close(listing);
-        return error;
-    }
     std::vector<std::string> names;
-    while (const dirent* entry = readdir(entries)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(entries);
+    if (!ListNames(folder, names)) return LastError();
     for (const std::string& name : names)
         if (std::error_code error = RemoveEntryAt(folder, name, true, depth + 1)) return error;
     return {};

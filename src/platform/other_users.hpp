@@ -7,7 +7,6 @@
 
 #include <sys/types.h>
 
-#include <filesystem>
 #include <optional>
 
 namespace platform {
@@ -18,11 +17,5 @@ bool OthersCanChange(uid_t owner, gid_t group, mode_t mode);
 // Whether the access list of the open file or folder lets another user, or a group with another
 // member, write to it; nullopt when the list cannot be read. False when it has none.
 std::optional<bool> AccessListLetsOthersWrite(int fd);
-// The same for the folder at the path, links followed; false when there is nothing there.
-bool OthersCanChange(const std::filesystem::path& folder);
-// The first link met on the way to the path (the links that links lead through included, and the
-// path itself) that lies in a folder others can change and belongs to another user, who could
-// point it anywhere at any time; empty when there is none. The way stops where a name is missing.
-std::filesystem::path ForeignLinkOnPath(const std::filesystem::path& path);
 
 }  // namespace platform

@@ -1,5 +1,9 @@
 #include "platform/sha256.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <openssl/evp.h>
 
 #include <string>
@@ -51,6 +55,21 @@ std::string Sha256DigestHex(const Sha256Digest& digest)
         hex += kDigits[byte & 0xF];
     }
     return hex;
+}
+
+std::string Sha256OfFile(int fd)
+{
+    Sha256 hash;
+    char buffer[65536];
+    for (off_t offset = 0;;) {
+        const ssize_t count = pread(fd, buffer, sizeof buffer, offset);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 || !hash.Update(buffer, static_cast<size_t>(count))) return {};
+        if (count == 0) break;
+        offset += count;
+    }
+    Sha256Digest digest{};
+    return hash.Finish(digest) ? Sha256DigestHex(digest) : std::string();
 }
 
 }  // namespace platform

@@ -30,5 +30,7 @@ private:
 
 // 64 lower-case hexadecimal digits, high nibble first.
 std::string Sha256DigestHex(const Sha256Digest& digest);
+// The digest of everything in the open file, read from its start; empty when it cannot be read.
+std::string Sha256OfFile(int fd);
 
 }  // namespace platform

@@ -1,12 +1,23 @@
 #include "platform/shared_library.hpp"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace platform {
 
-void* LoadSharedLibrary(const std::filesystem::path& path, std::string& error)
+namespace {
+
+std::string PathThrough(int folder, const std::string& name)
+{
+    return "/proc/self/fd/" + std::to_string(folder) + "/" + name;
+}
+
+}  // namespace
+
+void* LoadSharedLibrary(int folder, const std::string& name, std::string& error)
 {
     dlerror();
+    const std::string path = PathThrough(folder, name);
     // RTLD_LOCAL keeps each library's symbols apart, so two libraries never resolve each other's.
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
@@ -22,9 +33,15 @@ void* SharedLibrarySymbol(void* library, const char* name)
     return dlsym(library, name);
 }
 
-void FreeSharedLibrary(void* library)
+void FreeSharedLibrary(void* library, int folder, const std::string& name)
 {
     if (library) dlclose(library);
+    if (folder < 0) return;
+    if (void* kept = dlopen(PathThrough(folder, name).c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+        dlclose(kept);
+        return;
+    }
+    close(folder);
 }
 
 }  // namespace platform
