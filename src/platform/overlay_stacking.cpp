@@ -23,7 +23,7 @@ OverlayPlacement KeepWithGame(const OverlayStacking& now)
     long next = game + 1;
     if (next == overlay) ++next;
     if (next >= static_cast<long>(now.stack.size())) return {OverlayMove::Top};
-    return {OverlayMove::Under, now.stack[next]};
+    return {OverlayMove::Under, now.stack[next], overlay > next};
 }
 
 // Over the game, the overlay goes over every window once; then it stays there, also under windows

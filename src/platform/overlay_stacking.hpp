@@ -24,6 +24,7 @@ enum class OverlayMove {
 struct OverlayPlacement {
     OverlayMove move = OverlayMove::Stay;
     WindowHandle sibling = 0;  // for Under
+    bool lowers = false;       // for Under: the overlay lies above the sibling now
 };
 
 OverlayPlacement PlanOverlayPlacement(const OverlayStacking& now, bool keepWithGame);

@@ -19,7 +19,8 @@ void MakeOverlayWindow(GLFWwindow* overlay);
 void ShowOverlay(GLFWwindow* overlay, bool show);
 // Keeps the overlay over the game. keepWithGame: it lies directly above the game, so that windows
 // opened over the game stay over it; otherwise it goes over every window once and climbs back
-// over the game whenever the game got above it.
+// over the game whenever the game got above it. Without a window manager, which would raise the
+// window in front, it always lies directly above the game.
 void PlaceOverlayAbove(GLFWwindow* overlay, WindowHandle game, bool keepWithGame);
 // With an empty input region the pointer acts on the window below; off gives the window its
 // whole area back (GLFW 3.3 has no mouse pass-through of its own).

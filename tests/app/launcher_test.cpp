@@ -323,32 +323,99 @@ TEST_F(LauncherTest, APictureAddonChangesThePictureOverTheGame)
     EXPECT_LT(log.find("Add-on stopped: picture."), log.find("Session ended: exit_code=0."));
 }
 
-// The overlay's place in the stack under each window manager, with KeepEffectsVisible on (the
-// default).
-class OverlayStackTest : public LauncherTest, public ::testing::WithParamInterface<std::string> {
+// The desktops the overlay's place is tested on: each window manager of the table, none at all,
+// and one that is killed while the effects show and started again.
+struct OverlayDesktop {
+    std::string name;
+    std::string manager;  // empty for none
+    bool killed = false;
+};
+
+std::vector<OverlayDesktop> OverlayDesktops()
+{
+    std::vector<OverlayDesktop> desktops;
+    for (const std::string& name : testing_support::WindowManagerNames()) desktops.push_back({name, name});
+    desktops.push_back({"none", ""});
+    desktops.push_back({"openbox_killed", "openbox", true});
+    return desktops;
+}
+
+void PrintTo(const OverlayDesktop& desktop, std::ostream* out)
+{
+    *out << desktop.name;
+}
+
+// The overlay's place in the stack on each desktop, with KeepEffectsVisible on (the default).
+class OverlayStackTest : public LauncherTest, public ::testing::WithParamInterface<OverlayDesktop> {
 protected:
     void SetUp() override
     {
         game_.reset();
-        UseWindowManager(GetParam());
+        UseWindowManager(GetParam().manager);
         LauncherTest::SetUp();
         // A game window of its own, which no earlier test left moved or minimised.
         game_ = std::make_unique<testing_support::TestWindow>();
         ASSERT_TRUE(game_->Start("Test Game Window", GameWidth, GameHeight));
     }
-    // The picture's name in the build folder, with the window manager's.
-    std::string Picture(const std::string& name) const { return name + "-" + GetParam() + ".png"; }
-    // Starts the program and waits until the overlay lies over the game at the point.
+    // The picture's name in the build folder, with the desktop's.
+    std::string Picture(const std::string& name) const { return name + "-" + GetParam().name + ".png"; }
+    static bool Managed() { return !manager_->Name().empty(); }
+
+    // Brings the window to the front: through the window manager as a task bar does, or without
+    // one as its own program does.
+    static void BringToFront(Window window)
+    {
+        if (Managed()) {
+            testing_support::RequestActive(display_, window);
+        } else {
+            XRaiseWindow(display_, window);
+            XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+            XFlush(display_);
+        }
+    }
+    // The window in front: the one that the window manager names active, or the focused one.
+    static Window InFront()
+    {
+        if (Managed()) return testing_support::ActiveWindow(display_);
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        return focus;
+    }
+    static bool WaitInFront(Window window)
+    {
+        return testing_support::WaitForScreen(display_, [&] { return InFront() == window; });
+    }
+
+    // Starts the program and waits until the overlay lies over the game at the point; on the
+    // desktop whose manager is killed, it is killed then and started again.
     std::unique_ptr<RunningProgram> StartOverGameAt(int x, int y)
     {
         std::unique_ptr<RunningProgram> program = Start({}, "program.txt");
         EXPECT_TRUE(WaitForLog("Invert.fx is ready.")) << Log();
         EXPECT_TRUE(testing_support::MoveFrame(display_, game_->WindowId(), x, y));
         EXPECT_TRUE(WaitFor([] { return testing_support::FindClient(display_, "Corvanta") != 0; }, 10000));
-        ActivateGame();
-        EXPECT_TRUE(testing_support::WaitForScreen(
-            display_, [] { return testing_support::ActiveWindow(display_) == game_->WindowId(); }));
+        BringToFront(game_->WindowId());
+        EXPECT_TRUE(WaitInFront(game_->WindowId()));
         EXPECT_TRUE(WaitForOverlayOnGame()) << Log();
+        if (GetParam().killed) {
+            // The windows, given back to the root window, come over the overlay in any order: the
+            // launcher is moved aside first, out of the way of the game, which comes out on top.
+            // The manager leaves its announcement behind, naming a window that is gone.
+            const Window launcher = testing_support::FindClient(display_, "Corvanta");
+            EXPECT_TRUE(testing_support::MoveFrame(display_, launcher, 840, 40));
+            EXPECT_TRUE(ShowsInvertedGame(OverlayBounds(), Picture("manager-running")));
+            manager_->Kill();
+            EXPECT_TRUE(testing_support::WaitForScreen(display_, [] {
+                return testing_support::FrameWindow(display_, game_->WindowId()) == game_->WindowId();
+            }));
+            EXPECT_TRUE(ShowsInvertedGame(OverlayBounds(), Picture("manager-killed"))) << Log();
+            EXPECT_TRUE(manager_->Start(display_, GetParam().manager));
+            BringToFront(game_->WindowId());
+            EXPECT_TRUE(WaitInFront(game_->WindowId()));
+            EXPECT_TRUE(WaitForOverlayOnGame()) << Log();
+            EXPECT_TRUE(ShowsInvertedGame(OverlayBounds(), Picture("manager-started-again"))) << Log();
+        }
         return program;
     }
     // Waits until the last "Overlay placed" line puts the overlay where the game's picture is.
@@ -371,13 +438,14 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, OverlayStackTest, ::testing::ValuesIn(testing_support::WindowManagerNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Desktops, OverlayStackTest, ::testing::ValuesIn(OverlayDesktops()),
+                         [](const ::testing::TestParamInfo<OverlayDesktop>& info) { return info.param.name; });
 
 // Windows that the user brings over the game cover the effects as they cover the game: the
 // launcher over the game's right half by a click on its title bar, another program's window over
-// its lower left quarter by asking for it to be the active window, as a task bar does. The rest
-// of the game still shows the effects, and the game is never raised over them.
+// its lower left quarter by asking for it to be the active window, as a task bar does (without a
+// window manager, each raised and focused as its program does). The rest of the game still shows
+// the effects, and the game is never raised over them.
 TEST_P(OverlayStackTest, WindowsRaisedOverTheGameCoverTheEffects)
 {
     // A copy under another name, which games.ini does not list, so the program never attaches it.
@@ -396,12 +464,13 @@ TEST_P(OverlayStackTest, WindowsRaisedOverTheGameCoverTheEffects)
     // over the game.
     ASSERT_TRUE(testing_support::MoveFrame(display_, launcher, game.x + GameWidth / 2, game.y - 120));
     ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x - 120, game.y + GameHeight / 2));
-    ASSERT_TRUE(testing_support::ClickTitleBar(display_, launcher, 0.5));
-    ASSERT_TRUE(
-        testing_support::WaitForScreen(display_, [&] { return testing_support::ActiveWindow(display_) == launcher; }));
-    testing_support::RequestActive(display_, other.WindowId());
-    ASSERT_TRUE(testing_support::WaitForScreen(
-        display_, [&] { return testing_support::ActiveWindow(display_) == other.WindowId(); }));
+    if (Managed())
+        ASSERT_TRUE(testing_support::ClickTitleBar(display_, launcher, 0.5));
+    else
+        BringToFront(launcher);
+    ASSERT_TRUE(WaitInFront(launcher));
+    BringToFront(other.WindowId());
+    ASSERT_TRUE(WaitInFront(other.WindowId()));
 
     // Each block of the game's grid shows what lies in front at its centre.
     const auto expected = [&](int x, int y) -> std::optional<uint32_t> {
@@ -427,23 +496,27 @@ TEST_P(OverlayStackTest, WindowsRaisedOverTheGameCoverTheEffects)
         10000);
     SavePng(fs::path(CORVANTA_BINARY_DIR) / Picture("covered-game"), pixels, game);
     EXPECT_TRUE(covered) << "see " << Picture("covered-game") << "\n" << Log();
-    EXPECT_EQ(testing_support::ActiveWindow(display_), other.WindowId());
+    EXPECT_EQ(InFront(), other.WindowId());
     Stop(*program);
 }
 
 // The overlay follows the game to where it is moved, leaves with it when it is minimised and comes
-// back over it when it is restored.
+// back over it when it is restored (with a window manager, which minimises).
 TEST_P(OverlayStackTest, TheOverlayFollowsTheGameWhenItMovesAndIsMinimised)
 {
     std::unique_ptr<RunningProgram> program = StartOverGameAt(100, 100);
     // The launcher, moved aside, leaves the game's places to it.
     ASSERT_TRUE(testing_support::MoveFrame(display_, testing_support::FindClient(display_, "Corvanta"), 840, 40));
-    ActivateGame();
+    BringToFront(game_->WindowId());
     ASSERT_TRUE(ShowsInvertedGame(OverlayBounds(), Picture("followed-game-before"))) << Log();
 
     ASSERT_TRUE(testing_support::MoveFrame(display_, game_->WindowId(), 400, 450));
     ASSERT_TRUE(WaitForOverlayOnGame()) << Log();
     EXPECT_TRUE(ShowsInvertedGame(OverlayBounds(), Picture("followed-game-moved")));
+    if (!Managed()) {
+        Stop(*program);
+        return;
+    }
 
     // Each waits for the log line written after the last step.
     const auto logsAfter = [&](const std::string& line, size_t from) {
@@ -458,7 +531,7 @@ TEST_P(OverlayStackTest, TheOverlayFollowsTheGameWhenItMovesAndIsMinimised)
     })) << "the window manager did not minimise the game";
     ASSERT_TRUE(logsAfter("Overlay hidden: ", from)) << Log();
     from = Log().size();
-    ActivateGame();
+    BringToFront(game_->WindowId());
     ASSERT_TRUE(logsAfter("Overlay placed: ", from)) << Log();
     // Some managers put a restored window elsewhere, also partly off the screen: the overlay is
     // where the game is, and shows it there once the game is moved into view again.
@@ -483,13 +556,13 @@ TEST_P(OverlayStackTest, ClicksOnTheEffectsReachTheGameWhichKeepsTheFocus)
         XGetInputFocus(display_, &focus, &revert);
         return focus;
     };
-    EXPECT_EQ(testing_support::ActiveWindow(display_), game_->WindowId());
+    EXPECT_EQ(InFront(), game_->WindowId());
     EXPECT_EQ(focused(), game_->WindowId());
     for (const auto& [x, y] : {std::pair{40, 30}, std::pair{GameWidth - 20, GameHeight - 10}}) {
         testing_support::ClickAt(display_, game.x + x, game.y + y);
         EXPECT_EQ(game_->WaitLine("button ", 5000), "button 1 " + std::to_string(x) + " " + std::to_string(y));
     }
-    EXPECT_EQ(testing_support::ActiveWindow(display_), game_->WindowId());
+    EXPECT_EQ(InFront(), game_->WindowId());
     EXPECT_EQ(focused(), game_->WindowId());
     EXPECT_TRUE(ShowsInvertedGame(game, Picture("clicked-game")));
 

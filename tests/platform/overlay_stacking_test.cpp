@@ -17,10 +17,11 @@ TEST(OverlayPlacement, KeepsTheOverlayDirectlyAboveTheGameOrOverEveryWindow)
         bool keepWithGame;
         OverlayMove move;
         platform::WindowHandle sibling = 0;
+        bool lowers = false;  // a compositor must repaint what the overlay showed
     };
     const Case cases[] = {
         {"keep: already directly above", {kOther, kGame, kOverlay, kPanel}, false, true, OverlayMove::Stay},
-        {"keep: a window opened between", {kGame, kOther, kOverlay}, false, true, OverlayMove::Under, kOther},
+        {"keep: a window opened between", {kGame, kOther, kOverlay}, false, true, OverlayMove::Under, kOther, true},
         {"keep: the game was raised to the top", {kOverlay, kOther, kGame}, false, true, OverlayMove::Top},
         {"keep: the game was raised under another", {kOverlay, kGame, kOther}, false, true, OverlayMove::Under, kOther},
         {"keep: from over every window under the window in front",
@@ -28,7 +29,8 @@ TEST(OverlayPlacement, KeepsTheOverlayDirectlyAboveTheGameOrOverEveryWindow)
          true,
          true,
          OverlayMove::Under,
-         kOther},
+         kOther,
+         true},
         {"keep: overlay not shown yet", {kGame, kOther}, false, true, OverlayMove::Under, kOther},
         {"keep: game not shown", {kOther, kOverlay}, false, true, OverlayMove::Stay},
         {"over: goes over every window once", {kGame, kOverlay, kOther}, false, false, OverlayMove::Top},
@@ -45,6 +47,7 @@ TEST(OverlayPlacement, KeepsTheOverlayDirectlyAboveTheGameOrOverEveryWindow)
             platform::PlanOverlayPlacement({c.stack, kOverlay, kGame, c.overOthers}, c.keepWithGame);
         EXPECT_EQ(placement.move, c.move) << c.what;
         EXPECT_EQ(placement.sibling, c.sibling) << c.what;
+        EXPECT_EQ(placement.lowers, c.lowers) << c.what;
     }
 }
 

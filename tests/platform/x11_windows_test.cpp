@@ -1,5 +1,5 @@
-// The window queries and the overlay window on a real X server, with jwm as window manager and
-// without one, against the test window program standing in for a game.
+// The window queries and the overlay window on a real X server, with jwm as window manager,
+// without one and after it was killed, against the test window program standing in for a game.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <tuple>
 
 #include "core/temp_folder.hpp"
 #include "platform/overlay_window.hpp"
@@ -309,6 +310,9 @@ TEST_F(X11WindowsTest, WithoutAWindowManagerTheRootsWindowsAndTheFocusServe)
     TestWindow game, other;
     ASSERT_TRUE(game.Start("Test Game", 640, 360));
     ASSERT_TRUE(other.Start("Other Window", 320, 200));
+    // As SDL games do without a window manager: the root is no owner.
+    XSetTransientForHint(watcher_, game.WindowId(), DefaultRootWindow(watcher_));
+    XSync(watcher_, False);
     ASSERT_TRUE(Listed(game.WindowId()));
     EXPECT_EQ(Listed(other.WindowId())->processId, static_cast<uint32_t>(other.Pid()));
     EXPECT_TRUE(platform::ActivateWindow(*Listed(game.WindowId())));
@@ -323,6 +327,47 @@ TEST_F(X11WindowsTest, WithoutAWindowManagerTheRootsWindowsAndTheFocusServe)
     platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(game.WindowId(), OverlayId()); }));
     ExpectClickReachesGame(game, 30, 30);
+
+    // Nothing raises the focused window: one that its program raised over the game stays over the
+    // overlay, shown again directly above the game.
+    other.Send("raise");
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(OverlayId(), other.WindowId()); }));
+    EXPECT_EQ(platform::ForegroundWindow(), game.WindowId());
+    platform::ShowOverlay(overlay_, false);
+    ShowOverlayOver(game);
+    EXPECT_TRUE(WaitForScreen(
+        watcher_, [&] { return DirectlyUnder(game.WindowId(), OverlayId()) && Under(OverlayId(), other.WindowId()); }));
+
+    // Where no program set the focus, the keys go to the window under the pointer, which the
+    // overlay lets through.
+    XSetInputFocus(watcher_, PointerRoot, RevertToPointerRoot, CurrentTime);
+    for (const auto& [x, y, window] : {std::tuple{100, 100, other.WindowId()}, std::tuple{500, 300, game.WindowId()}}) {
+        XTestFakeMotionEvent(watcher_, -1, x, y, CurrentTime);
+        EXPECT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == window; })) << x << "," << y;
+    }
+}
+
+// A window manager that is killed leaves its announcement on the root, naming a window that is
+// gone, and hands the game back to the root window over the overlay: the overlay comes back
+// directly above the game, and the focus tells the window in front.
+TEST_F(X11WindowsTest, AfterTheWindowManagerIsKilledTheOverlayComesBackOverTheGame)
+{
+    Begin(true);
+    TestWindow game, other;
+    ASSERT_TRUE(game.Start("Test Game", 640, 360));
+    ASSERT_TRUE(other.Start("Other Window", 320, 200));
+    MakeOverlay();
+    ShowOverlayOver(game);
+    platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return DirectlyUnder(game.WindowId(), OverlayId()); }));
+
+    manager_.Kill();
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return FrameOf(watcher_, game.WindowId()) == game.WindowId(); }));
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(OverlayId(), game.WindowId()); }));
+    platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
+    EXPECT_TRUE(WaitForScreen(watcher_, [&] { return DirectlyUnder(game.WindowId(), OverlayId()); }));
+    XSetInputFocus(watcher_, other.WindowId(), RevertToPointerRoot, CurrentTime);
+    EXPECT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == other.WindowId(); }));
 }
 
 TEST_F(X11WindowsTest, ARunningInstancesHiddenLauncherIsShownAndRaised)

@@ -28,8 +28,9 @@ protected:
         xvfb_.reset();
     }
 
-    // Gives the suite a new display with the named window manager, when another one runs on the
-    // present one: nothing that one manager did to the windows carries over to the next.
+    // Gives the suite a new display with the named window manager (none for an empty name), when
+    // another one runs on the present one: nothing that one manager did to the windows carries
+    // over to the next.
     static void UseWindowManager(const std::string& name)
     {
         if (manager_ != nullptr && manager_->Name() == name) return;
@@ -59,7 +60,7 @@ protected:
         if (!xvfb_->Start(suiteError_)) return;
         display_ = XOpenDisplay(nullptr);
         manager_ = std::make_unique<testing_support::WindowManager>();
-        if (display_ == nullptr || !manager_->Start(display_, windowManager))
+        if (display_ == nullptr || (!windowManager.empty() && !manager_->Start(display_, windowManager)))
             suiteError_ = windowManager + " did not start";
     }
 

@@ -8,6 +8,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "support/window_manager.hpp"
 
@@ -26,7 +27,8 @@ inline Window FrameWindow(Display* display, Window window)
     }
 }
 
-// The window manager's client window with the title; 0 when it manages none.
+// The client window with the title: one of the window manager's clients, or without a manager one
+// of the root's children; 0 when there is none.
 inline Window FindClient(Display* display, const char* title)
 {
     Atom type = 0;
@@ -35,16 +37,27 @@ inline Window FindClient(Display* display, const char* title)
     unsigned char* data = nullptr;
     XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST", False), 0, 1 << 16,
                        False, XA_WINDOW, &type, &format, &count, &after, &data);
-    Window found = 0;
-    for (unsigned long i = 0; i < count && found == 0 && format == 32; ++i) {
-        const Window client = reinterpret_cast<unsigned long*>(data)[i];
-        char* name = nullptr;
-        if (XFetchName(display, client, &name) != 0 && name != nullptr) {
-            if (std::strcmp(name, title) == 0) found = client;
-            XFree(name);
-        }
-    }
+    std::vector<Window> clients;
+    if (format == 32)
+        clients.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
     if (data != nullptr) XFree(data);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned childCount = 0;
+    if (clients.empty() && XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &childCount)) {
+        clients.assign(children, children + childCount);
+        if (children != nullptr) XFree(children);
+    }
+    // A window may be gone by the time its name is asked for.
+    const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    Window found = 0;
+    for (const Window client : clients) {
+        char* name = nullptr;
+        if (found == 0 && XFetchName(display, client, &name) != 0 && name != nullptr && std::strcmp(name, title) == 0)
+            found = client;
+        if (name != nullptr) XFree(name);
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
     return found;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// A window manager as Debian ships it (jwm, openbox, fluxbox, icewm or xfwm4) on the current
-// DISPLAY, with a home folder of its own so that no user's configuration reaches it, and a wait
+// A window manager as Debian ships it (jwm, openbox, fluxbox, icewm or xfwm4 with its
+// compositor) on the current DISPLAY, with a home folder of its own so that no user's configuration reaches it, and a wait
 // for changes that the window manager or other clients make on the screen.
 
 #include <X11/Xlib.h>
@@ -49,12 +49,13 @@ inline bool WaitForScreen(Display* watcher, const std::function<bool()>& conditi
 }
 
 // How each window manager starts: its command line ("{home}" stands for its home folder) and the
-// files written there first (those in "bin", which comes first in its PATH, as programs); each
-// one focuses on a click.
+// files written there first (those in "bin", which comes first in its PATH, as programs), and
+// whether it composites the screen; each one focuses on a click.
 struct WindowManagerKind {
     const char* name;
     std::vector<const char*> command;
     std::vector<std::pair<const char*, const char*>> files;  // path in the home folder, text
+    bool composites = false;
 };
 
 inline const std::vector<WindowManagerKind>& WindowManagerKinds()
@@ -74,11 +75,11 @@ inline const std::vector<WindowManagerKind>& WindowManagerKinds()
         // IceWM keeps windows on the screen unless told otherwise; the tests move the launcher,
         // which is nearly as big as the screen, partly off it.
         {"icewm", {"icewm"}, {{".icewm/preferences", "LimitPosition=0\n"}}},
-        // Xfwm4 reads its settings over a D-Bus session. Its compositor paints the overlay over
-        // windows raised later although the X server stacks them above it, so it runs without.
+        // Xfwm4 reads its settings over a D-Bus session, and composites as on Xfce's desktop.
         {"xfwm4",
-         {"env", "NO_AT_BRIDGE=1", "dbus-run-session", "xfwm4", "--sm-client-disable", "--compositor=off"},
-         {}},
+         {"env", "NO_AT_BRIDGE=1", "dbus-run-session", "xfwm4", "--sm-client-disable", "--compositor=on"},
+         {},
+         true},
     };
     return kinds;
 }
@@ -109,7 +110,8 @@ public:
     WindowManager& operator=(const WindowManager&) = delete;
     ~WindowManager() { Stop(); }
 
-    // Starts the named window manager and waits until it manages windows.
+    // Starts the named window manager and waits until it manages windows (and composites them,
+    // for a compositing one).
     bool Start(Display* watcher, const std::string& name = "jwm")
     {
         Stop();
@@ -177,7 +179,21 @@ public:
         });
         XDestroyWindow(watcher, probe);
         XSync(watcher, False);
-        return ready;
+        const std::string compositor = "_NET_WM_CM_S" + std::to_string(DefaultScreen(watcher));
+        const Atom selection = XInternAtom(watcher, compositor.c_str(), False);
+        return ready && (!kind->composites ||
+                         WaitForScreen(watcher, [&] { return XGetSelectionOwner(watcher, selection) != None; }));
+    }
+
+    // Ends it at once, as a crash does: its properties on the root stay, naming windows that are
+    // gone.
+    void Kill()
+    {
+        if (pid_ > 0) {
+            kill(-pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
     }
 
     void Stop()

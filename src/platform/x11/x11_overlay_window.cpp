@@ -5,7 +5,8 @@
 // catches the clicks meant for the game (openbox, fluxbox, icewm, xfwm4), may give it the focus
 // when it maps (fluxbox), and minimises, restores, raises and layers a transient together with
 // its owner. Unmanaged, it goes where it is put: its place is read back from the X server and
-// mended every pass. Xfwm4's compositor still paints it over windows stacked above it.
+// mended every pass, also after the manager went away or was replaced. Without a manager nothing
+// raises the window in front, so the overlay stays directly over the game.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
@@ -16,6 +17,7 @@
 
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/overlay_stacking.hpp"
@@ -58,6 +60,12 @@ void ReadClientStack(Display* display, OverlayStacking& now)
     }
 }
 
+bool HasCompositor(Display* display)
+{
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+    return XGetSelectionOwner(display, AtomOf(display, selection.c_str())) != None;
+}
+
 void Restack(Display* display, XWindow overlay, const OverlayPlacement& placement)
 {
     if (placement.move == OverlayMove::Top) {
@@ -66,7 +74,13 @@ void Restack(Display* display, XWindow overlay, const OverlayPlacement& placemen
         XWindowChanges changes{};
         changes.sibling = FrameOf(display, placement.sibling);
         changes.stack_mode = Below;
+        // A compositor may repaint only what a lowered window still shows (xfwm4 4.18 does), which
+        // leaves the overlay's last picture on the screen where the window now in front covers
+        // it. An unmapped window is repainted whole: it blinks once, as a window comes in front.
+        const bool remap = placement.lowers && HasCompositor(display);
+        if (remap) XUnmapWindow(display, overlay);
         XConfigureWindow(display, overlay, CWSibling | CWStackMode, &changes);
+        if (remap) XMapWindow(display, overlay);
     }
 }
 
@@ -106,8 +120,9 @@ void PlaceOverlayAbove(GLFWwindow* overlay, WindowHandle game, bool keepWithGame
     now.overlay = window;
     now.game = game;
     now.overOthers = OverOthers().count(window) > 0;
+    if (!HasWindowManager(display)) keepWithGame = true;
     // Runs every pass of the main loop: while the overlay lies directly above the game's frame,
-    // nothing else is read.
+    // no other window is read.
     const XWindow gameFrame = FrameOf(display, game);
     if (ShownStackAround(display, window, gameFrame) == std::vector<XWindow>{gameFrame, window})
         now.stack = {game, window};

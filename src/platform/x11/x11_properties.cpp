@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "platform/x11/x11_error_trap.hpp"
+
 namespace platform::x11 {
 
 namespace {
@@ -141,6 +143,9 @@ std::optional<uint32_t> ProcessIdOf(Display* display, XWindow window)
 
 bool HasWindowManager(Display* display)
 {
+    // A manager that was killed leaves the root's property naming its check window, which is gone:
+    // the error of asking that window is no failure of the caller's requests.
+    XErrorTrap trap(display);
     const XWindow root = DefaultRootWindow(display);
     const std::vector<unsigned long> check = CardinalsOf(display, root, "_NET_SUPPORTING_WM_CHECK", "WINDOW");
     if (check.empty()) return false;

@@ -66,19 +66,30 @@ bool IsMinimised(Display* display, XWindow window)
            HasWmState(display, window, "_NET_WM_STATE_HIDDEN");
 }
 
+// SDL games started without a window manager name the root window as their owner, which owns none.
 bool IsOwned(Display* display, XWindow window)
 {
     XWindow owner = 0;
-    return XGetTransientForHint(display, window, &owner) != 0 && owner != 0;
+    return XGetTransientForHint(display, window, &owner) != 0 && owner != 0 && owner != DefaultRootWindow(display);
 }
 
-// The top-level window that holds the focus when no window manager reports an active one.
+// The top-level window that holds the focus when no window manager reports an active one. While
+// the focus follows the pointer (as on a server where no program set it) or lies on the root, the
+// keys go to the window under the pointer.
 XWindow FocusedClient(Display* display)
 {
     XWindow focus = 0;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
-    if (focus == None || focus == PointerRoot) return 0;
+    const XWindow root = DefaultRootWindow(display);
+    if (focus == PointerRoot || focus == root) {
+        XWindow pointerRoot = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int buttons = 0;
+        focus = None;
+        XQueryPointer(display, root, &pointerRoot, &focus, &rootX, &rootY, &x, &y, &buttons);
+    }
+    if (focus == None) return 0;
     const XWindow frame = FrameOf(display, focus);
     for (XWindow client : ClientWindows(display))
         if (FrameOf(display, client) == frame) return client;
