@@ -89,13 +89,13 @@ bool PassesArguments(const Word& word)
     return false;
 }
 
-bool IsAssignment(const Word& word)
+// NAME=value: sets a variable for the command that follows.
+bool IsAssignment(const std::string& word)
 {
-    const size_t equals = word.text.find('=');
-    if (equals == std::string::npos || equals == 0 || std::isdigit(static_cast<unsigned char>(word.text[0])))
-        return false;
+    const size_t equals = word.find('=');
+    if (equals == std::string::npos || equals == 0 || std::isdigit(static_cast<unsigned char>(word[0]))) return false;
     for (size_t i = 0; i < equals; ++i)
-        if (!std::isalnum(static_cast<unsigned char>(word.text[i])) && word.text[i] != '_') return false;
+        if (!std::isalnum(static_cast<unsigned char>(word[i])) && word[i] != '_') return false;
     return true;
 }
 
@@ -128,6 +128,14 @@ std::vector<std::string> ExecCommand(const std::vector<Word>& words, size_t i)
             command.push_back(words[j].text);
         }
     }
+    // env with variables to set runs the program after them in its place.
+    const std::string& name = command.front();
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, "/env") == 0) {
+        size_t program = 1;
+        while (program < command.size() && IsAssignment(command[program])) ++program;
+        if (program == command.size() || command[program].rfind('/', 0) != 0) return {};
+        command.erase(command.begin(), command.begin() + static_cast<std::ptrdiff_t>(program));
+    }
     return command;
 }
 
@@ -140,7 +148,7 @@ std::vector<std::vector<std::string>> ExecCommands(std::string_view text)
         const Word& word = words[i];
         if (word.endsCommand) {
             commandStart = true;
-        } else if (commandStart && (IsReservedWord(word) || IsAssignment(word))) {
+        } else if (commandStart && (IsReservedWord(word) || IsAssignment(word.raw))) {
             // the command is still to come
         } else {
             if (commandStart && word.raw == "exec") {

@@ -41,6 +41,7 @@ TEST_F(LauncherScriptTest, TheGameIsWhatTheScriptExecsWrittenOutInFull)
         {"#!/bin/bash\nif [ -x /a/gl ]; then exec /a/gl \"$@\"; else\n  SDL=1 exec /a/sdl ${1+\"$@\"}\nfi\n",
          {{"/a/gl"}, {"/a/sdl"}}},
         {"#!/bin/sh\n[ -n \"$1\" ] && exec /a/game -x 2>&1 \"$@\"\necho exec /b/other\n", {{"/a/game", "-x"}}},
+        {"#!/bin/sh\nexec /usr/bin/env SDL_VIDEODRIVER=x11 /a/game \"$@\"\n", {{"/a/game"}}},
     };
     for (const auto& c : cases) {
         const LauncherScript script = ReadLauncherScript(Script("launcher", c.text));
@@ -62,6 +63,7 @@ TEST_F(LauncherScriptTest, WithoutAnExecWrittenOutInFullOnlyTheScriptRunningIsKn
         {"#!/bin/sh\nexec \"$HERE/game\" \"$@\"\n", {"/bin/sh"}},
         {"#!/bin/sh\nexec /usr/bin/mono \"$HERE/Game.exe\" \"$@\"\n", {"/bin/sh"}},  // which program mono runs
         {"#!/bin/bash\nexec -a game /opt/game/bin\n", {"/bin/bash"}},
+        {"#!/bin/sh\nexec /usr/bin/env -i /a/game\n", {"/bin/sh"}},
         {"#!/bin/sh\nexec /usr/bin/wine 'C:\\Games\\Game.exe'\n", {"/bin/sh"}},  // Wine runs some program
         {"#!/bin/sh\n/opt/game/helper &\n/opt/game/game\n", {"/bin/sh"}},
         {"#! /usr/bin/env python3\nimport game\n", {"python3"}},
