@@ -53,7 +53,9 @@ std::vector<Word> SplitWords(std::string_view text)
         } else if (c == '\'' || c == '"') {
             const size_t end = text.find(c, i + 1);
             const std::string_view quoted = text.substr(i + 1, end == std::string_view::npos ? end : end - i - 1);
-            if (c == '"' && quoted.find_first_of("$`\\") != std::string_view::npos) word.plain = false;
+            // An unclosed quote is an error for the shell: nothing it would run.
+            if (end == std::string_view::npos || (c == '"' && quoted.find_first_of("$`\\") != std::string_view::npos))
+                word.plain = false;
             word.text += quoted;
             word.raw += text.substr(i, end == std::string_view::npos ? end : end - i + 1);
             inWord = true;

@@ -90,6 +90,14 @@ TEST_F(LauncherScriptTest, ScriptsThatExecScriptsAreFollowedAndOtherFilesAreNoSc
     Script("loop", "#!/bin/sh\nexec " + loop + "\n");
     EXPECT_TRUE(ReadLauncherScript(loop).isScript);
 
+    // Cut short or empty where a command should be: nothing known, nothing read past the end.
+    for (const char* text : {"#!", "#!/bin/sh\nexec", "#!/bin/sh\nexec ''", "#!/bin/sh\nexec \"/opt/x",
+                             "#!/bin/sh\nexec /usr/bin/env ''", "#!/bin/sh\nexec /opt/x 2>"}) {
+        const LauncherScript script = ReadLauncherScript(Script("short", text));
+        EXPECT_TRUE(script.isScript) << text;
+        EXPECT_EQ(script.gameKnown, std::string(text).back() == '>') << text;
+    }
+
     const std::string pipe = folder.path() / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);  // would never answer a read
     for (const std::string& path : {Script("program", "\x7f" "ELF\x02\x01"), Script("text", "exec /x\n"),
