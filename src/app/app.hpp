@@ -114,6 +114,7 @@ public:
     // Game tracking and per-game settings.
     void TrackGame();
     std::optional<platform::Window> FindForegroundGame();
+    std::vector<std::string> PathsOfProcess(uint32_t processId);
     void AttachGame(const platform::Window& window);
     void DetachGame();
     void ApplyGameSettings();
@@ -188,8 +189,9 @@ public:
     std::vector<FoundGame> foundGames;  // installed games found at start, offered by the launcher
     std::optional<platform::Window> chosenWindow;
     std::optional<platform::Window> attachedWindow;
-    std::string attachedExecutable;  // its ProcessProgram: under Wine the Windows program, never Wine
-    std::string gameKey;             // the attached listed game's key; empty: the values for every game
+    std::string attachedExecutable;          // its ProcessProgram: under Wine the Windows program, never Wine
+    std::vector<std::string> attachedPaths;  // every path a listed game may know it by (GamePathsOf)
+    std::string gameKey;                     // the attached listed game's key; empty: the values for every game
     bool quitQuestionPending = false;
     bool startMinimized = false;
     bool overlayOn = true;

@@ -22,6 +22,7 @@ public:
     virtual std::vector<platform::Window> ListWindows() = 0;
     virtual std::vector<platform::ProcessEntry> ListProcesses() = 0;
     virtual std::string ProcessProgram(uint32_t processId) = 0;
+    virtual std::optional<platform::ProcessEntry> ReadProcess(uint32_t processId) = 0;
     virtual bool IsWindowOfProcess(const platform::Window& window) = 0;
     virtual bool IsForegroundProcess(uint32_t processId) = 0;
     virtual bool VisibleWindowRect(platform::WindowHandle handle, platform::WindowRect& rect) = 0;

@@ -50,11 +50,21 @@ bool ParseCount(const std::string& text, uint64_t& count)
     return true;
 }
 
-int32_t MatchingEntry(std::span<const GameEntry> games, const std::string& program, bool enabledOnly)
+int32_t MatchingEntry(std::span<const GameEntry> games, std::span<const std::string> paths, bool enabledOnly)
 {
     for (size_t i = 0; i < games.size(); ++i)
-        if ((games[i].Enabled || !enabledOnly) && GameMatches(games[i], program)) return static_cast<int32_t>(i);
+        if ((games[i].Enabled || !enabledOnly) && GameMatches(games[i], paths)) return static_cast<int32_t>(i);
     return -1;
+}
+
+// Whether the process runs the command: it goes by the command's program, and its arguments
+// begin with the command's.
+bool RunsCommand(const platform::ProcessEntry& process, std::span<const std::string> names,
+                 const std::vector<std::string>& command)
+{
+    if (!GameMatches(GameEntry{command.front(), "", true}, names) || process.arguments.size() < command.size())
+        return false;
+    return std::equal(command.begin() + 1, command.end(), process.arguments.begin() + 1);
 }
 
 }  // namespace
@@ -74,9 +84,40 @@ bool GameMatches(const GameEntry& game, const std::string& path)
     return EqualsIgnoringAsciiCase(FileNameOf(path), executable);
 }
 
-int32_t FindGame(std::span<const GameEntry> games, const std::string& program)
+bool GameMatches(const GameEntry& game, std::span<const std::string> paths)
 {
-    return MatchingEntry(games, program, true);
+    return std::any_of(paths.begin(), paths.end(), [&](const std::string& path) { return GameMatches(game, path); });
+}
+
+std::vector<LauncherScript> ReadLauncherScripts(std::span<const GameEntry> games)
+{
+    std::vector<LauncherScript> scripts(games.size());
+    for (size_t i = 0; i < games.size(); ++i) {
+        const std::string& executable = games[i].Executable;
+        // Only a full path names one file that can be read.
+        if (executable.find('/') != std::string::npos && executable.back() != '/')
+            scripts[i] = ReadLauncherScript(executable);
+    }
+    return scripts;
+}
+
+std::vector<std::string> GamePathsOf(std::span<const GameEntry> games, std::span<const LauncherScript> scripts,
+                                     const platform::ProcessEntry& process)
+{
+    std::vector<std::string> paths = platform::ProcessNames(process);
+    const std::vector<std::string> names = paths;
+    for (size_t i = 0; i < games.size() && i < scripts.size(); ++i)
+        for (const std::vector<std::string>& command : scripts[i].commands)
+            if (RunsCommand(process, names, command)) {
+                paths.push_back(games[i].Executable);
+                break;
+            }
+    return paths;
+}
+
+int32_t FindGame(std::span<const GameEntry> games, std::span<const std::string> paths)
+{
+    return MatchingEntry(games, paths, true);
 }
 
 std::optional<platform::Window> FindGameWindow(Desktop& desktop, const std::optional<platform::Window>& chosen,
@@ -89,9 +130,10 @@ std::optional<platform::Window> FindGameWindow(Desktop& desktop, const std::opti
     for (const GameEntry& game : games) anyEnabled = anyEnabled || game.Enabled;
     if (!anyEnabled) return std::nullopt;
 
+    const std::vector<LauncherScript> scripts = ReadLauncherScripts(games);
     std::vector<GameProcess> running;
     for (const platform::ProcessEntry& process : desktop.ListProcesses()) {
-        const int32_t index = FindGame(games, process.program);
+        const int32_t index = FindGame(games, GamePathsOf(games, scripts, process));
         if (index >= 0) running.push_back({process.processId, index});
     }
     if (running.empty()) return std::nullopt;
@@ -115,7 +157,7 @@ std::optional<platform::Window> FindGameWindow(Desktop& desktop, const std::opti
 
 std::string AddGameByExecutable(GameList& games, const std::string& path)
 {
-    const int32_t existing = MatchingEntry(games, path, false);
+    const int32_t existing = MatchingEntry(games, std::span(&path, 1), false);
     if (existing >= 0) {
         games[static_cast<size_t>(existing)].Enabled = true;
         return games[static_cast<size_t>(existing)].Name;
@@ -127,8 +169,9 @@ std::string AddGameByExecutable(GameList& games, const std::string& path)
 bool AddGameFromWindow(Desktop& desktop, GameList& games, const platform::Window& window)
 {
     const std::string executable = desktop.ProcessProgram(window.processId);
-    if (executable.empty()) return false;
-    const int32_t existing = MatchingEntry(games, executable, false);
+    const std::optional<platform::ProcessEntry> process = desktop.ReadProcess(window.processId);
+    if (executable.empty() || !process) return false;
+    const int32_t existing = MatchingEntry(games, GamePathsOf(games, ReadLauncherScripts(games), *process), false);
     if (existing >= 0) {
         games[static_cast<size_t>(existing)].Enabled = true;
         return true;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/launcher_script.hpp"
+#include "platform/processes.hpp"
 #include "platform/window.hpp"
 
 class Desktop;
@@ -34,8 +36,17 @@ using GameList = std::vector<GameEntry>;
 std::string FileNameOf(const std::string& path);
 // Whether a program at the path (or a bare file name) is the entry's game; ASCII case ignored.
 bool GameMatches(const GameEntry& game, const std::string& path);
-// The first enabled entry that matches the program (a process's ProcessProgram), or -1.
-int32_t FindGame(std::span<const GameEntry> games, const std::string& program);
+// Whether one of the paths (GamePathsOf) is the entry's game.
+bool GameMatches(const GameEntry& game, std::span<const std::string> paths);
+
+// The listed launcher scripts, read once for a search: one per entry, empty for the others.
+std::vector<LauncherScript> ReadLauncherScripts(std::span<const GameEntry> games);
+// Every path the listed games may know the process by: its program and own file
+// (platform::ProcessNames), and each listed launcher script whose game it runs.
+std::vector<std::string> GamePathsOf(std::span<const GameEntry> games, std::span<const LauncherScript> scripts,
+                                     const platform::ProcessEntry& process);
+// The first enabled entry that matches one of a process's paths, or -1.
+int32_t FindGame(std::span<const GameEntry> games, std::span<const std::string> paths);
 // The window to attach to: the chosen window while it lives, else a window of a running enabled
 // game, the preferred one when it is among them; titled with the game's Name unless chosen.
 // Processes of enabled games without a window are appended to windowless when it is given.
@@ -47,7 +58,7 @@ std::optional<platform::Window> FindGameWindow(Desktop& desktop, const std::opti
 // Adds the program, or enables the entry that already matches it; returns the game's Name.
 std::string AddGameByExecutable(GameList& games, const std::string& path);
 // The same for the program of a picked window's process (under Wine the Windows program, never
-// Wine itself); false when it cannot be read.
+// Wine itself), or enables the entry that already knows the process; false when it cannot be read.
 bool AddGameFromWindow(Desktop& desktop, GameList& games, const platform::Window& window);
 
 // games.ini: section Games with Count, then Game0 .. Game<Count-1> with Executable, Name and

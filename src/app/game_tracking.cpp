@@ -93,7 +93,7 @@ std::optional<platform::Window> App::FindForegroundGame()
         return std::nullopt;
     std::optional<platform::Window> window = desktop.WindowFromHandle(foreground);
     if (!window) return std::nullopt;
-    const int32_t game = FindGame(games, desktop.ProcessProgram(window->processId));
+    const int32_t game = FindGame(games, PathsOfProcess(window->processId));
     if (game < 0) {
         lastRejectedWindow = foreground;
         return std::nullopt;
@@ -102,10 +102,18 @@ std::optional<platform::Window> App::FindForegroundGame()
     return window;
 }
 
+std::vector<std::string> App::PathsOfProcess(uint32_t processId)
+{
+    const std::optional<platform::ProcessEntry> process = desktop.ReadProcess(processId);
+    if (!process) return {};
+    return GamePathsOf(games, ReadLauncherScripts(games), *process);
+}
+
 void App::AttachGame(const platform::Window& window)
 {
     const bool sameAsFailed = window.handle == failedCaptureWindow;
     const std::string executable = desktop.ProcessProgram(window.processId);
+    const std::vector<std::string> paths = PathsOfProcess(window.processId);
     if (!sameAsFailed)
         Log(LogInfo, "Attaching: window=%llu, pid=%d, title=%s, executable=%s.",
             static_cast<unsigned long long>(window.handle), static_cast<int>(window.processId), window.title.c_str(),
@@ -120,6 +128,7 @@ void App::AttachGame(const platform::Window& window)
     }
     attachedWindow = window;
     attachedExecutable = executable;
+    attachedPaths = paths;
     latestFrame = platform::CapturedFrame();
     slotImportFailed = false;
     noRoomWidth = 0;
@@ -155,6 +164,7 @@ void App::DetachGame()
         attachedWindow.reset();
     }
     attachedExecutable.clear();
+    attachedPaths.clear();
     gameKey.clear();
     if (overlayVisible) {
         platform::ShowOverlay(overlay.window, false);
@@ -166,7 +176,7 @@ void App::ApplyGameSettings()
 {
     gameKey.clear();
     for (const GameEntry& game : games) {
-        if (GameMatches(game, attachedExecutable)) {
+        if (GameMatches(game, attachedPaths)) {
             gameKey = GameFolderName(game.Name);
             break;
         }

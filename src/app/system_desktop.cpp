@@ -14,6 +14,10 @@ public:
     std::vector<platform::Window> ListWindows() override { return platform::ListWindows(); }
     std::vector<platform::ProcessEntry> ListProcesses() override { return platform::ListProcesses(); }
     std::string ProcessProgram(uint32_t processId) override { return platform::ProcessProgram(processId); }
+    std::optional<platform::ProcessEntry> ReadProcess(uint32_t processId) override
+    {
+        return platform::ReadProcess(processId);
+    }
     bool IsWindowOfProcess(const platform::Window& window) override { return platform::IsWindowOfProcess(window); }
     bool IsForegroundProcess(uint32_t processId) override { return platform::IsForegroundProcess(processId); }
     bool VisibleWindowRect(platform::WindowHandle handle, platform::WindowRect& rect) override

@@ -371,6 +371,11 @@ float DrawPresetList(const Model& model, Host& host, size_t game, ImVec2 positio
                 SwitchRow(layout, "enabled", "Use Corvanta", row.enabled, "Corvanta skips it while it's off."))
             host.SetGameEnabled(game, *on);
     }
+    if (!running && row.unknown_launcher &&
+        ButtonsRow(layout, "launcher", "Started by a script", {{"Add from its window", ui::Quiet, true}},
+                   "If Corvanta doesn't find the game this script starts, add the game from its window once it "
+                   "runs.") == 0)
+        host.StartPicking(true);
     if (!running && row.settings) DrawPerformanceSettings(layout, host, *row.settings, game, row.executable);
     DrawGameRow(layout, model, host, game);
     return g + line + 8.8f * S() + layout.Height();

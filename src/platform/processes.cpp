@@ -61,11 +61,6 @@ bool IsWine(const std::string& path)
     return std::find(std::begin(names), std::end(names), LastPart(path)) != std::end(names);
 }
 
-bool RunsOtherPrograms(const std::string& path)
-{
-    return IsDynamicLoader(path) || IsWine(path);
-}
-
 // The loader's own options that take a value; every other option stands alone, and "--" ends them.
 constexpr std::string_view LoaderOptionsWithValue[] = {
     "--library-path",         "--inhibit-rpath",     "--audit", "--preload",
@@ -201,6 +196,11 @@ bool ParseProcessId(const std::string& name, uint32_t& processId)
 
 }  // namespace
 
+bool RunsOtherPrograms(const std::string& path)
+{
+    return IsDynamicLoader(path) || IsWine(path);
+}
+
 std::string ProcessImagePath(const std::filesystem::path& processRoot, uint32_t processId)
 {
     std::error_code error;
@@ -224,26 +224,51 @@ std::string ProcessProgram(const std::filesystem::path& processRoot, uint32_t pr
     return started.empty() ? file : started;
 }
 
+std::optional<ProcessEntry> ReadProcess(const std::filesystem::path& processRoot, uint32_t processId)
+{
+    const std::filesystem::path folder = processRoot / std::to_string(processId);
+    ProcessEntry process;
+    process.processId = processId;
+    process.executable = ProcessImagePath(processRoot, processId);
+    if (process.executable.empty()) process.executable = BareName(folder);
+    // A process that ended between the listing and the reads leaves nothing to show.
+    if (process.executable.empty()) return std::nullopt;
+    process.program = ProcessProgram(processRoot, processId);
+    if (process.program.empty() && !RunsOtherPrograms(process.executable)) process.program = process.executable;
+    process.arguments = CommandLine(folder);
+    return process;
+}
+
 std::vector<ProcessEntry> ListProcesses(const std::filesystem::path& processRoot)
 {
     std::vector<ProcessEntry> processes;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(processRoot, error)) {
-        ProcessEntry process;
-        if (!ParseProcessId(entry.path().filename().string(), process.processId)) continue;
-        process.executable = ProcessImagePath(processRoot, process.processId);
-        if (process.executable.empty()) process.executable = BareName(entry.path());
-        process.program = ProcessProgram(processRoot, process.processId);
-        if (process.program.empty() && !RunsOtherPrograms(process.executable)) process.program = process.executable;
-        // A process that ended between the listing and the reads leaves nothing to show.
-        if (!process.executable.empty()) processes.push_back(std::move(process));
+        uint32_t processId = 0;
+        if (!ParseProcessId(entry.path().filename().string(), processId)) continue;
+        if (std::optional<ProcessEntry> process = ReadProcess(processRoot, processId))
+            processes.push_back(std::move(*process));
     }
     return processes;
+}
+
+std::vector<std::string> ProcessNames(const ProcessEntry& process)
+{
+    std::vector<std::string> names;
+    if (!process.program.empty()) names.push_back(process.program);
+    if (!RunsOtherPrograms(process.executable) && process.executable != process.program)
+        names.push_back(process.executable);
+    return names;
 }
 
 std::vector<ProcessEntry> ListProcesses()
 {
     return ListProcesses(kProcessRoot);
+}
+
+std::optional<ProcessEntry> ReadProcess(uint32_t processId)
+{
+    return ReadProcess(kProcessRoot, processId);
 }
 
 bool WaitUntilProcessEnds(uint32_t processId, int milliseconds)

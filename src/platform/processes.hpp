@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,17 @@ struct ProcessEntry {
     std::string detail;      // stays empty here
     std::string program;     // the program it runs (ProcessProgram), else its executable; empty under Wine
                              // or the loader when the program is not known
+    std::vector<std::string> arguments = {};  // its command line, as the program now shows it
 };
 
 std::vector<ProcessEntry> ListProcesses();
+// The one process; empty when it has ended.
+std::optional<ProcessEntry> ReadProcess(uint32_t processId);
+// Every path a listed game may name the process by: its program and, unless Wine or the loader
+// runs it, its own file. A program started through a link goes by both.
+std::vector<std::string> ProcessNames(const ProcessEntry& process);
+// Wine, Proton's Wine or the dynamic loader, which run other programs (told by the file's name).
+bool RunsOtherPrograms(const std::string& path);
 // The full path of the process's executable; empty when it cannot be read.
 std::string ProcessImagePath(uint32_t processId);
 // The program the process runs, as its player knows it: under Wine, Proton's Wine or the dynamic
@@ -34,6 +43,7 @@ bool WaitUntilProcessEnds(uint32_t processId, int milliseconds);
 
 // The same over another process file system (tests script one in a folder).
 std::vector<ProcessEntry> ListProcesses(const std::filesystem::path& processRoot);
+std::optional<ProcessEntry> ReadProcess(const std::filesystem::path& processRoot, uint32_t processId);
 std::string ProcessImagePath(const std::filesystem::path& processRoot, uint32_t processId);
 std::string ProcessProgram(const std::filesystem::path& processRoot, uint32_t processId);
 

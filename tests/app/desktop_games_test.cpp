@@ -1,6 +1,7 @@
 // Games as Linux players run them, with the program as a user runs it under Xvfb and a window
 // manager: a Windows game built here, run by Wine in a fresh prefix in the ways launchers and
-// players start it, and glxgears, whose plain Xlib window does not name its process.
+// players start it, glxgears, whose plain Xlib window does not name its process, and a native
+// game started through a link on PATH or through its launcher script.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/desktop.hpp"
@@ -27,6 +29,7 @@
 #include "support/desktop_program_test.hpp"
 #include "support/running_program.hpp"
 #include "support/test_files.hpp"
+#include "support/test_pattern.hpp"
 #include "support/x_pixels.hpp"
 
 namespace {
@@ -50,8 +53,10 @@ bool OnPath(const std::string& program)
     return false;
 }
 
-// Starts the command in the folder with this process's environment, its output in the file.
-pid_t Spawn(const std::vector<std::string>& command, const fs::path& folder, const fs::path& output)
+// Starts the command in the folder with this process's environment (and the PATH when one is
+// given), its output in the file and, when given, its input from the descriptor.
+pid_t Spawn(const std::vector<std::string>& command, const fs::path& folder, const fs::path& output,
+            const std::string& path = "", int input = -1)
 {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -61,7 +66,9 @@ pid_t Spawn(const std::vector<std::string>& command, const fs::path& folder, con
         const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         dup2(file, 1);
         dup2(file, 2);
+        if (input >= 0) dup2(input, 0);
         if (chdir(folder.c_str()) != 0) _exit(126);
+        if (!path.empty()) setenv("PATH", path.c_str(), 1);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -278,6 +285,113 @@ TEST_F(WineGameTest, AListedWindowsGameAttachesHoweverWineStartsItAndNoOtherWind
     EXPECT_EQ(Log().find("pid=" + std::to_string(otherWindow->processId) + ","), std::string::npos) << Log();
     EndProgram();
     EndProcess(other);
+}
+
+// A native game, the test window under the names a packaged game has: its file in its own folder,
+// a link to it in a folder on PATH, and a launcher script that starts a helper and then execs it.
+class NativeGameTest : public DesktopGamesTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(suiteError_, "");
+        for (const fs::path& file : {gameFile_, otherFile_}) {
+            fs::create_directories(file.parent_path());
+            fs::copy_file(CORVANTA_BINARY_DIR "/corvanta_test_window", file);
+        }
+        fs::create_directories(bin_);
+        fs::create_symlink(gameFile_, bin_ / "mygame");
+        ASSERT_EQ(pipe2(gameInput_, O_CLOEXEC), 0);
+    }
+    void TearDown() override
+    {
+        // The test windows end when their input does.
+        for (int& end : gameInput_)
+            if (end >= 0) close(std::exchange(end, -1));
+        DesktopGamesTest::TearDown();
+    }
+
+    pid_t StartGame(const std::vector<std::string>& command, const std::string& path = "")
+    {
+        return Spawn(command, root_.path(), gameOutput_, path, gameInput_[0]);
+    }
+
+    // Lays out a fresh data folder listing the game by the executable and starts the program.
+    void StartListing(const std::string& executable)
+    {
+        fs::remove_all(data_);
+        LayOut(executable, "My Game");
+        StartProgram();
+        ASSERT_TRUE(WaitForLog("Waiting for a supported game...")) << Log();
+    }
+
+    // Waits until the game's window is attached and shows the effect: the corners of the test
+    // pattern, inverted.
+    void ExpectAttached(const platform::Window& game, const std::string& executable, const std::string& picture)
+    {
+        ASSERT_TRUE(WaitForLog("Capturing My Game")) << Log();
+        EXPECT_NE(Log().find("pid=" + std::to_string(game.processId) + ", title=My Game, executable=" + executable),
+                  std::string::npos)
+            << Log();
+        const std::vector<std::pair<double, double>> corners = {
+            {0.125, 0.125}, {0.875, 0.125}, {0.125, 0.875}, {0.875, 0.875}};
+        std::vector<uint32_t> inverted;
+        for (uint32_t colour : {0u, 3u, 12u, 15u})
+            inverted.push_back(0xFFFFFF ^ testing_support::kTestPatternColors[colour]);
+        EXPECT_TRUE(ShowsOverWindow(game, corners, inverted, picture))
+            << "the screen over the game does not show the effect; see " << picture;
+    }
+
+    const fs::path gameFile_ = root_.path() / "opt" / "mygame" / "mygame.x86_64";
+    const fs::path otherFile_ = root_.path() / "opt" / "helper" / "helper.x86_64";
+    const fs::path bin_ = root_.path() / "bin";
+    const fs::path gameOutput_ = root_.path() / "game.txt";
+    int gameInput_[2] = {-1, -1};
+};
+
+// Listed by its real path (what choosing the file gives) or by its file name, and started by the
+// link's name on PATH, as a player types it.
+TEST_F(NativeGameTest, AGameStartedThroughALinkOnPathIsKnownByItsFile)
+{
+    const std::string path = bin_.string() + ":" + (std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+    for (const std::string& executable : {gameFile_.string(), std::string("mygame.x86_64")}) {
+        SCOPED_TRACE(executable);
+        StartListing(executable);
+        const pid_t started = StartGame({"mygame", "--title", "mygame"}, path);
+        const std::optional<platform::Window> game = WaitForWindow("mygame");
+        ASSERT_TRUE(game) << ReadAll(gameOutput_);
+        EXPECT_EQ(game->processId, static_cast<uint32_t>(started));
+        ExpectAttached(*game, (bin_ / "mygame").string(), "linked-game.png");
+        EndProgram();
+        EndProcess(started);
+        ASSERT_TRUE(WindowGone(game->handle));
+    }
+}
+
+// Listed by its launcher script, which starts a helper window and then execs the game with the
+// arguments it always gives: the game attaches, the helper never does.
+TEST_F(NativeGameTest, AGameListedByItsLauncherScriptAttachesAndTheScriptsHelperDoesNot)
+{
+    const fs::path script = root_.path() / "games" / "mygame";
+    // The helper keeps the script's input (a shell gives a command in the background none).
+    testing_support::WriteFile(script, "#!/bin/sh\n# Starts My Game.\nexec 3<&0\n" + otherFile_.string() +
+                                           " --title helper <&3 &\nexec " + gameFile_.string() +
+                                           " --title mygame --class mygame \"$@\"\n");
+    fs::permissions(script, fs::perms::owner_all);
+    StartListing(script.string());
+
+    const pid_t started = StartGame({script.string(), "--size", "640x360"});
+    const std::optional<platform::Window> helper = WaitForWindow("helper");
+    ASSERT_TRUE(helper) << ReadAll(gameOutput_);
+    platform::ActivateWindow(*helper);
+    const std::optional<platform::Window> game = WaitForWindow("mygame");
+    ASSERT_TRUE(game) << ReadAll(gameOutput_);
+    EXPECT_EQ(game->processId, static_cast<uint32_t>(started));  // the script's process, exec-ed
+    ExpectAttached(*game, gameFile_.string(), "launched-game.png");
+    EXPECT_EQ(Count(Log(), "Attaching: "), 1u) << Log();
+    EXPECT_EQ(Log().find("pid=" + std::to_string(helper->processId) + ","), std::string::npos) << Log();
+    EndProgram();
+    kill(static_cast<pid_t>(helper->processId), SIGKILL);
+    EndProcess(started);
 }
 
 }  // namespace

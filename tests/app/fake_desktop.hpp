@@ -38,6 +38,12 @@ public:
             if (process.processId == processId) return process.program;
         return "";
     }
+    std::optional<platform::ProcessEntry> ReadProcess(uint32_t processId) override
+    {
+        for (const platform::ProcessEntry& process : processes)
+            if (process.processId == processId) return process;
+        return std::nullopt;
+    }
     bool IsWindowOfProcess(const platform::Window& window) override
     {
         const std::optional<platform::Window> found = WindowFromHandle(window.handle);

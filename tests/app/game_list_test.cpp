@@ -159,8 +159,8 @@ TEST(GameList, MatchesFoldersPathsAndFileNames)
         EXPECT_EQ(GameMatches(*c.game, c.path), c.matches) << c.game->Executable << " " << c.path;
 
     const GameList games = {{"game.exe", "Off", false}, {"game.exe", "On", true}};
-    EXPECT_EQ(FindGame(games, "/x/game.exe"), 1);
-    EXPECT_EQ(FindGame(games, "/x/other.exe"), -1);
+    EXPECT_EQ(FindGame(games, std::vector<std::string>{"/x/other.exe", "/x/game.exe"}), 1);
+    EXPECT_EQ(FindGame(games, std::vector<std::string>{"/x/other.exe"}), -1);
     EXPECT_EQ(FileNameOf("a/b\\c"), "c");
     EXPECT_EQ(FileNameOf("plain"), "plain");
 }
@@ -204,6 +204,49 @@ TEST(GameList, MatchesARunningProcessByItsProgramNeverByWine)
     GameList games;
     EXPECT_TRUE(AddGameFromWindow(desktop, games, {200, "Hollow Peak", 2}));
     EXPECT_EQ(games, (GameList{unixPath}));
+}
+
+// One game however it was started: through a link (known by the link and by its file), or by a
+// listed launcher script that execs it with the arguments it always gives.
+TEST(GameList, AProcessIsKnownByItsLinkItsFileAndTheListedScriptThatExecsIt)
+{
+    const TempFolder folder;
+    const std::string file = "/opt/mygame/mygame.x86_64", link = "/home/u/bin/mygame";
+    const std::string script = (folder.path() / "mygame").string();
+    WriteFileAtomically(script, "#!/bin/sh\nexec " + file + " --data /opt/mygame \"$@\"\n");
+    const platform::ProcessEntry byLink{1, file, "", link, {"mygame"}};
+    const platform::ProcessEntry byScript{2, file, "", file, {file, "--data", "/opt/mygame", "-w"}};
+    const platform::ProcessEntry byItself{3, file, "", file, {file}};
+    const platform::ProcessEntry unrelated{4, "/usr/bin/xterm", "", "/usr/bin/xterm", {"xterm", "--data", "/opt/mygame"}};
+    const struct {
+        std::string executable;
+        bool matches[4];  // byLink, byScript, byItself, unrelated
+    } cases[] = {
+        {file, {true, true, true, false}},
+        {"MyGame.x86_64", {true, true, true, false}},
+        {"/opt/mygame/", {true, true, true, false}},
+        {link, {true, false, false, false}},
+        {"mygame", {true, false, false, false}},
+        {script, {false, true, false, false}},
+    };
+    for (const auto& c : cases) {
+        const GameList games = {{c.executable, "My Game", true}};
+        const std::vector<LauncherScript> scripts = ReadLauncherScripts(games);
+        const platform::ProcessEntry* processes[] = {&byLink, &byScript, &byItself, &unrelated};
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(FindGame(games, GamePathsOf(games, scripts, *processes[i])), c.matches[i] ? 0 : -1)
+                << c.executable << " and process " << processes[i]->processId;
+    }
+
+    // Picked by its window, the listed game is enabled again rather than listed twice.
+    FakeDesktop desktop;
+    desktop.processes = {byLink, byScript};
+    GameList games = {{file, "My Game", false}};
+    EXPECT_TRUE(AddGameFromWindow(desktop, games, {10, "mygame", 1}));
+    EXPECT_EQ(games, (GameList{{file, "My Game", true}}));
+    games = {{script, "Launcher", false}};
+    EXPECT_TRUE(AddGameFromWindow(desktop, games, {20, "mygame", 2}));
+    EXPECT_EQ(games, (GameList{{script, "Launcher", true}}));
 }
 
 TEST(GameList, AddingByFileOrWindow)

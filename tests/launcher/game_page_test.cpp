@@ -22,7 +22,7 @@ protected:
         return [this] { launcher::DrawGamePage(model, host, 0, ImVec2(20, 10), 700, false); };
     }
     // The item's point, searched down the column at x.
-    ImVec2 Find(const std::vector<LauncherScene::Part>& path, float x)
+    std::optional<ImVec2> Locate(const std::vector<LauncherScene::Part>& path, float x)
     {
         std::vector<LauncherScene::Part> full = {model.games[0].executable};
         full.insert(full.end(), path.begin(), path.end());
@@ -32,8 +32,13 @@ protected:
             ui.Frame(Page());
             if (ImGui::GetCurrentContext()->HoveredId == id) return ImVec2(x, y);
         }
-        ADD_FAILURE() << "no item at x " << x;
-        return ImVec2(0, 0);
+        return std::nullopt;
+    }
+    ImVec2 Find(const std::vector<LauncherScene::Part>& path, float x)
+    {
+        const std::optional<ImVec2> point = Locate(path, x);
+        if (!point) ADD_FAILURE() << "no item at x " << x;
+        return point.value_or(ImVec2(0, 0));
     }
 
     UiHarness ui;
@@ -107,6 +112,19 @@ TEST_F(GamePage, TheNameBoxKeepsCopyAndWholeCharactersOfALongName)
     ui.Frames(2, Page());
     ui.PressKey(shortcut_key::Enter, Page());
     EXPECT_EQ(host.CallsOf("RenamePreset"), std::vector<std::string>{"RenamePreset " + soft + " " + cyrillic.substr(0, 126)});
+}
+
+// A game listed by a launcher script whose game cannot be told says so while it is not running,
+// and offers to add the game from its window.
+TEST_F(GamePage, AScriptWhoseGameIsUnknownOffersAddingTheGameFromItsWindow)
+{
+    float add = 0;
+    ui.Frame([&] { add = ui::ButtonWidth("Add from its window", ui::Quiet); });
+    const float x = 20 + 700 - 6.4f - add / 2;
+    EXPECT_FALSE(Locate({"launcher", "Add from its window"}, x));
+    model.games[0].unknown_launcher = true;
+    ui.Click(Find({"launcher", "Add from its window"}, x), Page());
+    EXPECT_EQ(host.Actions(), std::vector<std::string>{"StartPicking 1"});
 }
 
 }  // namespace

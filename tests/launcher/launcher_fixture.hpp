@@ -56,6 +56,7 @@ protected:
     {
         app.attachedWindow = platform::Window{processId * 10, title, processId};
         app.attachedExecutable = executable;
+        app.attachedPaths = {executable};
         app.gameKey.clear();
         for (const GameEntry& game : app.games)
             if (game.Enabled && GameMatches(game, executable)) app.gameKey = GameFolderName(game.Name);

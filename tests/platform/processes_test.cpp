@@ -76,7 +76,8 @@ TEST_F(ScriptedProcesses, ListsPathsOrBareNamesAndWhatTheLoaderRuns)
     EXPECT_EQ(platform::ProcessProgram(root.path(), 102), "");
 }
 
-// Started by a link to its file (as /usr/bin/glxgears is), a program is known by the link.
+// Started by a link to its file (as /usr/bin/glxgears is), a program is known by the link, and
+// still by its file.
 TEST_F(ScriptedProcesses, AProgramStartedByALinkToItIsKnownByTheLink)
 {
     const TempFolder binFolder;
@@ -101,6 +102,12 @@ TEST_F(ScriptedProcesses, AProgramStartedByALinkToItIsKnownByTheLink)
     for (const auto& c : cases) {
         Process(id, file, {c.argv0}, c.workingFolder, c.environment);
         EXPECT_EQ(platform::ProcessProgram(root.path(), id), c.program) << c.argv0;
+        const std::optional<platform::ProcessEntry> process = platform::ReadProcess(root.path(), id);
+        ASSERT_TRUE(process);
+        EXPECT_EQ(process->arguments, std::vector<std::string>{c.argv0});
+        const std::vector<std::string> names =
+            c.program == link ? std::vector<std::string>{link, file} : std::vector<std::string>{file};
+        EXPECT_EQ(platform::ProcessNames(*process), names) << c.argv0;
         ++id;
     }
 }
@@ -152,6 +159,9 @@ TEST_F(ScriptedProcesses, AWindowsProgramUnderWineIsTheFileWineRuns)
         Process(id, c.exe, c.arguments, c.workingFolder, c.environment);
         EXPECT_EQ(platform::ProcessProgram(root.path(), id), c.program)
             << (c.arguments.empty() ? "" : c.arguments.back());
+        // A game may know it by its program alone: Wine's file is every Windows program's.
+        EXPECT_EQ(platform::ProcessNames(*platform::ReadProcess(root.path(), id)),
+                  c.program.empty() ? std::vector<std::string>() : std::vector<std::string>{c.program});
         ++id;
     }
 }

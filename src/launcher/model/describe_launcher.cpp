@@ -41,7 +41,7 @@ static_assert(std::size(ShortcutDescriptions) == ShortcutCount, "one description
 
 bool GameRunning(const App& app, const ::GameEntry& game)
 {
-    return game.Enabled && app.attachedWindow && GameMatches(game, app.attachedExecutable);
+    return game.Enabled && app.attachedWindow && GameMatches(game, app.attachedPaths);
 }
 
 bool RowsValid(const App& app)
@@ -80,6 +80,8 @@ GameEntry DescribeGame(App& app, const ::GameEntry& game)
     row.picture = EndsInExe(game.Executable) || row.folder.empty() ? game.Executable : row.folder;
     row.enabled = game.Enabled;
     row.running = GameRunning(app, game);
+    const LauncherScript script = ReadLauncherScripts(std::span(&game, 1)).front();
+    row.unknown_launcher = script.isScript && !script.gameKnown;
     row.settings = GameSettingsFor(app, key);
     row.ui_mask = ReadUiMask(key, app.folders.settings);
     row.detect_ui = ReadDetectUi(key, app.folders.settings);

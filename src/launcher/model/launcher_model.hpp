@@ -147,6 +147,7 @@ struct GameEntry {
     bool enabled = false;
     bool running = false;
     bool unlisted = false;
+    bool unknown_launcher = false;  // a launcher script that execs no program written out in full
     std::vector<PresetRow> presets;
     std::string start_preset;
     bool unsaved = false;

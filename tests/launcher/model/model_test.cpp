@@ -298,6 +298,20 @@ TEST_F(LauncherTest, UnlistedRunningGameGetsOneRowThatIsNeverCached)
     EXPECT_FALSE(model.games[0].running);
 }
 
+// A launcher script whose game cannot be told is marked, so that its page can say so.
+TEST_F(LauncherTest, AGameListedByAScriptThatExecsNoProgramWrittenOutIsMarked)
+{
+    const std::string known = (data.path() / "known").string(), unknown = (data.path() / "unknown").string();
+    WriteFileAtomically(known, "#!/bin/sh\nexec /opt/game/game \"$@\"\n");
+    WriteFileAtomically(unknown, "#!/bin/sh\ncd \"$(dirname \"$0\")\" && exec ./game \"$@\"\n");
+    app.games = {{known, "Known", true}, {unknown, "Unknown", true}, {"/opt/game/game", "Plain", true}};
+    const Model model = Frame();
+    ASSERT_EQ(model.games.size(), 3u);
+    EXPECT_FALSE(model.games[0].unknown_launcher);
+    EXPECT_TRUE(model.games[1].unknown_launcher);
+    EXPECT_FALSE(model.games[2].unknown_launcher);
+}
+
 TEST_F(LauncherTest, AStartingPresetFromAnotherFolderGetsItsOwnRow)
 {
     app.games.push_back({"game.exe", "Game", true});
