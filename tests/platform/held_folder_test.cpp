@@ -36,7 +36,8 @@ protected:
     void SetUp() override
     {
         other_ = testing_support::AnotherAccount();
-        for (const char* folder : {"mine/deeper", "open/inside", "sticky/mine", "sticky/theirs", "theirs/inside", "group", "listed"})
+        for (const char* folder :
+             {"mine/deeper", "open/inside", "sticky/mine", "sticky/theirs", "theirs/inside", "group", "listed"})
             fs::create_directories(Root() / folder);
         fs::permissions(Root() / "open", fs::perms(0777));
         fs::permissions(Root() / "sticky", fs::perms(01777));
@@ -133,7 +134,8 @@ TEST_F(HeldFolderTest, AnAccessListThatLetsAnotherUserWriteIsRefused)
         EXPECT_FALSE(HeldFolder::Open(path, problem)) << path;
         EXPECT_EQ(problem.Text(), listed.string() + " can be changed by other users through its access list");
     }
-    const std::string readOnly = "/usr/bin/setfacl -m u:" + std::to_string(other_->user) + ":r-x '" + listed.string() + "'";
+    const std::string readOnly =
+        "/usr/bin/setfacl -m u:" + std::to_string(other_->user) + ":r-x '" + listed.string() + "'";
     ASSERT_EQ(std::system(readOnly.c_str()), 0);
     FolderProblem problem;
     EXPECT_TRUE(HeldFolder::Open(listed / "inside", problem)) << problem.Text();

@@ -103,6 +103,13 @@ inline bool HasProperty(Display* display, Window window, Atom property)
     return count > 0;
 }
 
+// How long a manager may take to start: the time runs out only for one that never does, and a
+// manager with a D-Bus session of its own starts slowly on a busy machine.
+#ifndef CORVANTA_TEST_WAIT_SCALE
+#define CORVANTA_TEST_WAIT_SCALE 1
+#endif
+inline constexpr int kManagerStartMilliseconds = 30000 * CORVANTA_TEST_WAIT_SCALE;
+
 class WindowManager {
 public:
     WindowManager() = default;
@@ -166,23 +173,30 @@ public:
         }
         if (pid_ > 0) setpgid(pid_, pid_);
         if (pid_ <= 0 ||
-            !WaitForScreen(watcher, [&] { return HasProperty(watcher, DefaultRootWindow(watcher), check); }))
+            !WaitForScreen(
+                watcher, [&] { return HasProperty(watcher, DefaultRootWindow(watcher), check); },
+                kManagerStartMilliseconds))
             return false;
         // Openbox announces itself before it takes windows, and drops those mapped in between: the
         // manager is ready once it took a window, which is mapped again until it does.
         const Window probe = XCreateSimpleWindow(watcher, DefaultRootWindow(watcher), 0, 0, 1, 1, 0, 0, 0);
         const Atom state = XInternAtom(watcher, "WM_STATE", False);
-        const bool ready = WaitForScreen(watcher, [&] {
-            if (HasProperty(watcher, probe, state)) return true;
-            XMapWindow(watcher, probe);
-            return false;
-        });
+        const bool ready = WaitForScreen(
+            watcher,
+            [&] {
+                if (HasProperty(watcher, probe, state)) return true;
+                XMapWindow(watcher, probe);
+                return false;
+            },
+            kManagerStartMilliseconds);
         XDestroyWindow(watcher, probe);
         XSync(watcher, False);
         const std::string compositor = "_NET_WM_CM_S" + std::to_string(DefaultScreen(watcher));
         const Atom selection = XInternAtom(watcher, compositor.c_str(), False);
         return ready && (!kind->composites ||
-                         WaitForScreen(watcher, [&] { return XGetSelectionOwner(watcher, selection) != None; }));
+                         WaitForScreen(
+                             watcher, [&] { return XGetSelectionOwner(watcher, selection) != None; },
+                             kManagerStartMilliseconds));
     }
 
     // Ends it at once, as a crash does: its properties on the root stay, naming windows that are
