@@ -15,11 +15,17 @@ std::filesystem::path UserDirsFile()
     return config / "user-dirs.dirs";
 }
 
-// The variable's value when it is set, else the folder below the home folder.
+// The variable's value when it is set to a full path, else the folder below the home folder. A
+// folder that another user could change (as a variable that a shell made with plain su hands
+// on may name) is passed over too; one still to be made is not.
 std::filesystem::path XdgFolder(const char* variable, const char* belowHome)
 {
     const char* value = std::getenv(variable);
-    if (value != nullptr && value[0] != '\0') return value;
+    if (value != nullptr && std::filesystem::path(value).is_absolute()) {
+        FolderProblem problem;
+        HeldFolder::Open(value, problem);
+        if (problem.error != std::errc::operation_not_permitted) return value;
+    }
     const std::filesystem::path home = HomeFolder();
     if (home.empty()) return {};
     return home / belowHome;

@@ -6,6 +6,10 @@
 
 namespace platform {
 
+// The folders the XDG variables name are taken only when the variable holds a full path to a
+// folder that no other user could change (see HeldFolder); else the default below the home
+// folder is.
+
 // The user's home folder; empty when the system names none.
 std::filesystem::path HomeFolder();
 // Where the user's settings live: XDG_CONFIG_HOME, else ~/.config; empty without a home folder.
