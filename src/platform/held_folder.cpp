@@ -88,7 +88,6 @@ public:
     }
 
     Step& Here() { return steps_.back(); }
-    bool Empty() const { return steps_.empty(); }
     size_t Size() const { return steps_.size(); }
     void Push(Step step) { steps_.push_back(std::move(step)); }
     void Pop()

@@ -21,8 +21,6 @@ std::error_code LastError()
     return {errno, std::generic_category()};
 }
 
-using Descriptor = UniqueDescriptor;
-
 std::error_code WriteAll(int fd, const char* bytes, size_t size)
 {
     while (size > 0) {
@@ -251,7 +249,7 @@ std::filesystem::path NewFile::Target() const
 std::error_code MakeFoldersBeneath(const HeldFolder& folder, const std::filesystem::path& relative)
 {
     std::error_code error;
-    Descriptor made(OpenFolderBeneath(folder, relative, true, error));
+    UniqueDescriptor made(OpenFolderBeneath(folder, relative, true, error));
     return error;
 }
 
@@ -304,10 +302,10 @@ std::error_code CopyFileExclusively(int source, const HeldFolder& folder, const 
 int OpenForAppending(const HeldFolder& folder, const std::filesystem::path& relative, std::error_code& error)
 {
     std::string name;
-    Descriptor parent(OpenParentBeneath(folder, relative, false, name, error));
+    UniqueDescriptor parent(OpenParentBeneath(folder, relative, false, name, error));
     if (parent.fd < 0) return -1;
     // Without blocking, so that a pipe planted at the name cannot hold the opening up.
-    Descriptor file(
+    UniqueDescriptor file(
         openat(parent.fd, name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
     struct stat state {};
     if (file.fd < 0 && errno == ELOOP) {
@@ -337,7 +335,7 @@ int OpenFreshFile(const HeldFolder& folder, const std::filesystem::path& relativ
     NewFile file;
     error = file.Create(folder, relative, {}, 0600);
     if (error) return -1;
-    Descriptor opened(file.Duplicate());
+    UniqueDescriptor opened(file.Duplicate());
     if (opened.fd < 0) error = LastError();
     if (!error) error = file.Finish();
     if (!error) error = file.Replace();
@@ -349,9 +347,9 @@ std::error_code RenameWithoutReplacing(const HeldFolder& fromHeld, const std::fi
 {
     std::string fromName, toName;
     std::error_code error;
-    Descriptor fromFolder(OpenParentBeneath(fromHeld, from, false, fromName, error));
+    UniqueDescriptor fromFolder(OpenParentBeneath(fromHeld, from, false, fromName, error));
     if (fromFolder.fd < 0) return error;
-    Descriptor toFolder(OpenParentBeneath(toHeld, to, false, toName, error));
+    UniqueDescriptor toFolder(OpenParentBeneath(toHeld, to, false, toName, error));
     if (toFolder.fd < 0) return error;
     const int a = fromFolder.fd, b = toFolder.fd;
     if (renameat2(a, fromName.c_str(), b, toName.c_str(), RENAME_NOREPLACE) == 0) return {};
@@ -401,7 +399,7 @@ std::error_code RemoveEntryAt(int folder, const std::string& name, bool recursiv
     if (!recursive || (errno != ENOTEMPTY && errno != EEXIST)) return LastError();
     // Opened without following a link: a folder swapped for one meanwhile is not entered, and
     // what is removed inside is removed through this very folder.
-    Descriptor inside(openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueDescriptor inside(openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (inside.fd < 0)
         return errno == ELOOP || errno == ENOTDIR ? RemoveEntryAt(folder, name, false, depth) : LastError();
     if (std::error_code error = EmptyFolder(inside.fd, depth)) return error;
@@ -415,7 +413,7 @@ std::error_code RemoveBeneath(const HeldFolder& folder, const std::filesystem::p
 {
     std::string name;
     std::error_code error;
-    Descriptor parent(OpenParentBeneath(folder, relative, false, name, error));
+    UniqueDescriptor parent(OpenParentBeneath(folder, relative, false, name, error));
     if (parent.fd < 0) return error == std::errc::no_such_file_or_directory ? std::error_code{} : error;
     return RemoveEntryAt(parent.fd, name, recursive, 0);
 }
@@ -467,7 +465,7 @@ std::error_code CreateFileExclusively(const std::filesystem::path& file, std::st
 
 int OpenRegularSource(const std::filesystem::path& source, std::error_code& error)
 {
-    Descriptor input(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    UniqueDescriptor input(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat state {};
     if (input.fd < 0 || fstat(input.fd, &state) != 0) {
         error = LastError();
@@ -484,7 +482,7 @@ int OpenRegularSource(const std::filesystem::path& source, std::error_code& erro
 std::error_code CopyFileExclusively(const std::filesystem::path& source, const std::filesystem::path& target)
 {
     std::error_code error;
-    const Descriptor input(OpenRegularSource(source, error));
+    const UniqueDescriptor input(OpenRegularSource(source, error));
     if (input.fd < 0) return error;
     const HeldFolder folder = HoldFolderOf(target, error);
     return folder ? CopyFileExclusively(input.fd, folder, target.filename()) : error;
