@@ -341,8 +341,9 @@ TEST_F(X11WindowsTest, WithoutAWindowManagerTheRootsWindowsAndTheFocusServe)
     // Where no program set the focus, the keys go to the window under the pointer, which the
     // overlay lets through.
     XSetInputFocus(watcher_, PointerRoot, RevertToPointerRoot, CurrentTime);
-    for (const auto& [x, y, window] : {std::tuple{100, 100, other.WindowId()}, std::tuple{500, 300, game.WindowId()}}) {
+    for (const auto& [x, y, under] : {std::tuple{100, 100, other.WindowId()}, std::tuple{500, 300, game.WindowId()}}) {
         XTestFakeMotionEvent(watcher_, -1, x, y, CurrentTime);
+        const auto window = under;  // a copy: clang 14 captures no structured binding
         EXPECT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == window; })) << x << "," << y;
     }
 }
