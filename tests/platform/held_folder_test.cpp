@@ -22,13 +22,6 @@ using platform::FolderProblem;
 using platform::FolderUse;
 using platform::HeldFolder;
 
-// Grants the account writing through the folder's access list with the system's own tool.
-bool GrantWriting(const fs::path& folder, uid_t user)
-{
-    const std::string command = "/usr/bin/setfacl -m u:" + std::to_string(user) + ":rwx '" + folder.string() + "'";
-    return std::system(command.c_str()) == 0;
-}
-
 // A layout of folders, links and files of this user's and of another account's, judged as the
 // program and the setup judge the folders they use.
 class HeldFolderTest : public testing::Test {
@@ -124,10 +117,10 @@ TEST_F(HeldFolderTest, EveryElementOfThePathIsJudged)
 TEST_F(HeldFolderTest, AnAccessListThatLetsAnotherUserWriteIsRefused)
 {
     if (!other_) GTEST_SKIP() << "This machine has no other account.";
-    if (access("/usr/bin/setfacl", X_OK) != 0) GTEST_SKIP() << "setfacl is not installed (package acl).";
+    if (!testing_support::CanSetAccessLists()) GTEST_SKIP() << "setfacl is not installed (package acl).";
     const fs::path listed = Root() / "listed";
     fs::create_directories(listed / "inside");
-    ASSERT_TRUE(GrantWriting(listed, other_->user)) << "the file system keeps no access lists";
+    ASSERT_TRUE(testing_support::GrantWriting(listed, other_->user)) << "the file system keeps no access lists";
     for (const fs::path& path : {listed, listed / "inside"}) {
         FolderProblem problem;
         EXPECT_FALSE(HeldFolder::Open(path, problem)) << path;
