@@ -25,6 +25,7 @@
 
 #include "support/desktop_program_test.hpp"
 #include "support/local_http_server.hpp"
+#include "support/other_users.hpp"
 #include "support/program_run.hpp"
 #include "support/running_program.hpp"
 #include "support/test_files.hpp"
@@ -321,6 +322,55 @@ TEST_F(LauncherTest, APictureAddonChangesThePictureOverTheGame)
     const std::string log = ReadAll(data_ / "Corvanta.log");
     EXPECT_NE(log.find("Add-on stopped: picture."), std::string::npos);
     EXPECT_LT(log.find("Add-on stopped: picture."), log.find("Session ended: exit_code=0."));
+}
+
+// Add-ons run as the user, so they are taken only from folders that nobody else can change: an
+// Addons folder of another user's, or an add-on folder of theirs in the user's own Addons, is left
+// out with a warning that names it, and its library is never loaded, though the settings allow it
+// (the test add-on's constructor marks every load). So is a cache folder of theirs. The user's own
+// add-on beside theirs loads.
+TEST_F(LauncherTest, AddonsAndFoldersOfAnotherUserAreLeftOut)
+{
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (!testing_support::CanPlantForOthers() || !other)
+        GTEST_SKIP() << "Only the administrator can plant folders that belong to another user.";
+    const fs::path addons = data_ / "Addons", cache = data_ / "cache", marker = root_.path() / "loaded.txt";
+    for (const char* name : {"mine", "theirs"}) {
+        WriteFile(addons / name / "addon.ini",
+                  "[Addon]\nId=" + std::string(name) + "\nName=" + name + "\nApi=1\n[linux-x64]\nLibrary=addon.so\n");
+        WriteFile(addons / name / "mode.ini", "");
+        fs::copy_file(CORVANTA_BINARY_DIR "/test-addons/test_addon.so", addons / name / "addon.so");
+    }
+    fs::create_directories(cache);
+    WriteFile(data_ / "Corvanta.ini",
+              "[GENERAL]\r\nPresetPath=presets/Invert.ini\r\n\r\n[ADDONS]\r\nmine=1\r\ntheirs=1\r\n");
+    const std::string leftOut = " belongs to another user, so Corvanta leaves ";
+    const struct {
+        std::vector<fs::path> given;  // to the other user, with everything in them
+        std::vector<std::string> warnings;
+        std::string loaded;  // the marker's lines
+    } cases[] = {
+        {{addons, cache},
+         {addons.string() + leftOut + "its add-ons out.", cache.string() + leftOut + cache.string() + " out."},
+         ""},
+        {{addons / "theirs"},
+         {(addons / "theirs").string() + leftOut + "its add-ons out."},
+         (addons / "mine" / "addon.so").string() + "\n"},
+    };
+    for (const auto& c : cases) {
+        for (const fs::path& folder : c.given) ASSERT_TRUE(testing_support::GiveTo(folder, *other));
+        fs::remove(data_ / "Corvanta.log");
+        fs::remove(marker);
+        std::unique_ptr<RunningProgram> program =
+            Start({}, "program.txt", {"CORVANTA_TEST_ADDON_MARKER=" + marker.string()});
+        EXPECT_TRUE(WaitForLog("Overlay placed: bounds=")) << Log();
+        program->Signal(SIGINT);
+        EXPECT_EQ(program->Wait(15000), 0);
+        for (const std::string& warning : c.warnings) EXPECT_NE(Log().find(warning), std::string::npos) << Log();
+        EXPECT_EQ(ReadAll(marker), c.loaded);
+        EXPECT_EQ(Log().find("Add-on found: theirs"), std::string::npos) << Log();
+        for (const fs::path& folder : c.given) ASSERT_TRUE(testing_support::GiveTo(folder, {geteuid(), getegid()}));
+    }
 }
 
 // The overlay's place in the stack under each window manager, with KeepEffectsVisible on (the
