@@ -199,3 +199,19 @@ TEST_F(HeldFolderTest, APrivateFolderIsMadeForTheUserAloneAndNeverThroughALink)
 }
 
 }  // namespace
+
+// Below a shared folder held for new files the way on is judged as on the way to it: a link of
+// another user's there is not followed, though it leads to a folder of this user's.
+TEST_F(HeldFolderTest, BelowASharedFolderAnotherUsersLinkIsNotFollowed)
+{
+    fs::create_symlink(Root() / "mine", Root() / "sticky" / "their-link");
+    if (!GiveAway(Root() / "sticky" / "their-link"))
+        GTEST_SKIP() << "Only the administrator can give a link to another user.";
+    FolderProblem problem;
+    const HeldFolder sticky = HeldFolder::Open(Root() / "sticky", problem, FolderUse::NewFilesOnly);
+    ASSERT_TRUE(sticky) << problem.Text();
+    EXPECT_FALSE(sticky.OpenBelow("their-link", problem));
+    EXPECT_EQ(problem.Text(), (Root() / "sticky" / "their-link").string() + " " + platform::kForeignLinkWhy);
+    EXPECT_TRUE(sticky.OpenBelow("my-link/deeper", problem)) << problem.Text();
+    EXPECT_TRUE(sticky.OpenBelow("mine", problem)) << problem.Text();
+}
