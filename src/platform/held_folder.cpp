@@ -289,14 +289,21 @@ HeldFolder HeldFolder::Descend(const fs::path& relative, std::optional<mode_t> m
         problem = Problem(shown, "is no folder below " + path_.string());
         return {};
     }
-    // A second descriptor of the held folder is the first step of the way.
+    // A second descriptor of the held folder is the first step of the way. Below a shared folder
+    // held for new files, as on the way to one, only what is this user's or the administrator's
+    // is followed.
     Way way;
     const int copy = fcntl(descriptor_->fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) {
-        problem = ErrorProblem(path_, "cannot be opened", errno);
+    struct stat facts {};
+    if (copy < 0 || fstat(copy, &facts) != 0) {
+        const int code = errno;
+        if (copy >= 0) close(copy);
+        problem = ErrorProblem(path_, "cannot be opened", code);
         return {};
     }
-    way.Push({copy, path_, false});
+    bool sticky = false;
+    JudgeFolder(copy, facts, sticky);
+    way.Push({copy, path_, sticky});
     if ((problem = Follow(way, {relative.begin(), relative.end()}, {make, use}))) return {};
     return HeldFolder(std::make_shared<const OpenFolder>(way.TakeLast()), shown);
 }

@@ -25,6 +25,7 @@
 
 #include "support/desktop_program_test.hpp"
 #include "support/local_http_server.hpp"
+#include "support/other_users.hpp"
 #include "support/program_run.hpp"
 #include "support/running_program.hpp"
 #include "support/test_files.hpp"
@@ -321,6 +322,102 @@ TEST_F(LauncherTest, APictureAddonChangesThePictureOverTheGame)
     const std::string log = ReadAll(data_ / "Corvanta.log");
     EXPECT_NE(log.find("Add-on stopped: picture."), std::string::npos);
     EXPECT_LT(log.find("Add-on stopped: picture."), log.find("Session ended: exit_code=0."));
+}
+
+// Add-ons run as the user, so they are taken only from folders that nobody else can change. The
+// test add-on's constructor adds the folder it was loaded from to a marker file, so any load shows,
+// even one that the program would refuse afterwards; the settings allow every add-on here.
+class AddonFoldersTest : public LauncherTest {
+protected:
+    void SetUp() override
+    {
+        LauncherTest::SetUp();
+        other_ = testing_support::AnotherAccount();
+        WriteFile(data_ / "Corvanta.ini",
+                  "[GENERAL]\r\nPresetPath=presets/Invert.ini\r\n\r\n[ADDONS]\r\nmine=1\r\ntheirs=1\r\n");
+    }
+
+    // An add-on folder with the test add-on, whose id is the folder's name.
+    static void AddTestAddon(const fs::path& folder)
+    {
+        const std::string id = folder.filename().string();
+        WriteFile(folder / "addon.ini", "[Addon]\nId=" + id + "\nName=" + id + "\nApi=1\n[linux-x64]\nLibrary=addon.so\n");
+        WriteFile(folder / "mode.ini", "");
+        fs::copy_file(CORVANTA_BINARY_DIR "/test-addons/test_addon.so", folder / "addon.so");
+    }
+
+    // Starts the program with a fresh log, lets it place its overlay, ends it and gives the
+    // libraries it loaded, one line each.
+    std::string RunAndListLoads()
+    {
+        const fs::path marker = root_.path() / "loaded.txt";
+        fs::remove(data_ / "Corvanta.log");
+        fs::remove(marker);
+        std::unique_ptr<RunningProgram> program =
+            Start({}, "program.txt", {"CORVANTA_TEST_ADDON_MARKER=" + marker.string()});
+        EXPECT_TRUE(WaitForLog("Overlay placed: bounds=")) << Log();
+        program->Signal(SIGINT);
+        EXPECT_EQ(program->Wait(15000), 0);
+        return ReadAll(marker);
+    }
+
+    std::optional<testing_support::Account> other_;
+};
+
+// An Addons folder of another user's, or an add-on folder of theirs in the user's own Addons, is
+// left out with a warning that names it, and so is a cache folder of theirs; the user's own add-on
+// beside theirs loads.
+TEST_F(AddonFoldersTest, FoldersOfAnotherUserAreLeftOut)
+{
+    if (!testing_support::CanPlantForOthers() || !other_)
+        GTEST_SKIP() << "Only the administrator can plant folders that belong to another user.";
+    const fs::path addons = data_ / "Addons", cache = data_ / "cache";
+    AddTestAddon(addons / "mine");
+    AddTestAddon(addons / "theirs");
+    fs::create_directories(cache);
+    const std::string leftOut = " belongs to another user, so Corvanta leaves ";
+    const struct {
+        std::vector<fs::path> given;  // to the other user, with everything in them
+        std::vector<std::string> warnings;
+        std::string loaded;
+    } cases[] = {
+        {{addons, cache},
+         {addons.string() + leftOut + "its add-ons out.", cache.string() + leftOut + cache.string() + " out."},
+         ""},
+        {{addons / "theirs"},
+         {(addons / "theirs").string() + leftOut + "its add-ons out."},
+         (addons / "mine" / "addon.so").string() + "\n"},
+    };
+    for (const auto& c : cases) {
+        for (const fs::path& folder : c.given) ASSERT_TRUE(testing_support::GiveTo(folder, *other_));
+        EXPECT_EQ(RunAndListLoads(), c.loaded);
+        for (const std::string& warning : c.warnings) EXPECT_NE(Log().find(warning), std::string::npos) << Log();
+        EXPECT_EQ(Log().find("Add-on found: theirs"), std::string::npos) << Log();
+        for (const fs::path& folder : c.given) ASSERT_TRUE(testing_support::GiveTo(folder, {geteuid(), getegid()}));
+    }
+}
+
+// The Addons folder may be the user's own link to a shared folder that others may write to but
+// not rename in, as /tmp: the user's add-on folder there loads, and a link that another user made
+// there is not followed, though it leads to an add-on folder of the user's.
+TEST_F(AddonFoldersTest, InASharedAddonsFolderAnotherUsersLinkIsNotFollowed)
+{
+    if (!testing_support::CanPlantForOthers() || !other_)
+        GTEST_SKIP() << "Only the administrator can plant links that belong to another user.";
+    const fs::path shared = root_.path() / "shared-addons", addons = data_ / "Addons";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms(01777));
+    fs::create_directory_symlink(shared, addons);
+    AddTestAddon(shared / "mine");
+    AddTestAddon(root_.path() / "elsewhere" / "theirs");
+    fs::create_directory_symlink(root_.path() / "elsewhere" / "theirs", shared / "theirs");
+    ASSERT_TRUE(testing_support::GiveTo(shared / "theirs", *other_));
+    EXPECT_EQ(RunAndListLoads(), (shared / "mine" / "addon.so").string() + "\n");
+    EXPECT_NE(Log().find((addons / "theirs").string() +
+                         " is a link that another user made in a folder others can change, so Corvanta leaves its "
+                         "add-ons out."),
+              std::string::npos)
+        << Log();
 }
 
 // The desktops the overlay's place is tested on: each window manager of the table, none at all,

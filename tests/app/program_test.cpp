@@ -478,32 +478,64 @@ TEST_F(InstallEffectsTest, InterruptCancelsTheInstall)
     EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
 }
 
-// Another user who can change the data folder could plant links there for the program to write
-// and read through, so the program refuses to start in it and writes nothing. A folder of the
-// user's private group is the user's own, and so is a link of theirs to a shared effects folder.
+// Another user who can change the data folder, or a folder on the way to it, could plant links
+// there for the program to write and read through, or rename the folder away and put their own
+// in its place, so the program refuses to start in it and writes nothing. A folder of the user's
+// private group is the user's own, and so is a link of theirs to a shared effects folder.
 TEST_F(InstallEffectsTest, ADataFolderOthersCanChangeIsRefusedAndTheUsersOwnLinksWork)
 {
     SetPackages({{"Good", "/good.zip"}});
     const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
     ASSERT_TRUE(other) << "This machine has no other account.";
-    const bool sharedGroup = chown(folder_.c_str(), geteuid(), other->group) == 0;
-    for (const fs::perms mode : {fs::perms(0777), fs::perms(01777), fs::perms(0775)}) {
-        if (mode == fs::perms(0775) && !sharedGroup)
+    const std::optional<gid_t> own = testing_support::PrivateGroup();
+    // The mode bits show an access list's mask in the group's place: where the group has other
+    // members, the bits alone refuse the folder.
+    const std::string changed = "can be changed by other users";
+    const std::string byList = own ? changed + " through its access list" : changed;
+    const bool lists = testing_support::CanSetAccessLists();
+    const struct {
+        const char* name;
+        bool possible;
+        fs::path element;
+        std::function<void()> open;  // lets others change the element
+        std::string why;
+    } cases[] = {
+        {"open to all", true, folder_, [&] { fs::permissions(folder_, fs::perms(0777)); }, changed},
+        {"sticky, open to all", true, folder_, [&] { fs::permissions(folder_, fs::perms(01777)); }, changed},
+        {"a shared group's", testing_support::CanPlantForOthers(), folder_,
+         [&] {
+             ASSERT_EQ(chown(folder_.c_str(), geteuid(), other->group), 0);
+             fs::permissions(folder_, fs::perms(0775));
+         },
+         changed},
+        {"listing another user", lists, folder_,
+         [&] { ASSERT_TRUE(testing_support::GrantWriting(folder_, other->user)); }, byList},
+        {"in a folder open to all", true, root_, [&] { fs::permissions(root_, fs::perms(0777)); }, changed},
+        {"in a folder listing another user", lists, root_,
+         [&] { ASSERT_TRUE(testing_support::GrantWriting(root_, other->user)); }, byList},
+    };
+    for (const auto& c : cases) {
+        if (!c.possible)
             continue;
-        fs::permissions(folder_, mode);
+        c.open();
+        const std::string where = c.element == folder_ ? "there" : "in " + folder_.string();
         for (const std::vector<std::string>& arguments :
              {std::vector<std::string>{"--install-effects"}, {"--render", "in.png", "preset.ini", "out.png"}, {}}) {
             const ProgramRun run = Run(arguments);
-            EXPECT_EQ(run.exitCode, 1);
-            EXPECT_TRUE(HasLine(run.err, folder_.string() +
-                                             " can be changed by other users, so Corvanta does not keep its files "
-                                             "there. Install Corvanta in a folder of your own."))
-                << run.err;
-            EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 1) << "wrote into the folder";
+            EXPECT_EQ(run.exitCode, 1) << c.name;
+            EXPECT_TRUE(HasLine(run.err, c.element.string() + " " + c.why + ", so Corvanta does not keep its files " +
+                                             where + ". Install Corvanta in a folder of your own."))
+                << c.name << ": " << run.err;
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 1) << c.name << ": wrote into the folder";
         }
+        // The user's own again.
+        if (lists) {
+            ASSERT_TRUE(testing_support::RemoveAccessList(c.element));
+        }
+        ASSERT_EQ(chown(c.element.c_str(), geteuid(), getegid()), 0);
+        fs::permissions(c.element, fs::perms(0755));
     }
 
-    const std::optional<gid_t> own = testing_support::PrivateGroup();
     if (!own)
         GTEST_SKIP() << "This user's group has other members.";
     ASSERT_EQ(chown(folder_.c_str(), geteuid(), *own), 0);

@@ -22,13 +22,6 @@ using platform::FolderProblem;
 using platform::FolderUse;
 using platform::HeldFolder;
 
-// Grants the account writing through the folder's access list with the system's own tool.
-bool GrantWriting(const fs::path& folder, uid_t user)
-{
-    const std::string command = "/usr/bin/setfacl -m u:" + std::to_string(user) + ":rwx '" + folder.string() + "'";
-    return std::system(command.c_str()) == 0;
-}
-
 // A layout of folders, links and files of this user's and of another account's, judged as the
 // program and the setup judge the folders they use.
 class HeldFolderTest : public testing::Test {
@@ -125,10 +118,10 @@ TEST_F(HeldFolderTest, EveryElementOfThePathIsJudged)
 TEST_F(HeldFolderTest, AnAccessListThatLetsAnotherUserWriteIsRefused)
 {
     if (!other_) GTEST_SKIP() << "This machine has no other account.";
-    if (access("/usr/bin/setfacl", X_OK) != 0) GTEST_SKIP() << "setfacl is not installed (package acl).";
+    if (!testing_support::CanSetAccessLists()) GTEST_SKIP() << "setfacl is not installed (package acl).";
     const fs::path listed = Root() / "listed";
     fs::create_directories(listed / "inside");
-    ASSERT_TRUE(GrantWriting(listed, other_->user)) << "the file system keeps no access lists";
+    ASSERT_TRUE(testing_support::GrantWriting(listed, other_->user)) << "the file system keeps no access lists";
     for (const fs::path& path : {listed, listed / "inside"}) {
         FolderProblem problem;
         EXPECT_FALSE(HeldFolder::Open(path, problem)) << path;
@@ -208,3 +201,19 @@ TEST_F(HeldFolderTest, APrivateFolderIsMadeForTheUserAloneAndNeverThroughALink)
 }
 
 }  // namespace
+
+// Below a shared folder held for new files the way on is judged as on the way to it: a link of
+// another user's there is not followed, though it leads to a folder of this user's.
+TEST_F(HeldFolderTest, BelowASharedFolderAnotherUsersLinkIsNotFollowed)
+{
+    fs::create_symlink(Root() / "mine", Root() / "sticky" / "their-link");
+    if (!GiveAway(Root() / "sticky" / "their-link"))
+        GTEST_SKIP() << "Only the administrator can give a link to another user.";
+    FolderProblem problem;
+    const HeldFolder sticky = HeldFolder::Open(Root() / "sticky", problem, FolderUse::NewFilesOnly);
+    ASSERT_TRUE(sticky) << problem.Text();
+    EXPECT_FALSE(sticky.OpenBelow("their-link", problem));
+    EXPECT_EQ(problem.Text(), (Root() / "sticky" / "their-link").string() + " " + platform::kForeignLinkWhy);
+    EXPECT_TRUE(sticky.OpenBelow("my-link/deeper", problem)) << problem.Text();
+    EXPECT_TRUE(sticky.OpenBelow("mine", problem)) << problem.Text();
+}

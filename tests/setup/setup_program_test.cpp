@@ -8,6 +8,7 @@
 #include "support/local_http_server.hpp"
 #include "support/other_users.hpp"
 #include "support/program_run.hpp"
+#include "support/racer.hpp"
 #include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
 
@@ -18,7 +19,9 @@
 
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -30,6 +33,41 @@ using testing_support::WriteFile;
 const std::string kSetupProgram = CORVANTA_BINARY_DIR "/corvanta-setup";
 const std::string kPreset = "[Good.fx]\nStrength=1\n";
 const std::string kClosedPort = "http://127.0.0.1:1";
+
+// A program that writes what id says into the marker when it runs: another user's Corvanta, which
+// they want Setup to start.
+void WriteMarkingProgram(const fs::path& program, const fs::path& marker)
+{
+    WriteFile(program, "#!/bin/sh\nid > '" + marker.string() + "'\n");
+    fs::permissions(program, fs::perms(0755));
+}
+
+// The entries below the folder, relative to it, that do not belong to the user.
+std::set<std::string> EntriesNotOwnedBy(const fs::path& folder, uid_t user)
+{
+    std::set<std::string> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat facts {};
+        if (lstat(entry.path().c_str(), &facts) != 0 || facts.st_uid != user)
+            found.insert(entry.path().lexically_relative(folder).string());
+    }
+    return found;
+}
+
+// The files of the folder that are gone or no longer hold "kept".
+std::set<std::string> Missing(const fs::path& folder, const std::set<std::string>& kept)
+{
+    std::set<std::string> missing;
+    for (const std::string& name : kept)
+        if (ReadAll(folder / name) != "kept") missing.insert(name);
+    return missing;
+}
+
+// How often a racer test tried and how often the other user's racers swapped names meanwhile.
+void ReportRace(const std::string& what, int tries, long swaps)
+{
+    std::cout << "Race, " << what << ": " << tries << " tries, " << swaps << " swaps.\n";
+}
 
 std::string Sha256Hex(const std::string& bytes)
 {
@@ -88,16 +126,18 @@ protected:
     testing_support::ProgramRun Run(std::vector<std::string> arguments, const std::string& program = kSetupProgram)
     {
         arguments.insert(arguments.begin(), {"/usr/bin/timeout", "-s", "KILL", "600", program});
-        return testing_support::RunProgram(arguments,
-                                           {"HOME=" + Home().string(), "TMPDIR=" + (Home() / "tmp").string(),
-                                            testing_support::NoOnlineServers},
-                                           Home() / "run.txt");
+        std::vector<std::string> environment = {"HOME=" + Home().string(), "TMPDIR=" + (Home() / "tmp").string(),
+                                                testing_support::NoOnlineServers};
+        for (const std::string& assignment : environment_) testing_support::SetVariable(environment, assignment);
+        return testing_support::RunProgram(arguments, environment, Home() / "run.txt");
     }
 
-    testing_support::ProgramRun InstallWithEffects(const std::string& list)
+    testing_support::ProgramRun InstallWithEffects(const std::string& list, const std::vector<std::string>& more = {})
     {
-        return Run({"--silent", "--effects-url", (packages_->Path() / list).string(), "--presets-url",
-                    (packages_->Path() / "presets").string()});
+        std::vector<std::string> arguments = {"--silent", "--effects-url", (packages_->Path() / list).string(),
+                                              "--presets-url", (packages_->Path() / "presets").string()};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return Run(arguments);
     }
 
     // Files below the home folder, relative to it, without the run's own output.
@@ -115,6 +155,7 @@ protected:
     static inline std::unique_ptr<SetupTestFolder> packages_;
     static inline std::unique_ptr<testing_support::LocalHttpServer> server_;
     SetupTestFolder home_;
+    std::vector<std::string> environment_;  // set in every run's environment, over the defaults
 };
 
 // The main program's self-update reads the version from the file without running it.
@@ -299,13 +340,21 @@ TEST_F(SetupProgramTest, AFolderOthersMayChangeIsRefusedAndItsLinksAreNeverFollo
     EXPECT_EQ(Run({"--version"}, (folder / "Corvanta").string()).log, "0.7.1-beta.6\n");
 }
 
+// New folders are the user's and read by all. Run by the administrator, as an install into /opt,
+// they are the administrator's, on a way that passes through the shared temporary folder that the
+// test folder lies in.
 TEST_F(SetupProgramTest, NewFoldersAreReadByAllAndChangedByTheUserAlone)
 {
     const fs::path fresh = Home() / "new" / "deeper" / "Corvanta";
     umask(022);
     ASSERT_EQ(Run({"--silent", "--components", "host", "--portable", "--dir", fresh.string()}).exitCode, 0) << Log();
-    for (const fs::path& folder : {Home() / "new", Home() / "new" / "deeper", fresh})
+    for (const fs::path& folder : {Home() / "new", Home() / "new" / "deeper", fresh}) {
         EXPECT_EQ(fs::status(folder).permissions(), fs::perms(0755)) << folder;
+        struct stat facts {};
+        ASSERT_EQ(stat(folder.c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_uid, geteuid()) << folder;
+    }
+    EXPECT_EQ(Run({"--version"}, (fresh / "Corvanta").string()).log, "0.7.1-beta.6\n");
 }
 
 TEST_F(SetupProgramTest, RefusesFoldersAndComponentsItCannotUse)
@@ -429,6 +478,238 @@ TEST_F(SetupProgramTest, AFolderOfTheUsersPrivateGroupIsTheirs)
     ASSERT_EQ(Run({"--silent", "--components", "host", "--dir", folder.string()}).exitCode, 0) << Log();
     EXPECT_EQ(Run({"--version"}, (folder / "Corvanta").string()).log, "0.7.1-beta.6\n");
     EXPECT_EQ(fs::status(folder).permissions(), fs::perms(0775));
+}
+
+// Another user who can rename a folder on the way to the installation could swap the new folder
+// for one of theirs while Setup fills it, and Setup, run by the administrator, would then start
+// their Corvanta in the effects step. Such a way is refused before anything is made there, while
+// their racer swaps a folder of theirs at the name with one that holds a Corvanta that marks that
+// it ran.
+TEST_F(SetupProgramTest, AnInstallWhereAnotherUserCanRenameTheFolderIsRefusedWhileTheyRace)
+{
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (!testing_support::CanPlantForOthers() || !other)
+        GTEST_SKIP() << "Only the administrator can start processes of another user.";
+    const fs::path marker = Home() / "ran-as-administrator";
+    const struct {
+        fs::path parent;
+        bool theirs;  // the parent is the other user's; else the administrator's, open to all
+        std::string why;
+    } cases[] = {
+        {Home() / "mallory-drop", true, "belongs to another user"},
+        {Home() / "open", false, "can be changed by other users"},
+    };
+    constexpr int kTries = 10;
+    for (const auto& c : cases) {
+        const fs::path folder = c.parent / "Corvanta", theirs = c.parent / "theirs";
+        fs::create_directories(folder);
+        WriteMarkingProgram(theirs / "Corvanta", marker);
+        ASSERT_TRUE(testing_support::GiveTo(c.theirs ? c.parent : folder, *other));
+        ASSERT_TRUE(testing_support::GiveTo(theirs, *other));
+        if (!c.theirs) fs::permissions(c.parent, fs::perms(0777));
+        long swaps = 0;
+        for (int attempt = 0; attempt < kTries; ++attempt) {
+            testing_support::Racer racer(*other, {"exchange", folder.string(), theirs.string()});
+            ASSERT_TRUE(racer.Racing());
+            const testing_support::ProgramRun install =
+                InstallWithEffects("EffectPackages.ini", {"--portable", "--dir", folder.string()});
+            const testing_support::RaceCount count = racer.Stop();
+            EXPECT_GT(count.swaps, 0) << "the racer never swapped";
+            swaps += count.swaps;
+            EXPECT_EQ(install.exitCode, 1) << c.parent;
+            EXPECT_NE(
+                Log().find("Error: " + c.parent.string() + " " + c.why + ", so Setup does not install Corvanta in " +
+                           folder.string() + ". Pick another folder.\r\n"),
+                std::string::npos)
+                << Log();
+            EXPECT_FALSE(fs::exists(marker)) << ReadAll(marker);
+            EXPECT_EQ(EntriesNotOwnedBy(c.parent, other->user), std::set<std::string>{})
+                << "Setup made something there";
+        }
+        ReportRace("install in " + c.parent.filename().string(), kTries, swaps);
+    }
+}
+
+// An uninstall from a folder that another user can change is refused; from the user's own folder
+// with folders of another user inside, it removes what is inside them only through the folders it
+// opened. Their racers swap a folder of the cache and one of the effects with links to a folder
+// of the user's outside, whose files are never deleted.
+TEST_F(SetupProgramTest, AnUninstallNeverDeletesOutsideTheFolderWhileAnotherUserRaces)
+{
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (!testing_support::CanPlantForOthers() || !other)
+        GTEST_SKIP() << "Only the administrator can start processes of another user.";
+    ASSERT_EQ(InstallWithEffects("EffectPackages.ini", {"--portable"}).exitCode, 0) << Log();
+    // The files outside have the names of those in the folders that the links take the place of,
+    // and there are many, so that the removal stays inside those folders long enough for the racers.
+    const fs::path outside = Home() / "outside-files";
+    constexpr int kFiles = 200;
+    std::set<std::string> kept = {"Good.fx"};
+    for (int file = 0; file < kFiles; ++file) kept.insert("file" + std::to_string(file));
+
+    const struct {
+        fs::path folder;
+        std::function<void(const fs::path&)> open;  // lets the other user change the folder
+        std::string refusal;                        // empty: the uninstall goes ahead
+    } cases[] = {
+        {Home() / "open" / "Corvanta", [](const fs::path& folder) { fs::permissions(folder, fs::perms(0777)); },
+         (Home() / "open" / "Corvanta").string() +
+             " can be changed by other users, so Setup did not delete anything in it."},
+        {Home() / "mallory-drop" / "Corvanta",
+         [&](const fs::path& folder) { ASSERT_EQ(lchown(folder.parent_path().c_str(), other->user, other->group), 0); },
+         (Home() / "mallory-drop").string() + " belongs to another user, so Setup did not delete anything in " +
+             (Home() / "mallory-drop" / "Corvanta").string() + "."},
+        {Home() / "mine" / "Corvanta", [](const fs::path&) {}, ""},
+    };
+    constexpr int kTries = 20;
+    for (const auto& c : cases) {
+        long swaps = 0;
+        for (int attempt = 0; attempt < kTries; ++attempt) {
+            for (const std::string& name : kept) WriteFile(outside / name, "kept");
+            fs::remove_all(c.folder);
+            fs::create_directories(c.folder.parent_path());
+            fs::copy(Folder(), c.folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+            const fs::path cache = c.folder / "cache", effects = c.folder / "lumivane-shaders" / "Shaders";
+            for (int file = 0; file < kFiles; ++file) WriteFile(cache / "a" / ("file" + std::to_string(file)), "cache");
+            fs::create_directory_symlink(outside, cache / "out");
+            fs::create_directory_symlink(outside, effects / "out");
+            ASSERT_TRUE(testing_support::GiveTo(cache, *other));
+            ASSERT_EQ(lchown(effects.c_str(), other->user, other->group), 0);
+            c.open(c.folder);
+            testing_support::Racer cacheRacer(*other, {"exchange", (cache / "a").string(), (cache / "out").string()});
+            testing_support::Racer effectsRacer(*other,
+                                                {"exchange", (effects / "Good").string(), (effects / "out").string()});
+            ASSERT_TRUE(cacheRacer.Racing() && effectsRacer.Racing());
+            const testing_support::ProgramRun uninstall = Run({"--silent", "--uninstall", "--dir", c.folder.string()});
+            const long cacheSwaps = cacheRacer.Stop().swaps, effectsSwaps = effectsRacer.Stop().swaps;
+            EXPECT_GT(cacheSwaps, 0);
+            EXPECT_GT(effectsSwaps, 0);
+            swaps += cacheSwaps + effectsSwaps;
+            EXPECT_EQ(Missing(outside, kept), std::set<std::string>{}) << c.folder;
+            if (c.refusal.empty()) {
+                EXPECT_FALSE(fs::exists(c.folder / "Corvanta")) << Log();
+                continue;
+            }
+            EXPECT_EQ(uninstall.exitCode, 1);
+            EXPECT_NE(Log().find("Error: " + c.refusal + "\r\n"), std::string::npos) << Log();
+            EXPECT_TRUE(fs::exists(c.folder / "Corvanta"));
+            const fs::path good = fs::is_symlink(effects / "Good") ? effects / "out" : effects / "Good";
+            EXPECT_EQ(ReadAll(good / "Good.fx"), "// good");
+        }
+        ReportRace("uninstall from " + c.folder.parent_path().filename().string(), kTries, swaps);
+    }
+}
+
+// Run by the administrator with a user's TMPDIR, as plain su keeps it, Setup stages nothing in
+// that user's folder: their racer, which swaps every new Corvanta-Setup-* there for a folder with
+// a Corvanta of theirs, never sees one, and the program installed is the one Setup carries.
+TEST_F(SetupProgramTest, AnotherUsersTemporaryFolderIsNeverUsedForStaging)
+{
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (!testing_support::CanPlantForOthers() || !other)
+        GTEST_SKIP() << "Only the administrator can start processes of another user.";
+    const fs::path theirs = Home() / "their-tmp", marker = Home() / "ran-as-administrator";
+    const fs::path folder = Home() / "Corvanta";
+    WriteMarkingProgram(theirs / "payload" / "files" / "Corvanta", marker);
+    ASSERT_TRUE(testing_support::GiveTo(theirs, *other));
+    fs::permissions(theirs, fs::perms(0700));
+    environment_ = {"TMPDIR=" + theirs.string()};
+    const std::string carried = ReadAll(CORVANTA_BINARY_DIR "/generated/setup/Corvanta");
+    ASSERT_FALSE(carried.empty());
+    constexpr int kTries = 6;
+    long rounds = 0;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        fs::remove_all(folder);
+        testing_support::Racer racer(
+            *other, {"exchange-new", theirs.string(), "Corvanta-Setup-", (theirs / "payload").string()});
+        ASSERT_TRUE(racer.Racing());
+        const testing_support::ProgramRun install =
+            InstallWithEffects("EffectPackages.ini", {"--portable", "--dir", folder.string()});
+        const testing_support::RaceCount count = racer.Stop();
+        EXPECT_EQ(install.exitCode, 0) << Log();
+        EXPECT_GT(count.rounds, 0);
+        rounds += count.rounds;
+        EXPECT_EQ(count.seen, 0) << "Setup made a folder in the other user's temporary folder";
+        EXPECT_EQ(count.swaps, 0);
+        EXPECT_TRUE(ReadAll(folder / "Corvanta") == carried) << "the installed program is not the carried one";
+        struct stat facts {};
+        ASSERT_EQ(lstat((folder / "Corvanta").c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_uid, geteuid());
+        EXPECT_FALSE(fs::exists(marker)) << ReadAll(marker);
+        EXPECT_EQ(EntriesNotOwnedBy(theirs, other->user), std::set<std::string>{});
+    }
+    std::cout << "Race, staging in " << theirs.filename().string() << ": " << kTries << " tries, " << rounds
+              << " looks, no staging folder seen.\n";
+}
+
+// With XDG_STATE_HOME in another user's folder, their racer swaps the Corvanta folder there with a
+// link to a folder of the user's. Setup keeps its log in ~/.local/state instead, says why, and
+// neither narrows nor writes the folder the link leads to.
+TEST_F(SetupProgramTest, AnotherUsersStateFolderIsNeverUsedForTheLog)
+{
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (!testing_support::CanPlantForOthers() || !other)
+        GTEST_SKIP() << "Only the administrator can start processes of another user.";
+    const fs::path theirs = Home() / "their-state", third = Home() / "third";
+    fs::create_directories(theirs / "Corvanta");
+    fs::create_directories(third);
+    fs::permissions(third, fs::perms(0755));
+    fs::create_directory_symlink(third, theirs / "link");
+    ASSERT_TRUE(testing_support::GiveTo(theirs, *other));
+    environment_ = {"XDG_STATE_HOME=" + theirs.string()};
+    constexpr int kTries = 30;
+    long swaps = 0;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        testing_support::Racer racer(*other, {"exchange", (theirs / "Corvanta").string(), (theirs / "link").string()});
+        ASSERT_TRUE(racer.Racing());
+        const testing_support::ProgramRun install =
+            Run({"--silent", "--portable", "--components", "host", "--dir", (Home() / "Corvanta").string()});
+        const testing_support::RaceCount count = racer.Stop();
+        EXPECT_GT(count.swaps, 0);
+        swaps += count.swaps;
+        EXPECT_EQ(install.exitCode, 0) << Log();
+        EXPECT_NE(Log().find("Setup did not keep its log where the environment says: " + theirs.string() +
+                             " belongs to another user.\r\n"),
+                  std::string::npos)
+            << Log();
+        EXPECT_NE(Log().find("Installation finished.\r\n"), std::string::npos) << Log();
+        EXPECT_EQ(fs::status(third).permissions(), fs::perms(0755));
+        EXPECT_TRUE(fs::is_empty(third));
+        EXPECT_EQ(EntriesNotOwnedBy(theirs, other->user), std::set<std::string>{});
+    }
+    ReportRace("log in " + theirs.filename().string(), kTries, swaps);
+}
+
+// An access list can let another user write where the mode bits show only the user and the
+// user's private group: on the folder or on a folder of the way, Setup refuses it.
+TEST_F(SetupProgramTest, AnAccessListThatLetsAnotherUserWriteIsRefused)
+{
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    ASSERT_TRUE(other) << "This machine has no other account.";
+    if (!testing_support::CanSetAccessLists()) GTEST_SKIP() << "setfacl is not installed (package acl).";
+    const fs::path parent = Home() / "Games", folder = parent / "Corvanta";
+    fs::create_directories(folder);
+    // The mode bits show the list's mask, in the group's place: where the group has other members
+    // the bits alone refuse the folder.
+    const std::string why = testing_support::PrivateGroup() ? "can be changed by other users through its access list"
+                                                            : "can be changed by other users";
+    const struct {
+        fs::path listed;
+        std::string where;
+    } cases[] = {
+        {folder, "there"},
+        {parent, "in " + folder.string()},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(testing_support::GrantWriting(c.listed, other->user)) << "the file system keeps no access lists";
+        EXPECT_EQ(Run({"--silent", "--portable", "--components", "host", "--dir", folder.string()}).exitCode, 1);
+        EXPECT_NE(Log().find("Error: " + c.listed.string() + " " + why + ", so Setup does not install Corvanta " +
+                             c.where + ". Pick another folder.\r\n"),
+                  std::string::npos)
+            << Log();
+        EXPECT_TRUE(fs::is_empty(folder));
+        ASSERT_TRUE(testing_support::RemoveAccessList(c.listed));
+    }
 }
 
 }  // namespace

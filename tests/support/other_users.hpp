@@ -8,7 +8,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <string>
 
 namespace testing_support {
 
@@ -54,6 +57,39 @@ inline std::optional<gid_t> PrivateGroup()
         if (user->pw_gid == own && user->pw_uid != geteuid() && user->pw_uid != 0) alone = false;
     endpwent();
     return alone ? std::optional<gid_t>(own) : std::nullopt;
+}
+
+// Gives the entry, and everything in it when it is a folder, to the account; false when this user
+// cannot. Links are given as links, never followed.
+inline bool GiveTo(const std::filesystem::path& path, const Account& account)
+{
+    namespace fs = std::filesystem;
+    if (lchown(path.c_str(), account.user, account.group) != 0) return false;
+    if (!fs::is_directory(fs::symlink_status(path))) return true;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path, error))
+        if (lchown(entry.path().c_str(), account.user, account.group) != 0) return false;
+    return !error;
+}
+
+// Whether the system's tool for access lists is there (package acl).
+inline bool CanSetAccessLists()
+{
+    return access("/usr/bin/setfacl", X_OK) == 0;
+}
+
+// Lets the account write to the folder through the folder's access list, with the system's own
+// tool; false when the file system keeps no access lists.
+inline bool GrantWriting(const std::filesystem::path& folder, uid_t user)
+{
+    const std::string command = "/usr/bin/setfacl -m u:" + std::to_string(user) + ":rwx '" + folder.string() + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+// Takes every entry of the folder's access list away again.
+inline bool RemoveAccessList(const std::filesystem::path& folder)
+{
+    return std::system(("/usr/bin/setfacl -b '" + folder.string() + "'").c_str()) == 0;
 }
 
 }  // namespace testing_support

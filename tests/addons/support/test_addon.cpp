@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -179,6 +180,19 @@ void BuildSettings() {
         badId = kind;
         settings[2].decl.id = badId.c_str();
     }
+}
+
+// Runs as the library is loaded, before the host calls anything: where the environment names a
+// marker file, the folder the library was loaded from is added to it, so that a test sees any
+// load, even one that the host refuses afterwards.
+__attribute__((constructor)) void MarkLoaded() {
+    const char* marker = std::getenv("CORVANTA_TEST_ADDON_MARKER");
+    if (!marker) return;
+    Dl_info info{};
+    dladdr(reinterpret_cast<void*>(&MarkLoaded), &info);
+    char* real = info.dli_fname ? realpath(info.dli_fname, nullptr) : nullptr;
+    std::ofstream(marker, std::ios::app) << (real ? real : "?") << "\n";
+    std::free(real);
 }
 
 }  // namespace
