@@ -200,8 +200,6 @@ TEST_F(HeldFolderTest, APrivateFolderIsMadeForTheUserAloneAndNeverThroughALink)
     EXPECT_EQ(fs::status(fresh.Path()).permissions(), fs::perms(0700));
 }
 
-}  // namespace
-
 // Below a shared folder held for new files the way on is judged as on the way to it: a link of
 // another user's there is not followed, though it leads to a folder of this user's.
 TEST_F(HeldFolderTest, BelowASharedFolderAnotherUsersLinkIsNotFollowed)
@@ -217,3 +215,5 @@ TEST_F(HeldFolderTest, BelowASharedFolderAnotherUsersLinkIsNotFollowed)
     EXPECT_TRUE(sticky.OpenBelow("my-link/deeper", problem)) << problem.Text();
     EXPECT_TRUE(sticky.OpenBelow("mine", problem)) << problem.Text();
 }
+
+}  // namespace
