@@ -89,10 +89,7 @@ std::string KeyText(int key)
         return std::string(1, static_cast<char>('0' + (key - shortcut_key::Digit0)));
     }
     if (key >= shortcut_key::F1 && key <= shortcut_key::F24) {
-        // Appended rather than put before the number: GCC 12 at -O3 warns falsely (-Wrestrict)
-        // of a literal inserted in front of a temporary string.
-        std::string text = "F";
-        return text += std::to_string(key - shortcut_key::F1 + 1);
+        return "F" + std::to_string(key - shortcut_key::F1 + 1);
     }
     for (const NamedKey& named : KeyNames) {
         if (named.key == key) return named.name;

@@ -72,11 +72,7 @@ const char* VkResultName(VkResult result)
 std::string VulkanCallDetail(const char* call, VkResult result)
 {
     std::string detail = std::string(call) + " returned " + VkResultName(result);
-    if (VkResultName(result) == kUnknownResult) {
-        // Two appends: GCC 12 at -O3 warns falsely (-Wrestrict) of " " put in front of the number.
-        detail += ' ';
-        detail += std::to_string(static_cast<int32_t>(result));
-    }
+    if (VkResultName(result) == kUnknownResult) detail += " " + std::to_string(static_cast<int32_t>(result));
     return detail;
 }
 
