@@ -10,9 +10,11 @@ export CORVANTA_JOBS=${CORVANTA_JOBS:-$(nproc)}
 failed=()
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/format.sh" --check || failed+=("the layout of the sources")
-# Line tables are all that the tests' reports need; full debug information makes the build of
-# the test programs half again as long.
-flags="-O2 -g1 -DNDEBUG"
+# The release build's optimisation (-O3), so that a warning that only its inlining brings out
+# fails here as well and the tests run the code as users build it. Line tables are all that the
+# tests' reports need; full debug information makes the build of the test programs half again as
+# long.
+flags="-O3 -g1 -DNDEBUG"
 plain=$(bash "$root/scripts/build.sh" RelWithDebInfo -DCORVANTA_WERROR=ON "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" | tail -n 1)
 

@@ -22,7 +22,8 @@ struct switch_case {
 
 // The seam between the parser and the code it produces. The parser calls these operations
 // in source order and keeps only the ids they return; 0 never names anything. No operation
-// reports an error: the parser has checked everything before it calls.
+// reports an error: the parser has checked everything before it calls. Only writing a module
+// can fail, on what SPIR-V itself cannot hold.
 class codegen {
 public:
     fx_module module;
@@ -33,11 +34,15 @@ public:
     uint32_t last_block = 0;    // the block the latest end-of-block operation closed
     uint32_t current_block = 0; // the open block, 0 when none
     fx_function *current_function = nullptr;
+    // Why the latest entry_point_output gave no module: a line with the position in the source,
+    // ": error: " and the reason.
+    std::string messages;
 
     virtual ~codegen() = default;
 
     virtual std::string whole_module_output() = 0;
-    // Replaces output with the module of that one entry point; false when there is none.
+    // Replaces output with the module of that one entry point; false, with the reason in
+    // messages, when there is none or it cannot be written.
     virtual bool entry_point_output(const std::string &entry_point_name, std::string &output) = 0;
 
     virtual uint32_t declare_struct(const source_position &position, fx_struct &info) = 0;

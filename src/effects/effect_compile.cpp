@@ -67,7 +67,10 @@ bool TakeEntryPoints(Effect& effect, fxlang::codegen& generator, const std::func
     std::string bytes;
     for (const fxlang::fx_entry_point& entry : effect.module.entry_points) {
         if (cancel()) return false;
-        if (!generator.entry_point_output(entry.name, bytes)) return false;
+        if (!generator.entry_point_output(entry.name, bytes)) {
+            effect.messages += generator.messages;
+            return false;
+        }
         std::vector<uint32_t> words(bytes.size() / 4);
         std::copy_n(bytes.data(), words.size() * 4, reinterpret_cast<char*>(words.data()));
         effect.spirv[entry.name] = std::move(words);

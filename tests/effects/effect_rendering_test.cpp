@@ -245,6 +245,45 @@ technique Bright { pass { VertexShader = FullscreenVS; PixelShader = BrightPS; }
               }));
 }
 
+// A list of values past what one SPIR-V instruction holds stops its effect with the file, the
+// line and why; an array left to its zero fill, one null constant, reads zeros. (Lavapipe takes
+// minutes over a zero fill of tens of thousands of elements: the compiler's tests check the
+// longest modules with the validator.)
+TEST_F(EffectRenderingTest, AListPastOneInstructionSaysWhereAndWhyWhileZeroFilledArraysRun)
+{
+    WriteEffect("zeros.fx", WithFullscreen(R"(
+float4 ZerosPS(float4 position : SV_POSITION, float2 uv : TEXCOORD0) : SV_TARGET
+{
+    float zeros[256];
+    const int x = int(position.x);
+    zeros[x * 16] = tex2D(BackBuffer, uv).r;
+    return float4(zeros[x * 16], zeros[x * 16 + 1], tex2D(BackBuffer, uv).b, 1.0);
+}
+technique Zeros { pass { VertexShader = FullscreenVS; PixelShader = ZerosPS; } }
+)"));
+    std::string ones = "1.0";
+    for (int i = 1; i < 65533; ++i) ones += ", 1.0";
+    const std::string table = WithFullscreen("\nstatic const float Table[65533] =\n{ " + ones + R"( };
+float4 TablePS(float4 position : SV_POSITION) : SV_TARGET { return Table[int(position.x)]; }
+technique Table { pass { VertexShader = FullscreenVS; PixelShader = TablePS; } }
+)");
+    WriteEffect("table.fx", table);
+    const size_t listLine = std::count(table.begin(), table.begin() + table.find("{ 1.0"), '\n') + 1;
+
+    ::testing::internal::CaptureStderr();
+    Load("Techniques=Zeros@zeros.fx,Table@table.fx\n");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string reason = "table.fx did not compile: " + (Shaders() / "table.fx").string() + "(" +
+                               std::to_string(listLine) + ", 1): error: the value of this array of 65533 elements "
+                               "needs a SPIR-V instruction of 65536 words, more than the 65535 one can hold\n";
+    EXPECT_NE(log.find(reason), std::string::npos) << log;
+
+    const std::vector<uint32_t> bgra = TestPicture(kWidth, kHeight);
+    EXPECT_EQ(RenderPixels(bgra), Expected(bgra, [](uint8_t r, uint8_t, uint8_t b) {
+                  return std::array<uint8_t, 3>{r, 0, b};
+              }));
+}
+
 TEST_F(EffectRenderingTest, PicturesByRowsArriveOpaqueWhilePackedPixelsKeepTheirAlpha)
 {
     WriteEffect("alpha.fx", WithFullscreen(R"(

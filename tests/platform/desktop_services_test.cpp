@@ -1,5 +1,6 @@
 // The shell operations through stand-ins for xdg-open and zenity that record their arguments,
-// and the real trash of a temporary home folder.
+// the real xdg-open where nothing can open, and the real trash of a temporary home folder. Each
+// test decides its PATH, so that what else the machine has installed changes nothing.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,8 @@ protected:
     void SetUp() override
     {
         saved_ = {std::getenv("PATH"), std::getenv("HOME"), std::getenv("XDG_DATA_HOME")};
+        // Debian's xdg-open and gio, not a user's own in ~/.local/bin or /usr/local/bin.
+        setenv("PATH", "/usr/bin:/bin", 1);
         setenv("HOME", home_.path().c_str(), 1);
         unsetenv("XDG_DATA_HOME");
         platform::SetLogSink(RecordLine);
@@ -59,8 +62,10 @@ protected:
         OnlyStandInsOnPath();
         return record;
     }
-    // Only the stand-ins and the shell's own folder; no real xdg-open or zenity.
-    void OnlyStandInsOnPath() { setenv("PATH", (bin_.path().string() + ":/bin").c_str(), 1); }
+    // The stand-ins alone, whatever the machine has installed: /bin is /usr/bin on most systems
+    // today, where a desktop's zenity or xdg-open would answer in their place. The stand-ins
+    // need nothing from PATH: their shell is named by its path and the rest is its own.
+    void OnlyStandInsOnPath() { setenv("PATH", bin_.path().c_str(), 1); }
 
     TempFolder home_, bin_;
     std::array<const char*, 3> saved_{};

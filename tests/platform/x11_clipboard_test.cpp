@@ -144,9 +144,10 @@ TEST(X11Clipboard, NoPictureOrNoDisplayFails)
     EXPECT_FALSE(platform::CopyImageToClipboard(pixel, 0, 1));
     const char* display = std::getenv("DISPLAY");
     const std::string saved = display != nullptr ? display : "";
-    setenv("DISPLAY", ":999", 1);
+    // No display at all: any numbered one may be a server on some machine.
+    unsetenv("DISPLAY");
     EXPECT_FALSE(platform::CopyImageToClipboard(pixel, 1, 1));
-    setenv("DISPLAY", saved.c_str(), 1);
+    if (display != nullptr) setenv("DISPLAY", saved.c_str(), 1);
 }
 
 }  // namespace

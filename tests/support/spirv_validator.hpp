@@ -27,7 +27,9 @@ inline std::string SpirvValidatorComplaints(const void* words, size_t bytes) {
     static int counter = 0;
     const std::string base = "/tmp/corvanta_spirv_val_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
     std::ofstream(base + ".spv", std::ios::binary).write(static_cast<const char*>(words), static_cast<std::streamsize>(bytes));
-    const std::string command = "spirv-val --target-env vulkan1.1 " + base + ".spv > " + base + ".txt 2>&1";
+    // Debian's validator, named by its path: another one first on PATH (a Vulkan SDK's, say)
+    // may judge by other rules.
+    const std::string command = "/usr/bin/spirv-val --target-env vulkan1.1 " + base + ".spv > " + base + ".txt 2>&1";
     const bool ok = std::system(command.c_str()) == 0;
     std::ostringstream text;
     text << std::ifstream(base + ".txt").rdbuf();

@@ -1,3 +1,4 @@
+#include "core/temp_folder.hpp"
 #include "support/ui_harness.hpp"
 #include "ui/font_scripts.hpp"
 #include "ui/fonts.hpp"
@@ -116,7 +117,8 @@ TEST(Fonts, LargeBoldSizesUseTheBoldFaceWithoutALargeBoldFace)
 
 TEST(Fonts, UnreadableFacesAreSkippedAndFilesMappedOnce)
 {
-    const std::filesystem::path broken = std::filesystem::temp_directory_path() / "corvanta-broken-font.ttf";
+    const TempFolder folder;
+    const std::filesystem::path broken = folder.path() / "broken-font.ttf";
     std::ofstream(broken) << "this is no font at all, just some bytes";
     ui::FontFace missing;
     missing.Path = "/nonexistent/corvanta/font.ttf";

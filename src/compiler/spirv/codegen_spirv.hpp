@@ -44,8 +44,22 @@ struct spirv_function_body {
     spirv_instructions definition;  // from the entry block's label to OpFunctionEnd
     fx_type return_type;
     std::vector<fx_type> parameter_types;
+    source_position position; // of the function's declaration; an entry point's is its function's
 
     uint32_t function_id() const; // the result of its OpFunction
+};
+
+// The bytes of one module as they are written, and the first instruction too long to write
+// (without its operands, with its length).
+struct module_output {
+    explicit module_output(std::string &bytes) : bytes(bytes) {}
+
+    std::string &bytes;
+    bool complete = true;
+    spirv_instruction too_long;
+    size_t too_long_words = 0;
+
+    void write(const spirv_instruction &instruction);
 };
 
 struct local_value_pass;
@@ -150,10 +164,10 @@ private:
     void add_member_name(uint32_t id, uint32_t member, const std::string &text);
     void add_line(const source_position &position, spirv_instructions &list);
     void add_line(const source_position &position) { add_line(position, *current_list); }
-    // Each is false when an instruction was too long to write.
-    bool write_header(std::string &output, const std::set<uint32_t> &capabilities) const;
-    bool write_debug_section(std::string &output) const;
-    bool write_uniform_block(std::string &output) const;
+    void write_header(module_output &output, const std::set<uint32_t> &capabilities) const;
+    void write_debug_section(module_output &output) const;
+    void write_uniform_block(module_output &output) const;
+    std::string unwritable_reason(const module_output &output, const source_position &position) const;
 
     // Types and constants.
     uint32_t lower_type(fx_type type, bool pointer = false, uint32_t storage = spv::StorageClassFunction,
@@ -270,6 +284,9 @@ private:
     uint32_t uniform_variable = 0;
     std::vector<uint32_t> uniform_member_types;
     std::map<uint32_t, uint32_t> block_structs; // struct id -> its laid-out twin
+    // Where arrays, structs and the uniform block come from, by id: what may grow past the
+    // length of one instruction, for the reason when it does.
+    std::unordered_map<uint32_t, source_position> origins;
 
     std::unordered_map<type_key, uint32_t, type_key_hash> type_cache;
     std::map<image_key, uint32_t> image_cache;

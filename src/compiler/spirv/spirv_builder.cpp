@@ -99,77 +99,77 @@ void codegen_spirv::add_line(const source_position &position, spirv_instructions
         .add_word(position.column);
 }
 
-namespace {
-
-bool write_all(const spirv_instructions &instructions, std::string &output)
+void module_output::write(const spirv_instruction &instruction)
 {
-    bool written = true;
-    for (const spirv_instruction &instruction : instructions) written = instruction.write_to(output) && written;
-    return written;
+    if (instruction.write_to(bytes) || !complete) return;
+    complete = false;
+    too_long.opcode = instruction.opcode;
+    too_long.result_type = instruction.result_type;
+    too_long.result = instruction.result;
+    too_long_words = instruction.word_count();
 }
 
-} // namespace
-
-bool codegen_spirv::write_header(std::string &output, const std::set<uint32_t> &capabilities) const
+void codegen_spirv::write_header(module_output &output, const std::set<uint32_t> &capabilities) const
 {
-    append_word(output, spv::MagicNumber);
-    append_word(output, 0x00010300);
-    append_word(output, 0); // generator
-    append_word(output, next_id);
-    append_word(output, 0); // schema
+    append_word(output.bytes, spv::MagicNumber);
+    append_word(output.bytes, 0x00010300);
+    append_word(output.bytes, 0); // generator
+    append_word(output.bytes, next_id);
+    append_word(output.bytes, 0); // schema
 
-    spirv_instructions header;
-    spirv_instruction &shader = header.emplace_back();
-    shader.opcode = spv::OpCapability;
-    shader.operands = {spv::CapabilityShader};
+    spirv_instruction instruction;
+    instruction.opcode = spv::OpCapability;
+    instruction.operands = {spv::CapabilityShader};
+    output.write(instruction);
     for (uint32_t number : capabilities) {
-        spirv_instruction &capability = header.emplace_back();
-        capability.opcode = spv::OpCapability;
-        capability.operands = {number};
+        instruction.operands = {number};
+        output.write(instruction);
     }
 
-    spirv_instruction &import = header.emplace_back();
-    import.opcode = spv::OpExtInstImport;
-    import.result = glsl_import;
-    import.add_string("GLSL.std.450");
+    instruction.opcode = spv::OpExtInstImport;
+    instruction.result = glsl_import;
+    instruction.operands.clear();
+    instruction.add_string("GLSL.std.450");
+    output.write(instruction);
 
-    spirv_instruction &memory_model = header.emplace_back();
-    memory_model.opcode = spv::OpMemoryModel;
-    memory_model.operands = {spv::AddressingModelLogical, spv::MemoryModelGLSL450};
-    return write_all(header, output);
+    instruction.opcode = spv::OpMemoryModel;
+    instruction.result = 0;
+    instruction.operands = {spv::AddressingModelLogical, spv::MemoryModelGLSL450};
+    output.write(instruction);
 }
 
-bool codegen_spirv::write_debug_section(std::string &output) const
+void codegen_spirv::write_debug_section(module_output &output) const
 {
     spirv_instruction source;
     source.opcode = spv::OpSource;
     source.operands = {spv::SourceLanguageUnknown, 0};
-    const bool written = source.write_to(output);
-    if (!debug_info) return written;
-    return write_all(string_section, output) && written;
+    output.write(source);
+    if (!debug_info) return;
+    for (const spirv_instruction &instruction : string_section) output.write(instruction);
 }
 
 // The uniform block's struct, pointer and variable, whose ids were reserved with its first
 // member: they follow the type section.
-bool codegen_spirv::write_uniform_block(std::string &output) const
+void codegen_spirv::write_uniform_block(module_output &output) const
 {
-    spirv_instructions uniforms;
-    spirv_instruction &block = uniforms.emplace_back();
+    spirv_instruction block;
     block.opcode = spv::OpTypeStruct;
     block.result = uniform_struct;
     block.operands = uniform_member_types;
+    output.write(block);
 
-    spirv_instruction &pointer = uniforms.emplace_back();
+    spirv_instruction pointer;
     pointer.opcode = spv::OpTypePointer;
     pointer.result = uniform_struct + 1;
     pointer.operands = {spv::StorageClassUniform, uniform_struct};
+    output.write(pointer);
 
-    spirv_instruction &variable = uniforms.emplace_back();
+    spirv_instruction variable;
     variable.opcode = spv::OpVariable;
     variable.result_type = uniform_struct + 1;
     variable.result = uniform_variable;
     variable.operands = {spv::StorageClassUniform};
-    return write_all(uniforms, output);
+    output.write(variable);
 }
 
 void codegen_spirv::take_pragma(const std::string &) {}

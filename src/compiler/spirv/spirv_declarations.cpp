@@ -85,6 +85,7 @@ uint32_t codegen_spirv::declare_struct(const source_position &position, fx_struc
     spirv_instruction &instruction = add_instruction(type_section, spv::OpTypeStruct, 0);
     instruction.operands = members;
     info.id = instruction.result;
+    origins.emplace(info.id, position);
     if (!info.unique_name.empty()) add_name(info.id, info.unique_name);
     for (uint32_t i = 0; i < info.members.size(); ++i) {
         add_member_name(info.id, i, info.members[i].name);
@@ -153,10 +154,12 @@ uint32_t codegen_spirv::declare_function(const source_position &position, fx_fun
     spirv_function_body &body = function_bodies.emplace_back();
     body.return_type = info.return_type;
     for (const fx_member &parameter : info.parameter_list) body.parameter_types.push_back(parameter.type);
+    body.position = position;
     add_line(position, body.declaration);
 
     const uint32_t return_type = lower_type(info.return_type);
     const uint32_t function_type = lower_function_type(body);
+    if (!position.file.empty()) origins.try_emplace(function_type, position);
     spirv_instruction &function = add_instruction(body.declaration, spv::OpFunction, return_type);
     function.add_word(spv::FunctionControlMaskNone).add_word(function_type);
     info.id = function.result;

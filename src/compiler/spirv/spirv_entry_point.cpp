@@ -228,6 +228,11 @@ void codegen_spirv::declare_entry_point(fx_function &function)
     std::vector<uint32_t> &called = wrapper.referenced_functions;
     called.insert(std::lower_bound(called.begin(), called.end(), function.id), function.id);
     const uint32_t wrapper_id = declare_function({}, wrapper);
+    // The wrapper has no source of its own: it is where its function is.
+    const auto wrapped =
+        std::find_if(function_bodies.begin(), function_bodies.end(),
+                     [&](const spirv_function_body &body) { return body.function_id() == function.id; });
+    if (wrapped != function_bodies.end()) current_body->position = wrapped->position;
 
     entry_stage = static_cast<uint32_t>(function.shader_stage);
     interface_ids.clear();

@@ -50,8 +50,8 @@ spirv_instruction &spirv_instruction::add_string(std::string_view text)
 
 bool spirv_instruction::write_to(std::string &output) const
 {
-    const size_t count = 1 + (result_type != 0) + (result != 0) + operands.size();
-    if (count > 0xFFFF) return false;
+    const size_t count = word_count();
+    if (count > max_instruction_words) return false;
     // Modules run to megabytes: size the output once per instruction, then fill it in place.
     const size_t offset = output.size();
     output.resize(offset + size_t(count) * 4);

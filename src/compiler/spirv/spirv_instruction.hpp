@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace fxlang {
+
+// An instruction's word count shares its first word with the opcode: 16 bits.
+inline constexpr size_t max_instruction_words = 0xFFFF;
 
 // One SPIR-V instruction as the generator keeps it until a module is written.
 struct spirv_instruction {
@@ -16,9 +20,10 @@ struct spirv_instruction {
 
     spirv_instruction &add_word(uint32_t word);
     spirv_instruction &add_string(std::string_view text);
+    size_t word_count() const { return 1 + (result_type != 0) + (result != 0) + operands.size(); }
 
     // Appends the encoded words to the output, least significant byte first. An instruction
-    // longer than its 16-bit word count can say is not written: false.
+    // longer than max_instruction_words is not written: false.
     [[nodiscard]] bool write_to(std::string &output) const;
 };
 

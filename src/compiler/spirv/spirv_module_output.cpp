@@ -155,19 +155,23 @@ std::vector<bool> codegen_spirv::module_ids(const std::vector<const spirv_functi
     return kept;
 }
 
-// False as well when the module would hold an instruction too long for SPIR-V, such as a
-// constant array of tens of thousands of elements: drivers must never see such a module.
 bool codegen_spirv::entry_point_output(const std::string &name, std::string &output)
 {
+    messages.clear();
     const auto entry = std::find_if(functions.begin(), functions.end(),
                                     [&](const auto &function) { return function->unique_name == name; });
-    if (entry == functions.end()) return false;
+    if (entry == functions.end()) {
+        messages = "error: the effect has no entry point " + name + "\n";
+        return false;
+    }
     const fx_function &function = **entry;
     const bool pixel = function.shader_stage == fx_shader_stage::pixel;
 
     std::vector<const spirv_function_body *> bodies;
+    const spirv_function_body *entry_body = nullptr;
     for (const spirv_function_body &body : function_bodies) {
         const uint32_t id = body.function_id();
+        if (id == function.id) entry_body = &body;
         if (!body.definition.empty() &&
             (id == function.id ||
              std::binary_search(function.referenced_functions.begin(), function.referenced_functions.end(), id)))
@@ -183,32 +187,32 @@ bool codegen_spirv::entry_point_output(const std::string &name, std::string &out
     const auto is_kept = [&](uint32_t id) { return id < kept.size() && kept[id]; };
 
     output.clear();
-    bool written = write_header(output, capabilities);
-    const auto write = [&](const spirv_instruction &instruction) { written = instruction.write_to(output) && written; };
+    module_output out{output};
+    write_header(out, capabilities);
     // Line markers in a section belong to the instruction after them.
     const auto write_kept = [&](const spirv_instructions &section) {
         for (size_t i = 0; i < section.size(); ++i) {
             const spirv_instruction &instruction = section[i];
             const bool line = instruction.opcode == spv::OpLine;
             const uint32_t id = line ? (i + 1 < section.size() ? section[i + 1].result : 0) : instruction.result;
-            if (is_kept(id)) write(instruction);
+            if (is_kept(id)) out.write(instruction);
         }
     };
 
-    if (entry_instruction != nullptr) write(*entry_instruction);
+    if (entry_instruction != nullptr) out.write(*entry_instruction);
     for (const spirv_instruction &instruction : execution_mode_section)
-        if (instruction.operands[0] == function.id) write(instruction);
+        if (instruction.operands[0] == function.id) out.write(instruction);
 
-    written = write_debug_section(output) && written;
+    write_debug_section(out);
 
     for (const spirv_instruction &instruction : name_section)
-        if (is_kept(instruction.operands[0])) write(instruction);
+        if (is_kept(instruction.operands[0])) out.write(instruction);
 
     for (const spirv_instruction &instruction : annotation_section) {
         const uint32_t target = instruction.operands[0];
         if (!is_kept(target)) continue;
         if (instruction.opcode != spv::OpDecorate || instruction.operands[1] != spv::DecorationBinding) {
-            write(instruction);
+            out.write(instruction);
             continue;
         }
         spirv_instruction binding = instruction;
@@ -216,24 +220,65 @@ bool codegen_spirv::entry_point_output(const std::string &name, std::string &out
             binding.operands[2] = static_cast<uint32_t>(sampler);
         else if (const int64_t storage = position_in(function.referenced_storages, target); storage >= 0)
             binding.operands[2] = static_cast<uint32_t>(storage);
-        write(binding);
+        out.write(binding);
     }
 
     write_kept(type_section);
-    if (is_kept(uniform_variable)) written = write_uniform_block(output) && written;
+    if (is_kept(uniform_variable)) write_uniform_block(out);
     write_kept(global_section);
 
+    const spirv_function_body *holder = nullptr; // the function that holds the first unwritable instruction
     for (const spirv_function_body *body : bodies) {
-        for (const spirv_instruction &instruction : body->declaration) write(instruction);
-        write(body->definition.front());
-        for (const spirv_instruction &instruction : body->variables) write(instruction);
+        const bool complete_before = out.complete;
+        for (const spirv_instruction &instruction : body->declaration) out.write(instruction);
+        out.write(body->definition.front());
+        for (const spirv_instruction &instruction : body->variables) out.write(instruction);
         for (size_t i = 1; i < body->definition.size(); ++i) {
             spirv_instruction rewritten;
-            write(!pixel && outside_pixel_shaders(body->definition[i], rewritten) ? rewritten : body->definition[i]);
+            out.write(!pixel && outside_pixel_shaders(body->definition[i], rewritten) ? rewritten
+                                                                                      : body->definition[i]);
         }
+        if (complete_before && !out.complete) holder = body;
     }
-    if (!written) output.clear();
-    return written;
+    if (out.complete) return true;
+    // Drivers must never see a module with an instruction cut short.
+    output.clear();
+    // Named by the declaration of its array or struct, else by the function that holds it,
+    // else by the entry point's function.
+    const auto origin = origins.find(out.too_long.result);
+    if (holder == nullptr) holder = entry_body;
+    messages = unwritable_reason(out, origin != origins.end() ? origin->second
+                                      : holder != nullptr     ? holder->position
+                                                              : source_position{});
+    return false;
+}
+
+// What the instruction that could not be written holds, in the words of the source.
+std::string codegen_spirv::unwritable_reason(const module_output &output, const source_position &position) const
+{
+    const spirv_instruction &instruction = output.too_long;
+    const size_t words = output.too_long_words;
+    std::string subject;
+    const spirv_instruction *type = definition_of(instruction.result_type);
+    switch (instruction.opcode) {
+    case spv::OpConstantComposite:
+    case spv::OpSpecConstantComposite:
+    case spv::OpCompositeConstruct:
+        subject = type != nullptr && type->opcode == spv::OpTypeArray
+                      ? "the value of this array of " + std::to_string(words - 3) + " elements"
+                      : "the value of this struct of " + std::to_string(words - 3) + " members";
+        break;
+    case spv::OpTypeStruct:
+        subject = instruction.result == uniform_struct
+                      ? "the block of the effect's " + std::to_string(words - 2) + " uniforms"
+                      : "this struct of " + std::to_string(words - 2) + " members";
+        break;
+    case spv::OpSwitch: subject = "a switch of " + std::to_string((words - 3) / 2) + " cases in this function"; break;
+    default: subject = "this function"; break;
+    }
+    return position.file.str() + "(" + std::to_string(position.line) + ", " + std::to_string(position.column) +
+           "): error: " + subject + " needs a SPIR-V instruction of " + std::to_string(words) +
+           " words, more than the " + std::to_string(max_instruction_words) + " one can hold\n";
 }
 
 // Implicit-level sampling reads level 0 and derivatives are 0 in the stages without them;

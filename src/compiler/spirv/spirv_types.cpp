@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "compiler/spirv/codegen_spirv.hpp"
@@ -58,6 +59,19 @@ void fill_constant_key(const fx_type &type, const constant_value &value, std::ve
     for (const constant_slot &slot : value.slots) key.push_back(slot.as_uint);
     for (const constant_value &element : value.elements)
         for (const constant_slot &slot : element.slots) key.push_back(slot.as_uint);
+}
+
+// Whether an array constant is zero throughout; a struct constant is always null.
+bool zero_elements(const fx_type &type, const constant_value &value)
+{
+    fx_type element_type = type;
+    element_type.array_length = 0;
+    if (element_type.struct_type()) return true;
+    const unsigned components = std::min(element_type.element_count(), 16u);
+    return std::all_of(value.elements.begin(), value.elements.end(), [&](const constant_value &element) {
+        return std::all_of(element.slots.begin(), element.slots.begin() + components,
+                           [](const constant_slot &slot) { return slot.as_uint == 0; });
+    });
 }
 
 } // namespace
@@ -230,7 +244,11 @@ uint32_t codegen_spirv::add_constant(const fx_type &type, const constant_value &
     }
 
     uint32_t id = 0;
-    if (type.array()) {
+    if (type.array() && !specialization && zero_elements(type, value)) {
+        // A null constant of any length is one short instruction; a list of every element
+        // would not fit one for the longest arrays.
+        id = add_instruction(type_section, spv::OpConstantNull, lower_type(type)).result;
+    } else if (type.array()) {
         fx_type element_type = type;
         element_type.array_length = 0;
         std::vector<uint32_t> elements;

@@ -136,12 +136,13 @@ uint32_t codegen_spirv::from_block(const fx_type &type, uint32_t value)
     return value;
 }
 
-uint32_t codegen_spirv::declare_uniform(const source_position &, fx_uniform &info)
+uint32_t codegen_spirv::declare_uniform(const source_position &position, fx_uniform &info)
 {
     if (uniforms_to_spec_constants && info.has_value) return declare_spec_constant(info);
 
     if (uniform_struct == 0) {
         uniform_struct = next_id;
+        origins.emplace(uniform_struct, position);
         next_id += 2; // the struct and its pointer type
         add_decoration(uniform_struct, spv::DecorationBlock);
         uniform_variable = next_id++;

@@ -57,7 +57,11 @@ uint32_t codegen_spirv::access_chain_index(const access_step &step)
 
 uint32_t codegen_spirv::load_value(const fx_expression &expression, bool)
 {
-    if (expression.is_constant) return add_constant(expression.type, expression.constant, false);
+    if (expression.is_constant) {
+        const uint32_t id = add_constant(expression.type, expression.constant, false);
+        if (expression.type.array()) origins.try_emplace(id, expression.position);
+        return id;
+    }
 
     uint32_t result = expression.base;
     fx_type type = expression.type;
@@ -612,6 +616,7 @@ uint32_t codegen_spirv::build_composite(const source_position &position, const f
     }
     spirv_instruction &construct = add_block_instruction(spv::OpCompositeConstruct, lower_type(type));
     construct.operands = ids;
+    if (type.array() || type.struct_type()) origins.emplace(construct.result, position);
     return construct.result;
 }
 

@@ -106,7 +106,8 @@ void CreateWithModules(fxlang::codegen& generator, std::map<std::string, VkShade
     const std::string& vertex = passes[0].vertex_shader;
     for (const std::string* name : {&vertex, &passes[0].pixel_shader, &passes[1].pixel_shader, &passes[2].pixel_shader,
                                     &passes[3].pixel_shader, &passes[4].pixel_shader})
-        if (!MakeShaderModule(generator, *name, modules)) throw std::runtime_error("the shader did not compile: ");
+        if (!MakeShaderModule(generator, *name, modules))
+            throw std::runtime_error("the shader did not compile: " + generator.messages);
     CreateObjects();
     const auto pipeline = [&](size_t pass, VkRenderPass renderPass, bool premultiplied) {
         const std::string& pixel = passes[pass].pixel_shader;

@@ -37,7 +37,7 @@ BuiltinCompile CompileBuiltinEffect(std::string_view text, const std::wstring& f
 void BuildWithShaderModules(const std::function<void(std::map<std::string, VkShaderModule>&)>& build);
 
 // The entry point's module made into a shader module once per name (CheckVk "create a
-// shader"); false when the generator has no such entry point.
+// shader"); false, with the reason in the generator's messages, when it gives no module.
 bool MakeShaderModule(fxlang::codegen& generator, const std::string& entryPoint,
                       std::map<std::string, VkShaderModule>& modules);
 

@@ -91,7 +91,8 @@ void CreateWithModules(bool hdr, fxlang::codegen& generator, std::map<std::strin
     const fxlang::fx_pass& first = module.techniques[0].passes[0];
     const fxlang::fx_pass& second = module.techniques[0].passes[1];
     for (const std::string* name : {&first.vertex_shader, &first.pixel_shader, &second.pixel_shader})
-        if (!MakeShaderModule(generator, *name, modules)) throw std::runtime_error("the FSR shader did not compile: ");
+        if (!MakeShaderModule(generator, *name, modules))
+            throw std::runtime_error("the FSR shader did not compile: " + generator.messages);
     if (state.pipelineLayout == VK_NULL_HANDLE) CreateSharedObjects();
     CreatePass(state.easu, EasuFormat(hdr), modules[first.vertex_shader], first.vertex_shader,
                modules[first.pixel_shader], first.pixel_shader);

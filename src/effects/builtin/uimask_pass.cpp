@@ -203,7 +203,8 @@ void CreateWithModules(VkCommandBuffer cmd, VkFormat pictureFormat, fxlang::code
     const fxlang::fx_technique& technique = generator.module.techniques[0];
     for (const fxlang::fx_pass& record : technique.passes)
         for (const std::string* name : {&record.vertex_shader, &record.pixel_shader})
-            if (!MakeShaderModule(generator, *name, modules)) throw std::runtime_error("its shader did not compile: ");
+            if (!MakeShaderModule(generator, *name, modules))
+                throw std::runtime_error("its shader did not compile: " + generator.messages);
     CreateFixedObjects();
     if (!CreateImage(gVulkan, state.remembered_image, RememberedWidth, RememberedHeight, 1, VK_FORMAT_R8_UNORM,
                      VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT))

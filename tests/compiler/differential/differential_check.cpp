@@ -87,7 +87,9 @@ module_words compile_effect_module(const std::string &effect, const std::string 
 module_words compile_reference_module(const std::string &hlsl) {
     const std::string base = temporary_base();
     std::ofstream(base + ".hlsl", std::ios::binary) << hlsl;
-    const std::string command = "glslangValidator -D -V -S frag -e main --target-env vulkan1.1 -o " + base +
+    // Debian's glslang, named by its path: a newer one first on PATH (a Vulkan SDK's, say)
+    // would compare against another reference.
+    const std::string command = "/usr/bin/glslangValidator -D -V -S frag -e main --target-env vulkan1.1 -o " + base +
                                 ".spv " + base + ".hlsl > " + base + ".txt 2>&1";
     module_words result;
     result.compiled = std::system(command.c_str()) == 0;

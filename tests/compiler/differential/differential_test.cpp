@@ -167,6 +167,19 @@ shader_program array_initializer_items() {
     return program;
 }
 
+// Lists of zeros are null constants in our modules, element lists in the reference's.
+shader_program zero_filled_arrays() {
+    std::string zeros = "0.0";
+    for (int i = 1; i < 64; ++i) zeros += ", 0.0";
+    shader_program program;
+    program.main_body = {text("float za[64] = { " + zeros + R"( };
+    int zi[3] = { 0, 0, 0 };
+    za[int(pos.x) % 64] = pos.y;
+    return float4(za[int(pos.x) % 64], za[(int(pos.x) + 1) % 64], zi[int(pos.y) % 3], 1.0);)")};
+    program.exact_channels = {true, true, true, true};
+    return program;
+}
+
 shader_program matrix_to_vector_conversions() {
     shader_program program;
     const std::string rest = R"(float2x2 m = float2x2(pos.xy, pos.yx * 2.0);
@@ -282,6 +295,7 @@ const fixed_case fixed_cases[] = {
     {"struct_uniforms", struct_uniforms},
     {"bool_uniform_arrays", bool_uniform_arrays},
     {"array_initializer_items", array_initializer_items},
+    {"zero_filled_arrays", zero_filled_arrays},
     {"matrix_to_vector_conversions", matrix_to_vector_conversions},
     {"long_else_if_chain", long_else_if_chain},
     {"values_in_place_of_memory", values_in_place_of_memory},

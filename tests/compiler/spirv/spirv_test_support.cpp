@@ -25,7 +25,9 @@ std::string read_file(const std::string &path) {
     return text.str();
 }
 
-// Runs a SPIR-V tool on the module; returns its combined output and whether it succeeded.
+// Runs a SPIR-V tool on the module; returns its combined output and whether it succeeded. The
+// tools are Debian's, named by their paths: others first on PATH (a Vulkan SDK's, say) may
+// judge and print by other rules.
 std::string run_tool(const std::string &tool, const std::string &arguments, const std::string &module, bool &ok) {
     const std::string input = temporary_path(".spv");
     const std::string output = temporary_path(".txt");
@@ -57,7 +59,7 @@ std::string entry_module(codegen &generator, const std::string &name) {
 
 std::string validation_errors(const std::string &module) {
     bool ok = false;
-    std::string text = run_tool("spirv-val", "--target-env vulkan1.1", module, ok);
+    std::string text = run_tool("/usr/bin/spirv-val", "--target-env vulkan1.1", module, ok);
     if (ok)
         return {};
     return text.empty() ? std::string("spirv-val failed") : text;
@@ -65,7 +67,7 @@ std::string validation_errors(const std::string &module) {
 
 std::string disassemble(const std::string &module) {
     bool ok = false;
-    return run_tool("spirv-dis", "--raw-id --no-header --no-color", module, ok);
+    return run_tool("/usr/bin/spirv-dis", "--raw-id --no-header --no-color", module, ok);
 }
 
 std::vector<uint32_t> words_of(const std::string &module) {
