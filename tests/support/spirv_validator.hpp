@@ -2,8 +2,6 @@
 
 // Runs spirv-val (Vulkan 1.1 rules) on a module the way a driver would receive it.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/scratch_folder.hpp"
 
 namespace testing_support {
 
@@ -24,8 +24,7 @@ inline std::vector<uint32_t> SpirvWords(const std::string& bytes) {
 
 // spirv-val's complaints about the module, empty when it passes.
 inline std::string SpirvValidatorComplaints(const void* words, size_t bytes) {
-    static int counter = 0;
-    const std::string base = "/tmp/corvanta_spirv_val_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    const std::string base = ScratchPath("-spirv-val");
     std::ofstream(base + ".spv", std::ios::binary).write(static_cast<const char*>(words), static_cast<std::streamsize>(bytes));
     // Debian's validator, named by its path: another one first on PATH (a Vulkan SDK's, say)
     // may judge by other rules.

@@ -12,6 +12,7 @@
 
 #include "compiler/codegen.hpp"
 #include "effects/builtin/builtin_pass_helpers.hpp"
+#include "support/scratch_folder.hpp"
 #include "support/spirv_validator.hpp"
 #include "support/test_files.hpp"
 
@@ -23,8 +24,7 @@ using testing_support::ReadAll;
 using testing_support::SpirvWords;
 
 std::string temporary_base() {
-    static int counter = 0;
-    return "/tmp/corvanta_differential_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    return testing_support::ScratchPath("-differential");
 }
 
 bool floats_agree(float ours, float reference, bool exact) {

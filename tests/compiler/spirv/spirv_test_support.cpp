@@ -8,14 +8,14 @@
 #include <sstream>
 
 #include "compiler/frontend/parser.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace fxlang::test {
 
 namespace {
 
 std::string temporary_path(const char *suffix) {
-    static int counter = 0;
-    return "/tmp/corvanta_spirv_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + suffix;
+    return testing_support::ScratchPath(suffix);
 }
 
 std::string read_file(const std::string &path) {
