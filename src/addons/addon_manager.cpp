@@ -8,6 +8,7 @@
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/comma_list.hpp"
 #include "core/data_folder.hpp"
+#include "platform/held_folder.hpp"
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
 #include "core/text_helpers.hpp"
@@ -66,8 +67,9 @@ void Addons::Init(fx::Runtime& effectRuntime, AddonHost& addonHost)
             addon.description.Library.c_str());
     }
 
-    std::error_code error;
-    std::filesystem::create_directories(AddonsPath(), error);
+    // Made along a way that is judged; the scan judges it again, as it does every time.
+    platform::FolderProblem problem;
+    platform::HeldFolder::Make(AddonsPath(), 0777, problem, platform::FolderUse::NewFilesOnly);
     Scan();
     Upkeep();
 }

@@ -10,9 +10,7 @@ std::filesystem::path ExecutableFolder()
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     // Any other folder would scatter the program's files wherever it was started from.
     if (error || executable.empty()) return {};
-    std::filesystem::path folder = executable.parent_path();
-    std::filesystem::create_directories(folder, error);
-    return folder;
+    return executable.parent_path();
 }
 
 std::filesystem::path ExecutablePath()

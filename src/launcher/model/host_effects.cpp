@@ -6,6 +6,7 @@
 #include "launcher/model/describe.hpp"
 #include "launcher/model/launcher_state.hpp"
 #include "launcher/pictures/backdrops.hpp"
+#include "platform/held_folder.hpp"
 
 namespace launcher {
 
@@ -131,8 +132,8 @@ void AppHost::TakeScreenshot(bool copy)
 
 void AppHost::OpenScreenshotsFolder()
 {
-    std::error_code error;
-    std::filesystem::create_directories(app_->folders.screenshots, error);
+    platform::FolderProblem problem;
+    platform::HeldFolder::Make(app_->folders.screenshots, 0777, problem);
     TheLauncherState().open(fx::PathUtf8(app_->folders.screenshots));
 }
 
