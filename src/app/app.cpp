@@ -10,6 +10,7 @@
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
 #include "effects/builtin/fsr_pass.hpp"
+#include "effects/texture_files.hpp"
 #include "platform/held_folder.hpp"
 #include "platform/hotkeys.hpp"
 #include "platform/launcher_frame.hpp"
@@ -89,7 +90,7 @@ bool App::Init(std::string& error)
     for (const ShortcutSetting& row : ShortcutTable)
         Log(LogInfo, "Shortcut: %s=%s.", row.description, FormatShortcut(settings.*row.shortcut).c_str());
     LoadGameList();
-    WarnOfForeignDataFolders();
+    WarnOfFoldersLeftOut();
 
     if (!platform::StartPlatform(error)) return false;
     if (!gVulkan.Init(false, error)) return false;
@@ -114,14 +115,16 @@ bool App::Init(std::string& error)
     return true;
 }
 
-void App::WarnOfForeignDataFolders() const
+void App::WarnOfFoldersLeftOut() const
 {
     // The add-ons' folders are judged, and named, as they are scanned.
-    for (const char* name : {"lumivane-shaders", "presets", "cache"}) {
+    std::vector<std::filesystem::path> folders = settings.EffectSearchPaths;
+    folders.insert(folders.end(), settings.TextureSearchPaths.begin(), settings.TextureSearchPaths.end());
+    folders.push_back(this->folders.presetsRoot);
+    folders.push_back(this->folders.dataFolder / "cache");
+    for (const std::filesystem::path& folder : folders) {
         platform::FolderProblem problem;
-        const std::filesystem::path folder = folders.dataFolder / name;
-        platform::HeldFolder::Open(folder, problem, platform::FolderUse::NewFilesOnly);
-        if (problem.error == std::errc::operation_not_permitted)
+        if (!fx::MayReadEffectsFrom(folder, problem) && problem.error == std::errc::operation_not_permitted)
             LogToMessages(LogWarning, "%s, so Corvanta leaves %s out.", problem.Text().c_str(), folder.c_str());
     }
 }

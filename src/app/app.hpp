@@ -261,7 +261,7 @@ public:
 
 private:
     void LoadGameList();
-    void WarnOfForeignDataFolders() const;
+    void WarnOfFoldersLeftOut() const;
     bool CreateLauncherWindow(std::string& error);
     bool CreateOverlayWindow(std::string& error);
     void WireCallbacks();

@@ -14,7 +14,7 @@
 #include "effects/effect_compile.hpp"
 #include "effects/pipeline_cache_file.hpp"
 #include "effects/runtime.hpp"
-#include "platform/held_folder.hpp"
+#include "effects/texture_files.hpp"
 #include "platform/crash_handler.hpp"
 #include "platform/thread_priority.hpp"
 
@@ -92,10 +92,8 @@ std::vector<std::filesystem::path> FindEffectFiles(const std::vector<std::filesy
 {
     std::vector<std::filesystem::path> files;
     for (const std::filesystem::path& folder : folders) {
-        // Effects come only from a folder that nobody else can change, or from a shared one
-        // that the user's own link leads to.
         platform::FolderProblem refused;
-        if (!platform::HeldFolder::Open(folder, refused, platform::FolderUse::NewFilesOnly)) continue;
+        if (!MayReadEffectsFrom(folder, refused)) continue;
         std::error_code error;
         std::filesystem::directory_iterator entries(folder, std::filesystem::directory_options::skip_permission_denied,
                                                     error);

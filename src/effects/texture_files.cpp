@@ -77,11 +77,18 @@ std::string TextureSource(const fxlang::fx_texture& texture)
     return {};
 }
 
+bool MayReadEffectsFrom(const std::filesystem::path& folder, platform::FolderProblem& problem)
+{
+    return static_cast<bool>(platform::HeldFolder::Open(folder, problem, platform::FolderUse::NewFilesOnly));
+}
+
 std::vector<TextureFile> ListTextureFiles(const std::vector<std::filesystem::path>& folders)
 {
     namespace fs = std::filesystem;
     std::vector<TextureFile> files;
     for (const fs::path& folder : folders) {
+        platform::FolderProblem refused;
+        if (!MayReadEffectsFrom(folder, refused)) continue;
         std::error_code error;
         fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied, error);
         for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/held_folder.hpp"
+
 #include "compiler/fx_module.hpp"
 #include "core/gpu/gpu_buffer.hpp"
 #include "core/gpu/gpu_image.hpp"
@@ -70,6 +72,10 @@ struct SubmittedUpload {
     VkFence fence = VK_NULL_HANDLE;
     std::vector<GpuBuffer> staging;
 };
+
+// Effects and their textures are read only from a folder that nobody else can change, or from a
+// shared one that the user's own link leads to (see platform::HeldFolder); problem tells why not.
+bool MayReadEffectsFrom(const std::filesystem::path& folder, platform::FolderProblem& problem);
 
 // The texture's "source" annotation when it is a string, else empty.
 std::string TextureSource(const fxlang::fx_texture& texture);
