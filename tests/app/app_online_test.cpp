@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,11 +15,13 @@
 #include "online/update_state.hpp"
 #include "online/usage_beacon.hpp"
 #include "support/local_http_server.hpp"
+#include "support/scoped_variable.hpp"
 #include "support/test_files.hpp"
 
 namespace {
 
 using testing_support::Reply;
+using testing_support::ScopedVariable;
 
 const char* const ReleaseList = "/repos/corvanta/corvanta/releases?per_page=100";
 
@@ -33,29 +34,6 @@ bool WaitUntil(const std::function<bool()>& condition)
     }
     return true;
 }
-
-// Sets an environment variable while it lives.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 class AppOnlineTest : public AppTest {
 protected:

@@ -7,6 +7,7 @@
 #include "online/self_update.hpp"
 #include "platform/known_folders.hpp"
 #include "platform/sha256.hpp"
+#include "support/scoped_variable.hpp"
 
 namespace {
 
@@ -118,6 +119,30 @@ TEST_F(SelfUpdate, ASetupProgramWithAnotherDigestIsRemovedUnrun)
     EXPECT_EQ(progress.status, 3);
     EXPECT_EQ(progress.message, "The download from " + servers.Https("/setup") + " does not match its checksum.");
     EXPECT_TRUE(std::filesystem::is_empty(UpdateDownloadFolder()));
+}
+
+// A cache folder that others could change is passed over: the setup program is downloaded,
+// checked and run only in the user's own cache folder, and nothing is made in the open one.
+TEST_F(SelfUpdate, ACacheFolderOthersCanChangeIsPassedOver)
+{
+    const std::filesystem::path open = online_test::FreshFolder("open-cache");
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    const std::filesystem::path home = online_test::FreshFolder("home");
+    OfferFromChannel("0.9.0-beta.1", beta, Sha256Of(beta));
+    {
+        testing_support::ScopedVariable cache{"XDG_CACHE_HOME", open.string()};
+        testing_support::ScopedVariable homeVariable{"HOME", home.string()};
+        const std::filesystem::path folder = home / ".cache" / "Corvanta-Update";
+        ASSERT_EQ(UpdateDownloadFolder(), folder);
+        EXPECT_EQ(Install().message, SetupEnded());
+        const std::vector<std::string> run = LinesOf(ReadAll(RunRecord()));
+        ASSERT_FALSE(run.empty());
+        EXPECT_EQ(run[0], (folder / "Corvanta-Setup").string());
+        struct stat status{};
+        ASSERT_EQ(stat(folder.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0700u);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(open));
 }
 
 TEST_F(SelfUpdate, OnlyTheOfferedVersionOfCorvantaIsRun)
