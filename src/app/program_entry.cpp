@@ -8,6 +8,7 @@
 #include "core/log.hpp"
 #include "core/version.hpp"
 #include "effects/effect_installer.hpp"
+#include "platform/http_transport.hpp"
 
 #include <cstdio>
 
@@ -60,6 +61,7 @@ int RunRenderMode(const RenderArguments& render)
 
 int RunProgram(int argc, char** argv, AppInterface* windowInterface)
 {
+    platform::StartHttp();
     CommandLine line = ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     ApplyListAddresses(line);
     switch (line.mode) {

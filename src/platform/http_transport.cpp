@@ -3,6 +3,7 @@
 #include "platform/content_decoding.hpp"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <cctype>
@@ -274,11 +275,21 @@ void SetHttpCertificateAuthorities(const std::string& pemFile)
     authorities.pemFile = pemFile;
 }
 
+bool StartHttp()
+{
+    // An update check or a last beacon may still be at work on its detached thread while the
+    // process ends. OpenSSL's own clean-up at exit would free its state under that thread, which
+    // then crashes, so it is left to the end of the process. This only takes effect as OpenSSL's
+    // first set-up, hence before any other thread and any other use of it.
+    static const bool started =
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1 && curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return started;
+}
+
 HttpTransferResult HttpTransfer(const HttpTransferRequest& request)
 {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     HttpTransferResult result;
-    if (!initialised) {
+    if (!StartHttp()) {
         result.error = "the HTTP library could not start";
         return result;
     }

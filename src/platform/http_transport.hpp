@@ -55,6 +55,11 @@ bool IsHttpUrl(const std::string& url);
 // restores the system's. Tests trust their local HTTPS server's certificate through it.
 void SetHttpCertificateAuthorities(const std::string& pemFile);
 
+// Sets up the HTTP and TLS libraries for the whole process. The program calls it on the main
+// thread before it starts any other; HttpTransfer calls it too, for tests and tools. False when
+// they could not start.
+bool StartHttp();
+
 // Blocks the calling thread; the cancel flag is looked at least every 50 ms, in every phase of
 // the transfer including the name lookup.
 HttpTransferResult HttpTransfer(const HttpTransferRequest& request);
