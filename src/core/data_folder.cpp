@@ -29,7 +29,8 @@ bool IsContinuationByte(char c)
 
 const std::filesystem::path& DataFolder()
 {
-    static const std::filesystem::path folder = platform::ExecutableFolder();
+    // Never destroyed, as the online threads that may outlive the main one read it too.
+    static const std::filesystem::path& folder = *new std::filesystem::path(platform::ExecutableFolder());
     return folder;
 }
 

@@ -143,7 +143,9 @@ void HttpGet(const std::string& requested, const Sink& sink, const std::atomic<b
 
 const std::string& HttpUserAgent()
 {
-    static const std::string agent = std::string("Corvanta/") + CorvantaVersion;
+    // Never destroyed: an update check or a beacon may still send on its own thread while the
+    // process ends.
+    static const std::string& agent = *new std::string(std::string("Corvanta/") + CorvantaVersion);
     return agent;
 }
 
