@@ -189,7 +189,7 @@ TEST_F(LauncherTest, ShowsTheGameWithEffectsOverItAndEndsOnInterrupt)
     std::unique_ptr<RunningProgram> relaunch = Start({"--relaunch"}, "relaunch.txt");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     first->Signal(SIGINT);
-    EXPECT_EQ(first->Wait(15000), 0);
+    EXPECT_EQ(first->Wait(15000), 0) << ReadAll(root_.path() / "first.txt") << Log();
     // The relaunched program keeps the first one's log as the old log.
     ASSERT_TRUE(
         WaitFor([&] { return ReadAll(data_ / "Corvanta.old.log").find("Session ended") != std::string::npos; }, 15000));
@@ -209,7 +209,7 @@ TEST_F(LauncherTest, AFailedStartIsReportedAndShutDown)
     const fs::path hidden = root_.path() / "no-vulkan";
     WriteFile(hidden / "libvulkan.so.1", "not a library");
     std::unique_ptr<RunningProgram> program = Start({}, "failed.txt", {"LD_LIBRARY_PATH=" + hidden.string()});
-    EXPECT_EQ(program->Wait(15000), 1);
+    EXPECT_EQ(program->Wait(15000), 1) << ReadAll(root_.path() / "failed.txt") << Log();
     EXPECT_NE(ReadAll(root_.path() / "failed.txt").find("Corvanta cannot start: "), std::string::npos);
     const std::string log = Log();
     EXPECT_NE(log.find("Shutdown requested. Stopping capture, effects and graphics resources."), std::string::npos);
@@ -318,7 +318,7 @@ TEST_F(LauncherTest, APictureAddonChangesThePictureOverTheGame)
     EXPECT_EQ(ReadAll(folder / "trace.txt").find("validation:"), std::string::npos) << ReadAll(folder / "trace.txt");
 
     program->Signal(SIGINT);
-    EXPECT_EQ(program->Wait(15000), 0);
+    EXPECT_EQ(program->Wait(15000), 0) << ReadAll(root_.path() / "program.txt") << Log();
     const std::string log = ReadAll(data_ / "Corvanta.log");
     EXPECT_NE(log.find("Add-on stopped: picture."), std::string::npos);
     EXPECT_LT(log.find("Add-on stopped: picture."), log.find("Session ended: exit_code=0."));
