@@ -4,6 +4,11 @@
 // and programs in place of ours, so neither the program nor the setup keeps files there. The
 // administrator can change anything anyway and is not counted; nor is a group that has no member
 // besides this user, such as the user's own group where every user has a private group.
+//
+// Group members are known from one snapshot of the account databases for the whole process:
+// every account's primary group, the group lists and, where this user can read it, the group
+// shadow file. It is made again only when one of their files changes. A database that cannot be
+// read to its end makes every group count as having other members.
 
 #include <sys/types.h>
 
@@ -17,5 +22,7 @@ bool OthersCanChange(uid_t owner, gid_t group, mode_t mode);
 // Whether the access list of the open file or folder lets another user, or a group with another
 // member, write to it; nullopt when the list cannot be read. False when it has none.
 std::optional<bool> AccessListLetsOthersWrite(int fd);
+// How often this process has made the snapshot of the account databases.
+int AccountSnapshotsMade();
 
 }  // namespace platform
