@@ -34,6 +34,9 @@ constexpr int kMostLinks = 40;
 // An element that changes under the walk again and again (made, then gone; a folder, then a
 // link) is given up on after this many tries.
 constexpr int kMostRetries = 16;
+// What the program makes it must be able to use itself: never a folder a group or others may
+// write to, whatever mode was asked for and whatever the umask.
+constexpr mode_t kNotWritableByOthers = ~static_cast<mode_t>(S_IWGRP | S_IWOTH);
 
 bool IsOursOrRoot(uid_t owner)
 {
@@ -163,12 +166,55 @@ struct WalkRules {
     FolderUse use = FolderUse::Keep;
 };
 
+// The folders a walk made, each with its parent held, so that a walk that fails takes them away
+// again. Only empty folders are removed: whatever another process put in one stays.
+class MadeFolders {
+public:
+    MadeFolders() = default;
+    MadeFolders(const MadeFolders&) = delete;
+    MadeFolders& operator=(const MadeFolders&) = delete;
+    ~MadeFolders()
+    {
+        for (auto made = made_.rbegin(); made != made_.rend(); ++made) {
+            if (!kept_) unlinkat(made->parent, made->name.c_str(), AT_REMOVEDIR);
+            close(made->parent);
+        }
+    }
+
+    void Add(int parent, const std::string& name)
+    {
+        const int copy = fcntl(parent, F_DUPFD_CLOEXEC, 0);
+        if (copy >= 0) made_.push_back({copy, name});
+    }
+    void Keep() { kept_ = true; }
+
+private:
+    struct Made {
+        int parent;
+        std::string name;
+    };
+    std::vector<Made> made_;
+    bool kept_ = false;
+};
+
+// Makes the missing folder; false, with errno set, when it could not be made.
+bool MakeMissing(const Step& here, const std::string& name, mode_t mode, MadeFolders& made)
+{
+    if (mkdirat(here.fd, name.c_str(), mode & kNotWritableByOthers) == 0) {
+        made.Add(here.fd, name);
+        return true;
+    }
+    return errno == EEXIST;
+}
+
 // Follows the elements ahead from the way's last folder, judging each folder reached and every
 // link on the way, and leaves the way at the folder they lead to.
-FolderProblem Follow(Way& way, std::deque<fs::path> ahead, const WalkRules& rules)
+FolderProblem FollowAndMake(Way& way, std::deque<fs::path> ahead, const WalkRules& rules, MadeFolders& made)
 {
     int links = 0;
     int retries = 0;
+    // The element last found missing: missing again right after, it changes under the walk.
+    std::pair<int, std::string> lastMissing{-1, {}};
     while (!ahead.empty()) {
         const std::string name = ahead.front().string();
         ahead.pop_front();
@@ -191,9 +237,10 @@ FolderProblem Follow(Way& way, std::deque<fs::path> ahead, const WalkRules& rule
             const int code = errno;
             if (code == ENOENT && !rules.make) return {path, "does not exist", {code, std::generic_category()}};
             if (code != ENOENT) return ErrorProblem(path, "cannot be used", code);
-            if (mkdirat(here.fd, name.c_str(), *rules.make) != 0 && errno != EEXIST)
-                return ErrorProblem(path, "could not be made", errno);
-            if (++retries > kMostRetries) return Problem(path, "keeps changing");
+            if (lastMissing == std::make_pair(here.fd, name) && ++retries > kMostRetries)
+                return Problem(path, "keeps changing");
+            lastMissing = {here.fd, name};
+            if (!MakeMissing(here, name, *rules.make, made)) return ErrorProblem(path, "could not be made", errno);
             ahead.push_front(name);
             continue;
         }
@@ -235,6 +282,15 @@ FolderProblem Follow(Way& way, std::deque<fs::path> ahead, const WalkRules& rule
     if (way.Here().sticky && rules.use == FolderUse::Keep)
         return Problem(way.Here().path, "can be changed by other users");
     return {};
+}
+
+// The same; the folders it made stay only when the whole way could be followed.
+FolderProblem Follow(Way& way, std::deque<fs::path> ahead, const WalkRules& rules)
+{
+    MadeFolders made;
+    FolderProblem problem = FollowAndMake(way, std::move(ahead), rules, made);
+    if (!problem) made.Keep();
+    return problem;
 }
 
 }  // namespace
@@ -351,7 +407,7 @@ int OpenFolderBeneath(const HeldFolder& folder, const fs::path& relative, bool m
             error = std::make_error_code(std::errc::invalid_argument);
             return -1;
         }
-        if (make && mkdirat(current.fd, name.c_str(), 0777) != 0 && errno != EEXIST) {
+        if (make && mkdirat(current.fd, name.c_str(), 0755) != 0 && errno != EEXIST) {
             error = LastError();
             return -1;
         }

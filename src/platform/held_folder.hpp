@@ -55,7 +55,9 @@ public:
     // The folder at the path (made absolute), judged from "/" down and opened. Holds nothing,
     // with the problem set, when the judgement fails or the folder is missing.
     static HeldFolder Open(const std::filesystem::path& path, FolderProblem& problem, FolderUse use = FolderUse::Keep);
-    // The same, making the missing folders of the path with the mode (before the umask).
+    // The same, making the missing folders of the path with the mode (before the umask), but
+    // never writable by a group or others, so that they pass the judgement themselves. When the
+    // way fails, the folders it made are removed again.
     static HeldFolder Make(const std::filesystem::path& path, mode_t mode, FolderProblem& problem,
                            FolderUse use = FolderUse::Keep);
 

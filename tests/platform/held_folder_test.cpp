@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "core/temp_folder.hpp"
 #include "support/other_users.hpp"
@@ -152,6 +153,27 @@ TEST_F(HeldFolderTest, MissingFoldersAreMadeOnlyOnAWayThatPasses)
     EXPECT_FALSE(root.MakeBelow("open/new", 0700, problem));
     EXPECT_FALSE(root.OpenBelow("../" + Root().filename().string() + "/open", problem));
     EXPECT_EQ(problem.element, Root() / "open");
+}
+
+// However many levels are missing, each is made, and none lets a group or others write, whatever
+// the mode and umask: the program must pass its own judgement. A way that fails leaves nothing.
+TEST_F(HeldFolderTest, AnyNumberOfMissingLevelsIsMadeClosedToOthersOrNothingIsLeft)
+{
+    fs::path deep = Root() / "mine";
+    for (int level = 0; level < 20; ++level) deep /= "level" + std::to_string(level);
+    const mode_t previous = umask(002);
+    FolderProblem problem;
+    const HeldFolder made = HeldFolder::Make(deep, 0777, problem);
+    umask(previous);
+    ASSERT_TRUE(made) << problem.Text();
+    for (fs::path level = deep; level != Root() / "mine"; level = level.parent_path())
+        EXPECT_EQ(fs::status(level).permissions(), fs::perms(0755)) << level;
+
+    const HeldFolder root = HeldFolder::Open(Root(), problem);
+    ASSERT_TRUE(root);
+    EXPECT_FALSE(root.MakeBelow("new/newer/../../file/below", 0700, problem));
+    EXPECT_EQ(problem.Text(), (Root() / "file").string() + " is no folder");
+    EXPECT_FALSE(fs::exists(Root() / "new"));
 }
 
 // Once held, the folder is the one that was judged, whatever takes its name afterwards.
