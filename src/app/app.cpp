@@ -6,12 +6,11 @@
 #include <cmath>
 #include <system_error>
 
+#include "app/folders_left_out.hpp"
 #include "app/shortcut_text.hpp"
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
 #include "effects/builtin/fsr_pass.hpp"
-#include "effects/texture_files.hpp"
-#include "platform/held_folder.hpp"
 #include "platform/hotkeys.hpp"
 #include "platform/launcher_frame.hpp"
 #include "platform/message_window.hpp"
@@ -118,15 +117,7 @@ bool App::Init(std::string& error)
 void App::WarnOfFoldersLeftOut() const
 {
     // The add-ons' folders are judged, and named, as they are scanned.
-    std::vector<std::filesystem::path> folders = settings.EffectSearchPaths;
-    folders.insert(folders.end(), settings.TextureSearchPaths.begin(), settings.TextureSearchPaths.end());
-    folders.push_back(this->folders.presetsRoot);
-    folders.push_back(this->folders.dataFolder / "cache");
-    for (const std::filesystem::path& folder : folders) {
-        platform::FolderProblem problem;
-        if (!fx::MayReadEffectsFrom(folder, problem) && problem.error == std::errc::operation_not_permitted)
-            LogToMessages(LogWarning, "%s, so Corvanta leaves %s out.", problem.Text().c_str(), folder.c_str());
-    }
+    ::WarnOfFoldersLeftOut(settings, folders.presetsRoot, folders.dataFolder / "cache");
 }
 
 bool App::CreateLauncherWindow(std::string& error)

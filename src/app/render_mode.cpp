@@ -10,13 +10,16 @@
 
 #include <stb/stb_image.h>
 
+#include "app/folders_left_out.hpp"
 #include "core/comma_list.hpp"
+#include "core/data_folder.hpp"
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/gpu/gpu_buffer.hpp"
 #include "core/gpu/gpu_image.hpp"
 #include "core/gpu/vulkan_context.hpp"
 #include "core/settings.hpp"
 #include "effects/builtin/uimask_pass.hpp"
+#include "effects/pipeline_cache_file.hpp"
 #include "effects/runtime.hpp"
 #include "platform/new_files.hpp"
 #include "platform/pictures.hpp"
@@ -251,7 +254,9 @@ int RunRender(const std::string& inputPath, const std::string& presetPath, const
     int problems = -1;
     {
         fx::Runtime runtime;
-        if (runtime.Init(LoadSettings()))
+        const Settings settings = LoadSettings();
+        WarnOfFoldersLeftOut(settings, PresetsRootFolder(), fx::CacheFolder());
+        if (runtime.Init(settings))
             problems = ApplyPreset(runtime, picture, inputPath, presetPath, outputPath, gpuSource);
         runtime.Shutdown();
     }

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <stb/stb_image_write.h>
 
 #include "core/temp_folder.hpp"
+#include "support/other_users.hpp"
 #include "support/program_run.hpp"
 
 namespace {
@@ -64,17 +69,22 @@ protected:
 
     // Renders once; the load summary of the preset's effects, as the program logged it.
     std::string Render() {
+        std::vector<std::string> command = launcher_;
+        for (const fs::path& argument :
+             {data_ / "corvanta", fs::path("--render"), Input(), Preset(), root_.path() / "out.png"})
+            command.push_back(argument.string());
         const testing_support::ProgramRun run = testing_support::RunProgram(
-            {(data_ / "corvanta").string(), "--render", Input().string(), Preset().string(),
-             (root_.path() / "out.png").string()},
-            testing_support::LavapipeEnvironment(root_.path(), false), root_.path() / "out.txt");
+            command, testing_support::LavapipeEnvironment(root_.path(), false), root_.path() / "out.txt");
         EXPECT_EQ(run.exitCode, 0) << run.log;
+        log_ = run.log;
         const std::string label = "Effects the preset uses loaded: ";
         const size_t start = run.log.find(label);
         if (start == std::string::npos) return run.log;
         return run.log.substr(start + label.size(), run.log.find('\n', start) - start - label.size());
     }
 
+    std::vector<std::string> launcher_;  // what the program is started through
+    std::string log_;                    // of the last run
     TempFolder root_;
     const fs::path data_ = root_.path() / "Corvanta";
     const fs::path shaders_ = data_ / "lumivane-shaders" / "Shaders";
@@ -143,6 +153,42 @@ TEST_F(EffectCacheRenderTest, CacheFilesReplacedByFoldersOrDevicesAreMisses) {
         fs::remove(c.file);
         Render();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The folders that the program makes for itself pass its own judgement: a cache made under
+// umask 002 while the user's primary group has other members is used on the next start.
+TEST_F(EffectCacheRenderTest, ACacheMadeUnderAGroupUmaskIsUsedOnTheNextStart) {
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (!testing_support::CanPlantForOthers() || !other || access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "Only the administrator can run the program in another account's group, with setpriv.";
+    launcher_ = {"/usr/bin/setpriv", "--regid=" + std::to_string(other->group), "--clear-groups", "--"};
+    const mode_t previous = umask(002);
+    EXPECT_EQ(Render(), Compiled);
+    EXPECT_EQ(Render(), Cached);
+    umask(previous);
+    for (const fs::path& folder : {data_ / "cache", data_ / "cache" / "preset-effects"}) {
+        struct stat facts {};
+        ASSERT_EQ(stat(folder.c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_gid, other->group);
+        EXPECT_EQ(facts.st_mode & 07777, 0755u) << folder;
+    }
+}
+
+// The cache is read only from a folder that nobody else can change, so the user's own link to a
+// shared, sticky folder there is named, though effect folders may be such links.
+TEST_F(EffectCacheRenderTest, ACacheLinkedToASharedFolderIsNamed) {
+    const fs::path shared = root_.path() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms(01777));
+    fs::create_symlink(shared, data_ / "cache");
+    const std::string named = shared.string() + " can be changed by other users, so Corvanta leaves " +
+                              (data_ / "cache").string() + " out.";
+    EXPECT_EQ(Render(), Compiled);
+    EXPECT_NE(log_.find(named), std::string::npos) << log_;
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#include "app/folders_left_out.hpp"
+
+#include <system_error>
+
+#include "core/log.hpp"
+#include "effects/texture_files.hpp"
+#include "platform/held_folder.hpp"
+
+namespace {
+
+// The cache's own folders, each read only when it passes as a folder to keep files in.
+constexpr const char* kCacheFolders[] = {"", "preset-effects", "effects"};
+
+bool IsRefused(const platform::FolderProblem& problem)
+{
+    return problem && problem.error == std::errc::operation_not_permitted;
+}
+
+void JudgeCache(const std::filesystem::path& cacheFolder, std::vector<FolderLeftOut>& leftOut)
+{
+    for (const char* name : kCacheFolders) {
+        const std::filesystem::path folder = *name == '\0' ? cacheFolder : cacheFolder / name;
+        platform::FolderProblem problem;
+        if (platform::HeldFolder::Open(folder, problem)) continue;
+        if (IsRefused(problem)) leftOut.push_back({folder, problem.Text()});
+        // Nothing below a cache that is missing or left out is read either.
+        if (*name == '\0') return;
+    }
+}
+
+}  // namespace
+
+std::vector<FolderLeftOut> FoldersLeftOut(const Settings& settings, const std::filesystem::path& presetsRoot,
+                                          const std::filesystem::path& cacheFolder)
+{
+    std::vector<std::filesystem::path> shared = settings.EffectSearchPaths;
+    shared.insert(shared.end(), settings.TextureSearchPaths.begin(), settings.TextureSearchPaths.end());
+    shared.push_back(presetsRoot);
+    std::vector<FolderLeftOut> leftOut;
+    for (const std::filesystem::path& folder : shared) {
+        platform::FolderProblem problem;
+        if (!fx::MayReadEffectsFrom(folder, problem) && IsRefused(problem)) leftOut.push_back({folder, problem.Text()});
+    }
+    JudgeCache(cacheFolder, leftOut);
+    return leftOut;
+}
+
+void WarnOfFoldersLeftOut(const Settings& settings, const std::filesystem::path& presetsRoot,
+                          const std::filesystem::path& cacheFolder)
+{
+    for (const FolderLeftOut& folder : FoldersLeftOut(settings, presetsRoot, cacheFolder))
+        LogToMessages(LogWarning, "%s, so Corvanta leaves %s out.", folder.why.c_str(), folder.folder.c_str());
+}
