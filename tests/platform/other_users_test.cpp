@@ -115,7 +115,8 @@ void JudgePlantedGroups(const fs::path& files)
 {
     for (const char* name : kAccountFiles) {
         const fs::path system = fs::path("/etc") / name;
-        ASSERT_EQ(mount((files / name).c_str(), system.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+        if (mount((files / name).c_str(), system.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            GTEST_SKIP() << "No files can be mounted here: " << std::strerror(errno);
     }
     TempFolder root;
     std::vector<bool> alone;
@@ -184,7 +185,8 @@ TEST(OtherUsers, GroupMembersAreSeenFromEverySourceOnEveryThread)
          "--gtest_filter=OtherUsers.GroupMembersAreSeenFromEverySourceOnEveryThread"},
         {std::string(kPlantedFiles) + "=" + files.path().string(), "TMPDIR=" + files.path().string()},
         files.path() / "run.log");
-    if (run.log.find("[==========]") == std::string::npos) GTEST_SKIP() << "No mount namespace here: " << run.log;
+    if (run.log.find("[==========]") == std::string::npos || run.log.find("[  SKIPPED ]") != std::string::npos)
+        GTEST_SKIP() << "No mount namespace here: " << run.log;
     EXPECT_EQ(run.exitCode, 0) << run.log;
     const size_t figures = run.log.rfind('\n', run.log.find(" judgements from "));
     if (figures != std::string::npos) std::puts(run.log.substr(figures + 1, run.log.find('\n', figures + 1) - figures).c_str());
