@@ -1,11 +1,13 @@
 #include "app/app.hpp"
 
+#include "app/entries_left_out.hpp"
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
 #include <cmath>
 #include <system_error>
 
+#include "app/entries_left_out.hpp"
 #include "app/shortcut_text.hpp"
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
@@ -127,6 +129,8 @@ void App::WarnOfFoldersLeftOut() const
         if (!fx::MayReadEffectsFrom(folder, problem) && problem.error == std::errc::operation_not_permitted)
             LogToMessages(LogWarning, "%s, so Corvanta leaves %s out.", problem.Text().c_str(), folder.c_str());
     }
+    for (const std::string& sentence : EntriesLeftOut(settings, this->folders.presetsRoot))
+        LogToMessages(LogWarning, "%s", sentence.c_str());
 }
 
 bool App::CreateLauncherWindow(std::string& error)
