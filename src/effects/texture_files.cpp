@@ -99,7 +99,8 @@ bool MayReadEffectsFrom(const std::filesystem::path& folder, platform::FolderPro
 namespace {
 
 // Walks the held folder and its subfolders, not following links to folders. Every subfolder is
-// judged as the search folder was: one of another user's, or one others can change, is left out.
+// judged as the search folder was: one of another user's, or one others can change (unless it is
+// a shared one, where only the user's own entries count), is left out.
 void ListTextureFilesBelow(const platform::HeldFolder& held, const std::filesystem::path& relative,
                            const std::filesystem::path& shown, std::vector<TextureFile>& files,
                            std::vector<platform::FolderProblem>* leftOut)
@@ -113,7 +114,7 @@ void ListTextureFilesBelow(const platform::HeldFolder& held, const std::filesyst
         }
         if (S_ISDIR(entry.facts.st_mode)) {
             platform::FolderProblem problem;
-            const platform::HeldFolder below = held.OpenBelow(entry.name, problem);
+            const platform::HeldFolder below = held.OpenBelow(entry.name, problem, platform::FolderUse::NewFilesOnly);
             if (below)
                 ListTextureFilesBelow(below, relative / entry.name, shown / entry.name, files, leftOut);
             else if (leftOut && problem.error == std::errc::operation_not_permitted)

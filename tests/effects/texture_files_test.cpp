@@ -168,6 +168,24 @@ TEST(TextureFiles, PreloadingDecodesOnlyFileTexturesWithoutSemantic)
     EXPECT_TRUE(cancelled.preloaded_images.empty());
 }
 
+// A subfolder that others can change is left out and named, unless it is a shared, sticky one,
+// where the user's own files still count.
+TEST(TextureFiles, ASubfolderOthersCanChangeIsLeftOutAndNamed)
+{
+    TempFolder temp;
+    const fs::path textures = temp.path() / "tex";
+    Touch(textures / "open" / "a.png");
+    Touch(textures / "shared" / "b.png");
+    fs::permissions(textures / "open", fs::perms(0777));
+    fs::permissions(textures / "shared", fs::perms(01777));
+    std::vector<platform::FolderProblem> leftOut;
+    const std::vector<TextureFile> files = ListTextureFiles({textures}, &leftOut);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].name, "shared/b.png");
+    ASSERT_EQ(leftOut.size(), 1u);
+    EXPECT_EQ(leftOut[0].Text(), (textures / "open").string() + " can be changed by other users");
+}
+
 // Effects and textures may come from a shared folder that the user's own link leads to, as /tmp:
 // there another user's files, pipes, folders and links are left out and named, and their link is
 // not followed even by its path, though it leads to the user's own picture; the user's files are
