@@ -20,7 +20,7 @@ std::string OpenAddonLibrary(const std::filesystem::path& addonFolder, const std
     std::error_code error;
     opened.folder.fd = platform::OpenParentBeneath(folder, library, false, opened.name, error);
     if (opened.folder.fd >= 0)
-        opened.file.fd = openat(opened.folder.fd, opened.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        opened.file.fd = openat(opened.folder.fd, opened.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat facts {};
     if (opened.file.fd < 0 || fstat(opened.file.fd, &facts) != 0 || !S_ISREG(facts.st_mode))
         return "Its library, " + library + ", is missing.";

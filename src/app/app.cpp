@@ -1,5 +1,6 @@
 #include "app/app.hpp"
 
+#include "app/entries_left_out.hpp"
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -7,6 +8,7 @@
 #include <system_error>
 
 #include "app/folders_left_out.hpp"
+#include "app/entries_left_out.hpp"
 #include "app/shortcut_text.hpp"
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
@@ -118,6 +120,8 @@ void App::WarnOfFoldersLeftOut() const
 {
     // The add-ons' folders are judged, and named, as they are scanned.
     ::WarnOfFoldersLeftOut(settings, folders.presetsRoot, folders.dataFolder / "cache");
+    for (const std::string& sentence : EntriesLeftOut(settings, folders.presetsRoot))
+        LogToMessages(LogWarning, "%s", sentence.c_str());
 }
 
 bool App::CreateLauncherWindow(std::string& error)

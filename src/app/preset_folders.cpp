@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "app/folder_entries.hpp"
 #include "core/text_helpers.hpp"
 #include "platform/held_folder.hpp"
+#include "platform/regular_files.hpp"
 
 bool NameLessIgnoringCase(const std::string& a, const std::string& b)
 {
@@ -47,18 +50,25 @@ bool HasExtension(const std::filesystem::path& path, std::string_view extension)
            EqualsIgnoringAsciiCase(std::string_view(name).substr(dot), extension);
 }
 
-std::vector<std::filesystem::path> PresetFilesIn(const std::filesystem::path& folder)
+std::vector<std::filesystem::path> PresetFilesIn(const std::filesystem::path& folder,
+                                                 std::vector<platform::FolderProblem>* leftOut)
 {
     std::vector<std::filesystem::path> presets;
     // Presets come only from a folder that nobody else can change, or from a shared one that the
-    // user's own link leads to.
+    // user's own link leads to; there another user's presets, links and folders are left out.
     platform::FolderProblem refused;
-    if (!platform::HeldFolder::Open(folder, refused, platform::FolderUse::NewFilesOnly)) return presets;
-    ForEachFolderEntry(folder, [&](const std::filesystem::directory_entry& entry) {
-        std::error_code error;
-        if (entry.is_regular_file(error) && HasExtension(entry.path(), ".ini")) presets.push_back(entry.path());
-        return true;
-    });
+    const platform::HeldFolder held = platform::HeldFolder::Open(folder, refused, platform::FolderUse::NewFilesOnly);
+    std::vector<platform::FolderEntry> entries;
+    if (!platform::ListEntries(held, entries)) return presets;
+    for (const platform::FolderEntry& entry : entries) {
+        const bool preset = HasExtension(entry.name, ".ini");
+        if (!entry.counts) {
+            if (leftOut && (preset || S_ISDIR(entry.facts.st_mode)))
+                leftOut->push_back(platform::LeftOutEntry(folder, entry));
+            continue;
+        }
+        if (preset && platform::IsRegularFileEntry(held, entry)) presets.push_back(folder / entry.name);
+    }
     std::sort(presets.begin(), presets.end(), ComparePathStems);
     return presets;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/held_folder.hpp"
+
 // One presets folder as listed for switching.
 struct PresetFolder {
     std::filesystem::path folder;
@@ -19,8 +21,10 @@ bool NameLessIgnoringCase(const std::string& a, const std::string& b);
 // The same for the stems of two paths.
 bool ComparePathStems(const std::filesystem::path& a, const std::filesystem::path& b);
 // The folder's ".ini" files (any case; not a file named only ".ini"), sorted by stem. A folder
-// that is missing or cannot be read gives none.
-std::vector<std::filesystem::path> PresetFilesIn(const std::filesystem::path& folder);
+// that is missing or cannot be read gives none. In a shared folder that the user's own link leads
+// to, another user's presets and folders are left out, and named in leftOut.
+std::vector<std::filesystem::path> PresetFilesIn(const std::filesystem::path& folder,
+                                                 std::vector<platform::FolderProblem>* leftOut = nullptr);
 // The subfolders of a folder, in listing order; none when it cannot be read.
 std::vector<std::filesystem::path> SubfoldersOf(const std::filesystem::path& folder);
 // Whether the path's extension (from the last dot of the name, not a leading one) is the given

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <stb/stb_image.h>
 
 #include "app/folders_left_out.hpp"
+#include "app/entries_left_out.hpp"
 #include "core/comma_list.hpp"
 #include "core/data_folder.hpp"
 #include "core/gpu/gpu_barriers.hpp"
@@ -20,9 +22,11 @@
 #include "core/settings.hpp"
 #include "effects/builtin/uimask_pass.hpp"
 #include "effects/pipeline_cache_file.hpp"
+#include "effects/image_budget.hpp"
 #include "effects/runtime.hpp"
 #include "platform/new_files.hpp"
 #include "platform/pictures.hpp"
+#include "platform/regular_files.hpp"
 
 namespace {
 
@@ -42,10 +46,15 @@ struct Picture {
 
 bool DecodePicture(const std::string& path, Picture& picture)
 {
+    // Read once through the one reader: a pipe never holds the run up, another user's link in a
+    // shared folder is not followed.
+    std::string bytes;
+    if (!platform::ReadRegularFile(path, ImageMemoryBudget::kBlockLimit, bytes) || bytes.empty()) return false;
     int width = 0;
     int height = 0;
     int channels = 0;
-    stbi_uc* rgba = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    stbi_uc* rgba = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                          static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     if (rgba == nullptr) return false;
     picture.width = static_cast<uint32_t>(width);
     picture.height = static_cast<uint32_t>(height);
@@ -256,6 +265,7 @@ int RunRender(const std::string& inputPath, const std::string& presetPath, const
         fx::Runtime runtime;
         const Settings settings = LoadSettings();
         WarnOfFoldersLeftOut(settings, PresetsRootFolder(), fx::CacheFolder());
+        for (const std::string& sentence : EntriesLeftOut(settings)) std::fprintf(stderr, "%s\n", sentence.c_str());
         if (runtime.Init(settings))
             problems = ApplyPreset(runtime, picture, inputPath, presetPath, outputPath, gpuSource);
         runtime.Shutdown();

@@ -11,18 +11,16 @@ namespace {
 
 // A folder, device or pipe in a file's place reads as unreadable: it could be endless. So does a
 // link: the program's files are its own, and a link at one's name could lead to anybody's file.
-bool ReadWholeFile(const std::filesystem::path& path, std::string& text, uint64_t limit)
+FileState ReadWholeFile(const std::filesystem::path& path, std::string& text, uint64_t limit, std::error_code& error)
 {
-    return platform::ReadRegularFile(path, limit, text, platform::LinkAtName::Refuse);
+    if (platform::ReadRegularFile(path, limit, text, error, platform::LinkAtName::Refuse)) return FileState::Read;
+    return error == std::errc::no_such_file_or_directory ? FileState::Missing : FileState::Unreadable;
 }
 
 // Tells why an INI file was not read when its size is the reason.
-void WarnWhenTooLarge(const std::filesystem::path& path)
+void WarnWhenTooLarge(const std::filesystem::path& path, const std::error_code& error)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) return;
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size <= kLargestIniFile) return;
+    if (error != std::errc::file_too_large) return;
     Log(LogWarning,
         "Could not read %s: it is larger than the %llu MB that Corvanta reads of a settings or preset file, so "
         "it was left as it is.",
@@ -48,22 +46,22 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view t
 std::string ReadFileText(const std::filesystem::path& path)
 {
     std::string text;
-    ReadWholeFile(path, text, UINT64_MAX);
+    std::error_code error;
+    ReadWholeFile(path, text, UINT64_MAX, error);
     return text;
 }
 
 FileState ReadExistingFile(const std::filesystem::path& path, std::string& text, uint64_t limit)
 {
     std::error_code error;
-    const std::filesystem::file_status entry = std::filesystem::symlink_status(path, error);
-    if (entry.type() == std::filesystem::file_type::not_found) return FileState::Missing;
-    return ReadWholeFile(path, text, limit) ? FileState::Read : FileState::Unreadable;
+    return ReadWholeFile(path, text, limit, error);
 }
 
 FileState ReadIniFile(const std::filesystem::path& path, std::string& text)
 {
-    const FileState state = ReadExistingFile(path, text, kLargestIniFile);
-    if (state == FileState::Unreadable) WarnWhenTooLarge(path);
+    std::error_code error;
+    const FileState state = ReadWholeFile(path, text, kLargestIniFile, error);
+    if (state == FileState::Unreadable) WarnWhenTooLarge(path, error);
     return state;
 }
 

@@ -16,6 +16,7 @@
 #include "effects/runtime.hpp"
 #include "effects/texture_files.hpp"
 #include "platform/crash_handler.hpp"
+#include "platform/regular_files.hpp"
 #include "platform/thread_priority.hpp"
 
 namespace fx {
@@ -88,19 +89,21 @@ bool ChangedSinceSnapshot(const WatchSnapshot& snapshot, const FileTimes& times)
 
 }  // namespace
 
-std::vector<std::filesystem::path> FindEffectFiles(const std::vector<std::filesystem::path>& folders)
+std::vector<std::filesystem::path> FindEffectFiles(const std::vector<std::filesystem::path>& folders,
+                                                   std::vector<platform::FolderProblem>* leftOut)
 {
     std::vector<std::filesystem::path> files;
     for (const std::filesystem::path& folder : folders) {
-        platform::FolderProblem refused;
-        if (!MayReadEffectsFrom(folder, refused)) continue;
-        std::error_code error;
-        std::filesystem::directory_iterator entries(folder, std::filesystem::directory_options::skip_permission_denied,
-                                                    error);
-        for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-            std::error_code typeError;
-            if (!entries->is_regular_file(typeError)) continue;
-            if (HasEffectExtension(PathUtf8(entries->path().filename()))) files.push_back(entries->path());
+        const platform::HeldFolder held = HoldEffectsFolder(folder);
+        std::vector<platform::FolderEntry> entries;
+        if (!platform::ListEntries(held, entries)) continue;
+        for (const platform::FolderEntry& entry : entries) {
+            if (!HasEffectExtension(entry.name)) continue;
+            if (!entry.counts) {
+                if (leftOut) leftOut->push_back(platform::LeftOutEntry(folder, entry));
+                continue;
+            }
+            if (platform::IsRegularFileEntry(held, entry)) files.push_back(folder / entry.name);
         }
     }
     return files;

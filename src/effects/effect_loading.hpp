@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/definition.hpp"
+#include "platform/held_folder.hpp"
 
 namespace fx {
 
@@ -32,7 +33,9 @@ struct LoaderThread {
     std::atomic<bool> finished{false};
 };
 
-// The ".fx" files directly inside each folder, in folder order.
-std::vector<std::filesystem::path> FindEffectFiles(const std::vector<std::filesystem::path>& folders);
+// The ".fx" files directly inside each folder, in folder order. In a shared folder that the
+// user's own link leads to, another user's files and links are left out, and named in leftOut.
+std::vector<std::filesystem::path> FindEffectFiles(const std::vector<std::filesystem::path>& folders,
+                                                   std::vector<platform::FolderProblem>* leftOut = nullptr);
 
 }  // namespace fx

@@ -3,21 +3,30 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <system_error>
 #include <vector>
 
 #include <stb/stb_image.h>
+#include <sys/stat.h>
 
 #include "effects/dds_reader.hpp"
 #include "effects/image_budget.hpp"
+#include "platform/descriptors.hpp"
+#include "platform/regular_files.hpp"
 
 namespace {
 
 constexpr const char* kEmptyOrTooLarge = "image file is empty or exceeds the size limit";
 constexpr const char* kInvalid = "invalid image or dimensions beyond the size limit";
 constexpr const char* kUndecodable = "could not decode image within the memory limit";
+
+// Nothing that has a size: no entry, or a folder, pipe or device.
+bool IsMissingFile(const std::error_code& error)
+{
+    return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
+           error == std::errc::not_supported;
+}
 
 bool IsDds(const unsigned char* bytes, std::size_t length)
 {
@@ -129,25 +138,32 @@ LoadedImage DecodeImage(const unsigned char* bytes, std::size_t length, bool wan
 LoadedImage LoadImageFile(const std::filesystem::path& path, bool wantFloat)
 {
     LoadedImage image;
-    std::error_code sizeError;
-    const uintmax_t size = std::filesystem::file_size(path, sizeError);
-    if (sizeError || size == 0 || size > ImageMemoryBudget::kBlockLimit) {
+    // Opened once, never waiting on a pipe nor through another user's link; read from there.
+    std::error_code openError;
+    const platform::UniqueDescriptor file(platform::OpenRegularFile(path, openError));
+    struct stat facts {};
+    if (file.fd < 0 && !IsMissingFile(openError)) {
+        image.error = "could not read image file";
+        return image;
+    }
+    if (file.fd < 0 || fstat(file.fd, &facts) != 0 || facts.st_size <= 0 ||
+        static_cast<uint64_t>(facts.st_size) > ImageMemoryBudget::kBlockLimit) {
         image.error = "image file is missing or exceeds the size limit";
         return image;
     }
+    const auto size = static_cast<uint64_t>(facts.st_size);
     try {
         ImageBudgetClaim fileBytes;
         if (!fileBytes.Resize(size)) {
             image.error = "image memory limit reached";
             return image;
         }
-        std::vector<unsigned char> buffer(size);
-        std::ifstream file(path, std::ios::binary);
-        if (!file || !file.read(reinterpret_cast<char*>(buffer.data()), std::streamsize(size))) {
+        std::string buffer;
+        if (!platform::ReadRegularFile(file.fd, size, buffer) || buffer.size() != size) {
             image.error = "could not read image file";
             return image;
         }
-        return DecodeImage(buffer.data(), buffer.size(), wantFloat);
+        return DecodeImage(reinterpret_cast<const unsigned char*>(buffer.data()), buffer.size(), wantFloat);
     } catch (const std::bad_alloc&) {
         LoadedImage empty;
         empty.error = "out of memory";

@@ -5,6 +5,8 @@
 #include <new>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -14,6 +16,7 @@
 #include "core/text_helpers.hpp"
 #include "effects/effect.hpp"
 #include "effects/image_decoding.hpp"
+#include "platform/regular_files.hpp"
 
 namespace fx {
 
@@ -77,26 +80,61 @@ std::string TextureSource(const fxlang::fx_texture& texture)
     return {};
 }
 
-bool MayReadEffectsFrom(const std::filesystem::path& folder, platform::FolderProblem& problem)
+platform::HeldFolder HoldEffectsFolder(const std::filesystem::path& folder, platform::FolderProblem& problem)
 {
-    return static_cast<bool>(platform::HeldFolder::Open(folder, problem, platform::FolderUse::NewFilesOnly));
+    return platform::HeldFolder::Open(folder, problem, platform::FolderUse::NewFilesOnly);
 }
 
-std::vector<TextureFile> ListTextureFiles(const std::vector<std::filesystem::path>& folders)
+platform::HeldFolder HoldEffectsFolder(const std::filesystem::path& folder)
 {
-    namespace fs = std::filesystem;
-    std::vector<TextureFile> files;
-    for (const fs::path& folder : folders) {
-        platform::FolderProblem refused;
-        if (!MayReadEffectsFrom(folder, refused)) continue;
-        std::error_code error;
-        fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied, error);
-        for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-            std::error_code kindError;
-            if (!walk->is_regular_file(kindError)) continue;
-            const fs::path relative = walk->path().lexically_relative(folder);
-            files.push_back({AsciiLower(relative.generic_string()), walk->path()});
+    platform::FolderProblem problem;
+    return HoldEffectsFolder(folder, problem);
+}
+
+bool MayReadEffectsFrom(const std::filesystem::path& folder, platform::FolderProblem& problem)
+{
+    return static_cast<bool>(HoldEffectsFolder(folder, problem));
+}
+
+namespace {
+
+// Walks the held folder and its subfolders, not following links to folders. Every subfolder is
+// judged as the search folder was: one of another user's, or one others can change (unless it is
+// a shared one, where only the user's own entries count), is left out.
+void ListTextureFilesBelow(const platform::HeldFolder& held, const std::filesystem::path& relative,
+                           const std::filesystem::path& shown, std::vector<TextureFile>& files,
+                           std::vector<platform::FolderProblem>* leftOut)
+{
+    std::vector<platform::FolderEntry> entries;
+    if (!platform::ListEntries(held, entries)) return;
+    for (const platform::FolderEntry& entry : entries) {
+        if (!entry.counts) {
+            if (leftOut) leftOut->push_back(platform::LeftOutEntry(shown, entry));
+            continue;
         }
+        if (S_ISDIR(entry.facts.st_mode)) {
+            platform::FolderProblem problem;
+            const platform::HeldFolder below = held.OpenBelow(entry.name, problem, platform::FolderUse::NewFilesOnly);
+            if (below)
+                ListTextureFilesBelow(below, relative / entry.name, shown / entry.name, files, leftOut);
+            else if (leftOut && problem.error == std::errc::operation_not_permitted)
+                leftOut->push_back(problem);
+            continue;
+        }
+        if (platform::IsRegularFileEntry(held, entry))
+            files.push_back({AsciiLower((relative / entry.name).generic_string()), shown / entry.name});
+    }
+}
+
+}  // namespace
+
+std::vector<TextureFile> ListTextureFiles(const std::vector<std::filesystem::path>& folders,
+                                          std::vector<platform::FolderProblem>* leftOut)
+{
+    std::vector<TextureFile> files;
+    for (const std::filesystem::path& folder : folders) {
+        const platform::HeldFolder held = HoldEffectsFolder(folder);
+        if (held) ListTextureFilesBelow(held, std::filesystem::path(), folder, files, leftOut);
     }
     return files;
 }

@@ -76,10 +76,17 @@ struct SubmittedUpload {
 // Effects and their textures are read only from a folder that nobody else can change, or from a
 // shared one that the user's own link leads to (see platform::HeldFolder); problem tells why not.
 bool MayReadEffectsFrom(const std::filesystem::path& folder, platform::FolderProblem& problem);
+// The folder held when effects may be read from it; nothing held otherwise.
+platform::HeldFolder HoldEffectsFolder(const std::filesystem::path& folder, platform::FolderProblem& problem);
+platform::HeldFolder HoldEffectsFolder(const std::filesystem::path& folder);
 
 // The texture's "source" annotation when it is a string, else empty.
 std::string TextureSource(const fxlang::fx_texture& texture);
-std::vector<TextureFile> ListTextureFiles(const std::vector<std::filesystem::path>& folders);
+// Every file below the folders. In a shared folder that the user's own link leads to, another
+// user's files, links and folders are left out, and named in leftOut; so is a subfolder that
+// others can change.
+std::vector<TextureFile> ListTextureFiles(const std::vector<std::filesystem::path>& folders,
+                                          std::vector<platform::FolderProblem>* leftOut = nullptr);
 // Empty when nothing matches.
 std::filesystem::path FindTextureFile(const std::vector<TextureFile>& files, const std::string& source);
 TextureImage DecodeTextureFile(const fxlang::fx_texture& texture, const std::filesystem::path& path);

@@ -1,12 +1,17 @@
 #include "platform/known_folders.hpp"
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string>
+
+#include "platform/regular_files.hpp"
 
 namespace platform {
 
 namespace {
+
+// Far beyond any real user-dirs.dirs.
+constexpr uint64_t kLargestUserDirsFile = 65536;
 
 std::filesystem::path UserDirsFile()
 {
@@ -117,8 +122,9 @@ std::filesystem::path SetupLogFile()
 std::filesystem::path PicturesFolder()
 {
     const std::filesystem::path file = UserDirsFile();
-    if (file.empty()) return {};
-    std::ifstream stream(file);
+    std::string text;
+    if (file.empty() || !ReadRegularFile(file, kLargestUserDirsFile, text)) return {};
+    std::istringstream stream(text);
     const std::string prefix = "XDG_PICTURES_DIR=\"";
     std::string line;
     while (std::getline(stream, line)) {

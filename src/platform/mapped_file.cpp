@@ -5,11 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <system_error>
+
+#include "platform/regular_files.hpp"
+
 namespace platform {
 
 MappedFile MapFileForever(const std::string& path, uint64_t maxSize)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Through the one reader: never waiting on a pipe nor following another user's link.
+    std::error_code error;
+    const int fd = OpenRegularFile(path, error);
     if (fd < 0) return {};
     MappedFile file;
     struct stat info {};

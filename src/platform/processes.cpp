@@ -11,10 +11,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <thread>
+
+#include "platform/regular_files.hpp"
 
 namespace platform {
 
@@ -22,9 +24,19 @@ namespace {
 
 const std::filesystem::path kProcessRoot = "/proc";
 
+// The kernel's own text of a process, such as its arguments; empty when it cannot be read.
+std::istringstream ProcessText(const std::filesystem::path& file)
+{
+    // Past what the kernel hands a process for its arguments and environment together.
+    constexpr uint64_t kLargestText = 16 << 20;
+    std::string text;
+    ReadRegularFile(file, kLargestText, text);
+    return std::istringstream(text);
+}
+
 std::vector<std::string> CommandLine(const std::filesystem::path& folder)
 {
-    std::ifstream file(folder / "cmdline", std::ios::binary);
+    std::istringstream file = ProcessText(folder / "cmdline");
     std::vector<std::string> arguments;
     for (std::string argument; std::getline(file, argument, '\0');) arguments.push_back(std::move(argument));
     return arguments;
@@ -41,7 +53,7 @@ std::string BareName(const std::filesystem::path& folder)
 {
     const std::vector<std::string> arguments = CommandLine(folder);
     if (!arguments.empty() && !arguments[0].empty()) return LastPart(arguments[0]);
-    std::ifstream shortName(folder / "comm");
+    std::istringstream shortName = ProcessText(folder / "comm");
     std::string name;
     std::getline(shortName, name);
     return name;
@@ -80,7 +92,7 @@ size_t AfterLoaderOptions(const std::vector<std::string>& arguments, size_t i)
 
 std::string Variable(const std::filesystem::path& folder, const std::string& name)
 {
-    std::ifstream file(folder / "environ", std::ios::binary);
+    std::istringstream file = ProcessText(folder / "environ");
     for (std::string assignment; std::getline(file, assignment, '\0');)
         if (assignment.size() > name.size() && assignment.compare(0, name.size(), name) == 0 &&
             assignment[name.size()] == '=')

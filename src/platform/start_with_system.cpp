@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include "platform/known_folders.hpp"
 #include "platform/new_files.hpp"
 #include "platform/platform_log.hpp"
+#include "platform/regular_files.hpp"
 
 namespace platform {
 
@@ -58,11 +59,15 @@ struct EntryValues {
     bool disabled = false;
 };
 
+// Far beyond any real desktop entry.
+constexpr uint64_t kLargestEntry = 1 << 20;
+
 EntryValues ReadEntry(const std::filesystem::path& path)
 {
     EntryValues values;
-    std::ifstream file(path);
-    if (!file) return values;
+    std::string text;
+    if (!ReadRegularFile(path, kLargestEntry, text)) return values;
+    std::istringstream file(text);
     values.found = true;
     bool inEntryGroup = false;
     for (std::string line; std::getline(file, line);) {

@@ -2,8 +2,9 @@
 
 #include <sys/utsname.h>
 
-#include <fstream>
 #include <sstream>
+
+#include "platform/regular_files.hpp"
 
 namespace platform {
 
@@ -48,10 +49,9 @@ std::string OsReleaseValue(std::string_view text, std::string_view key)
 
 std::string ReadText(const char* path)
 {
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    std::string text;
+    ReadRegularFile(path, 65536, text);
+    return text;
 }
 
 }  // namespace

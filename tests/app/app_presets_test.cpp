@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
+
 #include "app/app_fixture.hpp"
 #include "app/preset_folders.hpp"
 #include "core/atomic_file.hpp"
 #include "core/game_settings.hpp"
 #include "core/settings.hpp"
+#include "support/other_users.hpp"
 #include "support/test_files.hpp"
 
 namespace {
@@ -39,6 +45,36 @@ protected:
 
     const fs::path root = data.path() / "presets";
 };
+
+// The presets folder may be the user's own link to a shared folder, as /tmp: another user's
+// presets, links and folders there are left out and named, and the user's own presets still count.
+TEST_F(PresetsTest, InASharedFolderAnotherUsersPresetsAreLeftOutAndNamed)
+{
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (!testing_support::CanPlantForOthers() || !other)
+        GTEST_SKIP() << "Only the administrator can plant entries that belong to another user.";
+    const fs::path shared = data.path() / "shared", linked = data.path() / "linked";
+    for (const char* file : {"Mine.ini", "Theirs.ini", "Their Game/t.ini", "notes.txt"})
+        WriteFile(shared / file, "Techniques=\n");
+    fs::create_symlink(shared / "Mine.ini", shared / "Link.ini");
+    ASSERT_EQ(mkfifo((shared / "Pipe.ini").c_str(), 0666), 0);
+    fs::permissions(shared, fs::perms(01777));
+    fs::create_directory_symlink(shared, linked);
+    for (const char* name : {"Theirs.ini", "Their Game", "notes.txt", "Link.ini", "Pipe.ini"})
+        ASSERT_TRUE(testing_support::GiveTo(shared / name, *other));
+
+    std::vector<platform::FolderProblem> leftOut;
+    EXPECT_EQ(Names(PresetFilesIn(linked, &leftOut)), (std::vector<std::string>{"Mine.ini"}));
+    std::vector<std::string> texts;
+    for (const platform::FolderProblem& problem : leftOut) texts.push_back(problem.Text());
+    std::sort(texts.begin(), texts.end());
+    const std::string at = linked.string() + "/";
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         at + "Link.ini is a link that another user made in a folder others can change",
+                         at + "Pipe.ini belongs to another user", at + "Their Game belongs to another user",
+                         at + "Theirs.ini belongs to another user"}));
+    EXPECT_TRUE(PresetFilesIn(linked / "Their Game").empty());
+}
 
 TEST_F(PresetsTest, FoldersAreListedForTheGameAndEveryGame)
 {

@@ -420,6 +420,36 @@ TEST_F(AddonFoldersTest, InASharedAddonsFolderAnotherUsersLinkIsNotFollowed)
         << Log();
 }
 
+// The effects and presets folders may be the user's own links to shared folders, as /tmp: another
+// user's effect and preset there are named once at start and left out, while the user's own
+// preset and effect there are still used.
+TEST_F(AddonFoldersTest, InSharedEffectsAndPresetsFoldersAnotherUsersFilesAreNamedAtStart)
+{
+    if (!testing_support::CanPlantForOthers() || !other_)
+        GTEST_SKIP() << "Only the administrator can plant files that belong to another user.";
+    const fs::path shaders = data_ / "lumivane-shaders" / "Shaders", presets = data_ / "presets";
+    for (const auto& [folder, shared] : {std::pair{shaders, root_.path() / "shared-shaders"},
+                                         std::pair{presets, root_.path() / "shared-presets"}}) {
+        fs::rename(folder, shared);
+        fs::permissions(shared, fs::perms(01777));
+        fs::create_directory_symlink(shared, folder);
+    }
+    WriteFile(shaders / "Warmth.fx", testing_support::FillEffect);
+    WriteFile(presets / "Theirs.ini", "Techniques=Fill@Warmth.fx\n");
+    ASSERT_TRUE(testing_support::GiveTo(shaders / "Warmth.fx", *other_));
+    ASSERT_TRUE(testing_support::GiveTo(presets / "Theirs.ini", *other_));
+    RunAndListLoads();
+    const std::string log = Log();
+    for (const fs::path& file : {shaders / "Warmth.fx", presets / "Theirs.ini"}) {
+        const std::string warning = file.string() + " belongs to another user, so Corvanta leaves it out.";
+        const size_t at = log.find(warning);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(warning, at + 1), std::string::npos) << "named once: " << log;
+    }
+    EXPECT_NE(log.find("Compiling 1 effects for"), std::string::npos) << log;
+    EXPECT_NE(log.find(", 1 of them for the preset first"), std::string::npos) << log;
+}
+
 // The desktops the overlay's place is tested on: each window manager of the table, none at all,
 // and one that is killed while the effects show and started again.
 struct OverlayDesktop {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include <stb/stb_image_write.h>
 
 #include "core/temp_folder.hpp"
+#include "support/other_users.hpp"
 #include "support/program_run.hpp"
 #include "support/test_files.hpp"
 
@@ -117,6 +122,107 @@ TEST_F(RenderModeTest, InvertGivesTheComplementAndTheGpuSourceTheSameBytes) {
         Run({InputPath().string(), preset.string(), fromImage.string(), "--gpu-source"});
     EXPECT_EQ(imageRun.exitCode, 0) << imageRun.log;
     EXPECT_EQ(ReadPng(fromImage).bytes, ReadPng(fromMemory).bytes);
+}
+
+// Paints the whole picture with the top-left texel of the texture file "picture.png".
+const char* const ShowTextureEffect = R"(
+texture2D PictureTex < source = "picture.png"; > { Width = 2; Height = 2; Format = RGBA8; };
+sampler2D Picture { Texture = PictureTex; MinFilter = POINT; MagFilter = POINT; };
+float4 ShowPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target
+{
+    return float4(tex2Dfetch(Picture, int2(0, 0)).rgb, 1.0);
+}
+technique Show { pass { VertexShader = FullscreenVS; PixelShader = ShowPS; } }
+)";
+
+// A pipe as the input picture never holds the run up, and the run reads no picture through a
+// link that another user made in a shared folder, though it leads to the user's own picture.
+TEST_F(RenderModeTest, AnInputThatIsAPipeOrAnotherUsersLinkIsNotRead) {
+    AddEffect("Invert.fx", InvertEffect);
+    const fs::path preset = WritePreset("Techniques=Invert@Invert.fx\n");
+    const fs::path shared = root_.path() / "shared", output = root_.path() / "out.png";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms(01777));
+    const fs::path pipe = shared / "pipe.png", link = shared / "link.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+    fs::create_symlink(InputPath(), link);
+    std::vector<fs::path> inputs{pipe};
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (testing_support::CanPlantForOthers() && other) {
+        ASSERT_TRUE(testing_support::GiveTo(link, *other));
+        inputs.push_back(link);
+    }
+    for (const fs::path& input : inputs) {
+        const ProgramRun run = Run({input.string(), preset.string(), output.string()});
+        EXPECT_EQ(run.exitCode, 1) << input;
+        EXPECT_NE(run.log.find("Could not read " + input.string() + ".\n"), std::string::npos) << run.log;
+        EXPECT_FALSE(fs::exists(output));
+    }
+}
+
+// The effects and textures folders may be the user's own links to shared folders, as /tmp: there
+// another user's effect, texture, pipe and link are left out and named, and the user's own
+// effect and texture are still used.
+TEST_F(RenderModeTest, InSharedFoldersAnotherUsersEffectsAndTexturesAreLeftOutAndNamed) {
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (!testing_support::CanPlantForOthers() || !other)
+        GTEST_SKIP() << "Only the administrator can plant entries that belong to another user.";
+    const fs::path sharedShaders = root_.path() / "shared-shaders", sharedTextures = root_.path() / "shared-textures";
+    const fs::path textures = data_ / "lumivane-shaders" / "Textures", victim = root_.path() / "victim.png";
+    fs::remove(shaders_);
+    for (const fs::path& folder : {sharedShaders, sharedTextures}) {
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms(01777));
+    }
+    fs::create_directory_symlink(sharedShaders, shaders_);
+    fs::create_directory_symlink(sharedTextures, textures);
+    AddEffect("Show.fx", ShowTextureEffect);
+    AddEffect("Warmth.fx", InvertEffect);
+    ASSERT_TRUE(testing_support::GiveTo(sharedShaders / "Warmth.fx", *other));
+    const uint8_t red[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    const uint8_t green[16] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    ASSERT_NE(stbi_write_png(victim.c_str(), 2, 2, 4, red, 8), 0);
+    fs::permissions(victim, fs::perms(0600));
+    const fs::path preset = WritePreset("Techniques=Show@Show.fx,Invert@Warmth.fx\n");
+    const fs::path output = root_.path() / "out.png", picture = sharedTextures / "picture.png";
+    const std::string warmthLeftOut =
+        (shaders_ / "Warmth.fx").string() + " belongs to another user, so Corvanta leaves it out.\n";
+
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        std::string leftOut;  // the texture's line, empty when it is used
+        uint8_t shown[3];
+    } cases[] = {
+        {"their link",
+         [&] { fs::create_symlink(victim, picture); },
+         " is a link that another user made in a folder others can change, so Corvanta leaves it out.\n",
+         {0, 0, 0}},
+        {"their pipe", [&] { mkfifo(picture.c_str(), 0666); }, " belongs to another user, so Corvanta leaves it out.\n",
+         {0, 0, 0}},
+        {"their picture", [&] { stbi_write_png(picture.c_str(), 2, 2, 4, red, 8); },
+         " belongs to another user, so Corvanta leaves it out.\n", {0, 0, 0}},
+        {"the user's picture", [&] { stbi_write_png(picture.c_str(), 2, 2, 4, green, 8); }, "", {0, 255, 0}},
+    };
+    for (const auto& c : cases) {
+        fs::remove(picture);
+        c.plant();
+        if (!c.leftOut.empty()) {
+            ASSERT_TRUE(testing_support::GiveTo(picture, *other)) << c.name;
+        }
+        const ProgramRun run = Run({InputPath().string(), preset.string(), output.string()});
+        EXPECT_EQ(run.exitCode, 1) << c.name << run.log;
+        EXPECT_NE(run.log.find(warmthLeftOut), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find("Missing: Invert@Warmth.fx\n"), std::string::npos) << run.log;
+        const std::string textureLine = (textures / "picture.png").string() + c.leftOut;
+        EXPECT_EQ(run.log.find(textureLine) != std::string::npos, !c.leftOut.empty()) << c.name << run.log;
+        const Rgba shown = ReadPng(output);
+        ASSERT_EQ(shown.bytes.size(), input_.bytes.size()) << c.name;
+        for (size_t i = 0; i < shown.bytes.size(); i += 4)
+            ASSERT_EQ(std::vector<uint8_t>(shown.bytes.begin() + i, shown.bytes.begin() + i + 3),
+                      std::vector<uint8_t>(c.shown, c.shown + 3))
+                << c.name << " pixel " << i / 4;
+    }
 }
 
 TEST_F(RenderModeTest, MissingAndFailingEffectsAreNamedAndThePictureIsStillWritten) {

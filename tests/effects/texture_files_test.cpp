@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +15,9 @@
 
 #include "core/temp_folder.hpp"
 #include "effects/effect.hpp"
+#include "effects/effect_loading.hpp"
 #include "effects/image_budget.hpp"
+#include "support/other_users.hpp"
 
 namespace fx {
 namespace {
@@ -159,6 +166,73 @@ TEST(TextureFiles, PreloadingDecodesOnlyFileTexturesWithoutSemantic)
     cancelled.module.textures = {withFile};
     PreloadTextures(cancelled, files, [] { return true; });
     EXPECT_TRUE(cancelled.preloaded_images.empty());
+}
+
+// A subfolder that others can change is left out and named, unless it is a shared, sticky one,
+// where the user's own files still count.
+TEST(TextureFiles, ASubfolderOthersCanChangeIsLeftOutAndNamed)
+{
+    TempFolder temp;
+    const fs::path textures = temp.path() / "tex";
+    Touch(textures / "open" / "a.png");
+    Touch(textures / "shared" / "b.png");
+    fs::permissions(textures / "open", fs::perms(0777));
+    fs::permissions(textures / "shared", fs::perms(01777));
+    std::vector<platform::FolderProblem> leftOut;
+    const std::vector<TextureFile> files = ListTextureFiles({textures}, &leftOut);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].name, "shared/b.png");
+    ASSERT_EQ(leftOut.size(), 1u);
+    EXPECT_EQ(leftOut[0].Text(), (textures / "open").string() + " can be changed by other users");
+}
+
+// Effects and textures may come from a shared folder that the user's own link leads to, as /tmp:
+// there another user's files, pipes, folders and links are left out and named, and their link is
+// not followed even by its path, though it leads to the user's own picture; the user's files are
+// still used.
+TEST(TextureFiles, InASharedFolderAnotherUsersEntriesAreLeftOutAndNamed)
+{
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (!testing_support::CanPlantForOthers() || !other)
+        GTEST_SKIP() << "Only the administrator can plant entries that belong to another user.";
+    TempFolder temp;
+    const fs::path shared = temp.path() / "shared", linked = temp.path() / "Shaders";
+    const fs::path victim = temp.path() / "private" / "victim.png";
+    WritePng(victim, 2, 2);
+    for (const char* name : {"Mine.fx", "Warmth.fx", "mine.png", "theirs.png", "mine/deep.png", "theirs/deep.png"})
+        Touch(shared / name);
+    ASSERT_EQ(mkfifo((shared / "pipe.png").c_str(), 0666), 0);
+    fs::create_symlink(victim, shared / "link.png");
+    fs::create_symlink(shared / "Mine.fx", shared / "Link.fx");
+    fs::permissions(shared, fs::perms(01777));
+    fs::create_directory_symlink(shared, linked);
+    for (const char* name : {"Warmth.fx", "theirs.png", "theirs", "pipe.png", "link.png", "Link.fx"})
+        ASSERT_TRUE(testing_support::GiveTo(shared / name, *other));
+
+    std::vector<platform::FolderProblem> leftOut;
+    EXPECT_EQ(FindEffectFiles({linked}, &leftOut), (std::vector<fs::path>{linked / "Mine.fx"}));
+    std::vector<std::string> names;
+    for (const TextureFile& file : ListTextureFiles({linked}, &leftOut)) names.push_back(file.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"mine.fx", "mine.png", "mine/deep.png"}));
+    std::vector<std::string> texts;
+    for (const platform::FolderProblem& problem : leftOut) texts.push_back(problem.Text());
+    std::sort(texts.begin(), texts.end());
+    const std::string theirs = " belongs to another user", link = " is a link that another user made in a "
+                                                                  "folder others can change";
+    const std::string at = linked.string() + "/";
+    EXPECT_EQ(texts, (std::vector<std::string>{at + "Link.fx" + link, at + "Link.fx" + link, at + "Warmth.fx" + theirs,
+                                               at + "Warmth.fx" + theirs, at + "link.png" + link,
+                                               at + "pipe.png" + theirs, at + "theirs" + theirs,
+                                               at + "theirs.png" + theirs}));
+
+    // Named by their paths, their link and pipe give nothing and hold nothing up.
+    for (const char* name : {"link.png", "pipe.png"}) {
+        const TextureImage image = DecodeTextureFile(Texture(2, 2, 28), linked / name);
+        EXPECT_EQ(image.error, "could not read image file") << name;
+        EXPECT_TRUE(image.pixels.empty());
+    }
+    EXPECT_TRUE(DecodeTextureFile(Texture(2, 2, 28), victim).error.empty());
 }
 
 }  // namespace

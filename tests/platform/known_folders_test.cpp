@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -42,6 +44,11 @@ TEST_F(KnownFoldersTest, PicturesFolderComesFromTheUserDirectories) {
 
     // The home folder itself turns the Pictures folder off.
     WriteUserDirs("XDG_PICTURES_DIR=\"$HOME/\"\n");
+    EXPECT_EQ(platform::PicturesFolder(), std::filesystem::path());
+
+    // A pipe in the file's place holds nothing up and names no folder.
+    std::filesystem::remove(folder / "config" / "user-dirs.dirs");
+    ASSERT_EQ(mkfifo((folder / "config" / "user-dirs.dirs").c_str(), 0600), 0);
     EXPECT_EQ(platform::PicturesFolder(), std::filesystem::path());
 }
 

@@ -7,6 +7,7 @@
 #include "platform/crash_handler.hpp"
 #include "platform/desktop_services.hpp"
 #include "platform/pictures.hpp"
+#include "platform/descriptors.hpp"
 #include "platform/regular_files.hpp"
 #include "ui/interface_renderer.hpp"
 
@@ -111,11 +112,15 @@ std::vector<unsigned char> LoadGamePicture(const std::string& source, int& width
     std::filesystem::path path(source);
     std::error_code error;
     if (std::filesystem::is_directory(std::filesystem::symlink_status(path, error))) path /= "logo.png";
-    const uintmax_t size = std::filesystem::file_size(path, error);
+    // Opened once; the bytes are counted in the budget before they are read.
+    const platform::UniqueDescriptor file(platform::OpenRegularFile(path, error));
+    struct stat facts {};
+    if (file.fd < 0 || fstat(file.fd, &facts) != 0) return {};
+    const auto size = static_cast<uint64_t>(facts.st_size);
     ImageBudgetClaim claim;
     std::string bytes;
-    if (error || size == 0 || size > ImageMemoryBudget::kBlockLimit || !claim.Resize(size) ||
-        !platform::ReadRegularFile(path, ImageMemoryBudget::kBlockLimit, bytes) || !IsGamePictureFormat(bytes))
+    if (size == 0 || size > ImageMemoryBudget::kBlockLimit || !claim.Resize(size) ||
+        !platform::ReadRegularFile(file.fd, size, bytes) || !IsGamePictureFormat(bytes))
         return {};
     return CopyPixels(DecodeImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false), width,
                       height);
