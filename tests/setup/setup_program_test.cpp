@@ -533,7 +533,7 @@ TEST_F(SetupProgramTest, AnInstallWhereAnotherUserCanRenameTheFolderIsRefusedWhi
 
 // An uninstall from a folder that another user can change is refused; from the user's own folder
 // with folders of another user inside, it removes what is inside them only through the folders it
-// opened. Their racers swap a folder of the cache and one of the effects with links to a folder
+// opened. Their racers swap a folder the cache made and one of the effects with links to a folder
 // of the user's outside, whose files are never deleted.
 TEST_F(SetupProgramTest, AnUninstallNeverDeletesOutsideTheFolderWhileAnotherUserRaces)
 {
@@ -571,13 +571,13 @@ TEST_F(SetupProgramTest, AnUninstallNeverDeletesOutsideTheFolderWhileAnotherUser
             fs::create_directories(c.folder.parent_path());
             fs::copy(Folder(), c.folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
             const fs::path cache = c.folder / "cache", effects = c.folder / "lumivane-shaders" / "Shaders";
-            for (int file = 0; file < kFiles; ++file) WriteFile(cache / "a" / ("file" + std::to_string(file)), "cache");
+            for (int file = 0; file < kFiles; ++file) WriteFile(cache / "effects" / ("file" + std::to_string(file)), "cache");
             fs::create_directory_symlink(outside, cache / "out");
             fs::create_directory_symlink(outside, effects / "out");
             ASSERT_TRUE(testing_support::GiveTo(cache, *other));
             ASSERT_EQ(lchown(effects.c_str(), other->user, other->group), 0);
             c.open(c.folder);
-            testing_support::Racer cacheRacer(*other, {"exchange", (cache / "a").string(), (cache / "out").string()});
+            testing_support::Racer cacheRacer(*other, {"exchange", (cache / "effects").string(), (cache / "out").string()});
             testing_support::Racer effectsRacer(*other,
                                                 {"exchange", (effects / "Good").string(), (effects / "out").string()});
             ASSERT_TRUE(cacheRacer.Racing() && effectsRacer.Racing());
