@@ -116,9 +116,9 @@ bool ReadSetupLog(std::string& text)
     const std::string self = "/proc/self/fd/" + std::to_string(logFile);
     const platform::UniqueDescriptor reading(open(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat written {
-    }, read{};
-    if (reading.fd < 0 || fstat(logFile, &written) != 0 || fstat(reading.fd, &read) != 0 ||
-        written.st_dev != read.st_dev || written.st_ino != read.st_ino)
+    }, reopened{};
+    if (reading.fd < 0 || fstat(logFile, &written) != 0 || fstat(reading.fd, &reopened) != 0 ||
+        written.st_dev != reopened.st_dev || written.st_ino != reopened.st_ino)
         return false;
     return platform::ReadRegularFile(reading.fd, kLargestShownLog, text);
 }
