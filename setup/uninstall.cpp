@@ -111,10 +111,8 @@ bool DeleteCache(const platform::HeldFolder& folder)
         deleted = DeleteInsideFolder(folder, cache / name, false) && deleted;
     const std::error_code error = platform::RemoveBeneath(folder, cache, false);
     if (!error) return deleted;
-    if (error == std::errc::directory_not_empty) {
-        SetupLog("Kept " + (folder.Path() / cache).string() + ", which holds files that are not Corvanta's.");
-        return deleted;
-    }
+    // Named in the log once the empty folders are gone, when it is still there.
+    if (error == std::errc::directory_not_empty) return deleted;
     // Tried again, and logged with why when it still fails.
     return DeleteInsideFolder(folder, cache, false) && deleted;
 }
@@ -185,8 +183,12 @@ void RunUninstall(const fs::path& folder, bool deleteUserFiles)
         failed = !DeleteInsideFolder(held, kFileListName, false) || failed;
     else
         WriteFileList(held, failedEntries);
-    failed = !DeleteCache(held) || failed;
+    const bool cacheDeleted = DeleteCache(held);
+    failed = !cacheDeleted || failed;
     RemoveEmptyFolders(held);
+    struct stat cache {};
+    if (cacheDeleted && platform::LookBeneath(held, kCacheFolder, cache) && S_ISDIR(cache.st_mode))
+        SetupLog("Kept " + (folder / kCacheFolder).string() + ", which holds files that are not Corvanta's.");
     if (failed)
         throw std::runtime_error("Some files in " + folder.string() +
                                  " could not be deleted. The setup log lists them. Close the programs that use them, "
