@@ -45,13 +45,14 @@ std::string ShortcutText(const fs::path& target, const StartMenuShortcut& shortc
 
 void CreateShortcut(const fs::path& link, const fs::path& target, const StartMenuShortcut& shortcut)
 {
+    const std::string failure = std::string("Could not add ") + shortcut.name + " to the applications menu";
+    // Without a home folder there is no applications folder, and a relative name would land in
+    // the working folder.
+    if (!link.is_absolute()) throw std::runtime_error(failure + ": there is no home folder.");
     try {
-        // Without a home folder there is no applications folder, and a relative name would
-        // land in the working folder.
-        if (!link.is_absolute()) throw std::runtime_error("no applications folder");
         ReplaceFile(link, ShortcutText(target, shortcut));
-    } catch (const std::exception&) {
-        throw std::runtime_error(std::string("Could not add ") + shortcut.name + " to the applications menu.");
+    } catch (const std::exception& error) {
+        throw std::runtime_error(failure + ". " + error.what());
     }
 }
 
@@ -66,7 +67,10 @@ void InstallMenuIcon(std::span<const unsigned char> png)
     const fs::path icon = MenuIconPath();
     if (icon.empty()) throw std::runtime_error("Could not write the menu icon: there is no home folder.");
     std::error_code error;
-    const platform::HeldFolder folder = platform::MakeFolderOf(icon, 0755, error);
+    platform::FolderProblem problem;
+    const platform::HeldFolder folder = platform::MakeFolderOf(icon, 0755, error, &problem);
+    if (!folder && problem.error == std::errc::operation_not_permitted)
+        throw std::runtime_error("Could not write " + icon.string() + ": " + problem.Text() + ".");
     // The name is ours: the icon of an earlier install goes, and the new one is created only
     // where nothing stands, so a link planted meanwhile is never written through.
     if (folder) error = platform::RemoveBeneath(folder, icon.filename(), false);

@@ -30,7 +30,7 @@ inline constexpr const char* kMenuIconName = "corvanta";
 // "applications" in the user's data folder; empty without a home folder.
 std::filesystem::path ApplicationsFolder();
 // Writes one entry that starts the target in its own folder; throws
-// "Could not add <name> to the applications menu.".
+// "Could not add <name> to the applications menu. <why>".
 void CreateShortcut(const std::filesystem::path& link, const std::filesystem::path& target,
                     const StartMenuShortcut& shortcut);
 // The text of such an entry.

@@ -1,12 +1,17 @@
 #include "setup/file_list.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <sstream>
 
+#include "platform/descriptors.hpp"
 #include "platform/regular_files.hpp"
 #include "platform/wide_text.hpp"
 #include "setup/install_names.hpp"
 #include "setup/setup_files.hpp"
 #include "setup/setup_log.hpp"
+#include "setup/setup_text.hpp"
 
 namespace setup {
 
@@ -49,13 +54,24 @@ bool IsListEntryInside(const std::filesystem::path& folder, const std::string& e
     return PathIsInside(joined, folder) && !PathIsInside(folder, joined);
 }
 
-FileList ReadFileList(const platform::HeldFolder& folder)
+std::string FileListProblem(const platform::HeldFolder& folder, FileList& list)
 {
-    FileList list;
+    std::error_code error;
+    const platform::UniqueDescriptor file(platform::OpenRegularFileBeneath(folder, kFileListName, error));
+    if (file.fd < 0 && error == std::errc::no_such_file_or_directory) return {};
+    if (file.fd < 0 && error == platform::kLinkBeneath) return "it is a link";
+    if (file.fd < 0) return error == std::errc::not_supported ? "it is not a plain file" : ErrorText(error.value());
     std::string text;
-    if (!platform::ReadRegularFile(folder, kFileListName, kLargestFileList, text)) return list;
-    std::istringstream file(text);
-    for (std::string line; std::getline(file, line);) {
+    errno = 0;
+    if (!platform::ReadRegularFile(file.fd, kLargestFileList, text)) {
+        const int code = errno;
+        struct stat facts {};
+        if (fstat(file.fd, &facts) == 0 && static_cast<uint64_t>(facts.st_size) > kLargestFileList)
+            return "it is larger than 16 MiB, more than any list Setup writes";
+        return code != 0 ? ErrorText(code) : "it could not be read to its end";
+    }
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
         while (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
         if (IsListEntryInside(folder.Path(), line))
@@ -64,6 +80,14 @@ FileList ReadFileList(const platform::HeldFolder& folder)
             SetupLog(std::string("Ignored an entry of ") + kFileListName +
                      " that is outside the installation folder: " + line);
     }
+    return {};
+}
+
+FileList ReadFileList(const platform::HeldFolder& folder)
+{
+    FileList list;
+    if (const std::string why = FileListProblem(folder, list); !why.empty())
+        SetupLog("Could not read " + (folder.Path() / kFileListName).string() + ": " + why + ". It counts as empty.");
     return list;
 }
 

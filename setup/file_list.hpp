@@ -23,12 +23,17 @@ using FileList = std::set<std::string, FileListOrder>;
 
 // Not empty, no ":", no root, no ".." element, and inside the folder without being the folder.
 bool IsListEntryInside(const std::filesystem::path& folder, const std::string& entry);
-// The list in the folder; empty when the file is missing, unreadable, no regular file or larger
-// than any list could be. Entries outside the folder are logged and left out.
+// Adds the entries of the folder's list to the list; a missing list adds none. Why the list
+// could not be read in full, when it is there (unreadable, no plain file, or larger than any
+// list could be), with nothing added then: a list read in part would have its other files
+// taken for no installation's. Entries outside the folder are logged and left out.
+std::string FileListProblem(const platform::HeldFolder& folder, FileList& list);
+// The list in the folder; empty when there is none, and when it cannot be read in full (logged
+// with why): an install then writes it afresh.
 FileList ReadFileList(const platform::HeldFolder& folder);
 // The list's text: the entries inside the folder whose files exist, in order.
 std::string FileListText(const platform::HeldFolder& folder, const FileList& list);
-// Writes FileListText as the folder's list; throws "Could not write <file>.".
+// Writes FileListText as the folder's list; throws "Could not write <file>: <why>.".
 void WriteFileList(const platform::HeldFolder& folder, const FileList& list);
 
 }  // namespace setup

@@ -135,6 +135,29 @@ void RefuseSharedFolder(const fs::path& folder)
     if (const std::string problem = SharedFolderProblem(folder); !problem.empty()) throw std::runtime_error(problem);
 }
 
+// The folders outside the installation that an install writes to: the applications menu, the
+// icon theme and the record, below the home folder (or where XDG_DATA_HOME and XDG_CONFIG_HOME
+// say). Judged before anything is placed, so that a folder Setup may not write to, such as a
+// user's home for the administrator whose shell kept that user's HOME, stops the install with
+// why while the installation folder is still untouched.
+void RefuseRecordFoldersItCannotUse()
+{
+    const struct {
+        fs::path folder;
+        std::string failure;
+    } folders[] = {
+        {ApplicationsFolder(), "Could not add Corvanta to the applications menu"},
+        {MenuIconPath().parent_path(), "Could not write the menu icon"},
+        {UninstallRecordPath().parent_path(), "Could not record the installation"},
+    };
+    for (const auto& [folder, failure] : folders) {
+        if (folder.empty()) throw std::runtime_error(failure + ": there is no home folder.");
+        platform::FolderProblem problem;
+        if (!platform::HeldFolder::Open(folder, problem) && problem.error == std::errc::operation_not_permitted)
+            throw std::runtime_error(failure + ": " + problem.Text() + ".");
+    }
+}
+
 void RemoveStaleFiles(const platform::HeldFolder& folder, FileList& list)
 {
     for (const char* name : kStaleFiles) {
@@ -214,6 +237,7 @@ platform::HeldFolder InstallFiles(const platform::HeldFolder& source, const Inst
     const fs::path& folder = request.folder;
     progress.SetStep("Installing to " + folder.string());
     progress.SetDetail("");
+    if (!request.portable) RefuseRecordFoldersItCannotUse();
     CloseRunningProgram(folder);
     const bool replacesInstallation = HoldsInstallation(folder);
     platform::HeldFolder held;

@@ -27,12 +27,13 @@ bool IsGameFolder(const fs::path& folder)
 }
 
 // The folder itself when it exists, else its nearest existing parent; held only when the way to
-// it passes the judgement.
+// it passes the judgement. A parent only receives the new folder, which is the user's own, so it
+// may be a sticky folder that others can write to, as /tmp is.
 platform::HeldFolder NearestExistingFolder(fs::path path)
 {
     platform::FolderProblem problem;
-    for (;;) {
-        platform::HeldFolder folder = platform::HeldFolder::Open(path, problem);
+    for (platform::FolderUse use = platform::FolderUse::Keep;; use = platform::FolderUse::NewFilesOnly) {
+        platform::HeldFolder folder = platform::HeldFolder::Open(path, problem, use);
         if (folder || problem.error != std::errc::no_such_file_or_directory || !path.has_relative_path()) return folder;
         path = path.parent_path();
     }

@@ -2,12 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/child_process.hpp"
 #include "platform/known_folders.hpp"
 #include "platform/new_files.hpp"
+#include "platform/regular_files.hpp"
 #include "platform/start_with_system.hpp"
 #include "setup/install_names.hpp"
 #include "setup/setup_files.hpp"
@@ -39,12 +40,20 @@ uint64_t ListedBytes(const platform::HeldFolder& folder, const FileList& list)
     return total;
 }
 
-// The value of a key of the record; empty when it has none.
+// Far more than a record holds.
+constexpr uint64_t kLargestRecord = 1 << 20;
+
+// The value of a key of the record; empty when it has none. The record is read only from a
+// folder that passes the judgement, as it was written.
 std::string RecordValue(const std::string& key)
 {
     const std::filesystem::path path = UninstallRecordPath();
     if (path.empty()) return {};
-    std::ifstream file(path, std::ios::binary);
+    std::error_code error;
+    const platform::HeldFolder folder = platform::HoldFolderOf(path, error);
+    std::string text;
+    if (!folder || !platform::ReadRegularFile(folder, path.filename(), kLargestRecord, text)) return {};
+    std::istringstream file(text);
     bool inSection = false;
     for (std::string line; std::getline(file, line);) {
         while (!line.empty() && line.back() == '\r') line.pop_back();
@@ -53,6 +62,18 @@ std::string RecordValue(const std::string& key)
             return platform::DesktopEntryValueText(std::string_view(line).substr(key.size() + 1));
     }
     return {};
+}
+
+// Why the file could not be deleted: its folder's problem when the folder is refused, else the
+// system's error; empty when it is gone.
+std::string RemovalProblem(const std::filesystem::path& file)
+{
+    std::error_code error;
+    platform::FolderProblem problem;
+    const platform::HeldFolder folder = platform::HoldFolderOf(file, error, &problem);
+    if (folder) error = platform::RemoveBeneath(folder, file.filename(), false);
+    if (!error || error == std::errc::no_such_file_or_directory) return {};
+    return !folder && problem ? problem.Text() : ErrorText(error.value());
 }
 
 }  // namespace
@@ -88,8 +109,8 @@ void RegisterUninstall(const platform::HeldFolder& held, const FileList& list)
     if (path.empty()) throw std::runtime_error(failure);
     try {
         ReplaceFile(path, text);
-    } catch (const std::exception&) {
-        throw std::runtime_error(failure);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(failure + " " + error.what());
     }
 }
 
@@ -137,7 +158,11 @@ void RemoveAutostart(const std::filesystem::path& folder)
     const std::string program = platform::AutostartProgram();
     const std::filesystem::path installed = folder / kProgramFile;
     if (program.empty() || !PathIsInside(program, installed) || !PathIsInside(installed, program)) return;
-    RemoveFileQuietly(platform::AutostartEntryPath());
+    const std::filesystem::path entry = platform::AutostartEntryPath();
+    if (const std::string why = RemovalProblem(entry); !why.empty()) {
+        SetupLog("Corvanta still starts when you log in: Setup could not delete " + entry.string() + ": " + why + ".");
+        return;
+    }
     SetupLog("Removed Corvanta from the apps that start when you log in.");
 }
 

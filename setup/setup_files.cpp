@@ -13,11 +13,15 @@ namespace {
 // Folders that Setup makes for its records, such as the applications folder, are the user's.
 constexpr mode_t kRecordFolderMode = 0755;
 
-std::string WriteFailure(const std::filesystem::path& file, const platform::FolderProblem& problem)
+std::string WriteFailure(const std::filesystem::path& file, const platform::FolderProblem& problem,
+                         const std::error_code& error)
 {
     if (problem.error == std::errc::operation_not_permitted)
         return "Could not write " + file.string() + ": " + problem.Text() + ".";
-    return "Could not write " + file.string() + ".";
+    if (problem && !problem.element.empty())
+        return "Could not write " + file.string() + ": " + problem.element.string() + ": " +
+               ErrorText(problem.error.value()) + ".";
+    return "Could not write " + file.string() + ": " + ErrorText(error.value()) + ".";
 }
 
 }  // namespace
@@ -27,8 +31,9 @@ void WriteWholeFile(const platform::HeldFolder& folder, const std::filesystem::p
 {
     const std::string name = relative.filename().string();
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (platform::WriteFileBeneath(folder, relative, text, name + ".tmp", mode))
-        throw std::runtime_error("Could not write " + (folder.Path() / relative).string() + ".");
+    if (const std::error_code error = platform::WriteFileBeneath(folder, relative, text, name + ".tmp", mode))
+        throw std::runtime_error("Could not write " + (folder.Path() / relative).string() + ": " +
+                                 ErrorText(error.value()) + ".");
 }
 
 void WriteWholeFile(const std::filesystem::path& file, std::string_view text)
@@ -36,7 +41,7 @@ void WriteWholeFile(const std::filesystem::path& file, std::string_view text)
     std::error_code error;
     platform::FolderProblem problem;
     const platform::HeldFolder folder = platform::MakeFolderOf(file, kRecordFolderMode, error, &problem);
-    if (!folder) throw std::runtime_error(WriteFailure(file, problem));
+    if (!folder) throw std::runtime_error(WriteFailure(file, problem, error));
     WriteWholeFile(folder, file.filename(),
                    std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
 }

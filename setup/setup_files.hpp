@@ -15,7 +15,7 @@ namespace setup {
 
 // Writes the bytes under the file's name with ".tmp" appended and moves that over the file, so
 // that nobody reads half a file and a link at either name is replaced, never written through;
-// throws "Could not write <file>." (with why, when the folder was refused).
+// throws "Could not write <file>: <why>." (the folder's problem when it was refused).
 void WriteWholeFile(const platform::HeldFolder& folder, const std::filesystem::path& relative,
                     std::span<const unsigned char> bytes, mode_t mode = 0666);
 // The same below the file's folder, made when missing.

@@ -16,7 +16,7 @@ namespace setup {
 // Opens the log at the path the user named (absolute) and remembers the path. The log is always
 // a new file that takes the name over: whatever stood there (an earlier log, a link, a pipe,
 // another name of somebody's file) is replaced, never written through. A log that cannot be
-// opened, or an empty path, leaves the run without one.
+// made, or an empty path, leaves the run without one and without a path (see SetupLogFailure).
 void OpenSetupLog(const std::filesystem::path& path);
 // Opens the log in the same way at its default place, platform::SetupLogFile, in a folder that
 // only the user can enter; without such a folder the run goes on without a log. Tells why the
@@ -24,8 +24,13 @@ void OpenSetupLog(const std::filesystem::path& path);
 platform::FolderProblem OpenDefaultSetupLog();
 // Appends one line; dropped when the log is not open.
 void SetupLog(const std::string& text);
-// The path given to OpenSetupLog; empty before.
+// The path of the log this run made; empty before, and when it could not be made.
 std::filesystem::path SetupLogPath();
+// When the last opening failed, the sentence that says so and why, for the user; else empty.
+std::string SetupLogFailure();
+// The log as this run wrote it, read through the file it holds open, never by its name (which
+// anybody could have given to something else by now); false without a log.
+bool ReadSetupLog(std::string& text);
 
 // "YYYY-MM-DD hh:mm:ss  text" and CR LF.
 std::string FormatLogLine(const std::tm& time, std::string_view text);

@@ -38,6 +38,10 @@ void OpenLog(const setup::SetupOptions& options)
         const std::filesystem::path absolute = std::filesystem::absolute(options.log, error);
         setup::OpenSetupLog(error ? std::filesystem::path(options.log) : absolute);
     }
+    // A run without its log must say so where someone can see it: the log is where its
+    // failures would be read.
+    if (const std::string failure = setup::SetupLogFailure(); !failure.empty())
+        std::fprintf(stderr, "%s\n", failure.c_str());
     setup::SetupLog(std::string("Corvanta Setup ") + setup::kSetupVersion);
     if (refused) setup::SetupLog("Setup did not keep its log where the environment says: " + refused.Text() + ".");
 }

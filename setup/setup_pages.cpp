@@ -1,9 +1,7 @@
 #include "setup/setup_pages.hpp"
 
 #include <cmath>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "platform/ascii_case.hpp"
 #include "platform/desktop_services.hpp"
@@ -262,8 +260,18 @@ void DrawFailedPage()
     StyledText("Go back to try again.", ui::Palette.MutedText, kBodySize, 0, false);
     Gap(6);
     // The log is shown here rather than handed to whatever program the desktop picks for its
-    // name: --log may name any file.
-    if (TextLink("Open the setup log", ui::Palette.Text, kBodySize)) ImGui::OpenPopup("Setup log");
+    // name: --log may name any file, and by now anybody's. It is read once, as it opens, from
+    // the file this run wrote.
+    const std::string failure = SetupLogFailure();
+    if (!failure.empty()) {
+        StyledText(failure, ui::Palette.MutedText, kBodySize, 0, false);
+        return;
+    }
+    if (TextLink("Open the setup log", ui::Palette.Text, kBodySize)) {
+        Window.shownLog.clear();
+        if (!ReadSetupLog(Window.shownLog)) Window.shownLog = "Setup could not read its log.";
+        ImGui::OpenPopup("Setup log");
+    }
 }
 
 void DrawDonePage()
@@ -412,16 +420,8 @@ std::string NoticesText()
     }
 }
 
-std::string SetupLogText()
-{
-    std::ifstream file(SetupLogPath(), std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // A modal text dialog over the window: the title, the text in a scrolling field, and Close.
-void DrawTextDialog(const char* id, const char* title, std::string (*readText)(), bool copyable)
+void DrawTextDialog(const char* id, const char* title, const std::string& text, bool copyable)
 {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x / 2, viewport->Pos.y + viewport->Size.y / 2),
@@ -435,7 +435,6 @@ void DrawTextDialog(const char* id, const char* title, std::string (*readText)()
                                                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar);
     ImGui::PopStyleVar(2);
     if (!open) return;
-    const std::string text = readText();
     StyledText(title, ui::Palette.Text, 24.96f, 0, true);
     const float textHeight = ImGui::GetContentRegionAvail().y - S(kButtonHeight) - ImGui::GetStyle().ItemSpacing.y;
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(S(19.2f), S(16)));
@@ -557,12 +556,14 @@ void DrawSetupPage()
     ImGui::BeginChild("content", ImVec2(panelMax.x - panelMin.x, panelMax.y - panelMin.y - S(77.6f)), false,
                       ImGuiWindowFlags_AlwaysUseWindowPadding);
     DrawPageBody();
-    if (Window.page == kFailedPage) DrawTextDialog("Setup log", "Setup log", SetupLogText, true);
+    if (Window.page == kFailedPage) DrawTextDialog("Setup log", "Setup log", Window.shownLog, true);
     ImGui::EndChild();
     ImGui::PopStyleVar();
 
     DrawButtons({panelMax.x - S(24), panelMax.y - S(24) - S(kButtonHeight)});
-    DrawTextDialog("Credits", "Credits and licenses", NoticesText, false);
+    // The notices are the program's own and never change.
+    static const std::string notices = NoticesText();
+    DrawTextDialog("Credits", "Credits and licenses", notices, false);
     ImGui::End();
 }
 

@@ -37,6 +37,7 @@ struct SetupWindowState {
     bool closeRequested = false;  // a page ended the run
     ImTextureID logo = nullptr;   // none when the logo could not be made
     bool browsing = false;        // the folder dialog is open
+    std::string shownLog;         // the setup log as its dialog shows it, read when it opened
 };
 
 extern SetupWindowState Window;

@@ -73,6 +73,50 @@ void RemoveEmptyFolders(const platform::HeldFolder& folder)
         unlinkat(parent.Descriptor(), folder.Path().filename().c_str(), AT_REMOVEDIR);
 }
 
+bool IsCacheTemporary(const std::string& name)
+{
+    for (const char* file : kCacheFiles) {
+        const std::string prefix = "." + std::string(file) + ".";
+        if (name.size() > prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
+            name.compare(name.size() - 4, 4, ".tmp") == 0)
+            return true;
+    }
+    return false;
+}
+
+// Leftovers of cache files written when the program ended halfway through.
+std::vector<std::string> CacheTemporaries(const platform::HeldFolder& folder)
+{
+    std::error_code error;
+    const platform::UniqueDescriptor cache(platform::OpenFolderBeneath(folder, kCacheFolder, false, error));
+    std::vector<std::string> names, found;
+    if (cache.fd < 0 || !platform::ListNames(cache.fd, names)) return found;
+    for (const std::string& name : names)
+        if (IsCacheTemporary(name)) found.push_back(name);
+    return found;
+}
+
+// Deletes what the program's caches made in "cache", then the folder when that left it empty. A
+// "cache" that was there before the install may hold a user's files, which stay with it.
+bool DeleteCache(const platform::HeldFolder& folder)
+{
+    struct stat facts {};
+    if (!platform::LookBeneath(folder, kCacheFolder, facts)) return true;
+    if (!S_ISDIR(facts.st_mode)) return DeleteInsideFolder(folder, kCacheFolder, false);
+    const fs::path cache = kCacheFolder;
+    bool deleted = true;
+    for (const char* name : kCacheFolders) deleted = DeleteInsideFolder(folder, cache / name, true) && deleted;
+    for (const char* name : kCacheFiles) deleted = DeleteInsideFolder(folder, cache / name, false) && deleted;
+    for (const std::string& name : CacheTemporaries(folder))
+        deleted = DeleteInsideFolder(folder, cache / name, false) && deleted;
+    const std::error_code error = platform::RemoveBeneath(folder, cache, false);
+    if (!error) return deleted;
+    // Named in the log once the empty folders are gone, when it is still there.
+    if (error == std::errc::directory_not_empty) return deleted;
+    // Tried again, and logged with why when it still fails.
+    return DeleteInsideFolder(folder, cache, false) && deleted;
+}
+
 std::string RefusedSentence(const platform::FolderProblem& problem, const fs::path& folder)
 {
     const bool itself = problem.element == folder.lexically_normal();
@@ -109,6 +153,12 @@ void RunUninstall(const fs::path& folder, bool deleteUserFiles)
     if (!held || !IsInstallation(held))
         throw std::runtime_error(folder.string() +
                                  " is not a Corvanta installation, so Setup did not delete anything in it.");
+    // Read in full before anything goes: what a list read in part leaves out would stay for good,
+    // and the list that still names it with it.
+    FileList listed;
+    if (const std::string why = FileListProblem(held, listed); !why.empty())
+        throw std::runtime_error("Could not read " + (folder / kFileListName).string() + ": " + why +
+                                 ", so Setup did not delete anything in " + folder.string() + ".");
     CloseRunningProgram(folder);
 
     const fs::path registered = RegisteredInstallLocation();
@@ -121,7 +171,7 @@ void RunUninstall(const fs::path& folder, bool deleteUserFiles)
     // Everything goes through the folder held above: a name inside that another program swaps
     // for a link meanwhile is removed as the link, and nothing is ever reached through one.
     FileList failedEntries;
-    for (const std::string& entry : ReadFileList(held))
+    for (const std::string& entry : listed)
         if (!DeleteInsideFolder(held, entry, false)) failedEntries.insert(entry);
     bool failed = !failedEntries.empty();
     for (const char* name : kRuntimeFiles) failed = !DeleteInsideFolder(held, name, false) || failed;
@@ -133,8 +183,12 @@ void RunUninstall(const fs::path& folder, bool deleteUserFiles)
         failed = !DeleteInsideFolder(held, kFileListName, false) || failed;
     else
         WriteFileList(held, failedEntries);
-    failed = !DeleteInsideFolder(held, "cache", true) || failed;
+    const bool cacheDeleted = DeleteCache(held);
+    failed = !cacheDeleted || failed;
     RemoveEmptyFolders(held);
+    struct stat cache {};
+    if (cacheDeleted && platform::LookBeneath(held, kCacheFolder, cache) && S_ISDIR(cache.st_mode))
+        SetupLog("Kept " + (folder / kCacheFolder).string() + ", which holds files that are not Corvanta's.");
     if (failed)
         throw std::runtime_error("Some files in " + folder.string() +
                                  " could not be deleted. The setup log lists them. Close the programs that use them, "

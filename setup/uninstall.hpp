@@ -4,7 +4,8 @@
 // could change (see platform::HeldFolder), closes the running program, removes
 // the menu entries and the uninstall record when they belong to the folder and the autostart
 // entry when it starts the folder's program, then deletes the listed files, the runtime files,
-// the cache and, on request, the user's files, and at last every folder left empty. Everything
+// what the caches made and, on request, the user's files, and at last every folder left empty.
+// A file list that cannot be read in full stops it before anything is deleted. Everything
 // is reached through the folder held open once it is judged, so nothing outside it is deleted,
 // even where a list entry or a link inside points elsewhere or a folder inside is swapped.
 // The running setup program may be one of the listed files: a running program's file can be
@@ -23,6 +24,13 @@ inline constexpr const char* kRuntimeFiles[] = {
     "Lumivane.log1",    "Lumivane.log2",        "Lumivane.log3",         "Lumivane.log4",     "Lumivane.log5",
     "Lumivane.log6",    "Lumivane.log7",        "Lumivane.log8",         "Lumivane.log9",     "Lumivane.log10",
 };
+// What the program's caches make in the folder "cache": the compiled effects of presets and of
+// the other effects, the official add-ons' releases (folders), and the graphics driver's
+// pipeline cache (a file, written under a temporary name ".pipelines.bin.*.tmp" first). Every
+// uninstall deletes them, and "cache" when nothing else is in it.
+inline constexpr const char* kCacheFolder = "cache";
+inline constexpr const char* kCacheFolders[] = {"preset-effects", "effects", "addons"};
+inline constexpr const char* kCacheFiles[] = {"pipelines.bin"};
 // Deleted only when the user asks for it.
 inline constexpr const char* kUserSettingsFiles[] = {
     "Corvanta.ini", "Corvanta.ini.tmp",   "games.ini",     "games.ini.tmp",

@@ -178,12 +178,13 @@ TEST_F(SelfUpdate, AnUnsignedReleaseIsNotRun)
     EXPECT_FALSE(std::filesystem::exists(RunRecord()));
 }
 
+// The server holds the rest of the file back until the download is cancelled, so the download is
+// under way whenever the test looks, however late it gets to look.
 TEST_F(SelfUpdate, ACancelDuringTheDownloadReturnsToIdle)
 {
-    testing_support::HttpReply slow = Reply(200, beta);
-    slow.chunkSize = 4096;
-    slow.chunkDelay = std::chrono::milliseconds(20);
-    servers.Set("/setup", slow);
+    testing_support::HttpReply stalled = Reply(200, beta);
+    stalled.holdAfter = beta.size() / 2;
+    servers.Set("/setup", stalled);
     Offer("0.9.0-beta.1", "0.9.0-beta.1", servers.Https("/setup"), Sha256Of(beta));
     LogCapture log;
     for (int round = 0; round < 2; ++round) {

@@ -38,11 +38,21 @@ TEST(FileList, ReadsLfCrLfAndCrCrLfAlike)
                   "Corvanta" + e + "LICENSE" + e + e + "lumivane-shaders/Shaders/a.fx" + e + "LICENSE");
         EXPECT_EQ(setup::ReadFileList(folder.Held()), expected) << "line ending of " << e.size() << " bytes";
     }
-    // A pipe at the list's name is no list, and reading it never waits for a writer.
-    std::filesystem::remove(folder.Path() / "Halvorind-Setup.files");
+    // No list is an empty one. A pipe at the list's name is no list, and reading it never waits
+    // for a writer; a list too large to be ours is not read either. The uninstall learns why.
+    const std::filesystem::path list = folder.Path() / "Halvorind-Setup.files";
+    std::filesystem::remove(list);
+    FileList listed;
+    EXPECT_EQ(setup::FileListProblem(folder.Held(), listed), "");
     EXPECT_TRUE(setup::ReadFileList(folder.Held()).empty());
-    ASSERT_EQ(mkfifo((folder.Path() / "Halvorind-Setup.files").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(list.c_str(), 0600), 0);
     EXPECT_TRUE(setup::ReadFileList(folder.Held()).empty());
+    EXPECT_EQ(setup::FileListProblem(folder.Held(), listed), "it is not a plain file");
+    std::filesystem::remove(list);
+    WriteFile(list, "Corvanta\r\n");
+    std::filesystem::resize_file(list, (16 << 20) + 1);
+    EXPECT_EQ(setup::FileListProblem(folder.Held(), listed), "it is larger than 16 MiB, more than any list Setup writes");
+    EXPECT_TRUE(listed.empty());
 }
 
 TEST(FileList, EntriesOutsideTheFolderAreNeitherReadNorWritten)

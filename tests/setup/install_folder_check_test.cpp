@@ -26,7 +26,8 @@ TEST(InstallFolderCheck, NamesWhatIsWrongWithTheFolder)
     std::filesystem::create_directories(root / "locked");
     chmod((root / "locked").c_str(), 0555);
     for (const auto& [name, mode] :
-         {std::pair{"group", 02775}, std::pair{"own-group", 0775}, std::pair{"anybody", 0777}}) {
+         {std::pair{"group", 02775}, std::pair{"own-group", 0775}, std::pair{"anybody", 0777},
+          std::pair{"sticky", 01777}}) {
         std::filesystem::create_directories(root / name);
         chmod((root / name).c_str(), mode);
     }
@@ -54,6 +55,10 @@ TEST(InstallFolderCheck, NamesWhatIsWrongWithTheFolder)
         {root / "anybody" / "Corvanta", (root / "anybody").string() +
                                             " can be changed by other users, so Setup does not install Corvanta in " +
                                             (root / "anybody" / "Corvanta").string() + ". Pick another folder."},
+        // As in /tmp, the new folder would be the user's own, which nobody else can rename.
+        {root / "sticky" / "Corvanta", ""},
+        {root / "sticky" / "new" / "Corvanta", ""},
+        {root / "sticky", (root / "sticky").string() + shared},
     };
     if (groups) {
         cases.push_back({root / "group", (root / "group").string() + shared});
@@ -62,7 +67,7 @@ TEST(InstallFolderCheck, NamesWhatIsWrongWithTheFolder)
         std::printf("No group of another user that this user may give a folder to: group folders not checked.\n");
     }
     for (const auto& [path, message] : cases) EXPECT_EQ(setup::CheckInstallFolder(path), message) << path;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 5) << "the probe file stays behind";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 6) << "the probe file stays behind";
     chmod((root / "locked").c_str(), 0755);
 }
 

@@ -102,4 +102,47 @@ TEST_F(SetupLogTest, WhatStandsAtTheLogsNameIsReplacedNeverWrittenThrough)
     }
 }
 
+// The log is read back through the file this run made, whatever has its name by now: a pipe
+// there would never answer, and a link another user put there leads to their choice of file.
+TEST_F(SetupLogTest, IsReadBackFromTheFileItWroteNotFromItsName)
+{
+    const fs::path log = folder_ / "Corvanta-Setup.log", secret = folder_ / "secret";
+    testing_support::WriteFile(secret, "secret");
+    const std::function<void()> swaps[] = {
+        [&] { ASSERT_EQ(mkfifo(log.c_str(), 0666), 0); },
+        [&] { fs::create_symlink(secret, log); },
+        [] {},  // removed only
+    };
+    for (const std::function<void()>& swap : swaps) {
+        setup::OpenSetupLog(log);
+        setup::SetupLog("line");
+        fs::remove(log);
+        swap();
+        std::string text;
+        ASSERT_TRUE(setup::ReadSetupLog(text));
+        EXPECT_EQ(text, "2025-03-07 09:05:03  line\r\n");
+        fs::remove(log);
+    }
+}
+
+// A log that could not be made says why, and leaves no path behind for anyone to open.
+TEST_F(SetupLogTest, ALogThatCouldNotBeMadeSaysWhyAndKeepsNoPath)
+{
+    const fs::path missing = folder_ / "missing" / "Corvanta-Setup.log";
+    setup::OpenSetupLog(folder_ / "earlier.log");
+    setup::OpenSetupLog(missing);
+    EXPECT_EQ(setup::SetupLogPath(), fs::path());
+    EXPECT_EQ(setup::SetupLogFailure(), "Setup could not make its log " + missing.string() + ": " +
+                                            (folder_ / "missing").string() +
+                                            ": No such file or directory. It goes on without a log.");
+    std::string text;
+    EXPECT_FALSE(setup::ReadSetupLog(text));
+    setup::SetupLog("dropped");
+    EXPECT_FALSE(fs::exists(missing.parent_path()));
+
+    setup::OpenSetupLog(folder_ / "fine.log");
+    EXPECT_EQ(setup::SetupLogFailure(), "");
+    EXPECT_EQ(setup::SetupLogPath(), folder_ / "fine.log");
+}
+
 }  // namespace

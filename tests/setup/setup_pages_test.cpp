@@ -2,13 +2,18 @@
 
 #include "setup/setup_pages.hpp"
 
+#include "setup/setup_log.hpp"
 #include "setup/setup_window_state.hpp"
 #include "setup_test_folder.hpp"
+#include "support/test_files.hpp"
 #include "support/ui_harness.hpp"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <thread>
 
@@ -55,6 +60,18 @@ protected:
         return {};
     }
 
+    // The first place down the content panel at x that shows the hand cursor: a link or button.
+    ImVec2 FindHand(float x, float from = 80, float to = 400)
+    {
+        for (float y = from; y < to; y += 4) {
+            ui_.MoveMouse(ImVec2(x, y));
+            Draw();
+            if (ImGui::GetMouseCursor() == ImGuiMouseCursor_Hand) return ImVec2(x, y + 4);
+        }
+        ADD_FAILURE() << "nothing to click at " << x;
+        return {};
+    }
+
     // The vertices of any window drawn in the colour.
     static std::vector<ImDrawVert> VerticesOfColour(ImU32 colour)
     {
@@ -96,6 +113,48 @@ TEST_F(SetupPagesTest, BrowseWithoutAFolderDialogSaysWhyUnderTheField)
     ui_.Click(ImVec2(400, browse.y), setup::DrawSetupPage);
     ui_.Type("x", setup::DrawSetupPage);
     EXPECT_EQ(setup::Window.folderError, "");
+}
+
+// The failed page shows the log this run wrote, read once through the file the run holds. The
+// name is another user's pipe by now, which never answers, or their link to a file of their
+// choice: neither is opened, and the window goes on drawing.
+TEST_F(SetupPagesTest, TheLogDialogShowsTheLogThisRunWroteWhateverHasItsNameNow)
+{
+    const SetupTestFolder folder;
+    const std::filesystem::path log = folder.Path() / "Corvanta-Setup.log", theirs = folder.Path() / "theirs";
+    testing_support::WriteFile(theirs, "their text");
+    const std::function<void()> swaps[] = {
+        [&] { ASSERT_EQ(mkfifo(log.c_str(), 0666), 0); },
+        [&] { std::filesystem::create_symlink(theirs, log); },
+    };
+    for (const std::function<void()>& swap : swaps) {
+        setup::OpenSetupLog(log);
+        setup::SetupLog("Error: the run's own line");
+        std::filesystem::remove(log);
+        swap();
+        setup::Window.page = setup::kFailedPage;
+        setup::Window.shownLog.clear();
+        ui_.Frames(3, setup::DrawSetupPage);
+        ui_.Click(FindHand(290), setup::DrawSetupPage);
+        ui_.Frames(3, setup::DrawSetupPage);
+        EXPECT_NE(setup::Window.shownLog.find("Error: the run's own line\r\n"), std::string::npos)
+            << setup::Window.shownLog;
+        EXPECT_EQ(setup::Window.shownLog.find("their text"), std::string::npos);
+        ui_.Click(FindHand(720, 400, 600), setup::DrawSetupPage);  // the dialog's Close
+        std::filesystem::remove(log);
+    }
+
+    // Without a log of this run the page says why in the link's place.
+    setup::OpenSetupLog(folder.Path() / "missing" / "Corvanta-Setup.log");
+    setup::Window.shownLog.clear();
+    Draw();
+    EXPECT_NE(setup::SetupLogFailure(), "");
+    for (float y = 80; y < 400; y += 4) {
+        ui_.MoveMouse(ImVec2(290, y));
+        Draw();
+        EXPECT_NE(ImGui::GetMouseCursor(), ImGuiMouseCursor_Hand) << "a link at " << y;
+    }
+    setup::OpenSetupLog(folder.Path() / "closing.log");
 }
 
 }  // namespace

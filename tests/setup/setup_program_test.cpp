@@ -253,7 +253,8 @@ TEST_F(SetupProgramTest, UninstallKeepsTheUsersFilesUnlessAskedAndNeverFollowsAL
     WriteFile(Folder() / "Corvanta.ini", "[GENERAL]\n");
     WriteFile(Folder() / "presets/Mine.ini", kPreset);
     WriteFile(Folder() / "Corvanta.log", "log");
-    WriteFile(Folder() / "cache/effect.bin", "cache");
+    WriteFile(Folder() / "cache/effects/Good-0123456789abcdef.bin", "cache");
+    WriteFile(Folder() / "cache/pipelines.bin", "cache");
     fs::create_directories(Folder() / "lumivane-shaders/Shaders");
     fs::create_directory_symlink(Home() / "outside", Folder() / "lumivane-shaders/Shaders/outside");
 
@@ -532,7 +533,7 @@ TEST_F(SetupProgramTest, AnInstallWhereAnotherUserCanRenameTheFolderIsRefusedWhi
 
 // An uninstall from a folder that another user can change is refused; from the user's own folder
 // with folders of another user inside, it removes what is inside them only through the folders it
-// opened. Their racers swap a folder of the cache and one of the effects with links to a folder
+// opened. Their racers swap a folder the cache made and one of the effects with links to a folder
 // of the user's outside, whose files are never deleted.
 TEST_F(SetupProgramTest, AnUninstallNeverDeletesOutsideTheFolderWhileAnotherUserRaces)
 {
@@ -570,13 +571,13 @@ TEST_F(SetupProgramTest, AnUninstallNeverDeletesOutsideTheFolderWhileAnotherUser
             fs::create_directories(c.folder.parent_path());
             fs::copy(Folder(), c.folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
             const fs::path cache = c.folder / "cache", effects = c.folder / "lumivane-shaders" / "Shaders";
-            for (int file = 0; file < kFiles; ++file) WriteFile(cache / "a" / ("file" + std::to_string(file)), "cache");
+            for (int file = 0; file < kFiles; ++file) WriteFile(cache / "effects" / ("file" + std::to_string(file)), "cache");
             fs::create_directory_symlink(outside, cache / "out");
             fs::create_directory_symlink(outside, effects / "out");
             ASSERT_TRUE(testing_support::GiveTo(cache, *other));
             ASSERT_EQ(lchown(effects.c_str(), other->user, other->group), 0);
             c.open(c.folder);
-            testing_support::Racer cacheRacer(*other, {"exchange", (cache / "a").string(), (cache / "out").string()});
+            testing_support::Racer cacheRacer(*other, {"exchange", (cache / "effects").string(), (cache / "out").string()});
             testing_support::Racer effectsRacer(*other,
                                                 {"exchange", (effects / "Good").string(), (effects / "out").string()});
             ASSERT_TRUE(cacheRacer.Racing() && effectsRacer.Racing());
@@ -678,6 +679,174 @@ TEST_F(SetupProgramTest, AnotherUsersStateFolderIsNeverUsedForTheLog)
         EXPECT_EQ(EntriesNotOwnedBy(theirs, other->user), std::set<std::string>{});
     }
     ReportRace("log in " + theirs.filename().string(), kTries, swaps);
+}
+
+// A new folder straight in /tmp, as the administrator often picks: the new folder is the user's
+// own, which nobody else can rename or fill there.
+TEST_F(SetupProgramTest, InstallsIntoANewFolderInTheSharedTemporaryFolder)
+{
+    struct stat tmp {};
+    ASSERT_EQ(stat("/tmp", &tmp), 0);
+    if ((tmp.st_mode & 01777) != 01777) GTEST_SKIP() << "/tmp is not a sticky folder that anybody may write to.";
+    const fs::path folder = "/tmp" / fs::path(setup::RandomName("corvanta-newinst-"));
+    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(&folder, [](const fs::path* path) {
+        std::error_code ignored;
+        fs::remove_all(*path, ignored);
+    });
+    const testing_support::ProgramRun install =
+        Run({"--silent", "--portable", "--components", "host", "--dir", folder.string()});
+    ASSERT_EQ(install.exitCode, 0) << install.log << Log();
+    EXPECT_EQ(Run({"--version"}, (folder / "Corvanta").string()).log, "0.7.1-beta.6\n");
+    struct stat facts {};
+    ASSERT_EQ(stat(folder.c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_uid, geteuid());
+    EXPECT_EQ(facts.st_mode & 07777, 0755u);
+}
+
+// The administrator's shell kept a user's HOME (as sudo -E does). The applications menu, the icon
+// and the record would go into that user's home, which is not the administrator's to change:
+// Setup says so before it touches the installation folder. Without them (a portable copy) it
+// installs. The default log's folder is theirs too, so the run also says it keeps no log.
+TEST_F(SetupProgramTest, TheAdministratorWithAUsersHomeInstallsOrSaysWhy)
+{
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (!testing_support::CanPlantForOthers() || !other)
+        GTEST_SKIP() << "Only the administrator can give a home folder to another user.";
+    const fs::path theirs = Home() / "user", folder = Home() / "opt" / "Corvanta";
+    fs::create_directories(theirs / ".local/share/applications");
+    ASSERT_TRUE(testing_support::GiveTo(theirs, *other));
+    fs::permissions(theirs, fs::perms(0755));
+    environment_ = {"HOME=" + theirs.string()};
+
+    const testing_support::ProgramRun refused = Run({"--silent", "--components", "host", "--dir", folder.string()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.log.find("Could not add Corvanta to the applications menu: " + theirs.string() +
+                               " belongs to another user.\n"),
+              std::string::npos)
+        << refused.log;
+    EXPECT_NE(refused.log.find("Setup could not make its log: " + theirs.string() + " belongs to another user."),
+              std::string::npos)
+        << refused.log;
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(EntriesNotOwnedBy(theirs, other->user), std::set<std::string>{});
+
+    const testing_support::ProgramRun portable =
+        Run({"--silent", "--portable", "--components", "host", "--dir", folder.string()});
+    ASSERT_EQ(portable.exitCode, 0) << portable.log;
+    EXPECT_EQ(Run({"--version"}, (folder / "Corvanta").string()).log, "0.7.1-beta.6\n");
+}
+
+// A "cache" folder was there before Corvanta, with another program's files: the uninstall deletes
+// what Corvanta's caches made there and keeps the rest, and says so.
+TEST_F(SetupProgramTest, UninstallKeepsWhatIsNotCorvantasInTheCache)
+{
+    const fs::path folder = Home() / "Games", cache = folder / "cache";
+    WriteFile(cache / "OtherGame" / "save.dat", "kept");
+    WriteFile(cache / "notes.txt", "kept");
+    ASSERT_EQ(Run({"--silent", "--components", "host", "--dir", folder.string()}).exitCode, 0) << Log();
+    for (const char* made : {"effects/Warmth-0123456789abcdef.bin", "preset-effects/Warmth-0123456789abcdef.bin",
+                             "addons/v1.0.0/addon.ini", "pipelines.bin", ".pipelines.bin.0a1b2c3d4e5f.tmp"})
+        WriteFile(cache / made, "Corvanta's");
+
+    ASSERT_EQ(Run({"--silent", "--uninstall", "--dir", folder.string()}).exitCode, 0) << Log();
+    EXPECT_EQ(FilesUnderHome(), (std::set<std::string>{"Games/cache/OtherGame/save.dat", "Games/cache/notes.txt"}));
+    EXPECT_EQ(Missing(cache, {"OtherGame/save.dat", "notes.txt"}), std::set<std::string>{});
+    EXPECT_NE(Log().find("Kept " + cache.string() + ", which holds files that are not Corvanta's.\r\n"),
+              std::string::npos)
+        << Log();
+    EXPECT_NE(Log().find("Uninstalled.\r\n"), std::string::npos) << Log();
+}
+
+// A file list read in part would leave the files it did not name for good, and the list with
+// them. One that cannot be read in full stops the uninstall before anything is deleted.
+TEST_F(SetupProgramTest, AFileListThatCannotBeReadInFullStopsTheUninstall)
+{
+    ASSERT_EQ(Run({"--silent", "--components", "host"}).exitCode, 0) << Log();
+    const fs::path list = Folder() / "Halvorind-Setup.files";
+    const std::string listed = ReadAll(list);
+    const struct {
+        std::function<void()> spoil;
+        std::string why;
+    } cases[] = {
+        {[&] { fs::resize_file(list, (16 << 20) + 1); }, "it is larger than 16 MiB, more than any list Setup writes"},
+        {[&] { fs::permissions(list, fs::perms::none); }, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        if (c.why == "Permission denied" && testing_support::CanPlantForOthers()) {
+            std::cout << "The administrator reads a list of mode 000: not checked.\n";
+            continue;
+        }
+        WriteFile(list, listed);
+        c.spoil();
+        const std::set<std::string> before = FilesUnderHome();
+        const testing_support::ProgramRun uninstall = Run({"--silent", "--uninstall"});
+        EXPECT_EQ(uninstall.exitCode, 1);
+        const std::string sentence = "Could not read " + list.string() + ": " + c.why +
+                                     ", so Setup did not delete anything in " + Folder().string() + ".";
+        EXPECT_NE(Log().find("Error: " + sentence + "\r\n"), std::string::npos) << Log();
+        EXPECT_NE(uninstall.log.find(sentence), std::string::npos) << uninstall.log;
+        EXPECT_EQ(FilesUnderHome(), before);
+        fs::permissions(list, fs::perms(0644));
+        EXPECT_EQ(ReadAll(list).substr(0, listed.size()), listed);
+    }
+}
+
+// The entry that starts Corvanta at log-in goes with it; when it cannot, the log says why and
+// never claims it went.
+TEST_F(SetupProgramTest, TheLogInEntryIsRemovedOrTheLogSaysWhyNot)
+{
+    const fs::path autostart = Home() / ".config/autostart", entry = autostart / "Corvanta.desktop";
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    const bool administrator = testing_support::CanPlantForOthers() && other;
+    const struct {
+        std::function<void()> lock;
+        std::string why;  // empty: removed
+    } cases[] = {
+        {[] {}, ""},
+        {[&] {
+             if (administrator)
+                 ASSERT_TRUE(testing_support::GiveTo(autostart, *other));
+             else
+                 fs::permissions(autostart, fs::perms(0555));
+         },
+         administrator ? autostart.string() + " belongs to another user" : "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run({"--silent", "--components", "host"}).exitCode, 0) << Log();
+        WriteFile(entry, "[Desktop Entry]\nType=Application\nExec=\"" + (Folder() / "Corvanta").string() + "\"\n");
+        c.lock();
+        const testing_support::ProgramRun uninstall = Run({"--silent", "--uninstall"});
+        const bool removed = Log().find("Removed Corvanta from the apps that start when you log in.") != std::string::npos;
+        EXPECT_EQ(removed, c.why.empty()) << Log();
+        EXPECT_EQ(fs::exists(entry), !c.why.empty());
+        if (!c.why.empty()) {
+            EXPECT_NE(Log().find("Corvanta still starts when you log in: Setup could not delete " + entry.string() +
+                                 ": " + c.why + ".\r\n"),
+                      std::string::npos)
+                << Log();
+        }
+        EXPECT_EQ(uninstall.exitCode, 0) << Log();
+        if (administrator) {
+            ASSERT_EQ(lchown(autostart.c_str(), geteuid(), getegid()), 0);
+        }
+        fs::permissions(autostart, fs::perms(0755));
+        fs::remove_all(autostart);
+    }
+}
+
+// A log Setup cannot make does not stop the run, but the run says so where someone sees it.
+TEST_F(SetupProgramTest, ARunWithoutItsLogSaysSo)
+{
+    const fs::path log = Home() / "missing" / "setup.log";
+    const testing_support::ProgramRun install = Run(
+        {"--silent", "--portable", "--components", "host", "--dir", (Home() / "Corvanta").string(), "--log", log.string()});
+    EXPECT_EQ(install.exitCode, 0) << install.log;
+    EXPECT_NE(install.log.find("Setup could not make its log " + log.string() + ": " + log.parent_path().string() +
+                               ": No such file or directory. It goes on without a log.\n"),
+              std::string::npos)
+        << install.log;
+    EXPECT_FALSE(fs::exists(log.parent_path()));
+    EXPECT_EQ(Run({"--version"}, (Home() / "Corvanta" / "Corvanta").string()).log, "0.7.1-beta.6\n");
 }
 
 // An access list can let another user write where the mode bits show only the user and the

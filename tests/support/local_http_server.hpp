@@ -30,6 +30,9 @@ struct HttpReply {
     std::chrono::milliseconds delay{0};  // before the body
     size_t chunkSize = 0;                // 0: all at once; else one chunk per chunkDelay
     std::chrono::milliseconds chunkDelay{0};
+    // Sends this many bytes of the body, then holds the rest back until the client hangs up or
+    // the server stops: a download that is surely under way whenever a test looks.
+    std::optional<size_t> holdAfter;
 };
 
 inline HttpReply Reply(int status, std::string body,
@@ -119,6 +122,10 @@ private:
         auto start = std::chrono::steady_clock::now();
         while (!listener_.Stopping() && std::chrono::steady_clock::now() - start < reply.delay)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (reply.holdAfter) {
+            if (Send(connection, reply.body.substr(0, *reply.holdAfter))) HoldUntilHungUp(connection);
+            return;
+        }
         if (reply.chunkSize == 0) {
             Send(connection, reply.body);
             return;
@@ -127,6 +134,18 @@ private:
             if (!Send(connection, reply.body.substr(at, reply.chunkSize)))
                 return;
             std::this_thread::sleep_for(reply.chunkDelay);
+        }
+    }
+
+    void HoldUntilHungUp(int connection)
+    {
+        char buffer[4096];
+        while (!listener_.Stopping()) {
+            pollfd poller{connection, POLLIN, 0};
+            if (poll(&poller, 1, 20) <= 0)
+                continue;
+            if (recv(connection, buffer, sizeof buffer, 0) <= 0)
+                return;
         }
     }
 

@@ -116,6 +116,22 @@ private:
         return false;
     }
 
+    // The first of the two sockets with something to read (or hung up), the backend first; 0
+    // when the front stops.
+    int ReadableOf(int backend, int client)
+    {
+        while (!listener_.Stopping()) {
+            pollfd pollers[2] = {{backend, POLLIN, 0}, {client, POLLIN, 0}};
+            if (poll(pollers, 2, 20) < 0)
+                return 0;
+            if (pollers[0].revents != 0)
+                return backend;
+            if (pollers[1].revents != 0)
+                return client;
+        }
+        return 0;
+    }
+
     int ConnectBackend()
     {
         int backend = socket(AF_INET, SOCK_STREAM, 0);
@@ -158,7 +174,13 @@ private:
             backend = head.find("\r\n\r\n") == std::string::npos ? -1 : ConnectBackend();
         }
         if (backend >= 0 && send(backend, head.data(), head.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(head.size())) {
-            while (Readable(backend)) {
+            while (const int ready = ReadableOf(backend, connection)) {
+                if (ready == connection) {
+                    // Nothing more is asked on this connection: the client has hung up.
+                    if (SSL_read(tls.get(), buffer, sizeof buffer) <= 0)
+                        break;
+                    continue;
+                }
                 ssize_t count = recv(backend, buffer, sizeof buffer, 0);
                 if (count <= 0 || SSL_write(tls.get(), buffer, static_cast<int>(count)) <= 0)
                     break;
