@@ -420,6 +420,41 @@ TEST_F(AddonFoldersTest, InASharedAddonsFolderAnotherUsersLinkIsNotFollowed)
         << Log();
 }
 
+// Counts the overlay's restacks and unmaps, on a connection of its own (the test's own waits
+// drop the events of theirs).
+class OverlayRestacks {
+public:
+    explicit OverlayRestacks(Window overlay) : display_(XOpenDisplay(nullptr))
+    {
+        if (display_ == nullptr || overlay == 0) return;
+        XSelectInput(display_, overlay, StructureNotifyMask);
+        XSync(display_, False);
+    }
+    ~OverlayRestacks()
+    {
+        if (display_ != nullptr) XCloseDisplay(display_);
+    }
+    OverlayRestacks(const OverlayRestacks&) = delete;
+    OverlayRestacks& operator=(const OverlayRestacks&) = delete;
+
+    // ConfigureNotify and UnmapNotify events so far.
+    int Count()
+    {
+        if (display_ == nullptr) return -1;
+        XSync(display_, False);
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == ConfigureNotify || event.type == UnmapNotify) ++count_;
+        }
+        return count_;
+    }
+
+private:
+    Display* display_;
+    int count_ = 0;
+};
+
 // The desktops the overlay's place is tested on: each window manager of the table, none at all,
 // and one that is killed while the effects show and started again.
 struct OverlayDesktop {
@@ -483,6 +518,21 @@ protected:
     {
         return testing_support::WaitForScreen(display_, [&] { return InFront() == window; });
     }
+    // The overlay, which is none of the manager's clients.
+    static Window OverlayWindow()
+    {
+        Window root = 0, parent = 0, *children = nullptr, found = 0;
+        unsigned count = 0;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) return 0;
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            char* name = nullptr;
+            if (XFetchName(display_, children[i], &name) != 0 && name == std::string("Corvanta overlay"))
+                found = children[i];
+            if (name != nullptr) XFree(name);
+        }
+        if (children != nullptr) XFree(children);
+        return found;
+    }
 
     // Starts the program and waits until the overlay lies over the game at the point; on the
     // desktop whose manager is killed, it is killed then and started again.
@@ -541,8 +591,9 @@ INSTANTIATE_TEST_SUITE_P(Desktops, OverlayStackTest, ::testing::ValuesIn(Overlay
 // Windows that the user brings over the game cover the effects as they cover the game: the
 // launcher over the game's right half by a click on its title bar, another program's window over
 // its lower left quarter by asking for it to be the active window, as a task bar does (without a
-// window manager, each raised and focused as its program does). The rest of the game still shows
-// the effects, and the game is never raised over them.
+// window manager, each raised and focused as its program does), and then moved to cover only the
+// lower left eighth. The rest of the game still shows the effects, the game is never raised over
+// them, and the overlay is restacked a few times only, whatever the manager does with it.
 TEST_P(OverlayStackTest, WindowsRaisedOverTheGameCoverTheEffects)
 {
     // A copy under another name, which games.ini does not list, so the program never attaches it.
@@ -556,11 +607,15 @@ TEST_P(OverlayStackTest, WindowsRaisedOverTheGameCoverTheEffects)
     ASSERT_NE(launcher, 0u);
     const Rect game = OverlayBounds();
     ASSERT_TRUE(ShowsInvertedGame(game, Picture("covered-game-before")));
+    OverlayRestacks restacks(OverlayWindow());
 
     // The launcher's title bar lies outside the game, where the click reaches it whatever lies
     // over the game.
-    ASSERT_TRUE(testing_support::MoveFrame(display_, launcher, game.x + GameWidth / 2, game.y - 120));
-    ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x - 120, game.y + GameHeight / 2));
+    // Mutter keeps it on the screen unless dragged.
+    ASSERT_TRUE(testing_support::MoveFrame(display_, launcher, game.x + GameWidth / 2, game.y - 120) ||
+                testing_support::DragFrame(display_, launcher, game.x + GameWidth / 2, game.y - 120));
+    // Its title bar, as tall as mutter's, goes between the grid's rows.
+    ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x - 120, game.y + GameHeight / 2 - 20));
     if (Managed())
         ASSERT_TRUE(testing_support::ClickTitleBar(display_, launcher, 0.5));
     else
@@ -570,30 +625,39 @@ TEST_P(OverlayStackTest, WindowsRaisedOverTheGameCoverTheEffects)
     ASSERT_TRUE(WaitInFront(other.WindowId()));
 
     // Each block of the game's grid shows what lies in front at its centre.
-    const auto expected = [&](int x, int y) -> std::optional<uint32_t> {
-        if (x >= GameWidth / 2) return std::nullopt;  // the launcher's own picture
-        if (y >= GameHeight / 2) return 0x00ff00;
-        return Inverted(testing_support::TestPatternColor(x, y, GameWidth, GameHeight));
-    };
-    std::vector<uint32_t> pixels;
-    const bool covered = WaitFor(
-        [&] {
-            pixels = ScreenPixels(game);
-            for (int row = 0; row < 4; ++row) {
-                for (int column = 0; column < 4; ++column) {
-                    const int x = (column * 2 + 1) * GameWidth / 8, y = (row * 2 + 1) * GameHeight / 8;
-                    const uint32_t shown = pixels[static_cast<size_t>(y) * GameWidth + x];
-                    const uint32_t pattern = testing_support::TestPatternColor(x, y, GameWidth, GameHeight);
-                    const std::optional<uint32_t> wanted = expected(x, y);
-                    if (wanted ? shown != *wanted : shown == pattern || shown == Inverted(pattern)) return false;
+    const auto covered = [&](int otherRight, const std::string& picture) {
+        std::vector<uint32_t> pixels;
+        const bool shown = WaitFor(
+            [&] {
+                pixels = ScreenPixels(game);
+                for (int row = 0; row < 4; ++row) {
+                    for (int column = 0; column < 4; ++column) {
+                        const int x = (column * 2 + 1) * GameWidth / 8, y = (row * 2 + 1) * GameHeight / 8;
+                        const uint32_t seen = pixels[static_cast<size_t>(y) * GameWidth + x];
+                        const uint32_t pattern = testing_support::TestPatternColor(x, y, GameWidth, GameHeight);
+                        if (x >= GameWidth / 2) {  // the launcher's own picture
+                            if (seen == pattern || seen == Inverted(pattern)) return false;
+                        } else if (seen != (y >= GameHeight / 2 && x < otherRight ? 0x00ff00 : Inverted(pattern))) {
+                            return false;
+                        }
+                    }
                 }
-            }
-            return true;
-        },
-        10000);
-    SavePng(fs::path(CORVANTA_BINARY_DIR) / Picture("covered-game"), pixels, game);
-    EXPECT_TRUE(covered) << "see " << Picture("covered-game") << "\n" << Log();
+                return true;
+            },
+            10000);
+        SavePng(fs::path(CORVANTA_BINARY_DIR) / Picture(picture), pixels, game);
+        return shown;
+    };
+    EXPECT_TRUE(covered(GameWidth / 2, "covered-game")) << "see " << Picture("covered-game") << "\n" << Log();
     EXPECT_EQ(InFront(), other.WindowId());
+    ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x - 200, game.y + GameHeight / 2 - 20));
+    EXPECT_TRUE(covered(GameWidth / 4, "covered-game-moved")) << "see " << Picture("covered-game-moved") << "\n"
+                                                              << Log();
+    // Two windows came in front and one moved: the overlay moves a few times, by the program or by
+    // the manager, where fighting the manager moved it on every pass.
+    const int restacked = restacks.Count();
+    std::printf("The overlay was restacked or hidden %d times.\n", restacked);
+    EXPECT_LE(restacked, 8) << "the overlay was restacked or hidden again and again";
     Stop(*program);
 }
 
