@@ -518,6 +518,13 @@ protected:
     {
         return testing_support::WaitForScreen(display_, [&] { return InFront() == window; });
     }
+    // The launcher, nearly as big as the screen, moved partly off it: mutter and KWin keep a window
+    // that its program moves on the screen, the user may still drag it off.
+    static bool MoveLauncher(Window launcher, int x, int y)
+    {
+        return testing_support::MoveFrame(display_, launcher, x, y) ||
+               testing_support::DragFrame(display_, launcher, x, y);
+    }
     // The overlay, which is none of the manager's clients.
     static Window OverlayWindow()
     {
@@ -611,9 +618,7 @@ TEST_P(OverlayStackTest, WindowsRaisedOverTheGameCoverTheEffects)
 
     // The launcher's title bar lies outside the game, where the click reaches it whatever lies
     // over the game.
-    // Mutter keeps it on the screen unless dragged.
-    ASSERT_TRUE(testing_support::MoveFrame(display_, launcher, game.x + GameWidth / 2, game.y - 120) ||
-                testing_support::DragFrame(display_, launcher, game.x + GameWidth / 2, game.y - 120));
+    ASSERT_TRUE(MoveLauncher(launcher, game.x + GameWidth / 2, game.y - 120));
     // Its title bar, as tall as mutter's, goes between the grid's rows.
     ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x - 120, game.y + GameHeight / 2 - 20));
     if (Managed())
@@ -667,7 +672,10 @@ TEST_P(OverlayStackTest, TheOverlayFollowsTheGameWhenItMovesAndIsMinimised)
 {
     std::unique_ptr<RunningProgram> program = StartOverGameAt(100, 100);
     // The launcher, moved aside, leaves the game's places to it.
-    ASSERT_TRUE(testing_support::MoveFrame(display_, testing_support::FindClient(display_, "Corvanta"), 840, 40));
+    const Window launcher = testing_support::FindClient(display_, "Corvanta");
+    // Dragged, it goes to the screen's top, where mutter does not hold it back at the bottom edge.
+    ASSERT_TRUE(testing_support::MoveFrame(display_, launcher, 840, 40) ||
+                testing_support::DragFrame(display_, launcher, 840, 0));
     BringToFront(game_->WindowId());
     ASSERT_TRUE(ShowsInvertedGame(OverlayBounds(), Picture("followed-game-before"))) << Log();
 
@@ -685,10 +693,18 @@ TEST_P(OverlayStackTest, TheOverlayFollowsTheGameWhenItMovesAndIsMinimised)
     };
     size_t from = Log().size();
     XIconifyWindow(display_, game_->WindowId(), DefaultScreen(display_));
+    // Iconic, and unmapped, or still mapped for the compositor's pictures (mutter keeps it so).
     ASSERT_TRUE(testing_support::WaitForScreen(display_, [] {
-        XWindowAttributes attributes{};
-        return XGetWindowAttributes(display_, game_->WindowId(), &attributes) != 0 &&
-               attributes.map_state != IsViewable;
+        const Atom wmState = XInternAtom(display_, "WM_STATE", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display_, game_->WindowId(), wmState, 0, 1, False, wmState, &type, &format, &count, &after,
+                           &data);
+        const bool iconic = format == 32 && count == 1 && *reinterpret_cast<unsigned long*>(data) == IconicState;
+        if (data != nullptr) XFree(data);
+        return iconic;
     })) << "the window manager did not minimise the game";
     ASSERT_TRUE(logsAfter("Overlay hidden: ", from)) << Log();
     from = Log().size();
