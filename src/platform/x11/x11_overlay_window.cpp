@@ -40,15 +40,22 @@ namespace {
 
 using namespace x11;
 
+// The overlay's bounding shape that leaves out what the windows in front cover: the whole game
+// less those parts, in the overlay's pixels.
+struct LeftOutShape {
+    WindowRect whole;
+    std::vector<WindowRect> parts;
+
+    bool operator==(const LeftOutShape&) const = default;
+};
+
 // What the program keeps about each overlay between passes.
 struct OverlayState {
     bool overOthers = false;  // raised over every window since it was last kept with the game
     LoweringWatch lowerings;
-    XWindow manager = 0;  // the window manager the lowerings were watched under
-    // The bounding shape it was given: the whole game and the parts it leaves out; none while it
-    // is whole.
-    std::optional<std::pair<WindowRect, std::vector<WindowRect>>> shape;
-    bool hiddenInFront = false;  // unmapped while windows are in front, where shapes cannot be had
+    XWindow manager = 0;                // the window manager the lowerings were watched under
+    std::optional<LeftOutShape> shape;  // none while it is whole
+    bool hiddenInFront = false;         // unmapped while windows are in front, where shapes cannot be had
 };
 
 std::map<XWindow, OverlayState>& States()
@@ -166,7 +173,7 @@ std::optional<WindowRect> ScreenBounds(Display* display, XWindow window, bool wi
 
 // The shape that leaves out what the windows above the game cover of it; none when they cover
 // nothing.
-std::optional<std::pair<WindowRect, std::vector<WindowRect>>> FrontShape(Display* display, const OverlayStacking& now)
+std::optional<LeftOutShape> FrontShape(Display* display, const OverlayStacking& now)
 {
     const std::optional<WindowRect> game = ScreenBounds(display, now.game, false);
     const auto gameInStack = std::find(now.stack.begin(), now.stack.end(), now.game);
@@ -177,7 +184,7 @@ std::optional<std::pair<WindowRect, std::vector<WindowRect>>> FrontShape(Display
             if (const std::optional<WindowRect> shown = ScreenBounds(display, *window, true)) bounds[*window] = *shown;
     std::vector<WindowRect> parts = FrontParts(now, bounds, *game);
     if (parts.empty()) return std::nullopt;
-    return std::pair{WindowRect{0, 0, game->width, game->height}, std::move(parts)};
+    return LeftOutShape{{0, 0, game->width, game->height}, std::move(parts)};
 }
 
 bool HasShapes(Display* display)
@@ -186,8 +193,7 @@ bool HasShapes(Display* display)
     return XShapeQueryExtension(display, &event, &error) != 0;
 }
 
-void SetBoundingShape(Display* display, XWindow overlay,
-                      const std::optional<std::pair<WindowRect, std::vector<WindowRect>>>& shape)
+void SetBoundingShape(Display* display, XWindow overlay, const std::optional<LeftOutShape>& shape)
 {
     if (!shape) {
         XShapeCombineMask(display, overlay, ShapeBounding, 0, 0, None, ShapeSet);
@@ -198,9 +204,9 @@ void SetBoundingShape(Display* display, XWindow overlay,
                           static_cast<unsigned short>(rect.width), static_cast<unsigned short>(rect.height)};
     };
     Region kept = XCreateRegion();
-    XRectangle whole = rectangle(shape->first);
+    XRectangle whole = rectangle(shape->whole);
     XUnionRectWithRegion(&whole, kept, kept);
-    for (const WindowRect& part : shape->second) {
+    for (const WindowRect& part : shape->parts) {
         Region covered = XCreateRegion();
         XRectangle area = rectangle(part);
         XUnionRectWithRegion(&area, covered, covered);
@@ -214,8 +220,7 @@ void SetBoundingShape(Display* display, XWindow overlay,
 // The overlay shows only what no window in front covers: shaped around those windows, or, where
 // the X server has no shapes, unmapped while any window is in front. Changed only when the
 // windows in front or the game moved.
-void LeaveOut(Display* display, XWindow overlay, OverlayState& state,
-              const std::optional<std::pair<WindowRect, std::vector<WindowRect>>>& shape)
+void LeaveOut(Display* display, XWindow overlay, OverlayState& state, const std::optional<LeftOutShape>& shape)
 {
     if (!HasShapes(display)) {
         const bool hide = shape.has_value();
