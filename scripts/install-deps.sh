@@ -34,7 +34,7 @@ packages=(
   # stack is tested under several window managers
   xvfb xauth jwm openbox fluxbox icewm xfwm4 dbus-daemon libxtst-dev trayer x11-utils
   # GNOME's and KDE's window managers, as most players have them
-  mutter kwin-x11
+  mutter kwin-x11 kwin-style-breeze  # KWin draws its title bars with Breeze
   # games as Linux players run them: a Windows game built here and run by Wine, and plain GLX
   wine gcc-mingw-w64-x86-64 mesa-utils
 )

@@ -24,6 +24,8 @@ struct WindowRect {
     int32_t y = 0;
     int32_t width = 0;
     int32_t height = 0;
+
+    bool operator==(const WindowRect&) const = default;
 };
 
 // A capturable top-level window of another process.

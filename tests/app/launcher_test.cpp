@@ -450,6 +450,41 @@ TEST_F(AddonFoldersTest, InSharedEffectsAndPresetsFoldersAnotherUsersFilesAreNam
     EXPECT_NE(log.find(", 1 of them for the preset first"), std::string::npos) << log;
 }
 
+// Counts the overlay's restacks and unmaps, on a connection of its own (the test's own waits
+// drop the events of theirs).
+class OverlayRestacks {
+public:
+    explicit OverlayRestacks(Window overlay) : display_(XOpenDisplay(nullptr))
+    {
+        if (display_ == nullptr || overlay == 0) return;
+        XSelectInput(display_, overlay, StructureNotifyMask);
+        XSync(display_, False);
+    }
+    ~OverlayRestacks()
+    {
+        if (display_ != nullptr) XCloseDisplay(display_);
+    }
+    OverlayRestacks(const OverlayRestacks&) = delete;
+    OverlayRestacks& operator=(const OverlayRestacks&) = delete;
+
+    // ConfigureNotify and UnmapNotify events so far.
+    int Count()
+    {
+        if (display_ == nullptr) return -1;
+        XSync(display_, False);
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == ConfigureNotify || event.type == UnmapNotify) ++count_;
+        }
+        return count_;
+    }
+
+private:
+    Display* display_;
+    int count_ = 0;
+};
+
 // The desktops the overlay's place is tested on: each window manager of the table, none at all,
 // and one that is killed while the effects show and started again.
 struct OverlayDesktop {
@@ -513,6 +548,28 @@ protected:
     {
         return testing_support::WaitForScreen(display_, [&] { return InFront() == window; });
     }
+    // The launcher, nearly as big as the screen, moved partly off it: mutter and KWin keep a window
+    // that its program moves on the screen, the user may still drag it off.
+    static bool MoveLauncher(Window launcher, int x, int y)
+    {
+        return testing_support::MoveFrame(display_, launcher, x, y) ||
+               testing_support::DragFrame(display_, launcher, x, y);
+    }
+    // The overlay, which is none of the manager's clients.
+    static Window OverlayWindow()
+    {
+        Window root = 0, parent = 0, *children = nullptr, found = 0;
+        unsigned count = 0;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) return 0;
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            char* name = nullptr;
+            if (XFetchName(display_, children[i], &name) != 0 && name == std::string("Corvanta overlay"))
+                found = children[i];
+            if (name != nullptr) XFree(name);
+        }
+        if (children != nullptr) XFree(children);
+        return found;
+    }
 
     // Starts the program and waits until the overlay lies over the game at the point; on the
     // desktop whose manager is killed, it is killed then and started again.
@@ -571,8 +628,9 @@ INSTANTIATE_TEST_SUITE_P(Desktops, OverlayStackTest, ::testing::ValuesIn(Overlay
 // Windows that the user brings over the game cover the effects as they cover the game: the
 // launcher over the game's right half by a click on its title bar, another program's window over
 // its lower left quarter by asking for it to be the active window, as a task bar does (without a
-// window manager, each raised and focused as its program does). The rest of the game still shows
-// the effects, and the game is never raised over them.
+// window manager, each raised and focused as its program does), and then moved to cover only the
+// lower left eighth. The rest of the game still shows the effects, the game is never raised over
+// them, and the overlay is restacked a few times only, whatever the manager does with it.
 TEST_P(OverlayStackTest, WindowsRaisedOverTheGameCoverTheEffects)
 {
     // A copy under another name, which games.ini does not list, so the program never attaches it.
@@ -586,11 +644,13 @@ TEST_P(OverlayStackTest, WindowsRaisedOverTheGameCoverTheEffects)
     ASSERT_NE(launcher, 0u);
     const Rect game = OverlayBounds();
     ASSERT_TRUE(ShowsInvertedGame(game, Picture("covered-game-before")));
+    OverlayRestacks restacks(OverlayWindow());
 
     // The launcher's title bar lies outside the game, where the click reaches it whatever lies
     // over the game.
-    ASSERT_TRUE(testing_support::MoveFrame(display_, launcher, game.x + GameWidth / 2, game.y - 120));
-    ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x - 120, game.y + GameHeight / 2));
+    ASSERT_TRUE(MoveLauncher(launcher, game.x + GameWidth / 2, game.y - 120));
+    // Its title bar, as tall as mutter's, goes between the grid's rows.
+    ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x - 120, game.y + GameHeight / 2 - 20));
     if (Managed())
         ASSERT_TRUE(testing_support::ClickTitleBar(display_, launcher, 0.5));
     else
@@ -600,30 +660,39 @@ TEST_P(OverlayStackTest, WindowsRaisedOverTheGameCoverTheEffects)
     ASSERT_TRUE(WaitInFront(other.WindowId()));
 
     // Each block of the game's grid shows what lies in front at its centre.
-    const auto expected = [&](int x, int y) -> std::optional<uint32_t> {
-        if (x >= GameWidth / 2) return std::nullopt;  // the launcher's own picture
-        if (y >= GameHeight / 2) return 0x00ff00;
-        return Inverted(testing_support::TestPatternColor(x, y, GameWidth, GameHeight));
-    };
-    std::vector<uint32_t> pixels;
-    const bool covered = WaitFor(
-        [&] {
-            pixels = ScreenPixels(game);
-            for (int row = 0; row < 4; ++row) {
-                for (int column = 0; column < 4; ++column) {
-                    const int x = (column * 2 + 1) * GameWidth / 8, y = (row * 2 + 1) * GameHeight / 8;
-                    const uint32_t shown = pixels[static_cast<size_t>(y) * GameWidth + x];
-                    const uint32_t pattern = testing_support::TestPatternColor(x, y, GameWidth, GameHeight);
-                    const std::optional<uint32_t> wanted = expected(x, y);
-                    if (wanted ? shown != *wanted : shown == pattern || shown == Inverted(pattern)) return false;
+    const auto covered = [&](int otherRight, const std::string& picture) {
+        std::vector<uint32_t> pixels;
+        const bool shown = WaitFor(
+            [&] {
+                pixels = ScreenPixels(game);
+                for (int row = 0; row < 4; ++row) {
+                    for (int column = 0; column < 4; ++column) {
+                        const int x = (column * 2 + 1) * GameWidth / 8, y = (row * 2 + 1) * GameHeight / 8;
+                        const uint32_t seen = pixels[static_cast<size_t>(y) * GameWidth + x];
+                        const uint32_t pattern = testing_support::TestPatternColor(x, y, GameWidth, GameHeight);
+                        if (x >= GameWidth / 2) {  // the launcher's own picture
+                            if (seen == pattern || seen == Inverted(pattern)) return false;
+                        } else if (seen != (y >= GameHeight / 2 && x < otherRight ? 0x00ff00 : Inverted(pattern))) {
+                            return false;
+                        }
+                    }
                 }
-            }
-            return true;
-        },
-        10000);
-    SavePng(fs::path(CORVANTA_BINARY_DIR) / Picture("covered-game"), pixels, game);
-    EXPECT_TRUE(covered) << "see " << Picture("covered-game") << "\n" << Log();
+                return true;
+            },
+            10000);
+        SavePng(fs::path(CORVANTA_BINARY_DIR) / Picture(picture), pixels, game);
+        return shown;
+    };
+    EXPECT_TRUE(covered(GameWidth / 2, "covered-game")) << "see " << Picture("covered-game") << "\n" << Log();
     EXPECT_EQ(InFront(), other.WindowId());
+    ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x - 200, game.y + GameHeight / 2 - 20));
+    EXPECT_TRUE(covered(GameWidth / 4, "covered-game-moved")) << "see " << Picture("covered-game-moved") << "\n"
+                                                              << Log();
+    // Two windows came in front and one moved: the overlay moves a few times, by the program or by
+    // the manager, where fighting the manager moved it on every pass.
+    const int restacked = restacks.Count();
+    std::printf("The overlay was restacked or hidden %d times.\n", restacked);
+    EXPECT_LE(restacked, 8) << "the overlay was restacked or hidden again and again";
     Stop(*program);
 }
 
@@ -633,7 +702,10 @@ TEST_P(OverlayStackTest, TheOverlayFollowsTheGameWhenItMovesAndIsMinimised)
 {
     std::unique_ptr<RunningProgram> program = StartOverGameAt(100, 100);
     // The launcher, moved aside, leaves the game's places to it.
-    ASSERT_TRUE(testing_support::MoveFrame(display_, testing_support::FindClient(display_, "Corvanta"), 840, 40));
+    const Window launcher = testing_support::FindClient(display_, "Corvanta");
+    // Dragged, it goes to the screen's top, where mutter does not hold it back at the bottom edge.
+    ASSERT_TRUE(testing_support::MoveFrame(display_, launcher, 840, 40) ||
+                testing_support::DragFrame(display_, launcher, 840, 0));
     BringToFront(game_->WindowId());
     ASSERT_TRUE(ShowsInvertedGame(OverlayBounds(), Picture("followed-game-before"))) << Log();
 
@@ -651,10 +723,18 @@ TEST_P(OverlayStackTest, TheOverlayFollowsTheGameWhenItMovesAndIsMinimised)
     };
     size_t from = Log().size();
     XIconifyWindow(display_, game_->WindowId(), DefaultScreen(display_));
+    // Iconic, and unmapped, or still mapped for the compositor's pictures (mutter keeps it so).
     ASSERT_TRUE(testing_support::WaitForScreen(display_, [] {
-        XWindowAttributes attributes{};
-        return XGetWindowAttributes(display_, game_->WindowId(), &attributes) != 0 &&
-               attributes.map_state != IsViewable;
+        const Atom wmState = XInternAtom(display_, "WM_STATE", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display_, game_->WindowId(), wmState, 0, 1, False, wmState, &type, &format, &count, &after,
+                           &data);
+        const bool iconic = format == 32 && count == 1 && *reinterpret_cast<unsigned long*>(data) == IconicState;
+        if (data != nullptr) XFree(data);
+        return iconic;
     })) << "the window manager did not minimise the game";
     ASSERT_TRUE(logsAfter("Overlay hidden: ", from)) << Log();
     from = Log().size();

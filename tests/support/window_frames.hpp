@@ -8,6 +8,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "support/window_manager.hpp"
@@ -88,9 +89,29 @@ inline void RequestActive(Display* display, Window window)
     XFlush(display);
 }
 
-// Moves the window to a point of the screen, as dragging it would: its frame's corner there, or
-// the window's own where its gravity asks for that; false when the window manager did not move it
-// in time.
+// The left and top widths of the frame that the manager shows around the window
+// (_NET_FRAME_EXTENTS); zero without one.
+inline std::pair<int, int> FrameExtents(Display* display, Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                       XA_CARDINAL, &type, &format, &count, &after, &data);
+    std::pair<int, int> extents{0, 0};
+    if (format == 32 && count == 4) {
+        const auto* sides = reinterpret_cast<unsigned long*>(data);
+        extents = {static_cast<int>(sides[0]), static_cast<int>(sides[2])};
+    }
+    if (data != nullptr) XFree(data);
+    return extents;
+}
+
+// Moves the window to a point of the screen, as dragging it would: its frame's corner there, the
+// corner of the frame it shows where the frame is larger (mutter's takes the pointer around it),
+// or the window's own where its gravity asks for that; false when the window manager did not move
+// it in time.
 inline bool MoveFrame(Display* display, Window window, int x, int y)
 {
     XMoveWindow(display, window, x, y);
@@ -99,8 +120,10 @@ inline bool MoveFrame(Display* display, Window window, int x, int y)
         int clientX = 0, clientY = 0;
         Window child = 0;
         XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &clientX, &clientY, &child);
+        const auto [left, top] = FrameExtents(display, window);
         return XGetWindowAttributes(display, FrameWindow(display, window), &frame) != 0 &&
-               ((frame.x == x && frame.y == y) || (clientX == x && clientY == y));
+               ((frame.x == x && frame.y == y) || (clientX - left == x && clientY - top == y) ||
+                (clientX == x && clientY == y));
     });
 }
 
@@ -138,6 +161,36 @@ inline bool ClickTitleBar(Display* display, Window window, double along)
     if (!WaitForPointerFree(display)) return false;
     ClickAt(display, frame.x + static_cast<int>(frame.width * along), (frame.y + y) / 2);
     return true;
+}
+
+// Drags the window by its title bar until the corner of the frame it shows lies at the point: a
+// manager may keep a window that its program moves wholly on the screen (mutter does), while the
+// user may still drag it partly off; false without a title bar or when it did not get there.
+inline bool DragFrame(Display* display, Window window, int x, int y)
+{
+    int clientX = 0, clientY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &clientX, &clientY, &child);
+    const auto [left, top] = FrameExtents(display, window);
+    const auto cornerAt = [&](int cornerX, int cornerY) {
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &clientX, &clientY, &child);
+        return clientX - left == cornerX && clientY - top == cornerY;
+    };
+    if (top == 0 || !WaitForPointerFree(display)) return false;
+    const int fromX = clientX - left + 40, fromY = clientY - top / 2;
+    const int toX = fromX + x - (clientX - left), toY = fromY + y - (clientY - top);
+    XTestFakeMotionEvent(display, -1, fromX, fromY, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    constexpr int kSteps = 20;
+    for (int step = 1; step <= kSteps; ++step)
+        XTestFakeMotionEvent(display, -1, fromX + (toX - fromX) * step / kSteps, fromY + (toY - fromY) * step / kSteps,
+                             CurrentTime);
+    XFlush(display);
+    // The button goes up once the manager followed the pointer, as the user lets go where it is.
+    const bool followed = WaitForScreen(display, [&] { return cornerAt(x, y); });
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    return followed && WaitForScreen(display, [&] { return cornerAt(x, y); }) && WaitForPointerFree(display);
 }
 
 }  // namespace testing_support

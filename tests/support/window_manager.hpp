@@ -1,7 +1,7 @@
 #pragma once
 
-// A window manager as Debian ships it (jwm, openbox, fluxbox, icewm or xfwm4 with its
-// compositor) on the current DISPLAY, with a home folder of its own so that no user's configuration reaches it, and a wait
+// A window manager as Debian ships it (jwm, openbox, fluxbox, icewm, or xfwm4, mutter or KWin
+// with its compositor) on the current DISPLAY, with a home folder of its own so that no user's configuration reaches it, and a wait
 // for changes that the window manager or other clients make on the screen.
 
 #include <X11/Xlib.h>
@@ -78,6 +78,17 @@ inline const std::vector<WindowManagerKind>& WindowManagerKinds()
         // Xfwm4 reads its settings over a D-Bus session, and composites as on Xfce's desktop.
         {"xfwm4",
          {"env", "NO_AT_BRIDGE=1", "dbus-run-session", "xfwm4", "--sm-client-disable", "--compositor=on"},
+         {},
+         true},
+        // GNOME's manager and KDE's, each compositing with a D-Bus session of its own. Mutter reads
+        // its settings from a file, where it is told not to maximise the launcher, which is nearly
+        // as big as the screen, when it opens.
+        {"mutter",
+         {"env", "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=keyfile", "dbus-run-session", "mutter", "--x11", "--sm-disable"},
+         {{".config/glib-2.0/settings/keyfile", "[org/gnome/mutter]\nauto-maximize=false\n"}},
+         true},
+        {"kwin",
+         {"env", "QT_QPA_PLATFORM=xcb", "KDE_SESSION_VERSION=5", "NO_AT_BRIDGE=1", "dbus-run-session", "kwin_x11"},
          {},
          true},
     };

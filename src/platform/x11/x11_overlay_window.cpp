@@ -7,17 +7,26 @@
 // its owner. Unmanaged, it goes where it is put: its place is read back from the X server and
 // mended every pass, also after the manager went away or was replaced. Without a manager nothing
 // raises the window in front, so the overlay stays directly over the game.
+//
+// Some managers do not let an unmanaged window stay under a managed one: mutter puts it back over
+// the managed windows, and KWin, compositing, draws it over them whatever the stacking. There the
+// overlay, kept with the game, stays over the game and its shape leaves out what the windows in
+// front cover, so that it never has to be lowered under them.
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/overlay_stacking.hpp"
@@ -31,12 +40,43 @@ namespace {
 
 using namespace x11;
 
-// The overlays raised over every window since they were last kept with the game or hidden.
-std::set<XWindow>& OverOthers()
+// The overlay's bounding shape that leaves out what the windows in front cover: the whole game
+// less those parts, in the overlay's pixels.
+struct LeftOutShape {
+    WindowRect whole;
+    std::vector<WindowRect> parts;
+
+    bool operator==(const LeftOutShape&) const = default;
+};
+
+// What the program keeps about each overlay between passes.
+struct OverlayState {
+    bool overOthers = false;  // raised over every window since it was last kept with the game
+    LoweringWatch lowerings;
+    XWindow manager = 0;                // the window manager the lowerings were watched under
+    std::optional<LeftOutShape> shape;  // none while it is whole
+    bool hiddenInFront = false;         // unmapped while windows are in front, where shapes cannot be had
+};
+
+std::map<XWindow, OverlayState>& States()
 {
-    static std::set<XWindow> overlays;
-    return overlays;
+    static std::map<XWindow, OverlayState> states;
+    return states;
 }
+
+// The managers found putting the overlay back over the window in front each time it was lowered
+// under it (mutter does, within a second): the overlay stops asking and leaves those windows out.
+std::set<XWindow>& ManagersThatRaiseIt()
+{
+    static std::set<XWindow> managers;
+    return managers;
+}
+
+// Compositing managers that draw every unmanaged window over the managed ones, whatever the X
+// server's stacking says (KWin 5 does): the overlay lies under the window in front for X and
+// still covers it on the screen. Nothing a client can ask tells this, hence the names, from the
+// _NET_WM_NAME of the manager's check window.
+const char* const kManagersDrawingUnmanagedOnTop[] = {"KWin"};
 
 void SetInputShape(Display* display, XWindow window, bool empty)
 {
@@ -84,6 +124,119 @@ void Restack(Display* display, XWindow overlay, const OverlayPlacement& placemen
     }
 }
 
+bool DrawsUnmanagedOnTop(Display* display, XWindow manager)
+{
+    static std::map<XWindow, bool> listed;  // by manager, which keeps its name
+    auto found = listed.find(manager);
+    if (found == listed.end()) {
+        const std::string name = TitleOf(display, manager);
+        const auto named = [&](const char* drawsOnTop) { return name == drawsOnTop; };
+        found = listed
+                    .emplace(manager, std::any_of(std::begin(kManagersDrawingUnmanagedOnTop),
+                                                  std::end(kManagersDrawingUnmanagedOnTop), named))
+                    .first;
+    }
+    return found->second && HasCompositor(display);
+}
+
+bool LeavesOutFront(Display* display, XWindow manager)
+{
+    if (manager == 0) return false;
+    return ManagersThatRaiseIt().count(manager) > 0 || DrawsUnmanagedOnTop(display, manager);
+}
+
+// Left, right, top and bottom widths of the property, added to the rectangle's sides.
+void Widen(WindowRect& rect, const std::vector<unsigned long>& sides, int sign)
+{
+    if (sides.size() != 4) return;
+    const auto side = [&](size_t i) { return sign * static_cast<int32_t>(sides[i]); };
+    rect = {rect.x - side(0), rect.y - side(2), rect.width + side(0) + side(1), rect.height + side(2) + side(3)};
+}
+
+// Where the window's area lies on the screen; with withFrame, what it shows there: with the frame
+// the manager draws around it, less the shadow that a program draws around its own frame.
+std::optional<WindowRect> ScreenBounds(Display* display, XWindow window, bool withFrame)
+{
+    XWindowAttributes attributes;
+    int x = 0, y = 0;
+    XWindow child = 0;
+    if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable ||
+        XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child) == 0)
+        return std::nullopt;
+    WindowRect rect{x, y, attributes.width, attributes.height};
+    if (withFrame) {
+        Widen(rect, CardinalsOf(display, window, "_NET_FRAME_EXTENTS"), 1);
+        Widen(rect, CardinalsOf(display, window, "_GTK_FRAME_EXTENTS"), -1);
+    }
+    return rect;
+}
+
+// The shape that leaves out what the windows above the game cover of it; none when they cover
+// nothing.
+std::optional<LeftOutShape> FrontShape(Display* display, const OverlayStacking& now)
+{
+    const std::optional<WindowRect> game = ScreenBounds(display, now.game, false);
+    const auto gameInStack = std::find(now.stack.begin(), now.stack.end(), now.game);
+    if (!game || gameInStack == now.stack.end()) return std::nullopt;
+    std::map<WindowHandle, WindowRect> bounds;
+    for (auto window = gameInStack + 1; window != now.stack.end(); ++window)
+        if (*window != now.overlay)
+            if (const std::optional<WindowRect> shown = ScreenBounds(display, *window, true)) bounds[*window] = *shown;
+    std::vector<WindowRect> parts = FrontParts(now, bounds, *game);
+    if (parts.empty()) return std::nullopt;
+    return LeftOutShape{{0, 0, game->width, game->height}, std::move(parts)};
+}
+
+bool HasShapes(Display* display)
+{
+    int event = 0, error = 0;
+    return XShapeQueryExtension(display, &event, &error) != 0;
+}
+
+void SetBoundingShape(Display* display, XWindow overlay, const std::optional<LeftOutShape>& shape)
+{
+    if (!shape) {
+        XShapeCombineMask(display, overlay, ShapeBounding, 0, 0, None, ShapeSet);
+        return;
+    }
+    const auto rectangle = [](const WindowRect& rect) {
+        return XRectangle{static_cast<short>(rect.x), static_cast<short>(rect.y),
+                          static_cast<unsigned short>(rect.width), static_cast<unsigned short>(rect.height)};
+    };
+    Region kept = XCreateRegion();
+    XRectangle whole = rectangle(shape->whole);
+    XUnionRectWithRegion(&whole, kept, kept);
+    for (const WindowRect& part : shape->parts) {
+        Region covered = XCreateRegion();
+        XRectangle area = rectangle(part);
+        XUnionRectWithRegion(&area, covered, covered);
+        XSubtractRegion(kept, covered, kept);
+        XDestroyRegion(covered);
+    }
+    XShapeCombineRegion(display, overlay, ShapeBounding, 0, 0, kept, ShapeSet);
+    XDestroyRegion(kept);
+}
+
+// The overlay shows only what no window in front covers: shaped around those windows, or, where
+// the X server has no shapes, unmapped while any window is in front. Changed only when the
+// windows in front or the game moved.
+void LeaveOut(Display* display, XWindow overlay, OverlayState& state, const std::optional<LeftOutShape>& shape)
+{
+    if (!HasShapes(display)) {
+        const bool hide = shape.has_value();
+        if (hide == state.hiddenInFront) return;
+        if (hide)
+            XUnmapWindow(display, overlay);
+        else
+            XMapWindow(display, overlay);
+        state.hiddenInFront = hide;
+        return;
+    }
+    if (shape == state.shape) return;
+    SetBoundingShape(display, overlay, shape);
+    state.shape = shape;
+}
+
 }  // namespace
 
 void MakeOverlayWindow(GLFWwindow* overlay)
@@ -102,10 +255,12 @@ void ShowOverlay(GLFWwindow* overlay, bool show)
     if (display == nullptr || overlay == nullptr) return;
     const XWindow window = glfwGetX11Window(overlay);
     if (show) {
-        XMapWindow(display, window);
+        if (!States()[window].hiddenInFront) XMapWindow(display, window);
     } else {
         XUnmapWindow(display, window);
-        OverOthers().erase(window);
+        // Shown again, it starts whole, over every window or directly above the game.
+        if (States()[window].shape) SetBoundingShape(display, window, std::nullopt);
+        States().erase(window);
     }
     XFlush(display);
 }
@@ -116,24 +271,36 @@ void PlaceOverlayAbove(GLFWwindow* overlay, WindowHandle game, bool keepWithGame
     if (display == nullptr || overlay == nullptr || game == 0) return;
     const XWindow window = glfwGetX11Window(overlay);
     XErrorTrap trap(display);
+    OverlayState& state = States()[window];
+    const XWindow manager = ManagerWindow(display);
+    if (manager == 0) keepWithGame = true;
+    if (manager != state.manager) {
+        state.lowerings.Forget();
+        state.manager = manager;
+    }
     OverlayStacking now;
     now.overlay = window;
     now.game = game;
-    now.overOthers = OverOthers().count(window) > 0;
-    if (!HasWindowManager(display)) keepWithGame = true;
+    now.overOthers = state.overOthers;
+    now.leavesOutFront = keepWithGame && LeavesOutFront(display, manager);
     // Runs every pass of the main loop: while the overlay lies directly above the game's frame,
-    // no other window is read.
+    // no other window is read, unless windows above it may show under it.
     const XWindow gameFrame = FrameOf(display, game);
-    if (ShownStackAround(display, window, gameFrame) == std::vector<XWindow>{gameFrame, window})
+    if (!now.leavesOutFront && ShownStackAround(display, window, gameFrame) == std::vector<XWindow>{gameFrame, window})
         now.stack = {game, window};
     else
         ReadClientStack(display, now);
     if (trap.Sync() != Success || gameFrame == 0) return;
-    Restack(display, window, PlanOverlayPlacement(now, keepWithGame));
-    if (keepWithGame)
-        OverOthers().erase(window);
-    else
-        OverOthers().insert(window);
+    OverlayPlacement placement = PlanOverlayPlacement(now, keepWithGame);
+    if (state.lowerings.Undone(now, placement) && manager != 0) {
+        // Lowering it again would be undone again, on every pass.
+        ManagersThatRaiseIt().insert(manager);
+        now.leavesOutFront = true;
+        placement = PlanOverlayPlacement(now, keepWithGame);
+    }
+    Restack(display, window, placement);
+    state.overOthers = !keepWithGame;
+    LeaveOut(display, window, state, now.leavesOutFront ? FrontShape(display, now) : std::nullopt);
     XFlush(display);
 }
 

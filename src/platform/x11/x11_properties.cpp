@@ -141,16 +141,21 @@ std::optional<uint32_t> ProcessIdOf(Display* display, XWindow window)
     return static_cast<uint32_t>(pid[0]);
 }
 
-bool HasWindowManager(Display* display)
+XWindow ManagerWindow(Display* display)
 {
     // A manager that was killed leaves the root's property naming its check window, which is gone:
     // the error of asking that window is no failure of the caller's requests.
     XErrorTrap trap(display);
     const XWindow root = DefaultRootWindow(display);
     const std::vector<unsigned long> check = CardinalsOf(display, root, "_NET_SUPPORTING_WM_CHECK", "WINDOW");
-    if (check.empty()) return false;
+    if (check.empty()) return 0;
     const std::vector<unsigned long> self = CardinalsOf(display, check[0], "_NET_SUPPORTING_WM_CHECK", "WINDOW");
-    return !self.empty() && self[0] == check[0];
+    return !self.empty() && self[0] == check[0] ? check[0] : 0;
+}
+
+bool HasWindowManager(Display* display)
+{
+    return ManagerWindow(display) != 0;
 }
 
 std::vector<XWindow> ClientWindows(Display* display)

@@ -29,6 +29,8 @@ std::optional<uint32_t> ProcessIdOf(Display* display, XWindow window);
 
 // A window manager that follows EWMH runs (its check window points at itself).
 bool HasWindowManager(Display* display);
+// That manager's check window, which names it and is new for each manager started; 0 for none.
+XWindow ManagerWindow(Display* display);
 
 // Top-level client windows: the window manager's client list, or, without one, the root's
 // children (and below frames of a manager without the list, the window that has WM_STATE).
