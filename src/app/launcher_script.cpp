@@ -125,6 +125,7 @@ std::vector<Word> SplitWords(std::string_view text)
             if (c == '\n' && !hereDocuments.empty()) {
                 for (const HereDocument& document : hereDocuments) i = SkipHereDocument(text, i, document);
                 hereDocuments.clear();
+                wantDelimiter = false;  // "<<" at a line's end: an error for the shell
                 // The closing line's end is read again as the end of a line.
                 if (i < text.size()) --i;
             }

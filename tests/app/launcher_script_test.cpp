@@ -102,6 +102,7 @@ TEST_F(LauncherScriptTest, AScriptThatMayEndOtherwiseOrEndsInWhatRunsAnythingNam
         {"#!/bin/sh\nexit 0\nexec /a/game\n", {"/bin/sh"}},
         {"#!/bin/sh\nfi\nexec /a/game\n", {"/bin/sh"}},  // not understood
         {"#!/bin/sh\ncat <<EOF\nexec /a/game\n", {"/bin/sh"}},
+        {"#!/bin/sh\ncat <<\nexec /a/game\n", {"/bin/sh"}},
         // Runners with nothing of their own to run: any program of the user's would match.
         {"#!/bin/sh\nexec /usr/bin/python3 \"$@\"\n", {"/bin/sh"}},
         {"#!/bin/sh\nexec /usr/bin/python3.11 -u -X dev \"$@\"\n", {"/bin/sh"}},
