@@ -89,29 +89,31 @@ bool GameMatches(const GameEntry& game, std::span<const std::string> paths)
     return std::any_of(paths.begin(), paths.end(), [&](const std::string& path) { return GameMatches(game, path); });
 }
 
-std::vector<LauncherScript> ReadLauncherScripts(std::span<const GameEntry> games)
+std::vector<ListedFile> ReadListedFiles(std::span<const GameEntry> games)
 {
-    std::vector<LauncherScript> scripts(games.size());
+    std::vector<ListedFile> files(games.size());
     for (size_t i = 0; i < games.size(); ++i) {
         const std::string& executable = games[i].Executable;
         // Only a full path names one file that can be read.
-        if (executable.find('/') != std::string::npos && executable.back() != '/')
-            scripts[i] = ReadLauncherScript(executable);
+        if (executable.empty() || executable.front() != '/' || executable.back() == '/') continue;
+        files[i].script = ReadLauncherScript(executable);
+        files[i].linkedFile = platform::FileBehindLinks(executable);
     }
-    return scripts;
+    return files;
 }
 
-std::vector<std::string> GamePathsOf(std::span<const GameEntry> games, std::span<const LauncherScript> scripts,
+std::vector<std::string> GamePathsOf(std::span<const GameEntry> games, std::span<const ListedFile> files,
                                      const platform::ProcessEntry& process)
 {
     std::vector<std::string> paths = platform::ProcessNames(process);
     const std::vector<std::string> names = paths;
-    for (size_t i = 0; i < games.size() && i < scripts.size(); ++i)
-        for (const std::vector<std::string>& command : scripts[i].commands)
-            if (RunsCommand(process, names, command)) {
-                paths.push_back(games[i].Executable);
-                break;
-            }
+    for (size_t i = 0; i < games.size() && i < files.size(); ++i) {
+        const std::string& linked = files[i].linkedFile;
+        const bool byLink = !linked.empty() && GameMatches(GameEntry{linked, "", true}, names);
+        const auto runs = [&](const std::vector<std::string>& command) { return RunsCommand(process, names, command); };
+        if (byLink || std::any_of(files[i].script.commands.begin(), files[i].script.commands.end(), runs))
+            paths.push_back(games[i].Executable);
+    }
     return paths;
 }
 
@@ -130,10 +132,10 @@ std::optional<platform::Window> FindGameWindow(Desktop& desktop, const std::opti
     for (const GameEntry& game : games) anyEnabled = anyEnabled || game.Enabled;
     if (!anyEnabled) return std::nullopt;
 
-    const std::vector<LauncherScript> scripts = ReadLauncherScripts(games);
+    const std::vector<ListedFile> files = ReadListedFiles(games);
     std::vector<GameProcess> running;
     for (const platform::ProcessEntry& process : desktop.ListProcesses()) {
-        const int32_t index = FindGame(games, GamePathsOf(games, scripts, process));
+        const int32_t index = FindGame(games, GamePathsOf(games, files, process));
         if (index >= 0) running.push_back({process.processId, index});
     }
     if (running.empty()) return std::nullopt;
@@ -171,7 +173,7 @@ bool AddGameFromWindow(Desktop& desktop, GameList& games, const platform::Window
     const std::string executable = desktop.ProcessProgram(window.processId);
     const std::optional<platform::ProcessEntry> process = desktop.ReadProcess(window.processId);
     if (executable.empty() || !process) return false;
-    const int32_t existing = MatchingEntry(games, GamePathsOf(games, ReadLauncherScripts(games), *process), false);
+    const int32_t existing = MatchingEntry(games, GamePathsOf(games, ReadListedFiles(games), *process), false);
     if (existing >= 0) {
         games[static_cast<size_t>(existing)].Enabled = true;
         return true;

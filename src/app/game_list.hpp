@@ -39,11 +39,17 @@ bool GameMatches(const GameEntry& game, const std::string& path);
 // Whether one of the paths (GamePathsOf) is the entry's game.
 bool GameMatches(const GameEntry& game, std::span<const std::string> paths);
 
-// The listed launcher scripts, read once for a search: one per entry, empty for the others.
-std::vector<LauncherScript> ReadLauncherScripts(std::span<const GameEntry> games);
+// What a search learns of a listed entry's file, read once for it.
+struct ListedFile {
+    LauncherScript script;   // a launcher script's commands, else empty
+    std::string linkedFile;  // the file a listed link leads to (platform::FileBehindLinks), else empty
+};
+// One per entry; empty for entries that name no one file.
+std::vector<ListedFile> ReadListedFiles(std::span<const GameEntry> games);
 // Every path the listed games may know the process by: its program and own file
-// (platform::ProcessNames), and each listed launcher script whose game it runs.
-std::vector<std::string> GamePathsOf(std::span<const GameEntry> games, std::span<const LauncherScript> scripts,
+// (platform::ProcessNames), each listed link that leads to its file, and each listed launcher
+// script whose game it runs.
+std::vector<std::string> GamePathsOf(std::span<const GameEntry> games, std::span<const ListedFile> files,
                                      const platform::ProcessEntry& process);
 // The first enabled entry that matches one of a process's paths, or -1.
 int32_t FindGame(std::span<const GameEntry> games, std::span<const std::string> paths);

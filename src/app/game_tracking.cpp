@@ -106,7 +106,7 @@ std::vector<std::string> App::PathsOfProcess(uint32_t processId)
 {
     const std::optional<platform::ProcessEntry> process = desktop.ReadProcess(processId);
     if (!process) return {};
-    return GamePathsOf(games, ReadLauncherScripts(games), *process);
+    return GamePathsOf(games, ReadListedFiles(games), *process);
 }
 
 void App::AttachGame(const platform::Window& window)

@@ -9,11 +9,12 @@
 
 struct LauncherScript {
     bool isScript = false;
-    // The commands that run the game, each a program and the arguments it always gets first:
-    // every command the script execs written out in full (through the scripts that one execs in
-    // turn), or, when it execs none, its interpreter running it, as the system starts a script.
+    // The commands that run the game, each a program and the arguments it always gets first: the
+    // command the script always ends in by exec, written out in full (through the scripts that one
+    // execs in turn), or, when it ends in none that names a game, its interpreter running it, as
+    // the system starts a script.
     std::vector<std::vector<std::string>> commands;
-    bool gameKnown = false;  // it execs a program written out in full
+    bool gameKnown = false;  // it ends in a program written out in full
 };
 
 // Empty (not a script) for anything but a readable regular file that begins with "#!".

@@ -1,5 +1,6 @@
 #include "platform/processes.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/held_folder.hpp"
 #include "platform/regular_files.hpp"
 
 namespace platform {
@@ -199,6 +201,17 @@ std::string StartedPath(const std::filesystem::path& folder, const std::string& 
     return {};
 }
 
+// The path the system knows an open folder by, links resolved; empty when it cannot be read.
+std::filesystem::path OpenFolderPath(int folder)
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(folder), error);
+    return error || !path.is_absolute() ? std::filesystem::path() : path;
+}
+
+// Links followed on one way before it counts as a loop, as the kernel counts them.
+constexpr int MostLinks = 40;
+
 bool ParseProcessId(const std::string& name, uint32_t& processId)
 {
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -211,6 +224,35 @@ bool ParseProcessId(const std::string& name, uint32_t& processId)
 bool RunsOtherPrograms(const std::string& path)
 {
     return IsDynamicLoader(path) || IsWine(path);
+}
+
+std::string FileBehindLinks(const std::string& path)
+{
+    std::filesystem::path current = std::filesystem::path(path).lexically_normal();
+    if (!current.is_absolute()) return {};
+    for (int links = 0; links <= MostLinks; ++links) {
+        // Judged from the root down, the links on the way to its folder too; a folder others may
+        // write to but not rename in, as /tmp, holds only what its owner can change.
+        FolderProblem problem;
+        const HeldFolder folder = HeldFolder::Open(current.parent_path(), problem, FolderUse::NewFilesOnly);
+        const std::string name = current.filename().string();
+        struct stat facts {};
+        if (!folder || name.empty() || fstatat(folder.Descriptor(), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0)
+            return {};
+        const std::filesystem::path real = OpenFolderPath(folder.Descriptor());
+        if (real.empty()) return {};
+        if (!S_ISLNK(facts.st_mode)) {
+            const std::string file = (real / name).string();
+            return S_ISREG(facts.st_mode) && file != path ? file : std::string();
+        }
+        if (facts.st_uid != geteuid() && facts.st_uid != 0) return {};
+        std::string target(4096, '\0');
+        const ssize_t size = readlinkat(folder.Descriptor(), name.c_str(), target.data(), target.size());
+        if (size <= 0 || static_cast<size_t>(size) >= target.size()) return {};
+        target.resize(static_cast<size_t>(size));
+        current = (real / target).lexically_normal();
+    }
+    return {};
 }
 
 std::string ProcessImagePath(const std::filesystem::path& processRoot, uint32_t processId)

@@ -25,6 +25,10 @@ std::optional<ProcessEntry> ReadProcess(uint32_t processId);
 // Every path a listed game may name the process by: its program and, unless Wine or the loader
 // runs it, its own file. A program started through a link goes by both.
 std::vector<std::string> ProcessNames(const ProcessEntry& process);
+// The file a program path leads to through links, under the path its processes show, when the
+// path is one; empty otherwise, and when any folder or link on the way is one that another user
+// could change: such a link could make any program of the user's a game.
+std::string FileBehindLinks(const std::string& path);
 // Wine, Proton's Wine or the dynamic loader, which run other programs (told by the file's name).
 bool RunsOtherPrograms(const std::string& path);
 // The full path of the process's executable; empty when it cannot be read.

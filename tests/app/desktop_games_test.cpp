@@ -394,4 +394,104 @@ TEST_F(NativeGameTest, AGameListedByItsLauncherScriptAttachesAndTheScriptsHelper
     EndProcess(started);
 }
 
+// A Python program with a plain Xlib window, as any program of the user's written in Python.
+constexpr const char* PythonWindow = R"(import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+x.XCreateSimpleWindow.restype = ctypes.c_ulong
+x.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
+x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XFlush.argtypes = [ctypes.c_void_p]
+display = x.XOpenDisplay(None)
+window = x.XCreateSimpleWindow(display, x.XDefaultRootWindow(display), 0, 0, 320, 240, 0, 0, 0xFFFFFF)
+x.XStoreName(display, window, sys.argv[1].encode())
+x.XMapWindow(display, window)
+x.XFlush(display)
+sys.stdin.read()
+)";
+
+// Listed: a start.sh that execs another program only when there is no display and then always
+// the game, and a script that ends in Python running whatever it is given. The user's own
+// programs of those (the other test window by its path, a Python program), running before
+// Corvanta starts, are never attached; the game the first script starts is.
+TEST_F(NativeGameTest, AListedScriptsConditionalOrInterpreterExecNeverTakesAnUnrelatedProgram)
+{
+    const fs::path start = root_.path() / "games" / "start.sh", python = root_.path() / "games" / "python.sh";
+    const std::string interpreter = "/usr/bin/python3";
+    const bool withPython = access(interpreter.c_str(), X_OK) == 0;
+    testing_support::WriteFile(start, "#!/bin/sh\nif [ -z \"$DISPLAY\" ]; then exec " + otherFile_.string() +
+                                          "; fi\nexec " + gameFile_.string() + " --title mygame \"$@\"\n");
+    testing_support::WriteFile(python, "#!/bin/sh\nexec " + interpreter + " \"$@\"\n");
+    testing_support::WriteFile(root_.path() / "window.py", PythonWindow);
+    for (const fs::path& script : {start, python}) fs::permissions(script, fs::perms::owner_all);
+    LayOutDataFolder(testing_support::InvertEffect,
+                     "[Games]\r\nCount=2\r\n\r\n[Game0]\r\nExecutable=" + start.string() +
+                         "\r\nName=My Game\r\nEnabled=1\r\n\r\n[Game1]\r\nExecutable=" + python.string() +
+                         "\r\nName=Python Game\r\nEnabled=1\r\n");
+
+    // Titled to come first in the window list, where the first found is taken.
+    const pid_t other = StartGame({otherFile_.string(), "--title", "a terminal"});
+    const std::optional<platform::Window> otherWindow = WaitForWindow("a terminal");
+    ASSERT_TRUE(otherWindow) << ReadAll(gameOutput_);
+    std::optional<platform::Window> pythonWindow;
+    pid_t tool = -1;
+    if (withPython) {
+        tool = StartGame({interpreter, (root_.path() / "window.py").string(), "a python window"});
+        pythonWindow = WaitForWindow("a python window");
+        ASSERT_TRUE(pythonWindow) << ReadAll(gameOutput_);
+        EXPECT_EQ(pythonWindow->processId, static_cast<uint32_t>(tool));
+        platform::ActivateWindow(*pythonWindow);
+    }
+    StartProgram();
+    ASSERT_TRUE(WaitForLog("Waiting for a supported game...")) << Log();
+
+    const pid_t started = StartGame({start.string(), "--size", "640x360"});
+    const std::optional<platform::Window> game = WaitForWindow("mygame");
+    ASSERT_TRUE(game) << ReadAll(gameOutput_);
+    EXPECT_EQ(game->processId, static_cast<uint32_t>(started));
+    ExpectAttached(*game, gameFile_.string(), "conditional-exec-game.png");
+    EXPECT_EQ(Count(Log(), "Attaching: "), 1u) << Log();
+    EXPECT_EQ(Log().find("pid=" + std::to_string(otherWindow->processId) + ","), std::string::npos) << Log();
+    if (pythonWindow) {
+        EXPECT_EQ(Log().find("pid=" + std::to_string(pythonWindow->processId) + ","), std::string::npos) << Log();
+    }
+    EndProgram();
+    EndProcess(started);
+    EndProcess(other);
+    if (tool > 0) EndProcess(tool);
+}
+
+// Started through env by its name on PATH, which sets a variable for it, and listed by a link
+// (in a folder on PATH, as a package installs it) but started by its file's own path.
+TEST_F(NativeGameTest, AGameStartedThroughEnvOrListedByItsLinkAttaches)
+{
+    const fs::path script = root_.path() / "games" / "mygame";
+    testing_support::WriteFile(script, "#!/bin/sh\nexec env MYGAME_DATA=/opt/mygame " + gameFile_.string() +
+                                           " --title mygame \"$@\"\n");
+    fs::permissions(script, fs::perms::owner_all);
+    const struct {
+        const char* how;
+        std::string listed;
+        std::vector<std::string> command;
+    } cases[] = {
+        {"through env", script.string(), {script.string()}},
+        {"listed by its link", (bin_ / "mygame").string(), {gameFile_.string(), "--title", "mygame"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        StartListing(c.listed);
+        const pid_t started = StartGame(c.command, "/usr/bin:/bin");
+        const std::optional<platform::Window> game = WaitForWindow("mygame");
+        ASSERT_TRUE(game) << ReadAll(gameOutput_);
+        EXPECT_EQ(game->processId, static_cast<uint32_t>(started));
+        ExpectAttached(*game, gameFile_.string(), "env-or-link-game.png");
+        EndProgram();
+        EndProcess(started);
+        ASSERT_TRUE(WindowGone(game->handle));
+    }
+}
+
 }  // namespace

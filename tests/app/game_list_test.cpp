@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "app/fake_desktop.hpp"
@@ -206,35 +207,56 @@ TEST(GameList, MatchesARunningProcessByItsProgramNeverByWine)
     EXPECT_EQ(games, (GameList{unixPath}));
 }
 
-// One game however it was started: through a link (known by the link and by its file), or by a
-// listed launcher script that execs it with the arguments it always gives.
+// One game however it was started or listed: through a link (known by the link and by its file),
+// or by a listed launcher script that always ends by exec-ing it with the arguments it always
+// gives. An unrelated program is never taken for it.
 TEST(GameList, AProcessIsKnownByItsLinkItsFileAndTheListedScriptThatExecsIt)
 {
     const TempFolder folder;
-    const std::string file = "/opt/mygame/mygame.x86_64", link = "/home/u/bin/mygame";
-    const std::string script = (folder.path() / "mygame").string();
-    WriteFileAtomically(script, "#!/bin/sh\nexec " + file + " --data /opt/mygame \"$@\"\n");
+    const fs::path opt = folder.path() / "opt" / "mygame", bin = folder.path() / "bin", shared = folder.path() / "shared";
+    const std::string file = (opt / "mygame.x86_64").string(), link = (bin / "mygame").string();
+    fs::create_directories(opt);
+    fs::create_directories(bin);
+    fs::create_directories(shared);
+    WriteFileAtomically(file, "\x7f" "ELF\x02\x01");
+    fs::create_symlink(file, link);
+    // A link where others may put their own in its place.
+    fs::create_symlink(file, shared / "mygame");
+    fs::permissions(shared, fs::perms::all);
+    const auto script = [&](const std::string& name, const std::string& text) {
+        WriteFileAtomically(folder.path() / name, "#!/bin/sh\n" + text);
+        return (folder.path() / name).string();
+    };
+    const std::string launcher = script("mygame", "exec " + file + " --data /opt/mygame \"$@\"\n");
+    const std::string conditional =
+        script("start.sh", "if [ -z \"$DISPLAY\" ]; then exec /usr/bin/xterm; fi\nexec " + file + " \"$@\"\n");
+    const std::string python = script("python.sh", "exec /usr/bin/python3 \"$@\"\n");
+
     const platform::ProcessEntry byLink{1, file, "", link, {"mygame"}};
     const platform::ProcessEntry byScript{2, file, "", file, {file, "--data", "/opt/mygame", "-w"}};
     const platform::ProcessEntry byItself{3, file, "", file, {file}};
-    const platform::ProcessEntry unrelated{4, "/usr/bin/xterm", "", "/usr/bin/xterm", {"xterm", "--data", "/opt/mygame"}};
+    const platform::ProcessEntry xterm{4, "/usr/bin/xterm", "", "/usr/bin/xterm", {"xterm", "--data", "/opt/mygame"}};
+    const platform::ProcessEntry tool{5, "/usr/bin/python3.11", "", "/usr/bin/python3", {"python3", "/home/u/tool.py"}};
+    const platform::ProcessEntry* processes[] = {&byLink, &byScript, &byItself, &xterm, &tool};
     const struct {
         std::string executable;
-        bool matches[4];  // byLink, byScript, byItself, unrelated
+        bool matches[5];  // byLink, byScript, byItself, xterm, tool
     } cases[] = {
-        {file, {true, true, true, false}},
-        {"MyGame.x86_64", {true, true, true, false}},
-        {"/opt/mygame/", {true, true, true, false}},
-        {link, {true, false, false, false}},
-        {"mygame", {true, false, false, false}},
-        {script, {false, true, false, false}},
+        {file, {true, true, true, false, false}},
+        {"MyGame.x86_64", {true, true, true, false, false}},
+        {(opt / "").string(), {true, true, true, false, false}},
+        {link, {true, true, true, false, false}},
+        {"mygame", {true, false, false, false, false}},
+        {(shared / "mygame").string(), {false, false, false, false, false}},
+        {launcher, {false, true, false, false, false}},
+        {conditional, {true, true, true, false, false}},
+        {python, {false, false, false, false, false}},
     };
     for (const auto& c : cases) {
         const GameList games = {{c.executable, "My Game", true}};
-        const std::vector<LauncherScript> scripts = ReadLauncherScripts(games);
-        const platform::ProcessEntry* processes[] = {&byLink, &byScript, &byItself, &unrelated};
-        for (size_t i = 0; i < 4; ++i)
-            EXPECT_EQ(FindGame(games, GamePathsOf(games, scripts, *processes[i])), c.matches[i] ? 0 : -1)
+        const std::vector<ListedFile> files = ReadListedFiles(games);
+        for (size_t i = 0; i < std::size(processes); ++i)
+            EXPECT_EQ(FindGame(games, GamePathsOf(games, files, *processes[i])), c.matches[i] ? 0 : -1)
                 << c.executable << " and process " << processes[i]->processId;
     }
 
@@ -244,9 +266,9 @@ TEST(GameList, AProcessIsKnownByItsLinkItsFileAndTheListedScriptThatExecsIt)
     GameList games = {{file, "My Game", false}};
     EXPECT_TRUE(AddGameFromWindow(desktop, games, {10, "mygame", 1}));
     EXPECT_EQ(games, (GameList{{file, "My Game", true}}));
-    games = {{script, "Launcher", false}};
+    games = {{launcher, "Launcher", false}};
     EXPECT_TRUE(AddGameFromWindow(desktop, games, {20, "mygame", 2}));
-    EXPECT_EQ(games, (GameList{{script, "Launcher", true}}));
+    EXPECT_EQ(games, (GameList{{launcher, "Launcher", true}}));
 }
 
 TEST(GameList, AddingByFileOrWindow)

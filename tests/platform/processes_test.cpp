@@ -112,6 +112,50 @@ TEST_F(ScriptedProcesses, AProgramStartedByALinkToItIsKnownByTheLink)
     }
 }
 
+// A listed link is also known by the file it leads to, unless another user could change a
+// folder or link on the way and so make it lead to any program.
+TEST(Processes, AListedLinkLeadsToItsFileOnlyWhereOnlyThisUserCanChangeTheWay)
+{
+    const TempFolder folder;
+    const fs::path base = fs::canonical(folder.path());
+    const fs::path file = base / "real" / "game";
+    testing_support::WriteFile(file, "");
+    fs::create_directories(base / "bin");
+    fs::create_symlink("../real/game", base / "bin" / "one");
+    fs::create_symlink(base / "bin" / "one", base / "bin" / "two");
+    fs::create_symlink(base / "real", base / "linked");
+    fs::create_symlink("loop", base / "bin" / "loop");
+    fs::create_symlink("missing", base / "bin" / "dangling");
+    for (const char* name : {"shared", "sticky"}) {
+        fs::create_directories(base / name);
+        fs::create_symlink(file, base / name / "game");
+    }
+    fs::permissions(base / "shared", fs::perms::all);
+    fs::permissions(base / "sticky", fs::perms::all | fs::perms::sticky_bit);
+    const struct {
+        fs::path path;
+        std::string file;
+    } cases[] = {
+        {base / "bin" / "one", file.string()},
+        {base / "bin" / "two", file.string()},
+        {base / "linked" / "game", file.string()},
+        {base / "sticky" / "game", file.string()},  // this user's link where others cannot replace it
+        {file, ""},
+        {base / "linked", ""},  // a folder
+        {base / "bin" / "loop", ""},
+        {base / "bin" / "dangling", ""},
+        {base / "shared" / "game", ""},
+        {"bin/one", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::FileBehindLinks(c.path.string()), c.file) << c.path;
+
+    // Another user's link in a folder where anyone may make one.
+    if (geteuid() != 0) return;
+    fs::create_symlink(file, base / "sticky" / "theirs");
+    ASSERT_EQ(lchown((base / "sticky" / "theirs").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(platform::FileBehindLinks((base / "sticky" / "theirs").string()), "");
+}
+
 // Wine writes the Windows command line over its own once it runs (before that it still shows
 // Wine's); the program is found through the process's prefix and drive links, or its working
 // folder, as Wine found it.

@@ -80,7 +80,7 @@ GameEntry DescribeGame(App& app, const ::GameEntry& game)
     row.picture = EndsInExe(game.Executable) || row.folder.empty() ? game.Executable : row.folder;
     row.enabled = game.Enabled;
     row.running = GameRunning(app, game);
-    const LauncherScript script = ReadLauncherScripts(std::span(&game, 1)).front();
+    const LauncherScript script = ReadListedFiles(std::span(&game, 1)).front().script;
     row.unknown_launcher = script.isScript && !script.gameKnown;
     row.settings = GameSettingsFor(app, key);
     row.ui_mask = ReadUiMask(key, app.folders.settings);
