@@ -446,6 +446,8 @@ private:
 
     void Handle(const XEvent& event)
     {
+        // The connection may still bring news of an earlier box.
+        if (event.xany.window != window_) return;
         switch (event.type) {
         case Expose:
             if (event.xexpose.count == 0) Redraw();
@@ -519,14 +521,17 @@ void UnregisterWake(int pipe[2])
 
 void ShowErrorBox(const std::string& caption, const std::string& text)
 {
+    // One connection serves every box of the process: Xft's state does not survive closing a
+    // connection and opening another at the same address, and a process shows few boxes.
+    static std::mutex showing;
+    static Display* display = nullptr;
+    std::lock_guard lock(showing);
     int wake[2] = {-1, -1};
     if (!RegisterWake(wake)) return;
-    if (Display* display = x11::OpenConnection()) {
-        {
-            MessageBox box(display, caption, text);
-            box.Run(wake[0]);
-        }
-        XCloseDisplay(display);
+    if (display == nullptr) display = x11::OpenConnection();
+    if (display != nullptr) {
+        MessageBox box(display, caption, text);
+        box.Run(wake[0]);
     }
     UnregisterWake(wake);
 }
