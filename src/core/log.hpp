@@ -28,7 +28,8 @@ void LogV(LogLevel level, bool toMessages, const char* format, va_list args) __a
 void LogToFileOnly(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Launcher mode: keeps the previous run's file as Corvanta.old.log, opens Corvanta.log in the
-// data folder, installs the crash handlers and logs the banner and the session line.
+// data folder (in the user's state folder when this user cannot change the data folder),
+// installs the crash handlers and logs the banner and the session line.
 void OpenLog();
 // Console modes: crash handlers and banner, standard error only.
 void StartConsoleLog();
