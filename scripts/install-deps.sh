@@ -19,6 +19,8 @@ packages=(
   # effect runtime, windows and interface
   libstb-dev libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers
   libglfw3-dev libimgui-dev libx11-dev libxi-dev libxext-dev libxrandr-dev libfontconfig-dev
+  # the message box of a start that fails, drawn with Xlib and Xft
+  libxft-dev
   # window capture
   libxcomposite-dev libxdamage-dev libxrender-dev libxcb-shm0-dev libx11-xcb-dev
   # the process behind a window that does not name it

@@ -9,6 +9,7 @@
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/gpu/vulkan_context.hpp"
 #include "core/gpu/window_target.hpp"
+#include "platform/desktop_services.hpp"
 #include "platform/font_files.hpp"
 #include "setup/embedded_resources.hpp"
 #include "setup/install_names.hpp"
@@ -38,6 +39,7 @@ namespace {
 
 constexpr int kDesignWidth = 900;
 constexpr int kDesignHeight = 640;
+constexpr const char* kSetupCaption = "Corvanta Setup";
 constexpr int kFramesAfterInput = 3;
 constexpr double kIdleWait = 0.5;
 
@@ -260,7 +262,7 @@ bool OpenWindow(std::string& error)
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     glfwWindowHintString(GLFW_X11_CLASS_NAME, "CorvantaSetup");
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "CorvantaSetup");
-    window.window = glfwCreateWindow(kDesignWidth, kDesignHeight, "Corvanta Setup", nullptr, nullptr);
+    window.window = glfwCreateWindow(kDesignWidth, kDesignHeight, kSetupCaption, nullptr, nullptr);
     if (window.window == nullptr) {
         error = "Setup could not open its window. Use --silent to install without one.";
         return false;
@@ -305,7 +307,9 @@ int RunWindow(const SetupOptions& options)
     Window.page = FirstSetupPage(options.uninstall);
 
     if (glfwInit() != GLFW_TRUE) {
-        std::fputs("Setup could not open its window. Use --silent to install without one.\n", stderr);
+        const std::string problem = "Setup could not open its window. Use --silent to install without one.";
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        platform::ShowErrorBox(kSetupCaption, problem);
         return 1;
     }
     std::string problem;
@@ -319,6 +323,8 @@ int RunWindow(const SetupOptions& options)
     JoinJobs();
     CloseWindow();
     glfwTerminate();
+    // Drawn with Xlib alone, as what failed may be Vulkan itself.
+    if (!opened) platform::ShowErrorBox(kSetupCaption, problem);
     return opened ? 0 : 1;
 }
 

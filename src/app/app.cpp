@@ -37,7 +37,8 @@ std::string PresetName(const std::filesystem::path& preset)
 
 AppFolders CurrentAppFolders()
 {
-    return {DataFolder(), CurrentSettingsFolders(), PresetsRootFolder(), ScreenshotsFolder(), SystemDiscoveryPlaces()};
+    return {DataFolder(),        CurrentSettingsFolders(), PresetsRootFolder(),
+            ScreenshotsFolder(), SystemDiscoveryPlaces(),  DataFolderWritable()};
 }
 
 App::App(Desktop& desktop, AppFolders folders, AppClock clock)

@@ -47,6 +47,8 @@ struct AppFolders {
     std::filesystem::path presetsRoot;
     std::filesystem::path screenshots;
     DiscoveryPlaces discovery;
+    // False for an install of another user's: nothing is installed or updated there.
+    bool dataFolderWritable = true;
 };
 AppFolders CurrentAppFolders();
 

@@ -22,7 +22,8 @@ void App::StartOnlineServices()
 {
     // The launcher's update and presence rows and the self-update read the same settings.
     SetOnlineSettings(ProgramOnlineSettings(folders.dataFolder));
-    if (settings.CheckForUpdates) StartUpdateCheck();
+    // The update installs into the data folder, so it is not offered where it could only fail.
+    if (settings.CheckForUpdates && folders.dataFolderWritable) StartUpdateCheck();
 }
 
 void App::StartBeacon()

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/desktop_services.hpp"
 #include "platform/stop_signals.hpp"
 
 namespace {
@@ -44,6 +45,7 @@ void InstallConsoleSignalHandler()
     // Every kind of request counts as the interrupt, so a stopped run always exits with 130.
     platform::SetConsoleStopHandler([](int) {
         receivedSignal = 2;
+        platform::CloseErrorBoxes();
         ConsoleCloseState& state = CloseState();
         std::lock_guard lock(state.lock);
         state.closeRequested = true;

@@ -63,8 +63,8 @@ InstanceLock TakeInstanceLock(const std::filesystem::path& folder, bool wait)
     return taken;
 }
 
-// Init, Run and Shutdown of the one App; the exit code.
-int RunApp(App& app)
+// Init, Run and Shutdown of the one App; the exit code. Why Init failed goes to failure.
+int RunApp(App& app, std::string& failure)
 {
     int exitCode = 0;
     std::string error;
@@ -78,9 +78,10 @@ int RunApp(App& app)
         RegisterConsoleCloseWindow(app.launcher.window);
         app.Run();
     } else {
-        Log(LogError, "%s", error.c_str());
+        // Standard error gets the sentence once, in the line below.
+        LogToFileOnly(LogError, "%s", error.c_str());
         std::fprintf(stderr, "Corvanta cannot start: %s\n", error.c_str());
-        platform::ShowFatalError(error);
+        failure = error;
         exitCode = 1;
     }
     RegisterConsoleCloseWindow(nullptr);
@@ -106,10 +107,12 @@ int RunLauncher(const CommandLine& line, AppInterface* windowInterface)
         return 0;
     }
     OpenLog();
+    // Said once here; what follows from it is left unsaid.
+    if (!DataFolderWritable()) LogToMessages(LogWarning, "%s", UnwritableDataFolderText().c_str());
     if (taken.lock.descriptor < 0)
         Log(LogWarning, "Could not lock %s: %s, and %s, so Corvanta runs without its single-instance lock.",
             taken.path.c_str(), taken.lock.error.c_str(), taken.elsewhereError.c_str());
-    else if (!taken.folderError.empty())
+    else if (!taken.folderError.empty() && DataFolderWritable())
         Log(LogInfo, "Could not lock %s: %s. Locked %s instead.", (DataFolder() / LockName).c_str(),
             taken.folderError.c_str(), taken.path.c_str());
 
@@ -123,16 +126,19 @@ int RunLauncher(const CommandLine& line, AppInterface* windowInterface)
     InstallConsoleSignalHandler();
 
     int exitCode = 0;
+    std::string failure;
     {
         // Made here rather than as a static, so that everything it owns (and every thread that
         // works for it) has ended before the process does.
         App app;
         app.startMinimized = line.minimized;
         app.windowInterface = windowInterface;
-        exitCode = RunApp(app);
+        exitCode = RunApp(app, failure);
     }
     glfwTerminate();
     Log(LogInfo, "Session ended: exit_code=%d.", exitCode);
     FlushLog();
+    // Shown once everything has stopped, so that the run is on record while the box waits.
+    if (!failure.empty()) platform::ShowFatalError(failure);
     return exitCode;
 }

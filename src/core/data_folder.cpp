@@ -3,6 +3,7 @@
 #include "core/comma_list.hpp"
 #include "core/path_text.hpp"
 #include "platform/executable_folder.hpp"
+#include "platform/folder_access.hpp"
 #include "platform/known_folders.hpp"
 #include "platform/held_folder.hpp"
 
@@ -133,4 +134,17 @@ std::string FileNameFromTitle(std::string title)
     const std::size_t last = title.find_last_not_of(". ");
     title.resize(last == std::string::npos ? 0 : last + 1);
     return title.empty() ? "Corvanta" : title;
+}
+
+bool DataFolderWritable()
+{
+    static const bool writable = platform::MayChangeFilesIn(DataFolder());
+    return writable;
+}
+
+std::string UnwritableDataFolderText()
+{
+    return "You cannot change files in " + DataFolder().string() +
+           ", so the settings, presets and effects you add are not kept; install Corvanta for yourself with its "
+           "setup.";
 }

@@ -48,3 +48,10 @@ std::string FileNameFromTitle(std::string title);
 std::filesystem::path ScreenshotsFolderFrom(const std::filesystem::path& picturesFolder,
                                             const std::filesystem::path& profileFolder,
                                             const std::filesystem::path& dataFolder);
+
+// Whether this user may change files in the data folder. An install that another user made (the
+// administrator's in /opt, say) serves that user: anyone may run it, but keeps nothing there.
+// Judged once.
+bool DataFolderWritable();
+// The one sentence that says so at start, naming the folder and what follows.
+std::string UnwritableDataFolderText();

@@ -4,6 +4,7 @@
 #include "core/data_folder.hpp"
 #include "core/log_writer.hpp"
 #include "platform/file_sync.hpp"
+#include "platform/known_folders.hpp"
 #include "platform/platform_log.hpp"
 
 namespace {
@@ -18,6 +19,19 @@ LogWriter& TheLog()
 void LogFromPlatform(int level, bool toMessages, const std::string& sentence)
 {
     WriteLog(TheLog(), level, toMessages, "%s", sentence.c_str());
+}
+
+// A data folder that this user cannot change holds no log of theirs: the log then goes to the
+// user's own state folder, beside the setup's log, so that the run is still on record.
+std::filesystem::path LogFolder()
+{
+    if (DataFolderWritable()) return DataFolder();
+    platform::FolderProblem refused;
+    const platform::HeldFolder state = platform::HeldStateFolder(refused);
+    if (!state) return DataFolder();
+    platform::FolderProblem problem;
+    const platform::HeldFolder own = state.MakeBelow("Corvanta", 0700, problem);
+    return own ? own.Path() : DataFolder();
 }
 
 }  // namespace
@@ -43,13 +57,21 @@ void LogToMessages(LogLevel level, const char* format, ...)
     va_end(args);
 }
 
+void LogToFileOnly(LogLevel level, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    WriteLogV(TheLog(), level, LogReach::FileOnly, format, args);
+    va_end(args);
+}
+
 void OpenLog()
 {
     LogWriter& writer = TheLog();
-    const LogFileOpening opening = OpenLogFile(writer, DataFolder());
+    const LogFileOpening opening = OpenLogFile(writer, LogFolder());
     InstallCrashHandlers(writer.path);
     platform::SetLogSink(LogFromPlatform);
-    LogSessionStart(writer, opening);
+    LogSessionStart(writer, opening, DataFolder());
 }
 
 void StartConsoleLog()

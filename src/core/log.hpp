@@ -23,9 +23,13 @@ void Log(LogLevel level, const char* format, ...) __attribute__((format(printf, 
 // Like Log, and the message always enters the recent list.
 void LogToMessages(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void LogV(LogLevel level, bool toMessages, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
+// Like Log, without the line on standard error: for a sentence that the caller prints there in
+// its own words, so that a console shows it once.
+void LogToFileOnly(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Launcher mode: keeps the previous run's file as Corvanta.old.log, opens Corvanta.log in the
-// data folder, installs the crash handlers and logs the banner and the session line.
+// data folder (in the user's state folder when this user cannot change the data folder),
+// installs the crash handlers and logs the banner and the session line.
 void OpenLog();
 // Console modes: crash handlers and banner, standard error only.
 void StartConsoleLog();

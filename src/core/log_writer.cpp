@@ -163,6 +163,11 @@ std::size_t LogThreadTag(std::uint32_t threadId)
 
 void WriteLogV(LogWriter& writer, LogLevel level, bool toMessages, const char* format, va_list args)
 {
+    WriteLogV(writer, level, toMessages ? LogReach::Messages : LogReach::Everywhere, format, args);
+}
+
+void WriteLogV(LogWriter& writer, LogLevel level, LogReach reach, const char* format, va_list args)
+{
     std::string text;
     if (!FormatMessage(format, args, text)) return;
     const LogStamp stamp = TakeStamp();
@@ -172,8 +177,8 @@ void WriteLogV(LogWriter& writer, LogLevel level, bool toMessages, const char* f
         Rotate(writer);
     }
     if (writer.file != nullptr) WriteLine(writer, writer.file, stamp, level, text);
-    WriteLine(writer, writer.errorStream, stamp, level, text);
-    if (toMessages || level == LogWarning || level == LogError) KeepRecent(writer, level, text);
+    if (reach != LogReach::FileOnly) WriteLine(writer, writer.errorStream, stamp, level, text);
+    if (reach == LogReach::Messages || level == LogWarning || level == LogError) KeepRecent(writer, level, text);
 }
 
 void WriteLog(LogWriter& writer, LogLevel level, bool toMessages, const char* format, ...)
@@ -213,11 +218,15 @@ void LogBanner(LogWriter& writer)
     WriteLog(writer, LogInfo, false, "Corvanta %s on %s", CorvantaVersion, platform::SystemVersionText().c_str());
 }
 
-void LogSessionStart(LogWriter& writer, const LogFileOpening& opening)
+void LogSessionStart(LogWriter& writer, const LogFileOpening& opening, const std::filesystem::path& dataFolder)
 {
     LogBanner(writer);
-    WriteLog(writer, LogInfo, false, "Session started: pid=%ld, build=%s %s, data=%s.", platform::CurrentProcessId(),
-             __DATE__, __TIME__, writer.path.parent_path().string().c_str());
+    const std::filesystem::path logFolder = writer.path.parent_path();
+    const std::string folders = dataFolder.empty() || dataFolder == logFolder
+                                    ? "data=" + logFolder.string()
+                                    : "data=" + dataFolder.string() + ", log=" + logFolder.string();
+    WriteLog(writer, LogInfo, false, "Session started: pid=%ld, build=%s %s, %s.", platform::CurrentProcessId(),
+             __DATE__, __TIME__, folders.c_str());
     if (opening.openError) {
         const std::string why =
             opening.refusedFolder.empty() ? OpenFailureText(opening.openError) : opening.refusedFolder;

@@ -42,10 +42,17 @@ struct LogFileOpening {
 LogFileOpening OpenLogFile(LogWriter& writer, const std::filesystem::path& folder);
 // "Corvanta <version> on <system>", the first line of every run.
 void LogBanner(LogWriter& writer);
-// Logs the banner, the session line and what went wrong in the opening.
-void LogSessionStart(LogWriter& writer, const LogFileOpening& opening);
+// Logs the banner, the session line and what went wrong in the opening. The session line names
+// the data folder, and the log's folder too when the log lies elsewhere.
+void LogSessionStart(LogWriter& writer, const LogFileOpening& opening, const std::filesystem::path& dataFolder = {});
 
 void WriteLogV(LogWriter& writer, LogLevel level, bool toMessages, const char* format, va_list args)
+    __attribute__((format(printf, 4, 0)));
+// Where a line goes: the file and standard error (and, for warnings and errors, the recent
+// list); also the recent list whatever its level; or the file (and the list) without standard
+// error, for a sentence that the caller puts there in its own words.
+enum class LogReach { Everywhere, Messages, FileOnly };
+void WriteLogV(LogWriter& writer, LogLevel level, LogReach reach, const char* format, va_list args)
     __attribute__((format(printf, 4, 0)));
 void WriteLog(LogWriter& writer, LogLevel level, bool toMessages, const char* format, ...)
     __attribute__((format(printf, 4, 5)));

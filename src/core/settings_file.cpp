@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/atomic_file.hpp"
+#include "core/data_folder.hpp"
 #include "core/log.hpp"
 
 bool ReadSettingsForEdit(const std::filesystem::path& file, IniDocument& document)
@@ -16,8 +17,20 @@ bool ReadSettingsForEdit(const std::filesystem::path& file, IniDocument& documen
     return true;
 }
 
+namespace {
+
+bool InsideDataFolder(const std::filesystem::path& file)
+{
+    const std::string relative = file.lexically_relative(DataFolder()).string();
+    return !relative.empty() && relative.rfind("..", 0) != 0;
+}
+
+}  // namespace
+
 bool WriteSettingsDocument(const std::filesystem::path& file, const IniDocument& document)
 {
+    // Another user's install keeps no settings of this user's, as the start said once.
+    if (!DataFolderWritable() && InsideDataFolder(file)) return false;
     if (WriteFileAtomically(file, document.Serialize())) return true;
     Log(LogWarning, "Could not write %s.", file.string().c_str());
     return false;

@@ -120,7 +120,7 @@ IconPicture ExecutableIcon(const std::string&)
 
 void ShowFatalError(const std::string& text)
 {
-    std::fprintf(stderr, "Corvanta could not start: %s\n", text.c_str());
+    ShowErrorBox("Corvanta could not start", text);
 }
 
 }  // namespace platform

@@ -32,7 +32,15 @@ void BrowseForFolder(const std::string& start, std::function<void(const DialogAn
 // The program file's icon. Programs here carry none inside (the desktop keeps icons apart), so
 // the picture is empty.
 IconPicture ExecutableIcon(const std::string& path);
-// The start-up failure for the user: on standard error here.
+// Shows the text in a message box of its own on the X11 display, made with Xlib alone so that
+// it shows where the graphics card is what failed: the caption, an error sign, the text and an
+// OK button, above other windows. Returns when the user closed it, or at once when there is no
+// display (the caller has said it on standard error).
+void ShowErrorBox(const std::string& caption, const std::string& text);
+// Closes the box that shows, and any later one at once: the user asked the program to end.
+// Safe from any thread.
+void CloseErrorBoxes();
+// The start-up failure for the user: the box captioned "Corvanta could not start".
 void ShowFatalError(const std::string& text);
 
 }  // namespace platform

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "support/desktop_program_test.hpp"
+#include "support/error_box.hpp"
 #include "support/local_http_server.hpp"
 #include "support/other_users.hpp"
 #include "support/program_run.hpp"
@@ -209,6 +210,11 @@ TEST_F(LauncherTest, AFailedStartIsReportedAndShutDown)
     const fs::path hidden = root_.path() / "no-vulkan";
     WriteFile(hidden / "libvulkan.so.1", "not a library");
     std::unique_ptr<RunningProgram> program = Start({}, "failed.txt", {"LD_LIBRARY_PATH=" + hidden.string()});
+    // The box that says so waits for the user, once the run is on record.
+    const Window box = testing_support::WaitForShownWindow(display_, "Corvanta could not start");
+    ASSERT_NE(box, 0u) << ReadAll(root_.path() / "failed.txt") << Log();
+    EXPECT_NE(Log().find("Session ended: exit_code=1."), std::string::npos);
+    ASSERT_TRUE(testing_support::TypeKeyInto(display_, box, XK_Escape));
     EXPECT_EQ(program->Wait(15000), 1) << ReadAll(root_.path() / "failed.txt") << Log();
     EXPECT_NE(ReadAll(root_.path() / "failed.txt").find("Corvanta cannot start: "), std::string::npos);
     const std::string log = Log();

@@ -87,6 +87,8 @@ void AddUpdateCard(App& app, Model& model, const CardSources& sources)
 
 void AddInstallerCard(App& app, Model& model, const CardSources& sources)
 {
+    // Nothing can be installed into another user's install; the start said so once.
+    if (!app.folders.dataFolderWritable) return;
     const InstallerStatus& installer = sources.installer;
     model.can_download_effects = !installer.running;
     const auto download = [&app] { StartEffectsDownload(app); };
@@ -169,10 +171,13 @@ Status DescribeStatus(App& app)
     status.window_chosen = app.chosenWindow.has_value();
 
     if (!app.installer.Status().running && !app.EffectsInstalled()) {
-        status.effects_missing = true;
+        const bool canDownload = app.folders.dataFolderWritable;
+        status.effects_missing = canDownload;
         if (!attached && !app.chosenWindow && app.overlayOn) {
             status.title = "Effects are not installed yet";
-            status.detail = "Corvanta runs Lumivane's effects. Download them and the presets made for Corvanta.";
+            status.detail = canDownload
+                                ? "Corvanta runs Lumivane's effects. Download them and the presets made for Corvanta."
+                                : "Install Corvanta for yourself with its setup to add them.";
         }
     }
     return status;
@@ -218,6 +223,7 @@ void DescribeCards(App& app, Model& model)
 
 void StartEffectsDownload(App& app)
 {
+    if (!app.folders.dataFolderWritable) return;
     if (!app.runtime.preset_changed || app.settings.AutoSavePresets) {
         app.installer.Start();
         return;

@@ -182,6 +182,25 @@ TEST_F(LauncherTest, DownloadWaitsForUnsavedPresetChanges)
               std::vector<std::string>{"Save or discard the changes to Mine in the menu before downloading effects."});
 }
 
+// In another user's install nothing can be downloaded: no card, button or setting offers it, and
+// the status says how the user gets effects of their own.
+TEST_F(LauncherTest, AnotherUsersInstallOffersNoDownload)
+{
+    std::filesystem::remove(data.path() / "Shaders" / "Found.fx");
+    app.folders.dataFolderWritable = false;
+    const launcher::Status status = launcher::DescribeStatus(app);
+    EXPECT_FALSE(status.effects_missing);
+    EXPECT_EQ(status.title, "Effects are not installed yet");
+    EXPECT_EQ(status.detail, "Install Corvanta for yourself with its setup to add them.");
+    Model model;
+    launcher::DescribeCards(app, model, {});
+    EXPECT_TRUE(model.cards.empty());
+    EXPECT_FALSE(model.can_download_effects.has_value());
+    host.DownloadEffects();
+    EXPECT_FALSE(app.installer.Status().running);
+    EXPECT_FALSE(app.installer.Status().finished);
+}
+
 // Offline, the failed download is one card with one plain sentence; the Messages list does not
 // repeat it.
 // The card says it, and the messages keep the installer's line, as they keep every failure.
