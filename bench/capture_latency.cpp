@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/capture_session.hpp"
+#include "platform/capture/capture_session.hpp"
 #include "support/bare_window_copy.hpp"
 #include "support/test_window.hpp"
 #include "support/xvfb_display.hpp"

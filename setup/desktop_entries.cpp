@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "platform/known_folders.hpp"
-#include "platform/new_files.hpp"
+#include "platform/files/known_folders.hpp"
+#include "platform/files/new_files.hpp"
 #include "platform/start_with_system.hpp"
 #include "setup/setup_files.hpp"
 #include "setup/setup_log.hpp"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/log_writer.hpp"
-#include "platform/child_process.hpp"
+#include "platform/processes/child_process.hpp"
 #include "setup/install_names.hpp"
 #include "setup/setup_log.hpp"
 #include "setup/setup_options.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/held_folder.hpp"
+#include "platform/files/held_folder.hpp"
 #include "setup/file_list.hpp"
 #include "setup/setup_progress.hpp"
 

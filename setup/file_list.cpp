@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <sstream>
 
-#include "platform/descriptors.hpp"
-#include "platform/regular_files.hpp"
+#include "platform/files/descriptors.hpp"
+#include "platform/files/regular_files.hpp"
 #include "platform/wide_text.hpp"
 #include "setup/install_names.hpp"
 #include "setup/setup_files.hpp"

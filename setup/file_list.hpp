@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "platform/held_folder.hpp"
+#include "platform/files/held_folder.hpp"
 
 namespace setup {
 

@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/descriptors.hpp"
-#include "platform/known_folders.hpp"
-#include "platform/new_files.hpp"
-#include "platform/private_folder.hpp"
-#include "platform/regular_files.hpp"
+#include "platform/files/descriptors.hpp"
+#include "platform/files/known_folders.hpp"
+#include "platform/files/new_files.hpp"
+#include "platform/files/private_folder.hpp"
+#include "platform/files/regular_files.hpp"
 #include "setup/desktop_entries.hpp"
 #include "setup/effects_download.hpp"
 #include "setup/embedded_resources.hpp"

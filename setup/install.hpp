@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "platform/held_folder.hpp"
+#include "platform/files/held_folder.hpp"
 #include "setup/setup_progress.hpp"
 
 namespace setup {

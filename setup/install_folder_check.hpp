@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/held_folder.hpp"
+#include "platform/files/held_folder.hpp"
 
 namespace setup {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/known_folders.hpp"
+#include "platform/files/known_folders.hpp"
 #include "platform/random_bytes.hpp"
 
 namespace setup {

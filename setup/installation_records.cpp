@@ -5,10 +5,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/child_process.hpp"
-#include "platform/known_folders.hpp"
-#include "platform/new_files.hpp"
-#include "platform/regular_files.hpp"
+#include "platform/processes/child_process.hpp"
+#include "platform/files/known_folders.hpp"
+#include "platform/files/new_files.hpp"
+#include "platform/files/regular_files.hpp"
 #include "platform/start_with_system.hpp"
 #include "setup/install_names.hpp"
 #include "setup/setup_files.hpp"

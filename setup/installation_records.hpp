@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/held_folder.hpp"
+#include "platform/files/held_folder.hpp"
 #include "setup/file_list.hpp"
 
 namespace setup {

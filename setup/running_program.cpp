@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "platform/close_request.hpp"
-#include "platform/processes.hpp"
+#include "platform/processes/processes.hpp"
 #include "setup/install_names.hpp"
 #include "setup/setup_log.hpp"
 

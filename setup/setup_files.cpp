@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/new_files.hpp"
+#include "platform/files/new_files.hpp"
 #include "setup/setup_log.hpp"
 #include "setup/setup_text.hpp"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/held_folder.hpp"
+#include "platform/files/held_folder.hpp"
 
 namespace setup {
 

@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/descriptors.hpp"
-#include "platform/known_folders.hpp"
-#include "platform/new_files.hpp"
+#include "platform/files/descriptors.hpp"
+#include "platform/files/known_folders.hpp"
+#include "platform/files/new_files.hpp"
 #include "setup/desktop_entries.hpp"
 #include "setup/file_list.hpp"
 #include "setup/install_names.hpp"

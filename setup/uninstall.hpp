@@ -13,7 +13,7 @@
 
 #include <filesystem>
 
-#include "platform/held_folder.hpp"
+#include "platform/files/held_folder.hpp"
 
 namespace setup {
 

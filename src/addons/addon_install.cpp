@@ -7,7 +7,7 @@
 #include "core/log.hpp"
 #include "effects/effect.hpp"
 #include "online/publisher_signature.hpp"
-#include "platform/new_files.hpp"
+#include "platform/files/new_files.hpp"
 
 namespace fs = std::filesystem;
 

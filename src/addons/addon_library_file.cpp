@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/held_folder.hpp"
-#include "platform/other_users.hpp"
+#include "platform/files/held_folder.hpp"
+#include "platform/files/other_users.hpp"
 #include "platform/sha256.hpp"
 
 std::string OpenAddonLibrary(const std::filesystem::path& addonFolder, const std::string& library,

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/descriptors.hpp"
+#include "platform/files/descriptors.hpp"
 
 struct AddonLibraryFile {
     platform::UniqueDescriptor folder{-1};  // the folder the library lies in

@@ -8,7 +8,7 @@
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/comma_list.hpp"
 #include "core/data_folder.hpp"
-#include "platform/held_folder.hpp"
+#include "platform/files/held_folder.hpp"
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
 #include "core/text_helpers.hpp"

@@ -9,8 +9,8 @@
 #include "core/log.hpp"
 #include "core/settings_file.hpp"
 #include "effects/effect.hpp"
-#include "platform/held_folder.hpp"
-#include "platform/regular_files.hpp"
+#include "platform/files/held_folder.hpp"
+#include "platform/files/regular_files.hpp"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include "effects/effect.hpp"
 #include "effects/effect_installer.hpp"
 #include "online/release_data.hpp"
-#include "platform/new_files.hpp"
+#include "platform/files/new_files.hpp"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include "core/gpu/window_target.hpp"
 #include "core/log.hpp"
 #include "effects/builtin/backdrop_pass.hpp"
-#include "platform/descriptors.hpp"
+#include "platform/files/descriptors.hpp"
 
 namespace {
 

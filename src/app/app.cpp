@@ -16,7 +16,7 @@
 #include "platform/hotkeys.hpp"
 #include "platform/launcher_frame.hpp"
 #include "platform/message_window.hpp"
-#include "platform/overlay_window.hpp"
+#include "platform/windows/overlay_window.hpp"
 
 namespace {
 

@@ -35,8 +35,8 @@
 #include "core/settings.hpp"
 #include "effects/effect_installer.hpp"
 #include "effects/runtime.hpp"
-#include "platform/captured_frame.hpp"
-#include "platform/window.hpp"
+#include "platform/capture/captured_frame.hpp"
+#include "platform/windows/window.hpp"
 
 struct GLFWwindow;
 

@@ -8,7 +8,7 @@
 #include "app/preset_folders.hpp"
 #include "core/game_settings.hpp"
 #include "core/text_helpers.hpp"
-#include "platform/new_files.hpp"
+#include "platform/files/new_files.hpp"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/captured_frame.hpp"
-#include "platform/processes.hpp"
-#include "platform/window.hpp"
+#include "platform/capture/captured_frame.hpp"
+#include "platform/processes/processes.hpp"
+#include "platform/windows/window.hpp"
 
 class Desktop {
 public:

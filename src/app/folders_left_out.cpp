@@ -4,7 +4,7 @@
 
 #include "core/log.hpp"
 #include "effects/texture_files.hpp"
-#include "platform/held_folder.hpp"
+#include "platform/files/held_folder.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "app/preset_folders.hpp"
 #include "core/atomic_file.hpp"
 #include "core/text_helpers.hpp"
-#include "platform/known_folders.hpp"
+#include "platform/files/known_folders.hpp"
 
 namespace {
 

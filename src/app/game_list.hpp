@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/launcher_script.hpp"
-#include "platform/processes.hpp"
-#include "platform/window.hpp"
+#include "platform/processes/processes.hpp"
+#include "platform/windows/window.hpp"
 
 class Desktop;
 

@@ -10,7 +10,7 @@
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
 #include "effects/builtin/uimask_pass.hpp"
-#include "platform/overlay_window.hpp"
+#include "platform/windows/overlay_window.hpp"
 
 namespace {
 

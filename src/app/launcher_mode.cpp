@@ -14,8 +14,8 @@
 #include "core/log.hpp"
 #include "platform/desktop_services.hpp"
 #include "platform/display_loss.hpp"
-#include "platform/file_lock.hpp"
-#include "platform/window.hpp"
+#include "platform/files/file_lock.hpp"
+#include "platform/windows/window.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/processes.hpp"
-#include "platform/regular_files.hpp"
+#include "platform/processes/processes.hpp"
+#include "platform/files/regular_files.hpp"
 
 namespace {
 

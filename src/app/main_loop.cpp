@@ -8,7 +8,7 @@
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
 #include "platform/hotkeys.hpp"
-#include "platform/overlay_window.hpp"
+#include "platform/windows/overlay_window.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "effects/builtin/fsr_pass.hpp"
 #include "effects/builtin/uimask_pass.hpp"
 #include "platform/hotkeys.hpp"
-#include "platform/overlay_window.hpp"
+#include "platform/windows/overlay_window.hpp"
 
 namespace {
 

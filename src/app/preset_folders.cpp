@@ -7,8 +7,8 @@
 
 #include "app/folder_entries.hpp"
 #include "core/text_helpers.hpp"
-#include "platform/held_folder.hpp"
-#include "platform/regular_files.hpp"
+#include "platform/files/held_folder.hpp"
+#include "platform/files/regular_files.hpp"
 
 bool NameLessIgnoringCase(const std::string& a, const std::string& b)
 {

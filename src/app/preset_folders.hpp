@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/held_folder.hpp"
+#include "platform/files/held_folder.hpp"
 
 // One presets folder as listed for switching.
 struct PresetFolder {

@@ -24,9 +24,9 @@
 #include "effects/pipeline_cache_file.hpp"
 #include "effects/image_budget.hpp"
 #include "effects/runtime.hpp"
-#include "platform/new_files.hpp"
+#include "platform/files/new_files.hpp"
 #include "platform/pictures.hpp"
-#include "platform/regular_files.hpp"
+#include "platform/files/regular_files.hpp"
 
 namespace {
 

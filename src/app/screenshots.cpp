@@ -5,7 +5,7 @@
 
 #include "core/log.hpp"
 #include "platform/desktop_services.hpp"
-#include "platform/new_files.hpp"
+#include "platform/files/new_files.hpp"
 #include "platform/pictures.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/log.hpp"
 #include "core/text_helpers.hpp"
 #include "platform/hotkeys.hpp"
-#include "platform/overlay_window.hpp"
+#include "platform/windows/overlay_window.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/desktop.hpp"
 
-#include "platform/capture_session.hpp"
+#include "platform/capture/capture_session.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "core/log.hpp"
-#include "platform/new_files.hpp"
-#include "platform/regular_files.hpp"
+#include "platform/files/new_files.hpp"
+#include "platform/files/regular_files.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "platform/crash_handler.hpp"
-#include "platform/process_ids.hpp"
+#include "platform/processes/process_ids.hpp"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "core/comma_list.hpp"
 #include "core/path_text.hpp"
-#include "platform/executable_folder.hpp"
+#include "platform/files/executable_folder.hpp"
 #include "platform/folder_access.hpp"
-#include "platform/known_folders.hpp"
-#include "platform/held_folder.hpp"
+#include "platform/files/known_folders.hpp"
+#include "platform/files/held_folder.hpp"
 
 namespace {
 

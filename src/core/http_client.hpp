@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/new_files.hpp"
+#include "platform/files/new_files.hpp"
 
 // Thrown when the caller's cancel flag stopped the work. Not a standard exception on purpose:
 // handlers of std::exception let it pass.

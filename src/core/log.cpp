@@ -3,8 +3,8 @@
 #include "core/crash_record.hpp"
 #include "core/data_folder.hpp"
 #include "core/log_writer.hpp"
-#include "platform/file_sync.hpp"
-#include "platform/known_folders.hpp"
+#include "platform/files/file_sync.hpp"
+#include "platform/files/known_folders.hpp"
 #include "platform/platform_log.hpp"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "core/version.hpp"
-#include "platform/new_files.hpp"
-#include "platform/process_ids.hpp"
+#include "platform/files/new_files.hpp"
+#include "platform/processes/process_ids.hpp"
 #include "platform/system_version.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/held_folder.hpp"
+#include "platform/files/held_folder.hpp"
 
 #include "core/log.hpp"
 

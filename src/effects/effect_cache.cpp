@@ -6,8 +6,8 @@
 
 #include "compiler/frontend/source_paths.hpp"
 #include "effects/effect_serialization.hpp"
-#include "platform/new_files.hpp"
-#include "platform/regular_files.hpp"
+#include "platform/files/new_files.hpp"
+#include "platform/files/regular_files.hpp"
 
 namespace fx {
 namespace {

@@ -8,11 +8,11 @@
 #include "effects/package_unpacking.hpp"
 #include "effects/preset_document.hpp"
 #include "platform/crash_handler.hpp"
-#include "platform/file_lock.hpp"
-#include "platform/new_files.hpp"
-#include "platform/private_folder.hpp"
-#include "platform/known_folders.hpp"
-#include "platform/regular_files.hpp"
+#include "platform/files/file_lock.hpp"
+#include "platform/files/new_files.hpp"
+#include "platform/files/private_folder.hpp"
+#include "platform/files/known_folders.hpp"
+#include "platform/files/regular_files.hpp"
 #include "platform/sha256.hpp"
 
 #include <stdexcept>

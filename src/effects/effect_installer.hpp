@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/held_folder.hpp"
+#include "platform/files/held_folder.hpp"
 
 // Where the lists come from. Set by the program entry before any run.
 struct InstallSources {

@@ -16,7 +16,7 @@
 #include "effects/runtime.hpp"
 #include "effects/texture_files.hpp"
 #include "platform/crash_handler.hpp"
-#include "platform/regular_files.hpp"
+#include "platform/files/regular_files.hpp"
 #include "platform/thread_priority.hpp"
 
 namespace fx {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/definition.hpp"
-#include "platform/held_folder.hpp"
+#include "platform/files/held_folder.hpp"
 
 namespace fx {
 

@@ -12,8 +12,8 @@
 
 #include "effects/dds_reader.hpp"
 #include "effects/image_budget.hpp"
-#include "platform/descriptors.hpp"
-#include "platform/regular_files.hpp"
+#include "platform/files/descriptors.hpp"
+#include "platform/files/regular_files.hpp"
 
 namespace {
 

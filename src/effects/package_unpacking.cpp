@@ -2,9 +2,9 @@
 
 #include "core/comma_list.hpp"
 #include "core/text_helpers.hpp"
-#include "platform/file_names.hpp"
-#include "platform/descriptors.hpp"
-#include "platform/new_files.hpp"
+#include "platform/files/file_names.hpp"
+#include "platform/files/descriptors.hpp"
+#include "platform/files/new_files.hpp"
 
 #include <minizip/unzip.h>
 

@@ -16,7 +16,7 @@
 #include "core/text_helpers.hpp"
 #include "effects/effect.hpp"
 #include "effects/image_decoding.hpp"
-#include "platform/regular_files.hpp"
+#include "platform/files/regular_files.hpp"
 
 namespace fx {
 

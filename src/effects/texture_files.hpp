@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/held_folder.hpp"
+#include "platform/files/held_folder.hpp"
 
 #include "compiler/fx_module.hpp"
 #include "core/gpu/gpu_buffer.hpp"

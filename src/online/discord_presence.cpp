@@ -4,7 +4,7 @@
 #include "online/detached_thread.hpp"
 #include "online/discord_frames.hpp"
 #include "online/discord_json_reader.hpp"
-#include "platform/process_ids.hpp"
+#include "platform/processes/process_ids.hpp"
 
 #include <stdexcept>
 #include <system_error>

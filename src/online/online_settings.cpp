@@ -1,7 +1,7 @@
 #include "online/online_settings.hpp"
 
 #include "core/data_folder.hpp"
-#include "platform/executable_folder.hpp"
+#include "platform/files/executable_folder.hpp"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
 #include "online/publisher_signature.hpp"
 
-#include "platform/executable_folder.hpp"
+#include "platform/files/executable_folder.hpp"
 
 std::string SignerSubject(const std::filesystem::path&)
 {

@@ -7,10 +7,10 @@
 #include "online/publisher_signature.hpp"
 #include "online/release_data.hpp"
 #include "online/setup_version.hpp"
-#include "platform/held_program_file.hpp"
-#include "platform/known_folders.hpp"
-#include "platform/new_files.hpp"
-#include "platform/private_folder.hpp"
+#include "platform/files/held_program_file.hpp"
+#include "platform/files/known_folders.hpp"
+#include "platform/files/new_files.hpp"
+#include "platform/files/private_folder.hpp"
 
 #include <stdexcept>
 #include <system_error>

@@ -7,7 +7,7 @@
 #include "online/publisher_signature.hpp"
 #include "online/release_data.hpp"
 #include "online/self_update.hpp"
-#include "platform/executable_folder.hpp"
+#include "platform/files/executable_folder.hpp"
 
 #include <filesystem>
 #include <optional>

@@ -5,7 +5,7 @@
 #include "core/log.hpp"
 #include "core/version.hpp"
 #include "online/detached_thread.hpp"
-#include "platform/known_folders.hpp"
+#include "platform/files/known_folders.hpp"
 #include "platform/random_bytes.hpp"
 #include "platform/system_version.hpp"
 

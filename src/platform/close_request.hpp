@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.hpp"
+#include "platform/windows/window.hpp"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/child_process.hpp"
+#include "platform/processes/child_process.hpp"
 #include "platform/crash_handler.hpp"
 #include "platform/platform_log.hpp"
 

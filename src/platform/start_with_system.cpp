@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include "platform/ascii_case.hpp"
-#include "platform/known_folders.hpp"
-#include "platform/new_files.hpp"
+#include "platform/files/known_folders.hpp"
+#include "platform/files/new_files.hpp"
 #include "platform/platform_log.hpp"
-#include "platform/regular_files.hpp"
+#include "platform/files/regular_files.hpp"
 
 namespace platform {
 

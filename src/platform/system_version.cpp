@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "platform/regular_files.hpp"
+#include "platform/files/regular_files.hpp"
 
 namespace platform {
 

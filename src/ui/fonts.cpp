@@ -1,7 +1,7 @@
 #include "ui/fonts.hpp"
 
 #include "platform/font_files.hpp"
-#include "platform/mapped_file.hpp"
+#include "platform/files/mapped_file.hpp"
 #include "ui/font_scripts.hpp"
 #include "ui/kit_state.hpp"
 #include "ui/palette.hpp"

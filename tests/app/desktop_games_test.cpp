@@ -24,7 +24,7 @@
 
 #include "app/desktop.hpp"
 #include "app/game_list.hpp"
-#include "platform/window.hpp"
+#include "platform/windows/window.hpp"
 #include "platform/x11/x11_connection.hpp"
 #include "support/desktop_program_test.hpp"
 #include "support/running_program.hpp"

@@ -1,6 +1,6 @@
 #include "core/online_address.hpp"
 #include "effects/effect_installer.hpp"
-#include "platform/file_lock.hpp"
+#include "platform/files/file_lock.hpp"
 #include "support/local_http_server.hpp"
 #include "support/other_users.hpp"
 #include "support/program_run.hpp"

@@ -16,7 +16,7 @@
 #include "core/crash_record.hpp"
 #include "core/log_writer.hpp"
 #include "platform/crash_handler.hpp"
-#include "platform/process_ids.hpp"
+#include "platform/processes/process_ids.hpp"
 #include "platform/system_version.hpp"
 #include "temp_folder.hpp"
 

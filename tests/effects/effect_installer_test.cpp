@@ -1,6 +1,6 @@
 #include "core/log.hpp"
 #include "effects/effect_installer.hpp"
-#include "platform/file_lock.hpp"
+#include "platform/files/file_lock.hpp"
 #include "support/local_http_server.hpp"
 #include "support/test_files.hpp"
 #include "support/zip_builder.hpp"

@@ -18,7 +18,7 @@
 #include "core/temp_folder.hpp"
 #include "effects/effect_compile.hpp"
 #include "effects/runtime.hpp"
-#include "platform/shared_memory.hpp"
+#include "platform/capture/shared_memory.hpp"
 #include "support/test_files.hpp"
 #include "support/vulkan_test_support.hpp"
 #include "runtime_steps.hpp"

@@ -5,7 +5,7 @@
 #include "online/online_test_support.hpp"
 #include "online/publisher_signature.hpp"
 #include "online/self_update.hpp"
-#include "platform/known_folders.hpp"
+#include "platform/files/known_folders.hpp"
 #include "platform/sha256.hpp"
 #include "support/scoped_variable.hpp"
 

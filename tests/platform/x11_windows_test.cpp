@@ -19,9 +19,9 @@
 #include <tuple>
 
 #include "core/temp_folder.hpp"
-#include "platform/overlay_window.hpp"
-#include "platform/processes.hpp"
-#include "platform/window.hpp"
+#include "platform/windows/overlay_window.hpp"
+#include "platform/processes/processes.hpp"
+#include "platform/windows/window.hpp"
 #include "platform/x11/x11_connection.hpp"
 #include "platform/x11/x11_properties.hpp"
 #include "support/test_files.hpp"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/held_folder.hpp"
+#include "platform/files/held_folder.hpp"
 #include "setup/install_names.hpp"
 
 class SetupTestFolder {

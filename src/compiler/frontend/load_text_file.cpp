@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "compiler/frontend/preprocessor.hpp"
-#include "platform/regular_files.hpp"
+#include "platform/files/regular_files.hpp"
 
 namespace fxlang {
 

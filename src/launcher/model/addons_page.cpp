@@ -17,7 +17,7 @@
 #include "launcher/model/app_host.hpp"
 #include "launcher/model/describe.hpp"
 #include "launcher/model/launcher_state.hpp"
-#include "platform/new_files.hpp"
+#include "platform/files/new_files.hpp"
 
 namespace launcher {
 

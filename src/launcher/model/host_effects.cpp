@@ -6,7 +6,7 @@
 #include "launcher/model/describe.hpp"
 #include "launcher/model/launcher_state.hpp"
 #include "launcher/pictures/backdrops.hpp"
-#include "platform/held_folder.hpp"
+#include "platform/files/held_folder.hpp"
 
 namespace launcher {
 

@@ -18,7 +18,7 @@
 #include "launcher/model/launcher_state.hpp"
 #include "launcher/pictures/game_pictures.hpp"
 #include "platform/desktop_services.hpp"
-#include "platform/new_files.hpp"
+#include "platform/files/new_files.hpp"
 #include "platform/pictures.hpp"
 
 namespace launcher {

@@ -10,7 +10,7 @@
 #include "effects/package_unpacking.hpp"
 #include "launcher/model/app_host.hpp"
 #include "launcher/model/launcher_state.hpp"
-#include "platform/new_files.hpp"
+#include "platform/files/new_files.hpp"
 
 namespace launcher {
 

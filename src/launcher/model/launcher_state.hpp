@@ -21,7 +21,7 @@
 #include "app/game_list.hpp"
 #include "launcher/model/launcher_model.hpp"
 #include "platform/desktop_services.hpp"
-#include "platform/window.hpp"
+#include "platform/windows/window.hpp"
 
 class App;
 struct UpdateState;

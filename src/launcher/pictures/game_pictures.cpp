@@ -7,8 +7,8 @@
 #include "platform/crash_handler.hpp"
 #include "platform/desktop_services.hpp"
 #include "platform/pictures.hpp"
-#include "platform/descriptors.hpp"
-#include "platform/regular_files.hpp"
+#include "platform/files/descriptors.hpp"
+#include "platform/files/regular_files.hpp"
 #include "ui/interface_renderer.hpp"
 
 #include <chrono>

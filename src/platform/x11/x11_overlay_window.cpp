@@ -29,8 +29,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/overlay_stacking.hpp"
-#include "platform/overlay_window.hpp"
+#include "platform/windows/overlay_stacking.hpp"
+#include "platform/windows/overlay_window.hpp"
 #include "platform/x11/x11_error_trap.hpp"
 #include "platform/x11/x11_properties.hpp"
 

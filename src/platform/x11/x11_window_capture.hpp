@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "platform/capture_source.hpp"
-#include "platform/window.hpp"
+#include "platform/capture/capture_source.hpp"
+#include "platform/windows/window.hpp"
 
 namespace platform::x11 {
 

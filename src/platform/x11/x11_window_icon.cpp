@@ -1,8 +1,8 @@
 #include <X11/Xlib.h>
 
-#include "platform/new_files.hpp"
+#include "platform/files/new_files.hpp"
 #include "platform/pictures.hpp"
-#include "platform/window.hpp"
+#include "platform/windows/window.hpp"
 #include "platform/x11/x11_connection.hpp"
 #include "platform/x11/x11_error_trap.hpp"
 #include "platform/x11/x11_properties.hpp"

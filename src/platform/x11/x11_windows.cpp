@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "platform/window_system.hpp"
+#include "platform/windows/window_system.hpp"
 #include "platform/x11/x11_connection.hpp"
 #include "platform/x11/x11_error_trap.hpp"
 #include "platform/x11/x11_properties.hpp"

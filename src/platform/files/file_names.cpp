@@ -1,0 +1,10 @@
+#include "platform/files/file_names.hpp"
+
+namespace platform {
+
+bool FileNamesIgnoreCase()
+{
+    return false;
+}
+
+}  // namespace platform

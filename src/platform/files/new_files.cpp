@@ -1,0 +1,509 @@
+#include "platform/files/new_files.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "platform/files/descriptors.hpp"
+#include "platform/random_bytes.hpp"
+
+namespace platform {
+
+namespace {
+
+std::error_code LastError()
+{
+    return {errno, std::generic_category()};
+}
+
+std::error_code WriteAll(int fd, const char* bytes, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return LastError();
+        if (written == 0) return std::make_error_code(std::errc::no_space_on_device);
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return {};
+}
+
+std::string RandomTemporaryName(const std::string& name)
+{
+    return "." + name + "." + RandomHex(6) + ".tmp";
+}
+
+std::error_code CopyContents(int from, int to)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = read(from, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return LastError();
+        if (count == 0) return {};
+        if (std::error_code error = WriteAll(to, buffer, static_cast<size_t>(count))) return error;
+    }
+}
+
+std::error_code MoveWithoutReplacing(int folder, const std::string& from, const std::string& to)
+{
+    if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return LastError();
+    // A file system without the flag: link() never replaces either.
+    if (linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0) return LastError();
+    unlinkat(folder, from.c_str(), 0);
+    return {};
+}
+
+bool SameFile(int folderA, const std::string& a, int folderB, const std::string& b)
+{
+    struct stat first {
+    }, second{};
+    return fstatat(folderA, a.c_str(), &first, AT_SYMLINK_NOFOLLOW) == 0 &&
+           fstatat(folderB, b.c_str(), &second, AT_SYMLINK_NOFOLLOW) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+NewFile::NewFile(NewFile&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+NewFile& NewFile::operator=(NewFile&& other) noexcept
+{
+    if (this == &other) return *this;
+    Discard();
+    folderPath_ = std::move(other.folderPath_);
+    folder_ = std::exchange(other.folder_, -1);
+    file_ = std::exchange(other.file_, -1);
+    temporary_ = std::move(other.temporary_);
+    name_ = std::move(other.name_);
+    placedName_ = std::move(other.placedName_);
+    placed_ = std::exchange(other.placed_, false);
+    keptFormer_ = std::exchange(other.keptFormer_, false);
+    device_ = other.device_;
+    inode_ = other.inode_;
+    other.temporary_.clear();
+    return *this;
+}
+
+NewFile::~NewFile()
+{
+    Discard();
+}
+
+void NewFile::Close()
+{
+    if (file_ >= 0) close(file_);
+    file_ = -1;
+}
+
+bool NewFile::StillOurs() const
+{
+    struct stat state {};
+    return !temporary_.empty() && fstatat(folder_, temporary_.c_str(), &state, AT_SYMLINK_NOFOLLOW) == 0 &&
+           state.st_dev == device_ && state.st_ino == inode_;
+}
+
+void NewFile::Discard()
+{
+    Close();
+    if (folder_ < 0) return;
+    if (!placed_ && StillOurs()) unlinkat(folder_, temporary_.c_str(), 0);
+    close(folder_);
+    folder_ = -1;
+}
+
+std::error_code NewFile::Create(const HeldFolder& folder, const std::filesystem::path& relative,
+                                const std::string& temporaryName, mode_t mode)
+{
+    Discard();
+    std::error_code error;
+    folder_ = OpenParentBeneath(folder, relative, true, name_, error);
+    if (folder_ < 0) return error;
+    folderPath_ = folder.Path() / relative.parent_path();
+    temporary_ = temporaryName.empty() ? RandomTemporaryName(name_) : temporaryName;
+    placed_ = keptFormer_ = false;
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    file_ = openat(folder_, temporary_.c_str(), flags, mode);
+    // A fixed temporary name left by an earlier run that stopped halfway, or planted: removed
+    // as the entry it is, and created anew.
+    if (file_ < 0 && errno == EEXIST && !temporaryName.empty() && unlinkat(folder_, temporary_.c_str(), 0) == 0)
+        file_ = openat(folder_, temporary_.c_str(), flags, mode);
+    struct stat state {};
+    if (file_ >= 0 && fstat(file_, &state) == 0) {
+        device_ = state.st_dev;
+        inode_ = state.st_ino;
+        return {};
+    }
+    error = LastError();
+    Close();
+    temporary_.clear();
+    return error;
+}
+
+int NewFile::Duplicate() const
+{
+    return file_ < 0 ? -1 : fcntl(file_, F_DUPFD_CLOEXEC, 0);
+}
+
+std::error_code NewFile::Write(std::string_view bytes)
+{
+    if (file_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+    return WriteAll(file_, bytes.data(), bytes.size());
+}
+
+std::error_code NewFile::CopyFrom(int source)
+{
+    if (file_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+    return CopyContents(source, file_);
+}
+
+std::error_code NewFile::Finish()
+{
+    if (file_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+    // Committed before the move, so that a crash right after it cannot leave an empty file.
+    std::error_code error;
+    if (fsync(file_) != 0) error = LastError();
+    if (close(file_) != 0 && !error) error = LastError();
+    file_ = -1;
+    return error;
+}
+
+std::error_code NewFile::Replace(bool keepFormer)
+{
+    if (folder_ < 0 || file_ >= 0 || placed_ || temporary_.empty())
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    // Another writer of the same fixed temporary name took it over meanwhile.
+    if (!StillOurs()) return std::make_error_code(std::errc::device_or_resource_busy);
+    const std::string former = name_ + ".old";
+    struct stat state {};
+    if (keepFormer && fstatat(folder_, name_.c_str(), &state, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(state.st_mode)) {
+        if (renameat(folder_, name_.c_str(), folder_, former.c_str()) != 0) return LastError();
+        keptFormer_ = true;
+    }
+    // rename() replaces a link of the name itself, so the name is a regular file afterwards.
+    if (renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
+        const std::error_code error = LastError();
+        if (keptFormer_) renameat(folder_, former.c_str(), folder_, name_.c_str());
+        keptFormer_ = false;
+        return error;
+    }
+    placed_ = true;
+    placedName_ = name_;
+    return {};
+}
+
+std::error_code NewFile::PlaceAs(const std::string& name)
+{
+    if (folder_ < 0 || file_ >= 0 || placed_ || temporary_.empty())
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    if (std::error_code error = MoveWithoutReplacing(folder_, temporary_, name)) return error;
+    placed_ = true;
+    placedName_ = name;
+    return {};
+}
+
+std::error_code NewFile::Unplace()
+{
+    if (folder_ < 0 || !placed_ || keptFormer_) return std::make_error_code(std::errc::bad_file_descriptor);
+    if (std::error_code error = MoveWithoutReplacing(folder_, placedName_, temporary_)) return error;
+    placed_ = false;
+    return {};
+}
+
+void NewFile::RestoreFormer()
+{
+    if (folder_ < 0) return;
+    if (placed_) unlinkat(folder_, placedName_.c_str(), 0);
+    placed_ = false;
+    temporary_.clear();
+    if (keptFormer_) renameat(folder_, (name_ + ".old").c_str(), folder_, name_.c_str());
+    keptFormer_ = false;
+}
+
+void NewFile::DropFormer()
+{
+    if (folder_ >= 0 && keptFormer_) unlinkat(folder_, (name_ + ".old").c_str(), 0);
+    keptFormer_ = false;
+}
+
+std::filesystem::path NewFile::Path() const
+{
+    return folderPath_ / (placed_ ? placedName_ : temporary_);
+}
+
+std::filesystem::path NewFile::Target() const
+{
+    return folderPath_ / name_;
+}
+
+std::error_code MakeFoldersBeneath(const HeldFolder& folder, const std::filesystem::path& relative)
+{
+    std::error_code error;
+    UniqueDescriptor made(OpenFolderBeneath(folder, relative, true, error));
+    return error;
+}
+
+std::error_code WriteFileBeneath(const HeldFolder& folder, const std::filesystem::path& relative,
+                                 std::string_view bytes, const std::string& temporaryName, mode_t mode)
+{
+    NewFile file;
+    std::error_code error = file.Create(folder, relative, temporaryName, mode);
+    if (!error) error = file.Write(bytes);
+    if (!error) error = file.Finish();
+    if (!error) error = file.Replace();
+    return error;
+}
+
+std::error_code CopyFileBeneath(int source, const HeldFolder& folder, const std::filesystem::path& relative,
+                                const std::string& temporaryName)
+{
+    struct stat state {};
+    if (fstat(source, &state) != 0) return LastError();
+    if (!S_ISREG(state.st_mode)) return std::make_error_code(std::errc::not_supported);
+    NewFile file;
+    std::error_code error = file.Create(folder, relative, temporaryName, state.st_mode & 0777);
+    if (!error) error = file.CopyFrom(source);
+    if (!error) error = file.Finish();
+    if (!error) error = file.Replace();
+    return error;
+}
+
+std::error_code CreateFileExclusively(const HeldFolder& folder, const std::filesystem::path& relative,
+                                      std::string_view bytes)
+{
+    NewFile file;
+    std::error_code error = file.Create(folder, relative);
+    if (!error) error = file.Write(bytes);
+    if (!error) error = file.Finish();
+    if (!error) error = file.PlaceAs(relative.filename().string());
+    return error;
+}
+
+std::error_code CopyFileExclusively(int source, const HeldFolder& folder, const std::filesystem::path& relative)
+{
+    NewFile file;
+    std::error_code error = file.Create(folder, relative);
+    if (!error) error = file.CopyFrom(source);
+    if (!error) error = file.Finish();
+    if (!error) error = file.PlaceAs(relative.filename().string());
+    return error;
+}
+
+int OpenForAppending(const HeldFolder& folder, const std::filesystem::path& relative, std::error_code& error)
+{
+    std::string name;
+    UniqueDescriptor parent(OpenParentBeneath(folder, relative, false, name, error));
+    if (parent.fd < 0) return -1;
+    // Without blocking, so that a pipe planted at the name cannot hold the opening up.
+    UniqueDescriptor file(
+        openat(parent.fd, name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    struct stat state {};
+    if (file.fd < 0 && errno == ELOOP) {
+        error = kLinkBeneath;
+        return -1;
+    }
+    if ((file.fd < 0 && errno != ENXIO) || (file.fd >= 0 && fstat(file.fd, &state) != 0)) {
+        error = LastError();
+        return -1;
+    }
+    // ENXIO: a pipe without a reader or a socket.
+    if (file.fd < 0 || !S_ISREG(state.st_mode)) {
+        error = std::make_error_code(std::errc::not_supported);
+        return -1;
+    }
+    const int flags = fcntl(file.fd, F_GETFL);
+    if (flags < 0 || fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = LastError();
+        return -1;
+    }
+    error.clear();
+    return file.Release();
+}
+
+int OpenFreshFile(const HeldFolder& folder, const std::filesystem::path& relative, std::error_code& error)
+{
+    NewFile file;
+    error = file.Create(folder, relative, {}, 0600);
+    if (error) return -1;
+    UniqueDescriptor opened(file.Duplicate());
+    if (opened.fd < 0) error = LastError();
+    if (!error) error = file.Finish();
+    if (!error) error = file.Replace();
+    return error ? -1 : opened.Release();
+}
+
+std::error_code RenameWithoutReplacing(const HeldFolder& fromHeld, const std::filesystem::path& from,
+                                       const HeldFolder& toHeld, const std::filesystem::path& to)
+{
+    std::string fromName, toName;
+    std::error_code error;
+    UniqueDescriptor fromFolder(OpenParentBeneath(fromHeld, from, false, fromName, error));
+    if (fromFolder.fd < 0) return error;
+    UniqueDescriptor toFolder(OpenParentBeneath(toHeld, to, false, toName, error));
+    if (toFolder.fd < 0) return error;
+    const int a = fromFolder.fd, b = toFolder.fd;
+    if (renameat2(a, fromName.c_str(), b, toName.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno == EEXIST && SameFile(a, fromName, b, toName)) {
+        // A change of letter case on a file system that ignores it.
+        if (renameat(a, fromName.c_str(), b, toName.c_str()) == 0) return {};
+        return LastError();
+    }
+    if (errno != EINVAL && errno != ENOSYS) return LastError();
+    // A file system without the flag: a file moves by link and unlink, which never replaces.
+    struct stat state {};
+    if (fstatat(a, fromName.c_str(), &state, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
+    if (!S_ISDIR(state.st_mode)) {
+        if (linkat(a, fromName.c_str(), b, toName.c_str(), 0) != 0) return LastError();
+        unlinkat(a, fromName.c_str(), 0);
+        return {};
+    }
+    if (fstatat(b, toName.c_str(), &state, AT_SYMLINK_NOFOLLOW) == 0)
+        return std::make_error_code(std::errc::file_exists);
+    if (renameat(a, fromName.c_str(), b, toName.c_str()) != 0) return LastError();
+    return {};
+}
+
+namespace {
+
+// Folders nested deeper than this are left where they are rather than followed down.
+constexpr int kDeepestRemoval = 256;
+
+std::error_code RemoveEntryAt(int folder, const std::string& name, bool recursive, int depth);
+
+// Removes everything in the open folder, through it; stops at the first error.
+std::error_code EmptyFolder(int folder, int depth)
+{
+    if (depth > kDeepestRemoval) return std::make_error_code(std::errc::filename_too_long);
+    std::vector<std::string> names;
+    if (!ListNames(folder, names)) return LastError();
+    for (const std::string& name : names)
+        if (std::error_code error = RemoveEntryAt(folder, name, true, depth + 1)) return error;
+    return {};
+}
+
+std::error_code RemoveEntryAt(int folder, const std::string& name, bool recursive, int depth)
+{
+    if (unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) return {};
+    if (errno != EISDIR && errno != EPERM) return LastError();
+    if (unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return {};
+    if (!recursive || (errno != ENOTEMPTY && errno != EEXIST)) return LastError();
+    // Opened without following a link: a folder swapped for one meanwhile is not entered, and
+    // what is removed inside is removed through this very folder.
+    UniqueDescriptor inside(openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (inside.fd < 0)
+        return errno == ELOOP || errno == ENOTDIR ? RemoveEntryAt(folder, name, false, depth) : LastError();
+    if (std::error_code error = EmptyFolder(inside.fd, depth)) return error;
+    if (unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return {};
+    return LastError();
+}
+
+}  // namespace
+
+std::error_code RemoveBeneath(const HeldFolder& folder, const std::filesystem::path& relative, bool recursive)
+{
+    std::string name;
+    std::error_code error;
+    UniqueDescriptor parent(OpenParentBeneath(folder, relative, false, name, error));
+    if (parent.fd < 0) return error == std::errc::no_such_file_or_directory ? std::error_code{} : error;
+    return RemoveEntryAt(parent.fd, name, recursive, 0);
+}
+
+namespace {
+
+std::filesystem::path FolderOfFile(const std::filesystem::path& file)
+{
+    return file.parent_path().empty() ? "." : file.parent_path();
+}
+
+HeldFolder Answer(HeldFolder folder, const FolderProblem& found, std::error_code& error, FolderProblem* problem)
+{
+    error = found.error;
+    if (problem) *problem = found;
+    return folder;
+}
+
+}  // namespace
+
+HeldFolder HoldFolderOf(const std::filesystem::path& file, std::error_code& error, FolderProblem* problem,
+                        FolderUse use)
+{
+    FolderProblem found;
+    HeldFolder folder = HeldFolder::Open(FolderOfFile(file), found, use);
+    return Answer(std::move(folder), found, error, problem);
+}
+
+HeldFolder MakeFolderOf(const std::filesystem::path& file, mode_t mode, std::error_code& error, FolderProblem* problem)
+{
+    FolderProblem found;
+    HeldFolder folder = HeldFolder::Make(FolderOfFile(file), mode, found);
+    return Answer(std::move(folder), found, error, problem);
+}
+
+std::error_code WriteFileBeneath(const std::filesystem::path& file, std::string_view bytes)
+{
+    std::error_code error;
+    const HeldFolder folder = HoldFolderOf(file, error);
+    return folder ? WriteFileBeneath(folder, file.filename(), bytes) : error;
+}
+
+std::error_code CreateFileExclusively(const std::filesystem::path& file, std::string_view bytes)
+{
+    std::error_code error;
+    const HeldFolder folder = HoldFolderOf(file, error);
+    return folder ? CreateFileExclusively(folder, file.filename(), bytes) : error;
+}
+
+int OpenRegularSource(const std::filesystem::path& source, std::error_code& error)
+{
+    UniqueDescriptor input(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat state {};
+    if (input.fd < 0 || fstat(input.fd, &state) != 0) {
+        error = LastError();
+        return -1;
+    }
+    if (!S_ISREG(state.st_mode)) {
+        error = std::make_error_code(std::errc::not_supported);
+        return -1;
+    }
+    error.clear();
+    return input.Release();
+}
+
+std::error_code CopyFileExclusively(const std::filesystem::path& source, const std::filesystem::path& target)
+{
+    std::error_code error;
+    const UniqueDescriptor input(OpenRegularSource(source, error));
+    if (input.fd < 0) return error;
+    const HeldFolder folder = HoldFolderOf(target, error);
+    return folder ? CopyFileExclusively(input.fd, folder, target.filename()) : error;
+}
+
+std::error_code RemovePath(const std::filesystem::path& path, bool recursive)
+{
+    std::error_code error;
+    const HeldFolder folder = HoldFolderOf(path, error);
+    if (!folder) return error == std::errc::no_such_file_or_directory ? std::error_code() : error;
+    return RemoveBeneath(folder, path.filename(), recursive);
+}
+
+std::error_code RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::error_code error;
+    const HeldFolder fromFolder = HoldFolderOf(from, error);
+    if (!fromFolder) return error;
+    const HeldFolder toFolder = HoldFolderOf(to, error);
+    if (!toFolder) return error;
+    return RenameWithoutReplacing(fromFolder, from.filename(), toFolder, to.filename());
+}
+
+}  // namespace platform

@@ -1,0 +1,311 @@
+#include "platform/files/other_users.hpp"
+
+#include <grp.h>
+#include <pwd.h>
+#include <endian.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/files/regular_files.hpp"
+
+namespace platform {
+
+namespace {
+
+bool IsOtherUser(uid_t user)
+{
+    return user != geteuid() && user != 0;
+}
+
+// The files the account databases live in; any change to one of them makes a new snapshot.
+constexpr const char* kAccountFiles[] = {"/etc/passwd", "/etc/group", "/etc/gshadow"};
+constexpr const char* kGroupShadow = "/etc/gshadow";
+constexpr size_t kFirstBuffer = 16384;
+// An entry larger than this, or a group shadow file, cannot be read: the snapshot is incomplete.
+constexpr size_t kLargestEntry = size_t{64} << 20;
+constexpr uint64_t kLargestGroupShadow = uint64_t{64} << 20;
+
+struct FileIdentity {
+    int error = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+    struct timespec changed {};
+
+    bool operator==(const FileIdentity& other) const
+    {
+        return error == other.error && device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+using Identities = std::array<FileIdentity, std::size(kAccountFiles)>;
+
+Identities CurrentIdentities()
+{
+    Identities identities;
+    for (size_t i = 0; i < identities.size(); ++i) {
+        struct stat facts {};
+        FileIdentity& identity = identities[i];
+        if (stat(kAccountFiles[i], &facts) != 0) {
+            identity.error = errno;
+            continue;
+        }
+        identity = {0, facts.st_dev, facts.st_ino, facts.st_size, facts.st_mtim, facts.st_ctim};
+    }
+    return identities;
+}
+
+// Who shares which group, as the account databases said when it was made. Made whole before any
+// judgement uses it and never changed afterwards.
+struct Snapshot {
+    uid_t user = 0;  // the user it judges for
+    Identities files;
+    // False when a database could not be read to its end: any group may then have other members.
+    bool complete = true;
+    std::unordered_set<gid_t> shared;  // groups with a member besides this user and the administrator
+};
+
+// Walks one enumeration of the name service from its start. An entry too large for the buffer
+// starts the walk again with a larger one, since not every source keeps its place then; visiting
+// an entry twice changes nothing. False when the walk could not be completed.
+template <typename Entry, typename Visit>
+bool Enumerate(void (*begin)(), void (*end)(), int (*next)(Entry*, char*, size_t, Entry**), Visit visit)
+{
+    for (size_t size = kFirstBuffer; size <= kLargestEntry; size *= 2) {
+        std::vector<char> buffer(size);
+        Entry entry{};
+        Entry* found = nullptr;
+        int result = 0;
+        begin();
+        while ((result = next(&entry, buffer.data(), buffer.size(), &found)) == 0 && found != nullptr) visit(*found);
+        end();
+        if (result == ENOENT || (result == 0 && found == nullptr)) return true;
+        if (result != ERANGE) return false;
+    }
+    return false;
+}
+
+// A password on a group lets anyone who knows it join with newgrp; "x" sends to the shadow file,
+// and a leading "!" or "*" locks it.
+bool PasswordLetsOthersJoin(std::string_view password)
+{
+    return !password.empty() && password != "x" && password[0] != '!' && password[0] != '*';
+}
+
+class SnapshotMaker {
+public:
+    explicit SnapshotMaker(Snapshot& snapshot) : snapshot_(snapshot) {}
+
+    void Make()
+    {
+        snapshot_.complete = Enumerate<struct passwd>(setpwent, endpwent, getpwent_r,
+                                                      [this](const struct passwd& entry) { AddAccount(entry); }) &&
+                             Enumerate<struct group>(setgrent, endgrent, getgrent_r,
+                                                     [this](const struct group& entry) { AddGroup(entry); }) &&
+                             AddGroupShadow();
+    }
+
+private:
+    // Users whose primary group it is are members without being named in the group list.
+    void AddAccount(const struct passwd& entry)
+    {
+        const bool other = IsOtherUser(entry.pw_uid);
+        otherByName_[entry.pw_name] |= other;
+        if (other) snapshot_.shared.insert(entry.pw_gid);
+    }
+
+    void AddGroup(const struct group& entry)
+    {
+        gidsByName_[entry.gr_name].push_back(entry.gr_gid);
+        bool other = entry.gr_passwd != nullptr && PasswordLetsOthersJoin(entry.gr_passwd);
+        for (char** member = entry.gr_mem; !other && *member != nullptr; ++member) other = NamedMemberIsOther(*member);
+        if (other) snapshot_.shared.insert(entry.gr_gid);
+    }
+
+    // Members listed only in the group shadow file join with sg or newgrp. The file can be read
+    // only by the administrator; for anyone else it adds nothing.
+    bool AddGroupShadow()
+    {
+        if (faccessat(AT_FDCWD, kGroupShadow, R_OK, AT_EACCESS) != 0) return errno == ENOENT || errno == EACCES;
+        std::string text;
+        if (!ReadRegularFile(kGroupShadow, kLargestGroupShadow, text)) return false;
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t stop = text.find('\n', start);
+            if (stop == std::string::npos) stop = text.size();
+            AddGroupShadowLine(std::string_view(text).substr(start, stop - start));
+            start = stop + 1;
+        }
+        return true;
+    }
+
+    // name:password:administrators:members
+    void AddGroupShadowLine(std::string_view line)
+    {
+        std::vector<std::string_view> fields;
+        for (size_t start = 0;;) {
+            const size_t stop = line.find(':', start);
+            fields.push_back(line.substr(start, stop == std::string_view::npos ? stop : stop - start));
+            if (stop == std::string_view::npos) break;
+            start = stop + 1;
+        }
+        if (fields.size() < 4) return;
+        const auto group = gidsByName_.find(std::string(fields[0]));
+        if (group == gidsByName_.end()) return;
+        bool other = PasswordLetsOthersJoin(fields[1]);
+        for (size_t start = 0; !other && start <= fields[3].size();) {
+            size_t stop = fields[3].find(',', start);
+            if (stop == std::string_view::npos) stop = fields[3].size();
+            const std::string_view name = fields[3].substr(start, stop - start);
+            other = !name.empty() && NamedMemberIsOther(std::string(name));
+            start = stop + 1;
+        }
+        if (other) snapshot_.shared.insert(group->second.begin(), group->second.end());
+    }
+
+    // A member named in a group list that has no account is someone unknown, so counted as another.
+    bool NamedMemberIsOther(const std::string& name)
+    {
+        const auto known = otherByName_.find(name);
+        if (known != otherByName_.end()) return known->second;
+        // A source that does not list its accounts may still know the name.
+        std::vector<char> buffer(kFirstBuffer);
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        int result = 0;
+        while ((result = getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+               buffer.size() < kLargestEntry)
+            buffer.resize(buffer.size() * 2);
+        const bool other = result != 0 || found == nullptr || IsOtherUser(found->pw_uid);
+        otherByName_[name] = other;
+        return other;
+    }
+
+    Snapshot& snapshot_;
+    std::unordered_map<std::string, bool> otherByName_;
+    std::unordered_map<std::string, std::vector<gid_t>> gidsByName_;
+};
+
+// One snapshot for every thread, under one lock, since walking the name service's enumerations
+// is not safe from two threads at once. Never destroyed: a thread may still judge a folder while
+// the process ends.
+struct Accounts {
+    std::mutex lock;
+    std::unique_ptr<const Snapshot> snapshot;
+    std::atomic<int> made{0};
+};
+
+Accounts& TheAccounts()
+{
+    static Accounts* const accounts = new Accounts;
+    return *accounts;
+}
+
+bool GroupHasOtherMember(gid_t group)
+{
+    const uid_t user = geteuid();
+    // Taken before the snapshot is made: a change while it is made shows at the next judgement.
+    const Identities files = CurrentIdentities();
+    Accounts& accounts = TheAccounts();
+    std::lock_guard<std::mutex> hold(accounts.lock);
+    if (!accounts.snapshot || accounts.snapshot->user != user || !(accounts.snapshot->files == files)) {
+        auto snapshot = std::make_unique<Snapshot>();
+        snapshot->user = user;
+        snapshot->files = files;
+        SnapshotMaker(*snapshot).Make();
+        accounts.snapshot = std::move(snapshot);
+        ++accounts.made;
+    }
+    return !accounts.snapshot->complete || accounts.snapshot->shared.count(group) != 0;
+}
+
+// An access list as the kernel hands it over: a version, then entries of a tag, the rights and
+// the user or group they name, little-endian.
+constexpr uint32_t kAccessListVersion = 2;
+constexpr uint16_t kNamedUser = 0x02;
+constexpr uint16_t kNamedGroup = 0x08;
+constexpr uint16_t kMask = 0x10;
+constexpr uint16_t kWrite = 0x02;
+
+struct AccessEntry {
+    uint16_t tag;
+    uint16_t rights;
+    uint32_t id;
+};
+
+// The list's bytes; empty when the file has none. False when it cannot be read.
+bool ReadAccessList(int fd, std::string& bytes)
+{
+    constexpr const char* kName = "system.posix_acl_access";
+    bytes.assign(4096, '\0');
+    ssize_t size = fgetxattr(fd, kName, bytes.data(), bytes.size());
+    // A folder opened for name lookups only is read through its name in /proc.
+    if (size < 0 && errno == EBADF)
+        size = getxattr(("/proc/self/fd/" + std::to_string(fd)).c_str(), kName, bytes.data(), bytes.size());
+    if (size < 0) {
+        bytes.clear();
+        return errno == ENODATA || errno == ENOTSUP;
+    }
+    bytes.resize(static_cast<size_t>(size));
+    return true;
+}
+
+}  // namespace
+
+std::optional<bool> AccessListLetsOthersWrite(int fd)
+{
+    std::string bytes;
+    if (!ReadAccessList(fd, bytes)) return std::nullopt;
+    if (bytes.empty()) return false;
+    uint32_t version = 0;
+    if (bytes.size() < sizeof version || (bytes.size() - sizeof version) % sizeof(AccessEntry) != 0)
+        return std::nullopt;
+    std::memcpy(&version, bytes.data(), sizeof version);
+    if (le32toh(version) != kAccessListVersion) return std::nullopt;
+    std::vector<AccessEntry> entries((bytes.size() - sizeof version) / sizeof(AccessEntry));
+    std::memcpy(entries.data(), bytes.data() + sizeof version, entries.size() * sizeof(AccessEntry));
+    bool maskWrites = true;
+    for (const AccessEntry& entry : entries)
+        if (le16toh(entry.tag) == kMask) maskWrites = (le16toh(entry.rights) & kWrite) != 0;
+    if (!maskWrites) return false;
+    for (const AccessEntry& entry : entries) {
+        if ((le16toh(entry.rights) & kWrite) == 0) continue;
+        const uint16_t tag = le16toh(entry.tag);
+        const uint32_t id = le32toh(entry.id);
+        if (tag == kNamedUser && IsOtherUser(id)) return true;
+        if (tag == kNamedGroup && GroupHasOtherMember(id)) return true;
+    }
+    return false;
+}
+
+int AccountSnapshotsMade()
+{
+    return TheAccounts().made.load();
+}
+
+bool OthersCanChange(uid_t owner, gid_t group, mode_t mode)
+{
+    if (IsOtherUser(owner) || (mode & S_IWOTH) != 0) return true;
+    return (mode & S_IWGRP) != 0 && GroupHasOtherMember(group);
+}
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+
+// The overlay window that shows the processed picture over the game: above the game, off the
+// taskbar and pager, never taking the focus on its own, and letting the mouse through to the
+// game while the menu is closed.
+
+#include "platform/windows/window.hpp"
+
+struct GLFWwindow;
+
+namespace platform {
+
+// The overlay as a hidden GLFW window for Vulkan without a frame, styled by MakeOverlayWindow and
+// letting the mouse through; null when GLFW could not make it.
+GLFWwindow* CreateOverlayWindow();
+// Styles the GLFW window once, after it is created and before it is first shown.
+void MakeOverlayWindow(GLFWwindow* overlay);
+// Maps or unmaps it without activating it.
+void ShowOverlay(GLFWwindow* overlay, bool show);
+// Keeps the overlay over the game. keepWithGame: it lies directly above the game, so that windows
+// opened over the game stay over it; otherwise it goes over every window once and climbs back
+// over the game whenever the game got above it. Without a window manager, which would raise the
+// window in front, it always lies directly above the game.
+void PlaceOverlayAbove(GLFWwindow* overlay, WindowHandle game, bool keepWithGame);
+// With an empty input region the pointer acts on the window below; off gives the window its
+// whole area back (GLFW 3.3 has no mouse pass-through of its own).
+void SetMousePassThrough(GLFWwindow* window, bool passThrough);
+
+}  // namespace platform

@@ -1,0 +1,133 @@
+#include "platform/files/new_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "core/temp_folder.hpp"
+
+namespace {
+
+std::string ReadFileText(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+platform::HeldFolder Hold(const std::filesystem::path& folder)
+{
+    platform::FolderProblem problem;
+    platform::HeldFolder held = platform::HeldFolder::Open(folder, problem);
+    EXPECT_TRUE(held) << problem.Text();
+    return held;
+}
+
+size_t EntryCount(const std::filesystem::path& folder)
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+    return count;
+}
+
+TEST(NewFiles, CreatedOnlyWhereNothingStands)
+{
+    TempFolder folder;
+    const std::filesystem::path path = folder.path() / "Night.ini";
+    EXPECT_FALSE(platform::CreateFileExclusively(path, "Techniques=\n"));
+    EXPECT_EQ(ReadFileText(path), "Techniques=\n");
+    EXPECT_EQ(platform::CreateFileExclusively(path, "other"), std::errc::file_exists);
+    EXPECT_EQ(ReadFileText(path), "Techniques=\n");
+    std::filesystem::create_symlink(folder.path() / "nowhere", folder.path() / "Link.ini");
+    EXPECT_EQ(platform::CreateFileExclusively(folder.path() / "Link.ini", "x"), std::errc::file_exists);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "nowhere"));
+
+    EXPECT_FALSE(platform::CopyFileExclusively(path, folder.path() / "Copy.ini"));
+    EXPECT_EQ(ReadFileText(folder.path() / "Copy.ini"), "Techniques=\n");
+    EXPECT_EQ(platform::CopyFileExclusively(folder.path() / "Copy.ini", path), std::errc::file_exists);
+    EXPECT_TRUE(platform::CopyFileExclusively(folder.path() / "missing", folder.path() / "New.ini"));
+    // No temporary file stays behind.
+    EXPECT_EQ(EntryCount(folder.path()), 3u);
+}
+
+// Links planted below the folder, at the temporary name, the final name and a sub-folder.
+TEST(NewFiles, WritesBelowAFolderNeverFollowALink)
+{
+    TempFolder folder;
+    const std::filesystem::path root = folder.path() / "root", outside = folder.path() / "outside";
+    std::filesystem::create_directories(root / "sub");
+    std::filesystem::create_directories(outside);
+    WriteFile(outside / "victim", "precious");
+    std::filesystem::create_symlink(outside / "victim", root / "sub" / "file.txt.tmp");
+    std::filesystem::create_symlink(outside / "victim", root / "sub" / "file.txt");
+    std::filesystem::create_symlink(outside, root / "linked");
+
+    const platform::HeldFolder held = Hold(root);
+    EXPECT_FALSE(platform::WriteFileBeneath(held, "sub/file.txt", "ours", "file.txt.tmp"));
+    EXPECT_EQ(std::filesystem::symlink_status(root / "sub" / "file.txt").type(), std::filesystem::file_type::regular);
+    EXPECT_EQ(ReadFileText(root / "sub" / "file.txt"), "ours");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root / "sub" / "file.txt.tmp")));
+    EXPECT_EQ(platform::WriteFileBeneath(held, "linked/victim", "ours"), platform::kLinkBeneath);
+    EXPECT_EQ(platform::MakeFoldersBeneath(held, "linked/deeper"), platform::kLinkBeneath);
+    EXPECT_EQ(platform::WriteFileBeneath(held, "sub/../../outside/victim", "ours"), std::errc::invalid_argument);
+    EXPECT_EQ(ReadFileText(outside / "victim"), "precious");
+    EXPECT_EQ(EntryCount(outside), 1u);
+
+    // A file not moved into place goes away with its record.
+    {
+        platform::NewFile file;
+        ASSERT_FALSE(file.Create(held, "sub/file.txt", "file.txt.part"));
+        EXPECT_FALSE(file.Write("half"));
+        EXPECT_TRUE(std::filesystem::exists(root / "sub" / "file.txt.part"));
+    }
+    EXPECT_EQ(EntryCount(root / "sub"), 1u);
+}
+
+TEST(NewFiles, RenamesNeverReplace)
+{
+    TempFolder folder;
+    const std::filesystem::path a = folder.path() / "a.ini", b = folder.path() / "b.ini";
+    WriteFile(a, "a");
+    WriteFile(b, "b");
+    EXPECT_EQ(platform::RenameWithoutReplacing(a, b), std::errc::file_exists);
+    EXPECT_EQ(ReadFileText(b), "b");
+    EXPECT_FALSE(platform::RenameWithoutReplacing(a, folder.path() / "A.ini"));
+    EXPECT_EQ(ReadFileText(folder.path() / "A.ini"), "a");
+
+    std::filesystem::create_directories(folder.path() / "Game" / "inside");
+    std::filesystem::create_directories(folder.path() / "Taken");
+    EXPECT_EQ(platform::RenameWithoutReplacing(folder.path() / "Game", folder.path() / "Taken"), std::errc::file_exists);
+    EXPECT_FALSE(platform::RenameWithoutReplacing(folder.path() / "Game", folder.path() / "Other"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "Other" / "inside"));
+}
+
+// A removal below a folder removes links as links and never reaches through one, also where a
+// folder inside is a link.
+TEST(NewFiles, RemovalsStayInsideTheFolder)
+{
+    TempFolder folder;
+    const std::filesystem::path root = folder.path() / "root", outside = folder.path() / "outside";
+    std::filesystem::create_directories(root / "tree" / "deeper");
+    std::filesystem::create_directories(outside);
+    WriteFile(outside / "victim", "precious");
+    WriteFile(root / "tree" / "deeper" / "file", "ours");
+    std::filesystem::create_symlink(outside, root / "tree" / "linked-folder");
+    std::filesystem::create_symlink(outside / "victim", root / "tree" / "linked-file");
+    std::filesystem::create_symlink(outside, root / "way");
+    const platform::HeldFolder held = Hold(root);
+
+    EXPECT_EQ(platform::RemoveBeneath(held, "way/victim", false), platform::kLinkBeneath);
+    EXPECT_EQ(platform::RemoveBeneath(held, "tree", false), std::errc::directory_not_empty);
+    EXPECT_FALSE(platform::RemoveBeneath(held, "tree", true));
+    EXPECT_FALSE(platform::RemoveBeneath(held, "missing", true));
+    EXPECT_FALSE(std::filesystem::exists(root / "tree"));
+    EXPECT_EQ(ReadFileText(outside / "victim"), "precious");
+    EXPECT_EQ(EntryCount(outside), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+#include "platform/files/other_users.hpp"
+
+#include "platform/files/held_folder.hpp"
+#include "support/other_users.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/temp_folder.hpp"
+#include "support/program_run.hpp"
+#include "support/test_files.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing_support::AnotherAccount;
+using testing_support::PrivateGroup;
+
+TEST(OtherUsers, CountEveryoneButThisUserAndTheAdministrator)
+{
+    const std::optional<testing_support::Account> other = AnotherAccount();
+    const std::optional<gid_t> own = PrivateGroup();
+    if (!other || !own) GTEST_SKIP() << "This machine has no other account, or this user's group has other members.";
+    struct Case {
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool othersCanChange;
+    };
+    const Case cases[] = {
+        {geteuid(), *own, 0755, false},         {geteuid(), *own, 0775, false},  {geteuid(), *own, 02775, false},
+        {geteuid(), *own, 0757, true},          {geteuid(), *own, 01777, true},  {geteuid(), other->group, 0775, true},
+        {geteuid(), other->group, 0755, false}, {other->user, *own, 0755, true}, {0, *own, 0755, false},
+        {0, other->group, 0775, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::OthersCanChange(c.owner, c.group, c.mode), c.othersCanChange)
+            << c.owner << ":" << c.group << " " << std::oct << c.mode;
+}
+
+// Accounts and groups planted in copies of the account files, which a second run of the test
+// sees in the place of the system's files in a mount namespace of its own.
+constexpr const char* kPlantedFiles = "CORVANTA_TEST_PLANTED_ACCOUNT_FILES";
+constexpr const char* kAccountFiles[] = {"passwd", "group", "gshadow"};
+
+struct PlantedGroup {
+    const char* name;
+    gid_t id;
+    const char* listed;    // members in the group file
+    const char* shadowed;  // members in the group shadow file
+    bool shared;
+};
+
+const PlantedGroup kPlantedGroups[] = {
+    {"cvearly", 47100, "", "", true},           // the primary group of another account
+    {"cvlong", 47101, "", "", true},            // the primary group of an account with a very long entry
+    {"cvprimary", 47102, "", "", true},         // the primary group of the account listed after that one
+    {"cvshadow", 47103, "", "cvmember", true},  // a member named only in the shadow file, who joins with sg
+    {"cvlisted", 47104, "cvmember", "", true},  // a member in the group file
+    {"cvalone", 47105, "", "", false},          // nobody in it
+    {"cvroot", 47106, "root", "root", false},   // the administrator only
+};
+
+std::string PlantedAccounts()
+{
+    // Longer than any buffer that would be tried first.
+    const std::string comment(40000, 'c');
+    return "cvearly:x:47200:47100::/nonexistent:/usr/sbin/nologin\n"
+           "cvlong:x:47201:47101:" +
+           comment + ":/nonexistent:/usr/sbin/nologin\n" +
+           "cvmember:x:47202:47102::/nonexistent:/usr/sbin/nologin\n";
+}
+
+void WritePlantedFiles(const fs::path& folder)
+{
+    std::string group;
+    std::string shadow;
+    for (const PlantedGroup& planted : kPlantedGroups) {
+        group += std::string(planted.name) + ":x:" + std::to_string(planted.id) + ":" + planted.listed + "\n";
+        shadow += std::string(planted.name) + ":!::" + planted.shadowed + "\n";
+    }
+    const std::string added[] = {PlantedAccounts(), group, shadow};
+    for (size_t i = 0; i < std::size(kAccountFiles); ++i) {
+        std::string text = testing_support::ReadAll(fs::path("/etc") / kAccountFiles[i]);
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        testing_support::WriteFile(folder / kAccountFiles[i], text + added[i]);
+    }
+}
+
+fs::path GroupWritableFolder(const fs::path& path, gid_t group)
+{
+    fs::create_directories(path);
+    EXPECT_EQ(chown(path.c_str(), 0, group), 0);
+    EXPECT_EQ(chmod(path.c_str(), 0775), 0);
+    return path;
+}
+
+// Runs as the administrator inside the namespace, with the planted files over the system's.
+void JudgePlantedGroups(const fs::path& files)
+{
+    for (const char* name : kAccountFiles) {
+        const fs::path system = fs::path("/etc") / name;
+        if (mount((files / name).c_str(), system.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            GTEST_SKIP() << "No files can be mounted here: " << std::strerror(errno);
+    }
+    TempFolder root;
+    std::vector<bool> alone;
+    for (const PlantedGroup& planted : kPlantedGroups) {
+        alone.push_back(platform::OthersCanChange(0, planted.id, 0775));
+        EXPECT_EQ(alone.back(), planted.shared) << planted.name;
+        platform::FolderProblem problem;
+        const fs::path folder = GroupWritableFolder(root.path() / planted.name, planted.id);
+        EXPECT_EQ(!platform::HeldFolder::Open(folder, problem), planted.shared) << planted.name << ": " << problem.Text();
+    }
+
+    // The snapshot made for the judgements above serves every folder of a path; a change to an
+    // account file makes one new snapshot.
+    fs::path deep = root.path() / "cvalone";
+    for (const char* name : {"a", "b", "c", "d"}) deep = GroupWritableFolder(deep / name, 47105);
+    const int made = platform::AccountSnapshotsMade();
+    platform::FolderProblem problem;
+    EXPECT_TRUE(platform::HeldFolder::Open(deep, problem)) << problem.Text();
+    EXPECT_EQ(platform::AccountSnapshotsMade(), made);
+    const struct timespec changed[2] = {{0, UTIME_OMIT}, {1, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (files / "group").c_str(), changed, 0), 0);
+    EXPECT_TRUE(platform::HeldFolder::Open(deep, problem)) << problem.Text();
+    EXPECT_EQ(platform::AccountSnapshotsMade(), made + 1);
+
+    // Eight threads judging at once, while the group file keeps changing under them, judge as
+    // one thread did.
+    constexpr int kThreads = 8;
+    constexpr int kTries = 400;
+    std::atomic<int> running{kThreads};
+    std::atomic<int> disagreements{0};
+    std::vector<std::thread> judges;
+    for (int thread = 0; thread < kThreads; ++thread)
+        judges.emplace_back([&] {
+            for (int attempt = 0; attempt < kTries; ++attempt)
+                for (size_t i = 0; i < std::size(kPlantedGroups); ++i)
+                    if (platform::OthersCanChange(0, kPlantedGroups[i].id, 0775) != alone[i]) ++disagreements;
+            --running;
+        });
+    const int before = platform::AccountSnapshotsMade();
+    for (long second = 2; running > 0; second = 5 - second) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {second, 0}};
+        utimensat(AT_FDCWD, (files / "group").c_str(), times, 0);
+        std::this_thread::yield();
+    }
+    for (std::thread& judge : judges) judge.join();
+    EXPECT_EQ(disagreements, 0);
+    std::printf("%d judgements from %d threads with %d snapshots made meanwhile: %d differed from one thread's.\n",
+                kThreads * kTries * static_cast<int>(std::size(kPlantedGroups)), kThreads,
+                platform::AccountSnapshotsMade() - before, disagreements.load());
+}
+
+// Members known only from the shadow file, members behind a very long account entry and members
+// by their primary group all make a group-writable folder refused, from every thread alike.
+TEST(OtherUsers, GroupMembersAreSeenFromEverySourceOnEveryThread)
+{
+    if (const char* files = std::getenv(kPlantedFiles)) return JudgePlantedGroups(files);
+    if (geteuid() != 0) GTEST_SKIP() << "Only the administrator can plant accounts.";
+    if (access("/usr/bin/unshare", X_OK) != 0 || access("/etc/gshadow", F_OK) != 0)
+        GTEST_SKIP() << "This machine has no unshare or no group shadow file.";
+    TempFolder files;
+    WritePlantedFiles(files.path());
+    char self[PATH_MAX] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const testing_support::ProgramRun run = testing_support::RunProgram(
+        {"/usr/bin/unshare", "--mount", "--propagation", "private", self,
+         "--gtest_filter=OtherUsers.GroupMembersAreSeenFromEverySourceOnEveryThread"},
+        {std::string(kPlantedFiles) + "=" + files.path().string(), "TMPDIR=" + files.path().string()},
+        files.path() / "run.log");
+    if (run.log.find("[==========]") == std::string::npos || run.log.find("[  SKIPPED ]") != std::string::npos)
+        GTEST_SKIP() << "No mount namespace here: " << run.log;
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    const size_t figures = run.log.rfind('\n', run.log.find(" judgements from "));
+    if (figures != std::string::npos) std::puts(run.log.substr(figures + 1, run.log.find('\n', figures + 1) - figures).c_str());
+}
+
+}  // namespace
