@@ -1,5 +1,11 @@
 #pragma once
 
+// The file-safety family of this folder keeps three promises, for the program and its setup:
+// a folder is judged whole, from "/" down, and then held and used only through its descriptor
+// (this file); every file is written without following a link and never over a file that is
+// already there (new_files.hpp); and every file is read once, never blocking on a pipe nor
+// following another user's link (regular_files.hpp).
+
 // A folder that only this user and the administrator can change, judged along its whole path
 // and then held open. Everything in it is reached through the open folder, never by its name
 // again: renaming the folder away, or putting a link or another folder in its place after the
