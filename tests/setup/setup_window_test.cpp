@@ -45,8 +45,13 @@ bool Near(uint32_t a, uint32_t b)
 }
 
 struct Screen {
-    std::vector<uint32_t> pixels;  // 0xRRGGBB
-    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * kWidth + x]; }
+    std::vector<uint32_t> pixels;  // 0xRRGGBB; empty when the window could not be read
+    // Black outside what was read: a window that is gone fails the checks, it does not crash them.
+    uint32_t At(int x, int y) const
+    {
+        const size_t index = static_cast<size_t>(y) * kWidth + x;
+        return index < pixels.size() ? pixels[index] : 0;
+    }
     // The current step of the sidebar: the marker that is a bright dot.
     int Step() const
     {
@@ -103,7 +108,8 @@ protected:
         return environment;
     }
 
-    // Starts the setup program and waits for its window to be shown.
+    // Starts the setup program and waits for its window to be shown. Only the new process's
+    // window counts: the X server may still list the window of a run that has just ended.
     void Start(std::vector<std::string> arguments)
     {
         arguments.insert(arguments.begin(), CORVANTA_BINARY_DIR "/corvanta-setup");
@@ -128,6 +134,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] {
             const std::vector<platform::ClassWindow> windows = platform::TopLevelWindowsOfClass("CorvantaSetup");
             for (const platform::ClassWindow& window : windows) {
+                if (window.processId != static_cast<uint32_t>(process_)) continue;
                 XWindowAttributes attributes{};
                 if (XGetWindowAttributes(x_, window.handle, &attributes) && attributes.map_state == IsViewable)
                     window_ = window.handle;
@@ -172,7 +179,8 @@ protected:
         EXPECT_TRUE(WaitUntil([&] {
             screen = Grab();
             return screen.Step() == step && (!more || more(screen));
-        })) << picture << " did not show; step " << screen.Step() << "\n" << Log();
+        })) << picture << " did not show; step " << screen.Step() << "\n"
+           << Log() << testing_support::ReadAll(Home() / "output.txt");
         if (!picture.empty()) Save(screen, picture);
         return screen;
     }
@@ -326,6 +334,7 @@ TEST_F(SetupWindowTest, UninstallsAnInstallationFromItsPages)
     testing_support::WriteFile(folder / "presets" / "Mine.ini", "Techniques=\n");
     Start({"--uninstall"});
     const Screen uninstall = WaitForStep(0, "setup-uninstall.png");
+    ASSERT_EQ(uninstall.Step(), 0);
     // The switch that deletes the user's files sits at the right end of the only tall row that
     // fills the panel's right edge.
     constexpr int kRowEdgeX = 846, kSwitchX = 813;
