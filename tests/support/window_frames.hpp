@@ -171,7 +171,9 @@ inline bool DragFrame(Display* display, Window window, int x, int y)
     int clientX = 0, clientY = 0;
     Window child = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &clientX, &clientY, &child);
-    const auto [left, top] = FrameExtents(display, window);
+    // Plain names, not a structured binding: clang 14 captures none in a lambda.
+    const auto extents = FrameExtents(display, window);
+    const int left = extents.first, top = extents.second;
     const auto cornerAt = [&](int cornerX, int cornerY) {
         XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &clientX, &clientY, &child);
         return clientX - left == cornerX && clientY - top == cornerY;
