@@ -10,13 +10,14 @@ sanitizers="$root/scripts/sanitizers"
 
 # The threaded parts: capture and its helper, HTTP, the log, the effect installer and the
 # downloads, the effects' loader and texture threads, the clipboard's and the desktop services'
-# threads, the stop signals, the App's start and shut-down. The tests of the add-ons' installs, in
-# two more test programs, are left out: they would make this build a third longer.
+# threads, the stop signals, the App's start and shut-down, the snapshot of group members. The
+# tests of the add-ons' installs, in two more test programs, are left out: they would make this
+# build a third longer.
 thread_targets=(platform_tests core_tests effects_tests online_tests app_tests)
 thread_suites='CaptureSessionTest|WindowCaptureTest|SlotPoolTest|HttpClientTest|HttpRedirects|RedirectToServer'
 thread_suites+='|LogTest|ConsoleLogTest|CrashRecordTest|EffectInstallerTest|UpdateCheck|SelfUpdate|UsageBeacon'
 thread_suites+='|DiscordPresenceWorker|LauncherTest|AppOnlineTest|DesktopSessionTest|InstallEffectsTest'
-thread_suites+='|RuntimeLoadingTest|TexturePool|X11Clipboard|DesktopServicesTest|StopSignalsTest'
+thread_suites+='|RuntimeLoadingTest|TexturePool|X11Clipboard|DesktopServicesTest|StopSignalsTest|OtherUsers'
 # TSan cannot run this one: the overflow can strike inside TSan's own bookkeeping while it holds
 # its lock, and the crash handler's write() then waits for that lock forever.
 thread_excluded='^CrashRecordTest\.AStackOverflowOnAWorkerThreadIsRecorded$'
@@ -29,10 +30,19 @@ done
 failed=()
 bash "$root/scripts/install-deps.sh"
 
-# No test may reach the internet: the runs have only loopback where the system allows it.
+# No test may reach the internet: the runs have only loopback where the system allows it. A run
+# that finds no test has failed: its build did not make them.
 run_tests() {
     (cd "$1" && shift && bash "$root/scripts/without-network.sh" \
-        ctest --output-on-failure --parallel "$CORVANTA_JOBS" --timeout 600 "$@")
+        ctest --output-on-failure --no-tests=error --parallel "$CORVANTA_JOBS" --timeout 600 "$@")
+}
+# The folder of a sanitized build, or nothing when the build failed. Called where a failure
+# does not end the script (set -e is off on the left of ||), so the status is checked here.
+build_sanitized() {
+    local dir
+    dir=$(bash "$root/scripts/build-sanitized.sh" "$@" | tail -n 1) || return 1
+    [ -d "$dir" ] || return 1
+    echo "$dir"
 }
 # The Vulkan loader unloads a driver with the last instance, and LeakSanitizer, which looks for
 # leaks at exit, would then report what the driver's own globals still held. Loading the tests'
@@ -41,7 +51,7 @@ run_tests() {
 # compiler in its time.
 run_address() {
     local address driver
-    address=$(bash "$root/scripts/build-sanitized.sh" address | tail -n 1)
+    address=$(build_sanitized address) || return 1
     driver=$(sed -n 's/.*"library_path": *"\([^"]*\)".*/\1/p' /usr/share/vulkan/icd.d/lvp_icd.*.json)
     LD_PRELOAD=$driver CORVANTA_DIFFERENTIAL_SEEDS=10 \
         ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -49,7 +59,7 @@ run_address() {
 }
 run_thread() {
     local thread
-    thread=$(bash "$root/scripts/build-sanitized.sh" thread "${thread_targets[@]}" | tail -n 1)
+    thread=$(build_sanitized thread "${thread_targets[@]}") || return 1
     TSAN_OPTIONS="suppressions=$sanitizers/races.supp:second_deadlock_stack=1" \
         run_tests "$thread" -R "^($thread_suites)\." -E "$thread_excluded"
 }
