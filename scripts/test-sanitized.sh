@@ -36,14 +36,6 @@ run_tests() {
     (cd "$1" && shift && bash "$root/scripts/without-network.sh" \
         ctest --output-on-failure --no-tests=error --parallel "$CORVANTA_JOBS" --timeout 600 "$@")
 }
-# The folder of a sanitized build, or nothing when the build failed. Called where a failure
-# does not end the script (set -e is off on the left of ||), so the status is checked here.
-build_sanitized() {
-    local dir
-    dir=$(bash "$root/scripts/build-sanitized.sh" "$@" | tail -n 1) || return 1
-    [ -d "$dir" ] || return 1
-    echo "$dir"
-}
 # The Vulkan loader unloads a driver with the last instance, and LeakSanitizer, which looks for
 # leaks at exit, would then report what the driver's own globals still held. Loading the tests'
 # driver, lavapipe, with each program keeps it to the end. The plain run compiles all the
@@ -51,7 +43,9 @@ build_sanitized() {
 # compiler in its time.
 run_address() {
     local address driver
-    address=$(build_sanitized address) || return 1
+    # Called on the left of ||, where set -e does not act: a failed build is checked here.
+    address=$(bash "$root/scripts/build-sanitized.sh" address | tail -n 1) || return 1
+    [ -d "$address" ] || return 1
     driver=$(sed -n 's/.*"library_path": *"\([^"]*\)".*/\1/p' /usr/share/vulkan/icd.d/lvp_icd.*.json)
     LD_PRELOAD=$driver CORVANTA_DIFFERENTIAL_SEEDS=10 \
         ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -59,7 +53,8 @@ run_address() {
 }
 run_thread() {
     local thread
-    thread=$(build_sanitized thread "${thread_targets[@]}") || return 1
+    thread=$(bash "$root/scripts/build-sanitized.sh" thread "${thread_targets[@]}" | tail -n 1) || return 1
+    [ -d "$thread" ] || return 1
     TSAN_OPTIONS="suppressions=$sanitizers/races.supp:second_deadlock_stack=1" \
         run_tests "$thread" -R "^($thread_suites)\." -E "$thread_excluded"
 }
