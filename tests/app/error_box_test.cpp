@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -117,14 +118,27 @@ TEST_P(ErrorBoxDesktopTest, AFailedStartShowsTheSentenceInABoxThatEnterCloses)
         ASSERT_NE(box, 0u) << failure.name << ": no box\n" << ReadAll(Output());
         EXPECT_TRUE(testing_support::Lists(testing_support::AtomNamesOf(display_, box, "_NET_WM_WINDOW_TYPE"),
                                            "_NET_WM_WINDOW_TYPE_DIALOG"));
+        // A manager sets the state and the place when it takes the box in, which may come after
+        // the box shows.
         if (Managed()) {
-            EXPECT_TRUE(testing_support::Lists(testing_support::AtomNamesOf(display_, box, "_NET_WM_STATE"),
-                                               "_NET_WM_STATE_ABOVE"))
+            EXPECT_TRUE(testing_support::WaitFor(
+                [&] {
+                    return testing_support::Lists(testing_support::AtomNamesOf(display_, box, "_NET_WM_STATE"),
+                                                  "_NET_WM_STATE_ABOVE");
+                },
+                10000))
                 << failure.name;
         }
-        const testing_support::ScreenArea area = testing_support::FrameArea(display_, box);
         const int screenWidth = DisplayWidth(display_, DefaultScreen(display_));
         const int screenHeight = DisplayHeight(display_, DefaultScreen(display_));
+        testing_support::ScreenArea area{};
+        testing_support::WaitFor(
+            [&] {
+                area = testing_support::FrameArea(display_, box);
+                return std::abs(area.x + area.width / 2 - screenWidth / 2) <= 40 &&
+                       std::abs(area.y + area.height / 2 - screenHeight / 2) <= 40;
+            },
+            10000);
         EXPECT_NEAR(area.x + area.width / 2, screenWidth / 2, 40) << failure.name;
         EXPECT_NEAR(area.y + area.height / 2, screenHeight / 2, 40) << failure.name;
         const std::string picture = "error-box-" + failure.name + "-" + GetParam() + ".png";
