@@ -9,6 +9,7 @@
 #include "support/local_http_server.hpp"
 #include "support/program_run.hpp"
 #include "support/test_files.hpp"
+#include "support/window_frames.hpp"
 #include "support/x_pixels.hpp"
 #include "support/xvfb_display.hpp"
 #include "support/zip_builder.hpp"
@@ -69,6 +70,7 @@ protected:
         display_ = std::make_unique<XvfbDisplay>();
         if (!display_->Start(startError_)) return;
         x_ = XOpenDisplay(nullptr);
+        testing_support::ToleratePassingWindows();
         packages_ = std::make_unique<SetupTestFolder>();
         server_ = std::make_unique<testing_support::LocalHttpServer>([](const std::string& path) {
             // The package waits until the test has seen the progress page.

@@ -14,6 +14,7 @@
 
 #include "core/temp_folder.hpp"
 #include "support/test_files.hpp"
+#include "support/window_frames.hpp"
 #include "support/window_manager.hpp"
 #include "support/xvfb_display.hpp"
 
@@ -59,6 +60,7 @@ protected:
         xvfb_ = std::make_unique<XvfbDisplay>();
         if (!xvfb_->Start(suiteError_)) return;
         display_ = XOpenDisplay(nullptr);
+        testing_support::ToleratePassingWindows();
         manager_ = std::make_unique<testing_support::WindowManager>();
         if (display_ == nullptr || (!windowManager.empty() && !manager_->Start(display_, windowManager)))
             suiteError_ = windowManager + " did not start";

@@ -15,6 +15,16 @@
 
 namespace testing_support {
 
+// Another program's window may go at any moment, between listing it and asking about it; on this
+// test's connection such a question just fails instead of ending the test. Other errors still do.
+inline void ToleratePassingWindows()
+{
+    static const XErrorHandler previous = XSetErrorHandler([](Display* display, XErrorEvent* error) {
+        if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+        return previous != nullptr ? previous(display, error) : 0;
+    });
+}
+
 // The root's child that holds the window: the window manager's frame, or the window itself.
 inline Window FrameWindow(Display* display, Window window)
 {
