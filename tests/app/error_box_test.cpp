@@ -129,6 +129,26 @@ TEST_P(ErrorBoxDesktopTest, AFailedStartShowsTheSentenceInABoxThatEnterCloses)
                 10000))
                 << failure.name;
         }
+        // A manager that lists what the user may do with the box offers closing it, never
+        // maximising or resizing it, nor minimising it unless its own rule keeps that for every
+        // window.
+        if (Managed() && testing_support::Lists(testing_support::AtomNamesOf(display_, DefaultRootWindow(display_),
+                                                                             "_NET_SUPPORTED"),
+                                                "_NET_WM_ALLOWED_ACTIONS")) {
+            std::vector<std::string> actions;
+            testing_support::WaitFor(
+                [&] {
+                    actions = testing_support::AtomNamesOf(display_, box, "_NET_WM_ALLOWED_ACTIONS");
+                    return !actions.empty();
+                },
+                10000);
+            EXPECT_TRUE(testing_support::Lists(actions, "_NET_WM_ACTION_CLOSE")) << failure.name;
+            std::vector<std::string> refused = {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+                                                "_NET_WM_ACTION_RESIZE"};
+            if (GetParam() != "openbox" && GetParam() != "kwin") refused.push_back("_NET_WM_ACTION_MINIMIZE");
+            for (const std::string& action : refused)
+                EXPECT_FALSE(testing_support::Lists(actions, action)) << failure.name << " offers " << action;
+        }
         const int screenWidth = DisplayWidth(display_, DefaultScreen(display_));
         const int screenHeight = DisplayHeight(display_, DefaultScreen(display_));
         testing_support::ScreenArea area{};

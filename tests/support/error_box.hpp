@@ -39,7 +39,7 @@ inline std::vector<std::string> AtomNamesOf(Display* display, Window window, con
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::vector<std::string> names;
-    XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 64, False, XA_ATOM, &type, &format,
+    XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 1024, False, XA_ATOM, &type, &format,
                        &count, &after, &data);
     for (unsigned long i = 0; format == 32 && i < count; ++i) {
         char* name = XGetAtomName(display, reinterpret_cast<Atom*>(data)[i]);
@@ -70,9 +70,22 @@ inline ScreenArea FrameArea(Display* display, Window window)
             attributes.height + 2 * attributes.border_width};
 }
 
-// Saves the window with its frame as a PNG.
+// Saves the window with its frame as a PNG, once the window has drawn something on its
+// background; false when it never does.
 inline bool SaveWindowPicture(Display* display, Window window, const std::string& path)
 {
+    const bool drawn = WaitFor(
+        [&] {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
+            const std::vector<uint32_t> inside =
+                ReadPixels(display, window, 0, 0, attributes.width, attributes.height);
+            for (const uint32_t pixel : inside)
+                if (pixel != inside.front()) return true;
+            return false;  // one colour, or nothing read
+        },
+        10000);
+    if (!drawn) return false;
     const ScreenArea area = FrameArea(display, window);
     const std::vector<uint32_t> pixels =
         ReadPixels(display, DefaultRootWindow(display), area.x, area.y, area.width, area.height);

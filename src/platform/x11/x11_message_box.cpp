@@ -307,7 +307,7 @@ private:
     }
 
     // What the window manager reads: the caption, a fixed size at the centre, a dialog kept
-    // above other windows, and the close request.
+    // above other windows that can only be moved and closed, and the close request.
     void Describe(const std::string& caption)
     {
         XStoreName(display_, window_, caption.c_str());
@@ -336,6 +336,10 @@ private:
         XFree(kind);
         Atom close = x11::AtomOf(display_, "WM_DELETE_WINDOW");
         XSetWMProtocols(display_, window_, &close, 1);
+        // Move and close only: a manager that reads these leaves minimise and maximise off the frame.
+        enum : long { kFunctions = 1, kDecorations = 2, kMove = 4, kClose = 32, kBorder = 2, kTitle = 8, kMenu = 16 };
+        const long motif[5] = {kFunctions | kDecorations, kMove | kClose, kBorder | kTitle | kMenu, 0, 0};
+        ChangeProperty("_MOTIF_WM_HINTS", x11::AtomOf(display_, "_MOTIF_WM_HINTS"), 32, motif, 5);
         const long type = static_cast<long>(x11::AtomOf(display_, "_NET_WM_WINDOW_TYPE_DIALOG"));
         ChangeProperty("_NET_WM_WINDOW_TYPE", XA_ATOM, 32, &type, 1);
         const long state = static_cast<long>(x11::AtomOf(display_, "_NET_WM_STATE_ABOVE"));
