@@ -1,6 +1,10 @@
 #include "compiler/frontend/source_paths.hpp"
 
+#include <unistd.h>
+
 #include <system_error>
+
+#include "platform/files/regular_files.hpp"
 
 namespace fxlang {
 
@@ -29,17 +33,31 @@ std::string last_name_component(const std::string& file)
   return separator == std::string::npos ? file : file.substr(separator + 1);
 }
 
+std::optional<std::filesystem::path> find_source_file(const std::string& reading_file,
+                                                      const std::filesystem::path& name,
+                                                      const std::vector<std::filesystem::path>& folders)
+{
+  // Another user's entry in a folder that others can change is passed over, as the reader would
+  // refuse it: whoever planted it could otherwise stop the user's own file further on being used.
+  const auto counts = [](const std::filesystem::path& candidate) {
+    std::error_code error;
+    if (!std::filesystem::exists(candidate, error)) return false;
+    const int fd = platform::OpenRegularFile(candidate, error);
+    if (fd >= 0) close(fd);
+    return fd >= 0 || error != std::errc::operation_not_permitted;
+  };
+  const std::filesystem::path beside = written_name_path(reading_file).parent_path() / name;
+  if (counts(beside)) return beside;
+  for (const std::filesystem::path& folder : folders)
+    if (counts(folder / name)) return folder / name;
+  return std::nullopt;
+}
+
 std::filesystem::path resolve_source_path(const std::string& reading_file, const std::filesystem::path& name,
                                           const std::vector<std::filesystem::path>& folders)
 {
-  std::error_code error;
-  std::filesystem::path candidate = written_name_path(reading_file).parent_path() / name;
-  if (std::filesystem::exists(candidate, error)) return candidate;
-  for (const std::filesystem::path& folder : folders) {
-    candidate = folder / name;
-    if (std::filesystem::exists(candidate, error)) return candidate;
-  }
-  return candidate;
+  if (const auto found = find_source_file(reading_file, name, folders)) return *found;
+  return folders.empty() ? written_name_path(reading_file).parent_path() / name : folders.back() / name;
 }
 
 bool same_source_file(const std::string& first, const std::string& second)

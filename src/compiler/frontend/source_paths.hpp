@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,13 @@ std::filesystem::path written_name_path(const std::string& written);
 std::string last_name_component(const std::string& file);
 
 // The name beside the file being read, else in the first search folder where something
-// exists; when nothing exists anywhere, the last candidate tried.
+// exists that is not another user's entry in a folder others can change; none when there is no
+// such file.
+std::optional<std::filesystem::path> find_source_file(const std::string& reading_file,
+                                                      const std::filesystem::path& name,
+                                                      const std::vector<std::filesystem::path>& folders);
+
+// The file found so, else the last candidate tried.
 std::filesystem::path resolve_source_path(const std::string& reading_file, const std::filesystem::path& name,
                                           const std::vector<std::filesystem::path>& folders);
 

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "compiler/frontend/preprocess_helpers.hpp"
 #include "compiler/frontend/preprocessor.hpp"
+#include "support/other_users.hpp"
 
 namespace fxlang {
 namespace {
@@ -177,6 +179,36 @@ TEST_F(PreprocessorFiles, ExistsBesideAndInSearchFolders) {
   preprocessor.add_search_folder(root / "s");
   ASSERT_TRUE(preprocessor.process_file(main)) << preprocessor.messages;
   EXPECT_NE(preprocessor.output.find("yes"), std::string::npos);
+}
+
+// In a shared folder the user's search path leads to, another user's include or link does not
+// hide the user's own file further on, and alone it does not count as existing.
+TEST_F(PreprocessorFiles, AnotherUsersFileInASharedFolderIsPassedOver) {
+  const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+  if (!testing_support::CanPlantForOthers() || !other)
+    GTEST_SKIP() << "Only the administrator can plant files that belong to another user.";
+  write("shared/common.fxh", "theirs\n");
+  write("shared/only_theirs.fxh", "theirs\n");
+  write("shared/mine.fxh", "mine\n");
+  write("own/common.fxh", "own\n");
+  write("own/linked.fxh", "own\n");
+  fs::create_symlink(at("own/common.fxh"), root / "shared" / "linked.fxh");
+  fs::permissions(root / "shared", fs::perms(01777));
+  for (const char* name : {"common.fxh", "only_theirs.fxh", "linked.fxh"})
+    ASSERT_TRUE(testing_support::GiveTo(root / "shared" / name, *other));
+  const std::string main = write(
+      "main.fx",
+      "#include \"common.fxh\"\n#include \"mine.fxh\"\n#include \"linked.fxh\"\n"
+      "#if exists \"only_theirs.fxh\"\nfound\n#endif\n");
+  fx_preprocessor preprocessor;
+  preprocessor.add_search_folder(root / "shared");
+  preprocessor.add_search_folder(root / "own");
+  ASSERT_TRUE(preprocessor.process_file(main)) << preprocessor.messages;
+  EXPECT_EQ(preprocessor.output.find("theirs"), std::string::npos) << preprocessor.output;
+  EXPECT_EQ(preprocessor.output.find("found"), std::string::npos) << preprocessor.output;
+  EXPECT_NE(preprocessor.output.find("\"" + at("own/common.fxh") + "\"\nown"), std::string::npos);
+  EXPECT_NE(preprocessor.output.find("\"" + at("shared/mine.fxh") + "\"\nmine"), std::string::npos);
+  EXPECT_NE(preprocessor.output.find("\"" + at("own/linked.fxh") + "\"\nown"), std::string::npos);
 }
 
 TEST(Pragmas, WrittenAsPragmaLines) {
