@@ -168,6 +168,7 @@ protected:
 
     EndDisplay(signal);
     EXPECT_EQ(program_run_->Wait(15000), 0)
+        << program_run_->Ending() << "\n"
         << ReadAll(root_.path() / "output.txt");
     const std::string log = Log();
     EXPECT_NE(log.find("The display closed, so Corvanta is ending."),

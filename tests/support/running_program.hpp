@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -86,13 +87,23 @@ public:
     {
         int status = 0;
         const bool ended = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, milliseconds);
-        if (!ended) return -1;
+        if (!ended) {
+            ending_ = "It was still running after " + std::to_string(milliseconds) + " ms.";
+            return -1;
+        }
         pid_ = -1;
+        if (WIFSIGNALED(status))
+            ending_ = "It ended by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ").";
+        else
+            ending_ = "It ended with exit code " + std::to_string(WEXITSTATUS(status)) + ".";
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // How the last wait found the program, for a failure's message.
+    const std::string& Ending() const { return ending_; }
 
 private:
     pid_t pid_ = -1;
+    std::string ending_;
 };
 
 }  // namespace testing_support
