@@ -662,6 +662,9 @@ TEST_P(OverlayStackTest, WindowsRaisedOverTheGameCoverTheEffects)
     else
         BringToFront(launcher);
     ASSERT_TRUE(WaitInFront(launcher));
+    // The manager may still be handling the click (mutter activates on the press and can do so
+    // again on the release), which would take the front back from the other program.
+    ASSERT_TRUE(testing_support::WaitForPointerFree(display_));
     BringToFront(other.WindowId());
     ASSERT_TRUE(WaitInFront(other.WindowId()));
 
