@@ -132,9 +132,9 @@ TEST_P(ErrorBoxDesktopTest, AFailedStartShowsTheSentenceInABoxThatEnterCloses)
         // A manager that lists what the user may do with the box offers closing it, never
         // maximising or resizing it, nor minimising it unless its own rule keeps that for every
         // window.
-        if (Managed() && testing_support::Lists(testing_support::AtomNamesOf(display_, DefaultRootWindow(display_),
-                                                                             "_NET_SUPPORTED"),
-                                                "_NET_WM_ALLOWED_ACTIONS")) {
+        if (Managed() && testing_support::Lists(
+                             testing_support::AtomNamesOf(display_, DefaultRootWindow(display_), "_NET_SUPPORTED"),
+                             "_NET_WM_ALLOWED_ACTIONS")) {
             std::vector<std::string> actions;
             testing_support::WaitFor(
                 [&] {
@@ -166,9 +166,8 @@ TEST_P(ErrorBoxDesktopTest, AFailedStartShowsTheSentenceInABoxThatEnterCloses)
 
         ASSERT_TRUE(testing_support::TypeKeyInto(display_, box, XK_Return)) << failure.name << ": the box has no keys";
         EXPECT_EQ(program->Wait(15000), 1) << failure.name << "\n" << ReadAll(Output());
-        EXPECT_EQ(testing_support::Occurrences(ReadAll(Output()), Sentence(failure)), 1)
-            << failure.name << "\n"
-            << ReadAll(Output());
+        EXPECT_EQ(testing_support::Occurrences(ReadAll(Output()), Sentence(failure)), 1) << failure.name << "\n"
+                                                                                         << ReadAll(Output());
         Restore(failure);
     }
 }
@@ -180,7 +179,8 @@ TEST_F(ErrorBoxTest, WithoutADisplayTheSentenceIsPrintedOnceAndNothingWaits)
         if (!Prepare(failure)) continue;
         // Without a display the program cannot start its windows, whatever Vulkan does.
         const std::string sentence =
-            failure.sharedParent ? "" : "Corvanta could not open a window. It needs an X11 or XWayland display on Linux.";
+            failure.sharedParent ? ""
+                                 : "Corvanta could not open a window. It needs an X11 or XWayland display on Linux.";
         std::unique_ptr<RunningProgram> program = Start(failure, {"DISPLAY="});
         EXPECT_EQ(program->Wait(15000), 1) << failure.name << "\n" << ReadAll(Output());
         const std::string output = ReadAll(Output());

@@ -78,8 +78,7 @@ inline bool SaveWindowPicture(Display* display, Window window, const std::string
         [&] {
             XWindowAttributes attributes{};
             if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
-            const std::vector<uint32_t> inside =
-                ReadPixels(display, window, 0, 0, attributes.width, attributes.height);
+            const std::vector<uint32_t> inside = ReadPixels(display, window, 0, 0, attributes.width, attributes.height);
             for (const uint32_t pixel : inside)
                 if (pixel != inside.front()) return true;
             return false;  // one colour, or nothing read

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -93,7 +93,8 @@ public:
         }
         pid_ = -1;
         if (WIFSIGNALED(status))
-            ending_ = "It ended by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ").";
+            ending_ =
+                "It ended by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ").";
         else
             ending_ = "It ended with exit code " + std::to_string(WEXITSTATUS(status)) + ".";
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

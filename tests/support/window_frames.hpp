@@ -15,8 +15,9 @@
 
 namespace testing_support {
 
-// Another program's window may go at any moment, between listing it and asking about it; on this
-// test's connection such a question just fails instead of ending the test. Other errors still do.
+// Another program's window may go at any moment, between listing it and asking about it; in the
+// test program such a question then just fails instead of ending the test. Other errors still do.
+// The handler serves every connection of the process, as Xlib has only one.
 inline void ToleratePassingWindows()
 {
     static const XErrorHandler previous = XSetErrorHandler([](Display* display, XErrorEvent* error) {

@@ -336,9 +336,13 @@ private:
         XFree(kind);
         Atom close = x11::AtomOf(display_, "WM_DELETE_WINDOW");
         XSetWMProtocols(display_, window_, &close, 1);
-        // Move and close only: a manager that reads these leaves minimise and maximise off the frame.
-        enum : long { kFunctions = 1, kDecorations = 2, kMove = 4, kClose = 32, kBorder = 2, kTitle = 8, kMenu = 16 };
-        const long motif[5] = {kFunctions | kDecorations, kMove | kClose, kBorder | kTitle | kMenu, 0, 0};
+        // Moving and closing only, with a title and a border: a manager that reads these offers no
+        // maximising, and most no minimising either.
+        constexpr long kFieldFunctions = 1, kFieldDecorations = 2;
+        constexpr long kFunctionMove = 4, kFunctionClose = 32;
+        constexpr long kDecorationBorder = 2, kDecorationTitle = 8, kDecorationMenu = 16;
+        const long motif[5] = {kFieldFunctions | kFieldDecorations, kFunctionMove | kFunctionClose,
+                               kDecorationBorder | kDecorationTitle | kDecorationMenu, 0, 0};
         ChangeProperty("_MOTIF_WM_HINTS", x11::AtomOf(display_, "_MOTIF_WM_HINTS"), 32, motif, 5);
         const long type = static_cast<long>(x11::AtomOf(display_, "_NET_WM_WINDOW_TYPE_DIALOG"));
         ChangeProperty("_NET_WM_WINDOW_TYPE", XA_ATOM, 32, &type, 1);
