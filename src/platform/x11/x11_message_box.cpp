@@ -16,12 +16,13 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/desktop_services.hpp"
+#include "platform/message_box_layout.hpp"
 #include "platform/text_wrap.hpp"
+#include "platform/x11/x11_box_font.hpp"
 #include "platform/x11/x11_connection.hpp"
 #include "platform/x11/x11_error_trap.hpp"
 #include "platform/x11/x11_properties.hpp"
@@ -30,17 +31,7 @@ namespace platform {
 
 namespace {
 
-// Sizes in pixels at 96 dots per inch.
-constexpr int kMargin = 22;
-constexpr int kIconSize = 32;
-constexpr int kIconGap = 14;
-constexpr int kTextWidth = 380;
 constexpr int kFontPixels = 14;
-constexpr int kButtonWidth = 88;
-constexpr int kButtonHeight = 28;
-constexpr int kFooterPadding = 12;
-// A face for characters that the desktop's face lacks is looked for this many times at most.
-constexpr size_t kMostFaces = 8;
 
 // Colours as 0xRRGGBB.
 constexpr unsigned long kContentColour = 0xFFFFFF;
@@ -66,16 +57,11 @@ double DesktopScale(Display* display)
     return value >= 96.0 ? std::min(value / 96.0, 4.0) : 1.0;
 }
 
-struct Area {
-    int x = 0, y = 0, width = 0, height = 0;
-    bool Contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
-};
-
 // The primary monitor, else the first one, else the whole screen.
-Area MonitorArea(Display* display)
+BoxArea MonitorArea(Display* display)
 {
     const Window root = DefaultRootWindow(display);
-    Area area{0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
+    BoxArea area{0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor) ||
         major * 100 + minor < 105)
@@ -92,134 +78,28 @@ Area MonitorArea(Display* display)
     return area;
 }
 
-// The faces that draw the text: the desktop's sans-serif face through Xft, and faces that
-// fontconfig picks for characters it lacks; where no font file is to be had at all, the X
-// server's own "fixed", which shows ASCII only.
-class BoxFont {
-public:
-    BoxFont(Display* display, double pixels) : display_(display), pixels_(pixels)
-    {
-        if (XftFont* face = OpenFace(nullptr)) faces_.push_back(face);
-        if (faces_.empty()) core_ = XLoadQueryFont(display, "fixed");
-    }
-    ~BoxFont()
-    {
-        for (XftFont* face : faces_) XftFontClose(display_, face);
-        if (core_ != nullptr) XFreeFont(display_, core_);
-    }
-    BoxFont(const BoxFont&) = delete;
-    BoxFont& operator=(const BoxFont&) = delete;
-
-    int LineHeight() const { return std::max(Ascent() + Descent(), static_cast<int>(std::lround(pixels_ * 1.4))); }
-    // The baseline of a line whose top is at the height, the glyphs centred in the line.
-    int Baseline(int top) const { return top + (LineHeight() - Ascent() - Descent()) / 2 + Ascent(); }
-
-    int Width(std::u32string_view text)
-    {
-        int width = 0;
-        ForEachRun(text, [&](XftFont* face, std::u32string_view run) {
-            if (face != nullptr) {
-                XGlyphInfo glyphs{};
-                XftTextExtents32(display_, face, reinterpret_cast<const FcChar32*>(run.data()),
-                                 static_cast<int>(run.size()), &glyphs);
-                width += glyphs.xOff;
-            } else if (core_ != nullptr) {
-                const std::string bytes = Ascii(run);
-                width += XTextWidth(core_, bytes.data(), static_cast<int>(bytes.size()));
-            }
-        });
-        return width;
-    }
-
-    void Draw(XftDraw* draw, const XftColor& colour, GC gc, int x, int baseline, std::u32string_view text)
-    {
-        ForEachRun(text, [&](XftFont* face, std::u32string_view run) {
-            if (face != nullptr) {
-                XftDrawString32(draw, &colour, face, x, baseline, reinterpret_cast<const FcChar32*>(run.data()),
-                                static_cast<int>(run.size()));
-                XGlyphInfo glyphs{};
-                XftTextExtents32(display_, face, reinterpret_cast<const FcChar32*>(run.data()),
-                                 static_cast<int>(run.size()), &glyphs);
-                x += glyphs.xOff;
-            } else if (core_ != nullptr) {
-                const std::string bytes = Ascii(run);
-                XSetFont(display_, gc, core_->fid);
-                XSetForeground(display_, gc, colour.pixel);
-                XDrawString(display_, XftDrawDrawable(draw), gc, x, baseline, bytes.data(),
-                            static_cast<int>(bytes.size()));
-                x += XTextWidth(core_, bytes.data(), static_cast<int>(bytes.size()));
-            }
-        });
-    }
-
-private:
-    // The sans-serif face at the size; with a character, one that has it.
-    XftFont* OpenFace(const char32_t* character)
-    {
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-        FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels_);
-        if (character != nullptr) {
-            FcCharSet* characters = FcCharSetCreate();
-            FcCharSetAddChar(characters, *character);
-            FcPatternAddCharSet(pattern, FC_CHARSET, characters);
-            FcCharSetDestroy(characters);
-        }
-        FcResult result = FcResultNoMatch;
-        FcPattern* match = XftFontMatch(display_, DefaultScreen(display_), pattern, &result);
-        FcPatternDestroy(pattern);
-        if (match == nullptr) return nullptr;
-        XftFont* face = XftFontOpenPattern(display_, match);  // owns the match from here
-        if (face == nullptr) FcPatternDestroy(match);
-        return face;
-    }
-
-    XftFont* FaceFor(char32_t character)
-    {
-        if (faces_.empty()) return nullptr;
-        for (XftFont* face : faces_)
-            if (XftCharExists(display_, face, character)) return face;
-        if (missing_.count(character) == 0 && faces_.size() < kMostFaces) {
-            XftFont* face = OpenFace(&character);
-            if (face != nullptr && XftCharExists(display_, face, character)) {
-                faces_.push_back(face);
-                return face;
-            }
-            if (face != nullptr) XftFontClose(display_, face);
-        }
-        missing_.insert(character);
-        return faces_[0];
-    }
-
-    template <typename Visit>
-    void ForEachRun(std::u32string_view text, Visit visit)
-    {
-        size_t start = 0;
-        while (start < text.size()) {
-            XftFont* face = FaceFor(text[start]);
-            size_t end = start + 1;
-            while (end < text.size() && FaceFor(text[end]) == face) ++end;
-            visit(face, text.substr(start, end - start));
-            start = end;
-        }
-    }
-
-    int Ascent() const { return !faces_.empty() ? faces_[0]->ascent : core_ != nullptr ? core_->ascent : 0; }
-    int Descent() const { return !faces_.empty() ? faces_[0]->descent : core_ != nullptr ? core_->descent : 0; }
-
-    static std::string Ascii(std::u32string_view text)
-    {
-        std::string bytes;
-        for (char32_t c : text) bytes += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-        return bytes;
-    }
-
-    Display* display_;
-    double pixels_;
-    std::vector<XftFont*> faces_;
-    std::set<char32_t> missing_;
-    XFontStruct* core_ = nullptr;
-};
+// The monitor less the desktop's panels, as a window manager sets them for the current desktop;
+// the whole monitor where none does.
+BoxArea WorkArea(Display* display, bool managed)
+{
+    const BoxArea monitor = MonitorArea(display);
+    if (!managed) return monitor;
+    const Window root = DefaultRootWindow(display);
+    const std::vector<unsigned long> areas = x11::CardinalsOf(display, root, "_NET_WORKAREA");
+    const std::vector<unsigned long> current = x11::CardinalsOf(display, root, "_NET_CURRENT_DESKTOP");
+    const size_t desktop = !current.empty() && areas.size() / 4 > current[0] ? current[0] : 0;
+    if (areas.size() < desktop * 4 + 4) return monitor;
+    // Cardinals, so a value past what an int holds came from a confused manager.
+    const auto at = [&](size_t i) {
+        return static_cast<long>(std::min<unsigned long>(areas[desktop * 4 + i], 1 << 30));
+    };
+    const long left = std::max<long>(monitor.x, at(0)), top = std::max<long>(monitor.y, at(1));
+    const long right = std::min<long>(monitor.x + monitor.width, at(0) + at(2));
+    const long bottom = std::min<long>(monitor.y + monitor.height, at(1) + at(3));
+    if (right <= left || bottom <= top) return monitor;
+    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+            static_cast<int>(bottom - top)};
+}
 
 class MessageBox {
 public:
@@ -230,7 +110,8 @@ public:
           font_(display, kFontPixels * scale_),
           managed_(x11::HasWindowManager(display))
     {
-        Layout(CodePointsOf(text));
+        layout_ = LayOutMessageBox(CodePointsOf(text), WorkArea(display, managed_), scale_, font_.LineHeight(),
+                                   [this](std::u32string_view piece) { return font_.Width(piece); });
         CreateWindow(caption);
     }
     ~MessageBox()
@@ -267,26 +148,7 @@ public:
 
 private:
     int Scaled(int pixels) const { return static_cast<int>(std::lround(pixels * scale_)); }
-
-    void Layout(const std::u32string& text)
-    {
-        const Area monitor = MonitorArea(display_);
-        const int widest = std::min(Scaled(kTextWidth), std::max(Scaled(160), monitor.width * 3 / 4));
-        lines_ = WrapText(text, widest, [&](std::u32string_view piece) { return font_.Width(piece); });
-        int textWidth = 0;
-        for (const std::u32string& line : lines_) textWidth = std::max(textWidth, font_.Width(line));
-        const int textHeight = static_cast<int>(lines_.size()) * font_.LineHeight();
-        const int contentHeight = std::max(Scaled(kIconSize), textHeight);
-        footerTop_ = Scaled(kMargin) * 2 + contentHeight;
-        width_ =
-            std::max(Scaled(kMargin) * 2 + Scaled(kIconSize) + Scaled(kIconGap) + textWidth, Scaled(kButtonWidth) * 3);
-        height_ = footerTop_ + Scaled(kFooterPadding) * 2 + Scaled(kButtonHeight);
-        textTop_ = Scaled(kMargin) + (contentHeight - textHeight) / 2;
-        button_ = {width_ - Scaled(kMargin) - Scaled(kButtonWidth), footerTop_ + Scaled(kFooterPadding),
-                   Scaled(kButtonWidth), Scaled(kButtonHeight)};
-        x_ = monitor.x + (monitor.width - width_) / 2;
-        y_ = monitor.y + (monitor.height - height_) / 2;
-    }
+    const BoxArea& Box() const { return layout_.window; }
 
     void CreateWindow(const std::string& caption)
     {
@@ -295,12 +157,14 @@ private:
         attributes.background_pixel = Pixel(kContentColour);
         attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                                 LeaveWindowMask | StructureNotifyMask | VisibilityChangeMask;
-        window_ = XCreateWindow(display_, root, x_, y_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
-                                0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+        window_ = XCreateWindow(display_, root, Box().x, Box().y, static_cast<unsigned>(Box().width),
+                                static_cast<unsigned>(Box().height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                CWBackPixel | CWEventMask, &attributes);
         Describe(caption);
         gc_ = XCreateGC(display_, window_, 0, nullptr);
-        pixmap_ = XCreatePixmap(display_, window_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
-                                static_cast<unsigned>(DefaultDepth(display_, screen_)));
+        pixmap_ =
+            XCreatePixmap(display_, window_, static_cast<unsigned>(Box().width), static_cast<unsigned>(Box().height),
+                          static_cast<unsigned>(DefaultDepth(display_, screen_)));
         draw_ = XftDrawCreate(display_, pixmap_, DefaultVisual(display_, screen_), DefaultColormap(display_, screen_));
         AllocateColour(kTextColour, textColour_);
         AllocateColour(kSignColour, signColour_);
@@ -315,10 +179,10 @@ private:
                        static_cast<int>(caption.size()));
         XSizeHints* size = XAllocSizeHints();
         size->flags = PPosition | PSize | PMinSize | PMaxSize | PWinGravity;
-        size->x = x_;
-        size->y = y_;
-        size->width = size->min_width = size->max_width = width_;
-        size->height = size->min_height = size->max_height = height_;
+        size->x = Box().x;
+        size->y = Box().y;
+        size->width = size->min_width = size->max_width = Box().width;
+        size->height = size->min_height = size->max_height = Box().height;
         size->win_gravity = CenterGravity;
         XSetWMNormalHints(display_, window_, size);
         XFree(size);
@@ -379,7 +243,7 @@ private:
                            &colour);
     }
 
-    void Fill(unsigned long rgb, const Area& area)
+    void Fill(unsigned long rgb, const BoxArea& area)
     {
         XSetForeground(display_, gc_, Pixel(rgb));
         XFillRectangle(display_, pixmap_, gc_, area.x, area.y, static_cast<unsigned>(area.width),
@@ -388,7 +252,7 @@ private:
 
     void DrawSign()
     {
-        const int size = Scaled(kIconSize), left = Scaled(kMargin), top = Scaled(kMargin);
+        const int size = layout_.sign.width, left = layout_.sign.x, top = layout_.sign.y;
         XSetForeground(display_, gc_, Pixel(kErrorColour));
         XFillArc(display_, pixmap_, gc_, left, top, static_cast<unsigned>(size), static_cast<unsigned>(size), 0,
                  360 * 64);
@@ -407,28 +271,30 @@ private:
                                    : hovered_           ? kButtonHoverColour
                                                         : kButtonColour;
         const int border = std::max(1, Scaled(2));
-        Fill(kButtonBorderColour, button_);
-        Fill(face, {button_.x + border, button_.y + border, button_.width - 2 * border, button_.height - 2 * border});
+        const BoxArea& button = layout_.button;
+        Fill(kButtonBorderColour, button);
+        Fill(face, {button.x + border, button.y + border, button.width - 2 * border, button.height - 2 * border});
         const std::u32string label = U"OK";
-        const int x = button_.x + (button_.width - font_.Width(label)) / 2;
-        font_.Draw(draw_, textColour_, gc_, x, font_.Baseline(button_.y + (button_.height - font_.LineHeight()) / 2),
-                   label);
+        const int x = button.x + (button.width - static_cast<int>(font_.Width(label))) / 2;
+        font_.Draw(draw_, textColour_, gc_, x, button.x + button.width,
+                   font_.Baseline(button.y + (button.height - font_.LineHeight()) / 2), label);
     }
 
     void Redraw()
     {
-        Fill(kContentColour, {0, 0, width_, footerTop_});
-        Fill(kFooterColour, {0, footerTop_, width_, height_ - footerTop_});
+        const int width = Box().width, height = Box().height, footerTop = layout_.footerTop;
+        Fill(kContentColour, {0, 0, width, footerTop});
+        Fill(kFooterColour, {0, footerTop, width, height - footerTop});
         DrawSign();
-        const int left = Scaled(kMargin) + Scaled(kIconSize) + Scaled(kIconGap);
-        int top = textTop_;
-        for (const std::u32string& line : lines_) {
-            font_.Draw(draw_, textColour_, gc_, left, font_.Baseline(top), line);
-            top += font_.LineHeight();
+        int top = layout_.textTop;
+        for (const std::u32string& line : layout_.lines) {
+            if (top + layout_.lineHeight > footerTop) break;
+            font_.Draw(draw_, textColour_, gc_, layout_.textLeft, width, font_.Baseline(top), line);
+            top += layout_.lineHeight;
         }
         DrawButton();
-        XCopyArea(display_, pixmap_, window_, gc_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
-                  0, 0);
+        XCopyArea(display_, pixmap_, window_, gc_, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                  0);
         XFlush(display_);
     }
 
@@ -472,15 +338,15 @@ private:
         }
         case ButtonPress:
             if (event.xbutton.button == Button1)
-                SetPointer(button_.Contains(event.xbutton.x, event.xbutton.y),
-                           button_.Contains(event.xbutton.x, event.xbutton.y));
+                SetPointer(layout_.button.Contains(event.xbutton.x, event.xbutton.y),
+                           layout_.button.Contains(event.xbutton.x, event.xbutton.y));
             break;
         case ButtonRelease:
             if (event.xbutton.button != Button1) break;
-            if (pressed_ && button_.Contains(event.xbutton.x, event.xbutton.y)) done_ = true;
-            SetPointer(button_.Contains(event.xbutton.x, event.xbutton.y), false);
+            if (pressed_ && layout_.button.Contains(event.xbutton.x, event.xbutton.y)) done_ = true;
+            SetPointer(layout_.button.Contains(event.xbutton.x, event.xbutton.y), false);
             break;
-        case MotionNotify: SetPointer(button_.Contains(event.xmotion.x, event.xmotion.y), pressed_); break;
+        case MotionNotify: SetPointer(layout_.button.Contains(event.xmotion.x, event.xmotion.y), pressed_); break;
         case LeaveNotify: SetPointer(false, pressed_); break;
         case ClientMessage:
             if (event.xclient.message_type == x11::AtomOf(display_, "WM_PROTOCOLS") &&
@@ -495,11 +361,9 @@ private:
     Display* display_;
     int screen_;
     double scale_;
-    BoxFont font_;
+    x11::BoxFont font_;
     bool managed_;
-    std::vector<std::u32string> lines_;
-    int x_ = 0, y_ = 0, width_ = 0, height_ = 0, footerTop_ = 0, textTop_ = 0;
-    Area button_;
+    MessageBoxLayout layout_;
     Window window_ = 0;
     GC gc_ = nullptr;
     Pixmap pixmap_ = 0;
