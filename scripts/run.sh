@@ -6,7 +6,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
-dir=$(bash "$root/scripts/build.sh" Release | tail -n 1)
+# Only what this script runs: the program, the setup program and the stand-in game. The tests and
+# benchmarks are built by scripts/test.sh and by a plain build of the tree.
+dir=$(CORVANTA_TARGETS="corvanta corvanta-setup corvanta_test_window" bash "$root/scripts/build.sh" Release |
+    tail -n 1)
 
 # The program's data folder is the folder of its executable.
 data="$dir/example-data"
@@ -25,4 +28,5 @@ bash "$root/scripts/demo-overlay.sh" "$dir" "$data" "$root/build"
 # The stand-in game is no game of the user's: the first real start looks for installed games.
 rm "$data/games.ini"
 echo "Wrote $root/build/overlay.png and $root/build/overlay-menu.png"
-echo "On an X11 desktop, $data/corvanta opens the launcher with the games it finds."
+echo "To play with Corvanta, run the setup program $dir/corvanta-setup on an X11 desktop as the"
+echo "user who plays (a copy of that one file will do: it carries the program) and choose Install."

@@ -20,27 +20,11 @@ namespace {
 // Far more than any installation lists; a larger file is no list of ours.
 constexpr uint64_t kLargestFileList = 16 << 20;
 
-std::u16string CodeUnits(const std::string& text)
-{
-    std::u16string units;
-    for (const wchar_t c : platform::WideFromUtf8(text)) {
-        const char32_t point = static_cast<char32_t>(c);
-        if (point < 0x10000) {
-            units += static_cast<char16_t>(point);
-            continue;
-        }
-        units += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
-        units += static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
-    }
-    return units;
-}
-
 }  // namespace
 
 bool FileListOrder::operator()(const std::string& a, const std::string& b) const
 {
-    const int order = CodeUnits(a).compare(CodeUnits(b));
-    return order != 0 ? order < 0 : a < b;
+    return platform::Utf16Less(a, b);
 }
 
 bool IsListEntryInside(const std::filesystem::path& folder, const std::string& entry)

@@ -102,7 +102,11 @@ bool DeleteCache(const platform::HeldFolder& folder)
 {
     struct stat facts {};
     if (!platform::LookBeneath(folder, kCacheFolder, facts)) return true;
-    if (!S_ISDIR(facts.st_mode)) return DeleteInsideFolder(folder, kCacheFolder, false);
+    // A "cache" that is no folder is no cache of the program's.
+    if (!S_ISDIR(facts.st_mode)) {
+        SetupLog("Kept " + (folder.Path() / kCacheFolder).string() + ", which is not a folder Corvanta made.");
+        return true;
+    }
     const fs::path cache = kCacheFolder;
     bool deleted = true;
     for (const char* name : kCacheFolders) deleted = DeleteInsideFolder(folder, cache / name, true) && deleted;
@@ -115,6 +119,18 @@ bool DeleteCache(const platform::HeldFolder& folder)
     if (error == std::errc::directory_not_empty) return deleted;
     // Tried again, and logged with why when it still fails.
     return DeleteInsideFolder(folder, cache, false) && deleted;
+}
+
+// The program keeps its log in the user's state folder when it cannot write to the data folder.
+void DeleteLogsInStateFolder()
+{
+    platform::FolderProblem refused;
+    const platform::HeldFolder state = platform::HeldStateFolder(refused);
+    if (!state) return;
+    platform::FolderProblem problem;
+    const platform::HeldFolder own = state.OpenBelow("Corvanta", problem);
+    if (!own) return;
+    for (const char* name : kStateLogFiles) DeleteInsideFolder(own, name, false);
 }
 
 std::string RefusedSentence(const platform::FolderProblem& problem, const fs::path& folder)
@@ -175,6 +191,7 @@ void RunUninstall(const fs::path& folder, bool deleteUserFiles)
         if (!DeleteInsideFolder(held, entry, false)) failedEntries.insert(entry);
     bool failed = !failedEntries.empty();
     for (const char* name : kRuntimeFiles) failed = !DeleteInsideFolder(held, name, false) || failed;
+    DeleteLogsInStateFolder();
     if (deleteUserFiles) {
         for (const char* name : kUserSettingsFiles) failed = !DeleteInsideFolder(held, name, false) || failed;
         for (const char* name : kUserFolders) failed = !DeleteInsideFolder(held, name, true) || failed;

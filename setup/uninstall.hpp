@@ -24,6 +24,9 @@ inline constexpr const char* kRuntimeFiles[] = {
     "Lumivane.log1",    "Lumivane.log2",        "Lumivane.log3",         "Lumivane.log4",     "Lumivane.log5",
     "Lumivane.log6",    "Lumivane.log7",        "Lumivane.log8",         "Lumivane.log9",     "Lumivane.log10",
 };
+// The program's logs in the user's state folder ("Corvanta" in ~/.local/state), where it writes
+// them when the data folder is not the user's to change; every uninstall deletes them too.
+inline constexpr const char* kStateLogFiles[] = {"Corvanta.log", "Corvanta.old.log", "Corvanta.previous.log"};
 // What the program's caches make in the folder "cache": the compiled effects of presets and of
 // the other effects, the official add-ons' releases (folders), and the graphics driver's
 // pipeline cache (a file, written under a temporary name ".pipelines.bin.*.tmp" first). Every

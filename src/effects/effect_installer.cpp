@@ -5,6 +5,7 @@
 #include "core/http_client.hpp"
 #include "core/log.hpp"
 #include "core/text_helpers.hpp"
+#include "effects/installation_file_list.hpp"
 #include "effects/package_unpacking.hpp"
 #include "effects/preset_document.hpp"
 #include "platform/crash_handler.hpp"
@@ -15,6 +16,7 @@
 #include "platform/files/regular_files.hpp"
 #include "platform/sha256.hpp"
 
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -239,6 +241,8 @@ void EffectInstaller::Run()
     DownloadFolder downloads;
     std::vector<std::string> skipped;
     std::string error;
+    platform::HeldFolder dataFolder;
+    std::set<std::string> packageFilesBefore;
     try {
         // The lock lives in the data folder, which the first install may have to make.
         const fs::path lockPath = folders_.dataFolder / "setup.lock";
@@ -250,6 +254,9 @@ void EffectInstaller::Run()
         // Two installs at once would write over each other's files.
         if (fileLock.descriptor < 0)
             throw std::runtime_error("Could not lock " + lockPath.string() + ": " + fileLock.error + ".");
+        platform::FolderProblem problem;
+        dataFolder = platform::HeldFolder::Open(folders_.dataFolder, problem);
+        if (dataFolder) packageFilesBefore = fx::EffectPackageFiles(dataFolder);
         downloads = MakeDownloadFolder();
         InstallSources sources = CurrentInstallSources();
         SetStep("Downloading the list of effects", "");
@@ -266,6 +273,9 @@ void EffectInstaller::Run()
         Log(LogError, "Setup failed: %s", LoggedErrorText(failure).c_str());
     }
     RemoveDownloadFolder(downloads);
+    // Whatever arrived is listed, also after a cancel or a failure, so that an uninstall of the
+    // installation removes it.
+    if (dataFolder) fx::ListNewEffectPackageFiles(dataFolder, packageFilesBefore);
     {
         std::lock_guard<std::mutex> guard(lock_);
         status_.running = false;

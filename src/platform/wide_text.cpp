@@ -119,4 +119,29 @@ std::string Utf8FromWide(std::wstring_view text)
     return out;
 }
 
+namespace {
+
+std::u16string CodeUnits(std::string_view text)
+{
+    std::u16string units;
+    for (const wchar_t c : WideFromUtf8(text)) {
+        const auto point = static_cast<char32_t>(c);
+        if (point < 0x10000) {
+            units += static_cast<char16_t>(point);
+            continue;
+        }
+        units += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
+        units += static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
+    }
+    return units;
+}
+
+}  // namespace
+
+bool Utf16Less(std::string_view a, std::string_view b)
+{
+    const int order = CodeUnits(a).compare(CodeUnits(b));
+    return order != 0 ? order < 0 : a < b;
+}
+
 }  // namespace platform

@@ -18,4 +18,9 @@ std::wstring WideFromUtf8(std::string_view text);
 // length of the ill-formed part that one U+FFFD replaces (at least 1); valid tells which.
 std::size_t Utf8SequenceAt(std::string_view text, bool& valid);
 
+// Plain UTF-16 code-unit order of two UTF-8 texts (so U+10000 and above sort before
+// U+E000..U+FFFF), as Windows sorts names; texts that read alike (ill-formed UTF-8) fall back to
+// byte order, so no two texts are taken for one.
+bool Utf16Less(std::string_view a, std::string_view b);
+
 }  // namespace platform

@@ -757,6 +757,38 @@ TEST_F(SetupProgramTest, UninstallKeepsWhatIsNotCorvantasInTheCache)
     EXPECT_NE(Log().find("Uninstalled.\r\n"), std::string::npos) << Log();
 }
 
+// A "cache" that is not a folder is the user's file, whatever its name.
+TEST_F(SetupProgramTest, UninstallKeepsAFileNamedCache)
+{
+    ASSERT_EQ(Run({"--silent", "--components", "host"}).exitCode, 0) << Log();
+    WriteFile(Folder() / "cache", "the user's");
+    ASSERT_EQ(Run({"--silent", "--uninstall"}).exitCode, 0) << Log();
+    EXPECT_EQ(FilesUnderHome(), std::set<std::string>{".local/share/Programs/Corvanta/cache"});
+    EXPECT_EQ(ReadAll(Folder() / "cache"), "the user's");
+}
+
+// The program's own download (the launcher's "Download effects and presets" runs the same
+// installer) adds what it brings to the list, so an uninstall that keeps the user's files still
+// removes every effect Corvanta downloaded, and the logs it kept in the state folder.
+TEST_F(SetupProgramTest, UninstallRemovesEffectsTheProgramDownloadedLaterAndItsLogs)
+{
+    ASSERT_EQ(Run({"--silent", "--components", "host"}).exitCode, 0) << Log();
+    WriteFile(Folder() / "lumivane-shaders/Shaders/Mine.fx", "// the user's own");
+    const testing_support::ProgramRun download =
+        Run({"--effects-url", "file://" + (packages_->Path() / "EffectPackages.ini").string(), "--presets-url",
+             "file://" + (packages_->Path() / "presets").string(), "--install-effects"},
+            (Folder() / "Corvanta").string());
+    ASSERT_EQ(download.exitCode, 0) << download.log;
+    ASSERT_EQ(ReadAll(Folder() / "lumivane-shaders/Shaders/Good/Good.fx"), "// good");
+    for (const char* log : {"Corvanta.log", "Corvanta.old.log", "Corvanta.previous.log"})
+        WriteFile(LogFile().parent_path() / log, "log");
+
+    ASSERT_EQ(Run({"--silent", "--uninstall"}).exitCode, 0) << Log();
+    EXPECT_EQ(FilesUnderHome(),
+              (std::set<std::string>{".local/share/Programs/Corvanta/lumivane-shaders/Shaders/Mine.fx",
+                                     ".local/share/Programs/Corvanta/presets/Good.ini"}));
+}
+
 // A file list read in part would leave the files it did not name for good, and the list with
 // them. One that cannot be read in full stops the uninstall before anything is deleted.
 TEST_F(SetupProgramTest, AFileListThatCannotBeReadInFullStopsTheUninstall)
