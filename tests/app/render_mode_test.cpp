@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <stb/stb_image_write.h>
 
 #include "core/temp_folder.hpp"
+#include "support/hard_links.hpp"
 #include "support/other_users.hpp"
 #include "support/program_run.hpp"
 #include "support/test_files.hpp"
@@ -136,7 +138,8 @@ technique Show { pass { VertexShader = FullscreenVS; PixelShader = ShowPS; } }
 )";
 
 // A pipe as the input picture never holds the run up, and the run reads no picture through a
-// link that another user made in a shared folder, though it leads to the user's own picture.
+// link that another user made in a shared folder, though it leads to the user's own picture, nor
+// through their hard link there to the administrator's picture.
 TEST_F(RenderModeTest, AnInputThatIsAPipeOrAnotherUsersLinkIsNotRead) {
     AddEffect("Invert.fx", InvertEffect);
     const fs::path preset = WritePreset("Techniques=Invert@Invert.fx\n");
@@ -151,6 +154,16 @@ TEST_F(RenderModeTest, AnInputThatIsAPipeOrAnotherUsersLinkIsNotRead) {
     if (testing_support::CanPlantForOthers() && other) {
         ASSERT_TRUE(testing_support::GiveTo(link, *other));
         inputs.push_back(link);
+        // Their second name of a root file, which the kernel lets them make only when its
+        // protection of hard links is off.
+        const fs::path hardLink = shared / "hard-link.png";
+        const testing_support::HardLinkMade made =
+            testing_support::LinkAsWithoutProtection(*other, InputPath(), hardLink);
+        ASSERT_TRUE(made.made || !made.settable) << made.why;
+        if (made.made)
+            inputs.push_back(hardLink);
+        else
+            std::printf("%s: the hard link case is left out.\n", made.why.c_str());
     }
     for (const fs::path& input : inputs) {
         const ProgramRun run = Run({input.string(), preset.string(), output.string()});

@@ -17,7 +17,8 @@
 // may lie on the way when the next element is this user's or the administrator's: nobody else
 // can then rename or remove that element. Links on the way are followed and their targets
 // judged alike; a link in such a sticky folder counts only when it is this user's or the
-// administrator's.
+// administrator's. The way is the reader's (path_walk.hpp): ".." leads to the parent of the
+// folder a link led to, as the kernel has it.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -78,7 +79,8 @@ public:
     // The open folder, for the *at() calls; -1 when nothing is held. It may have been opened
     // for looking up names only (O_PATH), where the user may enter the folder but not list it.
     int Descriptor() const;
-    // The path the folder was judged by, for messages and for programs that need a name.
+    // The path the folder was judged by, for messages and for programs that need a name; tidied,
+    // but with its ".." elements, which only the kernel's walk resolves rightly after a link.
     const std::filesystem::path& Path() const { return path_; }
 
 private:

@@ -19,10 +19,12 @@ enum class LinkAtName { Follow, Refuse };
 
 // Opens a regular file by its path for reading, once and without waiting on a pipe; -1 with the
 // error set otherwise (not_supported for anything but a regular file). The path is followed
-// element by element from "/". In a folder that others can write to and that is sticky, as /tmp
-// is, an entry counts only when it is this user's, the administrator's or the folder owner's:
-// another user's link there is not followed, nor is their file or folder used
-// (operation_not_permitted), for its owner could have put it in place of the one meant.
+// element by element from "/", ".." as the kernel takes it (see path_walk.hpp). In a folder that
+// others can write to and that is sticky, as /tmp is, an entry counts only when it is this
+// user's, the administrator's or the folder owner's, and a file of several names only when it is
+// this user's own: another user's link there is not followed, nor is their file, folder or hard
+// link used (operation_not_permitted), for its owner could have put it in place of the one meant,
+// whether or not the kernel protects links.
 int OpenRegularFile(const std::filesystem::path& path, std::error_code& error, LinkAtName link = LinkAtName::Follow);
 
 // Reads the whole file when it is a regular file of at most limit bytes, opened as above. False,
@@ -40,16 +42,17 @@ bool ReadRegularFile(const HeldFolder& folder, const std::filesystem::path& rela
 // The same for an open file, from where it stands.
 bool ReadRegularFile(int fd, uint64_t limit, std::string& bytes);
 
-// Whether an entry of this owner counts in the open folder: anything does, unless the folder is a
-// sticky one that others can write to; there only this user's, the administrator's or the folder
-// owner's entries do.
+// Whether an entry of this owner, of one name, counts in the open folder: anything does, unless
+// the folder is a sticky one that others can write to; there only this user's, the
+// administrator's or the folder owner's entries do.
 bool EntryCountsIn(int folder, uid_t owner);
 
 // One entry of a held folder, looked at as it stands: a link as a link.
 struct FolderEntry {
     std::string name;
     struct stat facts;
-    // False for another user's entry in a shared folder (see EntryCountsIn), which is left out.
+    // False for another user's entry or a file of several names in a shared folder (see
+    // WhyLeftOut in path_walk.hpp), which is left out.
     bool counts;
 };
 

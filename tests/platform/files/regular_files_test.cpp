@@ -13,6 +13,8 @@
 
 #include "core/temp_folder.hpp"
 #include "platform/files/descriptors.hpp"
+#include "platform/files/path_walk.hpp"
+#include "support/hard_links.hpp"
 #include "support/other_users.hpp"
 #include "support/racer.hpp"
 #include "support/test_files.hpp"
@@ -157,6 +159,68 @@ TEST_F(SharedFolderTest, OnlyTheUsersEntriesCountInASharedFolder)
                            linked + "/their-link is a link that another user made in a folder others can change",
                            linked + "/theirs belongs to another user",
                        }));
+}
+
+// Acts as the account until it goes: the administrator's effective user and group for a while.
+class ActingAs {
+public:
+    explicit ActingAs(const testing_support::Account& account)
+        : acting_(setegid(account.group) == 0 && seteuid(account.user) == 0)
+    {
+    }
+    ~ActingAs()
+    {
+        EXPECT_EQ(seteuid(0), 0);
+        EXPECT_EQ(setegid(0), 0);
+    }
+    explicit operator bool() const { return acting_; }
+
+private:
+    bool acting_;
+};
+
+// Where the kernel does not protect hard links, another user can give a root file, which they
+// cannot even read, a second name in a shared folder. A file of several names there counts only
+// when it is the user's own; for the administrator, whose files they all are, none does.
+TEST_F(SharedFolderTest, AHardLinkInASharedFolderCountsOnlyAsTheUsersOwnFile)
+{
+    const fs::path shared = Root() / "shared", secret = Root() / "secret", theirs = Root() / "theirs";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms(01777));
+    testing_support::WriteFile(secret, "root's");
+    fs::permissions(secret, fs::perms(0600));
+    const testing_support::HardLinkMade made =
+        testing_support::LinkAsWithoutProtection(*other_, secret, shared / "their-link");
+    if (!made.settable) GTEST_SKIP() << made.why;
+    ASSERT_TRUE(made.made) << made.why;
+    testing_support::WriteFile(theirs, "theirs");
+    GiveAway(theirs);
+    fs::create_hard_link(theirs, shared / "own-link");
+    ASSERT_EQ(lchown((shared / "own-link").c_str(), other_->user, other_->group), 0);
+
+    const std::string refused = ErrorText(std::errc::operation_not_permitted);
+    EXPECT_EQ(ReadOrError(shared / "their-link"), refused);
+    EXPECT_EQ(ReadOrError(secret), "root's");
+    platform::FolderProblem problem;
+    const platform::HeldFolder held = platform::HeldFolder::Open(shared, problem, platform::FolderUse::NewFilesOnly);
+    ASSERT_TRUE(held) << problem.Text();
+    std::string bytes;
+    EXPECT_FALSE(platform::ReadRegularFile(held, "their-link", 16, bytes));
+    std::vector<platform::FolderEntry> entries;
+    ASSERT_TRUE(platform::ListEntries(held, entries));
+    for (const platform::FolderEntry& entry : entries)
+        if (entry.name == "their-link") {
+            EXPECT_FALSE(entry.counts);
+            EXPECT_EQ(platform::LeftOutEntry(shared, entry).Text(),
+                      (shared / "their-link").string() + " " + platform::kForeignHardLinkWhy);
+        }
+
+    fs::permissions(secret, fs::perms(0644));
+    const ActingAs acting(*other_);
+    ASSERT_TRUE(acting);
+    EXPECT_EQ(ReadOrError(shared / "own-link"), "theirs");
+    EXPECT_EQ(ReadOrError(shared / "their-link"), refused);
+    EXPECT_EQ(ReadOrError(secret), "root's");
 }
 
 // Another user who swaps a pipe and a file of theirs under the name read never holds the reader
