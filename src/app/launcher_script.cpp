@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -469,8 +468,7 @@ FinalExec ReadFinalExec(std::string_view text, bool bash)
 
 LauncherScript ReadLauncherScript(const std::string& path)
 {
-    const char* folders = std::getenv("PATH");
-    return ReadLauncherScript(path, folders != nullptr ? folders : "");
+    return ReadLauncherScript(path, platform::ProgramSearchPath());
 }
 
 LauncherScript ReadLauncherScript(const std::string& path, const std::string& searchPath)

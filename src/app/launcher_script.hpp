@@ -20,7 +20,7 @@ struct LauncherScript {
 
 // Empty (not a script) for anything but a readable regular file that begins with "#!". A program
 // named without "/" is looked up on the search path as the shell does; by default on this
-// program's PATH, which games started from the same desktop get too.
+// program's (platform::ProgramSearchPath), which games started from the same desktop get too.
 LauncherScript ReadLauncherScript(const std::string& path);
 LauncherScript ReadLauncherScript(const std::string& path, const std::string& searchPath);
 

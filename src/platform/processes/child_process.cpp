@@ -216,6 +216,17 @@ bool IsProgramInstalled(const std::string& name)
     return false;
 }
 
+std::string ProgramSearchPath()
+{
+    if (const char* path = std::getenv("PATH")) return path;
+    const size_t size = confstr(_CS_PATH, nullptr, 0);
+    if (size == 0) return {};
+    std::string path(size, '\0');
+    confstr(_CS_PATH, path.data(), size);
+    path.resize(size - 1);
+    return path;
+}
+
 std::string FindProgram(const std::string& name, const std::string& searchPath)
 {
     if (name.empty() || name.find('/') != std::string::npos) return {};

@@ -26,6 +26,9 @@ bool IsProgramInstalled(const std::string& name);
 // name that may be run, in the search path's folders in order. Empty when there is none, or when
 // a relative folder comes before it, where the shell's working folder would decide.
 std::string FindProgram(const std::string& name, const std::string& searchPath);
+// This program's PATH, which programs started from the same desktop get too; without one, the
+// system's default that the C library searches then.
+std::string ProgramSearchPath();
 
 // Starts the program file of that name in the held folder (arguments[0] is only what it is
 // called), in the folder, in a session of its own so that it outlives its starter's terminal,
