@@ -86,10 +86,9 @@ std::vector<std::string> ExecWords(const Words& words, size_t i)
 // of the script's own files.
 bool ExecReplaces(const Words& words, size_t i)
 {
-    for (size_t j = i + 1; j < words.size() && !IsOperator(words[j]); ++j) {
+    // A redirection and its target go in pairs.
+    for (size_t j = i + 1; j < words.size() && !IsOperator(words[j]); j += 2)
         if (words[j].kind == ShellWord::Kind::Word) return true;
-        ++j;
-    }
     return false;
 }
 
