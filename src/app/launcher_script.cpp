@@ -9,6 +9,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/shell_words.hpp"
+#include "platform/processes/child_process.hpp"
 #include "platform/processes/processes.hpp"
 #include "platform/files/regular_files.hpp"
 
@@ -16,163 +18,18 @@ namespace {
 
 // Launchers are short; a larger file is an installer or a program, not one to read every search.
 constexpr uint64_t LargestScript = 256 * 1024;
+// Scripts that exec scripts, and terminals that run terminals, followed before giving up.
 constexpr int NestedScripts = 4;
 
-// One word of shell text, or an operator that ends a command (";", "&", "|", "&&", "||", ";;",
-// "(", ")", a line end).
-struct Word {
-    std::string text;          // what the program gets, quotes removed
-    std::string raw;           // as written
-    bool plain = true;         // no expansion, pattern or escape: text is exactly what the program gets
-    bool endsCommand = false;  // an operator
-};
+using Words = std::vector<ShellWord>;
 
-bool IsOperator(char c)
+bool IsOperator(const ShellWord& word)
 {
-    return c == '\n' || c == ';' || c == '&' || c == '|' || c == '(' || c == ')';
-}
-
-// Just past the ")" that matches the "(" at open, quotes inside skipped: the end of "$(...)".
-size_t EndOfSubstitution(std::string_view text, size_t open)
-{
-    int depth = 0;
-    for (size_t i = open; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\\') {
-            ++i;
-        } else if (c == '\'' || c == '"') {
-            const size_t end = text.find(c, i + 1);
-            if (end == std::string_view::npos) return text.size();
-            i = end;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')' && --depth == 0) {
-            return i + 1;
-        }
-    }
-    return text.size();
-}
-
-// A here-document's delimiter: the word after "<<" or "<<-", quotes taken off.
-struct HereDocument {
-    std::string delimiter;
-    bool tabsStripped = false;
-};
-
-// The here-document that a redirection word opens ("<<EOF", "<<-'EOF'", "<<"), if any; wanting is
-// set when its delimiter is the next word.
-std::optional<HereDocument> OpensHereDocument(const Word& word, bool& wanting)
-{
-    const size_t start = word.raw.find_first_not_of("0123456789");
-    if (start == std::string::npos || word.raw.compare(start, 2, "<<") != 0 || word.raw.compare(start, 3, "<<<") == 0)
-        return std::nullopt;
-    const bool tabsStripped = word.raw.compare(start, 3, "<<-") == 0;
-    const size_t at = word.text.find("<<") + (tabsStripped ? 3 : 2);
-    std::string delimiter = word.text.substr(std::min(at, word.text.size()));
-    wanting = delimiter.empty();
-    return HereDocument{std::move(delimiter), tabsStripped};
-}
-
-// The position of the line end that closes the here-document whose text starts after the line
-// end at from; the text's end when it is never closed.
-size_t SkipHereDocument(std::string_view text, size_t from, const HereDocument& document)
-{
-    for (size_t start = from + 1; start < text.size();) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        std::string_view line = text.substr(start, end - start);
-        if (document.tabsStripped) line.remove_prefix(std::min(line.find_first_not_of('\t'), line.size()));
-        if (line == document.delimiter) return end;
-        start = end + 1;
-    }
-    return text.size();
-}
-
-// Splits the script into words and operators, as far as a command's words go: quotes are taken
-// off, and a word that the shell would still change (a variable, a command's output, a pattern,
-// an escape) is marked not plain. Here-documents are no commands and are left out.
-std::vector<Word> SplitWords(std::string_view text)
-{
-    std::vector<Word> words;
-    Word word;
-    bool inWord = false;
-    std::vector<HereDocument> hereDocuments;
-    bool wantDelimiter = false;
-    const auto finish = [&] {
-        if (!inWord) return;
-        if (wantDelimiter) {
-            hereDocuments.back().delimiter = word.text;
-            wantDelimiter = false;
-        } else if (std::optional<HereDocument> document = OpensHereDocument(word, wantDelimiter)) {
-            hereDocuments.push_back(std::move(*document));
-        }
-        words.push_back(std::move(word));
-        word = Word();
-        inWord = false;
-    };
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\\' && i + 1 < text.size() && text[i + 1] == '\n') {
-            ++i;  // a continued line
-        } else if (c == ' ' || c == '\t' || c == '\r') {
-            finish();
-        } else if (c == '#' && !inWord) {
-            while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
-        } else if (IsOperator(c) && !(c == '&' && inWord && (word.raw.back() == '>' || word.raw.back() == '<'))) {
-            finish();
-            std::string op(1, c);
-            if (i + 1 < text.size() && text[i + 1] == c && (c == '&' || c == '|' || c == ';')) op += text[++i];
-            words.push_back({op, op, true, true});
-            if (c == '\n' && !hereDocuments.empty()) {
-                for (const HereDocument& document : hereDocuments) i = SkipHereDocument(text, i, document);
-                hereDocuments.clear();
-                wantDelimiter = false;  // "<<" at a line's end: an error for the shell
-                // The closing line's end is read again as the end of a line.
-                if (i < text.size()) --i;
-            }
-        } else if (c == '\'' || c == '"') {
-            const size_t end = text.find(c, i + 1);
-            const std::string_view quoted = text.substr(i + 1, end == std::string_view::npos ? end : end - i - 1);
-            // An unclosed quote is an error for the shell: nothing it would run.
-            if (end == std::string_view::npos || (c == '"' && quoted.find_first_of("$`\\") != std::string_view::npos))
-                word.plain = false;
-            word.text += quoted;
-            word.raw += text.substr(i, end == std::string_view::npos ? end : end - i + 1);
-            inWord = true;
-            if (end == std::string_view::npos) break;
-            i = end;
-        } else if ((c == '$' && i + 1 < text.size() && text[i + 1] == '(') || c == '`') {
-            // A command's output: its commands run elsewhere, and the word is known only then.
-            const size_t closing = c == '`' ? text.find('`', i + 1) : std::string_view::npos;
-            const size_t end = c == '`' ? (closing == std::string_view::npos ? text.size() : closing + 1)
-                                        : EndOfSubstitution(text, i + 1);
-            word.text += text.substr(i, end - i);
-            word.raw += text.substr(i, end - i);
-            word.plain = false;
-            inWord = true;
-            i = end - 1;
-        } else {
-            if (std::string_view("$`\\*?[").find(c) != std::string_view::npos || (c == '~' && !inWord))
-                word.plain = false;
-            word.text += c;
-            word.raw += c;
-            inWord = true;
-        }
-    }
-    finish();
-    return words;
-}
-// "2>/dev/null", ">", ">&2", "<<EOF" and the like: not an argument. Sets attached when it holds its
-// target.
-bool IsRedirection(const Word& word, bool& attached)
-{
-    const size_t start = word.raw.find_first_not_of("0123456789");
-    if (start == std::string::npos || (word.raw[start] != '<' && word.raw[start] != '>')) return false;
-    attached = word.raw.find_first_not_of("<>&|-", start) != std::string::npos;
-    return true;
+    return word.kind == ShellWord::Kind::Operator;
 }
 
 // The script's own arguments passed on: they come after what the script always gives.
-bool PassesArguments(const Word& word)
+bool PassesArguments(const ShellWord& word)
 {
     constexpr std::string_view forms[] = {"$@", "\"$@\"", "$*", "\"$*\"", "${1+\"$@\"}"};
     for (std::string_view form : forms)
@@ -190,22 +47,30 @@ bool IsAssignment(const std::string& word)
     return true;
 }
 
-bool IsEnv(const std::string& program)
+bool IsNameCharacter(char c)
 {
-    return program == "env" || (program.size() > 4 && program.compare(program.size() - 4, 4, "/env") == 0);
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-// The command an "exec" at words[i] runs in the script's place, when it is written out in full: a
-// program by its path from the root folder (env by any path or by its name on PATH, with the
-// variables it sets, stands for the program after them) and arguments that the shell leaves as
-// they are, then at most the script's own arguments. Empty when it cannot be told.
-std::vector<std::string> ExecCommand(const std::vector<Word>& words, size_t i)
+// Whether the text names the variable PATH: where the script may set it, a program's name is no
+// longer looked up where the reader would look.
+bool MentionsSearchPath(const std::string& text)
+{
+    for (size_t at = text.find("PATH"); at != std::string::npos; at = text.find("PATH", at + 1)) {
+        const bool startsName = at == 0 || !IsNameCharacter(text[at - 1]);
+        if (startsName && (at + 4 == text.size() || !IsNameCharacter(text[at + 4]))) return true;
+    }
+    return false;
+}
+
+// The words of the "exec" at words[i] that the shell leaves as they are: a program and its
+// arguments, then at most the script's own arguments. Empty when a word is known only at run time.
+std::vector<std::string> ExecWords(const Words& words, size_t i)
 {
     std::vector<std::string> command;
-    for (size_t j = i + 1; j < words.size() && !words[j].endsCommand; ++j) {
-        bool attached = false;
-        if (IsRedirection(words[j], attached)) {
-            if (!attached && j + 1 < words.size() && !words[j + 1].endsCommand) ++j;
+    for (size_t j = i + 1; j < words.size() && !IsOperator(words[j]); ++j) {
+        if (words[j].kind == ShellWord::Kind::Redirection) {
+            ++j;  // its target
         } else if (PassesArguments(words[j])) {
             break;
         } else if (!words[j].plain) {
@@ -214,31 +79,30 @@ std::vector<std::string> ExecCommand(const std::vector<Word>& words, size_t i)
             command.push_back(words[j].text);
         }
     }
-    if (!command.empty() && IsEnv(command.front())) {
-        size_t program = 1;
-        while (program < command.size() && IsAssignment(command[program])) ++program;
-        command.erase(command.begin(), command.begin() + static_cast<std::ptrdiff_t>(program));
-    }
-    if (command.empty() || command.front().empty() || command.front().front() != '/') return {};
     return command;
 }
 
 // Whether the "exec" at words[i] replaces the script: it names a command, not only redirections
 // of the script's own files.
-bool ExecReplaces(const std::vector<Word>& words, size_t i)
+bool ExecReplaces(const Words& words, size_t i)
 {
-    for (size_t j = i + 1; j < words.size() && !words[j].endsCommand; ++j) {
-        bool attached = false;
-        if (!IsRedirection(words[j], attached)) return true;
-        if (!attached) ++j;
-    }
+    // A redirection and its target go in pairs.
+    for (size_t j = i + 1; j < words.size() && !IsOperator(words[j]); j += 2)
+        if (words[j].kind == ShellWord::Kind::Word) return true;
+    return false;
+}
+
+bool ExecMentionsSearchPath(const Words& words, size_t i)
+{
+    for (size_t j = i + 1; j < words.size() && !IsOperator(words[j]); ++j)
+        if (MentionsSearchPath(words[j].text)) return true;
     return false;
 }
 
 // The operator that ends the command whose words begin at words[i]; a line end at the script's end.
-std::string_view CommandEnd(const std::vector<Word>& words, size_t i)
+std::string_view CommandEnd(const Words& words, size_t i)
 {
-    while (i < words.size() && !words[i].endsCommand) ++i;
+    while (i < words.size() && !IsOperator(words[i])) ++i;
     return i < words.size() ? std::string_view(words[i].raw) : std::string_view("\n");
 }
 
@@ -267,24 +131,38 @@ constexpr std::string_view InnerWords[] = {"then", "else", "elif", "do"};
 // at hand runs only on some runs or in a subshell.
 struct Place {
     std::vector<Block> blocks;
-    bool conditional = false;  // after "&&", "||", "|" or "!"
+    // After "||", "|", "!", or "&&" behind anything but cd, which fails only where its folder is
+    // missing, and so the game with it.
+    bool conditional = false;
+    bool onlyCd = true;      // the list so far is cd commands joined by "&&"
+    bool continued = false;  // after "&&", "||" or "|": the list goes on past a line end
     bool commandStart = true;
     bool lost = false;  // blocks closed that were never opened: the script is not understood
 };
 
 void TakeOperator(Place& place, std::string_view op)
 {
+    if (op == "\n" && place.continued) return;
     place.commandStart = true;
+    place.continued = op == "&&" || op == "||" || op == "|" || op == "|&";
+    if (op == "&&") {
+        place.conditional = place.conditional || !place.onlyCd;
+    } else if (place.continued) {
+        place.conditional = true;
+    } else {
+        place.conditional = false;
+        place.onlyCd = true;
+    }
     if (op == "(") {
         place.blocks.push_back(Block::Subshell);
     } else if (op == ")") {
+        place.onlyCd = false;
         // In a case, a pattern ends with ")".
         if (!place.blocks.empty() && place.blocks.back() == Block::Subshell)
             place.blocks.pop_back();
         else if (place.blocks.empty() || place.blocks.back() != Block::Case)
             place.lost = true;
     }
-    place.conditional = op == "&&" || op == "||" || op == "|";
 }
 
 // A reserved word at a command's start; false for any other word.
@@ -299,6 +177,7 @@ bool TakeReservedWord(Place& place, const std::string& word)
         } else {
             place.lost = true;
         }
+        place.onlyCd = place.onlyCd && reserved.opens;
         place.commandStart = reserved.commandFollows;
         return true;
     }
@@ -306,35 +185,10 @@ bool TakeReservedWord(Place& place, const std::string& word)
     return word == "!" || std::find(std::begin(InnerWords), std::end(InnerWords), word) != std::end(InnerWords);
 }
 
-// The command the script always ends in: the first exec at its top level that every run reaches
-// and that replaces the script, unless an exit at the top level comes first. An exec in a block,
-// a function, after "&&" or "||", in a pipeline or in the background does not count: the script
-// may go on or end otherwise. Empty when there is none or its command cannot be told.
-std::vector<std::string> FinalCommand(std::string_view text)
+// Commands that run other shell text in the script's own shell, which may set PATH.
+bool RunsShellText(const std::string& name)
 {
-    const std::vector<Word> words = SplitWords(text);
-    Place place;
-    for (size_t i = 0; i < words.size() && !place.lost; ++i) {
-        const Word& word = words[i];
-        if (word.endsCommand) {
-            TakeOperator(place, word.raw);
-            continue;
-        }
-        if (!place.commandStart) continue;
-        if (word.raw == "function") {
-            ++i;  // its name; the body that follows is a block
-            continue;
-        }
-        if (TakeReservedWord(place, word.raw) || IsAssignment(word.raw)) continue;
-        place.commandStart = false;
-        if (!place.blocks.empty() || place.conditional || (word.raw != "exec" && word.raw != "exit")) continue;
-        // In a pipeline or in the background it runs in a subshell, and the script goes on.
-        const std::string_view end = CommandEnd(words, i);
-        if (end == "|" || end == "&") continue;
-        if (word.raw == "exit") return {};
-        if (ExecReplaces(words, i)) return ExecCommand(words, i);
-    }
-    return {};
+    return name == "." || name == "source" || name == "eval";
 }
 
 // Programs that run what their arguments name: shells, interpreters, terminals and the tools that
@@ -342,7 +196,8 @@ std::vector<std::string> FinalCommand(std::string_view text)
 // the user's that they run would be taken for it.
 struct Runner {
     std::string_view name;
-    bool versioned;  // also with a version after the name, as python3.11 or lua5.4
+    bool versioned;         // also with a version after the name, as python3.11 or lua5.4
+    bool terminal = false;  // runs the command its options give in a window of its own
 };
 
 constexpr Runner Runners[] = {
@@ -376,25 +231,25 @@ constexpr Runner Runners[] = {
     {"love", false},
     {"godot", true},
     // Terminals.
-    {"xterm", false},
-    {"uxterm", false},
-    {"x-terminal-emulator", false},
-    {"gnome-terminal", false},
-    {"konsole", false},
-    {"xfce4-terminal", false},
-    {"lxterminal", false},
-    {"mate-terminal", false},
-    {"terminator", false},
-    {"tilix", false},
-    {"alacritty", false},
-    {"kitty", false},
-    {"urxvt", false},
-    {"rxvt", false},
-    {"st", false},
-    {"foot", false},
-    {"wezterm", false},
-    {"sakura", false},
-    {"qterminal", false},
+    {"xterm", false, true},
+    {"uxterm", false, true},
+    {"x-terminal-emulator", false, true},
+    {"gnome-terminal", false, true},
+    {"konsole", false, true},
+    {"xfce4-terminal", false, true},
+    {"lxterminal", false, true},
+    {"mate-terminal", false, true},
+    {"terminator", false, true},
+    {"tilix", false, true},
+    {"alacritty", false, true},
+    {"kitty", false, true},
+    {"urxvt", false, true},
+    {"rxvt", false, true},
+    {"st", false, true},
+    {"foot", false, true},
+    {"wezterm", false, true},
+    {"sakura", false, true},
+    {"qterminal", false, true},
     // Tools that start another program.
     {"env", false},
     {"nice", false},
@@ -433,33 +288,96 @@ constexpr Runner Runners[] = {
     {"aoss", false},
 };
 
-bool IsRunnerName(std::string_view name)
+const Runner* RunnerNamed(std::string_view name)
 {
     for (const Runner& runner : Runners) {
-        if (name == runner.name) return true;
+        if (name == runner.name) return &runner;
         if (runner.versioned && name.size() > runner.name.size() && name.substr(0, runner.name.size()) == runner.name &&
             name.find_first_not_of("0123456789.-", runner.name.size()) == std::string_view::npos)
-            return true;
+            return &runner;
     }
-    return false;
+    return nullptr;
 }
 
-// Whether the program, by its own name or that of the file it leads to, runs what it is given.
-bool IsRunner(const std::string& program)
+// The runner the program is, by its own name or that of the file it leads to; null for others.
+const Runner* RunnerOf(const std::string& program)
 {
+    if (const Runner* runner = RunnerNamed(std::filesystem::path(program).filename().string())) return runner;
     std::error_code error;
     const std::filesystem::path file = std::filesystem::canonical(program, error);
-    return IsRunnerName(std::filesystem::path(program).filename().string()) ||
-           (!error && IsRunnerName(file.filename().string()));
+    return error ? nullptr : RunnerNamed(file.filename().string());
 }
 
-// Whether the command names one program of its own: any program but a runner, or a runner given
-// a file by its full path (the script, archive or program it runs). An option's value names none.
+// Whether a runner's command names one program of its own: a file by its full path (the script,
+// archive or program it runs). An option's value names none.
 bool NamesAProgram(const std::vector<std::string>& command)
 {
-    if (!IsRunner(command.front())) return true;
     return std::any_of(command.begin() + 1, command.end(),
                        [](const std::string& argument) { return !argument.empty() && argument.front() == '/'; });
+}
+
+// The command a terminal runs: what follows its "-e" ("-x" and "--" for some). A single word with
+// blanks is a command line that the terminal splits in its own way: not told.
+std::vector<std::string> TerminalCommand(const std::vector<std::string>& command)
+{
+    const auto option = std::find_if(command.begin() + 1, command.end(), [](const std::string& argument) {
+        return argument == "-e" || argument == "-x" || argument == "--";
+    });
+    if (option == command.end()) return {};
+    std::vector<std::string> inner(option + 1, command.end());
+    if (inner.size() == 1 && inner.front().find_first_of(" \t\n") != std::string::npos) return {};
+    return inner;
+}
+
+bool IsEnv(const std::string& program)
+{
+    return program.size() > 4 && program.compare(program.size() - 4, 4, "/env") == 0;
+}
+
+// Where names without "/" are looked up: the search path, unless the script may change it.
+struct SearchPath {
+    std::string folders;
+    bool known = true;
+};
+
+// The program that a command's first word runs: a path from the root folder as it is, a name as
+// the shell finds it. Empty when that cannot be told.
+std::string ProgramOf(const std::string& word, const SearchPath& search)
+{
+    if (!word.empty() && word.front() == '/') return word;
+    if (word.empty() || word.front() == '-' || !search.known) return {};
+    return platform::FindProgram(word, search.folders);
+}
+
+LauncherScript ReadScript(const std::string& path, SearchPath search, int depth);
+
+// The game that a command exec-ed by a script runs, with what it always gets first: none for a
+// command that cannot be told, Wine, or a runner without a program of its own.
+LauncherScript GameOf(std::vector<std::string> command, const SearchPath& search, int depth)
+{
+    if (command.empty() || depth > NestedScripts) return {};
+    command.front() = ProgramOf(command.front(), search);
+    // env runs the program after its variables, found on the same search path.
+    if (IsEnv(command.front())) {
+        size_t program = 1;
+        while (program < command.size() && IsAssignment(command[program])) ++program;
+        command.erase(command.begin(), command.begin() + static_cast<std::ptrdiff_t>(program));
+        if (command.empty()) return {};
+        command.front() = ProgramOf(command.front(), search);
+    }
+    // Wine or the loader would run a program that the command does not show as a path.
+    if (command.front().empty() || platform::RunsOtherPrograms(command.front())) return {};
+    LauncherScript game;
+    if (const Runner* runner = RunnerOf(command.front())) {
+        if (runner->terminal) return GameOf(TerminalCommand(command), search, depth + 1);
+        if (!NamesAProgram(command)) return {};
+    } else if (depth < NestedScripts) {
+        game = ReadScript(command.front(), search, depth + 1);
+        if (game.isScript) return game;
+    }
+    game.commands.push_back(std::move(command));
+    game.gameKnown = true;
+    return game;
 }
 
 // The command line the system gives a script it starts: the interpreter of the "#!" line, its
@@ -484,34 +402,75 @@ std::vector<std::string> InterpreterCommand(std::string_view text, const std::st
     return {interpreter, argument, path};
 }
 
-LauncherScript ReadScript(const std::string& path, int depth)
+bool RunsBash(const std::vector<std::string>& interpreter)
+{
+    return !interpreter.empty() && std::filesystem::path(interpreter.front()).filename() == "bash";
+}
+
+LauncherScript ReadScript(const std::string& path, SearchPath search, int depth)
 {
     std::string text;
     if (!platform::ReadRegularFile(path, LargestScript, text) || text.rfind("#!", 0) != 0) return {};
-    LauncherScript script;
+    std::vector<std::string> interpreter = InterpreterCommand(text, path);
+    const FinalExec final = ReadFinalExec(text, RunsBash(interpreter));
+    search.known = search.known && !final.searchPathChanged;
+    LauncherScript script = GameOf(final.command, search, depth);
     script.isScript = true;
-    std::vector<std::string> command = FinalCommand(text);
-    // Wine or the loader would run a program that the command does not show as a path.
-    if (!command.empty() && !platform::RunsOtherPrograms(command.front()) && NamesAProgram(command)) {
-        LauncherScript next = depth < NestedScripts ? ReadScript(command.front(), depth + 1) : LauncherScript();
-        if (next.isScript) {
-            script.commands = std::move(next.commands);
-            script.gameKnown = next.gameKnown;
-        } else {
-            script.commands.push_back(std::move(command));
-            script.gameKnown = true;
-        }
-    }
-    if (script.commands.empty()) {
-        std::vector<std::string> interpreter = InterpreterCommand(text, path);
-        if (!interpreter.empty()) script.commands.push_back(std::move(interpreter));
-    }
+    if (script.commands.empty() && !interpreter.empty()) script.commands.push_back(std::move(interpreter));
     return script;
 }
 
 }  // namespace
 
+FinalExec ReadFinalExec(std::string_view text, bool bash)
+{
+    const ShellWords split = SplitShellWords(text, bash);
+    const Words& words = split.words;
+    Place place;
+    std::optional<FinalExec> found;
+    bool searchPathChanged = false;
+    for (size_t i = 0; i < words.size() && !place.lost; ++i) {
+        const ShellWord& word = words[i];
+        if (IsOperator(word)) {
+            TakeOperator(place, word.raw);
+            // The shell runs no part of a line that it cannot read to its end.
+            if (found && word.raw == "\n" && !place.continued && place.blocks.empty()) return *found;
+            continue;
+        }
+        place.continued = false;
+        searchPathChanged = searchPathChanged || MentionsSearchPath(word.text);
+        if (word.kind == ShellWord::Kind::Redirection) {
+            if (i + 1 == words.size() || words[i + 1].kind != ShellWord::Kind::Word) place.lost = true;
+            ++i;  // its target
+            continue;
+        }
+        if (!place.commandStart) continue;
+        if (word.raw == "function") {
+            ++i;  // its name; the body that follows is a block
+            continue;
+        }
+        if (TakeReservedWord(place, word.raw) || IsAssignment(word.raw)) continue;
+        place.commandStart = false;
+        const std::string name = word.plain ? word.text : std::string();
+        if (name != "cd") place.onlyCd = false;
+        searchPathChanged = searchPathChanged || RunsShellText(name);
+        if (found || !place.blocks.empty() || place.conditional || (name != "exec" && name != "exit")) continue;
+        // In a pipeline or in the background it runs in a subshell, and the script goes on.
+        const std::string_view end = CommandEnd(words, i);
+        if (end == "|" || end == "&" || end == "|&") continue;
+        if (name == "exit") return {};
+        if (ExecReplaces(words, i))
+            found = FinalExec{ExecWords(words, i), searchPathChanged || ExecMentionsSearchPath(words, i)};
+    }
+    return found && split.complete && !place.lost ? *found : FinalExec{};
+}
+
 LauncherScript ReadLauncherScript(const std::string& path)
 {
-    return ReadScript(path, 0);
+    return ReadLauncherScript(path, platform::ProgramSearchPath());
+}
+
+LauncherScript ReadLauncherScript(const std::string& path, const std::string& searchPath)
+{
+    return ReadScript(path, SearchPath{searchPath, true}, 0);
 }

@@ -5,17 +5,31 @@
 // exec-ing the game, which keeps the script's process but not its name.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct LauncherScript {
     bool isScript = false;
     // The commands that run the game, each a program and the arguments it always gets first: the
-    // command the script always ends in by exec, written out in full (through the scripts that one
-    // execs in turn), or, when it ends in none that names a game, its interpreter running it, as
-    // the system starts a script.
+    // command the script always ends in by exec, its program by its full path (through the scripts
+    // that one execs in turn, and the command a terminal runs), or, when it ends in none that
+    // names a game, its interpreter running it, as the system starts a script.
     std::vector<std::vector<std::string>> commands;
-    bool gameKnown = false;  // it ends in a program written out in full
+    bool gameKnown = false;  // it ends in a program that can be told
 };
 
-// Empty (not a script) for anything but a readable regular file that begins with "#!".
+// Empty (not a script) for anything but a readable regular file that begins with "#!". A program
+// named without "/" is looked up on the search path as the shell does; by default on this
+// program's (platform::ProgramSearchPath), which games started from the same desktop get too.
 LauncherScript ReadLauncherScript(const std::string& path);
+LauncherScript ReadLauncherScript(const std::string& path, const std::string& searchPath);
+
+// The command that a script's text always ends in by exec, as written: the first exec at its top
+// level that every run reaches (a cd before it with "&&" aside), unless an exit comes first, and
+// whose whole line the shell reads. Its words are those the shell leaves as they are, then at most
+// the script's own arguments; empty when there is none or a word is known only at run time.
+struct FinalExec {
+    std::vector<std::string> command;
+    bool searchPathChanged = false;  // the script may set PATH before it
+};
+FinalExec ReadFinalExec(std::string_view text, bool bash);

@@ -10,6 +10,7 @@
 #include "app/fake_desktop.hpp"
 #include "core/atomic_file.hpp"
 #include "core/temp_folder.hpp"
+#include "support/scoped_variable.hpp"
 
 namespace {
 
@@ -269,6 +270,17 @@ TEST(GameList, AProcessIsKnownByItsLinkItsFileAndTheListedScriptThatExecsIt)
     games = {{launcher, "Launcher", false}};
     EXPECT_TRUE(AddGameFromWindow(desktop, games, {20, "mygame", 2}));
     EXPECT_EQ(games, (GameList{{launcher, "Launcher", true}}));
+
+    // An interpreter named without a path is the one on this program's PATH, as the shell finds
+    // it: the same program file running the same game file matches, another interpreter does not.
+    const std::string interpreter = (bin / "python3").string();
+    WriteFileAtomically(interpreter, "\x7f" "ELF\x02\x01");
+    fs::permissions(interpreter, fs::perms::owner_all);
+    const testing_support::ScopedVariable searchPath("PATH", bin.string());
+    games = {{script("tool.sh", "exec python3 /home/u/tool.py \"$@\"\n"), "Tool", true}};
+    const platform::ProcessEntry standIn{6, interpreter, "", interpreter, {"python3", "/home/u/tool.py", "-v"}};
+    EXPECT_EQ(FindGame(games, GamePathsOf(games, ReadListedFiles(games), standIn)), 0);
+    EXPECT_EQ(FindGame(games, GamePathsOf(games, ReadListedFiles(games), tool)), -1);
 }
 
 TEST(GameList, AddingByFileOrWindow)

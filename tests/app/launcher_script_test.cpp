@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "app/launcher_script.hpp"
 #include "core/temp_folder.hpp"
@@ -15,6 +19,8 @@ using Commands = std::vector<std::vector<std::string>>;
 
 class LauncherScriptTest : public ::testing::Test {
 protected:
+    static LauncherScript Read(const std::string& path) { return ReadLauncherScript(path, "/usr/bin:/bin"); }
+
     std::string Script(const std::string& name, const std::string& text)
     {
         const fs::path path = folder.path() / name;
@@ -59,7 +65,7 @@ TEST_F(LauncherScriptTest, TheGameIsTheProgramTheScriptAlwaysEndsIn)
         {"#!/bin/sh\nexec /usr/bin/python3 /opt/game/main.py \"$@\"\n", {"/usr/bin/python3", "/opt/game/main.py"}},
     };
     for (const auto& c : cases) {
-        const LauncherScript script = ReadLauncherScript(Script("launcher", c.text));
+        const LauncherScript script = Read(Script("launcher", c.text));
         EXPECT_TRUE(script.isScript) << c.text;
         EXPECT_TRUE(script.gameKnown) << c.text;
         EXPECT_EQ(script.commands, Commands{c.command}) << c.text;
@@ -113,7 +119,7 @@ TEST_F(LauncherScriptTest, AScriptThatMayEndOtherwiseOrEndsInWhatRunsAnythingNam
     };
     for (const auto& c : cases) {
         const std::string path = Script("launcher", c.text);
-        const LauncherScript script = ReadLauncherScript(path);
+        const LauncherScript script = Read(path);
         EXPECT_TRUE(script.isScript) << c.text;
         EXPECT_FALSE(script.gameKnown) << c.text;
         std::vector<std::string> command = c.command;
@@ -126,25 +132,184 @@ TEST_F(LauncherScriptTest, ScriptsThatExecScriptsAreFollowedAndOtherFilesAreNoSc
 {
     const std::string inner = Script("inner", "#!/bin/sh\nexec /opt/game/game --data /opt/game \"$@\"\n");
     const std::string outer = Script("outer", "#!/bin/sh\nexec " + inner + " --fast \"$@\"\n");
-    EXPECT_EQ(ReadLauncherScript(outer).commands, (Commands{{"/opt/game/game", "--data", "/opt/game"}}));
+    EXPECT_EQ(Read(outer).commands, (Commands{{"/opt/game/game", "--data", "/opt/game"}}));
     // A script that execs itself ends.
     const std::string loop = folder.path() / "loop";
     Script("loop", "#!/bin/sh\nexec " + loop + "\n");
-    EXPECT_TRUE(ReadLauncherScript(loop).isScript);
+    EXPECT_TRUE(Read(loop).isScript);
 
     // Cut short or empty where a command should be: nothing known, nothing read past the end.
     for (const char* text : {"#!", "#!/bin/sh\nexec", "#!/bin/sh\nexec ''", "#!/bin/sh\nexec \"/opt/x",
-                             "#!/bin/sh\nexec /usr/bin/env ''", "#!/bin/sh\nexec /opt/x 2>"}) {
-        const LauncherScript script = ReadLauncherScript(Script("short", text));
+                             "#!/bin/sh\nexec /usr/bin/env ''", "#!/bin/sh\nexec /opt/x 2>",
+                             "#!/bin/sh\nexec /opt/x <<", "#!/bin/sh\nexec /opt/x $(", "#!/bin/sh\nexec /opt/x ${"}) {
+        const LauncherScript script = Read(Script("short", text));
         EXPECT_TRUE(script.isScript) << text;
-        EXPECT_EQ(script.gameKnown, std::string(text).back() == '>') << text;
+        EXPECT_FALSE(script.gameKnown) << text;
     }
 
     const std::string pipe = folder.path() / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);  // would never answer a read
     for (const std::string& path : {Script("program", "\x7f" "ELF\x02\x01"), Script("text", "exec /x\n"),
                                     (folder.path() / "missing").string(), folder.path().string(), pipe})
-        EXPECT_FALSE(ReadLauncherScript(path).isScript) << path;
+        EXPECT_FALSE(Read(path).isScript) << path;
+}
+
+// Stand-ins for the programs the scripts name: each prints its path, its process and its
+// arguments. No "#!", so that the reader takes each for a program and sh runs it as a script
+// in the same process; the terminal then runs its "-e" command as a real one does.
+constexpr const char* StandIn = "printf 'ran %s %s' \"$0\" \"$$\"; for a; do printf ' [%s]' \"$a\"; done; echo\n";
+constexpr const char* TerminalStandIn =
+    "while [ $# -gt 0 ] && [ \"$1\" != -e ]; do shift; done\n"
+    "[ $# -gt 1 ] && shift && exec \"$@\"\n";
+
+std::string Replaced(std::string text, const std::string& folder)
+{
+    for (size_t at = text.find("@/"); at != std::string::npos; at = text.find("@/", at + folder.size()))
+        text.replace(at, 1, folder);
+    return text;
+}
+
+// What sh runs at the end of the script: the program and arguments of the last stand-in that
+// printed in sh's own process, as "program [argument] ...".
+std::string LastExecuted(const std::filesystem::path& script, const std::string& searchPath,
+                         const std::filesystem::path& log)
+{
+    const std::string path = "PATH=" + searchPath;
+    char* const arguments[] = {const_cast<char*>("sh"), const_cast<char*>(script.c_str()), nullptr};
+    char* const environment[] = {const_cast<char*>(path.c_str()), nullptr};
+    const pid_t shell = fork();
+    if (shell == 0) {
+        const int input = open("/dev/null", O_RDONLY), output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0) _exit(126);
+        execve("/bin/sh", arguments, environment);
+        _exit(127);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(shell, &status, 0), shell);
+    std::istringstream lines(testing_support::ReadAll(log));
+    std::string last;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string word, program, process;
+        if (words >> word >> program >> process && word == "ran" && process == std::to_string(shell))
+            last = program + line.substr(line.find(' ' + process) + 1 + process.size());
+    }
+    return last;
+}
+
+std::string Printed(const std::vector<std::string>& command)
+{
+    std::string line;
+    for (size_t i = 0; i < command.size(); ++i) line += i == 0 ? command[i] : " [" + command[i] + "]";
+    return line;
+}
+
+// Each script is read, and run by the real sh (dash) with stand-ins for its programs: the reader
+// names the command that sh ends in, or none where what sh runs depends on what the reader
+// cannot know, as each such row's rule says. "@/" stands for the stand-ins' folder.
+TEST_F(LauncherScriptTest, TheReaderNamesWhatShRunsInTheEnd)
+{
+    const struct {
+        std::string text;                // after "#!/bin/sh"
+        std::vector<std::string> named;  // the game's command as the reader names it; none when empty
+        const char* rule = nullptr;      // why sh's last command here is another, given below
+        std::vector<std::string> ran = {};
+    } rows[] = {
+        // Here-documents in every spelling are no commands.
+        {"cat<<EOF\nexec @/bin/fake FAKE\nEOF\nexec @/games/chromium-bsu \"$@\"\n", {"@/games/chromium-bsu"}},
+        {"cat <<-EOF\n\texec @/bin/fake\n\tEOF\nexec @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
+        {"cat << 'EOF'\nexec @/bin/fake\nEOF\nexec @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
+        {"cat <<\"EOF\"\nexec @/bin/fake\nEOF\nexec @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
+        {"cat <<\\EOF\nexec @/bin/fake\nEOF\nexec @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
+        {"cat <<A <<-B; exec @/games/chromium-bsu\nexec @/bin/fake\nA\n\texec @/bin/fake\n\tB\nexec @/bin/fake\n",
+         {"@/games/chromium-bsu"}},
+        {"cat <<EOF\nEOF \n  exec @/bin/fake\nEOF\nexec @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
+        {"cat <<EOF\nexec @/bin/fake\n", {}, "a here-document never closed runs to the end", {}},
+        // A line that ends in "||", "&&" or "|" goes on with the next.
+        {"command -v @/games/chromium-bsu >/dev/null ||\n  exec @/bin/xmessage \"The game is not installed\"\n"
+         "exec @/games/chromium-bsu\n",
+         {"@/games/chromium-bsu"}},
+        {"command -v @/games/missing >/dev/null ||\n  exec @/bin/xmessage \"The game is not installed\"\n",
+         {},
+         "after ||: only when the command before fails",
+         {"@/bin/xmessage", "The game is not installed"}},
+        {"[ -e @/games/missing ] &&\n\n  exec @/bin/fake\nexec @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
+        {"test -d @/opt/game &&\n  exec @/bin/fake\n", {}, "after &&: only when the test holds", {"@/bin/fake"}},
+        {"echo exec |\n  exec @/bin/fake\nexec @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
+        {"exec @/games/chromium-\\\nbsu --fast\n", {"@/games/chromium-bsu", "--fast"}},
+        // Backslashes and quotes as the shell takes them.
+        {"echo \"say \\\"exec @/bin/fake\\\" now\"\nexec @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
+        {"echo \\\"; exec @/games/chromium-bsu; echo \\\"\n", {"@/games/chromium-bsu"}},
+        {"echo 'a\\'; exec @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
+        {"echo \"a\\\\\"; exec @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
+        {"exec @/games/chromium\\-bsu \"\\$HOME\" 'a\\b' \"a\\b\" \"a\\\\b\" \\~ x\\ y\n",
+         {"@/games/chromium-bsu", "$HOME", "a\\b", "a\\b", "a\\b", "~", "x y"}},
+        {"exec \"@/games/$GAME\"\n", {}, "a word known only at run time", {}},
+        // A program by its name, looked up on PATH as sh does.
+        {"exec python3 @/game.py \"$@\"\n", {"@/bin/python3", "@/game.py"}},
+        {"exec env SDL_VIDEODRIVER=x11 python3 @/game.py\n", {"@/bin/python3", "@/game.py"}},
+        {"exec game --fast\n", {"@/bin/game", "--fast"}},
+        {"PATH=@/other:$PATH\nexec python3 @/game.py\n",
+         {},
+         "the script changes PATH",
+         {"@/other/python3", "@/game.py"}},
+        {"exec python3 \"$@\"\n", {}, "an interpreter with no file of its own runs anything", {"@/bin/python3"}},
+        {"exec missing-game\n", {}, "nothing of that name on PATH", {}},
+        // A terminal's game is the command after its -e.
+        {"exec @/bin/xterm -e @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
+        {"exec xterm -T Game -e python3 @/game.py\n", {"@/bin/python3", "@/game.py"}},
+        {"exec @/bin/xterm -e \"$@\"\n", {}, "a terminal with nothing of its own to run", {"@/bin/xterm", "-e"}},
+        {"exec @/bin/xterm\n", {}, "a terminal with nothing of its own to run", {"@/bin/xterm"}},
+        // cd fails only where the game's folder is missing, and the game with it.
+        {"cd @/opt/game && exec @/opt/game/bin/game\n", {"@/opt/game/bin/game"}},
+        {"cd @/opt/game && cd bin &&\n  exec @/opt/game/bin/game --fast\n", {"@/opt/game/bin/game", "--fast"}},
+        {"cd @/missing 2>/dev/null && exec @/opt/game/bin/game\nexec @/bin/fake\n",
+         {"@/opt/game/bin/game"},
+         "without its folder the game is not there to run",
+         {"@/bin/fake"}},
+        {"cd @/opt/game && exec ./bin/game\n", {}, "a program named from the working folder", {"./bin/game"}},
+        {"test -d @/opt/game && cd @/opt/game && exec @/opt/game/bin/game\n",
+         {},
+         "after &&: only when the test holds",
+         {"@/opt/game/bin/game"}},
+        {"if cd @/opt/game; then :; fi && exec @/bin/fake\n",
+         {},
+         "after &&: only when the block succeeds",
+         {"@/bin/fake"}},
+        // The shell's grammar beyond the words.
+        {"\\exec @/games/chromium-bsu\nexec @/bin/fake\n", {"@/games/chromium-bsu"}},
+        {"X=$(case a in a) exec @/bin/fake;; esac)\nexec @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
+        {"exec 2>&1 @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
+        {"exec @/games/chromium-bsu; fi\n", {}, "sh refuses the whole line", {}},
+        {"exec @/games/chromium-bsu 2>\n", {}, "sh refuses the whole line", {}},
+    };
+    const std::string stand = folder.path().string();
+    for (const char* program : {"bin/python3", "bin/xmessage", "bin/fake", "bin/game", "other/python3",
+                                "games/chromium-bsu", "opt/game/bin/game"})
+        testing_support::WriteFile(folder.path() / program, StandIn);
+    testing_support::WriteFile(folder.path() / "bin/xterm", std::string(StandIn) + TerminalStandIn);
+    for (const char* program : {"bin/python3", "bin/xmessage", "bin/fake", "bin/game", "other/python3",
+                                "games/chromium-bsu", "opt/game/bin/game", "bin/xterm"})
+        fs::permissions(folder.path() / program, fs::perms::owner_all);
+    fs::create_symlink("/bin/cat", folder.path() / "bin/cat");
+    fs::create_symlink("/usr/bin/env", folder.path() / "bin/env");
+    const std::string searchPath = stand + "/bin";
+
+    for (const auto& row : rows) {
+        const std::string text = Replaced("#!/bin/sh\n" + row.text, stand);
+        const std::string path = Script("launcher", text);
+        std::vector<std::string> named, ran;
+        for (const std::string& word : row.named) named.push_back(Replaced(word, stand));
+        for (const std::string& word : row.rule ? row.ran : row.named) ran.push_back(Replaced(word, stand));
+
+        const LauncherScript script = ReadLauncherScript(path, searchPath);
+        EXPECT_TRUE(script.isScript) << text;
+        EXPECT_EQ(script.gameKnown, !named.empty()) << text;
+        EXPECT_EQ(script.commands, (named.empty() ? Commands{{"/bin/sh", path}} : Commands{named})) << text;
+
+        EXPECT_EQ(LastExecuted(path, searchPath, folder.path() / "sh.log"), Printed(ran))
+            << text << (row.rule ? row.rule : "");
+    }
 }
 
 }  // namespace

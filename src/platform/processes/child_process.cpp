@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
@@ -212,6 +214,33 @@ bool IsProgramInstalled(const std::string& name)
     for (std::string folder; std::getline(folders, folder, ':');)
         if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) return true;
     return false;
+}
+
+std::string ProgramSearchPath()
+{
+    if (const char* path = std::getenv("PATH")) return path;
+    const size_t size = confstr(_CS_PATH, nullptr, 0);
+    if (size == 0) return {};
+    std::string path(size, '\0');
+    confstr(_CS_PATH, path.data(), size);
+    path.resize(size - 1);
+    return path;
+}
+
+std::string FindProgram(const std::string& name, const std::string& searchPath)
+{
+    if (name.empty() || name.find('/') != std::string::npos) return {};
+    for (size_t start = 0; start <= searchPath.size();) {
+        const size_t end = std::min(searchPath.find(':', start), searchPath.size());
+        const std::string folder = searchPath.substr(start, end - start);
+        if (folder.empty() || folder.front() != '/') return {};
+        const std::string file = folder + "/" + name;
+        struct stat found {};
+        if (stat(file.c_str(), &found) == 0 && S_ISREG(found.st_mode) && access(file.c_str(), X_OK) == 0)
+            return std::filesystem::path(file).lexically_normal().string();
+        start = end + 1;
+    }
+    return {};
 }
 
 }  // namespace platform

@@ -22,6 +22,13 @@ int RunProgram(const std::vector<std::string>& arguments, std::string* output = 
 void ReapInBackground(pid_t process);
 // A program of that name is on PATH.
 bool IsProgramInstalled(const std::string& name);
+// The file that the shell runs for a command name without "/": the first regular file of that
+// name that may be run, in the search path's folders in order. Empty when there is none, or when
+// a relative folder comes before it, where the shell's working folder would decide.
+std::string FindProgram(const std::string& name, const std::string& searchPath);
+// This program's PATH, which programs started from the same desktop get too; without one, the
+// system's default that the C library searches then.
+std::string ProgramSearchPath();
 
 // Starts the program file of that name in the held folder (arguments[0] is only what it is
 // called), in the folder, in a session of its own so that it outlives its starter's terminal,
