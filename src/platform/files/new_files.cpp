@@ -123,8 +123,11 @@ void NewFile::Discard()
 }
 
 std::error_code NewFile::Create(const HeldFolder& folder, const std::filesystem::path& relative,
-                                const std::string& temporaryName, mode_t mode)
+                                const std::string& temporaryName, mode_t mode, FileFor forWhom)
 {
+    // Masked here rather than by a later chmod, so that the file is never open to others, not
+    // even for a moment; a folder's default access list is bounded by the same bits.
+    if (forWhom == FileFor::Corvanta) mode &= ~static_cast<mode_t>(S_IWGRP | S_IWOTH);
     Discard();
     std::error_code error;
     folder_ = OpenParentBeneath(folder, relative, true, name_, error);
@@ -254,10 +257,10 @@ std::error_code MakeFoldersBeneath(const HeldFolder& folder, const std::filesyst
 }
 
 std::error_code WriteFileBeneath(const HeldFolder& folder, const std::filesystem::path& relative,
-                                 std::string_view bytes, const std::string& temporaryName, mode_t mode)
+                                 std::string_view bytes, const std::string& temporaryName, mode_t mode, FileFor forWhom)
 {
     NewFile file;
-    std::error_code error = file.Create(folder, relative, temporaryName, mode);
+    std::error_code error = file.Create(folder, relative, temporaryName, mode, forWhom);
     if (!error) error = file.Write(bytes);
     if (!error) error = file.Finish();
     if (!error) error = file.Replace();
