@@ -324,6 +324,10 @@ int OpenForAppending(const HeldFolder& folder, const std::filesystem::path& rela
         error = std::make_error_code(std::errc::not_supported);
         return -1;
     }
+    // A file kept from a run that left it open to others is closed now, as a new one would be.
+    const mode_t othersWrite = S_IWGRP | S_IWOTH;
+    if ((state.st_mode & othersWrite) != 0 && state.st_uid == geteuid())
+        fchmod(file.fd, state.st_mode & 07777 & ~othersWrite);
     const int flags = fcntl(file.fd, F_GETFL);
     if (flags < 0 || fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         error = LastError();

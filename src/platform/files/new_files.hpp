@@ -110,7 +110,8 @@ std::error_code CreateFileExclusively(const HeldFolder& folder, const std::files
 std::error_code CopyFileExclusively(int source, const HeldFolder& folder, const std::filesystem::path& relative);
 // Opens the file below the folder for appending, creating it when missing: the one file kept
 // and added to rather than replaced. A link at the name is never followed (kLinkBeneath) and
-// anything but a regular file is refused (not_supported); -1 with the error set then.
+// anything but a regular file is refused (not_supported); -1 with the error set then. A file of
+// this user's that others could write to is closed to them.
 int OpenForAppending(const HeldFolder& folder, const std::filesystem::path& relative, std::error_code& error);
 // Creates an empty file below the folder and opens it for writing where it stands, for a file
 // written as it goes that starts afresh (a log): it is made under a temporary name where nothing

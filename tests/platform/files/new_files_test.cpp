@@ -151,6 +151,8 @@ TEST(NewFiles, OwnFilesAreClosedToOthersWhateverTheUmask)
     WriteFile(folder.path() / "source", "x");
     std::filesystem::permissions(folder.path() / "source", std::filesystem::perms(0777));
     const platform::UniqueDescriptor source(open((folder.path() / "source").c_str(), O_RDONLY | O_CLOEXEC));
+    WriteFile(folder.path() / "Corvanta.log", "kept from an earlier run\n");
+    std::filesystem::permissions(folder.path() / "Corvanta.log", std::filesystem::perms(0666));
     const mode_t previous = umask(0);
     EXPECT_FALSE(platform::WriteFileBeneath(held, "Corvanta.ini", "a"));
     EXPECT_FALSE(platform::WriteFileBeneath(held, "run.sh", "a", "run.sh.tmp", 0777));
