@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "platform/files/descriptors.hpp"
 #include "platform/files/other_users.hpp"
