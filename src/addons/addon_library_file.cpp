@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/files/held_folder.hpp"
-#include "platform/files/other_users.hpp"
+#include "platform/files/own_files.hpp"
 #include "platform/sha256.hpp"
 
 std::string OpenAddonLibrary(const std::filesystem::path& addonFolder, const std::string& library,
@@ -24,9 +24,7 @@ std::string OpenAddonLibrary(const std::filesystem::path& addonFolder, const std
     struct stat facts {};
     if (opened.file.fd < 0 || fstat(opened.file.fd, &facts) != 0 || !S_ISREG(facts.st_mode))
         return "Its library, " + library + ", is missing.";
-    const bool ours = facts.st_uid == geteuid() || facts.st_uid == 0;
-    if (!ours || platform::OthersCanChange(facts.st_uid, facts.st_gid, facts.st_mode) ||
-        platform::AccessListLetsOthersWrite(opened.file.fd) != false)
+    if (!platform::WhyOthersCanChangeFile(opened.file.fd).empty())
         return "Its library, " + library + ", can be changed by other users, so it was not loaded.";
     return {};
 }

@@ -67,7 +67,7 @@ void App::LoadGameList()
         if (!exists || error) foundGames = DiscoverInstalledGames(folders.discovery);
         games = LoadGames(path);
     } catch (const GamesFileUnreadable& error) {
-        Log(LogWarning, "Could not load games.ini: %s", error.what());
+        if (*error.what() != '\0') Log(LogWarning, "Could not load games.ini: %s", error.what());
         games.clear();
         gamesFileKept = true;
     } catch (const std::exception& error) {

@@ -94,7 +94,7 @@ void App::WaitForScreenshots()
 void App::SaveFrameTimings()
 {
     const std::filesystem::path path = folders.dataFolder / ("Corvanta frames " + FileTimeStamp() + ".csv");
-    if (!WriteFileAtomically(path, frameTimings.ToCsv())) {
+    if (!WriteFileAtomically(path, frameTimings.ToCsv(), kNewFilePermissions, platform::FileFor::User)) {
         LogToMessages(LogWarning, "Could not save the frames to %s.", path.c_str());
         ShowToast("Could not save the frames", ToastSeconds, "");
         return;

@@ -229,6 +229,9 @@ GameList LoadGames(const std::filesystem::path& path)
     case FileState::Unreadable:
         // Kept as it is: a list that cannot be read now may well be readable at the next start.
         throw GamesFileUnreadable("It cannot be read, so it was left as it is");
+    case FileState::Refused:
+        // Named by the reader already.
+        throw GamesFileUnreadable("");
     case FileState::Read: break;
     }
     try {

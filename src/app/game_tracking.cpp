@@ -33,7 +33,8 @@ bool LogoNeedsIcon(const std::filesystem::path& logo)
     std::string bytes;
     switch (ReadExistingFile(logo, bytes)) {
     case FileState::Missing: return true;
-    case FileState::Unreadable: return false;
+    case FileState::Unreadable:
+    case FileState::Refused: return false;
     case FileState::Read: break;
     }
     int width = 0, height = 0, channels = 0;

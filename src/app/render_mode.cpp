@@ -193,7 +193,8 @@ bool WritePicture(const std::vector<uint8_t>& rgba, const Picture& picture, cons
         platform::HoldFolderOf(output, error, &problem, platform::FolderUse::NewFilesOnly);
     if (folder)
         error = platform::WriteFileBeneath(folder, output.filename(),
-                                           std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+                                           std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), {},
+                                           0666, platform::FileFor::User);
     if (error) {
         const std::string why =
             folder || error != std::errc::operation_not_permitted ? error.message() : problem.Text();

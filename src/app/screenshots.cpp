@@ -20,7 +20,7 @@ std::error_code WritePng(platform::NewFile& file, const platform::HeldFolder& fo
     const std::vector<uint8_t> png =
         platform::PngFromRgba(rgba.data(), static_cast<int>(width), static_cast<int>(height), false);
     if (png.empty()) return std::make_error_code(std::errc::invalid_argument);
-    std::error_code error = file.Create(folder, "screenshot.png");
+    std::error_code error = file.Create(folder, "screenshot.png", {}, 0666, platform::FileFor::User);
     if (!error) error = file.Write(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
     if (!error) error = file.Finish();
     return error;

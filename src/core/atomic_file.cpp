@@ -4,7 +4,9 @@
 #include <system_error>
 
 #include "core/log.hpp"
+#include "core/own_file_left_out.hpp"
 #include "platform/files/new_files.hpp"
+#include "platform/files/own_files.hpp"
 #include "platform/files/regular_files.hpp"
 
 namespace {
@@ -29,7 +31,8 @@ void WarnWhenTooLarge(const std::filesystem::path& path, const std::error_code& 
 
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& target, std::string_view text, std::filesystem::perms permissions)
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view text, std::filesystem::perms permissions,
+                         platform::FileFor forWhom)
 {
     std::error_code error;
     platform::FolderProblem problem;
@@ -40,7 +43,7 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view t
         return false;
     }
     const std::string name = target.filename().string();
-    return !platform::WriteFileBeneath(folder, name, text, name + ".tmp", static_cast<mode_t>(permissions));
+    return !platform::WriteFileBeneath(folder, name, text, name + ".tmp", static_cast<mode_t>(permissions), forWhom);
 }
 
 std::string ReadFileText(const std::filesystem::path& path)
@@ -57,17 +60,23 @@ FileState ReadExistingFile(const std::filesystem::path& path, std::string& text,
     return ReadWholeFile(path, text, limit, error);
 }
 
-FileState ReadIniFile(const std::filesystem::path& path, std::string& text)
+FileState ReadIniFile(const std::filesystem::path& path, std::string& text, std::string_view consequence)
 {
     std::error_code error;
-    const FileState state = ReadWholeFile(path, text, kLargestIniFile, error);
-    if (state == FileState::Unreadable) WarnWhenTooLarge(path, error);
-    return state;
+    platform::FolderProblem problem;
+    if (platform::ReadOwnFile(path, kLargestIniFile, text, error, problem)) return FileState::Read;
+    if (problem) {
+        WarnOfOwnFileLeftOut(problem, consequence);
+        return FileState::Refused;
+    }
+    if (error == std::errc::no_such_file_or_directory) return FileState::Missing;
+    WarnWhenTooLarge(path, error);
+    return FileState::Unreadable;
 }
 
 std::string ReadIniText(const std::filesystem::path& path)
 {
     std::string text;
-    ReadIniFile(path, text);
+    ReadIniFile(path, text, {});
     return text;
 }

@@ -243,7 +243,7 @@ Settings LoadSettings(const SettingsFolders& folders)
 {
     const std::filesystem::path file = SettingsFilePath(folders);
     std::string text;
-    const FileState state = ReadIniFile(file, text);
+    const FileState state = ReadIniFile(file, text, kSettingsLeftOut);
     if (state == FileState::Missing) text = FirstStartText(folders);
     if (state == FileState::Unreadable) {
         Log(LogWarning, "Could not read %s, so it is left unchanged.", file.string().c_str());
@@ -256,7 +256,8 @@ Settings LoadSettings(const SettingsFolders& folders)
     LoadHost(document, settings);
 
     const bool needsWrite = document.dirty || state == FileState::Missing;
-    if (needsWrite && state != FileState::Unreadable) WriteSettingsDocument(file, document);
+    const bool kept = state == FileState::Unreadable || state == FileState::Refused;
+    if (needsWrite && !kept) WriteSettingsDocument(file, document);
     return settings;
 }
 

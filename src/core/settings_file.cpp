@@ -9,9 +9,13 @@
 bool ReadSettingsForEdit(const std::filesystem::path& file, IniDocument& document)
 {
     std::string text;
-    if (ReadIniFile(file, text) == FileState::Unreadable) {
+    switch (ReadIniFile(file, text, kSettingsLeftOut)) {
+    case FileState::Unreadable:
         Log(LogWarning, "Could not read %s, so it is left unchanged.", file.string().c_str());
         return false;
+    case FileState::Refused: return false;
+    case FileState::Missing:
+    case FileState::Read: break;
     }
     document = IniDocument::Parse(std::move(text));
     return true;

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <system_error>
 
+#include "core/own_file_left_out.hpp"
 #include "compiler/frontend/source_paths.hpp"
 #include "effects/effect_serialization.hpp"
 #include "platform/files/new_files.hpp"
+#include "platform/files/own_files.hpp"
 #include "platform/files/regular_files.hpp"
 
 namespace fx {
@@ -136,11 +138,16 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes)
 
 bool ReadCacheBytes(const std::filesystem::path& cacheFile, std::string& bytes)
 {
-    // Compiled code is read only from a folder that nobody else can change, and never through
-    // a link.
+    // Compiled code is read only from a folder that nobody else can change, never through a
+    // link, and only from a file that nobody else can change either: such a file misses, and is
+    // written anew closed to others.
     std::error_code error;
     const platform::HeldFolder folder = platform::HoldFolderOf(cacheFile, error);
-    return folder && platform::ReadRegularFile(folder, cacheFile.filename(), OtherEffectsCacheLimit, bytes);
+    platform::FolderProblem problem;
+    if (folder && platform::ReadOwnFile(folder, cacheFile.filename(), OtherEffectsCacheLimit, bytes, problem))
+        return true;
+    if (problem) WarnOfOwnFileLeftOut(problem, " and writes it anew");
+    return false;
 }
 
 bool ReadCacheFile(Effect& effect, const std::filesystem::path& cacheFile, const std::vector<Definition>& macros)

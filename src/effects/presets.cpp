@@ -126,8 +126,10 @@ bool Runtime::LoadPreset(const std::filesystem::path& path)
     preset_path = path;
     preset_changed = false;
     std::string presetText;
-    // A preset that cannot be read loads as empty; saving never writes over it.
-    const bool readable = ReadIniFile(path, presetText) != FileState::Unreadable;
+    // A preset that cannot be read, or that others can change, loads as empty; saving never
+    // writes over it.
+    const FileState state = ReadIniFile(path, presetText);
+    const bool readable = state == FileState::Read || state == FileState::Missing;
     preset = PresetIni::Parse(presetText);
     addon_values.clear();
     ++preset_version;
@@ -294,7 +296,8 @@ bool Runtime::SavePreset()
     // The file on disk is the base, so that edits made to it meanwhile survive; a file that
     // exists but cannot be read is never written over with a base that lost its content.
     std::string text;
-    if (ReadIniFile(preset_path, text) == FileState::Unreadable) {
+    const FileState state = ReadIniFile(preset_path, text);
+    if (state == FileState::Unreadable || state == FileState::Refused) {
         Log(LogWarning, "Could not save the preset %s.", PathUtf8(preset_path).c_str());
         return false;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <fstream>
@@ -189,6 +190,198 @@ TEST_F(EffectCacheRenderTest, ACacheLinkedToASharedFolderIsNamed) {
                               (data_ / "cache").string() + " out.";
     EXPECT_EQ(Render(), Compiled);
     EXPECT_NE(log_.find(named), std::string::npos) << log_;
+}
+
+}  // namespace
+
+namespace {
+
+mode_t ModeOf(const fs::path& path)
+{
+    struct stat facts {};
+    EXPECT_EQ(lstat(path.c_str(), &facts), 0) << path;
+    return facts.st_mode & 07777;
+}
+
+// Runs the program in another account's primary group, as a user whose group others share.
+std::vector<std::string> InGroup(gid_t group)
+{
+    return {"/usr/bin/setpriv", "--regid=" + std::to_string(group), "--clear-groups", "--"};
+}
+
+bool CanRunInAnotherGroup(const std::optional<testing_support::Account>& other)
+{
+    return testing_support::CanPlantForOthers() && other && access("/usr/bin/setpriv", X_OK) == 0;
+}
+
+// The files that the program made for itself in the data folder: the settings and the caches.
+std::vector<fs::path> OwnFilesIn(const fs::path& data)
+{
+    std::vector<fs::path> files = {data / "Corvanta.ini", data / "cache" / "pipelines.bin"};
+    for (const auto& folder : fs::directory_iterator(data / "cache"))
+        if (folder.is_directory())
+            for (const auto& entry : fs::directory_iterator(folder.path()))
+                if (entry.path().extension() == ".bin") files.push_back(entry.path());
+    return files;
+}
+
+// Nobody else may change what the program reads back, whatever the umask; the picture it was asked
+// for is the user's and follows the umask.
+TEST_F(EffectCacheRenderTest, ItsOwnFilesAreClosedToOthersAndThePictureFollowsTheUmask)
+{
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    const struct {
+        mode_t umask;
+        bool inAnotherGroup;
+    } cases[] = {{000, false}, {002, true}};
+    for (const auto& c : cases) {
+        if (c.inAnotherGroup && !CanRunInAnotherGroup(other)) continue;
+        launcher_ = c.inAnotherGroup ? InGroup(other->group) : std::vector<std::string>{};
+        fs::remove_all(data_ / "cache");
+        fs::remove(data_ / "Corvanta.ini");
+        fs::remove(root_.path() / "out.png");
+        const mode_t previous = umask(c.umask);
+        EXPECT_EQ(Render(), Compiled);
+        EXPECT_EQ(Render(), Cached);
+        umask(previous);
+        const std::vector<fs::path> files = OwnFilesIn(data_);
+        EXPECT_EQ(files.size(), 3u);
+        for (const fs::path& file : files) EXPECT_EQ(ModeOf(file), 0644u) << file << " under umask " << c.umask;
+        EXPECT_EQ(ModeOf(root_.path() / "out.png"), 0666u & ~c.umask);
+    }
+}
+
+int TimesIn(const std::string& log, const std::string& sentence)
+{
+    int count = 0;
+    for (size_t at = log.find(sentence); at != std::string::npos; at = log.find(sentence, at + 1)) ++count;
+    return count;
+}
+
+uint64_t U64At(const std::string& bytes, size_t offset)
+{
+    uint64_t value = 0;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+std::string FloatBytes(float value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// What another user who knows the layout of a compiled effect could do: change a constant of its
+// code, and make the payload's hash fit again. False when the constant is not there.
+bool ChangeConstant(const fs::path& file, float from, float to)
+{
+    std::string bytes = ReadAll(file);
+    // The magic, the version and the key, then the dependencies' paths.
+    size_t offset = 8 + 4 + 8;
+    const uint64_t count = U64At(bytes, offset);
+    offset += 8;
+    for (uint64_t i = 0; i < count; ++i) offset += 8 + U64At(bytes, offset);
+    const size_t payload = offset + 8;
+    size_t found = 0;
+    for (size_t at = bytes.find(FloatBytes(from), payload); at != std::string::npos;
+         at = bytes.find(FloatBytes(from), at + 4), ++found)
+        bytes.replace(at, 4, FloatBytes(to));
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (size_t i = payload; i < bytes.size(); ++i)
+        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3ull;
+    std::memcpy(bytes.data() + offset, &hash, sizeof hash);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    return found > 0;
+}
+
+// Who may change one of the program's files: the user alone, everyone, a group with another
+// member, or the user's private group, which is the user alone too; used tells whether the
+// program may then use the file.
+struct ChangeableBy {
+    const char* name;
+    mode_t mode;
+    gid_t group;
+    bool used;
+};
+
+std::vector<ChangeableBy> WhoMayChange()
+{
+    std::vector<ChangeableBy> cases = {{"written by the user alone", 0644, getegid(), true},
+                                       {"written by everyone", 0666, getegid(), false}};
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (testing_support::CanPlantForOthers() && other)
+        cases.push_back({"written by a group with another member", 0664, other->group, false});
+    if (const std::optional<gid_t> own = testing_support::PrivateGroup())
+        cases.push_back({"written by the user's private group", 0664, *own, true});
+    return cases;
+}
+
+bool OpenTo(const fs::path& file, const ChangeableBy& changeable)
+{
+    std::error_code error;
+    fs::permissions(file, fs::perms(changeable.mode), error);
+    return !error && chown(file.c_str(), -1, changeable.group) == 0;
+}
+
+// A compiled effect or pipeline cache that somebody else can change is named and compiled anew:
+// the picture stays the user's own, and the files are written again closed to others.
+TEST_F(EffectCacheRenderTest, ACacheFileOthersCanChangeIsNotUsed)
+{
+    WritePreset("PreprocessorDefinitions=INVERT_AMOUNT=0.75\n");
+    EXPECT_EQ(Render(), Compiled);
+    const std::string own = ReadAll(root_.path() / "out.png");
+    const fs::path pipelines = data_ / "cache" / "pipelines.bin";
+    fs::path effectFile;
+    for (const auto& entry : fs::directory_iterator(data_ / "cache" / "preset-effects")) effectFile = entry.path();
+    ASSERT_FALSE(effectFile.empty());
+
+    for (const ChangeableBy& c : WhoMayChange()) {
+        fs::remove(effectFile);
+        EXPECT_EQ(Render(), Compiled) << c.name;
+        ASSERT_TRUE(ChangeConstant(effectFile, 0.75f, 0.25f)) << c.name;
+        for (const fs::path& file : {effectFile, pipelines}) ASSERT_TRUE(OpenTo(file, c)) << c.name;
+        EXPECT_EQ(Render(), c.used ? Cached : Compiled) << c.name;
+        // Where the file is used, the changed constant reaches the picture.
+        EXPECT_EQ(ReadAll(root_.path() / "out.png") == own, !c.used) << c.name;
+        if (c.used) continue;
+        for (const fs::path& file : {effectFile, pipelines}) {
+            const std::string named =
+                file.string() + " can be changed by other users, so Corvanta leaves it out and writes it anew.";
+            EXPECT_EQ(TimesIn(log_, named), 1) << c.name << log_;
+            EXPECT_EQ(ModeOf(file), 0644u) << c.name;
+        }
+        EXPECT_EQ(Render(), Cached) << c.name;
+    }
+}
+
+// Settings that somebody else can change are not used, nor written over: their effect folder is
+// not searched, the start says so, and the picture is the one of the user's own effects.
+TEST_F(EffectCacheRenderTest, SettingsOthersCanChangeAreNotUsed)
+{
+    const fs::path theirs = root_.path() / "theirs";
+    fs::create_directory(theirs);
+    std::ofstream(theirs / "Invert.fx", std::ios::binary)
+        << std::string(CommonHeader) +
+               "float4 RedPS(float4 position : SV_Position) : SV_Target { return float4(1.0, 0.0, 0.0, 1.0); }\n"
+               "technique Invert { pass { VertexShader = FullscreenVS; PixelShader = RedPS; } }\n";
+    EXPECT_EQ(Render(), Compiled);
+    const std::string own = ReadAll(root_.path() / "out.png");
+
+    const fs::path settings = data_ / "Corvanta.ini";
+    const std::string planted = "[GENERAL]\r\nEffectSearchPaths=" + theirs.string() + "\r\n";
+    const std::string named = settings.string() +
+                              " can be changed by other users, so Corvanta leaves it out, starts with its default "
+                              "settings and does not write over it.";
+    for (const ChangeableBy& c : WhoMayChange()) {
+        fs::remove(settings);
+        std::ofstream(settings, std::ios::binary) << planted;
+        ASSERT_TRUE(OpenTo(settings, c)) << c.name;
+        Render();
+        EXPECT_EQ(ReadAll(root_.path() / "out.png") == own, !c.used) << c.name;
+        EXPECT_EQ(TimesIn(log_, named), c.used ? 0 : 1) << c.name << log_;
+        if (!c.used) {
+            EXPECT_EQ(ReadAll(settings), planted) << c.name;
+        }
+    }
 }
 
 }  // namespace

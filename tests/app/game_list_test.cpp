@@ -6,9 +6,14 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "app/fake_desktop.hpp"
 #include "core/atomic_file.hpp"
+#include "core/log.hpp"
 #include "core/temp_folder.hpp"
 #include "support/scoped_variable.hpp"
 
@@ -132,6 +137,30 @@ TEST(GamesIni, ADamagedCopyKeepsTheListsPermissions)
         EXPECT_THROW(LoadGames(path), std::runtime_error);
         EXPECT_EQ(fs::status(path.string() + ".damaged").permissions(), mode);
     }
+}
+
+// The list is the program's own: written closed to others whatever the umask, and one that others
+// can change is named once, neither read nor written over.
+TEST(GamesIni, AListOthersCanChangeIsLeftOutAndKept)
+{
+    TempFolder folder;
+    const fs::path path = folder.path() / "games.ini";
+    const GameList games = {{"/opt/game/", "Game", true}};
+    const mode_t previous = umask(0);
+    const bool saved = SaveGamesFile(path, games);
+    umask(previous);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms(0644));
+
+    ClearRecentMessages();
+    fs::permissions(path, fs::perms(0666));
+    for (int load = 0; load < 2; ++load) EXPECT_THROW(LoadGames(path), GamesFileUnreadable);
+    EXPECT_EQ(ReadFileText(path), FormatGamesIni(games));
+    std::vector<std::string> warnings;
+    for (const LogEntry& entry : RecentMessages())
+        if (entry.level == LogWarning) warnings.push_back(entry.text);
+    EXPECT_EQ(warnings, std::vector<std::string>{path.string() + " can be changed by other users, so Corvanta leaves "
+                                                                 "it out and does not write over it."});
 }
 
 TEST(GameList, MatchesFoldersPathsAndFileNames)

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stb/stb_image.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -255,7 +256,11 @@ Picture ReadPicture(const fs::path& path)
 
 TEST_F(LauncherTest, TheScreenshotShortcutsWriteThePicturesIntoTheScreenshotsFolder)
 {
+    // Under a umask that lets the group write: the pictures are the user's and follow it, the
+    // settings the program rewrites at start are its own and do not.
+    const mode_t previous = umask(002);
     std::unique_ptr<RunningProgram> program = Start({}, "program.txt");
+    umask(previous);
     ASSERT_TRUE(WaitForLog("Invert.fx is ready.")) << Log();
     ASSERT_TRUE(WaitForLog("Overlay placed: bounds=")) << Log();
     ActivateGame();
@@ -280,6 +285,8 @@ TEST_F(LauncherTest, TheScreenshotShortcutsWriteThePicturesIntoTheScreenshotsFol
     EXPECT_EQ(withEffects.width, GameWidth);
     EXPECT_EQ(withEffects.height, GameHeight);
     EXPECT_TRUE(ShowsPattern(withEffects.pixels, {0, 0, GameWidth, GameHeight}, Inverted));
+    EXPECT_EQ(fs::status(shots[0]).permissions(), fs::perms(0664));
+    EXPECT_EQ(fs::status(data_ / "Corvanta.ini").permissions(), fs::perms(0644));
 
     shots = typeUntil(XK_F10, " before-after.png");
     ASSERT_FALSE(shots.empty()) << Log();

@@ -381,6 +381,42 @@ TEST_F(InstallEffectsTest, InstallsWithoutAVulkanLoader)
     EXPECT_EQ(ReadAll(folder_ / "lumivane-shaders" / "Shaders" / "a.fx"), "a");
 }
 
+// What the install makes is the program's own, read back later: closed to others whatever the
+// umask, also when the user's primary group has other members.
+TEST_F(InstallEffectsTest, InstalledFilesAreClosedToOthersWhateverTheUmask)
+{
+    SetPackages({{"Good", "/good.zip"}});
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    const bool inAnotherGroup = testing_support::CanPlantForOthers() && other && access("/usr/bin/setpriv", X_OK) == 0;
+    const struct {
+        mode_t umask;
+        bool inAnotherGroup;
+    } cases[] = {{000, false}, {002, true}};
+    for (const auto& c : cases) {
+        if (c.inAnotherGroup && !inAnotherGroup) continue;
+        launcher_.clear();
+        if (c.inAnotherGroup)
+            launcher_ = {"/usr/bin/setpriv", "--regid=" + std::to_string(other->group), "--clear-groups", "--"};
+        fs::remove_all(folder_ / "lumivane-shaders");
+        fs::remove_all(folder_ / "presets");
+        const mode_t previous = umask(c.umask);
+        ProgramRun run = Install();
+        umask(previous);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder_))
+            if (entry.is_regular_file() && entry.path() != program_) files.push_back(entry.path());
+        for (const fs::path& expected :
+             {folder_ / "lumivane-shaders" / "Shaders" / "a.fx", folder_ / "presets" / "One.ini"})
+            EXPECT_NE(std::find(files.begin(), files.end(), expected), files.end()) << expected;
+        for (const fs::path& file : files) {
+            struct stat facts {};
+            ASSERT_EQ(lstat(file.c_str(), &facts), 0);
+            EXPECT_EQ(facts.st_mode & 022, 0u) << file << " under umask " << c.umask;
+        }
+    }
+}
+
 TEST_F(InstallEffectsTest, PresetWithAWrongChecksumFails)
 {
     files_["/presets/downloads.ini"] = "[One.ini]\nsha256=" + std::string(64, '0') + "\n";

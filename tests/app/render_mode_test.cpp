@@ -273,6 +273,23 @@ TEST_F(RenderModeTest, APresetPastTheSizeLimitIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(fs::file_size(preset), (8u << 20) + 1);
 }
 
+// A preset that others can change could name their effects and definitions: it is named and not
+// used, and no picture is written.
+TEST_F(RenderModeTest, APresetOthersCanChangeIsNamedAndNotUsed) {
+    AddEffect("Invert.fx", InvertEffect);
+    const fs::path preset = WritePreset("Techniques=Invert@Invert.fx\n");
+    fs::permissions(preset, fs::perms(0666));
+    const fs::path output = root_.path() / "out.png";
+
+    const ProgramRun run = Run({InputPath().string(), preset.string(), output.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.log.find(preset.string() +
+                           " can be changed by other users, so Corvanta leaves it out and does not write over it."),
+              std::string::npos)
+        << run.log;
+    EXPECT_FALSE(fs::exists(output));
+}
+
 TEST_F(RenderModeTest, AMaskKeepsItsPartAsTheInputWithAFeatheredSeam) {
     AddEffect("Invert.fx", InvertEffect);
     const fs::path preset = WritePreset("Techniques=Invert@Invert.fx\n");

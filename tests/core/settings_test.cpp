@@ -259,6 +259,28 @@ TEST_F(SettingsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     EXPECT_EQ(ReadFileText(elsewhere), "[INPUT]\nToggleKey=F5\nSecret=1\n");
 }
 
+// Settings that another user can change could be theirs: the defaults are used instead, the file
+// is named once and never written over, and a file only the user can change is read again.
+TEST_F(SettingsTest, AFileOthersCanChangeIsNamedOnceAndNeverWrittenOver) {
+    const std::string theirs = "[INPUT]\r\nToggleKey=F5\r\n";
+    WriteFile(theirs);
+    std::filesystem::permissions(File(), std::filesystem::perms(0666));
+    Settings settings = LoadSettings(folders);
+    EXPECT_EQ(settings.ToggleKey, (Shortcut{0, 519}));
+    EXPECT_FALSE(SaveSettings(settings, folders));
+    LoadSettings(folders);
+    EXPECT_EQ(ReadFileText(File()), theirs);
+    int warnings = 0;
+    for (const LogEntry& entry : RecentMessages()) warnings += entry.level == LogWarning;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(HasMessage(File().string() +
+                           " can be changed by other users, so Corvanta leaves it out, starts with its default "
+                           "settings and does not write over it."));
+
+    std::filesystem::permissions(File(), std::filesystem::perms(0644));
+    EXPECT_NE(LoadSettings(folders).ToggleKey, (Shortcut{0, 519}));
+}
+
 TEST_F(SettingsTest, AFailedWriteIsReported) {
     std::filesystem::create_directories(folder.path() / "Corvanta.ini.tmp" / "x");
     LoadSettings(folders);

@@ -467,6 +467,26 @@ TEST_F(SetupProgramTest, ALinkOfAnotherUserOnTheWayToTheFolderIsRefused)
     EXPECT_EQ(Run({"--version"}, (Home() / "private" / "Corvanta").string()).log, "0.7.1-beta.6\n");
 }
 
+// What Setup installs is read back by the program and by later runs of Setup: whatever the umask,
+// nobody else may write to a file of it.
+TEST_F(SetupProgramTest, InstalledFilesAreClosedToOthersWhateverTheUmask)
+{
+    const fs::path folder = Home() / "open" / "Corvanta";
+    const mode_t previous = umask(0);
+    const int code = Run({"--silent", "--components", "host", "--portable", "--dir", folder.string()}).exitCode;
+    umask(previous);
+    ASSERT_EQ(code, 0) << Log();
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_symlink() || !entry.is_regular_file()) continue;
+        ++files;
+        struct stat facts {};
+        ASSERT_EQ(lstat(entry.path().c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_mode & 022, 0u) << entry.path();
+    }
+    EXPECT_GT(files, 1);
+}
+
 // With a private group per user and the umask 002, the user's own folders are 0775.
 TEST_F(SetupProgramTest, AFolderOfTheUsersPrivateGroupIsTheirs)
 {

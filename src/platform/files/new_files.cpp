@@ -123,8 +123,11 @@ void NewFile::Discard()
 }
 
 std::error_code NewFile::Create(const HeldFolder& folder, const std::filesystem::path& relative,
-                                const std::string& temporaryName, mode_t mode)
+                                const std::string& temporaryName, mode_t mode, FileFor forWhom)
 {
+    // Masked here rather than by a later chmod, so that the file is never open to others, not
+    // even for a moment; a folder's default access list is bounded by the same bits.
+    if (forWhom == FileFor::Corvanta) mode &= ~static_cast<mode_t>(S_IWGRP | S_IWOTH);
     Discard();
     std::error_code error;
     folder_ = OpenParentBeneath(folder, relative, true, name_, error);
@@ -254,10 +257,10 @@ std::error_code MakeFoldersBeneath(const HeldFolder& folder, const std::filesyst
 }
 
 std::error_code WriteFileBeneath(const HeldFolder& folder, const std::filesystem::path& relative,
-                                 std::string_view bytes, const std::string& temporaryName, mode_t mode)
+                                 std::string_view bytes, const std::string& temporaryName, mode_t mode, FileFor forWhom)
 {
     NewFile file;
-    std::error_code error = file.Create(folder, relative, temporaryName, mode);
+    std::error_code error = file.Create(folder, relative, temporaryName, mode, forWhom);
     if (!error) error = file.Write(bytes);
     if (!error) error = file.Finish();
     if (!error) error = file.Replace();
@@ -321,6 +324,10 @@ int OpenForAppending(const HeldFolder& folder, const std::filesystem::path& rela
         error = std::make_error_code(std::errc::not_supported);
         return -1;
     }
+    // A file kept from a run that left it open to others is closed now, as a new one would be.
+    const mode_t othersWrite = S_IWGRP | S_IWOTH;
+    if ((state.st_mode & othersWrite) != 0 && state.st_uid == geteuid())
+        fchmod(file.fd, state.st_mode & 07777 & ~othersWrite);
     const int flags = fcntl(file.fd, F_GETFL);
     if (flags < 0 || fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         error = LastError();

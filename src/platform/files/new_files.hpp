@@ -18,6 +18,12 @@
 
 namespace platform {
 
+// Whom a new file is for. The program's own files, which it reads back, are made without write
+// for the group or others whatever the mode asked and the umask, so that nobody else can change
+// them; a file made for the user to keep (a screenshot, a picture or table they asked for)
+// follows the umask as any program's output does.
+enum class FileFor { Corvanta, User };
+
 // A file being written under its temporary name; removed again unless it was moved into place.
 class NewFile {
 public:
@@ -31,9 +37,11 @@ public:
     // Opens the folders of the relative path below the folder, making missing ones, and creates
     // the temporary file there. A temporary name given by the caller (such as "Corvanta.ini.tmp")
     // is a leftover of an earlier run when it exists, and is removed first (a link as a link);
-    // without one a hidden random name is used. Mode as for open(), before the umask.
+    // without one a hidden random name is used. Mode as for open(), before the umask, and for
+    // the program's own files never with write for the group or others.
     std::error_code Create(const HeldFolder& folder, const std::filesystem::path& relative,
-                           const std::string& temporaryName = {}, mode_t mode = 0666);
+                           const std::string& temporaryName = {}, mode_t mode = 0666,
+                           FileFor forWhom = FileFor::Corvanta);
     std::error_code Write(std::string_view bytes);
     // Appends what is left to read of the open source file.
     std::error_code CopyFrom(int source);
@@ -84,11 +92,13 @@ std::error_code MakeFoldersBeneath(const HeldFolder& folder, const std::filesyst
 
 // Writes the bytes as a new plain file that replaces whatever had the file's name below the
 // folder (a link there is replaced, never followed), through the given temporary name or a
-// random one. Mode as for open(), before the umask.
+// random one. Mode as for NewFile::Create.
 std::error_code WriteFileBeneath(const HeldFolder& folder, const std::filesystem::path& relative,
-                                 std::string_view bytes, const std::string& temporaryName = {}, mode_t mode = 0666);
+                                 std::string_view bytes, const std::string& temporaryName = {}, mode_t mode = 0666,
+                                 FileFor forWhom = FileFor::Corvanta);
 
-// As WriteFileBeneath, with the contents and permission bits of a regular source file, open.
+// As WriteFileBeneath, with the contents and permission bits of a regular source file, open
+// (less write for the group and others).
 std::error_code CopyFileBeneath(int source, const HeldFolder& folder, const std::filesystem::path& relative,
                                 const std::string& temporaryName = {});
 
@@ -100,7 +110,8 @@ std::error_code CreateFileExclusively(const HeldFolder& folder, const std::files
 std::error_code CopyFileExclusively(int source, const HeldFolder& folder, const std::filesystem::path& relative);
 // Opens the file below the folder for appending, creating it when missing: the one file kept
 // and added to rather than replaced. A link at the name is never followed (kLinkBeneath) and
-// anything but a regular file is refused (not_supported); -1 with the error set then.
+// anything but a regular file is refused (not_supported); -1 with the error set then. A file of
+// this user's that others could write to is closed to them.
 int OpenForAppending(const HeldFolder& folder, const std::filesystem::path& relative, std::error_code& error);
 // Creates an empty file below the folder and opens it for writing where it stands, for a file
 // written as it goes that starts afresh (a log): it is made under a temporary name where nothing

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
 #include "core/temp_folder.hpp"
+#include "platform/files/descriptors.hpp"
 
 namespace {
 
@@ -128,6 +133,42 @@ TEST(NewFiles, RemovalsStayInsideTheFolder)
     EXPECT_FALSE(std::filesystem::exists(root / "tree"));
     EXPECT_EQ(ReadFileText(outside / "victim"), "precious");
     EXPECT_EQ(EntryCount(outside), 1u);
+}
+
+mode_t ModeOf(const std::filesystem::path& path)
+{
+    struct stat facts {};
+    EXPECT_EQ(lstat(path.c_str(), &facts), 0) << path;
+    return facts.st_mode & 07777;
+}
+
+// The program reads its own files back, so whatever the umask and the mode asked, nobody else may
+// write to them; a file for the user follows the umask.
+TEST(NewFiles, OwnFilesAreClosedToOthersWhateverTheUmask)
+{
+    TempFolder folder;
+    const platform::HeldFolder held = Hold(folder.path());
+    WriteFile(folder.path() / "source", "x");
+    std::filesystem::permissions(folder.path() / "source", std::filesystem::perms(0777));
+    const platform::UniqueDescriptor source(open((folder.path() / "source").c_str(), O_RDONLY | O_CLOEXEC));
+    WriteFile(folder.path() / "Corvanta.log", "kept from an earlier run\n");
+    std::filesystem::permissions(folder.path() / "Corvanta.log", std::filesystem::perms(0666));
+    const mode_t previous = umask(0);
+    EXPECT_FALSE(platform::WriteFileBeneath(held, "Corvanta.ini", "a"));
+    EXPECT_FALSE(platform::WriteFileBeneath(held, "run.sh", "a", "run.sh.tmp", 0777));
+    EXPECT_FALSE(platform::CopyFileBeneath(source.fd, held, "copy"));
+    EXPECT_FALSE(platform::CreateFileExclusively(held, "Night.ini", "a"));
+    std::error_code error;
+    const platform::UniqueDescriptor log(platform::OpenForAppending(held, "Corvanta.log", error));
+    EXPECT_FALSE(platform::WriteFileBeneath(held, "out.png", "a", {}, 0666, platform::FileFor::User));
+    umask(previous);
+
+    const struct {
+        const char* name;
+        mode_t mode;
+    } cases[] = {{"Corvanta.ini", 0644}, {"run.sh", 0755},       {"copy", 0755},
+                 {"Night.ini", 0644},    {"Corvanta.log", 0644}, {"out.png", 0666}};
+    for (const auto& c : cases) EXPECT_EQ(ModeOf(folder.path() / c.name), c.mode) << c.name;
 }
 
 }  // namespace
