@@ -109,10 +109,11 @@ bool App::Init(std::string& error)
         if (!windowInterface->InitWindow(*this, overlay, error)) return false;
     }
     WireCallbacks();
-    if (!startMinimized)
-        glfwShowWindow(launcher.window);
-    else if (!platform::TrayIconShown())
-        glfwIconifyWindow(launcher.window);
+    // Without a tray, a launcher started minimised is iconified, where the user can find it.
+    const bool iconified = startMinimized && !platform::TrayIconShown();
+    if (!startMinimized || iconified) platform::ShowGlfwWindow(launcher.window, iconified);
+    // Long enough for any manager to take a new window in.
+    if (iconified) iconifyLauncherUntil = glfwGetTime() + 10.0;
     RegisterGlobalShortcuts();
     return true;
 }
@@ -182,9 +183,19 @@ void App::RegisterGlobalShortcuts()
     }
 }
 
+void App::IconifyLauncherOnceManaged()
+{
+    if (iconifyLauncherUntil == 0) return;
+    // Some managers (mutter) show a window that asks to start iconified; once they have taken it
+    // in, they iconify it when asked.
+    const platform::ManagedState state = platform::WindowManagerState(launcher.window);
+    if (state.managed && !state.iconified) glfwIconifyWindow(launcher.window);
+    if (state.managed || glfwGetTime() > iconifyLauncherUntil) iconifyLauncherUntil = 0;
+}
+
 void App::ShowLauncher()
 {
-    glfwShowWindow(launcher.window);
+    platform::ShowGlfwWindow(launcher.window, false);
     if (glfwGetWindowAttrib(launcher.window, GLFW_ICONIFIED)) glfwRestoreWindow(launcher.window);
     glfwFocusWindow(launcher.window);
 }

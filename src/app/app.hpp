@@ -98,6 +98,7 @@ public:
     void EndWithoutDisplay();
     void OnLauncherClose();
     void ShowLauncher();
+    void IconifyLauncherOnceManaged();
 
     // The online services: the update check at start, the usage beacon on the main loop's clock
     // and the Discord presence of the attached game.
@@ -196,6 +197,9 @@ public:
     std::string gameKey;                     // the attached listed game's key; empty: the values for every game
     bool quitQuestionPending = false;
     bool startMinimized = false;
+    // While a launcher started iconified waits for the window manager to take it in, the time
+    // (glfwGetTime) after which there is no manager to wait for; 0 otherwise.
+    double iconifyLauncherUntil = 0;
     bool overlayOn = true;
     bool menuOpen = false;
     bool menuClosing = false;

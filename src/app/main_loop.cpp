@@ -70,6 +70,7 @@ void App::Run()
         CollectScreenshots();
         addons.Upkeep();
         TrackGame();
+        IconifyLauncherOnceManaged();
         UpdatePresence();
         gameInFront = attachedWindow && (desktop.IsForegroundProcess(attachedWindow->processId) ||
                                          glfwGetWindowAttrib(overlay.window, GLFW_FOCUSED));

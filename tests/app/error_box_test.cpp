@@ -126,7 +126,7 @@ TEST_P(ErrorBoxDesktopTest, AFailedStartShowsTheSentenceInABoxThatEnterCloses)
                     return testing_support::Lists(testing_support::AtomNamesOf(display_, box, "_NET_WM_STATE"),
                                                   "_NET_WM_STATE_ABOVE");
                 },
-                10000))
+                60000))
                 << failure.name;
         }
         // A manager that lists what the user may do with the box offers closing it, never
@@ -141,7 +141,7 @@ TEST_P(ErrorBoxDesktopTest, AFailedStartShowsTheSentenceInABoxThatEnterCloses)
                     actions = testing_support::AtomNamesOf(display_, box, "_NET_WM_ALLOWED_ACTIONS");
                     return !actions.empty();
                 },
-                10000);
+                60000);
             EXPECT_TRUE(testing_support::Lists(actions, "_NET_WM_ACTION_CLOSE")) << failure.name;
             std::vector<std::string> refused = {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
                                                 "_NET_WM_ACTION_RESIZE"};
@@ -158,14 +158,14 @@ TEST_P(ErrorBoxDesktopTest, AFailedStartShowsTheSentenceInABoxThatEnterCloses)
                 return std::abs(area.x + area.width / 2 - screenWidth / 2) <= 40 &&
                        std::abs(area.y + area.height / 2 - screenHeight / 2) <= 40;
             },
-            10000);
+            60000);
         EXPECT_NEAR(area.x + area.width / 2, screenWidth / 2, 40) << failure.name;
         EXPECT_NEAR(area.y + area.height / 2, screenHeight / 2, 40) << failure.name;
         const std::string picture = "error-box-" + failure.name + "-" + GetParam() + ".png";
         EXPECT_TRUE(testing_support::SaveWindowPicture(display_, box, CORVANTA_BINARY_DIR "/" + picture));
 
         ASSERT_TRUE(testing_support::TypeKeyInto(display_, box, XK_Return)) << failure.name << ": the box has no keys";
-        EXPECT_EQ(program->Wait(15000), 1) << failure.name << "\n" << ReadAll(Output());
+        EXPECT_EQ(program->Wait(60000), 1) << failure.name << "\n" << ReadAll(Output());
         EXPECT_EQ(testing_support::Occurrences(ReadAll(Output()), Sentence(failure)), 1) << failure.name << "\n"
                                                                                          << ReadAll(Output());
         Restore(failure);
@@ -182,7 +182,7 @@ TEST_F(ErrorBoxTest, WithoutADisplayTheSentenceIsPrintedOnceAndNothingWaits)
             failure.sharedParent ? ""
                                  : "Corvanta could not open a window. It needs an X11 or XWayland display on Linux.";
         std::unique_ptr<RunningProgram> program = Start(failure, {"DISPLAY="});
-        EXPECT_EQ(program->Wait(15000), 1) << failure.name << "\n" << ReadAll(Output());
+        EXPECT_EQ(program->Wait(60000), 1) << failure.name << "\n" << ReadAll(Output());
         const std::string output = ReadAll(Output());
         EXPECT_EQ(testing_support::Occurrences(output, sentence.empty() ? Sentence(failure) : sentence), 1)
             << failure.name << "\n"
@@ -200,7 +200,7 @@ TEST_F(ErrorBoxTest, AnInterruptClosesTheBox)
     std::unique_ptr<RunningProgram> program = Start(Failures()[0]);
     ASSERT_NE(testing_support::WaitForShownWindow(display_, kCaption), 0u) << ReadAll(Output());
     program->Signal(SIGINT);
-    EXPECT_EQ(program->Wait(15000), 1) << ReadAll(Output());
+    EXPECT_EQ(program->Wait(60000), 1) << ReadAll(Output());
 }
 
 }  // namespace

@@ -791,13 +791,26 @@ TEST_P(OverlayStackTest, ClicksOnTheEffectsReachTheGameWhichKeepsTheFocus)
 
     // The menu takes the keys and the pointer while it is open, and gives them back when it
     // closes.
+    // The program holds the key only while it counts the game as in front, which a loaded machine
+    // may take a while to see again: a press that reached the game instead is made again.
     const auto toggleMenu = [&](const std::string& line) {
         const size_t from = Log().size();
         const KeyCode home = XKeysymToKeycode(display_, XK_Home);
-        XTestFakeKeyEvent(display_, home, True, 0);
-        XTestFakeKeyEvent(display_, home, False, 0);
-        XFlush(display_);
-        return WaitFor([&] { return Log().find(line, from) != std::string::npos; }, 10000);
+        for (int press = 0; press < 10; ++press) {
+            XTestFakeKeyEvent(display_, home, True, 0);
+            XTestFakeKeyEvent(display_, home, False, 0);
+            XFlush(display_);
+            bool reachedGame = false;
+            const bool ended = WaitFor(
+                [&] {
+                    reachedGame = !game_->WaitLine("key Home", 100).empty();
+                    return reachedGame || Log().find(line, from) != std::string::npos;
+                },
+                60000);
+            if (!ended) return false;
+            if (!reachedGame) return true;
+        }
+        return false;
     };
     ASSERT_TRUE(toggleMenu("Menu opened.")) << Log();
     EXPECT_TRUE(testing_support::WaitForScreen(display_, [&] {

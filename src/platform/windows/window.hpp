@@ -60,6 +60,16 @@ bool IsCloaked(WindowHandle handle);
 bool VisibleWindowRect(WindowHandle handle, WindowRect& rect);
 bool ActivateWindow(const Window& window);
 void FocusGlfwWindow(GLFWwindow* window);
+// Shows the window, iconified or not. Managers ignore a request to iconify a window they do not
+// manage, so a hidden window asks to start in the state it is to be shown in: the manager reads
+// that whenever it takes the window in, which may be long after it was asked to show it.
+void ShowGlfwWindow(GLFWwindow* window, bool iconified);
+// Whether a window manager has taken the window in, and whether it keeps it iconified.
+struct ManagedState {
+    bool managed = false;
+    bool iconified = false;
+};
+ManagedState WindowManagerState(GLFWwindow* window);
 // Shows and raises the launcher window of the instance that holds the single-instance lock;
 // nothing when there is none.
 void ActivateRunningInstance();

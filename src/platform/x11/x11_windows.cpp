@@ -23,6 +23,17 @@ namespace {
 
 using namespace x11;
 
+// The state a window asks to be in when it is next mapped from the withdrawn state.
+void SetInitialState(Display* display, XWindow window, int state)
+{
+    XWMHints* existing = XGetWMHints(display, window);
+    XWMHints hints = existing != nullptr ? *existing : XWMHints{};
+    if (existing != nullptr) XFree(existing);
+    hints.flags |= StateHint;
+    hints.initial_state = state;
+    XSetWMHints(display, window, &hints);
+}
+
 constexpr long kIconicState = 3;
 constexpr unsigned long kAllDesktops = 0xFFFFFFFF;
 // Source indication of EWMH requests: a pager, which acts for the user, so that window
@@ -237,6 +248,30 @@ void FocusGlfwWindow(GLFWwindow* window)
     // The overlay keeps itself off the window manager's focus; the menu still needs the keys.
     XErrorTrap trap(display);
     XSetInputFocus(display, glfwGetX11Window(window), RevertToParent, CurrentTime);
+}
+
+void ShowGlfwWindow(GLFWwindow* window, bool iconified)
+{
+    Display* display = glfwGetX11Display();
+    if (display == nullptr || window == nullptr) return;
+    const XWindow handle = glfwGetX11Window(window);
+    SetInitialState(display, handle, iconified ? IconicState : NormalState);
+    if (!iconified) {
+        glfwShowWindow(window);
+        return;
+    }
+    // GLFW would wait for the window to become visible, which an iconified one may never do.
+    XMapWindow(display, handle);
+    XFlush(display);
+}
+
+ManagedState WindowManagerState(GLFWwindow* window)
+{
+    Display* display = glfwGetX11Display();
+    if (display == nullptr || window == nullptr) return {};
+    const std::vector<unsigned long> state = CardinalsOf(display, glfwGetX11Window(window), "WM_STATE", "WM_STATE");
+    if (state.empty()) return {};
+    return {.managed = true, .iconified = static_cast<long>(state[0]) == kIconicState};
 }
 
 void ActivateRunningInstance()
