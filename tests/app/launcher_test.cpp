@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -354,7 +355,8 @@ protected:
     static void AddTestAddon(const fs::path& folder)
     {
         const std::string id = folder.filename().string();
-        WriteFile(folder / "addon.ini", "[Addon]\nId=" + id + "\nName=" + id + "\nApi=1\n[linux-x64]\nLibrary=addon.so\n");
+        WriteFile(folder / "addon.ini",
+                  "[Addon]\nId=" + id + "\nName=" + id + "\nApi=1\n[linux-x64]\nLibrary=addon.so\n");
         WriteFile(folder / "mode.ini", "");
         fs::copy_file(CORVANTA_BINARY_DIR "/test-addons/test_addon.so", folder / "addon.so");
     }
@@ -441,8 +443,8 @@ TEST_F(AddonFoldersTest, InSharedEffectsAndPresetsFoldersAnotherUsersFilesAreNam
     if (!testing_support::CanPlantForOthers() || !other_)
         GTEST_SKIP() << "Only the administrator can plant files that belong to another user.";
     const fs::path shaders = data_ / "lumivane-shaders" / "Shaders", presets = data_ / "presets";
-    for (const auto& [folder, shared] : {std::pair{shaders, root_.path() / "shared-shaders"},
-                                         std::pair{presets, root_.path() / "shared-presets"}}) {
+    for (const auto& [folder, shared] :
+         {std::pair{shaders, root_.path() / "shared-shaders"}, std::pair{presets, root_.path() / "shared-presets"}}) {
         fs::rename(folder, shared);
         fs::permissions(shared, fs::perms(01777));
         fs::create_directory_symlink(shared, folder);
@@ -633,6 +635,91 @@ protected:
         program.Signal(SIGINT);
         EXPECT_EQ(program.Wait(15000), 0);
     }
+
+    // Starts the program over the game at 400,300 and, once the effects show, moves the launcher
+    // over the game's right half, its title bar outside the game, where a click reaches it whatever
+    // lies over the game. Gives the launcher and the game's bounds; the launcher is 0 on a failure.
+    Window LauncherOverGamesRightHalf(std::unique_ptr<RunningProgram>& program, Rect& game, const std::string& picture)
+    {
+        program = StartOverGameAt(400, 300);
+        const Window launcher = testing_support::FindClient(display_, "Corvanta");
+        game = OverlayBounds();
+        if (launcher == 0 || !ShowsInvertedGame(game, Picture(picture))) return 0;
+        return MoveLauncher(launcher, game.x + GameWidth / 2, game.y - 120) ? launcher : 0;
+    }
+    // Another program's window, from a copy under another name, which games.ini does not list, so
+    // the program never attaches it.
+    bool StartOtherProgram(testing_support::TestWindow& other, int width, int height) const
+    {
+        const fs::path copy = root_.path() / "other_program";
+        if (!fs::exists(copy)) fs::copy_file(CORVANTA_BINARY_DIR "/corvanta_test_window", copy);
+        return other.Start("Other Program", width, height, "other-program", copy.string());
+    }
+    // Brings the launcher in front by a click on its title bar (without a manager, as its program
+    // does), and waits until the manager is done with the click: mutter activates on the press and
+    // can do so again on the release, which would take the front back from a window brought in
+    // front next.
+    static bool RaiseLauncher(Window launcher)
+    {
+        if (Managed() && !testing_support::ClickTitleBar(display_, launcher, 0.5)) return false;
+        if (!Managed()) BringToFront(launcher);
+        return WaitInFront(launcher) && testing_support::WaitForPointerFree(display_);
+    }
+    // Where the window's own area lies on the screen.
+    static Rect ClientRect(Window window)
+    {
+        XWindowAttributes attributes{};
+        int x = 0, y = 0;
+        Window child = 0;
+        XGetWindowAttributes(display_, window, &attributes);
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+        return {x, y, attributes.width, attributes.height};
+    }
+    static Rect Overlap(const Rect& a, const Rect& b)
+    {
+        const int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+        const int right = std::min(a.x + a.width, b.x + b.width), bottom = std::min(a.y + a.height, b.y + b.height);
+        return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+    }
+    // Waits until every pixel of the screen over the rectangle has the window's colour, at most
+    // darkened by a quarter (mutter casts the overlay's shadow a little way into the parts its
+    // shape leaves out), and saves what it showed last as the picture in the build folder.
+    static bool ShowsWindowColour(const Rect& rect, uint32_t colour, const std::string& picture)
+    {
+        const auto shaded = [colour](uint32_t seen) {
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const uint32_t own = (colour >> shift) & 0xFF, got = (seen >> shift) & 0xFF;
+                if (got > own || got * 4 < own * 3) return false;
+            }
+            return true;
+        };
+        std::vector<uint32_t> seen;
+        const bool shown = WaitFor(
+            [&] {
+                seen = ScreenPixels(rect);
+                return !seen.empty() && std::all_of(seen.begin(), seen.end(), shaded);
+            },
+            10000);
+        SavePng(fs::path(CORVANTA_BINARY_DIR) / picture, seen, rect);
+        return shown;
+    }
+    // Waits until the screen over the rectangle shows what the window itself holds there, pixel for
+    // pixel (where a compositor keeps each window's picture apart), and saves what it showed last.
+    static bool ShowsOwnPicture(Window window, const Rect& rect, const std::string& picture)
+    {
+        const Rect client = ClientRect(window);
+        std::vector<uint32_t> seen;
+        const bool shown = WaitFor(
+            [&] {
+                seen = ScreenPixels(rect);
+                const std::vector<uint32_t> own = testing_support::ReadPixels(
+                    display_, window, rect.x - client.x, rect.y - client.y, rect.width, rect.height);
+                return !seen.empty() && seen == own;
+            },
+            10000);
+        SavePng(fs::path(CORVANTA_BINARY_DIR) / picture, seen, rect);
+        return shown;
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Desktops, OverlayStackTest, ::testing::ValuesIn(OverlayDesktops()),
@@ -646,32 +733,17 @@ INSTANTIATE_TEST_SUITE_P(Desktops, OverlayStackTest, ::testing::ValuesIn(Overlay
 // them, and the overlay is restacked a few times only, whatever the manager does with it.
 TEST_P(OverlayStackTest, WindowsRaisedOverTheGameCoverTheEffects)
 {
-    // A copy under another name, which games.ini does not list, so the program never attaches it.
-    const fs::path otherProgram = root_.path() / "other_program";
-    fs::copy_file(CORVANTA_BINARY_DIR "/corvanta_test_window", otherProgram);
     testing_support::TestWindow other;
-    ASSERT_TRUE(other.Start("Other Program", 280, 160, "other-program", otherProgram.string()));
+    ASSERT_TRUE(StartOtherProgram(other, 280, 160));
     other.Send("fill 00ff00");
-    std::unique_ptr<RunningProgram> program = StartOverGameAt(400, 300);
-    const Window launcher = testing_support::FindClient(display_, "Corvanta");
+    std::unique_ptr<RunningProgram> program;
+    Rect game;
+    const Window launcher = LauncherOverGamesRightHalf(program, game, "covered-game-before");
     ASSERT_NE(launcher, 0u);
-    const Rect game = OverlayBounds();
-    ASSERT_TRUE(ShowsInvertedGame(game, Picture("covered-game-before")));
     OverlayRestacks restacks(OverlayWindow());
-
-    // The launcher's title bar lies outside the game, where the click reaches it whatever lies
-    // over the game.
-    ASSERT_TRUE(MoveLauncher(launcher, game.x + GameWidth / 2, game.y - 120));
     // Its title bar, as tall as mutter's, goes between the grid's rows.
     ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x - 120, game.y + GameHeight / 2 - 20));
-    if (Managed())
-        ASSERT_TRUE(testing_support::ClickTitleBar(display_, launcher, 0.5));
-    else
-        BringToFront(launcher);
-    ASSERT_TRUE(WaitInFront(launcher));
-    // The manager may still be handling the click (mutter activates on the press and can do so
-    // again on the release), which would take the front back from the other program.
-    ASSERT_TRUE(testing_support::WaitForPointerFree(display_));
+    ASSERT_TRUE(RaiseLauncher(launcher));
     BringToFront(other.WindowId());
     ASSERT_TRUE(WaitInFront(other.WindowId()));
 
@@ -706,6 +778,68 @@ TEST_P(OverlayStackTest, WindowsRaisedOverTheGameCoverTheEffects)
                                                               << Log();
     // Two windows came in front and one moved: the overlay moves a few times, by the program or by
     // the manager, where fighting the manager moved it on every pass.
+    const int restacked = restacks.Count();
+    std::printf("The overlay was restacked or hidden %d times.\n", restacked);
+    EXPECT_LE(restacked, 8) << "the overlay was restacked or hidden again and again";
+    Stop(*program);
+}
+
+// A window in front is seen whole however much of the game it covers: one that another program
+// opens after the launcher was raised over the game's right half and that the user brings wholly
+// inside the game, then grown over all of the game, where the effects are drawn nowhere, then moved
+// to leave the game's left half uncovered, where the effects come back. No part of a window in
+// front shows the effects or black, and the overlay is restacked or hidden a few times only.
+TEST_P(OverlayStackTest, WindowsInFrontAreSeenWholeHoweverMuchOfTheGameTheyCover)
+{
+    std::unique_ptr<RunningProgram> program;
+    Rect game;
+    const Window launcher = LauncherOverGamesRightHalf(program, game, "seen-whole-before");
+    ASSERT_NE(launcher, 0u);
+    OverlayRestacks restacks(OverlayWindow());
+    ASSERT_TRUE(RaiseLauncher(launcher));
+
+    testing_support::TestWindow other;
+    ASSERT_TRUE(StartOtherProgram(other, 160, 100));
+    // A colour that neither the game's pattern nor its inverse has.
+    constexpr uint32_t OtherColour = 0x40c0a0;
+    other.Send("fill 40c0a0");
+    ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x + 80, game.y + 40));
+    BringToFront(other.WindowId());
+    ASSERT_TRUE(WaitInFront(other.WindowId()));
+    const Rect inside = ClientRect(other.WindowId());
+    ASSERT_EQ(Overlap(inside, game).width * Overlap(inside, game).height, inside.width * inside.height)
+        << "the window is not wholly inside the game";
+    EXPECT_TRUE(ShowsWindowColour(inside, OtherColour, Picture("seen-whole-inside"))) << Log();
+    // The launcher's part at the game's lower right corner, away from the window's shadow.
+    const Rect launcherPart{game.x + GameWidth - 32, game.y + GameHeight - 32, 32, 32};
+    EXPECT_TRUE(ShowsOwnPicture(launcher, launcherPart, Picture("seen-whole-launcher"))) << Log();
+
+    other.Send("resize 400 320");
+    ASSERT_EQ(other.WaitLine("size ", 10000), "size 400 320");
+    ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x - 40, game.y - 60));
+    ASSERT_EQ(Overlap(ClientRect(other.WindowId()), game).width * Overlap(ClientRect(other.WindowId()), game).height,
+              GameWidth * GameHeight)
+        << "the window does not cover the game";
+    EXPECT_TRUE(ShowsWindowColour(game, OtherColour, Picture("seen-whole-covering"))) << Log();
+
+    ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x + GameWidth / 2, game.y - 60));
+    EXPECT_TRUE(ShowsWindowColour(Overlap(ClientRect(other.WindowId()), game), OtherColour, Picture("seen-whole-half")))
+        << Log();
+    std::vector<uint32_t> pixels;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            pixels = ScreenPixels(game);
+            for (int row = 0; row < 4; ++row) {
+                const int x = GameWidth / 8, y = (row * 2 + 1) * GameHeight / 8;
+                const uint32_t pattern = testing_support::TestPatternColor(x, y, GameWidth, GameHeight);
+                if (pixels[static_cast<size_t>(y) * GameWidth + x] != Inverted(pattern)) return false;
+            }
+            return true;
+        },
+        10000))
+        << "the effects did not come back over the uncovered part of the game\n"
+        << Log();
+    SavePng(fs::path(CORVANTA_BINARY_DIR) / Picture("seen-whole-uncovered"), pixels, game);
     const int restacked = restacks.Count();
     std::printf("The overlay was restacked or hidden %d times.\n", restacked);
     EXPECT_LE(restacked, 8) << "the overlay was restacked or hidden again and again";

@@ -55,7 +55,9 @@ struct OverlayState {
     LoweringWatch lowerings;
     XWindow manager = 0;                // the window manager the lowerings were watched under
     std::optional<LeftOutShape> shape;  // none while it is whole
-    bool hiddenInFront = false;         // unmapped while windows are in front, where shapes cannot be had
+    // Unmapped while the windows in front leave nothing of the game uncovered, or cover any of it
+    // where shapes cannot be had.
+    bool hiddenInFront = false;
 };
 
 std::map<XWindow, OverlayState>& States()
@@ -193,48 +195,61 @@ bool HasShapes(Display* display)
     return XShapeQueryExtension(display, &event, &error) != 0;
 }
 
-void SetBoundingShape(Display* display, XWindow overlay, const std::optional<LeftOutShape>& shape)
+// The part of the game that no window in front covers, in the overlay's pixels.
+Region UncoveredRegion(const LeftOutShape& shape)
 {
-    if (!shape) {
-        XShapeCombineMask(display, overlay, ShapeBounding, 0, 0, None, ShapeSet);
-        return;
-    }
     const auto rectangle = [](const WindowRect& rect) {
         return XRectangle{static_cast<short>(rect.x), static_cast<short>(rect.y),
                           static_cast<unsigned short>(rect.width), static_cast<unsigned short>(rect.height)};
     };
     Region kept = XCreateRegion();
-    XRectangle whole = rectangle(shape->whole);
+    XRectangle whole = rectangle(shape.whole);
     XUnionRectWithRegion(&whole, kept, kept);
-    for (const WindowRect& part : shape->parts) {
+    for (const WindowRect& part : shape.parts) {
         Region covered = XCreateRegion();
         XRectangle area = rectangle(part);
         XUnionRectWithRegion(&area, covered, covered);
         XSubtractRegion(kept, covered, kept);
         XDestroyRegion(covered);
     }
+    return kept;
+}
+
+bool LeavesNothing(const LeftOutShape& shape)
+{
+    Region kept = UncoveredRegion(shape);
+    const bool nothing = XEmptyRegion(kept) != 0;
+    XDestroyRegion(kept);
+    return nothing;
+}
+
+void SetBoundingShape(Display* display, XWindow overlay, const std::optional<LeftOutShape>& shape)
+{
+    if (!shape) {
+        XShapeCombineMask(display, overlay, ShapeBounding, 0, 0, None, ShapeSet);
+        return;
+    }
+    Region kept = UncoveredRegion(*shape);
     XShapeCombineRegion(display, overlay, ShapeBounding, 0, 0, kept, ShapeSet);
     XDestroyRegion(kept);
 }
 
-// The overlay shows only what no window in front covers: shaped around those windows, or, where
-// the X server has no shapes, unmapped while any window is in front. Changed only when the
-// windows in front or the game moved.
+// The overlay shows only what no window in front covers: shaped around those windows, and
+// unmapped while they cover all of the game, since mutter draws a window whose bounding shape is
+// empty as if it had none. Where the X server has no shapes, it is unmapped while any window is
+// in front. Changed only when the windows in front or the game moved; the shape is set before the
+// overlay is mapped again, and an empty one is never set.
 void LeaveOut(Display* display, XWindow overlay, OverlayState& state, const std::optional<LeftOutShape>& shape)
 {
-    if (!HasShapes(display)) {
-        const bool hide = shape.has_value();
-        if (hide == state.hiddenInFront) return;
-        if (hide)
-            XUnmapWindow(display, overlay);
-        else
-            XMapWindow(display, overlay);
-        state.hiddenInFront = hide;
-        return;
+    const bool shapes = HasShapes(display);
+    const bool hide = shape.has_value() && (!shapes || LeavesNothing(*shape));
+    if (hide && !state.hiddenInFront) XUnmapWindow(display, overlay);
+    if (!hide && shapes && shape != state.shape) {
+        SetBoundingShape(display, overlay, shape);
+        state.shape = shape;
     }
-    if (shape == state.shape) return;
-    SetBoundingShape(display, overlay, shape);
-    state.shape = shape;
+    if (!hide && state.hiddenInFront) XMapWindow(display, overlay);
+    state.hiddenInFront = hide;
 }
 
 }  // namespace
@@ -298,7 +313,8 @@ void PlaceOverlayAbove(GLFWwindow* overlay, WindowHandle game, bool keepWithGame
         now.leavesOutFront = true;
         placement = PlanOverlayPlacement(now, keepWithGame);
     }
-    Restack(display, window, placement);
+    // Unmapped, it keeps its place in the stack, and raising it would only restack it on every pass.
+    if (!state.hiddenInFront) Restack(display, window, placement);
     state.overOthers = !keepWithGame;
     LeaveOut(display, window, state, now.leavesOutFront ? FrontShape(display, now) : std::nullopt);
     XFlush(display);
