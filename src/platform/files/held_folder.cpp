@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/escaped_text.hpp"
 #include "platform/files/descriptors.hpp"
 #include "platform/files/other_users.hpp"
 
@@ -297,7 +298,7 @@ FolderProblem Follow(Way& way, std::deque<fs::path> ahead, const WalkRules& rule
 
 std::string FolderProblem::Text() const
 {
-    return element.string() + " " + why;
+    return EscapedText(element.string()) + " " + why;
 }
 
 HeldFolder::HeldFolder(std::shared_ptr<const OpenFolder> descriptor, fs::path path)
