@@ -187,24 +187,29 @@ void JudgePlantedGroups(const fs::path& files)
     EXPECT_EQ(platform::AccountSnapshotsMade(), made + 2);
 
     // Eight threads judging at once, while the group file keeps changing under them, judge as
-    // one thread did.
+    // one thread did. The file changes after every few rounds of theirs, so that each new
+    // snapshot, which asks every account's groups of the name service, is raced for by all.
     constexpr int kThreads = 8;
     constexpr int kTries = 400;
+    constexpr int kRoundsPerChange = 100;
     std::atomic<int> running{kThreads};
+    std::atomic<int> rounds{0};
     std::atomic<int> disagreements{0};
     std::vector<std::thread> judges;
     for (int thread = 0; thread < kThreads; ++thread)
         judges.emplace_back([&] {
-            for (int attempt = 0; attempt < kTries; ++attempt)
+            for (int attempt = 0; attempt < kTries; ++attempt, ++rounds)
                 for (size_t i = 0; i < std::size(kPlantedGroups); ++i)
                     if (platform::OthersCanChange(0, kPlantedGroups[i].id, 0775) != alone[i]) ++disagreements;
             --running;
         });
     const int before = platform::AccountSnapshotsMade();
-    for (long second = 2; running > 0; second = 5 - second) {
+    for (long second = 2, changedAt = 0; running > 0; std::this_thread::yield()) {
+        if (rounds - changedAt < kRoundsPerChange) continue;
+        changedAt = rounds;
         const struct timespec times[2] = {{0, UTIME_OMIT}, {second, 0}};
         utimensat(AT_FDCWD, (files / "group").c_str(), times, 0);
-        std::this_thread::yield();
+        second = 5 - second;
     }
     for (std::thread& judge : judges) judge.join();
     EXPECT_EQ(disagreements, 0);
