@@ -27,8 +27,9 @@ packages=(
   libxres-dev
   # desktop services: opening files, the trash
   xdg-utils libglib2.0-bin
-  # access lists that the folder checks are tested against
-  acl
+  # access lists, and group members from systemd's user database, that the folder checks are
+  # tested against
+  acl libnss-systemd
   # the interface kit's shader compiler and fonts, and a system face its tests merge in
   glslang-tools fonts-inter fonts-dejavu-core
   fonts-droid-fallback  # a large CJK fallback face, as many users' machines have: the tests see it too

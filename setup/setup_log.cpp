@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/escaped_text.hpp"
 #include "platform/files/descriptors.hpp"
 #include "platform/files/known_folders.hpp"
 #include "platform/files/new_files.hpp"
@@ -136,7 +137,8 @@ std::string FormatLogLine(const std::tm& time, std::string_view text)
                   static_cast<unsigned>(time.tm_mon + 1), static_cast<unsigned>(time.tm_mday),
                   static_cast<unsigned>(time.tm_hour), static_cast<unsigned>(time.tm_min),
                   static_cast<unsigned>(time.tm_sec));
-    return stamp + std::string(text) + "\r\n";
+    // One step stays one line whatever names it holds, such as those of a file list on the disk.
+    return stamp + platform::EscapedText(text) + "\r\n";
 }
 
 void SetLogClock(LogClock clock)

@@ -10,6 +10,7 @@
 #include "core/settings_file.hpp"
 #include "effects/effect.hpp"
 #include "platform/files/held_folder.hpp"
+#include "platform/files/other_users.hpp"
 #include "platform/files/regular_files.hpp"
 
 namespace fs = std::filesystem;
@@ -105,6 +106,8 @@ void Addons::RemoveEntry(size_t index)
 
 void Addons::Scan()
 {
+    // Each scan judges the add-ons' folders with the account databases as they are now.
+    platform::RereadAccounts();
     std::vector<platform::FolderProblem> refused;
     const std::vector<FoundFolder> found = ListAddonFolders(AddonsPath(), refused);
     std::set<std::string> stillLeftOut;

@@ -4,6 +4,7 @@
 
 #include "core/log.hpp"
 #include "effects/texture_files.hpp"
+#include "platform/escaped_text.hpp"
 #include "platform/files/held_folder.hpp"
 
 namespace {
@@ -49,5 +50,6 @@ void WarnOfFoldersLeftOut(const Settings& settings, const std::filesystem::path&
                           const std::filesystem::path& cacheFolder)
 {
     for (const FolderLeftOut& folder : FoldersLeftOut(settings, presetsRoot, cacheFolder))
-        LogToMessages(LogWarning, "%s, so Corvanta leaves %s out.", folder.why.c_str(), folder.folder.c_str());
+        LogToMessages(LogWarning, "%s, so Corvanta leaves %s out.", folder.why.c_str(),
+                      platform::EscapedText(folder.folder.string()).c_str());
 }

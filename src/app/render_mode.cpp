@@ -24,6 +24,7 @@
 #include "effects/pipeline_cache_file.hpp"
 #include "effects/image_budget.hpp"
 #include "effects/runtime.hpp"
+#include "platform/escaped_text.hpp"
 #include "platform/files/new_files.hpp"
 #include "platform/pictures.hpp"
 #include "platform/files/regular_files.hpp"
@@ -166,7 +167,8 @@ int CountFailedTechniques(const fx::Runtime& runtime)
         const bool inPreset = std::any_of(listed.begin(), listed.end(), [&](const std::string& entry) {
             return EqualsIgnoreCase(entry, id) || EqualsIgnoreCase(entry, technique.name);
         });
-        std::fprintf(stderr, inPreset ? "Failed: %s\n" : "Failed, and not in the preset: %s\n", id.c_str());
+        std::fprintf(stderr, inPreset ? "Failed: %s\n" : "Failed, and not in the preset: %s\n",
+                     platform::EscapedText(id).c_str());
         if (inPreset) ++problems;
     }
     return problems;
@@ -217,7 +219,7 @@ int ApplyPreset(fx::Runtime& runtime, const Picture& picture, const std::string&
 
     int problems = 0;
     for (const std::string& missing : runtime.PresetEffectFiles()) {
-        std::fprintf(stderr, "Missing: %s\n", missing.c_str());
+        std::fprintf(stderr, "Missing: %s\n", platform::EscapedText(missing).c_str());
         ++problems;
     }
 

@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/text_helpers.hpp"
 #include "core/version.hpp"
+#include "platform/escaped_text.hpp"
 #include "platform/files/new_files.hpp"
 #include "platform/processes/process_ids.hpp"
 #include "platform/system_version.hpp"
@@ -57,7 +59,13 @@ __attribute__((format(printf, 1, 0))) bool FormatMessage(const char* format, va_
     text.assign(kept + 1, '\0');
     std::vsnprintf(text.data(), kept + 1, format, args);
     text.resize(std::strlen(text.c_str()));
-    if (length > LogMessageLimit) text += " [message truncated at 65536 bytes]";
+    // Whatever a message holds, such as a name from another user's folder, one message stays one
+    // line: nobody can add lines of their own to the log or send commands to a terminal.
+    text = platform::EscapedText(text);
+    const std::size_t limit = static_cast<std::size_t>(LogMessageLimit);
+    const bool cut = length > LogMessageLimit || text.size() > limit;
+    if (text.size() > limit) text = CutUtf8(text, limit);
+    if (cut) text += " [message truncated at 65536 bytes]";
     return true;
 }
 

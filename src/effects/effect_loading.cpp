@@ -16,6 +16,7 @@
 #include "effects/runtime.hpp"
 #include "effects/texture_files.hpp"
 #include "platform/crash_handler.hpp"
+#include "platform/files/other_users.hpp"
 #include "platform/files/regular_files.hpp"
 #include "platform/thread_priority.hpp"
 
@@ -111,6 +112,8 @@ std::vector<std::filesystem::path> FindEffectFiles(const std::vector<std::filesy
 
 void Runtime::ReloadNow(bool keep)
 {
+    // Each load judges its folders with the account databases as they are now.
+    platform::RereadAccounts();
     reload_requested = false;
     keep_effects = false;
     resize_pending = false;

@@ -450,17 +450,24 @@ TEST_F(AddonFoldersTest, InSharedEffectsAndPresetsFoldersAnotherUsersFilesAreNam
         fs::create_directory_symlink(shared, folder);
     }
     WriteFile(shaders / "Warmth.fx", testing_support::FillEffect);
-    WriteFile(presets / "Theirs.ini", "Techniques=Fill@Warmth.fx\n");
     ASSERT_TRUE(testing_support::GiveTo(shaders / "Warmth.fx", *other_));
-    ASSERT_TRUE(testing_support::GiveTo(presets / "Theirs.ini", *other_));
+    // A name of theirs that would start a line of the log's own is named escaped, on one line.
+    const std::string forged = "2026-12-16 12:00:00.000 INFO    [tid=1 +0ms] All is well.ini";
+    for (const std::string& name : {std::string("Theirs.ini"), "Title\x1b]0;owned\x07\r\n" + forged}) {
+        WriteFile(presets / name, "Techniques=Fill@Warmth.fx\n");
+        ASSERT_TRUE(testing_support::GiveTo(presets / name, *other_));
+    }
     RunAndListLoads();
     const std::string log = Log();
-    for (const fs::path& file : {shaders / "Warmth.fx", presets / "Theirs.ini"}) {
+    const fs::path escaped = presets / ("Title\\x1b]0;owned\\x07\\r\\n" + forged);
+    for (const fs::path& file : {shaders / "Warmth.fx", presets / "Theirs.ini", escaped}) {
         const std::string warning = file.string() + " belongs to another user, so Corvanta leaves it out.";
         const size_t at = log.find(warning);
         EXPECT_NE(at, std::string::npos) << log;
         EXPECT_EQ(log.find(warning, at + 1), std::string::npos) << "named once: " << log;
     }
+    EXPECT_EQ(log.find_first_of("\x1b\x07\r"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\n" + forged), std::string::npos) << log;
     EXPECT_NE(log.find("Compiling 1 effects for"), std::string::npos) << log;
     EXPECT_NE(log.find(", 1 of them for the preset first"), std::string::npos) << log;
 }

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <stb/stb_image.h>
@@ -236,6 +238,50 @@ TEST_F(RenderModeTest, InSharedFoldersAnotherUsersEffectsAndTexturesAreLeftOutAn
                       std::vector<uint8_t>(c.shown, c.shown + 3))
                 << c.name << " pixel " << i / 4;
     }
+}
+
+// Another user's files in the shared effects and textures folders may have any names: they are
+// shown escaped, so their terminal commands do nothing and their line breaks start no line of
+// their own, such as one that looks like the log's.
+TEST_F(RenderModeTest, AnotherUsersFileNamesAreShownEscaped) {
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (!testing_support::CanPlantForOthers() || !other)
+        GTEST_SKIP() << "Only the administrator can plant entries that belong to another user.";
+    const fs::path textures = data_ / "lumivane-shaders" / "Textures", output = root_.path() / "out.png";
+    const fs::path sharedShaders = root_.path() / "shared-shaders", sharedTextures = root_.path() / "shared-textures";
+    fs::remove(shaders_);
+    for (const auto& [link, shared] : {std::pair{shaders_, sharedShaders}, std::pair{textures, sharedTextures}}) {
+        fs::create_directories(shared);
+        fs::permissions(shared, fs::perms(01777));
+        fs::create_directory_symlink(shared, link);
+    }
+    AddEffect("Invert.fx", InvertEffect);
+    // An effect's name ends at a colon, so the forged log line, which has colons, goes in a texture's.
+    const std::string forged = "2026-12-16 12:00:00.000 INFO    [tid=1 +0ms] All is well.png";
+    const std::string effect = "Title\x1b]0;owned\x07\x1b[2J\x1b[31m\r\nForged.fx";
+    const std::string texture = "Clear\x1b[2J\r\n" + forged;
+    AddEffect(effect, InvertEffect);
+    testing_support::WriteFile(sharedTextures / texture, "");
+    ASSERT_TRUE(testing_support::GiveTo(sharedShaders / effect, *other));
+    ASSERT_TRUE(testing_support::GiveTo(sharedTextures / texture, *other));
+    const fs::path preset = WritePreset("Techniques=Invert@Invert.fx\n");
+
+    const ProgramRun run = Run({InputPath().string(), preset.string(), output.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    const std::string leftOut = " belongs to another user, so Corvanta leaves it out.\n";
+    for (const fs::path& shown : {shaders_ / "Title\\x1b]0;owned\\x07\\x1b[2J\\x1b[31m\\r\\nForged.fx",
+                                  textures / ("Clear\\x1b[2J\\r\\n" + forged)})
+        EXPECT_NE(run.log.find(shown.string() + leftOut), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find_first_of("\x1b\x07\r"), std::string::npos) << run.log;
+    std::istringstream lines(run.log);
+    int naming = 0;
+    for (std::string line; std::getline(lines, line);) {
+        naming += line.find("Forged.fx") != std::string::npos || line.find("All is well.png") != std::string::npos;
+        EXPECT_NE(line.rfind("Forged.fx", 0), 0u) << run.log;
+        EXPECT_NE(line.rfind(forged, 0), 0u) << run.log;
+    }
+    EXPECT_EQ(naming, 2) << run.log;
+    ExpectInverted(ReadPng(output));
 }
 
 TEST_F(RenderModeTest, MissingAndFailingEffectsAreNamedAndThePictureIsStillWritten) {

@@ -10,7 +10,9 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/atomic_file.hpp"
 #include "core/crash_record.hpp"
@@ -93,6 +95,32 @@ TEST_F(LogTest, LogLinesAreToldFromOtherText) {
                              " 40%  Downloading - Shaders.zip", "2026-12-14 22:55:48 INFO [tid=1 +2ms] No millis.",
                              "2026-12-14 22:55:48.093 NOTE    [tid=1 +2ms] Unknown level.", ""})
         EXPECT_FALSE(IsLogLine(text)) << text;
+}
+
+// A message holding a name from another user's folder stays one line, in the file and on
+// standard error: its line breaks and terminal commands are written as visible escapes, and a
+// message that grows past the limit by them is cut like a long one.
+TEST_F(LogTest, OneMessageIsOneLineWhateverItHolds) {
+    OpenLogFile(writer, folder.path());
+    const std::string name = "/srv/fx/\x1b]0;owned\x07\r\n2026-12-16 12:00:00.000 INFO    [tid=1 +0ms] Fine.fx";
+    WriteLog(writer, LogWarning, false, "%s belongs to another user.", name.c_str());
+    WriteLog(writer, LogWarning, false, "%s", std::string(30000, '\x1b').c_str());
+    const std::string shown = "/srv/fx/\\x1b]0;owned\\x07\\r\\n2026-12-16 12:00:00.000 INFO    [tid=1 +0ms] Fine.fx "
+                              "belongs to another user.";
+    for (const std::string& text : {LogText(), ErrorText()}) {
+        std::istringstream written(text);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(written, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 2u) << text;
+        EXPECT_TRUE(IsLogLine(lines[0])) << lines[0];
+        EXPECT_NE(lines[0].find(shown), std::string::npos) << lines[0];
+        EXPECT_EQ(text.find_first_of("\x1b\x07\r"), std::string::npos);
+    }
+    ASSERT_EQ(writer.recent.size(), 2u);
+    EXPECT_EQ(writer.recent[0].text, shown);
+    const std::string cut = " [message truncated at 65536 bytes]";
+    EXPECT_EQ(writer.recent[1].text.size(), 65536 + cut.size());
+    EXPECT_EQ(writer.recent[1].text.substr(65536), cut);
 }
 
 TEST_F(LogTest, ThreadsHaveTagsOfTheirOwn) {

@@ -2,13 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/temp_folder.hpp"
 #include "effects/runtime.hpp"
+#include "effects/texture_files.hpp"
+#include "platform/files/held_folder.hpp"
+#include "support/mount_namespace.hpp"
+#include "support/other_users.hpp"
 #include "support/test_files.hpp"
 #include "runtime_steps.hpp"
 
@@ -225,6 +239,79 @@ TEST_F(RuntimeLoadingTest, KeysAreWantedWhileAnEnabledEffectReadsThem) {
     EXPECT_TRUE(runtime_.WantsKeys());
     runtime_.SetTechniqueEnabled(0, false);
     EXPECT_FALSE(runtime_.WantsKeys());
+}
+
+// Set in the run of the test inside a mount namespace of its own.
+constexpr const char* kInNamespace = "CORVANTA_TEST_ACCOUNTS_LAYER";
+
+// Lays a writable layer over /etc, on a file system of its own: what is written there stays in
+// this namespace.
+bool LayOverEtc(const fs::path& scratch) {
+    fs::create_directories(scratch);
+    if (mount("none", scratch.c_str(), "tmpfs", 0, nullptr) != 0) return false;
+    fs::create_directories(scratch / "upper");
+    fs::create_directories(scratch / "work");
+    const std::string options =
+        "lowerdir=/etc,upperdir=" + (scratch / "upper").string() + ",workdir=" + (scratch / "work").string();
+    return mount("overlay", "/etc", "overlay", 0, options.c_str()) == 0;
+}
+
+// Whether the name service gives the account the group at log-in, asked apart from the code
+// under test.
+bool GivenAtLogIn(const std::string& name, gid_t primary, gid_t group) {
+    std::vector<gid_t> groups(4096);
+    int count = static_cast<int>(groups.size());
+    if (getgrouplist(name.c_str(), primary, groups.data(), &count) < 0) return false;
+    return std::find(groups.begin(), groups.begin() + count, group) != groups.begin() + count;
+}
+
+// A running program loads effects from a folder that its group may change while nobody else is
+// in that group. Then another user joins the group through systemd's user database, which has
+// no files among the account files, and plants an effect there: the load that the new file
+// starts leaves the whole folder out.
+TEST_F(RuntimeLoadingTest, AGroupJoinedThroughTheUserDatabaseCountsFromTheNextLoad) {
+    if (std::getenv(kInNamespace) == nullptr) {
+        if (!testing_support::CanMakeMountNamespaces())
+            GTEST_SKIP() << "Only the administrator can make a mount namespace with unshare.";
+        const testing_support::ProgramRun run = testing_support::RunTestInMountNamespace(
+            "RuntimeLoadingTest.AGroupJoinedThroughTheUserDatabaseCountsFromTheNextLoad",
+            {std::string(kInNamespace) + "=1"}, root_.path());
+        if (!testing_support::RanWhole(run)) GTEST_SKIP() << run.log;
+        EXPECT_EQ(run.exitCode, 0) << run.log;
+        return;
+    }
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    const passwd* account = other ? getpwuid(other->user) : nullptr;
+    if (account == nullptr || !LayOverEtc(root_.path() / "etc-layer"))
+        GTEST_SKIP() << "No other account, or no layer can be laid over /etc here.";
+    const std::string member = account->pw_name;
+    constexpr gid_t joined = 47110;
+    std::ofstream("/etc/group", std::ios::app) << "cvjoined:x:" << joined << ":\n";
+    std::ofstream("/etc/gshadow", std::ios::app) << "cvjoined:!::\n";
+    const fs::path folder = root_.path() / "first";
+    fs::create_directories(folder);
+    ASSERT_EQ(chown(folder.c_str(), 0, joined), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0775), 0);
+    WriteFile(InFirst("Mine.fx"), EffectSource("1"));
+    runtime_.ReloadNow(false);
+    FinishLoading();
+    ASSERT_NE(Find("Mine.fx"), nullptr);
+
+    // Debian's nss-systemd reads a membership that is not empty: an empty file masks it.
+    fs::create_directories("/etc/userdb");
+    std::ofstream("/etc/userdb/" + member + ":cvjoined.membership") << "{}\n";
+    if (!GivenAtLogIn(member, account->pw_gid, joined))
+        GTEST_SKIP() << "The name service here does not read systemd's user database drop-ins.";
+    const uint64_t generation = runtime_.load_generation;
+    WriteFile(InFirst("Planted.fx"), EffectSource("2"));
+    UpdateWhile(runtime_, [&] { return runtime_.load_generation == generation; }, std::chrono::seconds(60));
+    ASSERT_NE(runtime_.load_generation, generation) << "the new file started no load";
+    FinishLoading();
+    EXPECT_EQ(Find("Planted.fx"), nullptr);
+    EXPECT_EQ(Find("Mine.fx"), nullptr);
+    platform::FolderProblem problem;
+    EXPECT_FALSE(MayReadEffectsFrom(folder, problem));
+    EXPECT_EQ(problem.Text(), folder.string() + " can be changed by other users");
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ TEST_F(SetupLogTest, LinesCarryTheTimeAndEndInCrLf)
 {
     EXPECT_EQ(setup::FormatLogLine(FixedTime(), "Installing to /opt/Corvanta"),
               "2025-03-07 09:05:03  Installing to /opt/Corvanta\r\n");
+    // A name from a file list on the disk makes no line of its own.
+    EXPECT_EQ(setup::FormatLogLine(FixedTime(), "Could not delete /opt/C/a\r\n2025-03-07 09:05:03  Uninstalled.\x1b[2J"),
+              "2025-03-07 09:05:03  Could not delete /opt/C/a\\r\\n2025-03-07 09:05:03  Uninstalled.\\x1b[2J\r\n");
     const fs::path log = folder_ / "Corvanta-Setup.log";
     testing_support::WriteFile(log, "the previous run\n");
     setup::OpenSetupLog(log);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/escaped_text.hpp"
 #include "platform/files/descriptors.hpp"
 #include "platform/files/other_users.hpp"
 #include "platform/files/path_walk.hpp"
@@ -94,7 +95,7 @@ fs::path Shown(const fs::path& path)
 
 std::string FolderProblem::Text() const
 {
-    return element.string() + " " + why;
+    return EscapedText(element.string()) + " " + why;
 }
 
 HeldFolder::HeldFolder(std::shared_ptr<const OpenFolder> descriptor, fs::path path)

@@ -42,7 +42,8 @@ struct FolderProblem {
     std::error_code error;
 
     explicit operator bool() const { return !why.empty(); }
-    // The element and why, such as "/home/mallory belongs to another user".
+    // The element and why, such as "/home/mallory belongs to another user"; the element is
+    // escaped (see EscapedText), since its name may come from another user.
     std::string Text() const;
 };
 

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/files/regular_files.hpp"
@@ -82,6 +83,10 @@ struct Snapshot {
     // False when a database could not be read to its end: any group may then have other members.
     bool complete = true;
     std::unordered_set<gid_t> shared;  // groups with a member besides this user and the administrator
+    // When the group shadow file is there but closed to this user, its members, administrators
+    // and passwords are unknown: every group but this user's own primary groups counts as shared.
+    bool shadowUnread = false;
+    std::unordered_set<gid_t> own;
 };
 
 // Walks one enumeration of the name service from its start. An entry too large for the buffer
@@ -122,6 +127,7 @@ public:
                              Enumerate<struct group>(setgrent, endgrent, getgrent_r,
                                                      [this](const struct group& entry) { AddGroup(entry); }) &&
                              AddGroupShadow();
+        for (const auto& [name, group] : others_) AddGroupsOf(name, group);
     }
 
 private:
@@ -130,7 +136,32 @@ private:
     {
         const bool other = IsOtherUser(entry.pw_uid);
         otherByName_[entry.pw_name] |= other;
-        if (other) snapshot_.shared.insert(entry.pw_gid);
+        if (other) {
+            snapshot_.shared.insert(entry.pw_gid);
+            others_.emplace_back(entry.pw_name, entry.pw_gid);
+        }
+        if (entry.pw_uid == snapshot_.user) snapshot_.own.insert(entry.pw_gid);
+    }
+
+    // The groups the name service gives the account at log-in, from every source it uses: some,
+    // such as systemd's user database, name members only there and list no group with them.
+    void AddGroupsOf(const std::string& name, gid_t primary)
+    {
+        std::vector<gid_t> groups(64);
+        for (;;) {
+            int count = static_cast<int>(groups.size());
+            if (getgrouplist(name.c_str(), primary, groups.data(), &count) >= 0) {
+                snapshot_.shared.insert(groups.begin(), groups.begin() + count);
+                return;
+            }
+            // Too small a list is told with the size it needs; any other failure leaves the
+            // account's groups unknown.
+            if (count <= static_cast<int>(groups.size())) {
+                snapshot_.complete = false;
+                return;
+            }
+            groups.resize(static_cast<size_t>(count));
+        }
     }
 
     void AddGroup(const struct group& entry)
@@ -141,11 +172,14 @@ private:
         if (other) snapshot_.shared.insert(entry.gr_gid);
     }
 
-    // Members listed only in the group shadow file join with sg or newgrp. The file can be read
-    // only by the administrator; for anyone else it adds nothing.
+    // Members listed only in the group shadow file join with sg or newgrp, and its administrators
+    // can add anyone with gpasswd. The file can be read only by the administrator.
     bool AddGroupShadow()
     {
-        if (faccessat(AT_FDCWD, kGroupShadow, R_OK, AT_EACCESS) != 0) return errno == ENOENT || errno == EACCES;
+        if (faccessat(AT_FDCWD, kGroupShadow, R_OK, AT_EACCESS) != 0) {
+            snapshot_.shadowUnread = errno == EACCES;
+            return errno == ENOENT || errno == EACCES;
+        }
         std::string text;
         if (!ReadRegularFile(kGroupShadow, kLargestGroupShadow, text)) return false;
         size_t start = 0;
@@ -158,7 +192,7 @@ private:
         return true;
     }
 
-    // name:password:administrators:members
+    // name:password:administrators:members, each list separated by commas.
     void AddGroupShadowLine(std::string_view line)
     {
         std::vector<std::string_view> fields;
@@ -171,15 +205,20 @@ private:
         if (fields.size() < 4) return;
         const auto group = gidsByName_.find(std::string(fields[0]));
         if (group == gidsByName_.end()) return;
-        bool other = PasswordLetsOthersJoin(fields[1]);
-        for (size_t start = 0; !other && start <= fields[3].size();) {
-            size_t stop = fields[3].find(',', start);
-            if (stop == std::string_view::npos) stop = fields[3].size();
-            const std::string_view name = fields[3].substr(start, stop - start);
-            other = !name.empty() && NamedMemberIsOther(std::string(name));
+        if (PasswordLetsOthersJoin(fields[1]) || ListNamesOther(fields[2]) || ListNamesOther(fields[3]))
+            snapshot_.shared.insert(group->second.begin(), group->second.end());
+    }
+
+    bool ListNamesOther(std::string_view names)
+    {
+        for (size_t start = 0; start <= names.size();) {
+            size_t stop = names.find(',', start);
+            if (stop == std::string_view::npos) stop = names.size();
+            const std::string_view name = names.substr(start, stop - start);
+            if (!name.empty() && NamedMemberIsOther(std::string(name))) return true;
             start = stop + 1;
         }
-        if (other) snapshot_.shared.insert(group->second.begin(), group->second.end());
+        return false;
     }
 
     // A member named in a group list that has no account is someone unknown, so counted as another.
@@ -201,6 +240,7 @@ private:
     }
 
     Snapshot& snapshot_;
+    std::vector<std::pair<std::string, gid_t>> others_;  // other users' accounts and primary groups
     std::unordered_map<std::string, bool> otherByName_;
     std::unordered_map<std::string, std::vector<gid_t>> gidsByName_;
 };
@@ -235,7 +275,9 @@ bool GroupHasOtherMember(gid_t group)
         accounts.snapshot = std::move(snapshot);
         ++accounts.made;
     }
-    return !accounts.snapshot->complete || accounts.snapshot->shared.count(group) != 0;
+    const Snapshot& snapshot = *accounts.snapshot;
+    if (!snapshot.complete || snapshot.shared.count(group) != 0) return true;
+    return snapshot.shadowUnread && snapshot.own.count(group) == 0;
 }
 
 // An access list as the kernel hands it over: a version, then entries of a tag, the rights and
@@ -295,6 +337,13 @@ std::optional<bool> AccessListLetsOthersWrite(int fd)
         if (tag == kNamedGroup && GroupHasOtherMember(id)) return true;
     }
     return false;
+}
+
+void RereadAccounts()
+{
+    Accounts& accounts = TheAccounts();
+    std::lock_guard<std::mutex> hold(accounts.lock);
+    accounts.snapshot.reset();
 }
 
 int AccountSnapshotsMade()

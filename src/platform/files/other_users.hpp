@@ -5,10 +5,15 @@
 // administrator can change anything anyway and is not counted; nor is a group that has no member
 // besides this user, such as the user's own group where every user has a private group.
 //
-// Group members are known from one snapshot of the account databases for the whole process:
-// every account's primary group, the group lists and, where this user can read it, the group
-// shadow file. It is made again only when one of their files changes. A database that cannot be
-// read to its end makes every group count as having other members.
+// Group members are known from one snapshot of the account databases for the whole process,
+// through every source the system's name service uses: every account's primary group, the group
+// lists, the groups each account is given at log-in and, where this user can read it, the group
+// shadow file with its members, administrators and passwords. Where that file is there but
+// closed to this user, every group but the user's own primary group counts as having other
+// members. A database that cannot be read to its end makes every group count so.
+//
+// The snapshot is made again when one of the account files changes, and at the next judgement
+// after RereadAccounts: sources without files, such as systemd's user database, change unseen.
 
 #include <sys/types.h>
 
@@ -22,6 +27,9 @@ bool OthersCanChange(uid_t owner, gid_t group, mode_t mode);
 // Whether the access list of the open file or folder lets another user, or a group with another
 // member, write to it; nullopt when the list cannot be read. False when it has none.
 std::optional<bool> AccessListLetsOthersWrite(int fd);
+// Makes the next judgement read the account databases afresh. Called at the start of each round
+// of loading, so that a round judges with every membership added before it began.
+void RereadAccounts();
 // How often this process has made the snapshot of the account databases.
 int AccountSnapshotsMade();
 

@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <limits.h>
 #include <sys/mount.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,7 +22,7 @@
 #include <vector>
 
 #include "core/temp_folder.hpp"
-#include "support/program_run.hpp"
+#include "support/mount_namespace.hpp"
 #include "support/test_files.hpp"
 
 namespace {
@@ -61,20 +62,26 @@ constexpr const char* kAccountFiles[] = {"passwd", "group", "gshadow"};
 struct PlantedGroup {
     const char* name;
     gid_t id;
-    const char* listed;    // members in the group file
-    const char* shadowed;  // members in the group shadow file
+    const char* listed;          // members in the group file
+    const char* administrators;  // in the group shadow file
+    const char* shadowed;        // members in the group shadow file
     bool shared;
 };
 
 const PlantedGroup kPlantedGroups[] = {
-    {"cvearly", 47100, "", "", true},           // the primary group of another account
-    {"cvlong", 47101, "", "", true},            // the primary group of an account with a very long entry
-    {"cvprimary", 47102, "", "", true},         // the primary group of the account listed after that one
-    {"cvshadow", 47103, "", "cvmember", true},  // a member named only in the shadow file, who joins with sg
-    {"cvlisted", 47104, "cvmember", "", true},  // a member in the group file
-    {"cvalone", 47105, "", "", false},          // nobody in it
-    {"cvroot", 47106, "root", "root", false},   // the administrator only
+    {"cvearly", 47100, "", "", "", true},              // the primary group of another account
+    {"cvlong", 47101, "", "", "", true},               // the primary group of an account with a very long entry
+    {"cvprimary", 47102, "", "", "", true},            // the primary group of the account listed after that one
+    {"cvshadow", 47103, "", "", "cvmember", true},     // a member named only in the shadow file, who joins with sg
+    {"cvlisted", 47104, "cvmember", "", "", true},     // a member in the group file
+    {"cvalone", 47105, "", "", "", false},             // nobody in it
+    {"cvroot", 47106, "root", "root", "root", false},  // the administrator only
+    {"cvadmin", 47107, "", "cvmember", "", true},      // another user who may add anyone with gpasswd
 };
+
+// An ordinary user with a private group, who cannot read the group shadow file.
+constexpr uid_t kPlainUser = 47203;
+constexpr gid_t kPlainGroup = 47108;
 
 std::string PlantedAccounts()
 {
@@ -83,23 +90,56 @@ std::string PlantedAccounts()
     return "cvearly:x:47200:47100::/nonexistent:/usr/sbin/nologin\n"
            "cvlong:x:47201:47101:" +
            comment + ":/nonexistent:/usr/sbin/nologin\n" +
-           "cvmember:x:47202:47102::/nonexistent:/usr/sbin/nologin\n";
+           "cvmember:x:47202:47102::/nonexistent:/usr/sbin/nologin\n"
+           "cvplain:x:47203:47108::/nonexistent:/usr/sbin/nologin\n";
 }
 
 void WritePlantedFiles(const fs::path& folder)
 {
-    std::string group;
-    std::string shadow;
+    std::string group = "cvplain:x:47108:\n";
+    std::string shadow = "cvplain:!::\n";
     for (const PlantedGroup& planted : kPlantedGroups) {
         group += std::string(planted.name) + ":x:" + std::to_string(planted.id) + ":" + planted.listed + "\n";
-        shadow += std::string(planted.name) + ":!::" + planted.shadowed + "\n";
+        shadow += std::string(planted.name) + ":!:" + planted.administrators + ":" + planted.shadowed + "\n";
     }
     const std::string added[] = {PlantedAccounts(), group, shadow};
     for (size_t i = 0; i < std::size(kAccountFiles); ++i) {
         std::string text = testing_support::ReadAll(fs::path("/etc") / kAccountFiles[i]);
         if (!text.empty() && text.back() != '\n') text += '\n';
         testing_support::WriteFile(folder / kAccountFiles[i], text + added[i]);
+        // As the system keeps them: the shadow file for the administrator only.
+        fs::permissions(folder / kAccountFiles[i],
+                        fs::perms(std::strcmp(kAccountFiles[i], "gshadow") == 0 ? 0600 : 0644));
     }
+}
+
+// How the ordinary user judges, in a child process that has become that user: its own private
+// group passes, and so does nothing else that others could be let into unseen.
+void JudgeAsThePlainUser()
+{
+    const struct {
+        gid_t group;
+        bool shared;
+    } cases[] = {
+        {kPlainGroup, false},  // the user's own private group
+        {47105, true},         // nobody visible in it, but the shadow file may name anyone
+        {47103, true},         // a member named only in the shadow file
+        {47104, true},         // a member in the group file
+    };
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(kPlainGroup, kPlainGroup, kPlainGroup) != 0 ||
+            setresuid(kPlainUser, kPlainUser, kPlainUser) != 0 || access("/etc/gshadow", R_OK) == 0)
+            _exit(100);
+        int wrong = 0;
+        for (const auto& c : cases) wrong += platform::OthersCanChange(0, c.group, 0775) != c.shared;
+        _exit(wrong);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 100) << "The child could not become the ordinary user.";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "judgements of the ordinary user that were wrong";
 }
 
 fs::path GroupWritableFolder(const fs::path& path, gid_t group)
@@ -128,8 +168,10 @@ void JudgePlantedGroups(const fs::path& files)
         EXPECT_EQ(!platform::HeldFolder::Open(folder, problem), planted.shared) << planted.name << ": " << problem.Text();
     }
 
+    JudgeAsThePlainUser();
+
     // The snapshot made for the judgements above serves every folder of a path; a change to an
-    // account file makes one new snapshot.
+    // account file makes one new snapshot, and so does each new round of loading.
     fs::path deep = root.path() / "cvalone";
     for (const char* name : {"a", "b", "c", "d"}) deep = GroupWritableFolder(deep / name, 47105);
     const int made = platform::AccountSnapshotsMade();
@@ -140,26 +182,34 @@ void JudgePlantedGroups(const fs::path& files)
     ASSERT_EQ(utimensat(AT_FDCWD, (files / "group").c_str(), changed, 0), 0);
     EXPECT_TRUE(platform::HeldFolder::Open(deep, problem)) << problem.Text();
     EXPECT_EQ(platform::AccountSnapshotsMade(), made + 1);
+    platform::RereadAccounts();
+    EXPECT_TRUE(platform::HeldFolder::Open(deep, problem)) << problem.Text();
+    EXPECT_EQ(platform::AccountSnapshotsMade(), made + 2);
 
     // Eight threads judging at once, while the group file keeps changing under them, judge as
-    // one thread did.
+    // one thread did. The file changes after every few rounds of theirs, so that each new
+    // snapshot, which asks every account's groups of the name service, is raced for by all.
     constexpr int kThreads = 8;
     constexpr int kTries = 400;
+    constexpr int kRoundsPerChange = 100;
     std::atomic<int> running{kThreads};
+    std::atomic<int> rounds{0};
     std::atomic<int> disagreements{0};
     std::vector<std::thread> judges;
     for (int thread = 0; thread < kThreads; ++thread)
         judges.emplace_back([&] {
-            for (int attempt = 0; attempt < kTries; ++attempt)
+            for (int attempt = 0; attempt < kTries; ++attempt, ++rounds)
                 for (size_t i = 0; i < std::size(kPlantedGroups); ++i)
                     if (platform::OthersCanChange(0, kPlantedGroups[i].id, 0775) != alone[i]) ++disagreements;
             --running;
         });
     const int before = platform::AccountSnapshotsMade();
-    for (long second = 2; running > 0; second = 5 - second) {
+    for (long second = 2, changedAt = 0; running > 0; std::this_thread::yield()) {
+        if (rounds - changedAt < kRoundsPerChange) continue;
+        changedAt = rounds;
         const struct timespec times[2] = {{0, UTIME_OMIT}, {second, 0}};
         utimensat(AT_FDCWD, (files / "group").c_str(), times, 0);
-        std::this_thread::yield();
+        second = 5 - second;
     }
     for (std::thread& judge : judges) judge.join();
     EXPECT_EQ(disagreements, 0);
@@ -173,20 +223,14 @@ void JudgePlantedGroups(const fs::path& files)
 TEST(OtherUsers, GroupMembersAreSeenFromEverySourceOnEveryThread)
 {
     if (const char* files = std::getenv(kPlantedFiles)) return JudgePlantedGroups(files);
-    if (geteuid() != 0) GTEST_SKIP() << "Only the administrator can plant accounts.";
-    if (access("/usr/bin/unshare", X_OK) != 0 || access("/etc/gshadow", F_OK) != 0)
-        GTEST_SKIP() << "This machine has no unshare or no group shadow file.";
+    if (!testing_support::CanMakeMountNamespaces() || access("/etc/gshadow", F_OK) != 0)
+        GTEST_SKIP() << "Only the administrator can plant accounts, with unshare and a group shadow file.";
     TempFolder files;
     WritePlantedFiles(files.path());
-    char self[PATH_MAX] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const testing_support::ProgramRun run = testing_support::RunProgram(
-        {"/usr/bin/unshare", "--mount", "--propagation", "private", self,
-         "--gtest_filter=OtherUsers.GroupMembersAreSeenFromEverySourceOnEveryThread"},
-        {std::string(kPlantedFiles) + "=" + files.path().string(), "TMPDIR=" + files.path().string()},
-        files.path() / "run.log");
-    if (run.log.find("[==========]") == std::string::npos || run.log.find("[  SKIPPED ]") != std::string::npos)
-        GTEST_SKIP() << "No mount namespace here: " << run.log;
+    const testing_support::ProgramRun run = testing_support::RunTestInMountNamespace(
+        "OtherUsers.GroupMembersAreSeenFromEverySourceOnEveryThread",
+        {std::string(kPlantedFiles) + "=" + files.path().string()}, files.path());
+    if (!testing_support::RanWhole(run)) GTEST_SKIP() << "No mount namespace here: " << run.log;
     EXPECT_EQ(run.exitCode, 0) << run.log;
     const size_t figures = run.log.rfind('\n', run.log.find(" judgements from "));
     if (figures != std::string::npos) std::puts(run.log.substr(figures + 1, run.log.find('\n', figures + 1) - figures).c_str());
