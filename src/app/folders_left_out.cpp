@@ -44,9 +44,11 @@ std::vector<FolderLeftOut> FoldersLeftOut(const Settings& settings, const std::f
     return leftOut;
 }
 
-void WarnOfFoldersLeftOut(const Settings& settings, const std::filesystem::path& presetsRoot,
-                          const std::filesystem::path& cacheFolder)
+std::vector<FolderLeftOut> WarnOfFoldersLeftOut(const Settings& settings, const std::filesystem::path& presetsRoot,
+                                                const std::filesystem::path& cacheFolder)
 {
-    for (const FolderLeftOut& folder : FoldersLeftOut(settings, presetsRoot, cacheFolder))
+    std::vector<FolderLeftOut> leftOut = FoldersLeftOut(settings, presetsRoot, cacheFolder);
+    for (const FolderLeftOut& folder : leftOut)
         LogToMessages(LogWarning, "%s, so Corvanta leaves %s out.", folder.why.c_str(), folder.folder.c_str());
+    return leftOut;
 }

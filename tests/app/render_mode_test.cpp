@@ -408,34 +408,38 @@ TEST_F(RenderModeTest, AnIncludeFromAFolderLeftOutIsNeverCompiled) {
 }
 
 // The preset is read only from a folder that nobody else can change, or from a sticky one such
-// as /tmp where it is the user's own; one that others can change is named and not loaded.
+// as /tmp where it is the user's own; one that others can change is named once, also when it is
+// the presets folder that the start names, and the preset is not loaded.
 TEST_F(RenderModeTest, APresetInAFolderOthersCanChangeIsNotLoadedAndIsNamed) {
     AddEffect("Invert.fx", InvertEffect);
-    const fs::path folder = root_.path() / "presets", preset = folder / "Theirs.ini";
     const fs::path output = root_.path() / "out.png";
-    fs::create_directories(folder);
-    std::ofstream(preset) << "Techniques=Invert@Invert.fx\n";
     const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
-    if (testing_support::CanPlantForOthers() && other) {
-        ASSERT_TRUE(testing_support::GiveTo(preset, *other));
+    for (const fs::path& folder : {root_.path() / "shared", data_ / "presets"}) {
+        const fs::path preset = folder / "Theirs.ini";
+        fs::create_directories(folder);
+        std::ofstream(preset) << "Techniques=Invert@Invert.fx\n";
+        if (testing_support::CanPlantForOthers() && other) {
+            ASSERT_TRUE(testing_support::GiveTo(preset, *other));
+        }
+        fs::permissions(folder, fs::perms(0777));
+        ProgramRun run = Run({InputPath().string(), preset.string(), output.string()});
+        EXPECT_EQ(run.exitCode, 1) << run.log;
+        const std::string named =
+            folder.string() + " can be changed by other users, so Corvanta leaves " + folder.string() + " out.";
+        EXPECT_EQ(Count(run.log, named), 1) << run.log;
+        EXPECT_NE(run.log.find("Could not read " + preset.string() + ".\n"), std::string::npos) << run.log;
+        EXPECT_FALSE(fs::exists(output));
+
+        fs::permissions(folder, fs::perms(01777));
+        fs::remove(preset);
+        std::ofstream(preset) << "Techniques=Invert@Invert.fx\n";
+        run = Run({InputPath().string(), preset.string(), output.string()});
+        EXPECT_EQ(run.exitCode, 0) << run.log;
+        EXPECT_EQ(run.log.find("so Corvanta leaves"), std::string::npos) << run.log;
+        ExpectInverted(ReadPng(output));
+        fs::remove(output);
+        fs::permissions(folder, fs::perms(0755));
     }
-
-    fs::permissions(folder, fs::perms(0777));
-    ProgramRun run = Run({InputPath().string(), preset.string(), output.string()});
-    EXPECT_EQ(run.exitCode, 1) << run.log;
-    const std::string named =
-        folder.string() + " can be changed by other users, so Corvanta leaves " + folder.string() + " out.";
-    EXPECT_EQ(Count(run.log, named), 1) << run.log;
-    EXPECT_NE(run.log.find("Could not read " + preset.string() + ".\n"), std::string::npos) << run.log;
-    EXPECT_FALSE(fs::exists(output));
-
-    fs::permissions(folder, fs::perms(01777));
-    fs::remove(preset);
-    std::ofstream(preset) << "Techniques=Invert@Invert.fx\n";
-    run = Run({InputPath().string(), preset.string(), output.string()});
-    EXPECT_EQ(run.exitCode, 0) << run.log;
-    EXPECT_EQ(run.log.find("so Corvanta leaves"), std::string::npos) << run.log;
-    ExpectInverted(ReadPng(output));
 }
 
 }  // namespace
