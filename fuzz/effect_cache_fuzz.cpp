@@ -94,7 +94,7 @@ struct Workspace {
     {
         const fs::path file = folder / ("effect-" + std::to_string(++files) + ".bin");
         if (!fx::WriteFileAtomic(file, bytes)) std::abort();
-        const bool accepted = fx::ReadCacheFile(effect, file, Macros);
+        const bool accepted = fx::ReadCacheFile(effect, file, Macros, {});
         fs::remove(file);
         return accepted;
     }
@@ -104,9 +104,10 @@ std::string CacheFileAround(const std::string& payload, const std::string& depen
 {
     std::string file("CORFXC1\0", 8);
     fx::AppendU32(file, fx::CacheVersion);
-    fx::AppendU64(file, fx::CacheKeyHash(Macros, {DependencyText}));
+    fx::AppendU64(file, fx::CacheKeyHash(Macros, {DependencyText}, {}));
     fx::AppendU64(file, 1);
     fx::AppendString(file, dependency);
+    fx::AppendU64(file, 0);  // no lookups
     fx::AppendU64(file, fx::Fnv1a64(payload));
     return file + payload;
 }

@@ -118,10 +118,13 @@ bool App::Init(std::string& error)
     return true;
 }
 
-void App::WarnOfFoldersLeftOut() const
+void App::WarnOfFoldersLeftOut()
 {
     // The add-ons' folders are judged, and named, as they are scanned.
-    ::WarnOfFoldersLeftOut(settings, folders.presetsRoot, folders.dataFolder / "cache");
+    // Named once: the runtime does not name these again when the preset lies in one.
+    for (const FolderLeftOut& folder :
+         ::WarnOfFoldersLeftOut(settings, folders.presetsRoot, folders.dataFolder / "cache"))
+        runtime.named_left_out.insert(folder.folder);
     for (const std::string& sentence : EntriesLeftOut(settings, folders.presetsRoot))
         LogToMessages(LogWarning, "%s", sentence.c_str());
 }

@@ -267,7 +267,7 @@ public:
 
 private:
     void LoadGameList();
-    void WarnOfFoldersLeftOut() const;
+    void WarnOfFoldersLeftOut();
     bool CreateLauncherWindow(std::string& error);
     bool CreateOverlayWindow(std::string& error);
     void WireCallbacks();

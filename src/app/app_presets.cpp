@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <system_error>
 
-#include "app/folder_entries.hpp"
 #include "app/names.hpp"
 #include "app/preset_folders.hpp"
 #include "core/game_settings.hpp"
 #include "core/text_helpers.hpp"
+#include "effects/judged_folders.hpp"
 #include "platform/files/new_files.hpp"
+#include "platform/files/regular_files.hpp"
 
 namespace {
 
@@ -206,10 +207,12 @@ bool App::EffectsInstalled()
     if (now - effectsInstalledTime < EffectsScanInterval) return effectsInstalled;
     effectsInstalledTime = now;
     effectsInstalled = false;
-    for (const std::filesystem::path& folder : settings.EffectSearchPaths) {
-        ForEachFolderEntry(folder, [&](const std::filesystem::directory_entry& entry) {
-            effectsInstalled = HasExtension(entry.path(), ".fx");
-            return !effectsInstalled;
+    const fx::JudgedFolders judged = fx::JudgeFolders(settings.EffectSearchPaths);
+    for (const fx::JudgedFolder& folder : judged.Folders()) {
+        std::vector<platform::FolderEntry> entries;
+        platform::ListEntries(folder.held, entries);
+        effectsInstalled = std::any_of(entries.begin(), entries.end(), [](const platform::FolderEntry& entry) {
+            return entry.counts && HasExtension(std::filesystem::path(entry.name), ".fx");
         });
         if (effectsInstalled) break;
     }

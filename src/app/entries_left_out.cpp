@@ -9,8 +9,8 @@
 std::vector<std::string> EntriesLeftOut(const Settings& settings, const std::filesystem::path& presetsRoot)
 {
     std::vector<platform::FolderProblem> leftOut;
-    fx::FindEffectFiles(settings.EffectSearchPaths, &leftOut);
-    fx::ListTextureFiles(settings.TextureSearchPaths, &leftOut);
+    fx::FindEffectFiles(fx::JudgeFolders(settings.EffectSearchPaths), &leftOut);
+    fx::ListTextureFiles(fx::JudgeFolders(settings.TextureSearchPaths), &leftOut);
     if (!presetsRoot.empty()) PresetFilesIn(presetsRoot, &leftOut);
     std::vector<std::string> sentences;
     std::set<std::string> named;

@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "core/log.hpp"
-#include "effects/texture_files.hpp"
+#include "effects/judged_folders.hpp"
 #include "platform/escaped_text.hpp"
 #include "platform/files/held_folder.hpp"
 
@@ -34,22 +34,23 @@ void JudgeCache(const std::filesystem::path& cacheFolder, std::vector<FolderLeft
 std::vector<FolderLeftOut> FoldersLeftOut(const Settings& settings, const std::filesystem::path& presetsRoot,
                                           const std::filesystem::path& cacheFolder)
 {
-    std::vector<std::filesystem::path> shared = settings.EffectSearchPaths;
-    shared.insert(shared.end(), settings.TextureSearchPaths.begin(), settings.TextureSearchPaths.end());
-    shared.push_back(presetsRoot);
+    // The same judgement that the loads make, so that what is named here is what they leave out.
+    std::vector<fxlang::folder_left_out> refused;
+    fx::JudgeFolders(settings.EffectSearchPaths, &refused);
+    fx::JudgeFolders(settings.TextureSearchPaths, &refused);
+    fx::JudgeFolders({presetsRoot}, &refused);
     std::vector<FolderLeftOut> leftOut;
-    for (const std::filesystem::path& folder : shared) {
-        platform::FolderProblem problem;
-        if (!fx::MayReadEffectsFrom(folder, problem) && IsRefused(problem)) leftOut.push_back({folder, problem.Text()});
-    }
+    for (const fxlang::folder_left_out& folder : refused) leftOut.push_back({folder.folder, folder.problem.Text()});
     JudgeCache(cacheFolder, leftOut);
     return leftOut;
 }
 
-void WarnOfFoldersLeftOut(const Settings& settings, const std::filesystem::path& presetsRoot,
-                          const std::filesystem::path& cacheFolder)
+std::vector<FolderLeftOut> WarnOfFoldersLeftOut(const Settings& settings, const std::filesystem::path& presetsRoot,
+                                                const std::filesystem::path& cacheFolder)
 {
-    for (const FolderLeftOut& folder : FoldersLeftOut(settings, presetsRoot, cacheFolder))
+    std::vector<FolderLeftOut> leftOut = FoldersLeftOut(settings, presetsRoot, cacheFolder);
+    for (const FolderLeftOut& folder : leftOut)
         LogToMessages(LogWarning, "%s, so Corvanta leaves %s out.", folder.why.c_str(),
                       platform::EscapedText(folder.folder.string()).c_str());
+    return leftOut;
 }

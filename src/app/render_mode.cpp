@@ -267,7 +267,9 @@ int RunRender(const std::string& inputPath, const std::string& presetPath, const
     {
         fx::Runtime runtime;
         const Settings settings = LoadSettings();
-        WarnOfFoldersLeftOut(settings, PresetsRootFolder(), fx::CacheFolder());
+        // Named once: the runtime does not name these again when a preset lies in one.
+        for (const FolderLeftOut& folder : WarnOfFoldersLeftOut(settings, PresetsRootFolder(), fx::CacheFolder()))
+            runtime.named_left_out.insert(folder.folder);
         for (const std::string& sentence : EntriesLeftOut(settings)) std::fprintf(stderr, "%s\n", sentence.c_str());
         if (runtime.Init(settings))
             problems = ApplyPreset(runtime, picture, inputPath, presetPath, outputPath, gpuSource);

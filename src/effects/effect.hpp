@@ -8,9 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "compiler/frontend/source_paths.hpp"
 #include "compiler/fx_module.hpp"
 #include "core/definition.hpp"
 #include "effects/effect_limits.hpp"
+#include "effects/judged_folders.hpp"
 #include "effects/texture_files.hpp"
 #include "effects/uniform_setting.hpp"
 
@@ -31,8 +33,10 @@ struct Effect {
     std::string file_name;  // with extension, as found on disk
     bool compiled = false;
     bool from_cache = false;
-    std::string messages;                               // compiler lines, or the failure text
-    std::vector<std::filesystem::path> included_files;  // the effect itself first
+    std::string messages;                                   // compiler lines, or the failure text
+    std::vector<std::filesystem::path> included_files;      // the effect itself first
+    std::vector<fxlang::source_lookup> lookups;             // every name #include and exists looked for
+    std::vector<fxlang::folder_left_out> folders_left_out;  // passed over by those lookups
     std::vector<Definition> used_definitions;
     fxlang::fx_module module;
     std::unordered_map<std::string, std::vector<uint32_t>> spirv;  // by entry-point name
@@ -57,7 +61,7 @@ struct CompileOptions {
     uint32_t vendor_id = 0;
     uint32_t device_id = 0;
     bool hdr = false;
-    std::vector<std::filesystem::path> include_paths;
+    JudgedFolders include_folders;
     std::filesystem::path cache_folder;
     std::filesystem::path other_cache_folder;
     // What a cached result must fit, as a fresh one must once it reaches the graphics card.

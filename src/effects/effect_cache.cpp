@@ -41,6 +41,7 @@ uint64_t HashMacros(const std::vector<Definition>& macros, uint64_t hash)
 struct CacheHeader {
     uint64_t key = 0;
     std::vector<std::string> dependencies;
+    std::vector<fxlang::source_lookup> lookups;
     uint64_t payload_hash = 0;
     uint64_t payload_offset = 0;
 };
@@ -55,6 +56,13 @@ bool ReadHeader(std::string_view bytes, CacheHeader& header)
     const uint64_t count = ReadU64(reader);
     if (!reader.ok || version != CacheVersion || count == 0 || count > reader.Remaining()) return false;
     for (uint64_t i = 0; i < count && reader.ok; ++i) ReadString(reader, header.dependencies.emplace_back());
+    const uint64_t lookups = ReadU64(reader);
+    if (!reader.ok || lookups > reader.Remaining()) return false;
+    for (uint64_t i = 0; i < lookups && reader.ok; ++i) {
+        fxlang::source_lookup& lookup = header.lookups.emplace_back();
+        ReadString(reader, lookup.reading_file);
+        ReadString(reader, lookup.name);
+    }
     header.payload_hash = ReadU64(reader);
     header.payload_offset = reader.cursor;
     return reader.ok;
@@ -86,6 +94,19 @@ std::vector<CacheEntry> ListCacheFiles(const std::filesystem::path& folder)
     return files;
 }
 
+// What each lookup finds now, with the folders it passes over added to the effect.
+std::vector<std::string> LookUpAgain(Effect& effect, const std::vector<fxlang::source_lookup>& lookups,
+                                     const std::vector<platform::HeldFolder>& searchFolders)
+{
+    std::vector<std::string> found;
+    for (const fxlang::source_lookup& lookup : lookups) {
+        const auto file = fxlang::find_source_file(lookup.reading_file, fxlang::path_from_utf8(lookup.name),
+                                                   searchFolders, &effect.folders_left_out);
+        found.push_back(file ? PathUtf8(*file) : std::string());
+    }
+    return found;
+}
+
 }  // namespace
 
 uint64_t Fnv1a64(std::string_view bytes, uint64_t hash)
@@ -103,14 +124,16 @@ std::filesystem::path CacheFilePath(const CompileOptions& options, const std::fi
     uint64_t hash = HashPrefixed(BuildFingerprint(), Fnv1aBasis);
     hash = HashPrefixed(PathUtf8(effectPath), hash);
     hash = HashMacros(macros, hash);
-    for (const std::filesystem::path& folder : options.include_paths) hash = HashPrefixed(PathUtf8(folder), hash);
+    for (const JudgedFolder& folder : options.include_folders.Folders())
+        hash = HashPrefixed(PathUtf8(folder.path), hash);
     char digits[17];
     std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
     const std::string name = PathUtf8(effectPath.stem()) + "-" + digits + ".bin";
     return options.cache_folder / fxlang::path_from_utf8(name);
 }
 
-uint64_t CacheKeyHash(const std::vector<Definition>& macros, const std::vector<std::string>& dependencyContents)
+uint64_t CacheKeyHash(const std::vector<Definition>& macros, const std::vector<std::string>& dependencyContents,
+                      const std::vector<std::string>& lookupResults)
 {
     uint64_t hash = HashPrefixed(BuildFingerprint(), Fnv1aBasis);
     std::string version;
@@ -118,6 +141,7 @@ uint64_t CacheKeyHash(const std::vector<Definition>& macros, const std::vector<s
     hash = Fnv1a64(version, hash);
     hash = HashMacros(macros, hash);
     for (const std::string& contents : dependencyContents) hash = HashPrefixed(contents, hash);
+    for (const std::string& found : lookupResults) hash = HashPrefixed(found, hash);
     return hash;
 }
 
@@ -150,7 +174,8 @@ bool ReadCacheBytes(const std::filesystem::path& cacheFile, std::string& bytes)
     return false;
 }
 
-bool ReadCacheFile(Effect& effect, const std::filesystem::path& cacheFile, const std::vector<Definition>& macros)
+bool ReadCacheFile(Effect& effect, const std::filesystem::path& cacheFile, const std::vector<Definition>& macros,
+                   const std::vector<platform::HeldFolder>& searchFolders)
 {
     std::string bytes;
     if (!ReadCacheBytes(cacheFile, bytes)) return false;
@@ -164,7 +189,10 @@ bool ReadCacheFile(Effect& effect, const std::filesystem::path& cacheFile, const
         const std::filesystem::path path = fxlang::path_from_utf8(header.dependencies[i]);
         if (!ReadFileBytes(path, contents[i])) return false;
     }
-    if (CacheKeyHash(macros, contents) != header.key) return false;
+    // A header added earlier in the search, or one that an exists now finds, changes what the
+    // effect was compiled from although no file it read has changed.
+    const std::vector<std::string> found = LookUpAgain(effect, header.lookups, searchFolders);
+    if (CacheKeyHash(macros, contents, found) != header.key) return false;
 
     PayloadReader reader(payload);
     DeserializeModule(reader, effect);
@@ -193,11 +221,18 @@ void WriteCacheFile(const Effect& effect, const std::filesystem::path& cacheFile
         if (error || time > compileStart) return;
     }
 
+    std::vector<std::string> found;
+    for (const fxlang::source_lookup& lookup : effect.lookups) found.push_back(lookup.found);
     std::string file(Magic);
     AppendU32(file, CacheVersion);
-    AppendU64(file, CacheKeyHash(macros, contents));
+    AppendU64(file, CacheKeyHash(macros, contents, found));
     AppendU64(file, dependencies.size());
     for (const std::string& dependency : dependencies) AppendString(file, dependency);
+    AppendU64(file, effect.lookups.size());
+    for (const fxlang::source_lookup& lookup : effect.lookups) {
+        AppendString(file, lookup.reading_file);
+        AppendString(file, lookup.name);
+    }
     const size_t hashOffset = file.size();
     AppendU64(file, 0);  // the payload's hash, filled in below
     const size_t payloadOffset = file.size();

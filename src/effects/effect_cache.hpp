@@ -13,7 +13,7 @@
 // Nothing here reports anything: a missing or rejected file only means the effect compiles.
 namespace fx {
 
-inline constexpr uint32_t CacheVersion = 2;
+inline constexpr uint32_t CacheVersion = 3;
 inline constexpr uint64_t PresetEffectsCacheLimit = 33554432;  // 32 MiB
 inline constexpr uint64_t OtherEffectsCacheLimit = 234881024;  // 224 MiB
 
@@ -35,8 +35,10 @@ std::filesystem::path CacheFilePath(const CompileOptions& options, const std::fi
 // ignored: the effect then simply compiles.
 void TakeCacheFileFromOtherFolder(const CompileOptions& options, const std::filesystem::path& cacheFile);
 
-// Hash of the build, the cache version, the macros and the dependency files' contents.
-uint64_t CacheKeyHash(const std::vector<Definition>& macros, const std::vector<std::string>& dependencyContents);
+// Hash of the build, the cache version, the macros, the dependency files' contents and what each
+// lookup of an include or exists found (its file as UTF-8, empty for none).
+uint64_t CacheKeyHash(const std::vector<Definition>& macros, const std::vector<std::string>& dependencyContents,
+                      const std::vector<std::string>& lookupResults);
 
 // The dependency list of a compiled effect: the effect file's path first, then the files the
 // preprocessor read, in byte order, all as UTF-8.
@@ -48,9 +50,11 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
 // platform::HeldFolder) and never through a link.
 bool ReadCacheBytes(const std::filesystem::path& cacheFile, std::string& bytes);
 
-// Fills the effect from its cache file when the file is sound and every dependency still has the
-// contents it was compiled from. On false the effect may be partly filled.
-bool ReadCacheFile(Effect& effect, const std::filesystem::path& cacheFile, const std::vector<Definition>& macros);
+// Fills the effect from its cache file when the file is sound, every dependency still has the
+// contents it was compiled from, and every include and exists, looked up again in the search
+// folders, finds what it found then. On false the effect may be partly filled.
+bool ReadCacheFile(Effect& effect, const std::filesystem::path& cacheFile, const std::vector<Definition>& macros,
+                   const std::vector<platform::HeldFolder>& searchFolders);
 
 // Stores a freshly compiled effect, unless a dependency is unreadable or was written after the
 // compile started.

@@ -90,8 +90,8 @@ bool CompileSource(Effect& effect, const std::vector<Definition>& macros, const 
         object.predefined = true;
         preprocessor->define_macro(macro.name, object);
     }
-    preprocessor->add_search_folder(effect.path.parent_path());
-    for (const std::filesystem::path& folder : options.include_paths) preprocessor->add_search_folder(folder);
+    for (platform::HeldFolder& folder : IncludeSearchFolders(effect.path, options))
+        preprocessor->add_search_folder(std::move(folder));
 
     preprocessor->process_text(std::string(CompatibilityPrelude), std::wstring());
     const bool preprocessed = preprocessor->process_file(effect.path);
@@ -99,6 +99,8 @@ bool CompileSource(Effect& effect, const std::vector<Definition>& macros, const 
     effect.included_files.push_back(effect.path);
     for (std::filesystem::path& file : preprocessor->list_included_files())
         effect.included_files.push_back(std::move(file));
+    effect.lookups = preprocessor->list_lookups();
+    effect.folders_left_out = preprocessor->list_folders_left_out();
     if (!preprocessed || cancel()) return false;
     CollectUsedDefinitions(effect, *preprocessor);
 
@@ -120,6 +122,21 @@ bool CompileSource(Effect& effect, const std::vector<Definition>& macros, const 
 }
 
 }  // namespace
+
+std::vector<platform::HeldFolder> IncludeSearchFolders(const std::filesystem::path& effectPath,
+                                                       const CompileOptions& options)
+{
+    std::vector<platform::HeldFolder> folders;
+    const std::filesystem::path own = effectPath.parent_path();
+    const auto& judged = options.include_folders.Folders();
+    const auto listed =
+        std::find_if(judged.begin(), judged.end(), [&](const JudgedFolder& folder) { return folder.path == own; });
+    // An effect that was not found through the judged folders has its own folder judged alike.
+    platform::HeldFolder held = listed != judged.end() ? listed->held : HoldEffectsFolder(own);
+    if (held) folders.push_back(std::move(held));
+    for (const JudgedFolder& folder : judged) folders.push_back(folder.held);
+    return folders;
+}
 
 std::vector<Definition> PredefinedMacros(const std::vector<Definition>& definitions, const CompileOptions& options)
 {
@@ -169,8 +186,8 @@ bool CompileEffect(Effect& effect, const std::filesystem::path& path, const std:
     const std::filesystem::path cacheFile = CacheFilePath(options, path, macros);
     TakeCacheFileFromOtherFolder(options, cacheFile);
     // A cache file passes the same check as a fresh result before anything of it is used.
-    if (ReadCacheFile(effect, cacheFile, macros) && !CheckEffect(effect, options.limits) &&
-        RefuseInvalidModules(effect)) {
+    if (ReadCacheFile(effect, cacheFile, macros, IncludeSearchFolders(path, options)) &&
+        !CheckEffect(effect, options.limits) && RefuseInvalidModules(effect)) {
         BuildUniformSettings(effect);
         effect.compiled = true;
         effect.from_cache = true;

@@ -13,6 +13,11 @@ namespace fx {
 // The preprocessor keeps the first definition of a name, so earlier entries win.
 std::vector<Definition> PredefinedMacros(const std::vector<Definition>& definitions, const CompileOptions& options);
 
+// Where the effect's includes and exists look, after the folder of the file that asks: the
+// effect's own folder, then the options' judged include folders.
+std::vector<platform::HeldFolder> IncludeSearchFolders(const std::filesystem::path& effectPath,
+                                                       const CompileOptions& options);
+
 // Compiles one effect file into a new, empty effect. True when the effect is usable; cancel is
 // asked between the costly steps and may be called from the job's thread at any time.
 bool CompileEffect(Effect& effect, const std::filesystem::path& path, const std::vector<Definition>& definitions,

@@ -29,7 +29,7 @@ struct LoaderArguments {
     uint64_t preset_jobs = 0;
     CompileOptions preset_options;
     CompileOptions other_options;
-    std::vector<std::filesystem::path> texture_paths;
+    JudgedFolders texture_folders;
     uint64_t generation = 0;
 };
 
@@ -90,21 +90,20 @@ bool ChangedSinceSnapshot(const WatchSnapshot& snapshot, const FileTimes& times)
 
 }  // namespace
 
-std::vector<std::filesystem::path> FindEffectFiles(const std::vector<std::filesystem::path>& folders,
+std::vector<std::filesystem::path> FindEffectFiles(const JudgedFolders& folders,
                                                    std::vector<platform::FolderProblem>* leftOut)
 {
     std::vector<std::filesystem::path> files;
-    for (const std::filesystem::path& folder : folders) {
-        const platform::HeldFolder held = HoldEffectsFolder(folder);
+    for (const JudgedFolder& folder : folders.Folders()) {
         std::vector<platform::FolderEntry> entries;
-        if (!platform::ListEntries(held, entries)) continue;
+        if (!platform::ListEntries(folder.held, entries)) continue;
         for (const platform::FolderEntry& entry : entries) {
             if (!HasEffectExtension(entry.name)) continue;
             if (!entry.counts) {
-                if (leftOut) leftOut->push_back(platform::LeftOutEntry(folder, entry));
+                if (leftOut) leftOut->push_back(platform::LeftOutEntry(folder.path, entry));
                 continue;
             }
-            if (platform::IsRegularFileEntry(held, entry)) files.push_back(folder / entry.name);
+            if (platform::IsRegularFileEntry(folder.held, entry)) files.push_back(folder.path / entry.name);
         }
     }
     return files;
@@ -132,7 +131,10 @@ void Runtime::ReloadNow(bool keep)
     if (pending_revert) presetNames.insert(AsciiLower(pending_revert->file_name));
 
     snapshot_time = std::filesystem::file_time_type::clock::now();
-    effect_files = FindEffectFiles(settings.EffectSearchPaths);
+    // Judged once for the whole load: listing, includes, textures and the watcher all take these.
+    effect_folders = JudgeFolders(settings.EffectSearchPaths);
+    texture_folders = JudgeFolders(settings.TextureSearchPaths);
+    effect_files = FindEffectFiles(effect_folders);
 
     std::vector<LoadJob> jobs;
     std::set<std::string> seen;
@@ -161,7 +163,7 @@ void Runtime::ReloadNow(bool keep)
     presetOptions.device_id = gVulkan.properties.deviceID;
     presetOptions.hdr = hdr;
     presetOptions.limits = device_limits;
-    presetOptions.include_paths = settings.EffectSearchPaths;
+    presetOptions.include_folders = effect_folders;
     presetOptions.cache_folder = CacheFolder() / "preset-effects";
     presetOptions.other_cache_folder = CacheFolder() / "effects";
     CompileOptions otherOptions = presetOptions;
@@ -197,7 +199,7 @@ void Runtime::ReloadNow(bool keep)
     arguments.preset_jobs = presetJobs;
     arguments.preset_options = std::move(presetOptions);
     arguments.other_options = std::move(otherOptions);
-    arguments.texture_paths = settings.TextureSearchPaths;
+    arguments.texture_folders = texture_folders;
     arguments.generation = generation;
     workers.push_back(std::make_unique<LoaderThread>());
     arguments.record = workers.back().get();
@@ -232,7 +234,7 @@ void Runtime::LoadAll(LoaderArguments arguments)
     const uint64_t generation = arguments.generation;
     const auto current = [&] { return load_generation == generation; };
     try {
-        const std::vector<TextureFile> textureFiles = ListTextureFiles(arguments.texture_paths);
+        const std::vector<TextureFile> textureFiles = ListTextureFiles(arguments.texture_folders);
         const uint64_t hardware = std::max(1u, std::thread::hardware_concurrency());
         const uint64_t presetJobs = arguments.preset_jobs;
         const uint64_t totalJobs = arguments.jobs.size();
@@ -320,7 +322,7 @@ void Runtime::CompileJob(CompileBatch& batch)
 void Runtime::StartWatcher()
 {
     WatchSnapshot snapshot;
-    snapshot.folders = settings.EffectSearchPaths;
+    snapshot.folders = effect_folders;
     snapshot.effect_files = effect_files;
     for (const Effect& effect : effects)
         snapshot.included_files.insert(snapshot.included_files.end(), effect.included_files.begin(),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/definition.hpp"
+#include "effects/judged_folders.hpp"
 #include "platform/files/held_folder.hpp"
 
 namespace fx {
@@ -21,7 +22,7 @@ struct LoadJob {
 // What the folder watcher watches; serial 0 means nothing.
 struct WatchSnapshot {
     uint64_t serial = 0;
-    std::vector<std::filesystem::path> folders;
+    JudgedFolders folders;
     std::vector<std::filesystem::path> effect_files;
     std::vector<std::filesystem::path> included_files;
     std::filesystem::file_time_type time;
@@ -33,9 +34,9 @@ struct LoaderThread {
     std::atomic<bool> finished{false};
 };
 
-// The ".fx" files directly inside each folder, in folder order. In a shared folder that the
+// The ".fx" files directly inside each judged folder, in folder order. In a shared folder that the
 // user's own link leads to, another user's files and links are left out, and named in leftOut.
-std::vector<std::filesystem::path> FindEffectFiles(const std::vector<std::filesystem::path>& folders,
+std::vector<std::filesystem::path> FindEffectFiles(const JudgedFolders& folders,
                                                    std::vector<platform::FolderProblem>* leftOut = nullptr);
 
 }  // namespace fx

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -21,6 +22,16 @@ namespace {
 
 const std::string kLeading;  // the section before the first header
 const std::string kDefinitionsKey = "PreprocessorDefinitions";
+
+// A preset's folder is judged as the presets folders are; one that others can change is left
+// out, with its problem.
+std::optional<fxlang::folder_left_out> PresetFolderLeftOut(const std::filesystem::path& preset)
+{
+    std::vector<fxlang::folder_left_out> leftOut;
+    JudgeFolders({preset.has_parent_path() ? preset.parent_path() : std::filesystem::path(".")}, &leftOut);
+    if (leftOut.empty()) return std::nullopt;
+    return leftOut.front();
+}
 
 std::vector<std::string> ListValue(const PresetIni& document, const std::string& key)
 {
@@ -128,10 +139,15 @@ bool Runtime::LoadPreset(const std::filesystem::path& path)
     preset_path = path;
     preset_changed = false;
     std::string presetText;
-    // A preset that cannot be read, or that others can change, loads as empty; saving never
-    // writes over it.
-    const FileState state = ReadIniFile(path, presetText);
-    const bool readable = state == FileState::Read || state == FileState::Missing;
+    // A preset that cannot be read, that others can change, or that lies where others could have
+    // put it, loads as empty; saving never writes over it.
+    bool readable = false;
+    if (const auto leftOut = PresetFolderLeftOut(path)) {
+        NameFolderLeftOut(leftOut->folder, leftOut->problem);
+    } else {
+        const FileState state = ReadIniFile(path, presetText);
+        readable = state == FileState::Read || state == FileState::Missing;
+    }
     preset = PresetIni::Parse(presetText);
     addon_values.clear();
     ++preset_version;
@@ -298,7 +314,7 @@ bool Runtime::SavePreset()
     // The file on disk is the base, so that edits made to it meanwhile survive; a file that
     // exists but cannot be read is never written over with a base that lost its content.
     std::string text;
-    const FileState state = ReadIniFile(preset_path, text);
+    const FileState state = PresetFolderLeftOut(preset_path) ? FileState::Refused : ReadIniFile(preset_path, text);
     if (state == FileState::Unreadable || state == FileState::Refused) {
         Log(LogWarning, "Could not save the preset %s.", PathUtf8(preset_path).c_str());
         return false;

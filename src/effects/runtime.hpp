@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,6 +129,11 @@ struct Runtime {
     std::vector<CachedSampler> samplers;
     std::vector<TextureFile> texture_files;
     bool texture_files_listed = false;
+    // The settings' folders as the last load judged them; nothing reads the settings' lists.
+    JudgedFolders effect_folders;
+    JudgedFolders texture_folders;
+    // Folders already named as left out, so that each is named once.
+    std::set<std::filesystem::path> named_left_out;
     VkCommandBuffer upload_commands = VK_NULL_HANDLE;
     VkFence upload_fence = VK_NULL_HANDLE;
     std::vector<GpuBuffer> upload_staging;
@@ -256,6 +262,8 @@ struct Runtime {
 
     // Techniques.
     void AddLoadedEffect(Effect&& effect);
+    // A warning on the messages, the first time the folder is left out.
+    void NameFolderLeftOut(const std::filesystem::path& folder, const platform::FolderProblem& problem);
     std::vector<std::string> SortingKeys() const;
     static void SortTechniques(std::vector<Technique>& runList, const std::vector<Effect>& effectList,
                                const std::vector<std::string>& storedOrder);

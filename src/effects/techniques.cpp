@@ -63,8 +63,15 @@ std::string TechniqueId(const Technique& technique, const Effect& effect)
     return technique.name + "@" + effect.file_name;
 }
 
+void Runtime::NameFolderLeftOut(const std::filesystem::path& folder, const platform::FolderProblem& problem)
+{
+    if (!named_left_out.insert(folder).second) return;
+    LogToMessages(LogWarning, "%s, so Corvanta leaves %s out.", problem.Text().c_str(), PathUtf8(folder).c_str());
+}
+
 void Runtime::AddLoadedEffect(Effect&& effect)
 {
+    for (const fxlang::folder_left_out& left : effect.folders_left_out) NameFolderLeftOut(left.folder, left.problem);
     if (!effect.compiled) {
         Log(LogInfo, "%s did not compile: %s", effect.file_name.c_str(), FailureReason(effect.messages).c_str());
     }

@@ -91,11 +91,6 @@ platform::HeldFolder HoldEffectsFolder(const std::filesystem::path& folder)
     return HoldEffectsFolder(folder, problem);
 }
 
-bool MayReadEffectsFrom(const std::filesystem::path& folder, platform::FolderProblem& problem)
-{
-    return static_cast<bool>(HoldEffectsFolder(folder, problem));
-}
-
 namespace {
 
 // Walks the held folder and its subfolders, not following links to folders. Every subfolder is
@@ -128,14 +123,11 @@ void ListTextureFilesBelow(const platform::HeldFolder& held, const std::filesyst
 
 }  // namespace
 
-std::vector<TextureFile> ListTextureFiles(const std::vector<std::filesystem::path>& folders,
-                                          std::vector<platform::FolderProblem>* leftOut)
+std::vector<TextureFile> ListTextureFiles(const JudgedFolders& folders, std::vector<platform::FolderProblem>* leftOut)
 {
     std::vector<TextureFile> files;
-    for (const std::filesystem::path& folder : folders) {
-        const platform::HeldFolder held = HoldEffectsFolder(folder);
-        if (held) ListTextureFilesBelow(held, std::filesystem::path(), folder, files, leftOut);
-    }
+    for (const JudgedFolder& folder : folders.Folders())
+        ListTextureFilesBelow(folder.held, std::filesystem::path(), folder.path, files, leftOut);
     return files;
 }
 

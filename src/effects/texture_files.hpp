@@ -13,6 +13,7 @@
 #include "core/gpu/gpu_buffer.hpp"
 #include "core/gpu/gpu_image.hpp"
 #include "effects/image_budget.hpp"
+#include "effects/judged_folders.hpp"
 
 namespace fx {
 
@@ -74,18 +75,17 @@ struct SubmittedUpload {
 };
 
 // Effects and their textures are read only from a folder that nobody else can change, or from a
-// shared one that the user's own link leads to (see platform::HeldFolder); problem tells why not.
-bool MayReadEffectsFrom(const std::filesystem::path& folder, platform::FolderProblem& problem);
-// The folder held when effects may be read from it; nothing held otherwise.
+// shared one that the user's own link leads to (see platform::HeldFolder): the folder held when
+// effects may be read from it; nothing held otherwise, and problem tells why not.
 platform::HeldFolder HoldEffectsFolder(const std::filesystem::path& folder, platform::FolderProblem& problem);
 platform::HeldFolder HoldEffectsFolder(const std::filesystem::path& folder);
 
 // The texture's "source" annotation when it is a string, else empty.
 std::string TextureSource(const fxlang::fx_texture& texture);
-// Every file below the folders. In a shared folder that the user's own link leads to, another
-// user's files, links and folders are left out, and named in leftOut; so is a subfolder that
-// others can change.
-std::vector<TextureFile> ListTextureFiles(const std::vector<std::filesystem::path>& folders,
+// Every file below the judged folders. In a shared folder that the user's own link leads to,
+// another user's files, links and folders are left out, and named in leftOut; so is a subfolder
+// that others can change.
+std::vector<TextureFile> ListTextureFiles(const JudgedFolders& folders,
                                           std::vector<platform::FolderProblem>* leftOut = nullptr);
 // Empty when nothing matches.
 std::filesystem::path FindTextureFile(const std::vector<TextureFile>& files, const std::string& source);

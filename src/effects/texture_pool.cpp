@@ -125,7 +125,7 @@ bool Runtime::ImagesReady(Effect& effect)
                 continue;
             }
             if (!texture_files_listed) {
-                texture_files = ListTextureFiles(settings.TextureSearchPaths);
+                texture_files = ListTextureFiles(texture_folders);
                 texture_files_listed = true;
             }
             fxlang::fx_texture description;

@@ -185,4 +185,15 @@ TEST_F(PresetsTest, EffectsInstalledIsCachedForFiveSeconds)
     EXPECT_TRUE(app.EffectsInstalled());
 }
 
+// Only the folders that the judgement holds are looked at: effects in one that others can
+// change are not installed ones.
+TEST_F(PresetsTest, EffectsInAFolderOthersCanChangeAreNotInstalled)
+{
+    const fs::path shaders = data.path() / "shaders";
+    WriteFile(shaders / "New.fx", "");
+    fs::permissions(shaders, fs::perms(0777));
+    app.settings.EffectSearchPaths = {shaders};
+    EXPECT_FALSE(app.EffectsInstalled());
+}
+
 }  // namespace

@@ -111,6 +111,40 @@ TEST_F(EffectCacheRenderTest, SecondRunLoadsFromTheCacheUntilAnInputChanges) {
     EXPECT_EQ(Render(), Cached);
 }
 
+// What an include or exists finds is part of what the effect was compiled from, though no file
+// that was read changes: a header put earlier in the search, or one that turns an exists true,
+// compiles the effect again and changes the picture.
+TEST_F(EffectCacheRenderTest, AChangedIncludeResolutionCompilesAgain) {
+    const fs::path later = root_.path() / "later";
+    fs::create_directories(later);
+    fs::rename(shaders_ / "Common.fxh", later / "Common.fxh");
+    std::ofstream(data_ / "Corvanta.ini") << "[GENERAL]\nEffectSearchPaths=" << shaders_.string() << ","
+                                          << later.string() << "\n";
+    std::ofstream(shaders_ / "Invert.fx", std::ios::binary)
+        << "#if exists \"Half.fxh\"\n#define INVERT_AMOUNT 0.5\n#endif\n" << InvertEffect;
+    const auto shown = [&] { return ReadAll(root_.path() / "out.png"); };
+
+    EXPECT_EQ(Render(), Compiled);
+    EXPECT_EQ(Render(), Cached);
+    std::string picture = shown();
+    const struct {
+        const char* name;
+        fs::path added;
+        std::string text;
+    } cases[] = {
+        {"a same-named header earlier in the search", shaders_ / "Common.fxh",
+         std::string("#ifndef INVERT_AMOUNT\n#define INVERT_AMOUNT 0.75\n#endif\n") + CommonHeader},
+        {"a header that turns an exists true", later / "Half.fxh", ""},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(c.added, std::ios::binary) << c.text;
+        EXPECT_EQ(Render(), Compiled) << c.name;
+        EXPECT_NE(shown(), picture) << c.name;
+        picture = shown();
+        EXPECT_EQ(Render(), Cached) << c.name;
+    }
+}
+
 TEST_F(EffectCacheRenderTest, PipelineCacheFileOfAnotherDeviceIsReplaced) {
     Render();
     const fs::path pipelines = data_ / "cache" / "pipelines.bin";

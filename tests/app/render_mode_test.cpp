@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -406,6 +407,115 @@ TEST_F(RenderModeTest, ThePictureReplacesALinkAndAFailedWriteLeavesNothing) {
     EXPECT_EQ(entries(), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1) << "the victim alone";
     EXPECT_EQ(testing_support::ReadAll(outside / "victim.png"), "precious");
+}
+
+// How often the text stands in the log.
+int Count(const std::string& log, const std::string& text) {
+    int count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+    return count;
+}
+
+// Paints every pixel with the colour that its header defines.
+std::string HeaderColourEffect(const std::string& include) {
+    return "#include \"" + include + "\"\n" + R"(
+float4 ColourPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target { return float4(HEADER_COLOUR, 1.0); }
+technique Colour { pass { VertexShader = FullscreenVS; PixelShader = ColourPS; } }
+)";
+}
+
+// A folder that Corvanta leaves out supplies no include, whether the settings list it or an
+// include's name leads into it: the effect fails with the include's name, or takes the user's own
+// header further on, and the folder is named once.
+TEST_F(RenderModeTest, AnIncludeFromAFolderLeftOutIsNeverCompiled) {
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    const bool plant = testing_support::CanPlantForOthers() && other;
+    const fs::path listed = root_.path() / "bad", own = root_.path() / "own", output = root_.path() / "out.png";
+    const fs::path preset = WritePreset("Techniques=Colour@Warmth.fx\n");
+    const struct {
+        const char* name;
+        bool needsOther;
+        std::string include;  // as Warmth.fx writes it
+        fs::path theirs;      // the folder others can change, with a header in it
+        std::function<void()> judge;
+        std::string why;
+    } cases[] = {
+        {"a listed folder anyone may write to", false, "common.fxh", listed,
+         [&] { fs::permissions(listed, fs::perms(0777)); }, " can be changed by other users"},
+        {"a listed folder of a group with another user", true, "common.fxh", listed,
+         [&] {
+             ASSERT_EQ(chown(listed.c_str(), geteuid(), other->group), 0);
+             fs::permissions(listed, fs::perms(02775));
+         },
+         " can be changed by other users"},
+        {"a listed folder of another user", true, "common.fxh", listed,
+         [&] { ASSERT_TRUE(testing_support::GiveTo(listed, *other)); }, " belongs to another user"},
+        {"a subfolder of the user's effects that anyone may write to", false, "inc/common.fxh", shaders_ / "inc",
+         [&] { fs::permissions(shaders_ / "inc", fs::perms(0777)); }, " can be changed by other users"},
+    };
+    for (const auto& c : cases) {
+        if (c.needsOther && !plant) continue;
+        for (const fs::path& folder : {listed, own, shaders_}) fs::remove_all(folder);
+        fs::create_directories(c.theirs);
+        fs::create_directories(shaders_);
+        std::ofstream(data_ / "Corvanta.ini") << "[GENERAL]\nEffectSearchPaths=" << shaders_.string() << ","
+                                              << listed.string() << "," << own.string() << "\n";
+        std::ofstream(c.theirs / "common.fxh") << "#define HEADER_COLOUR float3(1.0, 0.0, 0.0)\n";
+        AddEffect("Warmth.fx", HeaderColourEffect(c.include));
+        c.judge();
+        const std::string named = c.theirs.string() + c.why + ", so Corvanta leaves " + c.theirs.string() + " out.";
+
+        ProgramRun run = Run({InputPath().string(), preset.string(), output.string()});
+        EXPECT_EQ(run.exitCode, 1) << c.name << run.log;
+        EXPECT_NE(run.log.find("could not open included file '" + c.include + "'"), std::string::npos)
+            << c.name << run.log;
+        EXPECT_EQ(Count(run.log, named), 1) << c.name << run.log;
+
+        fs::create_directories((own / c.include).parent_path());
+        std::ofstream(own / c.include) << "#define HEADER_COLOUR float3(0.0, 1.0, 0.0)\n";
+        run = Run({InputPath().string(), preset.string(), output.string()});
+        EXPECT_EQ(run.exitCode, 0) << c.name << run.log;
+        EXPECT_EQ(Count(run.log, named), 1) << c.name << run.log;
+        const Rgba shown = ReadPng(output);
+        ASSERT_FALSE(shown.bytes.empty()) << c.name;
+        EXPECT_EQ(std::vector<uint8_t>(shown.bytes.begin(), shown.bytes.begin() + 3), (std::vector<uint8_t>{0, 255, 0}))
+            << c.name;
+    }
+}
+
+// The preset is read only from a folder that nobody else can change, or from a sticky one such
+// as /tmp where it is the user's own; one that others can change is named once, also when it is
+// the presets folder that the start names, and the preset is not loaded.
+TEST_F(RenderModeTest, APresetInAFolderOthersCanChangeIsNotLoadedAndIsNamed) {
+    AddEffect("Invert.fx", InvertEffect);
+    const fs::path output = root_.path() / "out.png";
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    for (const fs::path& folder : {root_.path() / "shared", data_ / "presets"}) {
+        const fs::path preset = folder / "Theirs.ini";
+        fs::create_directories(folder);
+        std::ofstream(preset) << "Techniques=Invert@Invert.fx\n";
+        if (testing_support::CanPlantForOthers() && other) {
+            ASSERT_TRUE(testing_support::GiveTo(preset, *other));
+        }
+        fs::permissions(folder, fs::perms(0777));
+        ProgramRun run = Run({InputPath().string(), preset.string(), output.string()});
+        EXPECT_EQ(run.exitCode, 1) << run.log;
+        const std::string named =
+            folder.string() + " can be changed by other users, so Corvanta leaves " + folder.string() + " out.";
+        EXPECT_EQ(Count(run.log, named), 1) << run.log;
+        EXPECT_NE(run.log.find("Could not read " + preset.string() + ".\n"), std::string::npos) << run.log;
+        EXPECT_FALSE(fs::exists(output));
+
+        fs::permissions(folder, fs::perms(01777));
+        fs::remove(preset);
+        std::ofstream(preset) << "Techniques=Invert@Invert.fx\n";
+        run = Run({InputPath().string(), preset.string(), output.string()});
+        EXPECT_EQ(run.exitCode, 0) << run.log;
+        EXPECT_EQ(run.log.find("so Corvanta leaves"), std::string::npos) << run.log;
+        ExpectInverted(ReadPng(output));
+        fs::remove(output);
+        fs::permissions(folder, fs::perms(0755));
+    }
 }
 
 }  // namespace

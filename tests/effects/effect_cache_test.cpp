@@ -30,6 +30,19 @@ void WriteAll(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// Where the payload of a cache file starts: after the dependencies, the lookups (two strings each)
+// and the payload hash.
+size_t PayloadStart(const std::string& file) {
+    PayloadReader reader(file);
+    reader.cursor = 20;
+    std::string text;
+    for (const uint64_t strings : {uint64_t{1}, uint64_t{2}}) {
+        const uint64_t count = ReadU64(reader);
+        for (uint64_t i = 0; i < count * strings; ++i) ReadString(reader, text);
+    }
+    return reader.cursor + 8;
+}
+
 // An effect that includes a header, compiled with the preset's cache folder.
 class EffectCacheTest : public ::testing::Test {
 protected:
@@ -41,7 +54,7 @@ protected:
         WriteAll(effect_, std::string("#include \"Strength.fxh\"\n") + CacheTestEffect);
         options_.width = 320;
         options_.height = 200;
-        options_.include_paths = {folder_.path() / "shaders"};
+        options_.include_folders = JudgeFolders({folder_.path() / "shaders"});
         options_.cache_folder = folder_.path() / "cache" / "preset-effects";
         options_.other_cache_folder = folder_.path() / "cache" / "effects";
     }
@@ -52,6 +65,8 @@ protected:
             << effect.messages;
         return effect;
     }
+
+    std::vector<platform::HeldFolder> Folders() const { return IncludeSearchFolders(effect_, options_); }
 
     fs::path CacheFile(const std::vector<Definition>& definitions = {}) const {
         return CacheFilePath(options_, effect_, PredefinedMacros(definitions, options_));
@@ -80,7 +95,7 @@ TEST_F(EffectCacheTest, SecondCompileComesFromTheCache) {
     ASSERT_TRUE(fs::exists(file));
     EXPECT_TRUE(std::regex_match(file.filename().string(), std::regex("CacheTest-[0-9a-f]{16}\\.bin")));
     EXPECT_EQ(file.parent_path(), options_.cache_folder);
-    EXPECT_EQ(ReadAll(file).substr(0, 12), std::string("CORFXC1\0\2\0\0\0", 12));
+    EXPECT_EQ(ReadAll(file).substr(0, 12), std::string("CORFXC1\0\3\0\0\0", 12));
 
     const Effect cached = Compile();
     EXPECT_TRUE(cached.compiled);
@@ -113,7 +128,7 @@ TEST_F(EffectCacheTest, CompileInputsChooseTheFileName) {
     CompileOptions wider = options_;
     wider.width = 321;
     CompileOptions moreIncludes = options_;
-    moreIncludes.include_paths.push_back(folder_.path());
+    moreIncludes.include_folders = JudgeFolders({folder_.path() / "shaders", folder_.path()});
     const std::vector<Definition> macros = PredefinedMacros({}, options_);
     EXPECT_EQ(CacheFilePath(options_, effect_, macros), base);
     EXPECT_NE(CacheFile({{"CACHE_TEST_OTHER", "3"}}), base);
@@ -140,14 +155,7 @@ TEST_F(EffectCacheTest, DamagedFilesAreRejectedAndReplaced) {
         bytes.replace(payloadStart - 8, 8, hash);
         return bytes;
     };
-    const size_t payloadStart = [&] {
-        PayloadReader reader(good);
-        reader.cursor = 20;
-        const uint64_t count = ReadU64(reader);
-        std::string path;
-        for (uint64_t i = 0; i < count; ++i) ReadString(reader, path);
-        return reader.cursor + 8;
-    }();
+    const size_t payloadStart = PayloadStart(good);
     const auto flipped = [&](size_t offset) {
         std::string bytes = good;
         bytes[offset] = static_cast<char>(bytes[offset] ^ 0x10);
@@ -178,7 +186,7 @@ TEST_F(EffectCacheTest, DamagedFilesAreRejectedAndReplaced) {
     for (const auto& c : cases) {
         WriteAll(file, c.bytes);
         Effect effect;
-        EXPECT_FALSE(ReadCacheFile(effect, file, macros)) << c.name;
+        EXPECT_FALSE(ReadCacheFile(effect, file, macros, Folders())) << c.name;
         EXPECT_FALSE(Compile().from_cache) << c.name;
         EXPECT_EQ(ReadAll(file), good) << c.name;
     }
@@ -190,12 +198,7 @@ TEST_F(EffectCacheTest, EditedPayloadsThatCannotRunAreMissesAndCompileAgain) {
     Compile();
     const fs::path file = CacheFile();
     const std::string good = ReadAll(file);
-    PayloadReader header(good);
-    header.cursor = 20;
-    const uint64_t count = ReadU64(header);
-    std::string path;
-    for (uint64_t i = 0; i < count; ++i) ReadString(header, path);
-    const size_t payloadStart = header.cursor + 8;
+    const size_t payloadStart = PayloadStart(good);
     const auto edited = [&](const std::function<void(Effect&)>& edit) {
         Effect effect;
         PayloadReader reader(std::string_view(good).substr(payloadStart));
@@ -234,11 +237,36 @@ TEST_F(EffectCacheTest, EditedPayloadsThatCannotRunAreMissesAndCompileAgain) {
     EXPECT_TRUE(Compile().from_cache) << "the same payload written again";
 }
 
+// What an include or exists finds is part of what the effect was compiled from: a header put
+// earlier in the search, or one that turns an exists true, compiles again although no file that
+// was read has changed.
+TEST_F(EffectCacheTest, ANewlyFoundHeaderCompilesAgain) {
+    const fs::path later = folder_.path() / "later";
+    fs::create_directories(later);
+    fs::rename(include_, later / "Strength.fxh");
+    options_.include_folders = JudgeFolders({effect_.parent_path(), later});
+    WriteAll(effect_, std::string("#if exists \"Optional.fxh\"\n#endif\n#include \"Strength.fxh\"\n") + CacheTestEffect);
+    const struct {
+        const char* name;
+        fs::path added;
+    } cases[] = {
+        {"a same-named header earlier in the search", include_},
+        {"a header that turns an exists true", later / "Optional.fxh"},
+    };
+    Compile();
+    for (const auto& c : cases) {
+        EXPECT_TRUE(Compile().from_cache) << c.name;
+        WriteAll(c.added, "#define CACHE_TEST_STRENGTH 2\n");
+        EXPECT_FALSE(Compile().from_cache) << c.name;
+    }
+    EXPECT_TRUE(Compile().from_cache);
+}
+
 TEST_F(EffectCacheTest, MissingDependencyIsAMiss) {
     Compile();
     fs::remove(include_);
     Effect effect;
-    EXPECT_FALSE(ReadCacheFile(effect, CacheFile(), PredefinedMacros({}, options_)));
+    EXPECT_FALSE(ReadCacheFile(effect, CacheFile(), PredefinedMacros({}, options_), Folders()));
 }
 
 TEST_F(EffectCacheTest, AFolderOrDeviceInAFilesPlaceIsAMiss) {
@@ -249,7 +277,7 @@ TEST_F(EffectCacheTest, AFolderOrDeviceInAFilesPlaceIsAMiss) {
     Effect effect;
     fs::remove(include_);
     fs::create_directory(include_);
-    EXPECT_FALSE(ReadCacheFile(effect, file, macros)) << "a dependency that is a folder";
+    EXPECT_FALSE(ReadCacheFile(effect, file, macros, Folders())) << "a dependency that is a folder";
     fs::remove(include_);
     WriteAll(include_, "#define CACHE_TEST_STRENGTH 2\n");
 
@@ -258,7 +286,7 @@ TEST_F(EffectCacheTest, AFolderOrDeviceInAFilesPlaceIsAMiss) {
     for (const auto& replace : {std::function<void()>(folderInstead), std::function<void()>(zerosInstead)}) {
         fs::remove(file);
         replace();
-        EXPECT_FALSE(ReadCacheFile(effect, file, macros));
+        EXPECT_FALSE(ReadCacheFile(effect, file, macros, Folders()));
         EXPECT_FALSE(Compile().from_cache);
         fs::remove(file);
         WriteAll(file, good);

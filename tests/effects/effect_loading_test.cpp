@@ -53,7 +53,7 @@ TEST(FindEffectFilesTest, ListsFxFilesDirectlyInsideEachFolderInFolderOrder) {
     fs::create_directories(first / "Folder.fx");
     WriteFile(second / "bloom.fx", "");
 
-    std::vector<fs::path> found = FindEffectFiles({first, root.path() / "missing", second});
+    std::vector<fs::path> found = FindEffectFiles(JudgeFolders({first, root.path() / "missing", second}));
     ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found.back(), second / "bloom.fx");
     found.pop_back();

@@ -62,7 +62,7 @@ TEST(TextureFiles, SourcesResolveExactlyThenByFileNameWithEarlierFoldersFirst)
     Touch(second / "textures" / "noise.png");
     Touch(second / "other" / "dirt.png");
     Touch(first / "misc" / "dirt.png");
-    const std::vector<TextureFile> files = ListTextureFiles({first, temp.path() / "missing", second});
+    const std::vector<TextureFile> files = ListTextureFiles(JudgeFolders({first, temp.path() / "missing", second}));
     ASSERT_EQ(files.size(), 4u);
     for (const TextureFile& file : files)
         EXPECT_EQ(file.name.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ\\"), std::string::npos) << file.name;
@@ -138,7 +138,7 @@ TEST(TextureFiles, PreloadingDecodesOnlyFileTexturesWithoutSemantic)
 {
     TempFolder temp;
     WritePng(temp.path() / "tex" / "a.png", 2, 2);
-    const std::vector<TextureFile> files = ListTextureFiles({temp.path() / "tex"});
+    const std::vector<TextureFile> files = ListTextureFiles(JudgeFolders({temp.path() / "tex"}));
     Effect effect;
     fxlang::fx_annotation source;
     source.type.base = fxlang::fx_type::t_string;
@@ -179,7 +179,7 @@ TEST(TextureFiles, ASubfolderOthersCanChangeIsLeftOutAndNamed)
     fs::permissions(textures / "open", fs::perms(0777));
     fs::permissions(textures / "shared", fs::perms(01777));
     std::vector<platform::FolderProblem> leftOut;
-    const std::vector<TextureFile> files = ListTextureFiles({textures}, &leftOut);
+    const std::vector<TextureFile> files = ListTextureFiles(JudgeFolders({textures}), &leftOut);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].name, "shared/b.png");
     ASSERT_EQ(leftOut.size(), 1u);
@@ -210,9 +210,9 @@ TEST(TextureFiles, InASharedFolderAnotherUsersEntriesAreLeftOutAndNamed)
         ASSERT_TRUE(testing_support::GiveTo(shared / name, *other));
 
     std::vector<platform::FolderProblem> leftOut;
-    EXPECT_EQ(FindEffectFiles({linked}, &leftOut), (std::vector<fs::path>{linked / "Mine.fx"}));
+    EXPECT_EQ(FindEffectFiles(JudgeFolders({linked}), &leftOut), (std::vector<fs::path>{linked / "Mine.fx"}));
     std::vector<std::string> names;
-    for (const TextureFile& file : ListTextureFiles({linked}, &leftOut)) names.push_back(file.name);
+    for (const TextureFile& file : ListTextureFiles(JudgeFolders({linked}), &leftOut)) names.push_back(file.name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"mine.fx", "mine.png", "mine/deep.png"}));
     std::vector<std::string> texts;

@@ -83,7 +83,7 @@ TEST(TexturePool, ImagesBecomeReadyOnceEveryFileIsDecodedOrFailed)
     const unsigned char pixels[4 * 4] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     ASSERT_NE(stbi_write_png((temp.path() / "Grey.png").string().c_str(), 2, 2, 4, pixels, 8), 0);
     Runtime runtime;
-    runtime.settings.TextureSearchPaths = {temp.path()};
+    runtime.texture_folders = JudgeFolders({temp.path()});
     std::vector<fxlang::fx_texture> textures;
     for (int i = 0; i < 5; ++i) textures.push_back(Texture("VFile" + std::to_string(i), 2, false, "grey.png"));
     textures.push_back(Texture("VMissing", 2, false, "missing.png"));

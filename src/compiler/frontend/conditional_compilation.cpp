@@ -234,7 +234,7 @@ bool fx_preprocessor::read_exists_operand(int32_t& value)
   if (!require(token_kind::string_literal)) return false;
   const std::filesystem::path name = written_name_path(current.literal_text);
   if (parenthesis && !require(token_kind::parenthesis_close)) return false;
-  value = find_source_file(output_file, name, search_folders).has_value();
+  value = look_up(name).has_value();
   return true;
 }
 

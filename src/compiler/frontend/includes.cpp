@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "compiler/frontend/preprocessor.hpp"
 #include "compiler/frontend/source_paths.hpp"
 
@@ -8,6 +10,19 @@ bool fx_preprocessor::is_being_read(const std::string& file) const
   for (const input_level& level : input_stack)
     if (!level.name.empty() && same_source_file(level.name, file)) return true;
   return false;
+}
+
+std::optional<std::filesystem::path> fx_preprocessor::look_up(const std::filesystem::path& name)
+{
+  const std::string& reading_file = output_file.str();
+  const std::optional<std::filesystem::path> found =
+      find_source_file(reading_file, name, search_folders, &folders_left_out);
+  const std::string written = path_to_utf8(name);
+  const bool asked = std::any_of(lookups.begin(), lookups.end(), [&](const source_lookup& lookup) {
+    return lookup.reading_file == reading_file && lookup.name == written;
+  });
+  if (!asked) lookups.push_back({reading_file, written, found ? path_to_utf8(*found) : std::string()});
+  return found;
 }
 
 void fx_preprocessor::handle_include()
@@ -32,7 +47,14 @@ void fx_preprocessor::handle_include()
     return;
   }
   const std::string written = current.literal_text;
-  const std::filesystem::path path = resolve_source_path(output_file, written_name_path(written), search_folders);
+  const std::filesystem::path name = written_name_path(written);
+  const std::optional<std::filesystem::path> found = look_up(name);
+  // Only a file that the search found is read: the last candidate may be one it passed over.
+  if (!found) {
+    report_error(directive_position, "could not open included file '" + written + "'");
+    return;
+  }
+  const std::filesystem::path& path = *found;
   const std::string key = path_to_utf8(path);
   // Compared by normalised path, so "./self.fxh" or "a/../self.fxh" is still caught.
   if (is_being_read(key)) {

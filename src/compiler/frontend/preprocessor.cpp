@@ -14,9 +14,9 @@ bool fx_preprocessor::define_macro(const std::string& name, const fx_macro& macr
   return inserted || existing->second == macro;
 }
 
-void fx_preprocessor::add_search_folder(const std::filesystem::path& folder)
+void fx_preprocessor::add_search_folder(platform::HeldFolder folder)
 {
-  search_folders.push_back(folder);
+  search_folders.push_back(std::move(folder));
 }
 
 bool fx_preprocessor::process_text(std::string text, const std::wstring& name)

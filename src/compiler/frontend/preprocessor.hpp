@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "compiler/frontend/lexer.hpp"
+#include "compiler/frontend/source_paths.hpp"
 #include "compiler/frontend/token.hpp"
+#include "platform/files/held_folder.hpp"
 
 namespace fxlang {
 
@@ -61,12 +64,17 @@ class fx_preprocessor {
 
   // Adds a macro unless the name exists; then true only when the existing one is identical.
   bool define_macro(const std::string& name, const fx_macro& macro);
-  void add_search_folder(const std::filesystem::path& folder);
+  // A folder judged and held by the caller; includes and exists look only there and beside.
+  void add_search_folder(platform::HeldFolder folder);
   // The text must end with a line feed. An empty name reads "unknown" in markers and messages.
   bool process_text(std::string text, const std::wstring& name);
   bool process_file(const std::filesystem::path& path);
 
   std::vector<std::filesystem::path> list_included_files() const;
+  // Every name that #include or exists looked for, each once, in the order first asked.
+  const std::vector<source_lookup>& list_lookups() const { return lookups; }
+  // The folders that a lookup passed over because others can change them, each once.
+  const std::vector<folder_left_out>& list_folders_left_out() const { return folders_left_out; }
   // Object-like macros whose names #ifdef or #ifndef tested while undefined or predefined.
   std::vector<std::pair<std::string, std::string>> list_used_macros() const;
 
@@ -120,6 +128,7 @@ class fx_preprocessor {
   void handle_include();
   void handle_pragma();
   bool is_being_read(const std::string& file) const;
+  std::optional<std::filesystem::path> look_up(const std::filesystem::path& name);
 
   std::vector<input_level> input_stack;
   size_t next_level = 0;
@@ -134,7 +143,9 @@ class fx_preprocessor {
   std::unordered_set<std::string> used_names;
   std::unordered_map<std::string, fx_macro> macros;
   std::vector<if_level> if_stack;
-  std::vector<std::filesystem::path> search_folders;
+  std::vector<platform::HeldFolder> search_folders;
+  std::vector<source_lookup> lookups;
+  std::vector<folder_left_out> folders_left_out;
   std::unordered_map<std::string, std::string> file_cache;
 };
 

@@ -33,31 +33,71 @@ std::string last_name_component(const std::string& file)
   return separator == std::string::npos ? file : file.substr(separator + 1);
 }
 
-std::optional<std::filesystem::path> find_source_file(const std::string& reading_file,
-                                                      const std::filesystem::path& name,
-                                                      const std::vector<std::filesystem::path>& folders)
+namespace {
+
+// The folder of a candidate, judged as a search folder is: the held folder itself, a folder
+// below it reached from it, or, for a name that stands alone, the name's folder from "/".
+platform::HeldFolder hold_candidate_folder(const platform::HeldFolder& base, const std::filesystem::path& name,
+                                           platform::FolderProblem& problem)
 {
-  // Another user's entry in a folder that others can change is passed over, as the reader would
-  // refuse it: whoever planted it could otherwise stop the user's own file further on being used.
-  const auto counts = [](const std::filesystem::path& candidate) {
-    std::error_code error;
-    if (!std::filesystem::exists(candidate, error)) return false;
-    const int fd = platform::OpenRegularFile(candidate, error);
-    if (fd >= 0) close(fd);
-    return fd >= 0 || error != std::errc::operation_not_permitted;
-  };
-  const std::filesystem::path beside = written_name_path(reading_file).parent_path() / name;
-  if (counts(beside)) return beside;
-  for (const std::filesystem::path& folder : folders)
-    if (counts(folder / name)) return folder / name;
+  if (name.has_root_path())
+    return platform::HeldFolder::Open(name.parent_path(), problem, platform::FolderUse::NewFilesOnly);
+  if (!name.has_parent_path()) return base;
+  return base.OpenBelow(name.parent_path(), problem, platform::FolderUse::NewFilesOnly);
+}
+
+// Another user's entry in a folder that others can change is passed over, as the reader would
+// refuse it: whoever planted it could otherwise stop the user's own file further on being used.
+bool counts(const std::filesystem::path& candidate)
+{
+  std::error_code error;
+  if (!std::filesystem::exists(candidate, error)) return false;
+  const int fd = platform::OpenRegularFile(candidate, error);
+  if (fd >= 0) close(fd);
+  return fd >= 0 || error != std::errc::operation_not_permitted;
+}
+
+void name_left_out(const std::filesystem::path& folder, const platform::FolderProblem& problem,
+                   std::vector<folder_left_out>* left_out)
+{
+  if (left_out == nullptr || !problem || problem.error != std::errc::operation_not_permitted) return;
+  for (const folder_left_out& named : *left_out)
+    if (named.folder == folder) return;
+  left_out->push_back({folder, problem});
+}
+
+std::optional<std::filesystem::path> look_in(const platform::HeldFolder& base, const std::filesystem::path& candidate,
+                                             const std::filesystem::path& name, std::vector<folder_left_out>* left_out)
+{
+  platform::FolderProblem problem;
+  if (!hold_candidate_folder(base, name, problem)) {
+    name_left_out(candidate.parent_path().lexically_normal(), problem, left_out);
+    return std::nullopt;
+  }
+  if (counts(candidate)) return candidate;
   return std::nullopt;
 }
 
-std::filesystem::path resolve_source_path(const std::string& reading_file, const std::filesystem::path& name,
-                                          const std::vector<std::filesystem::path>& folders)
+}  // namespace
+
+std::optional<std::filesystem::path> find_source_file(const std::string& reading_file,
+                                                      const std::filesystem::path& name,
+                                                      const std::vector<platform::HeldFolder>& folders,
+                                                      std::vector<folder_left_out>* left_out)
 {
-  if (const auto found = find_source_file(reading_file, name, folders)) return *found;
-  return folders.empty() ? written_name_path(reading_file).parent_path() / name : folders.back() / name;
+  // The folder of the file being read is judged afresh: an included file may lie in a subfolder.
+  const std::filesystem::path reading_folder = written_name_path(reading_file).parent_path();
+  platform::FolderProblem problem;
+  const platform::HeldFolder beside = platform::HeldFolder::Open(reading_folder.empty() ? "." : reading_folder, problem,
+                                                                 platform::FolderUse::NewFilesOnly);
+  if (beside) {
+    if (auto found = look_in(beside, reading_folder / name, name, left_out)) return found;
+  } else {
+    name_left_out(reading_folder.lexically_normal(), problem, left_out);
+  }
+  for (const platform::HeldFolder& folder : folders)
+    if (auto found = look_in(folder, folder.Path() / name, name, left_out)) return found;
+  return std::nullopt;
 }
 
 bool same_source_file(const std::string& first, const std::string& second)

@@ -39,6 +39,10 @@ class PreprocessorFiles : public ::testing::Test {
     return path.string();
   }
   std::string at(const std::string& relative) const { return (root / relative).string(); }
+  static platform::HeldFolder held(const fs::path& folder) {
+    platform::FolderProblem problem;
+    return platform::HeldFolder::Open(folder, problem, platform::FolderUse::NewFilesOnly);
+  }
 
   fs::path root;
 };
@@ -53,9 +57,9 @@ TEST_F(PreprocessorFiles, SearchBesideFirstThenFoldersInOrder) {
   write("s2/b.fxh", "b2\n");
   write("s3/b.fxh", "b3\n");
   fx_preprocessor preprocessor;
-  preprocessor.add_search_folder(root / "s1");
-  preprocessor.add_search_folder(root / "s2");
-  preprocessor.add_search_folder(root / "s3");
+  preprocessor.add_search_folder(held(root / "s1"));
+  preprocessor.add_search_folder(held(root / "s2"));
+  preprocessor.add_search_folder(held(root / "s3"));
   ASSERT_TRUE(preprocessor.process_file(main)) << preprocessor.messages;
   EXPECT_EQ(preprocessor.output, "#line 1 \"" + main + "\"\n#line 1 \"" + at("a.fxh") +
                                      "\"\nbeside\n#line 2 \"" + main + "\"\n#line 1 \"" +
@@ -176,7 +180,7 @@ TEST_F(PreprocessorFiles, ExistsBesideAndInSearchFolders) {
       "main.fx",
       "#if exists \"a.fxh\" && exists(\"only.fxh\") && !exists \"none.fxh\"\nyes\n#endif\n");
   fx_preprocessor preprocessor;
-  preprocessor.add_search_folder(root / "s");
+  preprocessor.add_search_folder(held(root / "s"));
   ASSERT_TRUE(preprocessor.process_file(main)) << preprocessor.messages;
   EXPECT_NE(preprocessor.output.find("yes"), std::string::npos);
 }
@@ -201,14 +205,48 @@ TEST_F(PreprocessorFiles, AnotherUsersFileInASharedFolderIsPassedOver) {
       "#include \"common.fxh\"\n#include \"mine.fxh\"\n#include \"linked.fxh\"\n"
       "#if exists \"only_theirs.fxh\"\nfound\n#endif\n");
   fx_preprocessor preprocessor;
-  preprocessor.add_search_folder(root / "shared");
-  preprocessor.add_search_folder(root / "own");
+  preprocessor.add_search_folder(held(root / "shared"));
+  preprocessor.add_search_folder(held(root / "own"));
   ASSERT_TRUE(preprocessor.process_file(main)) << preprocessor.messages;
   EXPECT_EQ(preprocessor.output.find("theirs"), std::string::npos) << preprocessor.output;
   EXPECT_EQ(preprocessor.output.find("found"), std::string::npos) << preprocessor.output;
   EXPECT_NE(preprocessor.output.find("\"" + at("own/common.fxh") + "\"\nown"), std::string::npos);
   EXPECT_NE(preprocessor.output.find("\"" + at("shared/mine.fxh") + "\"\nmine"), std::string::npos);
   EXPECT_NE(preprocessor.output.find("\"" + at("own/linked.fxh") + "\"\nown"), std::string::npos);
+}
+
+// A subfolder that an include's or exists' name leads into is judged like a search folder: one
+// that others can change is passed over for the user's own file further on, and named once.
+// Every lookup is kept with what it found.
+TEST_F(PreprocessorFiles, ASubfolderOthersCanChangeIsPassedOverAndNamed) {
+  write("fx/inc/common.fxh", "theirs\n");
+  write("fx/inc/only.fxh", "theirs\n");
+  write("own/inc/common.fxh", "own\n");
+  fs::permissions(root / "fx" / "inc", fs::perms(0777));
+  const std::string main = write(
+      "fx/main.fx",
+      "#include \"inc/common.fxh\"\n#if exists \"inc/only.fxh\"\nfound\n#endif\n#include \"inc/only.fxh\"\n");
+  // Last, so that the candidate it passes over is the last one tried.
+  fx_preprocessor preprocessor;
+  preprocessor.add_search_folder(held(root / "own"));
+  preprocessor.add_search_folder(held(root / "fx"));
+  EXPECT_FALSE(preprocessor.process_file(main));
+  EXPECT_EQ(preprocessor.output.find("theirs"), std::string::npos) << preprocessor.output;
+  EXPECT_EQ(preprocessor.output.find("found"), std::string::npos) << preprocessor.output;
+  EXPECT_NE(preprocessor.output.find("\"" + at("own/inc/common.fxh") + "\"\nown"), std::string::npos);
+  EXPECT_NE(preprocessor.messages.find("could not open included file 'inc/only.fxh'"), std::string::npos);
+
+  const std::vector<folder_left_out>& left_out = preprocessor.list_folders_left_out();
+  ASSERT_EQ(left_out.size(), 1u);
+  EXPECT_EQ(left_out[0].folder, root / "fx" / "inc");
+  EXPECT_EQ(left_out[0].problem.Text(), at("fx/inc") + " can be changed by other users");
+  const std::vector<source_lookup>& lookups = preprocessor.list_lookups();
+  ASSERT_EQ(lookups.size(), 2u);
+  EXPECT_EQ(lookups[0].reading_file, main);
+  EXPECT_EQ(lookups[0].name, "inc/common.fxh");
+  EXPECT_EQ(lookups[0].found, at("own/inc/common.fxh"));
+  EXPECT_EQ(lookups[1].name, "inc/only.fxh");
+  EXPECT_EQ(lookups[1].found, "");
 }
 
 TEST(Pragmas, WrittenAsPragmaLines) {

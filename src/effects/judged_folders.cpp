@@ -1,0 +1,31 @@
+#include "effects/judged_folders.hpp"
+
+#include <system_error>
+
+#include "effects/texture_files.hpp"
+
+namespace fx {
+
+JudgedFolders JudgeFolders(const std::vector<std::filesystem::path>& folders,
+                           std::vector<fxlang::folder_left_out>* leftOut)
+{
+    JudgedFolders judged;
+    for (const std::filesystem::path& folder : folders) {
+        platform::FolderProblem problem;
+        platform::HeldFolder held = HoldEffectsFolder(folder, problem);
+        if (held)
+            judged.folders_.push_back({folder, std::move(held)});
+        else if (leftOut && problem.error == std::errc::operation_not_permitted)
+            leftOut->push_back({folder, problem});
+    }
+    return judged;
+}
+
+std::vector<platform::HeldFolder> JudgedFolders::Held() const
+{
+    std::vector<platform::HeldFolder> held;
+    for (const JudgedFolder& folder : folders_) held.push_back(folder.held);
+    return held;
+}
+
+}  // namespace fx

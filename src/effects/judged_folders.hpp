@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "compiler/frontend/source_paths.hpp"
+#include "platform/files/held_folder.hpp"
+
+namespace fx {
+
+// One folder of the settings that passed the judgement: the path as the settings give it, for
+// the names of the files found there, and the folder held open.
+struct JudgedFolder {
+    std::filesystem::path path;
+    platform::HeldFolder held;
+};
+
+class JudgedFolders;
+// The folders that effects, textures and presets may be read from (see HoldEffectsFolder), held
+// in the settings' order. A folder that others can change is left out and added to leftOut with
+// its problem; a missing one is left out without a word.
+JudgedFolders JudgeFolders(const std::vector<std::filesystem::path>& folders,
+                           std::vector<fxlang::folder_left_out>* leftOut = nullptr);
+
+// A list of folders that only the judgement makes, so that whatever reads effects, includes,
+// textures or presets cannot be handed a folder of the settings that was left out.
+class JudgedFolders {
+public:
+    JudgedFolders() = default;
+
+    const std::vector<JudgedFolder>& Folders() const { return folders_; }
+    std::vector<platform::HeldFolder> Held() const;
+    bool Empty() const { return folders_.empty(); }
+
+private:
+    friend JudgedFolders JudgeFolders(const std::vector<std::filesystem::path>& folders,
+                                      std::vector<fxlang::folder_left_out>* leftOut);
+    std::vector<JudgedFolder> folders_;
+};
+
+}  // namespace fx
