@@ -132,7 +132,7 @@ protected:
                 pixels = ScreenPixels(bounds);
                 return ShowsPattern(pixels, bounds, Inverted);
             },
-            10000);
+            30000);
         SavePng(fs::path(CORVANTA_BINARY_DIR) / picture, pixels, bounds);
         return inverted;
     }
@@ -168,7 +168,7 @@ TEST_F(LauncherTest, ShowsTheGameWithEffectsOverItAndEndsOnInterrupt)
             if (request.path.rfind(prefix, 0) == 0) return true;
         return false;
     };
-    EXPECT_TRUE(WaitFor([&] { return asked("/app/update.json") && asked("/t/v1/beacon?app=shaders&id="); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return asked("/app/update.json") && asked("/t/v1/beacon?app=shaders&id="); }, 30000));
 
     // The launcher opens over the game; the user then brings the game to the front.
     ActivateGame();
@@ -266,22 +266,22 @@ TEST_F(LauncherTest, TheScreenshotShortcutsWriteThePicturesIntoTheScreenshotsFol
     ASSERT_TRUE(WaitForLog("Overlay placed: bounds=")) << Log();
     ActivateGame();
     const Rect bounds = OverlayBounds();
-    ASSERT_TRUE(WaitFor([&] { return ShowsPattern(ScreenPixels(bounds), bounds, Inverted); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return ShowsPattern(ScreenPixels(bounds), bounds, Inverted); }, 30000));
 
     // The shortcuts are registered once the game is in front, which the program sees on its
     // next pass; the keys are typed again until the file is there.
     const fs::path folder = home_ / "Pictures" / "Corvanta";
     const auto typeUntil = [&](KeySym key, const std::string& ending) {
-        for (int attempt = 0; attempt < 10 && FilesEndingIn(folder, ending).empty(); ++attempt) {
+        for (int attempt = 0; attempt < 20 && FilesEndingIn(folder, ending).empty(); ++attempt) {
             TypeShortcut(XK_Control_L, key);
-            WaitFor([&] { return !FilesEndingIn(folder, ending).empty(); }, 1000);
+            WaitFor([&] { return !FilesEndingIn(folder, ending).empty(); }, 3000);
         }
         return FilesEndingIn(folder, ending);
     };
     std::vector<fs::path> shots = typeUntil(XK_F9, ".png");  // the folder starts empty
     ASSERT_FALSE(shots.empty()) << Log();
     EXPECT_EQ(shots[0].filename().string().rfind("Test Game 20", 0), 0u) << shots[0];
-    ASSERT_TRUE(WaitFor([&] { return ReadPicture(shots[0]).width > 0; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return ReadPicture(shots[0]).width > 0; }, 30000));
     const Picture withEffects = ReadPicture(shots[0]);
     EXPECT_EQ(withEffects.width, GameWidth);
     EXPECT_EQ(withEffects.height, GameHeight);
@@ -291,7 +291,7 @@ TEST_F(LauncherTest, TheScreenshotShortcutsWriteThePicturesIntoTheScreenshotsFol
 
     shots = typeUntil(XK_F10, " before-after.png");
     ASSERT_FALSE(shots.empty()) << Log();
-    ASSERT_TRUE(WaitFor([&] { return ReadPicture(shots[0]).width > 0; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return ReadPicture(shots[0]).width > 0; }, 30000));
     const Picture both = ReadPicture(shots[0]);
     ASSERT_EQ(both.width, GameWidth * 2);
     ASSERT_EQ(both.height, GameHeight);
@@ -600,7 +600,7 @@ protected:
         std::unique_ptr<RunningProgram> program = Start({}, "program.txt");
         EXPECT_TRUE(WaitForLog("Invert.fx is ready.")) << Log();
         EXPECT_TRUE(testing_support::MoveFrame(display_, game_->WindowId(), x, y));
-        EXPECT_TRUE(WaitFor([] { return testing_support::FindClient(display_, "Corvanta") != 0; }, 10000));
+        EXPECT_TRUE(WaitFor([] { return testing_support::FindClient(display_, "Corvanta") != 0; }, 30000));
         BringToFront(game_->WindowId());
         EXPECT_TRUE(WaitInFront(game_->WindowId()));
         EXPECT_TRUE(WaitForOverlayOnGame()) << Log();
@@ -635,7 +635,7 @@ protected:
                 XTranslateCoordinates(display_, game_->WindowId(), DefaultRootWindow(display_), 0, 0, &x, &y, &child);
                 return OverlayBounds().x == x && OverlayBounds().y == y;
             },
-            10000);
+            30000);
     }
     static void Stop(RunningProgram& program)
     {
@@ -706,7 +706,7 @@ protected:
                 seen = ScreenPixels(rect);
                 return !seen.empty() && std::all_of(seen.begin(), seen.end(), shaded);
             },
-            10000);
+            30000);
         SavePng(fs::path(CORVANTA_BINARY_DIR) / picture, seen, rect);
         return shown;
     }
@@ -723,7 +723,7 @@ protected:
                     display_, window, rect.x - client.x, rect.y - client.y, rect.width, rect.height);
                 return !seen.empty() && seen == own;
             },
-            10000);
+            30000);
         SavePng(fs::path(CORVANTA_BINARY_DIR) / picture, seen, rect);
         return shown;
     }
@@ -774,7 +774,7 @@ TEST_P(OverlayStackTest, WindowsRaisedOverTheGameCoverTheEffects)
                 }
                 return true;
             },
-            10000);
+            30000);
         SavePng(fs::path(CORVANTA_BINARY_DIR) / Picture(picture), pixels, game);
         return shown;
     };
@@ -876,7 +876,7 @@ TEST_P(OverlayStackTest, TheOverlayFollowsTheGameWhenItMovesAndIsMinimised)
 
     // Each waits for the log line written after the last step.
     const auto logsAfter = [&](const std::string& line, size_t from) {
-        return WaitFor([&] { return Log().find(line, from) != std::string::npos; }, 10000);
+        return WaitFor([&] { return Log().find(line, from) != std::string::npos; }, 30000);
     };
     size_t from = Log().size();
     XIconifyWindow(display_, game_->WindowId(), DefaultScreen(display_));

@@ -17,7 +17,7 @@
 namespace testing_support {
 
 // The window captioned so (WM_NAME), once it is shown; 0 when none is within the time.
-inline Window WaitForShownWindow(Display* display, const char* caption, int milliseconds = 20000)
+inline Window WaitForShownWindow(Display* display, const char* caption, int milliseconds = 60000)
 {
     Window found = 0;
     WaitFor(

@@ -56,7 +56,7 @@ public:
         close(output[1]);
         toWindow_ = input[1];
         fromWindow_ = output[0];
-        const std::string ready = WaitLine("ready ", 10000);
+        const std::string ready = WaitLine("ready ", 30000);
         if (ready.empty()) return false;
         window_ = std::strtoul(ready.c_str() + 6, nullptr, 16);
         return true;

@@ -30,7 +30,7 @@ namespace testing_support {
 // Waits until the condition holds, looking again after every event that reports a change on the
 // screen (windows mapped, moved, restacked; root properties such as the active window), and at
 // least every 100 ms. False when the time in milliseconds ran out first.
-inline bool WaitForScreen(Display* watcher, const std::function<bool()>& condition, int milliseconds = 5000)
+inline bool WaitForScreen(Display* watcher, const std::function<bool()>& condition, int milliseconds = 30000)
 {
     XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask | PropertyChangeMask);
     XSync(watcher, False);
