@@ -147,11 +147,13 @@ bool DataFolderWritable()
     return writable;
 }
 
-std::string UnwritableFolderRemedy(const std::filesystem::path& folder)
+std::string UnwritableFolderRemedy(const std::filesystem::path& folder, const std::string& purpose)
 {
+    const std::string forWhat = purpose.empty() ? "" : " " + purpose;
     if (platform::OwnFolderRefusesChanges(folder))
-        return "The folder is yours: make it writable, for example with chmod u+w " + folder.string() + ".";
-    return "Install Corvanta for yourself with its setup.";
+        return "The folder is yours: make it writable" + forWhat + ", for example with chmod u+w " + folder.string() +
+               ".";
+    return "Install Corvanta for yourself with its setup" + forWhat + ".";
 }
 
 std::string UnwritableDataFolderText()

@@ -57,5 +57,6 @@ bool DataFolderWritable();
 // do about it.
 std::string UnwritableDataFolderText();
 // What the user can do about a data folder they cannot change: make it writable when it is
-// their own, else install the program for themselves.
-std::string UnwritableFolderRemedy(const std::filesystem::path& folder);
+// their own, else install the program for themselves; a sentence, with the purpose (such as
+// "to add them") after the deed when one is given.
+std::string UnwritableFolderRemedy(const std::filesystem::path& folder, const std::string& purpose = {});
