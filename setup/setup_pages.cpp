@@ -76,15 +76,18 @@ bool TextLink(const char* label, ImU32 colour, float size)
 std::mutex pickedLock;
 std::optional<platform::DialogAnswer> pickedFolder;
 
-// Why the privacy policy did not open, handed over from the opener's thread.
+// Why the privacy policy did not open, handed over from the opener's thread, and the page the
+// user clicked it on: the reason belongs there and goes when the user moves on.
 std::mutex linkLock;
 std::string linkProblem;
+int linkPage = -1;
 
 void OpenPrivacyPolicy()
 {
     {
         std::lock_guard<std::mutex> guard(linkLock);
         linkProblem.clear();
+        linkPage = Window.page;
     }
     platform::OpenWithShell(kPrivacyPage, [](const std::string& problem) {
         std::lock_guard<std::mutex> guard(linkLock);
@@ -97,6 +100,7 @@ void OpenPrivacyPolicy()
 void DrawLinkProblem(ImDrawList* drawList, float left, float linkTop)
 {
     std::lock_guard<std::mutex> guard(linkLock);
+    if (linkPage != Window.page) linkProblem.clear();
     if (linkProblem.empty()) return;
     const float right = left + S(194);
     const float height = ui::MeasureText(linkProblem, kSmallSize, false, right - left).y;
@@ -333,9 +337,9 @@ void DrawUninstalledPage()
         StyledText(std::string("Your presets and settings are still in ") + Window.folderField + ".",
                    ui::Palette.MutedText, kBodySize, 0, false);
     else if (Window.folderRemains)
-        StyledText(
-            std::string("Files Setup did not create, such as install-id.txt, are still in ") + Window.folderField + ".",
-            ui::Palette.MutedText, kBodySize, 0, false);
+        StyledText(std::string("Other files that you or Corvanta put there, such as install-id.txt, are still in ") +
+                       Window.folderField + ".",
+                   ui::Palette.MutedText, kBodySize, 0, false);
 }
 
 void DrawPageBody()
@@ -468,13 +472,10 @@ void DrawTextDialog(const char* id, const char* title, const std::string& text, 
 
 void StyledText(const std::string& text, ImU32 colour, float size, float wrapPosition, bool bold)
 {
-    ui::PushFont(size, bold);
-    ImGui::PushStyleColor(ImGuiCol_Text, colour);
-    ImGui::PushTextWrapPos(wrapPosition);
-    ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-    ui::PopFont();
+    // The kit's wrapping, which keeps the folders' paths these pages name whole between slashes.
+    const float right = wrapPosition > 0 ? ImGui::GetWindowPos().x + wrapPosition
+                                         : ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+    ui::WrappedTextItem(text, colour, size, bold, right);
 }
 
 bool ActionCard(const char* id, const char* title, const std::string& description)

@@ -18,8 +18,8 @@ void DrawSetupPage();
 // The page to start on: the uninstall page when asked for, the installed page when an
 // installation was found, else the welcome page.
 int FirstSetupPage(bool uninstall);
-// Text in the kit's font of the design size, in a colour, wrapped at the wrap position (0:
-// the content's edge).
+// Text in the kit's font of the design size, in a colour, wrapped as the kit wraps (a path
+// only after a slash) at the wrap position (0: the content's edge).
 void StyledText(const std::string& text, ImU32 colour, float size, float wrapPosition, bool bold);
 // A card with a title, a description and a chevron; true when clicked.
 bool ActionCard(const char* id, const char* title, const std::string& description);

@@ -143,6 +143,8 @@ struct Addons {
         bool done = false;
         std::vector<Official> list;
         std::string error;
+        long refusedStatus = 0;  // see lastLookUpRefusal
+        bool reached = false;    // the failure came after GitHub was reached, or was not a download's
     };
 
     // A function from a UTF-8 address to the response body; throws on failure.
@@ -173,6 +175,10 @@ struct Addons {
     std::shared_ptr<Look> look;
     Clock::time_point nextLookUp{};
     bool lastLookUpFailed = false;
+    // How it failed: the HTTP status GitHub refused it with (0 when it did not answer so), and
+    // the failure's sentence when GitHub was reached or the failure was not a download's.
+    long lastLookUpRefusal = 0;
+    std::string lastLookUpProblem;
     uint32_t officialGeneration = 0;
 
     std::set<std::string> installing;

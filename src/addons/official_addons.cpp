@@ -3,6 +3,7 @@
 #include "addons/addon_library_file.hpp"
 #include "addons/official_releases.hpp"
 #include "core/atomic_file.hpp"
+#include "core/http_client.hpp"
 #include "core/log.hpp"
 #include "effects/effect_installer.hpp"
 #include "platform/crash_handler.hpp"
@@ -18,8 +19,15 @@ void LookUpOfficialAddons(std::shared_ptr<Addons::Look> look, std::vector<Addons
     platform::ThreadSignalStack signalStack;
     std::vector<Addons::Official> list;
     std::string error;
+    long refusedStatus = 0;
+    bool reached = true;
     try {
         list = ListOfficialAddons(cacheFolder, fetcher, previous);
+    } catch (const DownloadError& failure) {
+        error = failure.what();
+        refusedStatus = failure.RefusedStatus();
+        reached = refusedStatus != 0;
+        list.clear();
     } catch (const std::exception& failure) {
         error = failure.what();
         list.clear();
@@ -31,6 +39,8 @@ void LookUpOfficialAddons(std::shared_ptr<Addons::Look> look, std::vector<Addons
         std::lock_guard<std::mutex> lock(look->mutex);
         look->list = std::move(list);
         look->error = std::move(error);
+        look->refusedStatus = refusedStatus;
+        look->reached = reached;
         look->done = true;
     }
     if (done) done();
@@ -58,13 +68,15 @@ void Addons::CollectOfficial()
         if (!look->done) return;
         list = std::move(look->list);
         error = std::move(look->error);
+        lastLookUpRefusal = look->refusedStatus;
+        lastLookUpProblem = look->reached && look->refusedStatus == 0 ? error : std::string();
     }
     look.reset();
     ++officialGeneration;
     lastLookUpFailed = !error.empty();
     nextLookUp = Clock::now() + (lastLookUpFailed ? kRetryAfterFailure : kRetryAfterSuccess);
     if (lastLookUpFailed) {
-        Log(LogWarning, "Could not ask GitHub for the official add-ons: %s", error.c_str());
+        Log(LogWarning, "Corvanta's own add-ons could not be listed: %s", error.c_str());
         return;
     }
     official = std::move(list);

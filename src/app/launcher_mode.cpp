@@ -109,10 +109,14 @@ int RunLauncher(const CommandLine& line, AppInterface* windowInterface)
     OpenLog();
     // Said once here; what follows from it is left unsaid.
     if (!DataFolderWritable()) LogToMessages(LogWarning, "%s", UnwritableDataFolderText().c_str());
-    if (taken.lock.descriptor < 0)
-        Log(LogWarning, "Could not lock %s: %s, and %s, so Corvanta runs without its single-instance lock.",
-            taken.path.c_str(), taken.lock.error.c_str(), taken.elsewhereError.c_str());
-    else if (!taken.folderError.empty() && DataFolderWritable())
+    if (taken.lock.descriptor < 0) {
+        // The user reads what follows; the log file keeps which locks failed and why.
+        LogToFileOnly(LogInfo, "Could not lock %s: %s, and %s.", taken.path.c_str(), taken.lock.error.c_str(),
+                      taken.elsewhereError.c_str());
+        Log(LogWarning,
+            "Corvanta cannot tell whether it is already running, so starting it again may open a second "
+            "Corvanta beside this one.");
+    } else if (!taken.folderError.empty() && DataFolderWritable())
         Log(LogInfo, "Could not lock %s: %s. Locked %s instead.", (DataFolder() / LockName).c_str(),
             taken.folderError.c_str(), taken.path.c_str());
 

@@ -42,9 +42,14 @@ std::string DataFolderProblem()
     if (platform::HeldFolder::Open(DataFolder(), problem) || problem.error != std::errc::operation_not_permitted)
         return {};
     const bool itself = problem.element == DataFolder().lexically_normal();
+    // A folder of the user's own fails only because others can change it, which its owner can
+    // take away; another user's folder is never the user's to mend.
+    const std::string remedy =
+        platform::OwnsEntry(problem.element)
+            ? "Take their write access away, for example with chmod go-w " + problem.element.string() + "."
+            : std::string("Install Corvanta in a folder of your own.");
     return problem.Text() + ", so Corvanta does not keep its files " +
-           (itself ? std::string("there") : "in " + DataFolder().string()) +
-           ". Install Corvanta in a folder of your own.";
+           (itself ? std::string("there") : "in " + DataFolder().string()) + ". " + remedy;
 }
 
 std::filesystem::path PresetsRootFolder()
@@ -142,9 +147,17 @@ bool DataFolderWritable()
     return writable;
 }
 
+std::string UnwritableFolderRemedy(const std::filesystem::path& folder, const std::string& purpose)
+{
+    const std::string forWhat = purpose.empty() ? "" : " " + purpose;
+    if (platform::OwnFolderRefusesChanges(folder))
+        return "The folder is yours: make it writable" + forWhat + ", for example with chmod u+w " + folder.string() +
+               ".";
+    return "Install Corvanta for yourself with its setup" + forWhat + ".";
+}
+
 std::string UnwritableDataFolderText()
 {
     return "You cannot change files in " + DataFolder().string() +
-           ", so the settings, presets and effects you add are not kept; install Corvanta for yourself with its "
-           "setup.";
+           ", so the settings, presets and effects you add are not kept. " + UnwritableFolderRemedy(DataFolder());
 }

@@ -53,5 +53,10 @@ std::filesystem::path ScreenshotsFolderFrom(const std::filesystem::path& picture
 // administrator's in /opt, say) serves that user: anyone may run it, but keeps nothing there.
 // Judged once.
 bool DataFolderWritable();
-// The one sentence that says so at start, naming the folder and what follows.
+// The one sentence that says so at start, naming the folder, what follows and what the user can
+// do about it.
 std::string UnwritableDataFolderText();
+// What the user can do about a data folder they cannot change: make it writable when it is
+// their own, else install the program for themselves; a sentence, with the purpose (such as
+// "to add them") after the deed when one is given.
+std::string UnwritableFolderRemedy(const std::filesystem::path& folder, const std::string& purpose = {});

@@ -50,7 +50,10 @@ bool OnHead(Attempt& attempt, const platform::HttpResponseHead& head)
     if (IsRedirect(head.status) && !head.redirectUrl.empty()) return false;
     if (head.status == 407)
         ThrowDownloadError(attempt.address, "the proxy server asks for a sign-in that Corvanta cannot provide");
-    if (head.status != 200) ThrowDownloadError(attempt.address, "the server answered " + std::to_string(head.status));
+    if (head.status != 200)
+        throw DownloadError(
+            "Could not download " + attempt.address + ": the server answered " + std::to_string(head.status) + ".", {},
+            head.status);
     if (head.hasLength && head.contentLength > attempt.limit)
         ThrowDownloadError(attempt.address, "it is larger than expected");
     return true;
@@ -156,9 +159,31 @@ std::string RedirectRefusal(const std::string& from, const std::string& to)
     return {};
 }
 
-DownloadError::DownloadError(const std::string& sentence, std::string detail)
-    : std::runtime_error(sentence), detail_(std::move(detail))
+DownloadError::DownloadError(const std::string& sentence, std::string detail, long refusedStatus)
+    : std::runtime_error(sentence), detail_(std::move(detail)), refusedStatus_(refusedStatus)
 {
+}
+
+std::string HttpStatusText(long status)
+{
+    static constexpr struct {
+        long status;
+        const char* phrase;
+    } kPhrases[] = {
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {410, "Gone"},
+        {429, "Too Many Requests"},
+        {500, "Internal Server Error"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+        {504, "Gateway Timeout"},
+    };
+    for (const auto& known : kPhrases)
+        if (known.status == status) return std::to_string(status) + " (" + known.phrase + ")";
+    return std::to_string(status);
 }
 
 std::string LoggedErrorText(const std::exception& error)

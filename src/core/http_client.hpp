@@ -54,12 +54,19 @@ std::string RedirectRefusal(const std::string& from, const std::string& to);
 // text (the address asked, hosts, ports) for the log line.
 class DownloadError : public std::runtime_error {
 public:
-    DownloadError(const std::string& sentence, std::string detail);
+    DownloadError(const std::string& sentence, std::string detail, long refusedStatus = 0);
     const std::string& Detail() const { return detail_; }
+    // The HTTP status with which the server refused the request; 0 when the failure was not such
+    // an answer (the server was not reached, the connection broke, the body was wrong).
+    long RefusedStatus() const { return refusedStatus_; }
 
 private:
     std::string detail_;
+    long refusedStatus_;
 };
+
+// The status with its standard phrase where it has a common one, such as "404 (Not Found)".
+std::string HttpStatusText(long status);
 
 // The error's text for a log line: a DownloadError's sentence is followed by its detail in
 // parentheses.

@@ -200,17 +200,19 @@ bool StartsLink(std::string_view word)
     return word.rfind("https://", 0) == 0;
 }
 
-void DrawAddonRow(RowLayout& layout, Host& host, const AddonEntry& addon, size_t index, float width)
+// Installing is refused, with the reason above the rows, where nothing can be installed.
+void DrawAddonRow(RowLayout& layout, Host& host, const AddonEntry& addon, size_t index, float width, bool installable)
 {
     std::vector<ButtonSpec> buttons;
-    if (addon.state == 0) buttons.push_back({addon.message.empty() ? "Install" : "Try again", ui::Primary, true});
+    if (addon.state == 0)
+        buttons.push_back({addon.message.empty() ? "Install" : "Try again", ui::Primary, installable});
     if (addon.state == 1) buttons.push_back({"Cancel", ui::Quiet, true});
     if (addon.state == 2) {
         buttons.push_back({"Don't load", ui::Quiet, true});
         buttons.push_back({"Load", ui::Primary, true});
     }
     const bool installed = addon.state >= 3 && addon.state <= 5;
-    if (installed && addon.update_available) buttons.push_back({"Update", ui::Secondary, true});
+    if (installed && addon.update_available) buttons.push_back({"Update", ui::Secondary, installable});
     std::string info;
     for (const std::string* part : {&addon.version, &addon.author, addon.official ? nullptr : &addon.folder}) {
         if (part == nullptr || part->empty()) continue;
@@ -265,7 +267,7 @@ void DrawAddonRow(RowLayout& layout, Host& host, const AddonEntry& addon, size_t
         x += 96 * S() + 6.4f * S();
     }
     for (const ButtonSpec& button : buttons) {
-        if (ui::Button(button.label.c_str(), ImVec2(x, lineY), 36 * S(), button.kind)) {
+        if (ui::Button(button.label.c_str(), ImVec2(x, lineY), 36 * S(), button.kind, button.enabled)) {
             if (addon.state == 1)
                 host.CancelAddonInstall(index);
             else if (addon.state == 2)
@@ -521,8 +523,9 @@ int DrawSheetHeader(const Model& model, Host& host, ImVec2 position, ImVec2 size
         break;
     case SettingsSheet: DrawSettingsTabs(model, host, position, size.x, height); break;
     case AddonsSheet:
-        clicked = DrawSheetTitle(position, size, "Add-ons", "",
-                                 {{"Open folder", ui::Quiet, true}, {"Done", ui::Primary, true}}, height);
+        clicked = DrawSheetTitle(
+            position, size, "Add-ons", "",
+            {{"Open folder", ui::Quiet, model.addons_refusal.empty()}, {"Done", ui::Primary, true}}, height);
         if (clicked == 0) host.OpenAddonsFolder();
         if (clicked == 1) views.pageRequest = NoPage;
         break;
@@ -685,9 +688,14 @@ float DrawAddonsSheet(const Model& model, Host& host, ImVec2 position, float wid
 {
     host.ShowingAddons();
     RowLayout layout = RowLayout::Make(position, width, 100000);
+    // What the user asked for last comes first.
+    if (!model.addons_open_error.empty()) DrawNoteRow(layout, model.addons_open_error, ui::Palette.Danger);
+    if (!model.addons_refusal.empty()) DrawNoteRow(layout, model.addons_refusal, ui::Palette.Warning);
     if (!model.addons_notice.empty()) DrawNoteRow(layout, model.addons_notice, ui::Palette.MutedText);
     if (model.addons && !model.addons->empty()) {
-        for (size_t i = 0; i < model.addons->size(); ++i) DrawAddonRow(layout, host, (*model.addons)[i], i, width);
+        const bool installable = model.addons_refusal.empty();
+        for (size_t i = 0; i < model.addons->size(); ++i)
+            DrawAddonRow(layout, host, (*model.addons)[i], i, width, installable);
     } else if (model.addons_notice.empty()) {
         DrawNoteRow(layout, "No add-ons yet.", ui::Palette.MutedText);
     }

@@ -314,7 +314,7 @@ float DrawSettingsSheet(const Model& model, Host& host, ImVec2 position, float w
     case GeneralTab:
         if (model.starts_with_windows)
             option("start", "Start when you sign in", *model.starts_with_windows,
-                   "Starts in the notification area when you sign in.", StartWithSystemOption);
+                   model.starts_with_windows_note.c_str(), StartWithSystemOption);
         option("shown", "Show effects", model.status.effects_on,
                "Turn off to see the game without them and stop capturing it.", ShowEffectsOption);
         option("autosave", "Save changes automatically", model.auto_save_presets,

@@ -1,6 +1,7 @@
 #include "platform/desktop_services.hpp"
 
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "platform/processes/child_process.hpp"
@@ -55,14 +56,27 @@ struct OpenFailure {
 };
 const OpenFailure kOpenFailures[] = {
     {2, "it does not exist"},
-    {3, "this desktop has no program for it, such as a web browser"},
     {4, "the program for it failed"},
 };
+// xdg-open's exit code when the desktop has no program for what it was given.
+constexpr int kNoProgramFor = 3;
+
+// What the desktop lacks when it has no program for the target, and what the user can do.
+std::string NoProgramReason(const std::string& pathOrAddress)
+{
+    std::error_code error;
+    if (pathOrAddress.find("://") != std::string::npos)
+        return "this desktop has no web browser. Install one, such as firefox-esr";
+    if (std::filesystem::is_directory(pathOrAddress, error))
+        return "this desktop has no file manager to show folders. Install one, such as nautilus";
+    return "this desktop has no program for this kind of file";
+}
 
 std::string OpenProblem(const std::string& pathOrAddress, int exitCode)
 {
     std::string reason =
         exitCode < 0 ? "xdg-open did not start" : "xdg-open ended with exit code " + std::to_string(exitCode);
+    if (exitCode == kNoProgramFor) reason = NoProgramReason(pathOrAddress);
     for (const OpenFailure& failure : kOpenFailures)
         if (failure.exitCode == exitCode) reason = failure.reason;
     return "Could not open " + pathOrAddress + ": " + reason + ".";

@@ -29,6 +29,8 @@ ImVec2 CurrentTextSize(std::string_view text)
 
 void AddText(ImDrawList* drawList, ImVec2 position, ImU32 colour, std::string_view text)
 {
+    // An empty line may have no characters behind it, which ImGui would take for a C string.
+    if (text.empty()) return;
     drawList->AddText(ImGui::GetFont(), ImGui::GetFontSize(), position, colour, text.data(), text.data() + text.size());
 }
 
@@ -145,6 +147,13 @@ float DrawWrappedText(ImDrawList* drawList, ImVec2 position, float rightEdge, st
     }
     PopFont();
     return y - position.y;
+}
+
+void WrappedTextItem(std::string_view text, ImU32 colour, float size, bool bold, float rightEdge)
+{
+    const ImVec2 position = ImGui::GetCursorScreenPos();
+    const float height = DrawWrappedText(ImGui::GetWindowDrawList(), position, rightEdge, text, colour, size, bold);
+    ImGui::Dummy(ImVec2(std::max(0.0f, rightEdge - position.x), height));
 }
 
 std::vector<std::string> WrapWords(std::string_view text, float size, bool bold, float maxWidth)

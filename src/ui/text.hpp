@@ -31,6 +31,9 @@ std::vector<std::string> WrappedLines(std::string_view text, float size, bool bo
 // Wrapped at the right edge as WrappedLines; returns the height drawn.
 float DrawWrappedText(ImDrawList* drawList, ImVec2 position, float rightEdge, std::string_view text, ImU32 colour,
                       float size, bool bold);
+// The same as an item at the cursor of the current window, which then moves below it, in place
+// of ImGui's own wrapped text, which breaks a path after its dots.
+void WrappedTextItem(std::string_view text, ImU32 colour, float size, bool bold, float rightEdge);
 // Lines of at most maxWidth, broken after spaces, '-' and '_' and before an upper-case letter
 // that follows a lower-case one; a single word wider than that stays whole.
 std::vector<std::string> WrapWords(std::string_view text, float size, bool bold, float maxWidth);

@@ -211,14 +211,31 @@ TEST_F(OfficialReleasesTest, TheManagerLooksUpInTheBackgroundAndMarksOfficialAdd
     EXPECT_TRUE(Entry("demo").differsFromOfficial);
 }
 
-TEST_F(OfficialReleasesTest, AFailedListingKeepsTheListAndWaitsAMinute) {
+// The look-up tells a server that answered, and with what, from one that was not reached.
+TEST_F(OfficialReleasesTest, AFailedListingKeepsTheListWaitsAMinuteAndKnowsHowItFailed) {
     Start();
-    LookUp();
+    LookUp();  // the server has no such page: 404
     addons.Upkeep();
     EXPECT_TRUE(addons.lastLookUpFailed);
+    EXPECT_EQ(addons.lastLookUpRefusal, 404);
+    EXPECT_EQ(addons.lastLookUpProblem, "");
+    EXPECT_TRUE(InMessages("Corvanta's own add-ons could not be listed: Could not download " +
+                           server.servers.Https("/repos/official/releases?per_page=100&page=1") +
+                           ": the server answered 404."));
     EXPECT_TRUE(addons.official.empty());
     addons.LookForOfficial({});
     EXPECT_EQ(addons.look, nullptr);
+
+    OfficialAddonSources closed;
+    closed.releasesUrl = "https://127.0.0.1:1/repos/official/releases";
+    closed.downloadBase = "https://127.0.0.1:1/download/";
+    SetOfficialAddonSources(closed);
+    addons.nextLookUp = {};
+    LookUp();
+    addons.Upkeep();
+    EXPECT_TRUE(addons.lastLookUpFailed);
+    EXPECT_EQ(addons.lastLookUpRefusal, 0);
+    EXPECT_EQ(addons.lastLookUpProblem, "");
 }
 
 }  // namespace

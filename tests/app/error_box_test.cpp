@@ -28,7 +28,8 @@ using testing_support::ReadAll;
 using testing_support::RunningProgram;
 
 constexpr const char* kCaption = "Corvanta could not start";
-constexpr const char* kNoVulkan = "Vulkan cannot draw to windows on this system.";
+constexpr const char* kNoVulkan =
+    "No Vulkan driver was found. Install one, such as the package mesa-vulkan-drivers, and start Corvanta again.";
 
 // A start that fails, and how it is made to fail.
 struct Failure {

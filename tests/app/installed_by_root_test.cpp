@@ -73,7 +73,28 @@ private:
     pid_t pid_ = -1;
 };
 
-class InstalledByRootTest : public DesktopProgramTest {};
+class InstalledByRootTest : public DesktopProgramTest {
+protected:
+    // A home and a runtime folder of the account's own, and the environment its desktop gives
+    // the program, with the online services at the local server.
+    std::vector<std::string> OtherUsersEnvironment(const testing_support::Account& account,
+                                                   const testing_support::LocalHttpServer& online)
+    {
+        for (const fs::path& folder : {Home(), root_.path() / "other-runtime"}) {
+            fs::create_directory(folder);
+            fs::permissions(folder, fs::perms(0700));
+            EXPECT_TRUE(testing_support::GiveTo(folder, account));
+        }
+        std::vector<std::string> environment = testing_support::LavapipeEnvironment(Home(), false);
+        const std::string runtime = (root_.path() / "other-runtime").string();
+        for (const std::string& assignment : {"DISPLAY=" + xvfb_->Name(), "XDG_RUNTIME_DIR=" + runtime,
+                                              "TMPDIR=" + runtime, "CORVANTA_ONLINE_SERVER=" + online.Url("")})
+            testing_support::SetVariable(environment, assignment);
+        return environment;
+    }
+    fs::path Home() const { return root_.path() / "other-home"; }
+    fs::path LogFile() const { return Home() / ".local" / "state" / "Corvanta" / "Corvanta.log"; }
+};
 
 TEST_F(InstalledByRootTest, AnotherUserIsToldOnceThatNothingIsKeptAndNothingIsInstalledThere)
 {
@@ -86,26 +107,16 @@ TEST_F(InstalledByRootTest, AnotherUserIsToldOnceThatNothingIsKeptAndNothingIsIn
     fs::remove(data_ / "Corvanta.ini");
     fs::remove(data_ / "games.ini");
     fs::permissions(root_.path(), fs::perms(0755));
-    const fs::path home = root_.path() / "other-home", runtime = root_.path() / "other-runtime";
-    for (const fs::path& folder : {home, runtime}) {
-        fs::create_directory(folder);
-        fs::permissions(folder, fs::perms(0700));
-        ASSERT_TRUE(testing_support::GiveTo(folder, *other));
-    }
     testing_support::LocalHttpServer online([](const std::string&) { return testing_support::Reply(204, ""); });
-    std::vector<std::string> environment = testing_support::LavapipeEnvironment(home, false);
-    for (const std::string& assignment :
-         {"DISPLAY=" + xvfb_->Name(), "XDG_RUNTIME_DIR=" + runtime.string(), "TMPDIR=" + runtime.string(),
-          "CORVANTA_ONLINE_SERVER=" + online.Url("")})
-        testing_support::SetVariable(environment, assignment);
+    const std::vector<std::string> environment = OtherUsersEnvironment(*other, online);
 
-    const fs::path output = root_.path() / "output.txt", log = home / ".local" / "state" / "Corvanta" / "Corvanta.log";
+    const fs::path output = root_.path() / "output.txt", log = LogFile();
     OtherUsersProgram program(program_, *other, environment, output);
     ASSERT_TRUE(WaitFor([&] { return ReadAll(log).find("Waiting for a supported game...") != std::string::npos; },
                         30000))
         << ReadAll(output) << ReadAll(log);
     const std::string sentence = "You cannot change files in " + data_.string() +
-                                 ", so the settings, presets and effects you add are not kept; install Corvanta "
+                                 ", so the settings, presets and effects you add are not kept. Install Corvanta "
                                  "for yourself with its setup.";
     EXPECT_EQ(program.Stop(), 0) << ReadAll(output);
 
@@ -126,6 +137,52 @@ TEST_F(InstalledByRootTest, AnotherUserIsToldOnceThatNothingIsKeptAndNothingIsIn
     for (const testing_support::HttpRequestSeen& request : online.Requests())
         EXPECT_EQ(request.path.rfind("/t/v1/beacon", 0), 0u) << request.path;
     EXPECT_EQ(std::distance(fs::directory_iterator(data_), {}), 3) << "something was written into the install";
+}
+
+// A user's own install in a folder they made read-only keeps nothing either, and they are told
+// to make it writable, since it is theirs; one others can write to does not start, and they are
+// told to take that write access away. Both as the user themselves, not as the administrator.
+TEST_F(InstalledByRootTest, AUsersOwnFolderSaysHowTheUserMendsIt)
+{
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (!testing_support::CanPlantForOthers() || !other)
+        GTEST_SKIP() << "Only the administrator can make a folder another user's own.";
+    LayOutDataFolder(testing_support::InvertEffect, "");
+    fs::permissions(root_.path(), fs::perms(0755));
+    testing_support::LocalHttpServer online([](const std::string&) { return testing_support::Reply(204, ""); });
+    const std::vector<std::string> environment = OtherUsersEnvironment(*other, online);
+    ASSERT_TRUE(testing_support::GiveTo(data_, *other));
+    const fs::path output = root_.path() / "output.txt";
+
+    fs::permissions(data_, fs::perms(0555));
+    {
+        OtherUsersProgram program(program_, *other, environment, output);
+        ASSERT_TRUE(WaitFor(
+            [&] { return ReadAll(LogFile()).find("Waiting for a supported game...") != std::string::npos; }, 30000))
+            << ReadAll(output) << ReadAll(LogFile());
+        EXPECT_EQ(program.Stop(), 0) << ReadAll(output);
+    }
+    const std::string readOnly = "You cannot change files in " + data_.string() +
+                                 ", so the settings, presets and effects you add are not kept. The folder is yours: "
+                                 "make it writable, for example with chmod u+w " +
+                                 data_.string() + ".";
+    EXPECT_EQ(testing_support::Occurrences(ReadAll(LogFile()), readOnly), 1) << ReadAll(LogFile());
+
+    fs::permissions(data_, fs::perms(0757));
+    {
+        OtherUsersProgram program(program_, *other, environment, output);
+        const Window box = testing_support::WaitForShownWindow(display_, "Corvanta could not start");
+        EXPECT_NE(box, 0u) << ReadAll(output);
+        if (box != 0) {
+            EXPECT_TRUE(testing_support::SaveWindowPicture(display_, box,
+                                                           CORVANTA_BINARY_DIR "/error-box-open-own-folder.png"));
+        }
+    }
+    const std::string openToOthers = data_.string() +
+                                     " can be changed by other users, so Corvanta does not keep its files there. Take "
+                                     "their write access away, for example with chmod go-w " +
+                                     data_.string() + ".";
+    EXPECT_EQ(testing_support::Occurrences(ReadAll(output), openToOthers), 1) << ReadAll(output);
 }
 
 }  // namespace

@@ -197,12 +197,16 @@ TEST_F(ProgramTest, TheLockOutsideTheDataFolderIsKeptOnlyInAPrivateRuntimeFolder
     ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
 
     const std::string dataLock = "Could not lock " + (folder_ / "corvanta.lock").string() + ": Is a directory";
-    const std::string withoutLock = ", so Corvanta runs without its single-instance lock.";
+    // The user reads what follows from it; the log file says why.
+    const std::string withoutLock = ".";
+    const std::string unlocked =
+        "Corvanta cannot tell whether it is already running, so starting it again may open "
+        "a second Corvanta beside this one.";
     const struct {
         const char* name;
         std::string runtime;  // XDG_RUNTIME_DIR; empty: not set
         std::function<bool()> plant;
-        std::string line;  // in the log
+        std::string line;  // in the log file
     } cases[] = {
         {"no runtime folder", "", [] { return true; }, dataLock + ", and XDG_RUNTIME_DIR is not set" + withoutLock},
         {"shared runtime folder", shared.string(), [] { return true; },
@@ -231,8 +235,11 @@ TEST_F(ProgramTest, TheLockOutsideTheDataFolderIsKeptOnlyInAPrivateRuntimeFolder
         const ProgramRun run = Run({});
         EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.err;
         EXPECT_EQ(run.err.find("Corvanta is already running."), std::string::npos) << c.name;
-        EXPECT_NE(run.err.find(c.line), std::string::npos) << c.name << "\n" << run.err;
-        EXPECT_NE(ReadAll(folder_ / "Corvanta.log").find(c.line), std::string::npos) << c.name;
+        const std::string log = ReadAll(folder_ / "Corvanta.log");
+        EXPECT_NE(log.find(c.line), std::string::npos) << c.name << "\n" << log;
+        const bool locked = c.line.find("Locked") != std::string::npos;
+        EXPECT_EQ(run.err.find(unlocked) != std::string::npos, !locked) << c.name << "\n" << run.err;
+        EXPECT_EQ(run.err.find("XDG_RUNTIME_DIR"), std::string::npos) << c.name << "\n" << run.err;
     }
     close(held);
     EXPECT_EQ(ReadAll(inShared), "");
@@ -537,6 +544,9 @@ TEST_F(InstallEffectsTest, ADataFolderOthersCanChangeIsRefusedAndTheUsersOwnLink
         std::string why;
     } cases[] = {
         {"open to all", true, folder_, [&] { fs::permissions(folder_, fs::perms(0777)); }, changed},
+        {"open to others", true, folder_, [&] { fs::permissions(folder_, fs::perms(0757)); }, changed},
+        {"another user's", testing_support::CanPlantForOthers(), folder_,
+         [&] { ASSERT_EQ(chown(folder_.c_str(), other->user, other->group), 0); }, "belongs to another user"},
         {"sticky, open to all", true, folder_, [&] { fs::permissions(folder_, fs::perms(01777)); }, changed},
         {"a shared group's", testing_support::CanPlantForOthers(), folder_,
          [&] {
@@ -555,12 +565,18 @@ TEST_F(InstallEffectsTest, ADataFolderOthersCanChangeIsRefusedAndTheUsersOwnLink
             continue;
         c.open();
         const std::string where = c.element == folder_ ? "there" : "in " + folder_.string();
+        // Others' write access to the user's own folder is the user's to take away; another
+        // user's folder is never the user's to mend.
+        const std::string remedy =
+            c.why == "belongs to another user"
+                ? "Install Corvanta in a folder of your own."
+                : "Take their write access away, for example with chmod go-w " + c.element.string() + ".";
         for (const std::vector<std::string>& arguments :
              {std::vector<std::string>{"--install-effects"}, {"--render", "in.png", "preset.ini", "out.png"}, {}}) {
             const ProgramRun run = Run(arguments);
             EXPECT_EQ(run.exitCode, 1) << c.name;
             EXPECT_TRUE(HasLine(run.err, c.element.string() + " " + c.why + ", so Corvanta does not keep its files " +
-                                             where + ". Install Corvanta in a folder of your own."))
+                                             where + ". " + remedy))
                 << c.name << ": " << run.err;
             EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 1) << c.name << ": wrote into the folder";
         }

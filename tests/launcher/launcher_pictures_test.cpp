@@ -136,6 +136,29 @@ TEST_F(LauncherPicturesTest, AnOfflineDownloadsCardKeepsItsAddressWholeInsideThe
         << "see launcher-messages-offline.png";
 }
 
+// The add-ons sheet of an install the user cannot change, right after the folder did not open:
+// why it did not, in red, and why nothing can be installed, above the rows whose Install is off.
+TEST_F(LauncherPicturesTest, TheAddonsSheetSaysWhyItsFolderDidNotOpenAndWhyNothingInstalls)
+{
+    launcher::AddonEntry upscaler;
+    upscaler.id = "upscaler";
+    upscaler.name = "Upscaler";
+    upscaler.description = "Renders the game smaller and scales the picture up.";
+    upscaler.official = true;
+    upscaler.state = 0;
+    model_.addons = std::vector<launcher::AddonEntry>{upscaler};
+    model_.addons_open_error =
+        "Could not open /opt/Corvanta/Addons: this desktop has no file manager to show folders. Install one, such as "
+        "nautilus.";
+    model_.addons_refusal = "You cannot change files in /opt/Corvanta, so add-ons cannot be installed or added there. "
+                            "Install Corvanta for yourself with its setup.";
+    launcher::Views().pageRequest = 3;
+    const std::vector<uint32_t> pixels =
+        Picture([&] { launcher::DrawLauncherViews(model_, host_, 1, window_); }, "launcher-addons-refused.png");
+    EXPECT_GT(CountNear(pixels, ui::Palette.Danger, 0, 0, Width, Height), 30) << "see launcher-addons-refused.png";
+    EXPECT_GT(CountNear(pixels, ui::Palette.Warning, 0, 0, Width, Height), 30) << "see launcher-addons-refused.png";
+}
+
 // A game's page ends with its HDR output row, whose note says what the switch does here.
 TEST_F(LauncherPicturesTest, TheHdrRowSaysEveryGameShowsInSdr)
 {

@@ -47,6 +47,7 @@ inline launcher::Model SampleModel()
     model.games = {running, other};
     model.preset_folders = {{"/data/presets", "All games"}, {"/data/presets/Test Game", "Test Game"}};
     model.starts_with_windows = false;
+    model.starts_with_windows_note = "Starts in the notification area when you sign in.";
     model.menu_size_percent = 100;
     model.can_shrink_menu = model.can_grow_menu = true;
     model.keep_effects_visible = true;

@@ -86,11 +86,13 @@ TEST_F(DesktopServicesTest, OpeningHandsThePathOverAsOneArgumentNeverAsACommand)
     EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
 }
 
-// The real xdg-open, in a session without a desktop or a display whose browser fails, so that
-// nothing opens on any machine: the reason reaches the caller and the messages.
+// The real xdg-open, in a session without a desktop or a display whose browser fails, and
+// without any program's desktop entry, so that nothing opens on any machine: the reason, which
+// names what the desktop lacks for what was opened, reaches the caller and the messages.
 TEST_F(DesktopServicesTest, OpeningThatFailsSaysWhy)
 {
-    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "BROWSER", "XDG_CURRENT_DESKTOP"};
+    const char* names[] = {"DISPLAY",       "WAYLAND_DISPLAY", "BROWSER", "XDG_CURRENT_DESKTOP",
+                           "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"};
     std::vector<std::optional<std::string>> kept;
     for (const char* name : names) {
         const char* value = std::getenv(name);
@@ -99,6 +101,11 @@ TEST_F(DesktopServicesTest, OpeningThatFailsSaysWhy)
     }
     setenv("BROWSER", "false", 1);
     setenv("XDG_CURRENT_DESKTOP", "X-Generic", 1);
+    // No desktop entries nor default programs but the empty home folder's.
+    setenv("XDG_DATA_DIRS", bin_.path().c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", bin_.path().c_str(), 1);
+    const fs::path file = home_.path() / "notes.corvanta-test";
+    WriteFile(file, "notes");
     const auto open = [](const std::string& target) {
         auto problem = std::make_shared<std::promise<std::string>>();
         platform::OpenWithShell(target, [problem](const std::string& sentence) { problem->set_value(sentence); });
@@ -112,10 +119,19 @@ TEST_F(DesktopServicesTest, OpeningThatFailsSaysWhy)
     const Case cases[] = {
         {missing, "Could not open " + missing + ": it does not exist."},
         {"https://127.0.0.1:1/privacy",
-         "Could not open https://127.0.0.1:1/privacy: this desktop has no program for it, such as a web browser."},
+         "Could not open https://127.0.0.1:1/privacy: this desktop has no web browser. Install one, such as "
+         "firefox-esr."},
+        {home_.path().string(), "Could not open " + home_.path().string() +
+                                    ": this desktop has no file manager to show folders. Install one, such as "
+                                    "nautilus."},
+        {file.string(), "Could not open " + file.string() + ": this desktop has no program for this kind of file."},
     };
-    for (const Case& c : cases) EXPECT_EQ(open(c.target), c.problem);
-    EXPECT_EQ(LoggedLines(), (std::vector<std::string>{cases[0].problem, cases[1].problem}));
+    std::vector<std::string> problems;
+    for (const Case& c : cases) {
+        EXPECT_EQ(open(c.target), c.problem);
+        problems.push_back(c.problem);
+    }
+    EXPECT_EQ(LoggedLines(), problems);
     setenv("PATH", bin_.path().c_str(), 1);  // an empty folder: no xdg-open
     EXPECT_EQ(open("https://127.0.0.1:1/privacy"), "Opening links and folders needs xdg-open, which is not installed.");
     for (size_t i = 0; i < kept.size(); ++i) kept[i] ? setenv(names[i], kept[i]->c_str(), 1) : unsetenv(names[i]);

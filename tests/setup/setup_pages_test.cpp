@@ -115,6 +115,28 @@ TEST_F(SetupPagesTest, BrowseWithoutAFolderDialogSaysWhyUnderTheField)
     EXPECT_EQ(setup::Window.folderError, "");
 }
 
+// Why the privacy policy did not open shows above its link on the page the user clicked it on,
+// and goes when the user moves to another page.
+TEST_F(SetupPagesTest, APrivacyLinkProblemStaysOnlyOnThePageItWasClickedOn)
+{
+    const SetupTestFolder bin;  // no xdg-open on the way
+    setenv("PATH", bin.Path().c_str(), 1);
+    const auto reasonShown = [] {
+        const ImRect reason = UiHarness::Bounds(VerticesOfColour(ui::Palette.Danger));
+        return reason.Min.y < reason.Max.y && reason.Max.x < 236;  // in the sidebar
+    };
+    Draw();
+    ui_.Click(ImVec2(60, 640 - 74 + 8), setup::DrawSetupPage);
+    Draw();
+    EXPECT_TRUE(reasonShown()) << "the reason is not drawn";
+    setup::Window.page = setup::kDonePage;
+    Draw();
+    EXPECT_FALSE(reasonShown());
+    setup::Window.page = setup::kWelcomePage;
+    Draw();
+    EXPECT_FALSE(reasonShown()) << "an old reason came back";
+}
+
 // The failed page shows the log this run wrote, read once through the file the run holds. The
 // name is another user's pipe by now, which never answers, or their link to a file of their
 // choice: neither is opened, and the window goes on drawing.

@@ -98,6 +98,41 @@ int GlyphsDrawn(const UiHarness& ui, ImU32 colour)
     return static_cast<int>(ui.VerticesOfColour(colour).size() / 4);
 }
 
+// A path in a sentence moves to the next line whole, or breaks only after one of its slashes,
+// at every width: a hidden folder's dot never ends a line, where "/home/u/." would read as a
+// path of its own. The item that the setup's pages draw with wraps the same and takes the room.
+TEST(Text, APathWrapsOnlyAfterItsSlashesAtAnyWidth)
+{
+    UiHarness ui;
+    ui.Frame([&] {
+        const std::string path = "/home/u/.local/share/Programs/Corvanta";
+        const std::string sentence = "Your presets and settings are still in " + path + ".";
+        const float whole = ui::MeasureText(sentence, 17.28f, false).x;
+        for (float width = 20; width <= whole + 20; width += 3) {
+            const std::vector<std::string> lines = ui::WrappedLines(sentence, 17.28f, false, width);
+            std::string rejoined;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const std::string& line = lines[i];
+                rejoined += line;
+                const bool inPath = rejoined.size() > sentence.find(path) && rejoined.size() < sentence.size();
+                if (inPath) {
+                    EXPECT_EQ(line.back(), '/') << width << ": " << line;
+                }
+                if (!inPath && i + 1 < lines.size()) rejoined += ' ';
+            }
+            EXPECT_EQ(rejoined, sentence) << width;
+        }
+
+        const float right = 10 + ui::MeasureText("Your presets and settings are still in /home/u/.", 17.28f, false).x;
+        ImGui::SetCursorScreenPos(ImVec2(10, 20));
+        ui::WrappedTextItem(sentence, 0xFF123456, 17.28f, false, right);
+        const std::vector<std::string> lines = ui::WrappedLines(sentence, 17.28f, false, right - 10);
+        EXPECT_EQ(lines, (std::vector<std::string>{"Your presets and settings are still in", path + "."}));
+        const float line = ui::MeasureText("A", 17.28f, false).y;
+        EXPECT_GE(ImGui::GetCursorScreenPos().y, 20 + 2 * line) << "the item takes the room of its lines";
+    });
+}
+
 TEST(Text, DrawTextFitCutsWithAnEllipsisAtCharacterBoundaries)
 {
     UiHarness ui;

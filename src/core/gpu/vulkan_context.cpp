@@ -104,6 +104,26 @@ VkDeviceSize HostImportAlignment(VkPhysicalDevice device)
     return host.minImportedHostPointerAlignment;
 }
 
+constexpr const char* kNoVulkanDriver =
+    "No Vulkan driver was found. Install one, such as the package mesa-vulkan-drivers, and start Corvanta again.";
+
+// Whether the loader finds a driver with at least one device, asked of an instance of its own.
+bool AnyVulkanDriver()
+{
+    VkApplicationInfo application{};
+    application.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
+    application.apiVersion = kVulkanApiVersion;
+    VkInstanceCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
+    info.pApplicationInfo = &application;
+    VkInstance probe = VK_NULL_HANDLE;
+    if (vkCreateInstance(&info, nullptr, &probe) != VK_SUCCESS) return false;
+    uint32_t count = 0;
+    const VkResult listed = vkEnumeratePhysicalDevices(probe, &count, nullptr);
+    vkDestroyInstance(probe, nullptr);
+    return listed >= 0 && count > 0;
+}
+
 const char* FramePathText(const VulkanContext& context)
 {
     if (context.externalMemory) return "yes";
@@ -153,7 +173,8 @@ bool VulkanContext::Init(bool headless, std::string& error)
         uint32_t count = 0;
         const char** required = glfwGetRequiredInstanceExtensions(&count);
         if (!required) {
-            error = "Vulkan cannot draw to windows on this system.";
+            // Without a driver the loader offers no window surfaces either; that one is what to mend.
+            error = AnyVulkanDriver() ? "Vulkan cannot draw to windows on this system." : kNoVulkanDriver;
             return false;
         }
         instanceExtensions.assign(required, required + count);
@@ -192,7 +213,9 @@ bool VulkanContext::Init(bool headless, std::string& error)
     VkResult result = vkCreateInstance(&instanceInfo, nullptr, &instance);
     if (!VulkanSucceeded("vkCreateInstance", result)) {
         instance = VK_NULL_HANDLE;
-        error = WithResult("Could not start Vulkan (error ", result);
+        // The loader's answer when it found no driver at all.
+        error = result == VK_ERROR_INCOMPATIBLE_DRIVER ? kNoVulkanDriver
+                                                       : WithResult("Could not start Vulkan (error ", result);
         return false;
     }
     if (messenger) validationMessenger = CreateValidationMessenger(instance);
@@ -202,6 +225,10 @@ bool VulkanContext::Init(bool headless, std::string& error)
     std::vector<VkPhysicalDevice> devices(deviceCount);
     if (vkEnumeratePhysicalDevices(instance, &deviceCount, devices.data()) < 0) deviceCount = 0;
     devices.resize(deviceCount);
+    if (devices.empty()) {
+        error = kNoVulkanDriver;
+        return false;
+    }
     std::vector<DeviceCandidate> candidates;
     for (VkPhysicalDevice candidate : devices) {
         candidates.push_back(DescribeDevice(instance, candidate, headless));

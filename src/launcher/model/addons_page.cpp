@@ -11,6 +11,8 @@
 
 #include "addons/addons.hpp"
 #include "app/app.hpp"
+#include "core/data_folder.hpp"
+#include "core/http_client.hpp"
 #include "core/log.hpp"
 #include "launcher/model/addon_install.hpp"
 #include "launcher/model/addons_access.hpp"
@@ -22,6 +24,21 @@
 namespace launcher {
 
 namespace {
+
+// Why the official list is missing: a GitHub that answered is not a connection to check.
+std::string LookUpFailureNotice(const Addons& addons)
+{
+    constexpr const char* again = "Corvanta asks again in a minute while this page is open.";
+    if (addons.lastLookUpRefusal != 0)
+        return "Corvanta's own add-ons aren't listed, since GitHub answered " +
+               HttpStatusText(addons.lastLookUpRefusal) + ". " + again;
+    if (!addons.lastLookUpProblem.empty())
+        return "Corvanta's own add-ons aren't listed: " + addons.lastLookUpProblem + " " + again;
+    return std::string(
+               "Corvanta's own add-ons aren't listed, since GitHub couldn't be reached. Check your "
+               "connection. ") +
+           again;
+}
 
 int32_t RoundedValue(float value)
 {
@@ -186,10 +203,15 @@ void DescribeAddonsPage(App& app, Model& model)
         if (addons.look)
             model.addons_notice = "Looking for Corvanta's own add-ons.";
         else if (addons.lastLookUpFailed)
-            model.addons_notice =
-                "Corvanta's own add-ons aren't listed, since GitHub couldn't be reached. Check your connection. "
-                "Corvanta asks again in a minute while this page is open.";
+            model.addons_notice = LookUpFailureNotice(addons);
     }
+    if (!app.folders.dataFolderWritable)
+        model.addons_refusal = "You cannot change files in " + fx::PathUtf8(app.folders.dataFolder) +
+                               ", so add-ons cannot be installed or added there. " +
+                               UnwritableFolderRemedy(app.folders.dataFolder);
+    CollectOpenProblem();
+    if (state.open_target == fx::PathUtf8(app.folders.dataFolder / "Addons"))
+        model.addons_open_error = state.open_error;
 
     std::vector<const Addons::Entry*> matched;
     for (const Addons::Official& official : addons.official) {
@@ -295,7 +317,7 @@ void AppHost::InstallAddon(size_t official)
 {
     App& app = *app_;
     const Addons::Official* release = FindOfficialAddon(app, official);
-    if (!release) return;
+    if (!release || !app.folders.dataFolderWritable) return;
     LauncherState& state = TheLauncherState();
     const std::string& id = release->description.Id;
     if (std::any_of(state.installs.begin(), state.installs.end(),
@@ -371,6 +393,7 @@ void AppHost::SetAddonControl(size_t addon, size_t control, const EffectSetting&
 
 void AppHost::OpenAddonsFolder()
 {
+    if (!app_->folders.dataFolderWritable) return;
     const std::filesystem::path folder = app_->folders.dataFolder / "Addons";
     platform::FolderProblem problem;
     platform::HeldFolder::Make(folder, 0777, problem);

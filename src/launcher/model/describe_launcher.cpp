@@ -14,6 +14,7 @@
 #include "launcher/model/describe.hpp"
 #include "launcher/model/launcher_state.hpp"
 #include "launcher/pictures/game_pictures.hpp"
+#include "platform/message_window.hpp"
 #include "online/discord_presence.hpp"
 #include "online/online_settings.hpp"
 
@@ -206,6 +207,8 @@ void DescribeSettings(App& app, Model& model)
     const Settings& settings = app.settings;
     const LauncherState& state = TheLauncherState();
     model.starts_with_windows = state.starts_with_windows;
+    model.starts_with_windows_note = platform::TrayIconShown() ? "Starts in the notification area when you sign in."
+                                                               : "Starts minimised when you sign in.";
     model.check_for_updates = settings.CheckForUpdates;
     model.auto_save_presets = settings.AutoSavePresets;
     model.debug_info = settings.DebugInfo;

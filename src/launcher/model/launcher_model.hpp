@@ -213,6 +213,9 @@ struct Model {
     std::vector<std::string> links;
     std::string open_error;  // why the last link or folder did not open
     std::optional<bool> starts_with_windows;
+    // What a start at sign-in does: it waits in the notification area where one holds the
+    // program's icon, else it is minimised.
+    std::string starts_with_windows_note;
     bool auto_save_presets = true;
     std::optional<int> menu_size_percent;
     bool can_shrink_menu = false;
@@ -244,6 +247,10 @@ struct Model {
     std::optional<DiscordRow> discord;
     std::optional<std::vector<AddonEntry>> addons;
     std::string addons_notice;
+    // Why nothing can be installed or added to the add-ons folder; empty when it can.
+    std::string addons_refusal;
+    // Why the add-ons folder did not open when the user last asked.
+    std::string addons_open_error;
     std::optional<WindowPicker> picker;
     std::vector<PickRow> discovered_games;
     std::string rename_error;

@@ -38,6 +38,7 @@ OpenProblemSlot& OpenProblem()
 void OpenForUser(const std::string& pathOrAddress)
 {
     TheLauncherState().open_error.clear();
+    TheLauncherState().open_target = pathOrAddress;
     platform::OpenWithShell(pathOrAddress, [](const std::string& problem) {
         {
             std::lock_guard<std::mutex> hold(OpenProblem().lock);

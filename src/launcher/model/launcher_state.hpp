@@ -122,8 +122,9 @@ struct LauncherState {
     std::function<void(std::function<void(const platform::DialogAnswer&)> answer)> browse;
     // Why the last "Choose a file" opened no dialog, shown beside it.
     std::string browse_error;
-    // Why the last link or folder did not open, shown under the links.
+    // Why the last link or folder did not open, shown under the links, and what it was.
     std::string open_error;
+    std::string open_target;
 };
 
 LauncherState& TheLauncherState();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "core/data_folder.hpp"
 #include "core/log.hpp"
 #include "launcher/model/app_host.hpp"
 #include "launcher/model/describe.hpp"
@@ -175,9 +176,10 @@ Status DescribeStatus(App& app)
         status.effects_missing = canDownload;
         if (!attached && !app.chosenWindow && app.overlayOn) {
             status.title = "Effects are not installed yet";
+            // Where they cannot be added, what the user can do about the folder.
             status.detail = canDownload
                                 ? "Corvanta runs Lumivane's effects. Download them and the presets made for Corvanta."
-                                : "Install Corvanta for yourself with its setup to add them.";
+                                : UnwritableFolderRemedy(app.folders.dataFolder, "to add them");
         }
     }
     return status;

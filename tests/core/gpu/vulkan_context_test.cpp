@@ -1,6 +1,7 @@
 #include "core/gpu/vulkan_context.hpp"
 #include "core/gpu/vulkan_validation.hpp"
 #include "core/log.hpp"
+#include "support/scoped_variable.hpp"
 #include "support/vulkan_test_support.hpp"
 
 #include <GLFW/glfw3.h>
@@ -72,6 +73,26 @@ TEST_F(VulkanContextTest, WindowModeNeedsGlfwSurfaceExtensions)
     EXPECT_FALSE(gVulkan.Init(false, error));
     EXPECT_EQ(error, "Vulkan cannot draw to windows on this system.");
     EXPECT_EQ(gVulkan.instance, VK_NULL_HANDLE);
+}
+
+// Without any driver the loader still answers, but finds no device: the user is told what to
+// install, headless or for windows, rather than that windows cannot be drawn to.
+TEST_F(VulkanContextTest, WithoutADriverTheSentenceNamesWhatToInstall)
+{
+    glfwSetErrorCallback(nullptr);
+    const testing_support::ScopedVariable icd("VK_ICD_FILENAMES", "/nonexistent.json");
+    const testing_support::ScopedVariable drivers("VK_DRIVER_FILES", "/nonexistent.json");
+    for (const bool headless : {true, false}) {
+        std::string error;
+        EXPECT_FALSE(gVulkan.Init(headless, error));
+        EXPECT_EQ(error,
+                  "No Vulkan driver was found. Install one, such as the package mesa-vulkan-drivers, and start "
+                  "Corvanta again.")
+            << headless;
+        gVulkan.Shutdown();
+    }
+    // The loader's own report that it found no driver is what this test made happen.
+    ValidationRecorder::Clear();
 }
 
 TEST_F(VulkanContextTest, ShutdownClosesAndAllowsAFreshStart)

@@ -5,6 +5,11 @@
 #include "launcher/model/addon_install.hpp"
 #include "launcher/model/addons_access.hpp"
 #include "launcher/launcher_fixture.hpp"
+#include "support/scoped_variable.hpp"
+
+#include <chrono>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -45,11 +50,22 @@ TEST_F(AddonsPageTest, WithoutTheOfficialListOnlyInstalledAddonsAreListed)
     EXPECT_EQ((*model.addons)[0].name, "Mine");
     EXPECT_FALSE((*model.addons)[0].official);
 
+    // A GitHub that answered is not a connection to check.
     app.addons.look.reset();
     app.addons.lastLookUpFailed = true;
     EXPECT_EQ(Frame().addons_notice,
               "Corvanta's own add-ons aren't listed, since GitHub couldn't be reached. Check your connection. Corvanta "
               "asks again in a minute while this page is open.");
+    app.addons.lastLookUpRefusal = 404;
+    EXPECT_EQ(Frame().addons_notice,
+              "Corvanta's own add-ons aren't listed, since GitHub answered 404 (Not Found). "
+              "Corvanta asks again in a minute while this page is open.");
+    app.addons.lastLookUpRefusal = 0;
+    app.addons.lastLookUpProblem = "Could not write to /x/cache/addons.";
+    EXPECT_EQ(Frame().addons_notice,
+              "Corvanta's own add-ons aren't listed: Could not write to /x/cache/addons. "
+              "Corvanta asks again in a minute while this page is open.");
+    app.addons.lastLookUpProblem.clear();
     EXPECT_EQ(host.AddonSettings(1), nullptr);
     ASSERT_NE(host.AddonSettings(0), nullptr);
 }
@@ -165,6 +181,56 @@ TEST_F(AddonsPageTest, DeclaredSettingsAndControlsBecomeRows)
     EXPECT_EQ(row.items, std::string("Fast\0Fine\0", 10));
     list.kind = AddonControl::Progress;
     EXPECT_EQ(launcher::DescribeAddonSetting(list).kind, 9);
+}
+
+// An install the user cannot change, such as the administrator's in /opt, takes no add-ons: the
+// page says why, and neither installs nor opens the folder to add one.
+TEST_F(AddonsPageTest, AnInstallTheUserCannotChangeOffersNoInstallNorItsFolder)
+{
+    app.addons.official = {Release("upscaler", 1)};
+    app.folders.dataFolderWritable = false;
+    launcher::Model model = Frame();
+    EXPECT_EQ(model.addons_refusal, "You cannot change files in " + data.path().string() +
+                                        ", so add-ons cannot be installed or added there. Install Corvanta for "
+                                        "yourself with its setup.");
+    ASSERT_EQ(model.addons->size(), 1u);
+    EXPECT_EQ((*model.addons)[0].state, 0);
+    host.InstallAddon(0);
+    host.OpenAddonsFolder();
+    EXPECT_TRUE(launcher::TheLauncherState().installs.empty());
+    EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "Addons"));
+
+    app.folders.dataFolderWritable = true;
+    EXPECT_EQ(Frame().addons_refusal, "");
+}
+
+// The real xdg-open on a desktop without a file manager (nor any other program's entry): the
+// reason names what is missing for a folder, and shows on the add-ons sheet itself.
+TEST_F(AddonsPageTest, AnAddonsFolderThatDoesNotOpenSaysWhyOnTheSheet)
+{
+    launcher::TheLauncherState().open = launcher::LauncherState().open;
+    const TempFolder home, empty;
+    using testing_support::ScopedVariable;
+    const ScopedVariable variables[] = {
+        {"PATH", "/usr/bin:/bin"}, {"HOME", home.path().string()},
+        {"DISPLAY", ""},           {"WAYLAND_DISPLAY", ""},
+        {"BROWSER", "false"},      {"XDG_CURRENT_DESKTOP", "X-Generic"},
+        {"XDG_DATA_HOME", ""},     {"XDG_DATA_DIRS", empty.path().string()},
+        {"XDG_CONFIG_HOME", ""},   {"XDG_CONFIG_DIRS", empty.path().string()},
+    };
+    EXPECT_EQ(Frame().addons_open_error, "");
+    host.OpenAddonsFolder();
+    launcher::Model model;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         model.addons_open_error.empty() && std::chrono::steady_clock::now() < end;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        model = Frame();
+    }
+    const std::string folder = (data.path() / "Addons").string();
+    EXPECT_EQ(model.addons_open_error, "Could not open " + folder +
+                                           ": this desktop has no file manager to show folders. Install one, such as "
+                                           "nautilus.");
 }
 
 }  // namespace

@@ -267,6 +267,8 @@ TEST_F(LauncherTest, SettingsRowsShortcutsAndDefaults)
     EXPECT_EQ(model.links, (std::vector<std::string>{"Open log", "Get help on Discord", "Data folder", "Screenshots", "Docs"}));
     ASSERT_TRUE(model.discord);
     EXPECT_EQ(model.discord->text, "Shows up once Corvanta is running on a game.");
+    // No notification area holds the icon here: a start at sign-in is minimised instead.
+    EXPECT_EQ(model.starts_with_windows_note, "Starts minimised when you sign in.");
 }
 
 TEST_F(LauncherTest, DiscordRowFollowsThePresence)
