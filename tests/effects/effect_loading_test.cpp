@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/temp_folder.hpp"
+#include "effects/judged_folders.hpp"
 #include "effects/runtime.hpp"
 #include "effects/texture_files.hpp"
 #include "platform/files/held_folder.hpp"
@@ -309,9 +310,10 @@ TEST_F(RuntimeLoadingTest, AGroupJoinedThroughTheUserDatabaseCountsFromTheNextLo
     FinishLoading();
     EXPECT_EQ(Find("Planted.fx"), nullptr);
     EXPECT_EQ(Find("Mine.fx"), nullptr);
-    platform::FolderProblem problem;
-    EXPECT_FALSE(MayReadEffectsFrom(folder, problem));
-    EXPECT_EQ(problem.Text(), folder.string() + " can be changed by other users");
+    std::vector<fxlang::folder_left_out> leftOut;
+    JudgeFolders({folder}, &leftOut);
+    ASSERT_EQ(leftOut.size(), 1u);
+    EXPECT_EQ(leftOut[0].problem.Text(), folder.string() + " can be changed by other users");
 }
 
 }  // namespace
