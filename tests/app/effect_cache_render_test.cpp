@@ -309,11 +309,16 @@ std::string FloatBytes(float value)
 bool ChangeConstant(const fs::path& file, float from, float to)
 {
     std::string bytes = ReadAll(file);
-    // The magic, the version and the key, then the dependencies' paths.
+    // The magic, the version and the key, then the dependencies' paths and the lookups (two
+    // strings each).
     size_t offset = 8 + 4 + 8;
-    const uint64_t count = U64At(bytes, offset);
-    offset += 8;
-    for (uint64_t i = 0; i < count; ++i) offset += 8 + U64At(bytes, offset);
+    const auto skipStrings = [&](uint64_t stringsEach) {
+        const uint64_t count = U64At(bytes, offset);
+        offset += 8;
+        for (uint64_t i = 0; i < count * stringsEach; ++i) offset += 8 + U64At(bytes, offset);
+    };
+    skipStrings(1);
+    skipStrings(2);
     const size_t payload = offset + 8;
     size_t found = 0;
     for (size_t at = bytes.find(FloatBytes(from), payload); at != std::string::npos;

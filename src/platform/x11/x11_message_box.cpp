@@ -302,6 +302,12 @@ private:
     void OnMapped()
     {
         if (managed_) {
+            // Asked for again now that the box is mapped: a manager that took it in while busy
+            // may have passed over the state the box asked to start in.
+            constexpr long kAdd = 1, kSourceApplication = 1;
+            x11::SendRootMessage(display_, window_, "_NET_WM_STATE", kAdd,
+                                 static_cast<long>(x11::AtomOf(display_, "_NET_WM_STATE_ABOVE")), 0,
+                                 kSourceApplication);
             x11::SendRootMessage(display_, window_, "_NET_ACTIVE_WINDOW", 1, CurrentTime);
             return;
         }
