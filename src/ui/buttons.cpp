@@ -80,11 +80,13 @@ bool Button(const char* label, ImVec2 position, float height, int kind, bool ena
 
     const int state = ButtonState(kind, control);
     ImDrawList* drawList = ImGui::GetWindowDrawList();
+    // A button that is off is faded whole, so that a filled one does not look ready to press.
+    const auto faded = [enabled](ImU32 colour) { return enabled ? colour : WithAlpha(colour, 0.4f); };
     if (look.Fill[state]) {
-        drawList->AddRectFilled(position, ImVec2(position.x + size.x, position.y + size.y), Palette.*look.Fill[state],
-                                height / 2);
+        drawList->AddRectFilled(position, ImVec2(position.x + size.x, position.y + size.y),
+                                faded(Palette.*look.Fill[state]), height / 2);
     }
-    const ImU32 text = enabled ? Palette.*look.Text[state] : WithAlpha(Palette.*look.Text[state], 0.4f);
+    const ImU32 text = faded(Palette.*look.Text[state]);
     DrawTextFit(drawList, position.x, position.x + size.x, position.y + height / 2, VisibleLabel(label), text, BodySize,
                 true, true);
     ApplyPress(control, look.Press);

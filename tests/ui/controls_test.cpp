@@ -22,8 +22,8 @@ TEST(Button, ADisabledButtonNeverClicksHoversOrHolds)
     EXPECT_FALSE(clicked);
     EXPECT_FALSE(item.Hovered);
     EXPECT_NE(ImGui::GetMouseCursor(), ImGuiMouseCursor_Hand);
-    // Fill as at rest, text at 40 % of the Text alpha.
-    EXPECT_FALSE(ui.VerticesOfColour(ui::Palette.Fill).empty());
+    // Faded whole, fill and text at 40 % of their alpha, so that it does not look ready to press.
+    EXPECT_FALSE(ui.VerticesOfColour(ui::WithAlpha(ui::Palette.Fill, 0.4f)).empty());
     EXPECT_FALSE(ui.VerticesOfColour(ui::WithAlpha(ui::Palette.Text, 0.4f)).empty());
 }
 
