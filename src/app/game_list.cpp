@@ -57,13 +57,14 @@ int32_t MatchingEntry(std::span<const GameEntry> games, std::span<const std::str
     return -1;
 }
 
-// Whether the process runs the command: it goes by the command's program, and its arguments
-// begin with the command's.
+// Whether the process runs the script's command: it goes by the command's program, its arguments
+// begin with the command's, and it works in the folder the command needs.
 bool RunsCommand(const platform::ProcessEntry& process, std::span<const std::string> names,
-                 const std::vector<std::string>& command)
+                 const LauncherScript& script, const std::vector<std::string>& command)
 {
     if (!GameMatches(GameEntry{command.front(), "", true}, names) || process.arguments.size() < command.size())
         return false;
+    if (!script.workingFolder.empty() && process.workingFolder != script.workingFolder) return false;
     return std::equal(command.begin() + 1, command.end(), process.arguments.begin() + 1);
 }
 
@@ -110,8 +111,11 @@ std::vector<std::string> GamePathsOf(std::span<const GameEntry> games, std::span
     for (size_t i = 0; i < games.size() && i < files.size(); ++i) {
         const std::string& linked = files[i].linkedFile;
         const bool byLink = !linked.empty() && GameMatches(GameEntry{linked, "", true}, names);
-        const auto runs = [&](const std::vector<std::string>& command) { return RunsCommand(process, names, command); };
-        if (byLink || std::any_of(files[i].script.commands.begin(), files[i].script.commands.end(), runs))
+        const LauncherScript& script = files[i].script;
+        const auto runs = [&](const std::vector<std::string>& command) {
+            return RunsCommand(process, names, script, command);
+        };
+        if (byLink || std::any_of(script.commands.begin(), script.commands.end(), runs))
             paths.push_back(games[i].Executable);
     }
     return paths;

@@ -63,20 +63,42 @@ bool MentionsSearchPath(const std::string& text)
     return false;
 }
 
+// How many words bash's exec options take at words[j]: "-c" and "-l" stand alone and "-a" takes
+// the name to give the program, in the same word or the next. 0 for anything else.
+size_t BashExecOption(const Words& words, size_t j)
+{
+    const std::string& option = words[j].text;
+    for (size_t at = 1; at < option.size(); ++at) {
+        if (option[at] == 'a') {
+            if (at + 1 < option.size()) return 1;
+            return j + 1 < words.size() && words[j + 1].kind == ShellWord::Kind::Word ? 2 : 0;
+        }
+        if (option[at] != 'c' && option[at] != 'l') return 0;
+    }
+    return 1;
+}
+
 // The words of the "exec" at words[i] that the shell leaves as they are: a program and its
 // arguments, then at most the script's own arguments. Empty when a word is known only at run time.
-std::vector<std::string> ExecWords(const Words& words, size_t i)
+std::vector<std::string> ExecWords(const Words& words, size_t i, bool bash)
 {
     std::vector<std::string> command;
+    bool options = bash;  // dash's exec takes none
     for (size_t j = i + 1; j < words.size() && !IsOperator(words[j]); ++j) {
-        if (words[j].kind == ShellWord::Kind::Redirection) {
+        const ShellWord& word = words[j];
+        if (word.kind == ShellWord::Kind::Redirection) {
             ++j;  // its target
-        } else if (PassesArguments(words[j])) {
+        } else if (options && command.empty() && word.text.size() > 1 && word.text.front() == '-') {
+            options = word.text != "--";
+            const size_t taken = options ? BashExecOption(words, j) : 1;
+            if (taken == 0) return {};
+            j += taken - 1;
+        } else if (PassesArguments(word)) {
             break;
-        } else if (!words[j].plain) {
+        } else if (!word.plain) {
             return {};
         } else {
-            command.push_back(words[j].text);
+            command.push_back(word.text);
         }
     }
     return command;
@@ -134,6 +156,7 @@ struct Place {
     // After "||", "|", "!", or "&&" behind anything but cd, which fails only where its folder is
     // missing, and so the game with it.
     bool conditional = false;
+    bool piped = false;      // after "|": the command runs in a subshell of its own
     bool onlyCd = true;      // the list so far is cd commands joined by "&&"
     bool continued = false;  // after "&&", "||" or "|": the list goes on past a line end
     bool commandStart = true;
@@ -145,6 +168,7 @@ void TakeOperator(Place& place, std::string_view op)
     if (op == "\n" && place.continued) return;
     place.commandStart = true;
     place.continued = op == "&&" || op == "||" || op == "|" || op == "|&";
+    place.piped = op == "|" || op == "|&";
     if (op == "&&") {
         place.conditional = place.conditional || !place.onlyCd;
     } else if (place.continued) {
@@ -185,10 +209,87 @@ bool TakeReservedWord(Place& place, const std::string& word)
     return word == "!" || std::find(std::begin(InnerWords), std::end(InnerWords), word) != std::end(InnerWords);
 }
 
-// Commands that run other shell text in the script's own shell, which may set PATH.
+// Whether the command at words[i] runs in a subshell (in parentheses, a pipeline or the
+// background), where neither its exec nor its cd changes the script.
+bool InSubshell(const Place& place, const Words& words, size_t i)
+{
+    const std::string_view end = CommandEnd(words, i);
+    return place.piped || end == "|" || end == "&" || end == "|&" ||
+           std::find(place.blocks.begin(), place.blocks.end(), Block::Subshell) != place.blocks.end();
+}
+
+// Commands that run other shell text in the script's own shell, which may set PATH or change folder.
 bool RunsShellText(const std::string& name)
 {
     return name == "." || name == "source" || name == "eval";
+}
+
+// How scripts name their own folder inside double quotes: by the path they were started by ($0),
+// or by the file that path leads to. "${0}" and bash's "${BASH_SOURCE[0]}" are read as "$0".
+struct FolderSpelling {
+    std::string_view text;
+    ScriptFolder::From from;
+};
+
+constexpr FolderSpelling ScriptFolderSpellings[] = {
+    {"$(dirname \"$0\")", ScriptFolder::From::Script},
+    {"`dirname \"$0\"`", ScriptFolder::From::Script},
+    {"${0%/*}", ScriptFolder::From::Script},
+    {"$(dirname \"$(readlink -f \"$0\")\")", ScriptFolder::From::ScriptFile},
+    {"$(dirname \"$(realpath \"$0\")\")", ScriptFolder::From::ScriptFile},
+};
+
+std::string ReplacedAll(std::string text, std::string_view from, std::string_view to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A word of a cd that names the script's own folder, as in cd "$(dirname "$0")/data"; Unknown for
+// any other word that the shell changes.
+ScriptFolder ScriptFolderNamed(const std::string& raw, bool bash)
+{
+    std::string word = ReplacedAll(raw, "${0}", "$0");
+    if (bash) word = ReplacedAll(word, "${BASH_SOURCE[0]}", "$0");
+    for (const FolderSpelling& spelling : ScriptFolderSpellings) {
+        if (word.size() < spelling.text.size() + 2 || word.front() != '"' ||
+            word.compare(1, spelling.text.size(), spelling.text) != 0)
+            continue;
+        // The rest is plain: a path in the quotes, and maybe after them.
+        const std::string rest = word.substr(1 + spelling.text.size());
+        const size_t close = rest.find('"');
+        const std::string path = rest.substr(0, close) + (close == std::string::npos ? "" : rest.substr(close + 1));
+        if (close == std::string::npos || path.find_first_of("$`\\\"'*?[") != std::string::npos ||
+            (!path.empty() && path.front() != '/'))
+            break;
+        return {spelling.from, path.empty() ? path : path.substr(1)};
+    }
+    return {ScriptFolder::From::Unknown, {}};
+}
+
+// Where the cd at words[i] takes the script from the folder it stands in: one folder named in
+// full, the script's own one, or a path below the one it is in; any other cd goes where the text
+// cannot tell.
+ScriptFolder ChangedFolder(const ScriptFolder& folder, const Words& words, size_t i, bool bash)
+{
+    const ShellWord* target = nullptr;
+    for (size_t j = i + 1; j < words.size() && !IsOperator(words[j]); ++j) {
+        if (words[j].kind == ShellWord::Kind::Redirection) {
+            ++j;  // its target
+        } else if (target) {
+            return {ScriptFolder::From::Unknown, {}};
+        } else {
+            target = &words[j];
+        }
+    }
+    // Without a folder it goes home; "-" and options are not followed.
+    if (!target || target->text.empty() || target->text.front() == '-') return {ScriptFolder::From::Unknown, {}};
+    if (!target->plain) return ScriptFolderNamed(target->raw, bash);
+    if (target->text.front() == '/') return {ScriptFolder::From::Root, target->text};
+    if (folder.from == ScriptFolder::From::Start || folder.from == ScriptFolder::From::Unknown)
+        return {ScriptFolder::From::Unknown, {}};
+    return {folder.from, folder.path.empty() ? target->text : folder.path + "/" + target->text};
 }
 
 // Programs that run what their arguments name: shells, interpreters, terminals and the tools that
@@ -250,15 +351,7 @@ constexpr Runner Runners[] = {
     {"wezterm", false, true},
     {"sakura", false, true},
     {"qterminal", false, true},
-    // Tools that start another program.
-    {"env", false},
-    {"nice", false},
-    {"nohup", false},
-    {"setsid", false},
-    {"taskset", false},
-    {"ionice", false},
-    {"chrt", false},
-    {"stdbuf", false},
+    // Tools that start another program beside them, or as someone else.
     {"timeout", false},
     {"time", false},
     {"sudo", false},
@@ -299,21 +392,138 @@ const Runner* RunnerNamed(std::string_view name)
     return nullptr;
 }
 
-// The runner the program is, by its own name or that of the file it leads to; null for others.
-const Runner* RunnerOf(const std::string& program)
+// Tools that run the command after their options and operands in their own place, by exec, as
+// the shell's exec does: the command's program is the game. Options are listed with a space
+// between them; one that is not listed (a process to act on, say) leaves the command untold.
+struct Wrapper {
+    std::string_view name;
+    std::string_view flags;    // options that stand alone
+    std::string_view valued;   // options with a value: in the next word, after "=" or after the letter
+    size_t operands = 0;       // words before the command: taskset's mask, chrt's priority
+    bool assignments = false;  // NAME=value words that set variables for the command
+};
+
+// clang-format off
+constexpr Wrapper Wrappers[] = {
+    {"env",     "", "", 0, true},
+    {"nice",    "", "-n --adjustment"},
+    {"nohup",   "", ""},
+    {"setsid",  "-c -f -w --ctty --fork --wait", ""},
+    {"ionice",  "-t --ignore", "-c -n --class --classdata"},
+    {"taskset", "-a -c --all-tasks --cpu-list", "", 1},
+    {"chrt",    "-a -b -d -f -i -o -r -R -v --all-tasks --batch --deadline --fifo --idle --other --rr "
+                "--reset-on-fork --verbose", "-T -P -D --sched-runtime --sched-period --sched-deadline", 1},
+    {"stdbuf",  "", "-i -o -e --input --output --error"},
+};
+// clang-format on
+
+const Wrapper* WrapperNamed(std::string_view name)
 {
-    if (const Runner* runner = RunnerNamed(std::filesystem::path(program).filename().string())) return runner;
-    std::error_code error;
-    const std::filesystem::path file = std::filesystem::canonical(program, error);
-    return error ? nullptr : RunnerNamed(file.filename().string());
+    for (const Wrapper& wrapper : Wrappers)
+        if (name == wrapper.name) return &wrapper;
+    return nullptr;
 }
 
-// Whether a runner's command names one program of its own: a file by its full path (the script,
-// archive or program it runs). An option's value names none.
-bool NamesAProgram(const std::vector<std::string>& command)
+bool Listed(std::string_view list, std::string_view option)
 {
-    return std::any_of(command.begin() + 1, command.end(),
-                       [](const std::string& argument) { return !argument.empty() && argument.front() == '/'; });
+    for (size_t start = 0; start < list.size();) {
+        const size_t end = std::min(list.find(' ', start), list.size());
+        if (list.substr(start, end - start) == option) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The words an option of the wrapper takes, itself included: 1, or 2 with its value in the next
+// word; 0 for one it is not known to take. Short options may stand together ("-af").
+size_t OptionWords(const Wrapper& wrapper, std::string_view option)
+{
+    if (option.substr(0, 2) == "--") {
+        const size_t equals = option.find('=');
+        if (Listed(wrapper.valued, option.substr(0, equals))) return equals == std::string_view::npos ? 2 : 1;
+        return equals == std::string_view::npos && Listed(wrapper.flags, option) ? 1 : 0;
+    }
+    for (size_t at = 1; at < option.size(); ++at) {
+        const char letter[] = {'-', option[at], '\0'};
+        if (Listed(wrapper.valued, letter)) return at + 1 == option.size() ? 2 : 1;
+        if (!Listed(wrapper.flags, letter)) return 0;
+    }
+    return 1;
+}
+
+// The command a wrapper runs; empty when that cannot be told.
+std::vector<std::string> WrappedCommand(const Wrapper& wrapper, const std::vector<std::string>& command)
+{
+    size_t i = 1;
+    while (i < command.size()) {
+        const std::string& word = command[i];
+        if (wrapper.assignments && IsAssignment(word)) {
+            ++i;
+        } else if (word == "--") {
+            ++i;
+            break;
+        } else if (word.size() > 1 && word.front() == '-') {
+            const size_t taken = OptionWords(wrapper, word);
+            if (taken == 0) return {};
+            i += taken;
+        } else {
+            break;
+        }
+    }
+    i += wrapper.operands;
+    if (i >= command.size()) return {};
+    return {command.begin() + static_cast<std::ptrdiff_t>(i), command.end()};
+}
+
+// The program's own name and that of the file it leads to, by which runners and wrappers are told.
+std::vector<std::string> NamesOf(const std::string& program)
+{
+    std::vector<std::string> names = {std::filesystem::path(program).filename().string()};
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::canonical(program, error);
+    if (!error) names.push_back(file.filename().string());
+    return names;
+}
+
+const Runner* RunnerOf(const std::string& program)
+{
+    for (const std::string& name : NamesOf(program))
+        if (const Runner* runner = RunnerNamed(name)) return runner;
+    return nullptr;
+}
+
+const Wrapper* WrapperOf(const std::string& program)
+{
+    for (const std::string& name : NamesOf(program))
+        if (const Wrapper* wrapper = WrapperNamed(name)) return wrapper;
+    return nullptr;
+}
+
+// Whether an argument names something in the folder: a file or folder, or, after "-m", a Python
+// module (a.b as a/b or a/b.py).
+bool InFolder(const std::string& folder, const std::string& argument, bool module)
+{
+    std::error_code error;
+    if (!module) return std::filesystem::exists(std::filesystem::path(folder) / argument, error);
+    std::string path = argument;
+    std::replace(path.begin(), path.end(), '.', '/');
+    return std::filesystem::exists(std::filesystem::path(folder) / path, error) ||
+           std::filesystem::exists(std::filesystem::path(folder) / (path + ".py"), error);
+}
+
+// What a runner's command names of its own: a file by its full path (the script, archive or
+// program it runs), or something in the folder the script changed to, which the process is then
+// known by with that folder; none without either. An option's value names none.
+enum class OwnProgram { None, ByPath, InFolder };
+
+OwnProgram OwnProgramOf(const std::vector<std::string>& command, const std::string& folder)
+{
+    const auto byPath = [](const std::string& argument) { return !argument.empty() && argument.front() == '/'; };
+    if (std::any_of(command.begin() + 1, command.end(), byPath)) return OwnProgram::ByPath;
+    for (size_t i = 1; i < command.size() && !folder.empty(); ++i)
+        if (!command[i].empty() && command[i].front() != '-' && InFolder(folder, command[i], command[i - 1] == "-m"))
+            return OwnProgram::InFolder;
+    return OwnProgram::None;
 }
 
 // The command a terminal runs: what follows its "-e" ("-x" and "--" for some). A single word with
@@ -329,50 +539,45 @@ std::vector<std::string> TerminalCommand(const std::vector<std::string>& command
     return inner;
 }
 
-bool IsEnv(const std::string& program)
-{
-    return program.size() > 4 && program.compare(program.size() - 4, 4, "/env") == 0;
-}
-
 // Where names without "/" are looked up: the search path, unless the script may change it.
 struct SearchPath {
     std::string folders;
     bool known = true;
 };
 
-// The program that a command's first word runs: a path from the root folder as it is, a name as
-// the shell finds it. Empty when that cannot be told.
-std::string ProgramOf(const std::string& word, const SearchPath& search)
+// The program that a command's first word runs: a path from the root folder as it is, a path
+// from the folder the script stands in (its links resolved) below that, a name as the shell
+// finds it. Empty when that cannot be told.
+std::string ProgramOf(const std::string& word, const SearchPath& search, const std::string& folder)
 {
-    if (!word.empty() && word.front() == '/') return word;
-    if (word.empty() || word.front() == '-' || !search.known) return {};
-    return platform::FindProgram(word, search.folders);
+    if (word.empty() || word.front() == '-') return {};
+    if (word.front() == '/') return word;
+    if (word.find('/') != std::string::npos)
+        return folder.empty() ? std::string() : (std::filesystem::path(folder) / word).lexically_normal().string();
+    return search.known ? platform::FindProgram(word, search.folders) : std::string();
 }
 
-LauncherScript ReadScript(const std::string& path, SearchPath search, int depth);
+LauncherScript ReadScript(const std::string& path, SearchPath search, const std::string& start, int depth);
 
-// The game that a command exec-ed by a script runs, with what it always gets first: none for a
-// command that cannot be told, Wine, or a runner without a program of its own.
-LauncherScript GameOf(std::vector<std::string> command, const SearchPath& search, int depth)
+// The game that a command exec-ed by a script in the folder runs, with what it always gets first:
+// none for a command that cannot be told, Wine, or a runner without a program of its own.
+LauncherScript GameOf(std::vector<std::string> command, const SearchPath& search, const std::string& folder, int depth)
 {
     if (command.empty() || depth > NestedScripts) return {};
-    command.front() = ProgramOf(command.front(), search);
-    // env runs the program after its variables, found on the same search path.
-    if (IsEnv(command.front())) {
-        size_t program = 1;
-        while (program < command.size() && IsAssignment(command[program])) ++program;
-        command.erase(command.begin(), command.begin() + static_cast<std::ptrdiff_t>(program));
-        if (command.empty()) return {};
-        command.front() = ProgramOf(command.front(), search);
-    }
+    command.front() = ProgramOf(command.front(), search, folder);
     // Wine or the loader would run a program that the command does not show as a path.
     if (command.front().empty() || platform::RunsOtherPrograms(command.front())) return {};
+    // Each wrapper takes its own words off, so this ends.
+    if (const Wrapper* wrapper = WrapperOf(command.front()))
+        return GameOf(WrappedCommand(*wrapper, command), search, folder, depth);
     LauncherScript game;
     if (const Runner* runner = RunnerOf(command.front())) {
-        if (runner->terminal) return GameOf(TerminalCommand(command), search, depth + 1);
-        if (!NamesAProgram(command)) return {};
+        if (runner->terminal) return GameOf(TerminalCommand(command), search, folder, depth + 1);
+        const OwnProgram own = OwnProgramOf(command, folder);
+        if (own == OwnProgram::None) return {};
+        if (own == OwnProgram::InFolder) game.workingFolder = folder;
     } else if (depth < NestedScripts) {
-        game = ReadScript(command.front(), search, depth + 1);
+        game = ReadScript(command.front(), search, folder, depth + 1);
         if (game.isScript) return game;
     }
     game.commands.push_back(std::move(command));
@@ -407,14 +612,33 @@ bool RunsBash(const std::vector<std::string>& interpreter)
     return !interpreter.empty() && std::filesystem::path(interpreter.front()).filename() == "bash";
 }
 
-LauncherScript ReadScript(const std::string& path, SearchPath search, int depth)
+// The folder, its links resolved as the system shows a process's, that a script started by the
+// path from the start folder stands in; empty when that cannot be told.
+std::string FolderOf(const ScriptFolder& folder, const std::string& path, const std::string& start)
+{
+    std::error_code error;
+    std::filesystem::path base;
+    switch (folder.from) {
+    case ScriptFolder::From::Start: base = start; break;
+    case ScriptFolder::From::Root: base = "/"; break;
+    case ScriptFolder::From::Script: base = std::filesystem::path(path).parent_path(); break;
+    case ScriptFolder::From::ScriptFile: base = std::filesystem::canonical(path, error).parent_path(); break;
+    case ScriptFolder::From::Unknown: return {};
+    }
+    if (error || !base.is_absolute()) return {};
+    const std::filesystem::path resolved = std::filesystem::canonical(base / folder.path, error);
+    return error ? std::string() : resolved.string();
+}
+
+// A script the system starts by the path, in the start folder (empty where that is not known).
+LauncherScript ReadScript(const std::string& path, SearchPath search, const std::string& start, int depth)
 {
     std::string text;
     if (!platform::ReadRegularFile(path, LargestScript, text) || text.rfind("#!", 0) != 0) return {};
     std::vector<std::string> interpreter = InterpreterCommand(text, path);
     const FinalExec final = ReadFinalExec(text, RunsBash(interpreter));
     search.known = search.known && !final.searchPathChanged;
-    LauncherScript script = GameOf(final.command, search, depth);
+    LauncherScript script = GameOf(final.command, search, FolderOf(final.folder, path, start), depth);
     script.isScript = true;
     if (script.commands.empty() && !interpreter.empty()) script.commands.push_back(std::move(interpreter));
     return script;
@@ -429,6 +653,7 @@ FinalExec ReadFinalExec(std::string_view text, bool bash)
     Place place;
     std::optional<FinalExec> found;
     bool searchPathChanged = false;
+    ScriptFolder folder;
     for (size_t i = 0; i < words.size() && !place.lost; ++i) {
         const ShellWord& word = words[i];
         if (IsOperator(word)) {
@@ -454,13 +679,20 @@ FinalExec ReadFinalExec(std::string_view text, bool bash)
         const std::string name = word.plain ? word.text : std::string();
         if (name != "cd") place.onlyCd = false;
         searchPathChanged = searchPathChanged || RunsShellText(name);
-        if (found || !place.blocks.empty() || place.conditional || (name != "exec" && name != "exit")) continue;
-        // In a pipeline or in the background it runs in a subshell, and the script goes on.
-        const std::string_view end = CommandEnd(words, i);
-        if (end == "|" || end == "&" || end == "|&") continue;
-        if (name == "exit") return {};
-        if (ExecReplaces(words, i))
-            found = FinalExec{ExecWords(words, i), searchPathChanged || ExecMentionsSearchPath(words, i)};
+        if (found || InSubshell(place, words, i)) continue;
+        const bool everyRun = place.blocks.empty() && !place.conditional;
+        if (name == "cd") {
+            folder = everyRun ? ChangedFolder(folder, words, i, bash) : ScriptFolder{ScriptFolder::From::Unknown, {}};
+        } else if (RunsShellText(name) || name == "pushd" || name == "popd") {
+            folder = {ScriptFolder::From::Unknown, {}};
+        } else if (name == "exit" && everyRun) {
+            return {};
+        } else if (name == "exec" && ExecReplaces(words, i)) {
+            // An exec that only some runs reach ends those runs in another program: no later
+            // exec is what the script always ends in.
+            if (!everyRun) return {};
+            found = FinalExec{ExecWords(words, i, bash), searchPathChanged || ExecMentionsSearchPath(words, i), folder};
+        }
     }
     return found && split.complete && !place.lost ? *found : FinalExec{};
 }
@@ -472,5 +704,5 @@ LauncherScript ReadLauncherScript(const std::string& path)
 
 LauncherScript ReadLauncherScript(const std::string& path, const std::string& searchPath)
 {
-    return ReadScript(path, SearchPath{searchPath, true}, 0);
+    return ReadScript(path, SearchPath{searchPath, true}, "", 0);
 }

@@ -1,6 +1,7 @@
 #include "app/shell_words.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -52,16 +53,35 @@ private:
     std::vector<HereDocument> documents_;  // opened on this line; their bodies follow its end
     int delimiterWanted_ = 0;              // after "<<" 1, after "<<-" 2
     int parentheses_ = 0;                  // "(" open inside a substitution
-    int cases_ = 0;                        // "case" open inside a substitution, whose patterns end in ")"
+    // Cases, whose patterns end in a ")" that closes no substitution.
+    int cases_ = 0;             // open
+    int caseHead_ = 0;          // words of the latest before its patterns: its word and "in"
+    bool patterns_ = false;     // among the patterns of one, up to their ")"
+    bool commandStart_ = true;  // the next word may begin a command, where reserved words count
 };
+
+// Reserved words after which a command follows.
+constexpr std::string_view BeforeCommands[] = {"if", "then", "else", "elif", "while", "until", "do", "{", "!"};
 
 void Splitter::Finish()
 {
     if (!inWord_) return;
     if (delimiterWanted_ != 0) documents_.push_back({word_.text, delimiterWanted_ == 2});
     delimiterWanted_ = 0;
-    if (word_.raw == "case") ++cases_;
-    if (word_.raw == "esac" && cases_ > 0) --cases_;
+    // Only at a command's start are "case" and "esac" reserved words ("echo case" is none), and
+    // "esac" also where a pattern may stand.
+    const bool commandStart = commandStart_;
+    commandStart_ = commandStart && std::find(std::begin(BeforeCommands), std::end(BeforeCommands), word_.raw) !=
+                                        std::end(BeforeCommands);
+    if (caseHead_ > 0) {
+        patterns_ = --caseHead_ == 0;
+    } else if ((patterns_ || commandStart) && word_.raw == "esac" && cases_ > 0) {
+        --cases_;
+        patterns_ = false;
+    } else if (!patterns_ && commandStart && word_.raw == "case") {
+        ++cases_;
+        caseHead_ = 2;
+    }
     words.push_back(std::move(word_));
     word_ = ShellWord();
     inWord_ = false;
@@ -175,14 +195,21 @@ bool Splitter::Operator(size_t& i, bool substitution, bool& closed)
     const char next = i + 1 < text_.size() ? text_[i + 1] : '\0';
     if ((next == c && (c == '&' || c == '|' || c == ';')) || (bash_ && c == '|' && next == '&')) op += next;
     i += op.size();
+    commandStart_ = true;
     if (delimiterWanted_ != 0) return false;
-    if (substitution && op == "(") ++parentheses_;
-    if (substitution && op == ")") {
-        if (parentheses_ == 0 && cases_ == 0) {
+    if (patterns_) {
+        // "(" may open the patterns and "|" join two; ")" ends them, and a command follows.
+        patterns_ = op != ")";
+    } else if (op == ";;" && cases_ > 0) {
+        patterns_ = true;
+    } else if (substitution && op == "(") {
+        ++parentheses_;
+    } else if (substitution && op == ")") {
+        if (parentheses_ == 0) {
             closed = true;
             return true;
         }
-        if (parentheses_ > 0) --parentheses_;
+        --parentheses_;
     }
     words.push_back({ShellWord::Kind::Operator, op, op, true});
     return op != "\n" || ReadHereDocuments(i);

@@ -413,10 +413,11 @@ x.XFlush(display)
 sys.stdin.read()
 )";
 
-// Listed: a start.sh that execs another program only when there is no display and then always
-// the game, and a script that ends in Python running whatever it is given. The user's own
-// programs of those (the other test window by its path, a Python program), running before
-// Corvanta starts, are never attached; the game the first script starts is.
+// Listed: a start.sh that execs another program only when there is no display and then the game,
+// a script that ends in Python running whatever it is given, and the game by its file. The user's
+// own programs of those (the other test window by its path, a Python program), running before
+// Corvanta starts, are never attached, and neither script names the game (runs without a display
+// end in the other program): the game the first script starts is attached as the listed file.
 TEST_F(NativeGameTest, AListedScriptsConditionalOrInterpreterExecNeverTakesAnUnrelatedProgram)
 {
     const fs::path start = root_.path() / "games" / "start.sh", python = root_.path() / "games" / "python.sh";
@@ -428,9 +429,10 @@ TEST_F(NativeGameTest, AListedScriptsConditionalOrInterpreterExecNeverTakesAnUnr
     testing_support::WriteFile(root_.path() / "window.py", PythonWindow);
     for (const fs::path& script : {start, python}) fs::permissions(script, fs::perms::owner_all);
     LayOutDataFolder(testing_support::InvertEffect,
-                     "[Games]\r\nCount=2\r\n\r\n[Game0]\r\nExecutable=" + start.string() +
-                         "\r\nName=My Game\r\nEnabled=1\r\n\r\n[Game1]\r\nExecutable=" + python.string() +
-                         "\r\nName=Python Game\r\nEnabled=1\r\n");
+                     "[Games]\r\nCount=3\r\n\r\n[Game0]\r\nExecutable=" + start.string() +
+                         "\r\nName=Start Script\r\nEnabled=1\r\n\r\n[Game1]\r\nExecutable=" + python.string() +
+                         "\r\nName=Python Game\r\nEnabled=1\r\n\r\n[Game2]\r\nExecutable=" +
+                         gameFile_.string() + "\r\nName=My Game\r\nEnabled=1\r\n");
 
     // Titled to come first in the window list, where the first found is taken.
     const pid_t other = StartGame({otherFile_.string(), "--title", "a terminal"});
@@ -464,20 +466,24 @@ TEST_F(NativeGameTest, AListedScriptsConditionalOrInterpreterExecNeverTakesAnUnr
     if (tool > 0) EndProcess(tool);
 }
 
-// Started through env by its name on PATH, which sets a variable for it, and listed by a link
-// (in a folder on PATH, as a package installs it) but started by its file's own path.
-TEST_F(NativeGameTest, AGameStartedThroughEnvOrListedByItsLinkAttaches)
+// Started through env by its name on PATH, which sets a variable for it, by the start.sh in its
+// folder, which changes to that folder and starts it from there, and listed by a link (in a
+// folder on PATH, as a package installs it) but started by its file's own path.
+TEST_F(NativeGameTest, AGameStartedThroughEnvOrItsStartScriptOrListedByItsLinkAttaches)
 {
-    const fs::path script = root_.path() / "games" / "mygame";
+    const fs::path script = root_.path() / "games" / "mygame", start = gameFile_.parent_path() / "start.sh";
     testing_support::WriteFile(script, "#!/bin/sh\nexec env MYGAME_DATA=/opt/mygame " + gameFile_.string() +
                                            " --title mygame \"$@\"\n");
-    fs::permissions(script, fs::perms::owner_all);
+    testing_support::WriteFile(start, "#!/bin/sh\ncd \"$(dirname \"$0\")\"\nexec ./" + gameFile_.filename().string() +
+                                          " --title mygame \"$@\"\n");
+    for (const fs::path& file : {script, start}) fs::permissions(file, fs::perms::owner_all);
     const struct {
         const char* how;
         std::string listed;
         std::vector<std::string> command;
     } cases[] = {
         {"through env", script.string(), {script.string()}},
+        {"by its start.sh", start.string(), {start.string()}},
         {"listed by its link", (bin_ / "mygame").string(), {gameFile_.string(), "--title", "mygame"}},
     };
     for (const auto& c : cases) {

@@ -279,7 +279,7 @@ TEST(GameList, AProcessIsKnownByItsLinkItsFileAndTheListedScriptThatExecsIt)
         {"mygame", {true, false, false, false, false}},
         {(shared / "mygame").string(), {false, false, false, false, false}},
         {launcher, {false, true, false, false, false}},
-        {conditional, {true, true, true, false, false}},
+        {conditional, {false, false, false, false, false}},  // runs without a display end in xterm
         {python, {false, false, false, false, false}},
     };
     for (const auto& c : cases) {
@@ -310,6 +310,16 @@ TEST(GameList, AProcessIsKnownByItsLinkItsFileAndTheListedScriptThatExecsIt)
     const platform::ProcessEntry standIn{6, interpreter, "", interpreter, {"python3", "/home/u/tool.py", "-v"}};
     EXPECT_EQ(FindGame(games, GamePathsOf(games, ReadListedFiles(games), standIn)), 0);
     EXPECT_EQ(FindGame(games, GamePathsOf(games, ReadListedFiles(games), tool)), -1);
+
+    // A module of the game's folder is the game only where it runs in that folder: the same
+    // command elsewhere runs another module of that name.
+    fs::create_directories(opt / "game");
+    games = {{script("module.sh", "cd " + opt.string() + " || exit\nexec python3 -m game \"$@\"\n"), "Module", true}};
+    const std::vector<std::string> module = {"python3", "-m", "game", "-v"};
+    const platform::ProcessEntry inFolder{7, interpreter, "", interpreter, module, fs::canonical(opt).string()};
+    const platform::ProcessEntry elsewhere{8, interpreter, "", interpreter, module, folder.path().string()};
+    EXPECT_EQ(FindGame(games, GamePathsOf(games, ReadListedFiles(games), inFolder)), 0);
+    EXPECT_EQ(FindGame(games, GamePathsOf(games, ReadListedFiles(games), elsewhere)), -1);
 }
 
 TEST(GameList, AddingByFileOrWindow)

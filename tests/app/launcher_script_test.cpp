@@ -10,6 +10,7 @@
 
 #include "app/launcher_script.hpp"
 #include "core/temp_folder.hpp"
+#include "platform/processes/child_process.hpp"
 #include "support/test_files.hpp"
 
 namespace {
@@ -45,24 +46,31 @@ TEST_F(LauncherScriptTest, TheGameIsTheProgramTheScriptAlwaysEndsIn)
         {"#!/bin/sh\n# exec /not/this\ncd /opt/x || exit 1\nexport LANG=C\n"
          "exec '/opt/x/My Game' --mode \"full screen\" 2>/dev/null >> /tmp/x.log \\\n  \"$@\"\n",
          {"/opt/x/My Game", "--mode", "full screen"}},
-        // A conditional exec is passed over; the other runs go on to the game.
-        {"#!/bin/sh\nif [ -z \"$DISPLAY\" ]; then exec /usr/bin/xterm; fi\nexec /opt/bgame/game.x86_64 \"$@\"\n",
+        // An exit that only some runs reach starts nothing else.
+        {"#!/bin/sh\nif [ -z \"$DISPLAY\" ]; then echo No display. >&2; exit 1; fi\nexec /opt/bgame/game.x86_64 \"$@\"\n",
          {"/opt/bgame/game.x86_64"}},
-        {"#!/bin/sh\n[ -n \"$1\" ] && exec /usr/bin/other\nexec /a/game \"$@\" || exit 1\nexec /b/never\n",
-         {"/a/game"}},
+        {"#!/bin/sh\nexec /a/game \"$@\" || exit 1\nexec /b/never\n", {"/a/game"}},
         {"#!/bin/sh\nexec /usr/bin/env SDL_VIDEODRIVER=x11 /a/game \"$@\"\n", {"/a/game"}},
         {"#!/bin/sh\nexec env A=1 B=\"2 3\" /a/game -x \"$@\"\n", {"/a/game", "-x"}},
         // Redirections alone do not end the script.
         {"#!/bin/sh\nexec 3<&0 >/tmp/log 2>&1\n/opt/helper <&3 &\nexec /a/game\n", {"/a/game"}},
-        // Blocks, functions, command output and here-documents before it are no part of it.
-        {"#!/bin/bash\nfor f in a b; do exec /x/loop; done\ncase \"$1\" in\n  -h) exec /x/case ;;\n  (*) ;;\nesac\n"
-         "while false; do :; done; until true; do :; done\nhelper() {\n  exec /x/function\n}\n"
-         "function other { exec /x/other; }\nHERE=$(cd \"$(dirname \"$0\")\"; exec /x/sub; pwd)\nV=`exec /x/quoted`\n"
+        // Command output, here-documents, subshells and pipelines before it are no part of it.
+        {"#!/bin/bash\nwhile false; do :; done; until true; do :; done\n"
+         "HERE=$(cd \"$(dirname \"$0\")\"; exec /x/sub; pwd)\nV=`exec /x/quoted`\n"
          "cat <<EOF >&2\nexec /x/document\nEOF\ncat <<-'END' | cat <<E2\n\texec /x/dash\n\tEND\nexec /x/second\nE2\n"
-         "( exec /x/subshell )\ntrue && { exec /x/group; }\nexec /a/game\n",
+         "( exec /x/subshell )\n( cd /x; exec /x/in-folder )\nexec /x/piped | cat\necho | exec /x/piped\n"
+         "exec /x/behind &\nexec /a/game\n",
          {"/a/game"}},
         // A runner given a program of its own runs that one.
         {"#!/bin/sh\nexec /usr/bin/python3 /opt/game/main.py \"$@\"\n", {"/usr/bin/python3", "/opt/game/main.py"}},
+        // bash's exec may name the program otherwise; the tools that exec what they run are seen through.
+        {"#!/bin/bash\nexec -a game /opt/game/bin\n", {"/opt/game/bin"}},
+        {"#!/bin/bash\nexec -cl -a\"$0\" -- /opt/game/bin -x\n", {"/opt/game/bin", "-x"}},
+        {"#!/bin/sh\nexec /usr/bin/nice -n5 /usr/bin/env A=1 /usr/bin/ionice --class=3 -n 7 /opt/game/bin\n",
+         {"/opt/game/bin"}},
+        {"#!/bin/sh\nexec /usr/bin/taskset -ac 0-3 /usr/bin/chrt --idle 0 /usr/bin/setsid -w /usr/bin/stdbuf -oL -e 0 "
+         "/usr/bin/nohup /opt/game/bin\n",
+         {"/opt/game/bin"}},
     };
     for (const auto& c : cases) {
         const LauncherScript script = Read(Script("launcher", c.text));
@@ -85,24 +93,40 @@ TEST_F(LauncherScriptTest, AScriptThatMayEndOtherwiseOrEndsInWhatRunsAnythingNam
         std::string text;
         std::vector<std::string> command;  // before the script's path
     } cases[] = {
-        {"#!/bin/sh\ncd \"$(dirname \"$0\")\"\nexec ./game.x86_64 \"$@\"\n", {"/bin/sh"}},
+        {"#!/bin/sh\nexec ./game.x86_64 \"$@\"\n", {"/bin/sh"}},  // from the folder it was started in
+        {"#!/bin/sh\ncd \"$HOME/game\"\nexec ./game.x86_64 \"$@\"\n", {"/bin/sh"}},
+        {"#!/bin/sh\ncd $(dirname \"$0\")\nexec ./game.x86_64 \"$@\"\n", {"/bin/sh"}},  // split where it has blanks
+        {"#!/bin/sh\n[ -d /opt/game ] && cd /opt/game\nexec ./game.x86_64\n", {"/bin/sh"}},
+        {"#!/bin/sh\ncd /opt/game\n. ./settings\nexec ./game.x86_64\n", {"/bin/sh"}},
         {"#!/bin/sh\nexec \"$HERE/game\" \"$@\"\nexec /a/never\n", {"/bin/sh"}},
         {"#!/bin/sh\nexec /usr/bin/mono \"$HERE/Game.exe\" \"$@\"\n", {"/bin/sh"}},  // which program mono runs
-        {"#!/bin/bash\nexec -a game /opt/game/bin\n", {"/bin/bash"}},
+        {"#!/bin/sh\nexec -a game /opt/game/bin\n", {"/bin/sh"}},                   // dash's exec takes no options
+        {"#!/bin/bash\nexec -x /opt/game/bin\n", {"/bin/bash"}},
         {"#!/bin/sh\nexec /usr/bin/env -i /a/game\n", {"/bin/sh"}},
+        {"#!/bin/sh\nexec nice -5 /a/game\n", {"/bin/sh"}},  // options the reader is not sure of
+        {"#!/bin/sh\nexec taskset -p 1 /a/game\n", {"/bin/sh"}},
+        {"#!/bin/sh\nexec nice\n", {"/bin/sh"}},
         {"#!/bin/sh\nexec env python3 \"$@\"\n", {"/bin/sh"}},
         {"#!/bin/sh\nexec \"$@\"\n", {"/bin/sh"}},
         {"#!/bin/sh\nexec /usr/bin/wine 'C:\\Games\\Game.exe'\n", {"/bin/sh"}},  // Wine runs some program
         {"#!/bin/sh\n/opt/game/helper &\n/opt/game/game\n", {"/bin/sh"}},
         {"#! /usr/bin/env python3\nimport game\n", {"python3"}},
         {"#!/usr/bin/python3 -u\nimport game\n", {"/usr/bin/python3", "-u"}},
-        // Execs that only some runs reach, or that run beside the script.
+        // Execs that only some runs reach, or that run beside the script; such an exec leaves no
+        // later one as the game, since the runs it ends run another program.
         {"#!/bin/bash\nif [ -x /a/gl ]; then exec /a/gl \"$@\"; else\n  SDL=1 exec /a/sdl ${1+\"$@\"}\nfi\n",
          {"/bin/bash"}},
+        {"#!/bin/sh\nif [ -z \"$DISPLAY\" ]; then exec /usr/bin/xterm; fi\nexec /opt/bgame/game.x86_64 \"$@\"\n",
+         {"/bin/sh"}},
+        {"#!/bin/sh\n[ -n \"$1\" ] && exec /usr/bin/other\nexec /a/game \"$@\"\n", {"/bin/sh"}},
+        {"#!/bin/sh\n! exec /usr/bin/other\nexec /a/game \"$@\"\n", {"/bin/sh"}},
         {"#!/bin/sh\n[ -n \"$1\" ] && exec /a/game -x 2>&1 \"$@\"\necho exec /b/other\n", {"/bin/sh"}},
         {"#!/bin/sh\ncase \"$1\" in *) exec /a/game ;; esac\n", {"/bin/sh"}},
+        {"#!/bin/sh\ncase \"$1\" in -h) exec /x/case ;; esac\nexec /a/game\n", {"/bin/sh"}},
         {"#!/bin/sh\nwhile true; do exec /a/game; done\n", {"/bin/sh"}},
+        {"#!/bin/sh\nfor f in a b; do exec /x/loop; done\nexec /a/game\n", {"/bin/sh"}},
         {"#!/bin/sh\nmain() {\n  exec /a/game \"$@\"\n}\nmain \"$@\"\n", {"/bin/sh"}},
+        {"#!/bin/bash\nfunction usage { exec /x/usage; }\nexec /a/game\n", {"/bin/bash"}},
         {"#!/bin/sh\n( exec /a/game )\ntrue || { exec /a/game; }\n", {"/bin/sh"}},
         {"#!/bin/sh\nexec /a/game | tee /tmp/log\nexec /a/game &\n", {"/bin/sh"}},
         {"#!/bin/sh\nexit 0\nexec /a/game\n", {"/bin/sh"}},
@@ -112,6 +136,7 @@ TEST_F(LauncherScriptTest, AScriptThatMayEndOtherwiseOrEndsInWhatRunsAnythingNam
         // Runners with nothing of their own to run: any program of the user's would match.
         {"#!/bin/sh\nexec /usr/bin/python3 \"$@\"\n", {"/bin/sh"}},
         {"#!/bin/sh\nexec /usr/bin/python3.11 -u -X dev \"$@\"\n", {"/bin/sh"}},
+        {"#!/bin/sh\ncd /\nexec /usr/bin/python3 -m game \"$@\"\n", {"/bin/sh"}},  // no such module there
         {"#!/bin/sh\nexec /usr/bin/xterm\n", {"/bin/sh"}},
         {"#!/bin/sh\nexec /usr/bin/x-terminal-emulator -e \"$@\"\n", {"/bin/sh"}},
         {"#!/bin/sh\nexec env LANG=C /bin/bash -e \"$@\"\n", {"/bin/sh"}},
@@ -154,10 +179,16 @@ TEST_F(LauncherScriptTest, ScriptsThatExecScriptsAreFollowedAndOtherFilesAreNoSc
         EXPECT_FALSE(Read(path).isScript) << path;
 }
 
-// Stand-ins for the programs the scripts name: each prints its path, its process and its
-// arguments. No "#!", so that the reader takes each for a program and sh runs it as a script
-// in the same process; the terminal then runs its "-e" command as a real one does.
-constexpr const char* StandIn = "printf 'ran %s %s' \"$0\" \"$$\"; for a; do printf ' [%s]' \"$a\"; done; echo\n";
+// A stand-in for a program a script names: it prints its own path, its process, the folder it
+// works in and its arguments. No "#!", so that the reader takes it for a program and the shell
+// runs it as a script in the same process.
+std::string StandIn(const fs::path& path)
+{
+    return "printf 'ran %s %s %s' '" + path.string() +
+           "' \"$$\" \"$(pwd -P)\"; for a; do printf ' [%s]' \"$a\"; done; echo\n";
+}
+
+// A terminal runs its "-e" command as a real one does.
 constexpr const char* TerminalStandIn =
     "while [ $# -gt 0 ] && [ \"$1\" != -e ]; do shift; done\n"
     "[ $# -gt 1 ] && shift && exec \"$@\"\n";
@@ -169,30 +200,41 @@ std::string Replaced(std::string text, const std::string& folder)
     return text;
 }
 
-// What sh runs at the end of the script: the program and arguments of the last stand-in that
-// printed in sh's own process, as "program [argument] ...".
-std::string LastExecuted(const std::filesystem::path& script, const std::string& searchPath,
-                         const std::filesystem::path& log)
+// What a script ran in the end: the program and arguments of the last stand-in that printed in
+// the script's own process, as "program [argument] ...", and the folder it worked in.
+struct Ran {
+    std::string command;
+    std::string folder;
+};
+
+// Runs the script as the system starts it (its "#!" line), from the root folder with only the
+// search path in its environment.
+Ran LastExecuted(const std::filesystem::path& script, const std::string& searchPath,
+                 const std::filesystem::path& log)
 {
     const std::string path = "PATH=" + searchPath;
-    char* const arguments[] = {const_cast<char*>("sh"), const_cast<char*>(script.c_str()), nullptr};
+    char* const arguments[] = {const_cast<char*>(script.c_str()), nullptr};
     char* const environment[] = {const_cast<char*>(path.c_str()), nullptr};
     const pid_t shell = fork();
     if (shell == 0) {
         const int input = open("/dev/null", O_RDONLY), output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0) _exit(126);
-        execve("/bin/sh", arguments, environment);
+        if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0 ||
+            chdir("/") != 0)
+            _exit(126);
+        execve(script.c_str(), arguments, environment);
         _exit(127);
     }
     int status = 0;
     EXPECT_EQ(waitpid(shell, &status, 0), shell);
     std::istringstream lines(testing_support::ReadAll(log));
-    std::string last;
+    Ran last;
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
-        std::string word, program, process;
-        if (words >> word >> program >> process && word == "ran" && process == std::to_string(shell))
-            last = program + line.substr(line.find(' ' + process) + 1 + process.size());
+        std::string word, program, process, folder, arguments;
+        if (words >> word >> program >> process >> folder && word == "ran" && process == std::to_string(shell)) {
+            std::getline(words, arguments);
+            last = {program + arguments, folder};
+        }
     }
     return last;
 }
@@ -204,16 +246,20 @@ std::string Printed(const std::vector<std::string>& command)
     return line;
 }
 
-// Each script is read, and run by the real sh (dash) with stand-ins for its programs: the reader
-// names the command that sh ends in, or none where what sh runs depends on what the reader
-// cannot know, as each such row's rule says. "@/" stands for the stand-ins' folder.
-TEST_F(LauncherScriptTest, TheReaderNamesWhatShRunsInTheEnd)
+// Each script is read, and run as the system runs it (by dash for "#!/bin/sh", and by bash) with
+// stand-ins for its programs: the reader names the command that the shell ends in, or none where
+// what the shell runs depends on what the reader cannot know, as each such row's rule says.
+// "@/" stands for the stand-ins' folder; each script is its game's start.sh, in @/opt/game.
+TEST_F(LauncherScriptTest, TheReaderNamesWhatTheShellRunsInTheEnd)
 {
     const struct {
-        std::string text;                // after "#!/bin/sh"
+        std::string text;                // after the "#!" line
         std::vector<std::string> named;  // the game's command as the reader names it; none when empty
-        const char* rule = nullptr;      // why sh's last command here is another, given below
+        const char* rule = nullptr;      // why the shell's last command here is another, given below
         std::vector<std::string> ran = {};
+        const char* interpreter = "#!/bin/sh";
+        const char* startedAs = "@/opt/game/start.sh";  // the path the script is started by
+        const char* folder = "";  // the folder the command must work in, as the reader names it
     } rows[] = {
         // Here-documents in every spelling are no commands.
         {"cat<<EOF\nexec @/bin/fake FAKE\nEOF\nexec @/games/chromium-bsu \"$@\"\n", {"@/games/chromium-bsu"}},
@@ -225,15 +271,25 @@ TEST_F(LauncherScriptTest, TheReaderNamesWhatShRunsInTheEnd)
          {"@/games/chromium-bsu"}},
         {"cat <<EOF\nEOF \n  exec @/bin/fake\nEOF\nexec @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
         {"cat <<EOF\nexec @/bin/fake\n", {}, "a here-document never closed runs to the end", {}},
-        // A line that ends in "||", "&&" or "|" goes on with the next.
+        // A line that ends in "||", "&&" or "|" goes on with the next. An exec there ends some
+        // runs in another program, so no later exec is what the script always ends in.
         {"command -v @/games/chromium-bsu >/dev/null ||\n  exec @/bin/xmessage \"The game is not installed\"\n"
          "exec @/games/chromium-bsu\n",
+         {},
+         "a conditional exec before it",
          {"@/games/chromium-bsu"}},
         {"command -v @/games/missing >/dev/null ||\n  exec @/bin/xmessage \"The game is not installed\"\n",
          {},
          "after ||: only when the command before fails",
          {"@/bin/xmessage", "The game is not installed"}},
-        {"[ -e @/games/missing ] &&\n\n  exec @/bin/fake\nexec @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
+        {"[ -e @/games/missing ] &&\n\n  exec @/bin/fake\nexec @/games/chromium-bsu\n",
+         {},
+         "a conditional exec before it",
+         {"@/games/chromium-bsu"}},
+        {"cd @/missing 2>/dev/null || exec xterm -e @/opt/copy/game\nexec @/games/chromium-bsu\n",
+         {},
+         "a conditional exec before it, which this run took",
+         {"@/opt/copy/game"}},
         {"test -d @/opt/game &&\n  exec @/bin/fake\n", {}, "after &&: only when the test holds", {"@/bin/fake"}},
         {"echo exec |\n  exec @/bin/fake\nexec @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
         {"exec @/games/chromium-\\\nbsu --fast\n", {"@/games/chromium-bsu", "--fast"}},
@@ -245,7 +301,7 @@ TEST_F(LauncherScriptTest, TheReaderNamesWhatShRunsInTheEnd)
         {"exec @/games/chromium\\-bsu \"\\$HOME\" 'a\\b' \"a\\b\" \"a\\\\b\" \\~ x\\ y\n",
          {"@/games/chromium-bsu", "$HOME", "a\\b", "a\\b", "a\\b", "~", "x y"}},
         {"exec \"@/games/$GAME\"\n", {}, "a word known only at run time", {}},
-        // A program by its name, looked up on PATH as sh does.
+        // A program by its name, looked up on PATH as the shell does.
         {"exec python3 @/game.py \"$@\"\n", {"@/bin/python3", "@/game.py"}},
         {"exec env SDL_VIDEODRIVER=x11 python3 @/game.py\n", {"@/bin/python3", "@/game.py"}},
         {"exec game --fast\n", {"@/bin/game", "--fast"}},
@@ -260,14 +316,55 @@ TEST_F(LauncherScriptTest, TheReaderNamesWhatShRunsInTheEnd)
         {"exec xterm -T Game -e python3 @/game.py\n", {"@/bin/python3", "@/game.py"}},
         {"exec @/bin/xterm -e \"$@\"\n", {}, "a terminal with nothing of its own to run", {"@/bin/xterm", "-e"}},
         {"exec @/bin/xterm\n", {}, "a terminal with nothing of its own to run", {"@/bin/xterm"}},
-        // cd fails only where the game's folder is missing, and the game with it.
+        // Tools that exec what they run, and bash's exec that names the program otherwise.
+        {"exec nice -n 5 @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
+        {"exec ionice -c 3 taskset -c 0 @/games/chromium-bsu --fast\n", {"@/games/chromium-bsu", "--fast"}},
+        {"exec chrt -o 0 setsid stdbuf -oL nohup env A=1 @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
+        {"exec xterm -e nice @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
+        {"exec -a chromium @/games/chromium-bsu --fast\n", {"@/games/chromium-bsu", "--fast"}, nullptr, {},
+         "#!/bin/bash"},
+        {"exec -a chromium @/games/chromium-bsu\n", {}, "dash's exec takes no options", {}},
+        {"exec nice -5 @/games/chromium-bsu\n", {}, "an option the reader is not sure of", {"@/games/chromium-bsu"}},
+        // The folder a script changes to resolves the programs it starts from there, on every run
+        // that reaches its exec.
+        {"cd \"$(dirname \"$0\")\"\nexec ./game.x86_64 \"$@\"\n", {"@/opt/game/game.x86_64"}},
+        {"cd @/opt/game && exec ./game.x86_64\n", {"@/opt/game/game.x86_64"}},
+        {"cd @/opt/game || exit 1\nexec ./game.x86_64\n", {"@/opt/game/game.x86_64"}},
+        {"cd \"$(dirname \"$0\")\"\nLD_LIBRARY_PATH=\"$PWD/lib:$LD_LIBRARY_PATH\" exec ./game.x86_64 \"$@\"\n",
+         {"@/opt/game/game.x86_64"}},
+        {"cd \"${0%/*}\"\n[[ -x ./game.x86_64 && -n $BASH ]] || exit 1\nexec ./game.x86_64 \"$@\"\n",
+         {"@/opt/game/game.x86_64"},
+         nullptr,
+         {},
+         "#!/bin/bash"},
+        {"cd \"$(dirname \"${BASH_SOURCE[0]}\")\" &&\n  exec ./game.x86_64 \\\n  --fast \"$@\"\n",
+         {"@/opt/game/game.x86_64", "--fast"},
+         nullptr,
+         {},
+         "#!/usr/bin/env bash"},
+        {"cd \"$(dirname \"$0\")\"/bin\ncd ..\nexec ./bin/game\n", {"@/opt/game/bin/game"}},
+        {"cd \"`dirname \"$0\"`/bin\" && exec nice ./game\n", {"@/opt/game/bin/game"}},
+        {"cd @/opt\ncd game\nexec xterm -e ./bin/game\n", {"@/opt/game/bin/game"}},
+        // Through a link to the script, $0 is the link and readlink -f leads to the file.
+        {"cd \"$(dirname \"$0\")\"\nexec ./opt/game/game.x86_64\n", {"@/opt/game/game.x86_64"}, nullptr, {},
+         "#!/bin/sh", "@/start.sh"},
+        {"cd \"$(dirname \"$(readlink -f \"$0\")\")\"\nexec ./game.x86_64\n", {"@/opt/game/game.x86_64"}, nullptr,
+         {}, "#!/bin/sh", "@/start.sh"},
+        {"cd @/opt/game; exec python3 -m pkg --fast\n", {"@/bin/python3", "-m", "pkg", "--fast"}, nullptr, {},
+         "#!/bin/sh", "@/opt/game/start.sh", "@/opt/game"},
+        {"cd @/opt/game\nexec python3 ./pkg/__main__.py\n", {"@/bin/python3", "./pkg/__main__.py"}, nullptr, {},
+         "#!/bin/sh", "@/opt/game/start.sh", "@/opt/game"},
+        {"exec ./game.x86_64\n", {}, "a program named from the folder the script was started in", {}},
+        {"cd $(dirname \"$0\")\nexec ./game.x86_64\n", {}, "a folder the shell splits at blanks",
+         {"@/opt/game/game.x86_64"}},
+        {"[ -d @/opt/game ] && cd @/opt/game\nexec ./game.x86_64\n", {}, "a folder changed to on some runs",
+         {"@/opt/game/game.x86_64"}},
         {"cd @/opt/game && exec @/opt/game/bin/game\n", {"@/opt/game/bin/game"}},
         {"cd @/opt/game && cd bin &&\n  exec @/opt/game/bin/game --fast\n", {"@/opt/game/bin/game", "--fast"}},
         {"cd @/missing 2>/dev/null && exec @/opt/game/bin/game\nexec @/bin/fake\n",
          {"@/opt/game/bin/game"},
          "without its folder the game is not there to run",
          {"@/bin/fake"}},
-        {"cd @/opt/game && exec ./bin/game\n", {}, "a program named from the working folder", {"./bin/game"}},
         {"test -d @/opt/game && cd @/opt/game && exec @/opt/game/bin/game\n",
          {},
          "after &&: only when the test holds",
@@ -279,36 +376,59 @@ TEST_F(LauncherScriptTest, TheReaderNamesWhatShRunsInTheEnd)
         // The shell's grammar beyond the words.
         {"\\exec @/games/chromium-bsu\nexec @/bin/fake\n", {"@/games/chromium-bsu"}},
         {"X=$(case a in a) exec @/bin/fake;; esac)\nexec @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
+        {"X=$(echo case)\nexec @/games/chromium-bsu \"$@\"\n", {"@/games/chromium-bsu"}},
+        {"X=$(echo esac; case case in (case) echo case in;; esac; echo case)\nexec @/games/chromium-bsu\n",
+         {"@/games/chromium-bsu"}},
         {"exec 2>&1 @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
-        {"exec @/games/chromium-bsu; fi\n", {}, "sh refuses the whole line", {}},
-        {"exec @/games/chromium-bsu 2>\n", {}, "sh refuses the whole line", {}},
+        {"exec @/games/chromium-bsu; fi\n", {}, "the shell refuses the whole line", {}},
+        {"exec @/games/chromium-bsu 2>\n", {}, "the shell refuses the whole line", {}},
     };
-    const std::string stand = folder.path().string();
+    // Resolved as the reader and the shell see the folders.
+    const std::string stand = fs::canonical(folder.path()).string();
     for (const char* program : {"bin/python3", "bin/xmessage", "bin/fake", "bin/game", "other/python3",
-                                "games/chromium-bsu", "opt/game/bin/game"})
-        testing_support::WriteFile(folder.path() / program, StandIn);
-    testing_support::WriteFile(folder.path() / "bin/xterm", std::string(StandIn) + TerminalStandIn);
-    for (const char* program : {"bin/python3", "bin/xmessage", "bin/fake", "bin/game", "other/python3",
-                                "games/chromium-bsu", "opt/game/bin/game", "bin/xterm"})
-        fs::permissions(folder.path() / program, fs::perms::owner_all);
-    fs::create_symlink("/bin/cat", folder.path() / "bin/cat");
-    fs::create_symlink("/usr/bin/env", folder.path() / "bin/env");
+                                "games/chromium-bsu", "opt/game/bin/game", "opt/game/game.x86_64", "opt/copy/game",
+                                "bin/xterm"}) {
+        const fs::path path = fs::path(stand) / program;
+        testing_support::WriteFile(path, StandIn(path) + (path.filename() == "xterm" ? TerminalStandIn : ""));
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    testing_support::WriteFile(fs::path(stand) / "opt/game/pkg/__main__.py", "import game\n");
+    // The real tools the scripts run, from the system's own folders.
+    for (const char* tool : {"cat", "env", "dirname", "readlink", "bash", "nice", "ionice", "taskset", "chrt",
+                             "setsid", "stdbuf", "nohup"}) {
+        const std::string found = platform::FindProgram(tool, "/usr/bin:/bin");
+        ASSERT_FALSE(found.empty()) << tool << " is part of every Debian system";
+        fs::create_symlink(found, fs::path(stand) / "bin" / tool);
+    }
+    fs::create_symlink("opt/game/start.sh", fs::path(stand) / "start.sh");
     const std::string searchPath = stand + "/bin";
+    const fs::path script = fs::path(stand) / "opt/game/start.sh";
 
     for (const auto& row : rows) {
-        const std::string text = Replaced("#!/bin/sh\n" + row.text, stand);
-        const std::string path = Script("launcher", text);
+        const std::string text = Replaced(std::string(row.interpreter) + "\n" + row.text, stand);
+        testing_support::WriteFile(script, text);
+        fs::permissions(script, fs::perms::owner_all);
+        const std::string path = Replaced(row.startedAs, stand);
         std::vector<std::string> named, ran;
         for (const std::string& word : row.named) named.push_back(Replaced(word, stand));
         for (const std::string& word : row.rule ? row.ran : row.named) ran.push_back(Replaced(word, stand));
 
-        const LauncherScript script = ReadLauncherScript(path, searchPath);
-        EXPECT_TRUE(script.isScript) << text;
-        EXPECT_EQ(script.gameKnown, !named.empty()) << text;
-        EXPECT_EQ(script.commands, (named.empty() ? Commands{{"/bin/sh", path}} : Commands{named})) << text;
+        const LauncherScript read = ReadLauncherScript(path, searchPath);
+        EXPECT_TRUE(read.isScript) << text;
+        EXPECT_EQ(read.gameKnown, !named.empty()) << text;
+        if (named.empty()) {
+            ASSERT_EQ(read.commands.size(), 1u) << text;
+            EXPECT_EQ(read.commands.front().back(), path) << text;  // the script under its interpreter
+        } else {
+            EXPECT_EQ(read.commands, Commands{named}) << text;
+        }
+        EXPECT_EQ(read.workingFolder, Replaced(row.folder, stand)) << text;
 
-        EXPECT_EQ(LastExecuted(path, searchPath, folder.path() / "sh.log"), Printed(ran))
-            << text << (row.rule ? row.rule : "");
+        const Ran last = LastExecuted(path, searchPath, fs::path(stand) / "shell.log");
+        EXPECT_EQ(last.command, Printed(ran)) << text << (row.rule ? row.rule : "");
+        if (!read.workingFolder.empty()) {
+            EXPECT_EQ(last.folder, read.workingFolder) << text;
+        }
     }
 }
 

@@ -290,6 +290,8 @@ std::optional<ProcessEntry> ReadProcess(const std::filesystem::path& processRoot
     process.program = ProcessProgram(processRoot, processId);
     if (process.program.empty() && !RunsOtherPrograms(process.executable)) process.program = process.executable;
     process.arguments = CommandLine(folder);
+    std::error_code error;
+    process.workingFolder = std::filesystem::read_symlink(folder / "cwd", error).string();
     return process;
 }
 

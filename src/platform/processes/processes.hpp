@@ -17,6 +17,7 @@ struct ProcessEntry {
     std::string program;     // the program it runs (ProcessProgram), else its executable; empty under Wine
                              // or the loader when the program is not known
     std::vector<std::string> arguments = {};  // its command line, as the program now shows it
+    std::string workingFolder = {};           // its links resolved; empty when it cannot be read
 };
 
 std::vector<ProcessEntry> ListProcesses();

@@ -219,6 +219,8 @@ TEST(Processes, FindsThisProgramInTheSystemsList)
     EXPECT_TRUE(std::any_of(processes.begin(), processes.end(), [&](const platform::ProcessEntry& process) {
         return process.processId == self && process.executable == path;
     }));
+    // With the folder it works in, links resolved.
+    EXPECT_EQ(platform::ReadProcess(self)->workingFolder, fs::canonical(fs::current_path()).string());
 }
 
 }  // namespace
