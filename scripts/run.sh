@@ -24,9 +24,10 @@ printf '[GENERAL]\r\nPresetPath=presets/Example.ini\r\n' >"$data/Corvanta.ini"
     "$root/build/example-output.png"
 echo "Wrote $root/build/example-output.png"
 
+# The stand-in game is no game of the user's: the first real start looks for installed games,
+# also after a demonstration that failed.
+trap 'rm -f "$data/games.ini"' EXIT
 bash "$root/scripts/demo-overlay.sh" "$dir" "$data" "$root/build"
-# The stand-in game is no game of the user's: the first real start looks for installed games.
-rm "$data/games.ini"
 echo "Wrote $root/build/overlay.png and $root/build/overlay-menu.png"
 echo "To play with Corvanta, run the setup program $dir/corvanta-setup on an X11 desktop as the"
 echo "user who plays (a copy of that one file will do: it carries the program) and choose Install."
