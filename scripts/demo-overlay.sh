@@ -27,6 +27,8 @@ finish() {
     rm -rf "$work"
 }
 trap finish EXIT
+# A run that fails leaves no picture of an earlier one to be taken for its own.
+rm -f "$out/overlay.png" "$out/overlay-menu.png"
 
 fail() {
     echo "The demonstration failed: $1" >&2
