@@ -34,6 +34,9 @@ TEST_F(PaletteTest, ColourArithmetic)
         {"accent 7 wraps to 0", ui::AccentColor(7), 0xFF6048FF},
         {"accent 3", ui::AccentColor(3), 0xFF7ADE54},
         {"accent 6", ui::AccentColor(6), 0xFFFF5CBA},
+        {"the panel over the game at full opacity is the Panel colour", ui::PanelOverGame(1), 0xF2F8F7F7},
+        {"at no opacity it still hides 92 % of the game", ui::PanelOverGame(0), 0xEBF8F7F7},
+        {"an opacity above 1 is 1", ui::PanelOverGame(3), 0xF2F8F7F7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
