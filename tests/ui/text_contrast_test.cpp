@@ -1,7 +1,8 @@
 // Every text colour of the palette against what it is drawn on, in both themes: at least 4.5:1
 // (3:1 for large text), the contrast ratio of the relative luminances of sRGB colours. Grounds
 // are composed from the palette as the renderer blends them (8-bit, in sRGB values), the panel
-// over the game both over black and over white, since the game shows through it.
+// over the game both over black and over white, since the game shows through it. The text of a
+// control that is off (faded, or in FillActive) is left out, as WCAG leaves inactive controls out.
 
 #include "support/contrast.hpp"
 #include "ui/palette.hpp"
@@ -79,7 +80,7 @@ Grounds PanelsAndFields()
 
 Grounds Everywhere()
 {
-    return Join(Join(Panels(), Fields()), HoveredFields());
+    return Join(PanelsAndFields(), HoveredFields());
 }
 
 Grounds AnyField()
@@ -131,7 +132,7 @@ const Pair Pairs[] = {
     {"text", [] { return ui::Palette.Text; }, Everywhere, false},
     {"secondary text and hints", [] { return ui::Palette.MutedText; }, Everywhere, false},
     {"errors", [] { return ui::Palette.Danger; }, Everywhere, false},
-    {"warnings", [] { return ui::Palette.Warning; }, PanelsAndFields, false},
+    {"warnings (never on a hovered field)", [] { return ui::Palette.Warning; }, PanelsAndFields, false},
     {"a card's or a preset's second line", [] { return ui::WithAlpha(ui::Palette.Text, ui::QuietLineAlpha); }, AnyField, false},
     {"text on a filled button", [] { return ui::Palette.InverseText; }, PrimaryFills, false},
     {"an empty key cap", [] { return ui::WithAlpha(ui::Palette.InverseText, ui::QuietLineAlpha); }, PrimaryFills, false},
