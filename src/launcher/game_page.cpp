@@ -246,8 +246,8 @@ void DrawPresetRows(RowLayout& layout, const Model& model, Host& host, size_t ga
         ui::DrawTextFit(drawList, cell.Min.x + 16 * S(), cell.Max.x - 44 * S(), cell.Min.y + 22 * S(), preset.name,
                         content, 19.2f, true, false);
         ui::DrawTextFit(drawList, cell.Min.x + 16 * S(), cell.Max.x - 16 * S(), cell.Max.y - 18 * S(),
-                        preset.folder.empty() ? row.name : preset.folder, ui::WithAlpha(content, 0.6f), 17.28f, false,
-                        false);
+                        preset.folder.empty() ? row.name : preset.folder, ui::WithAlpha(content, ui::QuietLineAlpha),
+                        17.28f, false, false);
         const float press = ui::Animate(ImGui::GetID("press"), held && !current ? 0.96f : 1.0f, 0.25f, ui::Spring);
         ui::TransformVertices(drawList, first, cell.GetCenter(), press, 0, ImVec2(0, 0), 1);
         if (clicked && !current) host.UsePreset(game, preset.path);

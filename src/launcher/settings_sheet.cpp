@@ -127,8 +127,8 @@ void DrawShortcutSettings(RowLayout& layout, Host& host, const Model& model)
             drawList->AddRectFilled(pill, end, hovered ? ui::Palette.PrimaryHover : ui::Palette.Text, 11.2f * S());
             const bool set = !row.keys.empty();
             ui::DrawTextFit(drawList, pill.x + 8 * S(), end.x - 8 * S(), pill.y + 20 * S(), set ? row.keys : "Not set",
-                            set ? ui::Palette.InverseText : ui::WithAlpha(ui::Palette.InverseText, 0.6f), 19.2f, true,
-                            true);
+                            set ? ui::Palette.InverseText : ui::WithAlpha(ui::Palette.InverseText, ui::QuietLineAlpha),
+                            19.2f, true, true);
         }
         if (clicked) {
             host.CaptureShortcut(capturing ? -1 : static_cast<int>(i));

@@ -7,14 +7,18 @@ namespace ui {
 namespace {
 
 constexpr PaletteColors LightPalette = {
-    0xDBF8F7F7, 0xFFF8F7F7, 0xFF0C0B0B, 0xFF0C0B0B, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF2E2A2A, 0xFF746B6B, 0x0E000000,
-    0x1A000000, 0x40000000, 0xFFE7E4E4, 0xFF2626CE, 0xFF0A64C2, 0xB2FFFFFF, 0x00000000, false,
+    0xF2F8F7F7, 0xFFF8F7F7, 0xFF0C0B0B, 0xFF0C0B0B, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF2E2A2A, 0xFF5E5656, 0x0E000000,
+    0x1A000000, 0x40000000, 0xFFE7E4E4, 0xFF1F1FA9, 0xFF084B92, 0xB2FFFFFF, 0x00000000, false,
 };
 
 constexpr PaletteColors DarkPalette = {
-    0xDB161414, 0xFF161414, 0xFF161414, 0xFFF5F4F4, 0xFFF5F4F4, 0xFF0C0B0B, 0xFFD8D4D4, 0xFF938A8A, 0x0FFFFFFF,
-    0x1AFFFFFF, 0x40FFFFFF, 0xFF403A3A, 0xFF7171F8, 0xFF46AAFB, 0x1CFFFFFF, 0x1CFFFFFF, true,
+    0xF2161414, 0xFF161414, 0xFF161414, 0xFFF5F4F4, 0xFFF5F4F4, 0xFF0C0B0B, 0xFFD8D4D4, 0xFFADA7A7, 0x0FFFFFFF,
+    0x1AFFFFFF, 0x40FFFFFF, 0xFF403A3A, 0xFF8585F9, 0xFF46AAFB, 0x1CFFFFFF, 0x1CFFFFFF, true,
 };
+
+// The panel's alpha over the game at the least opacity, the most of the game that the palette's
+// text colours bear showing through; at full opacity it is the Panel colour's own.
+constexpr float LeastPanelAlpha = 0.92f;
 
 float Clamp01(float t)
 {
@@ -56,6 +60,13 @@ ImU32 AccentColor(uint64_t index)
 {
     const uint32_t rgb = AccentColors[index % 7];
     return IM_COL32((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 0xFF);
+}
+
+ImU32 PanelOverGame(float opacity)
+{
+    const float most = static_cast<float>(Palette.Panel >> IM_COL32_A_SHIFT) / 255.0f;
+    const float alpha = LeastPanelAlpha + (most - LeastPanelAlpha) * Clamp01(opacity);
+    return WithAlpha(Palette.Panel | IM_COL32_A_MASK, alpha);
 }
 
 }  // namespace ui

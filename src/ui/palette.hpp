@@ -51,6 +51,10 @@ struct PaletteColors {
 // window's frame sets its theme first.
 extern PaletteColors Palette;
 
+// The alpha of a quieter line in the colour of the text beside it (a card's description, a
+// preset's folder, an empty key cap): as faint as such text may be and still read.
+constexpr float QuietLineAlpha = 0.65f;
+
 // 0xRRGGBB: red-pink, orange, yellow, green, sky, blue, violet.
 extern const uint32_t AccentColors[7];
 
@@ -61,5 +65,9 @@ ImU32 WithAlpha(ImU32 colour, float factor);
 ImU32 LerpColor(ImU32 a, ImU32 b, float t);
 // Accent index mod 7, opaque.
 ImU32 AccentColor(uint64_t index);
+// The Panel colour of the menu over the game for the user's opacity (0..1). Less opacity lets
+// more of the game through, but never so much that text on the panel loses its contrast over
+// the darkest or the brightest game.
+ImU32 PanelOverGame(float opacity);
 
 }  // namespace ui

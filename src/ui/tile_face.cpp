@@ -56,10 +56,7 @@ void DrawHatch(ImDrawList* drawList, ImVec2 min, ImVec2 max, float rounding, flo
 
 void DrawRipple(ImDrawList* drawList, ImVec2 min, ImVec2 max, float rounding, ImVec2 dot, const TileFace& face)
 {
-    const ImU32 accent = face.Accent;
-    const int grey =
-        static_cast<int>(((accent >> 8) & 0xFF) * 0.59f + (accent & 0xFF) * 0.3f + ((accent >> 16) & 0xFF) * 0.11f);
-    const ImU32 colour = WithAlpha(LerpColor(accent, IM_COL32(grey, grey, grey, 255), face.Off), 1 - 0.7f * face.Off);
+    const ImU32 colour = RippleColor(face.Accent, face.Off);
     const float diagonal = std::hypot(max.x - min.x, max.y - min.y);
     const float radius = diagonal * 1.5f / std::sqrt(2.0f) * face.Ripple;
     const ImVec2 corners[4] = {min, ImVec2(max.x, min.y), max, ImVec2(min.x, max.y)};
@@ -95,6 +92,13 @@ std::vector<std::string> NameLines(const TileFace& face, const TileSizes& sizes,
 
 }  // namespace
 
+ImU32 RippleColor(ImU32 accent, float off)
+{
+    const int grey =
+        static_cast<int>(((accent >> 8) & 0xFF) * 0.59f + (accent & 0xFF) * 0.3f + ((accent >> 16) & 0xFF) * 0.11f);
+    return WithAlpha(LerpColor(accent, IM_COL32(grey, grey, grey, 255), off), 1 - 0.7f * off);
+}
+
 ImVec2 TileDotCentre(ImVec2 tileMin, float tileMaxX, bool small)
 {
     const TileSizes& sizes = SizesOf(small);
@@ -119,7 +123,7 @@ void DrawTileFace(ImDrawList* drawList, ImVec2 min, ImVec2 max, const TileFace& 
         DrawRipple(drawList, min, max, r, dot, face);
     }
 
-    const ImU32 ink = LerpColor(IM_COL32(0, 0, 0, 255), Palette.Text, face.Off);
+    const ImU32 ink = LerpColor(TileInk, Palette.Text, face.Off);
     const ImU32 nameColour = face.Missing ? Palette.MutedText : LerpColor(Palette.MutedText, ink, face.Emphasis);
 
     PushFont(sizes.TextSize, true);

@@ -29,7 +29,14 @@ struct TileFace {
     float HatchPhase = 0;  // in units of 3.75 tile widths
 };
 
+// Ink on an accent-filled tile in either theme: black reads on all seven accents, and the
+// quieter ink of subtitles keeps enough of it to read too.
+constexpr ImU32 TileInk = IM_COL32(0, 0, 0, 255);
+constexpr ImU32 TileQuietInk = IM_COL32(0, 0, 0, 220);
+
 void DrawTileFace(ImDrawList* drawList, ImVec2 min, ImVec2 max, const TileFace& face);
+// The ripple's colour: the accent, greyed and faded as the effects go off (0..1).
+ImU32 RippleColor(ImU32 accent, float off);
 // Where the on/off dot sits, for the caller's hit area.
 ImVec2 TileDotCentre(ImVec2 tileMin, float tileMaxX, bool small);
 

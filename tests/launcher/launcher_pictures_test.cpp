@@ -128,11 +128,12 @@ TEST_F(LauncherPicturesTest, AnOfflineDownloadsCardKeepsItsAddressWholeInsideThe
     launcher::Views().pageRequest = 4;
     const std::vector<uint32_t> pixels =
         Picture([&] { launcher::DrawLauncherViews(model_, host_, 1, window_); }, "launcher-messages-offline.png");
-    // The sheet is 736 wide and centred: nothing of the card's text lies right of it.
+    // The sheet is 736 wide and centred: nothing of the card's text lies right of it, under the
+    // title bar (whose navigation, dimmed behind the sheet, is as grey as muted text).
     const int sheetRight = (Width + 736) / 2;
     EXPECT_GT(CountNear(pixels, ui::Palette.MutedText, 0, 0, sheetRight, Height), 100)
         << "see launcher-messages-offline.png";
-    EXPECT_EQ(CountNear(pixels, ui::Palette.MutedText, sheetRight, 0, Width, Height), 0)
+    EXPECT_EQ(CountNear(pixels, ui::Palette.MutedText, sheetRight, 52, Width, Height), 0)
         << "see launcher-messages-offline.png";
 }
 

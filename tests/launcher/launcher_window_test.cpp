@@ -532,7 +532,7 @@ TEST_F(LauncherWindowTest, TheLauncherShowsItsGamesPagesAndSettings)
     // Deleting the first preset from its tile's menu is asked first; Escape keeps it.
     ClickAt(launcher, 328, 425);
     std::optional<ImVec2> remove;
-    const uint32_t danger = 0xF87171;
+    const uint32_t danger = 0xF98585;  // the dark theme's Danger
     WaitFor(
         [&] {
             const Picture menu = Capture(launcher);

@@ -34,6 +34,9 @@ TEST_F(PaletteTest, ColourArithmetic)
         {"accent 7 wraps to 0", ui::AccentColor(7), 0xFF6048FF},
         {"accent 3", ui::AccentColor(3), 0xFF7ADE54},
         {"accent 6", ui::AccentColor(6), 0xFFFF5CBA},
+        {"the panel over the game at full opacity is the Panel colour", ui::PanelOverGame(1), 0xF2F8F7F7},
+        {"at no opacity it still hides 92 % of the game", ui::PanelOverGame(0), 0xEBF8F7F7},
+        {"an opacity above 1 is 1", ui::PanelOverGame(3), 0xF2F8F7F7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -51,20 +54,20 @@ TEST_F(PaletteTest, ThemesFillEverySlot)
     };
     using P = ui::PaletteColors;
     const Entry entries[] = {
-        {"Panel", &P::Panel, 0xDBF8F7F7, 0xDB161414},
+        {"Panel", &P::Panel, 0xF2F8F7F7, 0xF2161414},
         {"Surface", &P::Surface, 0xFFF8F7F7, 0xFF161414},
         {"Toast", &P::Toast, 0xFF0C0B0B, 0xFF161414},
         {"Text", &P::Text, 0xFF0C0B0B, 0xFFF5F4F4},
         {"ToastText", &P::ToastText, 0xFFFFFFFF, 0xFFF5F4F4},
         {"InverseText", &P::InverseText, 0xFFFFFFFF, 0xFF0C0B0B},
         {"PrimaryHover", &P::PrimaryHover, 0xFF2E2A2A, 0xFFD8D4D4},
-        {"MutedText", &P::MutedText, 0xFF746B6B, 0xFF938A8A},
+        {"MutedText", &P::MutedText, 0xFF5E5656, 0xFFADA7A7},
         {"Fill", &P::Fill, 0x0E000000, 0x0FFFFFFF},
         {"FillHover", &P::FillHover, 0x1A000000, 0x1AFFFFFF},
         {"FillActive", &P::FillActive, 0x40000000, 0x40FFFFFF},
         {"Track", &P::Track, 0xFFE7E4E4, 0xFF403A3A},
-        {"Danger", &P::Danger, 0xFF2626CE, 0xFF7171F8},
-        {"Warning", &P::Warning, 0xFF0A64C2, 0xFF46AAFB},
+        {"Danger", &P::Danger, 0xFF1F1FA9, 0xFF8585F9},
+        {"Warning", &P::Warning, 0xFF084B92, 0xFF46AAFB},
         {"PanelEdge", &P::PanelEdge, 0xB2FFFFFF, 0x1CFFFFFF},
         {"ToastEdge", &P::ToastEdge, 0x00000000, 0x1CFFFFFF},
     };

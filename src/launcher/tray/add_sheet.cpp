@@ -87,8 +87,8 @@ Field EffectCard(Frame& frame, unsigned index)
                             "Could not start on the graphics card", ui::Palette.Danger, 17.28f, false, false);
         } else {
             ui::DrawTextFit(drawList, corner.x + 16 * s, max.x - 51.2f * s, middle + 11 * s,
-                            tile.tooltip.empty() ? tile.file : tile.tooltip, ui::WithAlpha(ui::Palette.Text, 0.65f),
-                            17.28f, false, false);
+                            tile.tooltip.empty() ? tile.file : tile.tooltip,
+                            ui::WithAlpha(ui::Palette.Text, ui::QuietLineAlpha), 17.28f, false, false);
         }
         const float fill = ui::Animate(ui::AnimationId(item, "fill"), added ? 1.0f : 0.0f, 0.35f, ui::Out);
         const float turn = ui::Animate(ui::AnimationId(item, "turn"), added ? 2 * IM_PI : 0.0f, 0.35f, ui::Spring);

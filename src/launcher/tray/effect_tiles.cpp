@@ -188,7 +188,7 @@ void AddonTile(Frame& frame, const GridFrame& grid, unsigned addonIndex, size_t 
     ui::TileFace face;
     face.Name = addon.name;
     face.Subtitle = "Add-on";
-    face.SubtitleColor = !on || grid.effectsOff ? ui::Palette.MutedText : IM_COL32(0, 0, 0, 140);
+    face.SubtitleColor = !on ? ui::Palette.MutedText : grid.effectsOff ? ui::Palette.Text : ui::TileQuietInk;
     face.Accent = ui::AccentColor(Fnv1a64(addon.id));
     AnimateFace(face, on, grid.effectsOff, dot.hovered, i);
     const ImVec2 min(grid.corner.x + s * at.x,
@@ -304,9 +304,10 @@ std::optional<TileDraw> EffectTile(Frame& frame, const GridFrame& grid, const st
     face.Accent = ui::AccentColor(ImHashStr(item.name.c_str(), 0, 0));
     AnimateFace(face, tile.enabled, grid.effectsOff, dotHovered, j);
     const bool timeShown = !tile.failed && tile.gpu_ms > 0;
-    face.SubtitleColor =
-        timeShown ? IM_COL32(0, 0, 0, 140)
-                  : ui::LerpColor(ui::Palette.Danger, IM_COL32(0, 0, 0, 255), grid.effectsOff ? 0.0f : face.Emphasis);
+    // A tile that is on greys while the effects are off, and then only Text reads on it.
+    const ImU32 ink = grid.effectsOff ? ui::Palette.Text : ui::TileInk;
+    const ImU32 quietInk = grid.effectsOff ? ui::Palette.Text : ui::TileQuietInk;
+    face.SubtitleColor = timeShown ? quietInk : ui::LerpColor(ui::Palette.Danger, ink, face.Emphasis);
     face.Missing = grid.busy;
     const float phase = static_cast<float>((0.09 * static_cast<double>(j) + grid.now) / 1.1);
     face.HatchPhase = phase - std::floor(phase);

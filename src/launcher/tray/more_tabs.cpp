@@ -82,7 +82,7 @@ Field ShortcutField(Frame& frame, size_t row, std::shared_ptr<bool> overKeyBox)
         const float middle = (boxMin.y + boxMax.y) / 2;
         const std::string text = recording ? "Press keys..." : shortcut.keys.empty() ? "Not set" : shortcut.keys;
         const ImU32 colour = recording               ? IM_COL32(0, 0, 0, 255)
-                             : shortcut.keys.empty() ? ui::WithAlpha(ui::Palette.InverseText, 0.6f)
+                             : shortcut.keys.empty() ? ui::WithAlpha(ui::Palette.InverseText, ui::QuietLineAlpha)
                                                      : ui::Palette.InverseText;
         ui::DrawTextFit(drawList, boxMin.x + 8 * s, boxMax.x - 8 * s, middle, text, colour, 19.2f, true, true);
         if (recording) {

@@ -192,7 +192,7 @@ void DrawPanelFill(const Frame& frame, bool embedded)
     const ImVec2 min = frame.panelPos;
     const ImVec2 max(min.x + frame.panelWidth, min.y + frame.panelHeight);
     ImDrawList* drawList = ImGui::GetWindowDrawList();
-    const ImU32 fill = embedded ? ui::Palette.Panel : ui::WithAlpha(ui::Palette.Panel, Current().menuOpacity);
+    const ImU32 fill = embedded ? ui::Palette.Panel : ui::PanelOverGame(Current().menuOpacity);
     drawList->AddRectFilled(min, max, fill, PanelRadius * s);
     drawList->AddRect(ImVec2(min.x + 0.5f, min.y + 0.5f), ImVec2(max.x - 0.5f, max.y - 0.5f), ui::Palette.PanelEdge,
                       PanelRadius * s, 0, 1);

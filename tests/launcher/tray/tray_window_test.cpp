@@ -1,16 +1,41 @@
-// The tray over a grey stand-in for the game in a real window under Xvfb, drawn by the kit's
-// Vulkan renderer on lavapipe: its tiles, top bar and an open Tune sheet, read back and saved as
-// tray-overlay.png in the build folder.
+// The tray over a stand-in for the game in a real window under Xvfb, drawn by the kit's Vulkan
+// renderer on lavapipe and read back: its tiles, top bar and an open Tune sheet, saved as
+// tray-overlay.png in the build folder; and a preset whose effect did not compile, in both themes
+// over a black and a white game, saved as tray-broken-*.png.
 
 #include "launcher/tray/tray_fixture.hpp"
+#include "launcher/tray/tray_fields.hpp"
 #include "launcher/tray/tray_sheets.hpp"
+#include "support/contrast.hpp"
 #include "support/kit_window.hpp"
 #include "ui/style.hpp"
+#include "ui/text.hpp"
+
+#include <cstring>
 
 namespace {
 
 constexpr int Width = 1000;
 constexpr int Height = 640;
+
+// A frame of the window's context with the mouse where the test puts it.
+void BeginFrame(KitWindow& kit, ImVec2 mouse, bool down)
+{
+    ImGui::SetCurrentContext(kit.input.Context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(Width, Height);
+    io.DeltaTime = 1.0f / 60;
+    io.MousePos = mouse;
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+}
+
+const ImGuiWindow* WindowNamed(const char* part)
+{
+    for (const ImGuiWindow* window : GImGui->Windows)
+        if (window->Active && std::strstr(window->Name, part) != nullptr) return window;
+    return nullptr;
+}
 
 class TrayWindowTest : public GlfwWindowTest {
 protected:
@@ -66,6 +91,86 @@ TEST_F(TrayWindowTest, TheTrayOverTheGameWithATuneSheet)
     EXPECT_EQ(at(5, 5), at(Width - 5, 5));
     EXPECT_NE(at(Width / 2, Height - 30), at(5, 5));
 
+    kit.Close();
+}
+
+// A preset naming Broken.fx, which did not compile: the top bar's warning, a tile that failed, and
+// the Add sheet with the compiler's error, at the least opacity over the darkest and the brightest
+// game. The panel drawn there keeps the palette's text readable.
+TEST_F(TrayWindowTest, ABrokenEffectReadsInBothThemesOverAnyGame)
+{
+    KitWindow kit;
+    ASSERT_NO_FATAL_FAILURE(kit.Open(Width, Height, "Corvanta tray"));
+    launcher::Model model = MakeModel();
+    model.effects->tiles[0].gpu_ms = 0.84f;
+    model.effects->tiles[2].failed = true;
+    model.effects->problems = {
+        {"Broken.fx", "Broken.fx(7, 1): error X3000: syntax error: unexpected 'identifier', expected ';'"}};
+    model.games[0].missing = {"Broken@Broken.fx"};
+    model.menu_key = "Home";
+    model.menu_opacity = 0.2f;
+    RecordingHost host;
+
+    struct Look {
+        const char* name;
+        bool dark;
+        float game;  // the stand-in game's grey
+    };
+    const Look looks[] = {{"light-over-black", false, 0},
+                          {"light-over-white", false, 1},
+                          {"dark-over-black", true, 0},
+                          {"dark-over-white", true, 1}};
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        launcher::tray::State tray;                                                // over the game
+        for (ImGuiWindow* window : GImGui->Windows) window->StateStorage.Clear();  // groups start closed
+        tray.sheet = launcher::tray::AddSheetKind;
+        tray.addSlot = "Broken.fx";  // its errors shown once its group is open
+        model.dark_menu = look.dark;
+        const auto frame = [&](ImVec2 mouse, bool down) {
+            BeginFrame(kit, mouse, down);
+            ui::SetTheme(look.dark);
+            launcher::tray::DrawOverlay(model, host, 1.0f, false, tray);
+            ImGui::Render();
+        };
+        const ImVec2 away(-FLT_MAX, -FLT_MAX);
+        for (int i = 0; i < 150; ++i) frame(away, false);
+
+        // Open "Did not compile": its heading follows the note that every effect is in the preset.
+        const ImGuiWindow* library = WindowNamed("##library");
+        ASSERT_NE(library, nullptr);
+        const ImVec2 corner = library->Pos;
+        const float width = library->Size.x - 8;
+        float note = 0;
+        BeginFrame(kit, away, false);
+        note = 4 + ui::MeasureText("Every effect is in the preset.", 19.2f, false, width - 9.6f).y;
+        ImGui::EndFrame();
+        const ImVec2 heading(corner.x + 4 + 20, corner.y + 4 + note + launcher::tray::GridGap + 15);
+        frame(heading, false);
+        frame(heading, true);
+        frame(heading, false);
+        for (int i = 0; i < 90; ++i) frame(away, false);
+
+        const ImGuiWindow* panel = WindowNamed("##tray");
+        ASSERT_NE(panel, nullptr);
+        const ImVec2 margin(panel->Pos.x + 8, panel->Pos.y + panel->Size.y / 2);
+        int presented = 0;
+        for (int i = 0; i < 100 && presented < 3; ++i) {
+            frame(away, false);
+            if (kit.Present({{look.game, look.game, look.game, 1.0f}})) ++presented;
+        }
+        vkQueueWaitIdle(gVulkan.queue);
+        ASSERT_EQ(presented, 3);
+        const std::vector<uint32_t> pixels = ReadWindow(kit.window, Width, Height);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(Width * Height));
+        const std::string picture = std::string(CORVANTA_BINARY_DIR) + "/tray-broken-" + look.name + ".png";
+        EXPECT_TRUE(testing_support::WriteRgbPng(picture, pixels, Width, Height));
+
+        const ImU32 ground =
+            testing_support::FromRgb(pixels[static_cast<size_t>(margin.y) * Width + static_cast<size_t>(margin.x)]);
+        for (ImU32 text : {ui::Palette.Text, ui::Palette.MutedText, ui::Palette.Danger, ui::Palette.Warning})
+            EXPECT_GE(testing_support::ContrastRatio(text, ground), 4.5) << "see " << picture;
+    }
     kit.Close();
 }
 
