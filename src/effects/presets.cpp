@@ -183,6 +183,7 @@ bool Runtime::LoadPreset(const std::filesystem::path& path)
     preset_definitions = std::move(newPresetDefinitions);
     effect_definitions = std::move(newEffectDefinitions);
     reload_requested = true;
+    accounts_read_for_reload = true;
     return readable;
 }
 

@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <endian.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -34,9 +35,16 @@ bool IsOtherUser(uid_t user)
     return user != geteuid() && user != 0;
 }
 
-// The files the account databases live in; any change to one of them makes a new snapshot.
+// The files the account databases live in; any change to one of them, or to the folders below,
+// makes a new snapshot.
 constexpr const char* kAccountFiles[] = {"/etc/passwd", "/etc/group", "/etc/gshadow"};
 constexpr const char* kGroupShadow = "/etc/gshadow";
+// systemd's user database names a membership by a file "USER:GROUP.membership" in these folders,
+// the first that holds a name deciding. Where the group file has the group, the name service
+// gives such a membership only at log-in, so the snapshot reads the names here.
+constexpr const char* kUserDatabaseFolders[] = {"/etc/userdb", "/run/userdb", "/run/host/userdb",
+                                                "/usr/local/lib/userdb", "/usr/lib/userdb"};
+constexpr std::string_view kMembershipEnding = ".membership";
 constexpr size_t kFirstBuffer = 16384;
 // An entry larger than this, or a group shadow file, cannot be read: the snapshot is incomplete.
 constexpr size_t kLargestEntry = size_t{64} << 20;
@@ -58,20 +66,21 @@ struct FileIdentity {
     }
 };
 
-using Identities = std::array<FileIdentity, std::size(kAccountFiles)>;
+using Identities = std::array<FileIdentity, std::size(kAccountFiles) + std::size(kUserDatabaseFolders)>;
+
+FileIdentity IdentityOf(const char* path)
+{
+    struct stat facts {};
+    if (stat(path, &facts) != 0) return {errno};
+    return {0, facts.st_dev, facts.st_ino, facts.st_size, facts.st_mtim, facts.st_ctim};
+}
 
 Identities CurrentIdentities()
 {
     Identities identities;
-    for (size_t i = 0; i < identities.size(); ++i) {
-        struct stat facts {};
-        FileIdentity& identity = identities[i];
-        if (stat(kAccountFiles[i], &facts) != 0) {
-            identity.error = errno;
-            continue;
-        }
-        identity = {0, facts.st_dev, facts.st_ino, facts.st_size, facts.st_mtim, facts.st_ctim};
-    }
+    auto next = identities.begin();
+    for (const char* file : kAccountFiles) *next++ = IdentityOf(file);
+    for (const char* folder : kUserDatabaseFolders) *next++ = IdentityOf(folder);
     return identities;
 }
 
@@ -120,14 +129,15 @@ class SnapshotMaker {
 public:
     explicit SnapshotMaker(Snapshot& snapshot) : snapshot_(snapshot) {}
 
+    // One walk through each database, whatever the number of accounts: asking the name service
+    // for the groups of each account in turn would read the whole group database once per account.
     void Make()
     {
         snapshot_.complete = Enumerate<struct passwd>(setpwent, endpwent, getpwent_r,
                                                       [this](const struct passwd& entry) { AddAccount(entry); }) &&
                              Enumerate<struct group>(setgrent, endgrent, getgrent_r,
                                                      [this](const struct group& entry) { AddGroup(entry); }) &&
-                             AddGroupShadow();
-        for (const auto& [name, group] : others_) AddGroupsOf(name, group);
+                             AddGroupShadow() && AddUserDatabaseMemberships();
     }
 
 private:
@@ -136,32 +146,8 @@ private:
     {
         const bool other = IsOtherUser(entry.pw_uid);
         otherByName_[entry.pw_name] |= other;
-        if (other) {
-            snapshot_.shared.insert(entry.pw_gid);
-            others_.emplace_back(entry.pw_name, entry.pw_gid);
-        }
+        if (other) snapshot_.shared.insert(entry.pw_gid);
         if (entry.pw_uid == snapshot_.user) snapshot_.own.insert(entry.pw_gid);
-    }
-
-    // The groups the name service gives the account at log-in, from every source it uses: some,
-    // such as systemd's user database, name members only there and list no group with them.
-    void AddGroupsOf(const std::string& name, gid_t primary)
-    {
-        std::vector<gid_t> groups(64);
-        for (;;) {
-            int count = static_cast<int>(groups.size());
-            if (getgrouplist(name.c_str(), primary, groups.data(), &count) >= 0) {
-                snapshot_.shared.insert(groups.begin(), groups.begin() + count);
-                return;
-            }
-            // Too small a list is told with the size it needs; any other failure leaves the
-            // account's groups unknown.
-            if (count <= static_cast<int>(groups.size())) {
-                snapshot_.complete = false;
-                return;
-            }
-            groups.resize(static_cast<size_t>(count));
-        }
     }
 
     void AddGroup(const struct group& entry)
@@ -190,6 +176,63 @@ private:
             start = stop + 1;
         }
         return true;
+    }
+
+    // The memberships that systemd's user database keeps as files. An empty file, or one that
+    // stands for /dev/null, masks the name in the folders after its own. False when a folder
+    // that is there cannot be read.
+    bool AddUserDatabaseMemberships()
+    {
+        std::unordered_set<std::string> seen;
+        for (const char* path : kUserDatabaseFolders) {
+            const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(path), closedir);
+            if (!folder) {
+                if (errno == ENOENT || errno == ENOTDIR) continue;
+                return false;
+            }
+            for (;;) {
+                errno = 0;
+                const struct dirent* entry = readdir(folder.get());
+                if (entry == nullptr) break;
+                const std::string_view name = entry->d_name;
+                struct stat facts {};
+                if (!name.ends_with(kMembershipEnding) || seen.count(std::string(name)) != 0 ||
+                    fstatat(dirfd(folder.get()), entry->d_name, &facts, 0) != 0)
+                    continue;
+                seen.emplace(name);
+                const bool masked =
+                    S_ISREG(facts.st_mode) ? facts.st_size == 0 : S_ISCHR(facts.st_mode) || S_ISBLK(facts.st_mode);
+                if (!masked) AddMembership(name.substr(0, name.size() - kMembershipEnding.size()));
+            }
+            if (errno != 0) return false;
+        }
+        return true;
+    }
+
+    // USER:GROUP, as a membership file is named.
+    void AddMembership(std::string_view userAndGroup)
+    {
+        const size_t colon = userAndGroup.find(':');
+        if (colon == std::string_view::npos || colon == 0 || colon + 1 == userAndGroup.size()) return;
+        if (!NamedMemberIsOther(std::string(userAndGroup.substr(0, colon)))) return;
+        const std::vector<gid_t>& groups = GroupsNamed(std::string(userAndGroup.substr(colon + 1)));
+        snapshot_.shared.insert(groups.begin(), groups.end());
+    }
+
+    // The groups of that name: those the enumeration listed, else the one the name service finds.
+    const std::vector<gid_t>& GroupsNamed(const std::string& name)
+    {
+        std::vector<gid_t>& groups = gidsByName_[name];
+        if (!groups.empty()) return groups;
+        std::vector<char> buffer(kFirstBuffer);
+        struct group entry {};
+        struct group* found = nullptr;
+        int result = 0;
+        while ((result = getgrnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+               buffer.size() < kLargestEntry)
+            buffer.resize(buffer.size() * 2);
+        if (result == 0 && found != nullptr) groups.push_back(found->gr_gid);
+        return groups;
     }
 
     // name:password:administrators:members, each list separated by commas.
@@ -240,7 +283,6 @@ private:
     }
 
     Snapshot& snapshot_;
-    std::vector<std::pair<std::string, gid_t>> others_;  // other users' accounts and primary groups
     std::unordered_map<std::string, bool> otherByName_;
     std::unordered_map<std::string, std::vector<gid_t>> gidsByName_;
 };
