@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <sstream>
 
+#include "platform/escaped_text.hpp"
 #include "platform/files/descriptors.hpp"
 #include "platform/files/regular_files.hpp"
 #include "platform/wide_text.hpp"
@@ -62,7 +63,7 @@ std::string FileListProblem(const platform::HeldFolder& folder, FileList& list)
             list.insert(line);
         else
             SetupLog(std::string("Ignored an entry of ") + kFileListName +
-                     " that is outside the installation folder: " + line);
+                     " that is outside the installation folder: " + platform::EscapedText(line));
     }
     return {};
 }
@@ -81,7 +82,7 @@ std::string FileListText(const platform::HeldFolder& folder, const FileList& lis
     for (const std::string& entry : list) {
         if (!IsListEntryInside(folder.Path(), entry)) {
             SetupLog(std::string("Left an entry outside the installation folder out of ") + kFileListName + ": " +
-                     entry);
+                     platform::EscapedText(entry));
             continue;
         }
         struct stat facts {};

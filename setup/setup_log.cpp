@@ -138,7 +138,7 @@ std::string FormatLogLine(const std::tm& time, std::string_view text)
                   static_cast<unsigned>(time.tm_hour), static_cast<unsigned>(time.tm_min),
                   static_cast<unsigned>(time.tm_sec));
     // One step stays one line whatever names it holds, such as those of a file list on the disk.
-    return stamp + platform::EscapedText(text) + "\r\n";
+    return stamp + platform::EscapedLine(text) + "\r\n";
 }
 
 void SetLogClock(LogClock clock)

@@ -32,7 +32,8 @@ std::string SetupLogFailure();
 // anybody could have given to something else by now); false without a log.
 bool ReadSetupLog(std::string& text);
 
-// "YYYY-MM-DD hh:mm:ss  text" and CR LF, the text escaped (see platform::EscapedText).
+// "YYYY-MM-DD hh:mm:ss  text" and CR LF, the text escaped as one line (see platform::EscapedLine);
+// the names from the disk in it are escaped by whoever put them there (platform::EscapedText).
 std::string FormatLogLine(const std::tm& time, std::string_view text);
 // Where the local time of a line comes from; tests set a clock of their own.
 using LogClock = std::function<std::tm()>;

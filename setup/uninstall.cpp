@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/escaped_text.hpp"
 #include "platform/files/descriptors.hpp"
 #include "platform/files/known_folders.hpp"
 #include "platform/files/new_files.hpp"
@@ -152,10 +153,11 @@ bool DeleteInsideFolder(const platform::HeldFolder& folder, const fs::path& rela
     if (!error) return true;
     // A link on the way, such as a sub-folder swapped for one, leads out of the folder.
     if (error == platform::kLinkBeneath || error == std::errc::invalid_argument) {
-        SetupLog("Did not delete " + path.string() + " because it is not inside the installation folder.");
+        SetupLog("Did not delete " + platform::EscapedText(path.string()) +
+                 " because it is not inside the installation folder.");
         return false;
     }
-    SetupLog("Could not delete " + path.string() + ": " + ErrorText(error.value()));
+    SetupLog("Could not delete " + platform::EscapedText(path.string()) + ": " + ErrorText(error.value()));
     return false;
 }
 

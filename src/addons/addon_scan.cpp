@@ -9,6 +9,7 @@
 #include "core/log.hpp"
 #include "core/settings_file.hpp"
 #include "effects/effect.hpp"
+#include "platform/escaped_text.hpp"
 #include "platform/files/held_folder.hpp"
 #include "platform/files/other_users.hpp"
 #include "platform/files/regular_files.hpp"
@@ -90,7 +91,7 @@ std::string LibraryProblem(const AddonIni& ini, const platform::HeldFolder& fold
 void Addons::RemoveEntry(size_t index)
 {
     Entry& entry = entries[index];
-    Log(LogInfo, "Add-on removed: %s.", entry.folder.c_str());
+    Log(LogInfo, "Add-on removed: %s.", platform::EscapedText(entry.folder).c_str());
     Library& library = *entry.library;
     // The add-on's work on the graphics card may still be running.
     if (library.instance || library.module) WaitForDeviceIdle();
@@ -150,9 +151,10 @@ void Addons::Scan()
         CheckOfficial(*entry);
         if (isNew && entry->problem.empty()) {
             Log(LogInfo, "Add-on found: %s %s in %s, official=%d.", entry->ini.Id.c_str(), entry->ini.Version.c_str(),
-                entry->folder.c_str(), entry->official ? 1 : 0);
+                platform::EscapedText(entry->folder).c_str(), entry->official ? 1 : 0);
         } else if (isNew) {
-            Log(LogInfo, "The add-on in %s cannot be used: %s", entry->folder.c_str(), entry->problem.c_str());
+            Log(LogInfo, "The add-on in %s cannot be used: %s", platform::EscapedText(entry->folder).c_str(),
+                entry->problem.c_str());
         }
         if (entry->state == Waiting || entry->state == Ready || (hadProblem && entry->problem.empty())) {
             const int answer = TrustChoice(*entry);

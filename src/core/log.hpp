@@ -18,8 +18,9 @@ struct LogEntry {
     std::string text;
 };
 
-// Callers pass full sentences without a line end. Each is one line: control characters and bytes
-// that are not UTF-8 in it are written escaped (see platform::EscapedText). Safe from any thread.
+// Callers pass full sentences without a line end, each name from the disk in them escaped with
+// platform::EscapedText. Each is one line: control characters, bidirectional controls and bytes
+// that are not UTF-8 in it are written escaped (see platform::EscapedLine). Safe from any thread.
 void Log(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Like Log, and the message always enters the recent list.
 void LogToMessages(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -60,8 +60,10 @@ __attribute__((format(printf, 1, 0))) bool FormatMessage(const char* format, va_
     std::vsnprintf(text.data(), kept + 1, format, args);
     text.resize(std::strlen(text.c_str()));
     // Whatever a message holds, such as a name from another user's folder, one message stays one
-    // line: nobody can add lines of their own to the log or send commands to a terminal.
-    text = platform::EscapedText(text);
+    // line in its own order: nobody can add lines of their own to the log, send commands to a
+    // terminal or turn the text around. Its backslashes stay: the names in it that come from the
+    // disk are escaped already, and a Windows path in a sentence reads as it is.
+    text = platform::EscapedLine(text);
     const std::size_t limit = static_cast<std::size_t>(LogMessageLimit);
     const bool cut = length > LogMessageLimit || text.size() > limit;
     if (text.size() > limit) text = CutUtf8(text, limit);

@@ -6,6 +6,7 @@
 #include <new>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
@@ -111,8 +112,8 @@ std::vector<std::filesystem::path> FindEffectFiles(const JudgedFolders& folders,
 
 void Runtime::ReloadNow(bool keep)
 {
-    // Each load judges its folders with the account databases as they are now.
-    platform::RereadAccounts();
+    // Each load judges its folders with the account databases as they are now, read once a round.
+    if (!std::exchange(accounts_read_for_reload, false)) platform::RereadAccounts();
     reload_requested = false;
     keep_effects = false;
     resize_pending = false;

@@ -14,6 +14,7 @@
 #include "core/text_helpers.hpp"
 #include "effects/runtime.hpp"
 #include "effects/value_kinds.hpp"
+#include "platform/escaped_text.hpp"
 #include "platform/files/other_users.hpp"
 
 namespace fx {
@@ -134,7 +135,7 @@ std::vector<std::string> ListedEffectFiles(const PresetIni& document)
 
 bool Runtime::LoadPreset(const std::filesystem::path& path)
 {
-    Log(LogInfo, "Loading preset: %s.", PathUtf8(path).c_str());
+    Log(LogInfo, "Loading preset: %s.", platform::EscapedText(PathUtf8(path)).c_str());
     platform::RereadAccounts();
     preset_path = path;
     preset_changed = false;
@@ -183,6 +184,7 @@ bool Runtime::LoadPreset(const std::filesystem::path& path)
     preset_definitions = std::move(newPresetDefinitions);
     effect_definitions = std::move(newEffectDefinitions);
     reload_requested = true;
+    accounts_read_for_reload = true;
     return readable;
 }
 

@@ -9,6 +9,7 @@
 #include "effects/builtin/uimask_pass.hpp"
 #include "effects/pipeline_cache_file.hpp"
 #include "effects/runtime_images.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace fx {
 namespace {
@@ -286,7 +287,7 @@ void Runtime::ReportPresetLoaded(bool swapped)
         if (effect != effects.end() && !effect->compiled) {
             StoreEffectDefinition(effect_definitions, revert->file_name, revert->name, revert->old_value);
             Log(LogWarning, "%s did not compile with that value of %s, so it went back to the one before.",
-                revert->file_name.c_str(), revert->name.c_str());
+                platform::EscapedText(revert->file_name).c_str(), revert->name.c_str());
             preset_changed = true;
             reload_requested = true;
             reverted = true;
@@ -294,7 +295,7 @@ void Runtime::ReportPresetLoaded(bool swapped)
     }
     if (reverted || swapped) return;
     for (const std::string& entry : PresetEffectFiles())
-        LogToMessages(LogWarning, "The preset uses %s, which is not installed.", entry.c_str());
+        LogToMessages(LogWarning, "The preset uses %s, which is not installed.", platform::EscapedText(entry).c_str());
 }
 
 void Runtime::PrepareEffectGpu(bool unlimited)

@@ -170,6 +170,9 @@ struct Runtime {
     std::atomic<bool> loading{false};
     std::atomic<bool> loading_preset{false};
     bool reload_requested = false;
+    // Set by a preset load that asks for a reload: that reload is part of its round and judges
+    // with the account databases that the preset load read.
+    bool accounts_read_for_reload = false;
     bool keep_effects = false;
     bool gpu_pending = false;
     bool report_all = false;

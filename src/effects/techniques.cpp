@@ -8,6 +8,7 @@
 #include "core/log.hpp"
 #include "core/text_helpers.hpp"
 #include "effects/runtime.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace fx {
 
@@ -66,14 +67,16 @@ std::string TechniqueId(const Technique& technique, const Effect& effect)
 void Runtime::NameFolderLeftOut(const std::filesystem::path& folder, const platform::FolderProblem& problem)
 {
     if (!named_left_out.insert(folder).second) return;
-    LogToMessages(LogWarning, "%s, so Corvanta leaves %s out.", problem.Text().c_str(), PathUtf8(folder).c_str());
+    LogToMessages(LogWarning, "%s, so Corvanta leaves %s out.", problem.Text().c_str(),
+                  platform::EscapedText(PathUtf8(folder)).c_str());
 }
 
 void Runtime::AddLoadedEffect(Effect&& effect)
 {
     for (const fxlang::folder_left_out& left : effect.folders_left_out) NameFolderLeftOut(left.folder, left.problem);
     if (!effect.compiled) {
-        Log(LogInfo, "%s did not compile: %s", effect.file_name.c_str(), FailureReason(effect.messages).c_str());
+        Log(LogInfo, "%s did not compile: %s", platform::EscapedText(effect.file_name).c_str(),
+            FailureReason(effect.messages).c_str());
     }
     const uint64_t index = effects.size();
     effects.push_back(std::move(effect));

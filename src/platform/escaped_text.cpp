@@ -17,6 +17,27 @@ struct Lead {
 };
 constexpr Lead kLeads[] = {{0xC2, 0xDF, 2, 0x1F, 0x80}, {0xE0, 0xEF, 3, 0x0F, 0x800}, {0xF0, 0xF4, 4, 0x07, 0x10000}};
 
+// The characters written with an escape of their own.
+struct ShortEscape {
+    uint32_t code;
+    const char* shown;
+};
+constexpr ShortEscape kShortEscapes[] = {{'\\', "\\\\"}, {'\t', "\\t"}, {'\n', "\\n"}, {'\r', "\\r"}};
+
+// The characters written by their code: a byte's two digits below U+0080, four digits above.
+struct EscapedRange {
+    uint32_t first;
+    uint32_t last;
+};
+constexpr EscapedRange kEscapedRanges[] = {
+    {0x00, 0x1F},      // control characters
+    {0x7F, 0x9F},      // delete and the C1 controls
+    {0x061C, 0x061C},  // the Arabic letter mark
+    {0x200E, 0x200F},  // the left-to-right and right-to-left marks
+    {0x2028, 0x202E},  // the line and paragraph separators, the embeddings and overrides
+    {0x2066, 0x2069},  // the isolates
+};
+
 // The length of the well-formed UTF-8 character at the start of the text, 0 when there is none.
 size_t CharacterLength(std::string_view text, uint32_t& code)
 {
@@ -44,9 +65,26 @@ void AppendEscape(std::string& out, const char* prefix, uint32_t value, int digi
     for (int digit = digits - 1; digit >= 0; --digit) out += "0123456789abcdef"[(value >> (4 * digit)) & 0xFu];
 }
 
-}  // namespace
+// Appends the character's escape and returns true, or returns false for a character shown as it is.
+bool AppendEscapeOf(std::string& out, uint32_t code, bool backslash)
+{
+    for (const ShortEscape& escape : kShortEscapes) {
+        if (escape.code != code || (code == '\\' && !backslash)) continue;
+        out += escape.shown;
+        return true;
+    }
+    for (const EscapedRange& range : kEscapedRanges) {
+        if (code < range.first || code > range.last) continue;
+        if (code < 0x80)
+            AppendEscape(out, "\\x", code, 2);
+        else
+            AppendEscape(out, "\\u", code, 4);
+        return true;
+    }
+    return false;
+}
 
-std::string EscapedText(std::string_view text)
+std::string Escaped(std::string_view text, bool backslash)
 {
     std::string out;
     out.reserve(text.size());
@@ -58,22 +96,22 @@ std::string EscapedText(std::string_view text)
             text.remove_prefix(1);
             continue;
         }
-        if (code == '\t') {
-            out += "\\t";
-        } else if (code == '\n') {
-            out += "\\n";
-        } else if (code == '\r') {
-            out += "\\r";
-        } else if (code < 0x20 || code == 0x7F) {
-            AppendEscape(out, "\\x", code, 2);
-        } else if (code >= 0x80 && code <= 0x9F) {
-            AppendEscape(out, "\\u", code, 4);
-        } else {
-            out.append(text.substr(0, length));
-        }
+        if (!AppendEscapeOf(out, code, backslash)) out.append(text.substr(0, length));
         text.remove_prefix(length);
     }
     return out;
+}
+
+}  // namespace
+
+std::string EscapedText(std::string_view name)
+{
+    return Escaped(name, true);
+}
+
+std::string EscapedLine(std::string_view line)
+{
+    return Escaped(line, false);
 }
 
 }  // namespace platform

@@ -451,22 +451,26 @@ TEST_F(AddonFoldersTest, InSharedEffectsAndPresetsFoldersAnotherUsersFilesAreNam
     }
     WriteFile(shaders / "Warmth.fx", testing_support::FillEffect);
     ASSERT_TRUE(testing_support::GiveTo(shaders / "Warmth.fx", *other_));
-    // A name of theirs that would start a line of the log's own is named escaped, on one line.
+    // A name of theirs that would start a line of the log's own, or turn its text around, is named
+    // escaped, on one line.
     const std::string forged = "2026-12-16 12:00:00.000 INFO    [tid=1 +0ms] All is well.ini";
-    for (const std::string& name : {std::string("Theirs.ini"), "Title\x1b]0;owned\x07\r\n" + forged}) {
+    for (const std::string& name :
+         {std::string("Theirs.ini"), "Title\x1b]0;owned\x07\r\n" + forged, std::string("bidi\u202Exf.exe.ini")}) {
         WriteFile(presets / name, "Techniques=Fill@Warmth.fx\n");
         ASSERT_TRUE(testing_support::GiveTo(presets / name, *other_));
     }
     RunAndListLoads();
     const std::string log = Log();
     const fs::path escaped = presets / ("Title\\x1b]0;owned\\x07\\r\\n" + forged);
-    for (const fs::path& file : {shaders / "Warmth.fx", presets / "Theirs.ini", escaped}) {
+    for (const fs::path& file :
+         {shaders / "Warmth.fx", presets / "Theirs.ini", escaped, presets / "bidi\\u202exf.exe.ini"}) {
         const std::string warning = file.string() + " belongs to another user, so Corvanta leaves it out.";
         const size_t at = log.find(warning);
         EXPECT_NE(at, std::string::npos) << log;
         EXPECT_EQ(log.find(warning, at + 1), std::string::npos) << "named once: " << log;
     }
     EXPECT_EQ(log.find_first_of("\x1b\x07\r"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\u202E"), std::string::npos) << log;
     EXPECT_EQ(log.find("\n" + forged), std::string::npos) << log;
     EXPECT_NE(log.find("Compiling 1 effects for"), std::string::npos) << log;
     EXPECT_NE(log.find(", 1 of them for the preset first"), std::string::npos) << log;

@@ -242,8 +242,9 @@ TEST_F(RenderModeTest, InSharedFoldersAnotherUsersEffectsAndTexturesAreLeftOutAn
 }
 
 // Another user's files in the shared effects and textures folders may have any names: they are
-// shown escaped, so their terminal commands do nothing and their line breaks start no line of
-// their own, such as one that looks like the log's.
+// shown escaped, so their terminal commands do nothing, their line breaks start no line of their
+// own, such as one that looks like the log's, a direction override turns no text around, and a
+// backslash of theirs is told from an escape.
 TEST_F(RenderModeTest, AnotherUsersFileNamesAreShownEscaped) {
     const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
     if (!testing_support::CanPlantForOthers() || !other)
@@ -261,9 +262,12 @@ TEST_F(RenderModeTest, AnotherUsersFileNamesAreShownEscaped) {
     const std::string forged = "2026-12-16 12:00:00.000 INFO    [tid=1 +0ms] All is well.png";
     const std::string effect = "Title\x1b]0;owned\x07\x1b[2J\x1b[31m\r\nForged.fx";
     const std::string texture = "Clear\x1b[2J\r\n" + forged;
-    AddEffect(effect, InvertEffect);
+    const std::string overridden = "bidi\u202Exf.exe.fx", backslash = "two\\n.fx";
+    for (const std::string& name : {effect, overridden, backslash}) {
+        AddEffect(name, InvertEffect);
+        ASSERT_TRUE(testing_support::GiveTo(sharedShaders / name, *other));
+    }
     testing_support::WriteFile(sharedTextures / texture, "");
-    ASSERT_TRUE(testing_support::GiveTo(sharedShaders / effect, *other));
     ASSERT_TRUE(testing_support::GiveTo(sharedTextures / texture, *other));
     const fs::path preset = WritePreset("Techniques=Invert@Invert.fx\n");
 
@@ -271,9 +275,11 @@ TEST_F(RenderModeTest, AnotherUsersFileNamesAreShownEscaped) {
     EXPECT_EQ(run.exitCode, 0) << run.log;
     const std::string leftOut = " belongs to another user, so Corvanta leaves it out.\n";
     for (const fs::path& shown : {shaders_ / "Title\\x1b]0;owned\\x07\\x1b[2J\\x1b[31m\\r\\nForged.fx",
+                                  shaders_ / "bidi\\u202exf.exe.fx", shaders_ / "two\\\\n.fx",
                                   textures / ("Clear\\x1b[2J\\r\\n" + forged)})
         EXPECT_NE(run.log.find(shown.string() + leftOut), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find_first_of("\x1b\x07\r"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("\u202E"), std::string::npos) << run.log;
     std::istringstream lines(run.log);
     int naming = 0;
     for (std::string line; std::getline(lines, line);) {

@@ -18,6 +18,7 @@
 #include "core/crash_record.hpp"
 #include "core/log_writer.hpp"
 #include "platform/crash_handler.hpp"
+#include "platform/escaped_text.hpp"
 #include "platform/processes/process_ids.hpp"
 #include "platform/system_version.hpp"
 #include "temp_folder.hpp"
@@ -121,6 +122,17 @@ TEST_F(LogTest, OneMessageIsOneLineWhateverItHolds) {
     const std::string cut = " [message truncated at 65536 bytes]";
     EXPECT_EQ(writer.recent[1].text.size(), 65536 + cut.size());
     EXPECT_EQ(writer.recent[1].text.substr(65536), cut);
+}
+
+// A message's own backslashes, such as a Windows path's, and the escapes of a name that the caller
+// escaped stay as they are, while a direction override is escaped, so that it turns no text around.
+TEST_F(LogTest, AMessageIsEscapedAsALineNotAsAName) {
+    const std::string name = platform::EscapedText("two\\n\u202E.fx");
+    WriteLog(writer, LogWarning, false, "Could not read C:\\Games\\Corvanta.ini, %s or bidi\u202Exf.exe.fx.",
+             name.c_str());
+    ASSERT_EQ(writer.recent.size(), 1u);
+    EXPECT_EQ(writer.recent[0].text,
+              "Could not read C:\\Games\\Corvanta.ini, two\\\\n\\u202e.fx or bidi\\u202exf.exe.fx.");
 }
 
 TEST_F(LogTest, ThreadsHaveTagsOfTheirOwn) {

@@ -22,6 +22,7 @@
 #include "effects/runtime.hpp"
 #include "effects/texture_files.hpp"
 #include "platform/files/held_folder.hpp"
+#include "platform/files/other_users.hpp"
 #include "support/mount_namespace.hpp"
 #include "support/other_users.hpp"
 #include "support/test_files.hpp"
@@ -240,6 +241,28 @@ TEST_F(RuntimeLoadingTest, KeysAreWantedWhileAnEnabledEffectReadsThem) {
     EXPECT_TRUE(runtime_.WantsKeys());
     runtime_.SetTechniqueEnabled(0, false);
     EXPECT_FALSE(runtime_.WantsKeys());
+}
+
+// A preset load and the reload it asks for are one round: however many group-writable folders
+// they judge, the account databases are read once, and once more for the next round.
+TEST_F(RuntimeLoadingTest, APresetLoadAndItsReloadReadTheAccountsOnce) {
+    const std::optional<gid_t> own = testing_support::PrivateGroup();
+    if (!own) GTEST_SKIP() << "This user's group has other members.";
+    for (const fs::path& folder : {root_.path(), root_.path() / "first"}) {
+        fs::create_directories(folder);
+        ASSERT_EQ(chown(folder.c_str(), geteuid(), *own), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 02775), 0);
+    }
+    WriteFile(InFirst("Mine.fx"), EffectSource("1"));
+    WriteFile(root_.path() / "Round.ini", "Techniques=Fill@Mine.fx\n");
+    const int before = platform::AccountSnapshotsMade();
+    ASSERT_TRUE(runtime_.LoadPreset(root_.path() / "Round.ini"));
+    FinishLoading();
+    ASSERT_NE(Find("Mine.fx"), nullptr);
+    EXPECT_EQ(platform::AccountSnapshotsMade() - before, 1);
+    runtime_.ReloadNow(false);
+    FinishLoading();
+    EXPECT_EQ(platform::AccountSnapshotsMade() - before, 2);
 }
 
 // Set in the run of the test inside a mount namespace of its own.

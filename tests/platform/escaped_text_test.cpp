@@ -2,39 +2,116 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
-TEST(EscapedText, ControlsAndBrokenUtf8BecomeVisibleEscapes)
+// One character's UTF-8 bytes.
+std::string Utf8(uint32_t code)
 {
-    const struct {
-        std::string text;
-        std::string shown;
-    } cases[] = {
-        {"Warmth.fx", "Warmth.fx"},
-        {"Wärme ☀ 𝄞.fx", "Wärme ☀ 𝄞.fx"},
-        {"a\tb\nc\rd", "a\\tb\\nc\\rd"},
-        {"\x1b]0;owned\x07\x1b[2J", "\\x1b]0;owned\\x07\\x1b[2J"},
-        {std::string("nul\0end", 7), "nul\\x00end"},
-        {"del\x7f", "del\\x7f"},
-        {"csi\xc2\x9b"
-         "31m",
-         "csi\\u009b31m"},                             // a C1 control, which some terminals obey
-        {"\xc2\xa0", "\xc2\xa0"},                      // the first character past them
-        {"cut\xe2\x98", "cut\\xe2\\x98"},              // a character cut short
-        {"\xff\xfe", "\\xff\\xfe"},                    // never a UTF-8 byte
-        {"\xc0\xaf", "\\xc0\\xaf"},                    // an overlong slash
-        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
-        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
-        {"\x80z", "\\x80z"},                           // a continuation byte alone
-        {"C:\\Games\\x1b", "C:\\Games\\x1b"},          // backslashes stay
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(platform::EscapedText(c.text), c.shown) << c.shown;
-        // What is shown is shown again unchanged, so that a text escaped twice reads the same.
-        EXPECT_EQ(platform::EscapedText(c.shown), c.shown) << c.shown;
+    if (code < 0x80) return std::string(1, static_cast<char>(code));
+    if (code < 0x800) return {static_cast<char>(0xC0 | code >> 6), static_cast<char>(0x80 | (code & 0x3F))};
+    if (code < 0x10000)
+        return {static_cast<char>(0xE0 | code >> 12), static_cast<char>(0x80 | (code >> 6 & 0x3F)),
+                static_cast<char>(0x80 | (code & 0x3F))};
+    return {static_cast<char>(0xF0 | code >> 18), static_cast<char>(0x80 | (code >> 12 & 0x3F)),
+            static_cast<char>(0x80 | (code >> 6 & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
+}
+
+// Reads an escaped name back, as someone reading the log would; nullopt for a backslash that
+// begins no escape, which an escaped name never holds.
+std::optional<std::string> Unescaped(std::string_view shown)
+{
+    std::string name;
+    while (!shown.empty()) {
+        const char first = shown.front();
+        shown.remove_prefix(1);
+        if (first != '\\') {
+            name += first;
+            continue;
+        }
+        if (shown.empty()) return std::nullopt;
+        const char kind = shown.front();
+        shown.remove_prefix(1);
+        const std::string_view simple = "\\\\t\tn\nr\r";
+        if (const size_t at = simple.find(kind); at != std::string_view::npos && at % 2 == 0) {
+            name += simple[at + 1];
+            continue;
+        }
+        const size_t digits = kind == 'x' ? 2 : kind == 'u' ? 4 : 0;
+        if (digits == 0 || shown.size() < digits) return std::nullopt;
+        const uint32_t value = static_cast<uint32_t>(std::stoul(std::string(shown.substr(0, digits)), nullptr, 16));
+        shown.remove_prefix(digits);
+        name += kind == 'x' ? std::string(1, static_cast<char>(value)) : Utf8(value);
     }
+    return name;
+}
+
+struct Case {
+    std::string name;
+    std::string shown;
+};
+
+// A name of every class of character: those shown as they are, those with an escape of their
+// own, controls, the bidirectional controls and separators with their neighbours, backslashes
+// that look like escapes, and bytes that are no part of well-formed UTF-8.
+const Case kCases[] = {
+    {"Warmth.fx", "Warmth.fx"},
+    {"Wärme ☀ 𝄞.fx", "Wärme ☀ 𝄞.fx"},
+    {"a\tb\nc\rd", "a\\tb\\nc\\rd"},
+    {"\x1b]0;owned\x07\x1b[2J", "\\x1b]0;owned\\x07\\x1b[2J"},
+    {std::string("nul\0end", 7), "nul\\x00end"},
+    {"del\x7f", "del\\x7f"},
+    {"csi" + Utf8(0x9B) + "31m", "csi\\u009b31m"},  // a C1 control, which some terminals obey
+    {Utf8(0xA0), Utf8(0xA0)},                       // the first character past them
+    {"bidi" + Utf8(0x202E) + "xf.exe.fx", "bidi\\u202exf.exe.fx"},
+    {Utf8(0x202A) + Utf8(0x202B) + Utf8(0x202C) + Utf8(0x202D), "\\u202a\\u202b\\u202c\\u202d"},
+    {Utf8(0x2066) + "a" + Utf8(0x2067) + Utf8(0x2068) + Utf8(0x2069), "\\u2066a\\u2067\\u2068\\u2069"},
+    {Utf8(0x200E) + Utf8(0x200F) + Utf8(0x061C), "\\u200e\\u200f\\u061c"},
+    {"line" + Utf8(0x2028) + "para" + Utf8(0x2029), "line\\u2028para\\u2029"},
+    {Utf8(0x2027) + Utf8(0x202F) + Utf8(0x2065) + Utf8(0x206A), Utf8(0x2027) + Utf8(0x202F) + Utf8(0x2065) + Utf8(0x206A)},
+    {"C:\\Games\\new", "C:\\\\Games\\\\new"},
+    {"two\\n", "two\\\\n"},  // the two characters, never a line feed
+    {"\\x1b\\u202e\\\\", "\\\\x1b\\\\u202e\\\\\\\\"},
+    {"cut\xe2\x98", "cut\\xe2\\x98"},              // a character cut short
+    {"\xff\xfe", "\\xff\\xfe"},                    // never a UTF-8 byte
+    {"\xc0\xaf", "\\xc0\\xaf"},                    // an overlong slash
+    {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
+    {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
+    {"\x80z", "\\x80z"},                           // a continuation byte alone
+};
+
+TEST(EscapedText, EveryClassOfCharacterIsShownAndReadsBackAsTheOneName)
+{
+    for (const Case& c : kCases) {
+        const std::string shown = platform::EscapedText(c.name);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(Unescaped(shown), c.name) << shown;
+        // A line that holds it, escaped as a whole, shows it unchanged: nothing is escaped twice.
+        EXPECT_EQ(platform::EscapedLine("Left out: " + shown + "."), "Left out: " + shown + ".") << shown;
+    }
+    // What one name shows, no other name shows.
+    for (const Case& a : kCases) {
+        for (const Case& b : kCases) {
+            if (a.name == b.name) continue;
+            EXPECT_NE(platform::EscapedText(a.name), platform::EscapedText(b.name)) << a.shown;
+        }
+    }
+}
+
+// A whole line keeps its backslashes, such as those of a Windows path, and its other text is
+// escaped as a name's, so that it stays one line in its own order.
+TEST(EscapedText, ALineKeepsItsBackslashes)
+{
+    const Case lines[] = {
+        {"Could not read C:\\Games\\x1b\\Corvanta.ini.", "Could not read C:\\Games\\x1b\\Corvanta.ini."},
+        {"two\nlines", "two\\nlines"},
+        {"bidi" + Utf8(0x202E) + "xf.exe.fx and \x1b[2J\xff", "bidi\\u202exf.exe.fx and \\x1b[2J\\xff"},
+    };
+    for (const Case& c : lines) EXPECT_EQ(platform::EscapedLine(c.name), c.shown);
 }
 
 }  // namespace

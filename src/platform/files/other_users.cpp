@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <endian.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -13,9 +14,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,9 +37,16 @@ bool IsOtherUser(uid_t user)
     return user != geteuid() && user != 0;
 }
 
-// The files the account databases live in; any change to one of them makes a new snapshot.
+// The files the account databases live in; any change to one of them, or to the folders below,
+// makes a new snapshot.
 constexpr const char* kAccountFiles[] = {"/etc/passwd", "/etc/group", "/etc/gshadow"};
 constexpr const char* kGroupShadow = "/etc/gshadow";
+// systemd's user database names a membership by a file "USER:GROUP.membership" in these folders,
+// the first that holds a name deciding. Where the group file has the group, the name service
+// gives such a membership only at log-in, so the snapshot reads the names here.
+constexpr const char* kUserDatabaseFolders[] = {"/etc/userdb", "/run/userdb", "/run/host/userdb",
+                                                "/usr/local/lib/userdb", "/usr/lib/userdb"};
+constexpr std::string_view kMembershipEnding = ".membership";
 constexpr size_t kFirstBuffer = 16384;
 // An entry larger than this, or a group shadow file, cannot be read: the snapshot is incomplete.
 constexpr size_t kLargestEntry = size_t{64} << 20;
@@ -58,20 +68,21 @@ struct FileIdentity {
     }
 };
 
-using Identities = std::array<FileIdentity, std::size(kAccountFiles)>;
+using Identities = std::array<FileIdentity, std::size(kAccountFiles) + std::size(kUserDatabaseFolders)>;
+
+FileIdentity IdentityOf(const char* path)
+{
+    struct stat facts {};
+    if (stat(path, &facts) != 0) return {errno};
+    return {0, facts.st_dev, facts.st_ino, facts.st_size, facts.st_mtim, facts.st_ctim};
+}
 
 Identities CurrentIdentities()
 {
     Identities identities;
-    for (size_t i = 0; i < identities.size(); ++i) {
-        struct stat facts {};
-        FileIdentity& identity = identities[i];
-        if (stat(kAccountFiles[i], &facts) != 0) {
-            identity.error = errno;
-            continue;
-        }
-        identity = {0, facts.st_dev, facts.st_ino, facts.st_size, facts.st_mtim, facts.st_ctim};
-    }
+    auto next = identities.begin();
+    for (const char* file : kAccountFiles) *next++ = IdentityOf(file);
+    for (const char* folder : kUserDatabaseFolders) *next++ = IdentityOf(folder);
     return identities;
 }
 
@@ -116,65 +127,45 @@ bool PasswordLetsOthersJoin(std::string_view password)
     return !password.empty() && password != "x" && password[0] != '!' && password[0] != '*';
 }
 
+// A hash that looks up a text by its view, without a copy.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <typename Value>
+using ByName = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+// Made in one walk through each database, whatever the number of accounts: the group shadow file
+// and the user database's memberships first, then the groups and then the accounts, so that only
+// the names a group list holds are looked up, and only once. Asking the name service for the
+// groups of each account in turn would read the whole group database once per account.
 class SnapshotMaker {
 public:
     explicit SnapshotMaker(Snapshot& snapshot) : snapshot_(snapshot) {}
 
     void Make()
     {
-        snapshot_.complete = Enumerate<struct passwd>(setpwent, endpwent, getpwent_r,
-                                                      [this](const struct passwd& entry) { AddAccount(entry); }) &&
+        snapshot_.complete = ReadGroupShadow() && ReadUserDatabaseMemberships() &&
                              Enumerate<struct group>(setgrent, endgrent, getgrent_r,
                                                      [this](const struct group& entry) { AddGroup(entry); }) &&
-                             AddGroupShadow();
-        for (const auto& [name, group] : others_) AddGroupsOf(name, group);
+                             Enumerate<struct passwd>(setpwent, endpwent, getpwent_r,
+                                                      [this](const struct passwd& entry) { AddAccount(entry); });
+        if (snapshot_.complete) AddMembersNamed();
     }
 
 private:
-    // Users whose primary group it is are members without being named in the group list.
-    void AddAccount(const struct passwd& entry)
-    {
-        const bool other = IsOtherUser(entry.pw_uid);
-        otherByName_[entry.pw_name] |= other;
-        if (other) {
-            snapshot_.shared.insert(entry.pw_gid);
-            others_.emplace_back(entry.pw_name, entry.pw_gid);
-        }
-        if (entry.pw_uid == snapshot_.user) snapshot_.own.insert(entry.pw_gid);
-    }
+    bool IsOther(uid_t user) const { return user != snapshot_.user && user != 0; }
 
-    // The groups the name service gives the account at log-in, from every source it uses: some,
-    // such as systemd's user database, name members only there and list no group with them.
-    void AddGroupsOf(const std::string& name, gid_t primary)
-    {
-        std::vector<gid_t> groups(64);
-        for (;;) {
-            int count = static_cast<int>(groups.size());
-            if (getgrouplist(name.c_str(), primary, groups.data(), &count) >= 0) {
-                snapshot_.shared.insert(groups.begin(), groups.begin() + count);
-                return;
-            }
-            // Too small a list is told with the size it needs; any other failure leaves the
-            // account's groups unknown.
-            if (count <= static_cast<int>(groups.size())) {
-                snapshot_.complete = false;
-                return;
-            }
-            groups.resize(static_cast<size_t>(count));
-        }
-    }
-
-    void AddGroup(const struct group& entry)
-    {
-        gidsByName_[entry.gr_name].push_back(entry.gr_gid);
-        bool other = entry.gr_passwd != nullptr && PasswordLetsOthersJoin(entry.gr_passwd);
-        for (char** member = entry.gr_mem; !other && *member != nullptr; ++member) other = NamedMemberIsOther(*member);
-        if (other) snapshot_.shared.insert(entry.gr_gid);
-    }
+    // Who a group's entry in the group shadow file or the user database lets in.
+    struct Named {
+        bool open = false;  // anyone who knows its password
+        std::vector<std::string> members;
+        bool listed = false;  // the group enumeration had it
+    };
 
     // Members listed only in the group shadow file join with sg or newgrp, and its administrators
     // can add anyone with gpasswd. The file can be read only by the administrator.
-    bool AddGroupShadow()
+    bool ReadGroupShadow()
     {
         if (faccessat(AT_FDCWD, kGroupShadow, R_OK, AT_EACCESS) != 0) {
             snapshot_.shadowUnread = errno == EACCES;
@@ -192,40 +183,138 @@ private:
         return true;
     }
 
-    // name:password:administrators:members, each list separated by commas.
+    // name:password:administrators:members, each list separated by commas. A group that nobody
+    // could join this way, as most are, is not kept.
     void AddGroupShadowLine(std::string_view line)
     {
-        std::vector<std::string_view> fields;
-        for (size_t start = 0;;) {
-            const size_t stop = line.find(':', start);
-            fields.push_back(line.substr(start, stop == std::string_view::npos ? stop : stop - start));
-            if (stop == std::string_view::npos) break;
-            start = stop + 1;
+        std::string_view fields[4];
+        for (size_t i = 0; i < std::size(fields); ++i) {
+            const size_t stop = line.find(':');
+            if (stop == std::string_view::npos && i + 1 < std::size(fields)) return;
+            fields[i] = line.substr(0, stop);
+            line.remove_prefix(stop == std::string_view::npos ? line.size() : stop + 1);
         }
-        if (fields.size() < 4) return;
-        const auto group = gidsByName_.find(std::string(fields[0]));
-        if (group == gidsByName_.end()) return;
-        if (PasswordLetsOthersJoin(fields[1]) || ListNamesOther(fields[2]) || ListNamesOther(fields[3]))
-            snapshot_.shared.insert(group->second.begin(), group->second.end());
+        const bool open = PasswordLetsOthersJoin(fields[1]);
+        if (!open && fields[2].empty() && fields[3].empty()) return;
+        Named& named = namedByGroup_[std::string(fields[0])];
+        named.open |= open;
+        for (const std::string_view list : {fields[2], fields[3]}) AddNames(list, named.members);
     }
 
-    bool ListNamesOther(std::string_view names)
+    static void AddNames(std::string_view list, std::vector<std::string>& names)
     {
-        for (size_t start = 0; start <= names.size();) {
-            size_t stop = names.find(',', start);
-            if (stop == std::string_view::npos) stop = names.size();
-            const std::string_view name = names.substr(start, stop - start);
-            if (!name.empty() && NamedMemberIsOther(std::string(name))) return true;
-            start = stop + 1;
+        while (!list.empty()) {
+            const size_t stop = list.find(',');
+            if (const std::string_view name = list.substr(0, stop); !name.empty()) names.emplace_back(name);
+            list.remove_prefix(stop == std::string_view::npos ? list.size() : stop + 1);
         }
-        return false;
+    }
+
+    // The memberships that systemd's user database keeps as files. An empty file, or one that
+    // stands for /dev/null, masks the name in the folders after its own. False when a folder
+    // that is there cannot be read.
+    bool ReadUserDatabaseMemberships()
+    {
+        std::unordered_set<std::string> seen;
+        for (const char* path : kUserDatabaseFolders) {
+            const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(path), closedir);
+            if (!folder) {
+                if (errno == ENOENT || errno == ENOTDIR) continue;
+                return false;
+            }
+            for (;;) {
+                errno = 0;
+                const struct dirent* entry = readdir(folder.get());
+                if (entry == nullptr) break;
+                const std::string_view name = entry->d_name;
+                struct stat facts {};
+                if (!name.ends_with(kMembershipEnding) || seen.count(std::string(name)) != 0 ||
+                    fstatat(dirfd(folder.get()), entry->d_name, &facts, 0) != 0)
+                    continue;
+                seen.emplace(name);
+                const bool masked =
+                    S_ISREG(facts.st_mode) ? facts.st_size == 0 : S_ISCHR(facts.st_mode) || S_ISBLK(facts.st_mode);
+                if (!masked) AddMembership(name.substr(0, name.size() - kMembershipEnding.size()));
+            }
+            if (errno != 0) return false;
+        }
+        return true;
+    }
+
+    // USER:GROUP, as a membership file is named.
+    void AddMembership(std::string_view userAndGroup)
+    {
+        const size_t colon = userAndGroup.find(':');
+        if (colon == std::string_view::npos || colon == 0 || colon + 1 == userAndGroup.size()) return;
+        namedByGroup_[std::string(userAndGroup.substr(colon + 1))].members.emplace_back(userAndGroup.substr(0, colon));
+    }
+
+    void AddGroup(const struct group& entry)
+    {
+        if (entry.gr_passwd != nullptr && PasswordLetsOthersJoin(entry.gr_passwd))
+            snapshot_.shared.insert(entry.gr_gid);
+        for (char** member = entry.gr_mem; *member != nullptr; ++member) AddMember(entry.gr_gid, *member);
+        const auto named = namedByGroup_.find(std::string_view(entry.gr_name));
+        if (named == namedByGroup_.end()) return;
+        named->second.listed = true;
+        AddNamed(entry.gr_gid, named->second);
+    }
+
+    void AddNamed(gid_t group, const Named& named)
+    {
+        if (named.open) snapshot_.shared.insert(group);
+        for (const std::string& member : named.members) AddMember(group, member);
+    }
+
+    // A member by name, told from this user and the administrator once the accounts are read.
+    void AddMember(gid_t group, std::string_view name)
+    {
+        members_.emplace_back(group, name);
+        verdicts_.try_emplace(std::string(name));
+    }
+
+    // Users whose primary group it is are members without being named in the group list.
+    void AddAccount(const struct passwd& entry)
+    {
+        const bool other = IsOther(entry.pw_uid);
+        if (other) snapshot_.shared.insert(entry.pw_gid);
+        if (entry.pw_uid == snapshot_.user) snapshot_.own.insert(entry.pw_gid);
+        const auto verdict = verdicts_.find(std::string_view(entry.pw_name));
+        if (verdict == verdicts_.end()) return;
+        verdict->second.other |= other;
+        verdict->second.known = true;
+    }
+
+    // The group shadow file's groups that the enumeration did not list are unknown to the name
+    // service and so to any folder; the user database may name a group that only it knows.
+    void AddMembersNamed()
+    {
+        for (const auto& [name, named] : namedByGroup_) {
+            const std::optional<gid_t> group = named.listed ? std::nullopt : GroupNamed(name);
+            if (group) AddNamed(*group, named);
+        }
+        for (const auto& [group, name] : members_)
+            if (snapshot_.shared.count(group) == 0 && NamedMemberIsOther(name)) snapshot_.shared.insert(group);
+    }
+
+    std::optional<gid_t> GroupNamed(const std::string& name)
+    {
+        std::vector<char> buffer(kFirstBuffer);
+        struct group entry {};
+        struct group* found = nullptr;
+        int result = 0;
+        while ((result = getgrnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+               buffer.size() < kLargestEntry)
+            buffer.resize(buffer.size() * 2);
+        if (result != 0 || found == nullptr) return std::nullopt;
+        return found->gr_gid;
     }
 
     // A member named in a group list that has no account is someone unknown, so counted as another.
     bool NamedMemberIsOther(const std::string& name)
     {
-        const auto known = otherByName_.find(name);
-        if (known != otherByName_.end()) return known->second;
+        Verdict& verdict = verdicts_[name];
+        if (verdict.known) return verdict.other;
         // A source that does not list its accounts may still know the name.
         std::vector<char> buffer(kFirstBuffer);
         struct passwd entry {};
@@ -234,15 +323,19 @@ private:
         while ((result = getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
                buffer.size() < kLargestEntry)
             buffer.resize(buffer.size() * 2);
-        const bool other = result != 0 || found == nullptr || IsOtherUser(found->pw_uid);
-        otherByName_[name] = other;
-        return other;
+        verdict = {result != 0 || found == nullptr || IsOther(found->pw_uid), true};
+        return verdict.other;
     }
 
     Snapshot& snapshot_;
-    std::vector<std::pair<std::string, gid_t>> others_;  // other users' accounts and primary groups
-    std::unordered_map<std::string, bool> otherByName_;
-    std::unordered_map<std::string, std::vector<gid_t>> gidsByName_;
+    ByName<Named> namedByGroup_;
+    std::vector<std::pair<gid_t, std::string>> members_;
+    // Whether a name that a group list holds is another user's, once an account told.
+    struct Verdict {
+        bool other = false;
+        bool known = false;
+    };
+    ByName<Verdict> verdicts_;
 };
 
 // One snapshot for every thread, under one lock, since walking the name service's enumerations

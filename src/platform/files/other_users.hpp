@@ -5,15 +5,18 @@
 // administrator can change anything anyway and is not counted; nor is a group that has no member
 // besides this user, such as the user's own group where every user has a private group.
 //
-// Group members are known from one snapshot of the account databases for the whole process,
-// through every source the system's name service uses: every account's primary group, the group
-// lists, the groups each account is given at log-in and, where this user can read it, the group
-// shadow file with its members, administrators and passwords. Where that file is there but
-// closed to this user, every group but the user's own primary group counts as having other
-// members. A database that cannot be read to its end makes every group count so.
+// Group members are known from one snapshot of the account databases for the whole process, made
+// in one walk through each, whatever the number of accounts: every account's primary group, the
+// members that each source of the system's name service lists with a group, the memberships that
+// systemd's user database keeps as files and, where this user can read it, the group shadow file
+// with its members, administrators and passwords. Where that file is there but closed to this
+// user, every group but the user's own primary group counts as having other members. A database
+// that cannot be read to its end makes every group count so. A source that gives a membership
+// only at log-in, and never with the group, is not asked: the name service has no way to ask it
+// for all accounts at once.
 //
-// The snapshot is made again when one of the account files changes, and at the next judgement
-// after RereadAccounts: sources without files, such as systemd's user database, change unseen.
+// The snapshot is made again when one of the account files or the user database's folders
+// changes, and at the next judgement after RereadAccounts: sources without files change unseen.
 
 #include <sys/types.h>
 

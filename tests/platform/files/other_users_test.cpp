@@ -77,6 +77,18 @@ const PlantedGroup kPlantedGroups[] = {
     {"cvalone", 47105, "", "", "", false},             // nobody in it
     {"cvroot", 47106, "root", "root", "root", false},  // the administrator only
     {"cvadmin", 47107, "", "cvmember", "", true},      // another user who may add anyone with gpasswd
+    {"cvdropin", 47109, "", "", "", true},             // a member in systemd's user database
+    {"cvmasked", 47111, "", "", "", false},            // a membership there that an empty file masks
+    {"cvunknown", 47112, "cvnoaccount", "", "", true},  // a member whom no account has
+};
+
+// Memberships that systemd's user database keeps as files, named USER:GROUP.
+const struct {
+    const char* name;
+    const char* text;
+} kPlantedMemberships[] = {
+    {"cvmember:cvdropin.membership", "{}\n"},
+    {"cvmember:cvmasked.membership", ""},
 };
 
 // An ordinary user with a private group, who cannot read the group shadow file.
@@ -158,6 +170,12 @@ void JudgePlantedGroups(const fs::path& files)
         if (mount((files / name).c_str(), system.c_str(), nullptr, MS_BIND, nullptr) != 0)
             GTEST_SKIP() << "No files can be mounted here: " << std::strerror(errno);
     }
+    // /run/userdb is read as the user database's; a file system of this namespace's own hides the
+    // machine's /run here.
+    if (mount("none", "/run", "tmpfs", 0, nullptr) != 0) GTEST_SKIP() << "No file system can be mounted on /run.";
+    fs::create_directories("/run/userdb");
+    for (const auto& membership : kPlantedMemberships)
+        testing_support::WriteFile(fs::path("/run/userdb") / membership.name, membership.text);
     TempFolder root;
     std::vector<bool> alone;
     for (const PlantedGroup& planted : kPlantedGroups) {
@@ -218,8 +236,9 @@ void JudgePlantedGroups(const fs::path& files)
                 platform::AccountSnapshotsMade() - before, disagreements.load());
 }
 
-// Members known only from the shadow file, members behind a very long account entry and members
-// by their primary group all make a group-writable folder refused, from every thread alike.
+// Members known only from the shadow file or from systemd's user database, members behind a very
+// long account entry, members by their primary group and names that no account has all make a
+// group-writable folder refused, from every thread alike.
 TEST(OtherUsers, GroupMembersAreSeenFromEverySourceOnEveryThread)
 {
     if (const char* files = std::getenv(kPlantedFiles)) return JudgePlantedGroups(files);
