@@ -43,8 +43,8 @@ const ValueOption kValues[] = {
     {"--dir", "FOLDER", &SetupOptions::dir, nullptr,
      "The installation folder: by default the installed one, else\n~/.local/share/Programs/Corvanta."},
     {"--components", "host,effects", &SetupOptions::components, nullptr,
-     "What a silent install installs: host, Corvanta itself, always; effects,\nthe effect packages and presets, "
-     "which Corvanta downloads (the default)."},
+     "What a silent install installs: host is Corvanta itself, always\ninstalled; effects are the effect packages "
+     "and presets (the default)."},
     {"--log", "FILE", &SetupOptions::log, nullptr,
      "Writes the setup log there instead of\n~/.local/state/Corvanta/Corvanta-Setup.log."},
     {"--effects-url", "ADDRESS", nullptr, &EffectListAddress,

@@ -216,9 +216,10 @@ TEST_F(SetupProgramTest, InstallsTheCarriedProgramWithEffectsAndUpdatesInPlace)
     fs::create_symlink(Home() / "outside" / "kept.txt", MenuIcon());
     const testing_support::ProgramRun update = InstallWithEffects("WithMissing.ini");
     EXPECT_EQ(update.exitCode, 2) << Log();
-    EXPECT_NE(Log().find("The effect package Missing was not installed. Download again in Corvanta's settings adds it."),
-              std::string::npos)
-        << Log();
+    const std::string missing = "The effect package Missing was not installed. Download again in Corvanta's settings "
+                                "adds it.";
+    EXPECT_NE(Log().find(missing), std::string::npos) << Log();
+    EXPECT_EQ(update.log, "Corvanta is installed in " + Folder().string() + ", but not all of it:\n" + missing + "\n");
     for (const char* old : {"dxgi.dll", "EffectPackages.ini", "unins000.exe", "unins000.dat", "Halvorind"})
         EXPECT_FALSE(fs::exists(Folder() / old)) << old;
     EXPECT_EQ(ReadAll(MenuIcon()), ReadAll(CORVANTA_SOURCE_DIR "/assets/icons/corvanta-logo.png"));
@@ -245,6 +246,30 @@ TEST_F(SetupProgramTest, AFailedDownloadWarnsWithTheProgramsOwnSentence)
     EXPECT_EQ(line.find("Session ended"), std::string::npos) << line;
     EXPECT_EQ(line.find("[tid="), std::string::npos) << line;
     EXPECT_NE(line.find(". Download again in Corvanta's settings tries again."), std::string::npos) << line;
+    // A run that did not do everything says so on its error output, as the log does.
+    EXPECT_EQ(install.log, "Corvanta is installed in " + Folder().string() + ", but not all of it:\n" + line + "\n");
+}
+
+// --help and -h print what the options do and the exit codes, and nothing else: not even the
+// log, which would replace the last run's.
+TEST_F(SetupProgramTest, HelpPrintsTheUsageAndLeavesTheLastLogAlone)
+{
+    WriteFile(LogFile(), "the last run's log");
+    for (const char* option : {"--help", "-h"}) {
+        const testing_support::ProgramRun help = Run({option});
+        EXPECT_EQ(help.exitCode, 0) << option;
+        EXPECT_EQ(help.log.rfind("Corvanta Setup 0.7.1-beta.6\n\n  corvanta-setup [--dir FOLDER] [--uninstall]\n", 0), 0u)
+            << help.log;
+        for (const char* line :
+             {"\n  corvanta-setup --silent [--dir FOLDER] [--components host,effects] [--portable] [--launch]\n",
+              "\n  --delete-user-files           With --uninstall: also deletes your presets, settings, game list and\n"
+              "                                add-ons.\n",
+              "\n  --dir FOLDER                  The installation folder: by default the installed one, else\n",
+              "\nExit codes of a silent run: 0 done; 2 installed, but without some of the effect packages or\n"})
+            EXPECT_NE(help.log.find(line), std::string::npos) << line << "\n" << help.log;
+        EXPECT_EQ(ReadAll(LogFile()), "the last run's log");
+    }
+    EXPECT_TRUE(FilesUnderHome().empty());
 }
 
 TEST_F(SetupProgramTest, UninstallKeepsTheUsersFilesUnlessAskedAndNeverFollowsALinkOut)
