@@ -7,6 +7,7 @@
 #include "setup_test_folder.hpp"
 #include "support/local_http_server.hpp"
 #include "support/other_users.hpp"
+#include "support/plain_rights.hpp"
 #include "support/program_run.hpp"
 #include "support/racer.hpp"
 #include "support/test_files.hpp"
@@ -125,7 +126,12 @@ protected:
     // A run that hangs is ended after a long while, so that the test fails instead of waiting.
     testing_support::ProgramRun Run(std::vector<std::string> arguments, const std::string& program = kSetupProgram)
     {
-        arguments.insert(arguments.begin(), {"/usr/bin/timeout", "-s", "KILL", "600", program});
+        arguments.insert(arguments.begin(), program);
+        if (withoutOverride_) {
+            const std::vector<std::string> plain = testing_support::WithoutOverridingRightsCommand();
+            arguments.insert(arguments.begin(), plain.begin(), plain.end());
+        }
+        arguments.insert(arguments.begin(), {"/usr/bin/timeout", "-s", "KILL", "600"});
         std::vector<std::string> environment = {"HOME=" + Home().string(), "TMPDIR=" + (Home() / "tmp").string(),
                                                 testing_support::NoOnlineServers};
         for (const std::string& assignment : environment_) testing_support::SetVariable(environment, assignment);
@@ -156,6 +162,7 @@ protected:
     static inline std::unique_ptr<testing_support::LocalHttpServer> server_;
     SetupTestFolder home_;
     std::vector<std::string> environment_;  // set in every run's environment, over the defaults
+    bool withoutOverride_ = false;          // runs as the user, even the administrator, without passing over rights
 };
 
 // The main program's self-update reads the version from the file without running it.
@@ -779,6 +786,66 @@ TEST_F(SetupProgramTest, TheAdministratorWithAUsersHomeInstallsOrSaysWhy)
         Run({"--silent", "--portable", "--components", "host", "--dir", folder.string()});
     ASSERT_EQ(portable.exitCode, 0) << portable.log;
     EXPECT_EQ(Run({"--version"}, (folder / "Corvanta").string()).log, "0.7.1-beta.6\n");
+}
+
+// A folder the user made read-only, where the install would add its entries or its record, stops
+// it before anything is changed, naming the folder and the command that mends it: an update
+// leaves the installed program as it was.
+TEST_F(SetupProgramTest, AReadOnlyFolderForTheRecordsStopsTheInstallBeforeAnyChange)
+{
+    const fs::path config = Record().parent_path();
+    const struct {
+        fs::path locked;
+        bool update;
+        std::string deed;
+    } cases[] = {
+        {config, false, "record the installation"},
+        {config, true, "record the installation"},
+        {Applications(), true, "add Corvanta to the applications menu"},
+    };
+    for (const auto& c : cases) {
+        withoutOverride_ = false;
+        if (c.update) {
+            ASSERT_EQ(Run({"--silent", "--components", "host"}).exitCode, 0) << Log();
+            WriteFile(Folder() / "Corvanta", "the installed program");
+        }
+        fs::create_directories(c.locked);
+        fs::permissions(c.locked, fs::perms(0555));
+        const std::set<std::string> before = FilesUnderHome();
+        withoutOverride_ = true;
+        const testing_support::ProgramRun install = Run({"--silent"});
+        EXPECT_EQ(install.exitCode, 1);
+        const std::string sentence = "Setup changed nothing, as it cannot " + c.deed + ": you cannot change files in " +
+                                     c.locked.string() + ". Make it writable with chmod u+w " + c.locked.string() +
+                                     ", then install again.";
+        EXPECT_EQ(install.log, sentence + "\n");
+        EXPECT_NE(Log().find("Error: " + sentence + "\r\n"), std::string::npos) << Log();
+        EXPECT_EQ(FilesUnderHome(), before);
+        if (c.update) {
+            EXPECT_EQ(ReadAll(Folder() / "Corvanta"), "the installed program");
+        }
+        fs::permissions(c.locked, fs::perms(0755));
+        fs::remove_all(Home() / ".local");
+        fs::remove_all(Home() / ".config");
+    }
+}
+
+// A step that fails once the program files are in place does not undo them: the sentence says
+// what was installed and what was not, and that installing again once mended finishes the job.
+TEST_F(SetupProgramTest, AFailureAfterTheProgramFilesSaysWhatWasInstalledAndWhatWasNot)
+{
+    fs::create_directories(Record());  // a folder where the record belongs
+    const testing_support::ProgramRun install = Run({"--silent"});
+    EXPECT_EQ(install.exitCode, 1);
+    const std::string sentence = "Could not record the installation in " + Record().string() + ". Could not write " +
+                                 Record().string() + ": Is a directory. Corvanta's program files in " +
+                                 Folder().string() +
+                                 " are installed, but not its uninstall record or the downloaded effects: install "
+                                 "again once that is mended.";
+    EXPECT_EQ(install.log, sentence + "\n");
+    EXPECT_NE(Log().find("Error: " + sentence + "\r\n"), std::string::npos) << Log();
+    EXPECT_EQ(Run({"--version"}, (Folder() / "Corvanta").string()).log, "0.7.1-beta.6\n");
+    EXPECT_TRUE(fs::exists(Applications() / "Corvanta.desktop"));
 }
 
 // A "cache" folder was there before Corvanta, with another program's files: the uninstall deletes
