@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/close_request.hpp"
+#include "setup/running_program.hpp"
 #include "setup_test_folder.hpp"
 #include "support/local_http_server.hpp"
 #include "support/plain_rights.hpp"
@@ -241,6 +242,10 @@ TEST_F(SetupWindowTest, InstallsStepByStepFromWelcomeToDone)
     EXPECT_NE(Log().find("Installation finished.\r\n"), std::string::npos) << Log();
     ClickLastButton();  // Finish
     EXPECT_EQ(WaitForExit(), 0);
+    // Finish started Corvanta; it is closed as the setup closes it, so that its window does not
+    // lie over the next test's.
+    EXPECT_TRUE(WaitUntil([&] { return setup::FindRunningProgram(folder); }, 30000));
+    setup::CloseRunningProgram(folder);
 }
 
 // A record folder the user made read-only stops the install before anything changes: the failed
