@@ -8,11 +8,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/escaped_text.hpp"
 #include "platform/files/descriptors.hpp"
 #include "platform/files/known_folders.hpp"
 #include "platform/files/new_files.hpp"
 #include "platform/files/private_folder.hpp"
 #include "platform/files/regular_files.hpp"
+#include "platform/folder_access.hpp"
 #include "setup/desktop_entries.hpp"
 #include "setup/effects_download.hpp"
 #include "setup/embedded_resources.hpp"
@@ -135,27 +137,69 @@ void RefuseSharedFolder(const fs::path& folder)
     if (const std::string problem = SharedFolderProblem(folder); !problem.empty()) throw std::runtime_error(problem);
 }
 
-// The folders outside the installation that an install writes to: the applications menu, the
-// icon theme and the record, below the home folder (or where XDG_DATA_HOME and XDG_CONFIG_HOME
-// say). Judged before anything is placed, so that a folder Setup may not write to, such as a
-// user's home for the administrator whose shell kept that user's HOME, stops the install with
-// why while the installation folder is still untouched.
+// The files outside the installation that an install writes: the applications menu's entry, the
+// icon and the record, below the home folder (or where XDG_DATA_HOME and XDG_CONFIG_HOME say).
+// Their folders are judged before anything is placed, so that a folder Setup may not write to,
+// such as a user's home for the administrator whose shell kept that user's HOME, or a folder
+// the user made read-only, stops the install with why while nothing is changed yet.
 void RefuseRecordFoldersItCannotUse()
 {
+    const fs::path applications = ApplicationsFolder();
     const struct {
-        fs::path folder;
+        fs::path file;
         std::string failure;
-    } folders[] = {
-        {ApplicationsFolder(), "Could not add Corvanta to the applications menu"},
-        {MenuIconPath().parent_path(), "Could not write the menu icon"},
-        {UninstallRecordPath().parent_path(), "Could not record the installation"},
+        std::string deed;  // what Setup could not do, after "cannot"
+    } files[] = {
+        {applications.empty() ? applications : applications / kStartMenuShortcuts[0].link,
+         "Could not add Corvanta to the applications menu", "add Corvanta to the applications menu"},
+        {MenuIconPath(), "Could not write the menu icon", "place the menu icon"},
+        {UninstallRecordPath(), "Could not record the installation", "record the installation"},
     };
-    for (const auto& [folder, failure] : folders) {
-        if (folder.empty()) throw std::runtime_error(failure + ": there is no home folder.");
+    for (const auto& [file, failure, deed] : files) {
+        if (file.empty()) throw std::runtime_error(failure + ": there is no home folder.");
         platform::FolderProblem problem;
-        if (!platform::HeldFolder::Open(folder, problem) && problem.error == std::errc::operation_not_permitted)
+        if (!platform::HeldFolder::Open(file.parent_path(), problem) &&
+            problem.error == std::errc::operation_not_permitted)
             throw std::runtime_error(failure + ": " + problem.Text() + ".");
+        if (const fs::path refusing = platform::FolderRefusingChanges(file); !refusing.empty())
+            throw MendFirst("Setup changed nothing, as it cannot " + deed + ": " +
+                            platform::CannotChangeFilesText(refusing, "install again"));
     }
+}
+
+// What an install places after the program files, in order; a failure on the way leaves the
+// rest unplaced.
+constexpr const char* kRecordParts[] = {"its entries in the applications menu", "its menu icon",
+                                        "its uninstall record"};
+
+// How far an install got, for the sentence of a failure.
+struct Placed {
+    bool programFiles = false;
+    size_t recordParts = 0;  // of kRecordParts
+};
+
+// What the install did and did not do, after the failure's sentence, once the program files
+// are in place: a later step that failed does not undo them.
+std::string PartlyInstalledText(const InstallRequest& request, bool replaced, const Placed& placed)
+{
+    std::vector<std::string> missing;
+    for (size_t part = placed.recordParts; !request.portable && part < std::size(kRecordParts); ++part)
+        missing.push_back(kRecordParts[part]);
+    if (request.downloadEffects) missing.push_back("the downloaded effects");
+    std::string list;
+    for (size_t i = 0; i < missing.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == missing.size() ? " or " : ", ") + missing[i];
+    return "Corvanta's program files in " + platform::EscapedText(request.folder.string()) + " are " +
+           (replaced ? "updated" : "installed") + ", but " +
+           (missing.empty() ? std::string("Setup did not finish") : "not " + list) +
+           ": install again once that is mended.";
+}
+
+[[noreturn]] void ThrowFailure(const std::string& sentence, const InstallRequest& request, bool replaced,
+                               const Placed& placed)
+{
+    if (!placed.programFiles) throw std::runtime_error(sentence);
+    throw MendFirst(sentence + " " + PartlyInstalledText(request, replaced, placed));
 }
 
 void RemoveStaleFiles(const platform::HeldFolder& folder, FileList& list)
@@ -172,7 +216,7 @@ void RemoveStaleFiles(const platform::HeldFolder& folder, FileList& list)
     }
 }
 
-void PlaceSetupCopyAndRecords(const platform::HeldFolder& folder, FileList& list)
+void PlaceSetupCopyAndRecords(const platform::HeldFolder& folder, FileList& list, Placed& placed)
 {
     list.insert(kSetupFile);
     if (!IsRunningSetup(folder)) {
@@ -180,18 +224,22 @@ void PlaceSetupCopyAndRecords(const platform::HeldFolder& folder, FileList& list
         if (self.fd < 0) throw WriteError(folder.Path() / kSetupFile, errno);
         CopyOver(self.fd, SetupModulePath(), folder, kSetupFile);
     }
+    placed.programFiles = true;
     const fs::path programs = ApplicationsFolder();
     for (const StartMenuShortcut& shortcut : kStartMenuShortcuts)
         CreateShortcut(programs / shortcut.link, folder.Path() / shortcut.target, shortcut);
+    ++placed.recordParts;
     InstallMenuIcon(EmbeddedResource(kLogoResource));
+    ++placed.recordParts;
     for (const char* former : kFormerShortcuts)
         if (!programs.empty()) RemoveFile(programs / former);
     RegisterUninstall(folder, list);
+    ++placed.recordParts;
 }
 
 // The steps between reading the file list and writing it.
 void PlaceFiles(const platform::HeldFolder& source, const InstallRequest& request, const platform::HeldFolder& folder,
-                FileList& list, bool replacesInstallation)
+                FileList& list, bool replacesInstallation, Placed& placed)
 {
     for (const StagedFile& staged : kStagedFiles) {
         list.insert(staged.name);
@@ -199,7 +247,8 @@ void PlaceFiles(const platform::HeldFolder& source, const InstallRequest& reques
     }
     // Never in someone else's folder: these names could be anybody's files there.
     if (replacesInstallation) RemoveStaleFiles(folder, list);
-    if (!request.portable) PlaceSetupCopyAndRecords(folder, list);
+    placed.programFiles = request.portable;
+    if (!request.portable) PlaceSetupCopyAndRecords(folder, list, placed);
     WriteFileList(folder, list);
 }
 
@@ -243,16 +292,21 @@ platform::HeldFolder InstallFiles(const platform::HeldFolder& source, const Inst
     platform::HeldFolder held;
     FileList list;
     bool armed = false;
+    Placed placed;
     const FileListGuard guard{armed, held, list};
     try {
         held = CreateInstallFolder(folder);
         list = ReadFileList(held);
         armed = true;
-        PlaceFiles(source, request, held, list, replacesInstallation);
+        PlaceFiles(source, request, held, list, replacesInstallation, placed);
     } catch (const fs::filesystem_error& error) {
         guard.Write();
         const fs::path& named = error.path2().empty() ? error.path1() : error.path2();
-        throw std::runtime_error("Could not write " + named.string() + ": " + ErrorText(error.code().value()) + ".");
+        ThrowFailure("Could not write " + named.string() + ": " + ErrorText(error.code().value()) + ".", request,
+                     replacesInstallation, placed);
+    } catch (const std::exception& error) {
+        guard.Write();
+        ThrowFailure(error.what(), request, replacesInstallation, placed);
     } catch (...) {
         guard.Write();
         throw;

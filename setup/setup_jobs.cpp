@@ -4,6 +4,7 @@
 #include "setup/install.hpp"
 #include "setup/install_names.hpp"
 #include "setup/running_program.hpp"
+#include "setup/setup_log.hpp"
 #include "setup/setup_window_state.hpp"
 #include "setup/uninstall.hpp"
 
@@ -19,9 +20,15 @@ void RunJob(SetupJob& job, const std::function<void()>& work)
         work();
     } catch (const Cancelled&) {
         job.cancelled = true;
+    } catch (const MendFirst& error) {
+        job.error = error.what();
+        job.mendFirst = true;
     } catch (const std::exception& error) {
         job.error = error.what();
     }
+    // The log that the failed page opens tells the same, as a silent run's does.
+    if (job.cancelled) SetupLog("Cancelled.");
+    if (!job.error.empty()) SetupLog("Error: " + job.error);
     job.done.exchange(true);
 }
 
@@ -31,6 +38,7 @@ void StartJob(SetupJob& job, std::function<void()> work)
     job.done = false;
     job.error.clear();
     job.cancelled = false;
+    job.mendFirst = false;
     job.worker = std::thread([&job, work = std::move(work)] {
         platform::ThreadSignalStack signalStack;
         RunJob(job, work);

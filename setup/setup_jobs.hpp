@@ -18,7 +18,8 @@ namespace setup {
 struct SetupJob {
     std::string error;  // the sentence that ended the last run; empty when none
     bool cancelled = false;
-    std::thread worker;  // joinable from StartJob until PollJobs joins it
+    bool mendFirst = false;  // the sentence says what to change before trying again
+    std::thread worker;      // joinable from StartJob until PollJobs joins it
     std::atomic<bool> done{false};
 
     bool Running() const { return worker.joinable(); }

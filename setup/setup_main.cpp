@@ -65,6 +65,11 @@ int main(int argc, char** argv)
     });
     const setup::SetupOptions options =
         setup::ParseSetupOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    // Before the log opens, which would replace the last run's log.
+    if (options.help) {
+        std::fputs(setup::SetupUsageText().c_str(), stdout);
+        return 0;
+    }
     OpenLog(options);
     if (!options.error.empty()) {
         setup::SetupLog(options.error);

@@ -261,8 +261,11 @@ void DrawFailedPage()
     Gap(4);
     if (!InstallJob.cancelled) StyledText(InstallJob.error, ui::Palette.Danger, kBodySize, 0, false);
     Gap(6);
-    StyledText("Go back to try again.", ui::Palette.MutedText, kBodySize, 0, false);
-    Gap(6);
+    // Trying again as it is cannot mend what the sentence names; it says what can.
+    if (!InstallJob.mendFirst) {
+        StyledText("Go back to try again.", ui::Palette.MutedText, kBodySize, 0, false);
+        Gap(6);
+    }
     // The log is shown here rather than handed to whatever program the desktop picks for its
     // name: --log may name any file, and by now anybody's. It is read once, as it opens, from
     // the file this run wrote.

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@ namespace setup {
 
 // Thrown by an install step that finds the cancel flag set.
 struct Cancelled {};
+
+// A failure that trying again cannot mend until the user changes what its sentence names; the
+// sentence says what to change and that installing again then finishes the job.
+struct MendFirst : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 struct ProgressSnapshot {
     std::string step;

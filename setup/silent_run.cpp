@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/ascii_case.hpp"
+#include "platform/escaped_text.hpp"
 #include "setup/install.hpp"
 #include "setup/install_folder_check.hpp"
 #include "setup/install_names.hpp"
@@ -66,7 +67,13 @@ int Run(const SetupOptions& options, LaunchOnExit& launch)
     if (const std::string problem = CheckInstallFolder(request.folder); !problem.empty())
         throw std::runtime_error(problem);
     SetupProgress progress;
-    return RunInstall(request, progress) ? 0 : 2;
+    if (RunInstall(request, progress)) return 0;
+    // Someone at a terminal sees what is missing, as the window's last page shows it.
+    std::fprintf(stderr, "Corvanta is installed in %s, but not all of it:\n",
+                 platform::EscapedText(request.folder.string()).c_str());
+    for (const std::string& warning : progress.Snapshot().warnings)
+        std::fprintf(stderr, "%s\n", platform::EscapedText(warning).c_str());
+    return 2;
 }
 
 }  // namespace
@@ -82,7 +89,7 @@ int RunSilent(const SetupOptions& options)
     } catch (const std::exception& error) {
         SetupLog(std::string("Error: ") + error.what());
         // Someone at a terminal sees why, too.
-        std::fprintf(stderr, "%s\n", error.what());
+        std::fprintf(stderr, "%s\n", platform::EscapedText(error.what()).c_str());
     }
     return 1;
 }

@@ -89,13 +89,20 @@ bool App::Init(std::string& error)
         Log(LogInfo, "Effect search path: %s.", path.string().c_str());
     for (const std::filesystem::path& path : settings.TextureSearchPaths)
         Log(LogInfo, "Texture search path: %s.", path.string().c_str());
-    for (const ShortcutSetting& row : ShortcutTable)
-        Log(LogInfo, "Shortcut: %s=%s.", row.description, FormatShortcut(settings.*row.shortcut).c_str());
+    for (const ShortcutSetting& row : ShortcutTable) {
+        const std::string keys = FormatShortcut(settings.*row.shortcut);
+        // "name=." would read as a line cut short.
+        if (keys.empty())
+            Log(LogInfo, "Shortcut: %s has none.", row.description);
+        else
+            Log(LogInfo, "Shortcut: %s=%s.", row.description, keys.c_str());
+    }
     LoadGameList();
     WarnOfFoldersLeftOut();
 
     if (!platform::StartPlatform(error)) return false;
     if (!gVulkan.Init(false, error)) return false;
+    Log(LogInfo, "Frames stay on the graphics card: %s", FramePathText(gVulkan));
     if (!runtime.Init(settings)) {
         error = "Could not prepare the graphics card for effects.";
         return false;

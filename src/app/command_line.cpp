@@ -119,7 +119,8 @@ std::string UsageText(const std::string& version, const std::string& dataFolder)
            CommandColumn("corvanta --install-effects") + "Downloads effects and presets into " + dataFolder + ".\n" +
            "  corvanta --render IN.png PRESET.ini OUT.png [--gpu-source] [--mask X,Y,WIDTH,HEIGHT]...\n" + indent +
            "Applies a preset to an image without a window, to check effects.\n" + indent +
-           "--gpu-source hands the image over on the graphics card, as zero-copy\n" + indent +
-           "capture does. --mask keeps a part of the image out of effects, as the\n" + indent +
-           "game's interface, in fractions of its size.\n";
+           "--gpu-source puts the image in the graphics card's memory first and\n" + indent +
+           "reads it from there, checking that it arrives unchanged. --mask keeps\n" + indent +
+           "a part of the image, such as the game's interface, out of the effects:\n" + indent +
+           "X, Y, WIDTH and HEIGHT are fractions of the image's size.\n";
 }

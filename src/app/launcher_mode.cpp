@@ -10,6 +10,7 @@
 #include "app/app.hpp"
 #include "app/command_line.hpp"
 #include "app/console_signal.hpp"
+#include "app/glfw_errors.hpp"
 #include "core/data_folder.hpp"
 #include "core/log.hpp"
 #include "platform/desktop_services.hpp"
@@ -24,7 +25,7 @@ constexpr auto LockRetryWait = std::chrono::milliseconds(100);
 
 void OnGlfwError(int code, const char* description)
 {
-    Log(LogWarning, "GLFW error %d: %s", code, description != nullptr ? description : "");
+    Log(LogWarning, "%s", GlfwErrorText(code, description).c_str());
 }
 
 constexpr const char* LockName = "corvanta.lock";

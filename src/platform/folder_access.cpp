@@ -6,19 +6,43 @@
 
 #include <cerrno>
 
+#include "platform/escaped_text.hpp"
+
 namespace platform {
+
+namespace {
+
+// 0, or why the system refuses this user changes in the folder.
+int ChangeRefusal(const std::filesystem::path& folder)
+{
+    // The effective ids are the ones that the program's files are made with.
+    if (folder.empty()) return ENOENT;
+    return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// The path as a shell reads it back: quoted when it holds anything but plain characters.
+std::string ShellArgument(const std::string& text)
+{
+    if (!text.empty() &&
+        text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+,:@") ==
+            std::string::npos)
+        return text;
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace
 
 bool MayChangeFilesIn(const std::filesystem::path& folder)
 {
-    // The effective ids are the ones that the program's files are made with.
-    return !folder.empty() && faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    return ChangeRefusal(folder) == 0;
 }
 
 bool OwnFolderRefusesChanges(const std::filesystem::path& folder)
 {
-    if (!OwnsEntry(folder) || faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return false;
     // A read-only file system refuses with EROFS, which no permission change mends.
-    return errno == EACCES;
+    return OwnsEntry(folder) && ChangeRefusal(folder) == EACCES;
 }
 
 bool OwnsEntry(const std::filesystem::path& path)
@@ -26,6 +50,26 @@ bool OwnsEntry(const std::filesystem::path& path)
     struct stat facts {};
     return !path.empty() && fstatat(AT_FDCWD, path.c_str(), &facts, AT_SYMLINK_NOFOLLOW) == 0 &&
            facts.st_uid == geteuid();
+}
+
+std::filesystem::path FolderRefusingChanges(const std::filesystem::path& path)
+{
+    std::filesystem::path folder = path.lexically_normal().parent_path();
+    std::error_code error;
+    while (!std::filesystem::is_directory(folder, error) && folder.has_relative_path()) folder = folder.parent_path();
+    const int refusal = ChangeRefusal(folder);
+    return refusal == EACCES || refusal == EROFS || refusal == EPERM ? folder : std::filesystem::path();
+}
+
+std::string CannotChangeFilesText(const std::filesystem::path& folder, const std::string& next)
+{
+    const std::string name = EscapedText(folder.string());
+    if (ChangeRefusal(folder) == EROFS)
+        return "you cannot change files in " + name + ": it is on a read-only file system.";
+    // Another user's folder is not this user's to mend.
+    if (!OwnFolderRefusesChanges(folder)) return "you cannot change files in " + name + ".";
+    return "you cannot change files in " + name + ". Make it writable with chmod u+w " + ShellArgument(name) +
+           (next.empty() ? "." : ", then " + next + ".");
 }
 
 }  // namespace platform

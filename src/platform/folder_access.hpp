@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace platform {
 
@@ -12,5 +13,14 @@ bool MayChangeFilesIn(const std::filesystem::path& folder);
 bool OwnFolderRefusesChanges(const std::filesystem::path& folder);
 // Whether the entry at the path, not followed when it is a link, belongs to this user.
 bool OwnsEntry(const std::filesystem::path& path);
+
+// The folder that keeps this user from making a file or folder at the path: the nearest folder
+// on the way that exists (the path's parent, or a parent of that), when the user may not change
+// files in it; empty when nothing does.
+std::filesystem::path FolderRefusingChanges(const std::filesystem::path& path);
+// Why this user cannot change files in the folder, to follow a colon: "you cannot change files
+// in FOLDER", then, where the user can mend it (chmod u+w on a folder of their own), how, and
+// what to do next when that is given. The folder is shown escaped.
+std::string CannotChangeFilesText(const std::filesystem::path& folder, const std::string& next = {});
 
 }  // namespace platform

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "platform/ascii_case.hpp"
+#include "platform/escaped_text.hpp"
+#include "platform/folder_access.hpp"
 #include "platform/files/known_folders.hpp"
 #include "platform/files/new_files.hpp"
 #include "platform/platform_log.hpp"
@@ -78,6 +80,16 @@ EntryValues ReadEntry(const std::filesystem::path& path)
         if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false") values.disabled = true;
     }
     return values;
+}
+
+// Why the entry could not be written or removed, naming the folder to mend when a folder's
+// rights are the cause.
+std::string EntryProblem(const std::filesystem::path& path, int error)
+{
+    if (path.empty()) return "there is no home folder.";
+    if (const std::filesystem::path refusing = FolderRefusingChanges(path); !refusing.empty())
+        return CannotChangeFilesText(refusing);
+    return EscapedText(path.string()) + ": " + std::strerror(error) + ".";
 }
 
 }  // namespace
@@ -173,8 +185,8 @@ void SetStartWithWindows(bool on)
     const std::filesystem::path path = AutostartEntryPath();
     const int error = path.empty() ? ENOENT : on ? WriteEntry(path, EntryText()) : RemoveEntry(path);
     if (error != 0) {
-        PlatformLog(kLogWarning, true, "Could not change whether Corvanta starts when you sign in: %s.",
-                    std::strerror(error));
+        PlatformLog(kLogWarning, true, "Could not change whether Corvanta starts when you sign in: %s",
+                    EntryProblem(path, error).c_str());
         return;
     }
     PlatformLog(kLogInfo, false,

@@ -28,8 +28,11 @@ using testing_support::ReadAll;
 using testing_support::RunningProgram;
 
 constexpr const char* kCaption = "Corvanta could not start";
+// The loader pointed at drivers that are not there: installing one would not help.
 constexpr const char* kNoVulkan =
-    "No Vulkan driver was found. Install one, such as the package mesa-vulkan-drivers, and start Corvanta again.";
+    "No Vulkan driver was found where VK_DRIVER_FILES and VK_ICD_FILENAMES point (/nonexistent.json and "
+    "/nonexistent.json). Unset VK_DRIVER_FILES and VK_ICD_FILENAMES, or point them to an installed driver's file in "
+    "/usr/share/vulkan/icd.d, and start Corvanta again.";
 
 // A start that fails, and how it is made to fail.
 struct Failure {

@@ -160,6 +160,7 @@ TEST_F(LauncherTest, ShowsTheGameWithEffectsOverItAndEndsOnInterrupt)
     ASSERT_TRUE(WaitForLog("Overlay placed: bounds=")) << Log();
     for (const char* line :
          {"Settings: auto_save=1, preset=", "Effect search path: ", "Shortcut: Screenshot=Ctrl+F9.",
+          "Shortcut: Show or hide debug info has none.", "Frames stay on the graphics card: no, but ",
           "Waiting for a supported game...", "Attaching: window=", "Capturing Test Game", "Effect resolution: 100%."})
         EXPECT_NE(Log().find(line), std::string::npos) << line;
     // The update check at start and the beacon's start went to the test's server.

@@ -136,9 +136,10 @@ TEST_F(ProgramTest, PrintsVersionAndUsage)
         "  corvanta --install-effects    Downloads effects and presets into " + folder_.string() + ".\n"
         "  corvanta --render IN.png PRESET.ini OUT.png [--gpu-source] [--mask X,Y,WIDTH,HEIGHT]...\n"
         "                                Applies a preset to an image without a window, to check effects.\n"
-        "                                --gpu-source hands the image over on the graphics card, as zero-copy\n"
-        "                                capture does. --mask keeps a part of the image out of effects, as the\n"
-        "                                game's interface, in fractions of its size.\n";
+        "                                --gpu-source puts the image in the graphics card's memory first and\n"
+        "                                reads it from there, checking that it arrives unchanged. --mask keeps\n"
+        "                                a part of the image, such as the game's interface, out of the effects:\n"
+        "                                X, Y, WIDTH and HEIGHT are fractions of the image's size.\n";
     for (const char* option : {"--help", "-h"}) {
         ProgramRun help = Run({option});
         EXPECT_EQ(help.exitCode, 0);
@@ -163,6 +164,11 @@ TEST_F(ProgramTest, WithoutADisplayTheLauncherCannotStart)
             << run.err;
         const std::string log = ReadAll(folder_ / "Corvanta.log");
         EXPECT_NE(log.find("Could not initialize GLFW. The host needs a supported display."), std::string::npos);
+        // GLFW's own report comes after Corvanta's sentence on it.
+        EXPECT_NE(log.find("] DISPLAY is not set, so Corvanta cannot open its windows. GLFW error 65544: X11: The "
+                           "DISPLAY environment variable is missing.\n"),
+                  std::string::npos)
+            << log;
         EXPECT_EQ(log.find("Session ended"), std::string::npos);
     }
 }

@@ -6,6 +6,7 @@
 #include "core/temp_folder.hpp"
 #include "platform/platform_log.hpp"
 #include "platform/start_with_system.hpp"
+#include "support/plain_rights.hpp"
 #include "support/test_files.hpp"
 
 namespace {
@@ -125,6 +126,39 @@ TEST_F(StartWithSystemTest, AFolderThatCannotBeWrittenGivesTheWarning)
     ASSERT_EQ(LoggedLines().size(), 1u);
     EXPECT_EQ(LoggedLines()[0].rfind("2!Could not change whether Corvanta starts when you sign in: ", 0), 0u)
         << LoggedLines()[0];
+}
+
+// A folder that the user may not change is named, with the command that gives them the right
+// back, whether the entry is to be written or removed.
+TEST_F(StartWithSystemTest, AReadOnlyFolderIsNamedWithTheWayToMendIt)
+{
+    const fs::path config = home_.path() / ".config", autostart = config / "autostart";
+    const struct {
+        fs::path locked;
+        bool on;
+    } cases[] = {
+        {config, true},      // the autostart folder is still to be made
+        {autostart, true},   // it is there, but read-only
+        {autostart, false},  // the entry cannot be removed
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(config);
+        if (c.locked == autostart) {
+            fs::create_directories(autostart);
+            if (!c.on) WriteFile(Entry(), "[Desktop Entry]\nExec=corvanta\n");
+        }
+        fs::permissions(c.locked, fs::perms(0555));
+        const std::string lines = testing_support::WithoutOverridingRights([&] {
+            platform::SetStartWithWindows(c.on);
+            std::string all;
+            for (const std::string& line : LoggedLines()) all += line + "\n";
+            return all;
+        });
+        EXPECT_EQ(lines, "2!Could not change whether Corvanta starts when you sign in: you cannot change files in " +
+                             c.locked.string() + ". Make it writable with chmod u+w " + c.locked.string() + ".\n");
+        fs::permissions(c.locked, fs::perms(0755));
+        fs::remove_all(config);
+    }
 }
 
 }  // namespace

@@ -43,6 +43,24 @@ TEST(SetupOptions, ReadsTheCommandLineAsATable)
     }
 }
 
+// Every option the parser reads is explained in the usage text, and only those.
+TEST(SetupOptions, TheUsageTextExplainsEveryOption)
+{
+    const std::string usage = setup::SetupUsageText();
+    for (const char* option : {"--silent", "--uninstall", "--delete-user-files", "--portable", "--launch", "--help",
+                               "--dir FOLDER", "--components host,effects", "--log FILE", "--effects-url ADDRESS",
+                               "--presets-url ADDRESS"}) {
+        const std::string text = option;
+        const size_t space = text.find(' ');
+        const std::vector<std::string> arguments =
+            space == std::string::npos ? std::vector<std::string>{text} : std::vector<std::string>{text.substr(0, space), "value"};
+        EXPECT_TRUE(ParseSetupOptions(arguments).error.empty()) << option;
+        EXPECT_NE(usage.find("\n  " + std::string(option) + " "), std::string::npos) << option << "\n" << usage;
+    }
+    for (const char* option : {"--help", "-h"}) EXPECT_TRUE(ParseSetupOptions({option}).help) << option;
+    EXPECT_FALSE(ParseSetupOptions({"--silent"}).help);
+}
+
 TEST(SetupOptions, SwitchesAndAddressesLandWhereTheyBelong)
 {
     const SetupOptions options =

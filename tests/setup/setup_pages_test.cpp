@@ -2,6 +2,7 @@
 
 #include "setup/setup_pages.hpp"
 
+#include "setup/setup_jobs.hpp"
 #include "setup/setup_log.hpp"
 #include "setup/setup_window_state.hpp"
 #include "setup_test_folder.hpp"
@@ -176,6 +177,38 @@ TEST_F(SetupPagesTest, TheLogDialogShowsTheLogThisRunWroteWhateverHasItsNameNow)
         Draw();
         EXPECT_NE(ImGui::GetMouseCursor(), ImGuiMouseCursor_Hand) << "a link at " << y;
     }
+    setup::OpenSetupLog(folder.Path() / "closing.log");
+}
+
+// "Go back to try again." is offered where trying again can help: after a cancel or a failure
+// of no known remedy, not after one whose sentence names what the user must change first.
+TEST_F(SetupPagesTest, TheFailedPageOffersTryingAgainOnlyWhereItCanHelp)
+{
+    // The page's muted line is the only text in that colour right of the sidebar.
+    const auto mutedLineShown = [] {
+        for (const ImDrawVert& vertex : VerticesOfColour(ui::Palette.MutedText))
+            if (vertex.pos.x > 236) return true;
+        return false;
+    };
+    const SetupTestFolder folder;
+    setup::OpenSetupLog(folder.Path() / "Corvanta-Setup.log");  // the page's link is drawn in the body colour
+    const struct {
+        bool cancelled, mendFirst, offered;
+    } cases[] = {
+        {true, false, true},
+        {false, false, true},
+        {false, true, false},
+    };
+    for (const auto& c : cases) {
+        setup::InstallJob.error = c.cancelled ? "" : "Setup changed nothing, as it cannot record the installation.";
+        setup::InstallJob.cancelled = c.cancelled;
+        setup::InstallJob.mendFirst = c.mendFirst;
+        setup::Window.page = setup::kFailedPage;
+        ui_.Frames(2, setup::DrawSetupPage);
+        EXPECT_EQ(mutedLineShown(), c.offered) << c.cancelled << c.mendFirst;
+    }
+    setup::InstallJob.error.clear();
+    setup::InstallJob.cancelled = setup::InstallJob.mendFirst = false;
     setup::OpenSetupLog(folder.Path() / "closing.log");
 }
 

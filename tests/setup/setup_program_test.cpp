@@ -7,6 +7,7 @@
 #include "setup_test_folder.hpp"
 #include "support/local_http_server.hpp"
 #include "support/other_users.hpp"
+#include "support/plain_rights.hpp"
 #include "support/program_run.hpp"
 #include "support/racer.hpp"
 #include "support/test_files.hpp"
@@ -125,7 +126,12 @@ protected:
     // A run that hangs is ended after a long while, so that the test fails instead of waiting.
     testing_support::ProgramRun Run(std::vector<std::string> arguments, const std::string& program = kSetupProgram)
     {
-        arguments.insert(arguments.begin(), {"/usr/bin/timeout", "-s", "KILL", "600", program});
+        arguments.insert(arguments.begin(), program);
+        if (withoutOverride_) {
+            const std::vector<std::string> plain = testing_support::WithoutOverridingRightsCommand();
+            arguments.insert(arguments.begin(), plain.begin(), plain.end());
+        }
+        arguments.insert(arguments.begin(), {"/usr/bin/timeout", "-s", "KILL", "600"});
         std::vector<std::string> environment = {"HOME=" + Home().string(), "TMPDIR=" + (Home() / "tmp").string(),
                                                 testing_support::NoOnlineServers};
         for (const std::string& assignment : environment_) testing_support::SetVariable(environment, assignment);
@@ -156,6 +162,7 @@ protected:
     static inline std::unique_ptr<testing_support::LocalHttpServer> server_;
     SetupTestFolder home_;
     std::vector<std::string> environment_;  // set in every run's environment, over the defaults
+    bool withoutOverride_ = false;          // runs as the user, even the administrator, without passing over rights
 };
 
 // The main program's self-update reads the version from the file without running it.
@@ -216,9 +223,10 @@ TEST_F(SetupProgramTest, InstallsTheCarriedProgramWithEffectsAndUpdatesInPlace)
     fs::create_symlink(Home() / "outside" / "kept.txt", MenuIcon());
     const testing_support::ProgramRun update = InstallWithEffects("WithMissing.ini");
     EXPECT_EQ(update.exitCode, 2) << Log();
-    EXPECT_NE(Log().find("The effect package Missing was not installed. Download again in Corvanta's settings adds it."),
-              std::string::npos)
-        << Log();
+    const std::string missing = "The effect package Missing was not installed. Download again in Corvanta's settings "
+                                "adds it.";
+    EXPECT_NE(Log().find(missing), std::string::npos) << Log();
+    EXPECT_EQ(update.log, "Corvanta is installed in " + Folder().string() + ", but not all of it:\n" + missing + "\n");
     for (const char* old : {"dxgi.dll", "EffectPackages.ini", "unins000.exe", "unins000.dat", "Halvorind"})
         EXPECT_FALSE(fs::exists(Folder() / old)) << old;
     EXPECT_EQ(ReadAll(MenuIcon()), ReadAll(CORVANTA_SOURCE_DIR "/assets/icons/corvanta-logo.png"));
@@ -245,6 +253,30 @@ TEST_F(SetupProgramTest, AFailedDownloadWarnsWithTheProgramsOwnSentence)
     EXPECT_EQ(line.find("Session ended"), std::string::npos) << line;
     EXPECT_EQ(line.find("[tid="), std::string::npos) << line;
     EXPECT_NE(line.find(". Download again in Corvanta's settings tries again."), std::string::npos) << line;
+    // A run that did not do everything says so on its error output, as the log does.
+    EXPECT_EQ(install.log, "Corvanta is installed in " + Folder().string() + ", but not all of it:\n" + line + "\n");
+}
+
+// --help and -h print what the options do and the exit codes, and nothing else: not even the
+// log, which would replace the last run's.
+TEST_F(SetupProgramTest, HelpPrintsTheUsageAndLeavesTheLastLogAlone)
+{
+    WriteFile(LogFile(), "the last run's log");
+    for (const char* option : {"--help", "-h"}) {
+        const testing_support::ProgramRun help = Run({option});
+        EXPECT_EQ(help.exitCode, 0) << option;
+        EXPECT_EQ(help.log.rfind("Corvanta Setup 0.7.1-beta.6\n\n  corvanta-setup [--dir FOLDER] [--uninstall]\n", 0), 0u)
+            << help.log;
+        for (const char* line :
+             {"\n  corvanta-setup --silent [--dir FOLDER] [--components host,effects] [--portable] [--launch]\n",
+              "\n  --delete-user-files           With --uninstall: also deletes your presets, settings, game list and\n"
+              "                                add-ons.\n",
+              "\n  --dir FOLDER                  The installation folder: by default the installed one, else\n",
+              "\nExit codes of a silent run: 0 done; 2 installed, but without some of the effect packages or\n"})
+            EXPECT_NE(help.log.find(line), std::string::npos) << line << "\n" << help.log;
+        EXPECT_EQ(ReadAll(LogFile()), "the last run's log");
+    }
+    EXPECT_TRUE(FilesUnderHome().empty());
 }
 
 TEST_F(SetupProgramTest, UninstallKeepsTheUsersFilesUnlessAskedAndNeverFollowsALinkOut)
@@ -754,6 +786,66 @@ TEST_F(SetupProgramTest, TheAdministratorWithAUsersHomeInstallsOrSaysWhy)
         Run({"--silent", "--portable", "--components", "host", "--dir", folder.string()});
     ASSERT_EQ(portable.exitCode, 0) << portable.log;
     EXPECT_EQ(Run({"--version"}, (folder / "Corvanta").string()).log, "0.7.1-beta.6\n");
+}
+
+// A folder the user made read-only, where the install would add its entries or its record, stops
+// it before anything is changed, naming the folder and the command that mends it: an update
+// leaves the installed program as it was.
+TEST_F(SetupProgramTest, AReadOnlyFolderForTheRecordsStopsTheInstallBeforeAnyChange)
+{
+    const fs::path config = Record().parent_path();
+    const struct {
+        fs::path locked;
+        bool update;
+        std::string deed;
+    } cases[] = {
+        {config, false, "record the installation"},
+        {config, true, "record the installation"},
+        {Applications(), true, "add Corvanta to the applications menu"},
+    };
+    for (const auto& c : cases) {
+        withoutOverride_ = false;
+        if (c.update) {
+            ASSERT_EQ(Run({"--silent", "--components", "host"}).exitCode, 0) << Log();
+            WriteFile(Folder() / "Corvanta", "the installed program");
+        }
+        fs::create_directories(c.locked);
+        fs::permissions(c.locked, fs::perms(0555));
+        const std::set<std::string> before = FilesUnderHome();
+        withoutOverride_ = true;
+        const testing_support::ProgramRun install = Run({"--silent"});
+        EXPECT_EQ(install.exitCode, 1);
+        const std::string sentence = "Setup changed nothing, as it cannot " + c.deed + ": you cannot change files in " +
+                                     c.locked.string() + ". Make it writable with chmod u+w " + c.locked.string() +
+                                     ", then install again.";
+        EXPECT_EQ(install.log, sentence + "\n");
+        EXPECT_NE(Log().find("Error: " + sentence + "\r\n"), std::string::npos) << Log();
+        EXPECT_EQ(FilesUnderHome(), before);
+        if (c.update) {
+            EXPECT_EQ(ReadAll(Folder() / "Corvanta"), "the installed program");
+        }
+        fs::permissions(c.locked, fs::perms(0755));
+        fs::remove_all(Home() / ".local");
+        fs::remove_all(Home() / ".config");
+    }
+}
+
+// A step that fails once the program files are in place does not undo them: the sentence says
+// what was installed and what was not, and that installing again once mended finishes the job.
+TEST_F(SetupProgramTest, AFailureAfterTheProgramFilesSaysWhatWasInstalledAndWhatWasNot)
+{
+    fs::create_directories(Record());  // a folder where the record belongs
+    const testing_support::ProgramRun install = Run({"--silent"});
+    EXPECT_EQ(install.exitCode, 1);
+    const std::string sentence = "Could not record the installation in " + Record().string() + ". Could not write " +
+                                 Record().string() + ": Is a directory. Corvanta's program files in " +
+                                 Folder().string() +
+                                 " are installed, but not its uninstall record or the downloaded effects: install "
+                                 "again once that is mended.";
+    EXPECT_EQ(install.log, sentence + "\n");
+    EXPECT_NE(Log().find("Error: " + sentence + "\r\n"), std::string::npos) << Log();
+    EXPECT_EQ(Run({"--version"}, (Folder() / "Corvanta").string()).log, "0.7.1-beta.6\n");
+    EXPECT_TRUE(fs::exists(Applications() / "Corvanta.desktop"));
 }
 
 // A "cache" folder was there before Corvanta, with another program's files: the uninstall deletes

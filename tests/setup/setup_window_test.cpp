@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/close_request.hpp"
+#include "setup/running_program.hpp"
 #include "setup_test_folder.hpp"
 #include "support/local_http_server.hpp"
+#include "support/plain_rights.hpp"
 #include "support/program_run.hpp"
 #include "support/test_files.hpp"
 #include "support/window_frames.hpp"
@@ -115,6 +117,7 @@ protected:
     void Start(std::vector<std::string> arguments)
     {
         arguments.insert(arguments.begin(), CORVANTA_BINARY_DIR "/corvanta-setup");
+        arguments.insert(arguments.begin(), wrapper_.begin(), wrapper_.end());
         std::vector<char*> argv;
         for (std::string& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
@@ -217,6 +220,7 @@ protected:
     static inline std::atomic<bool> release_{false};
     SetupTestFolder home_;
     std::vector<std::string> environmentChanges_;  // for the window's run
+    std::vector<std::string> wrapper_;             // words before the program's command line
     pid_t process_ = -1;
     Window window_ = 0;
 };
@@ -238,6 +242,42 @@ TEST_F(SetupWindowTest, InstallsStepByStepFromWelcomeToDone)
     EXPECT_NE(Log().find("Installation finished.\r\n"), std::string::npos) << Log();
     ClickLastButton();  // Finish
     EXPECT_EQ(WaitForExit(), 0);
+    // Finish started Corvanta; it is closed as the setup closes it, so that its window does not
+    // lie over the next test's.
+    EXPECT_TRUE(WaitUntil([&] { return setup::FindRunningProgram(folder); }, 30000));
+    setup::CloseRunningProgram(folder);
+}
+
+// A record folder the user made read-only stops the install before anything changes: the failed
+// page names the folder and the command that mends it in red, and does not offer to go back and
+// try again as it is, which could not help.
+TEST_F(SetupWindowTest, AReadOnlyRecordFolderIsNamedOnTheFailedPage)
+{
+    const fs::path folder = Home() / "apps" / "Corvanta", config = Home() / ".config" / "Corvanta";
+    fs::create_directories(config);
+    fs::permissions(config, fs::perms(0555));
+    wrapper_ = testing_support::WithoutOverridingRightsCommand();
+    Start({"--dir", folder.string()});
+    WaitForStep(0, "");
+    ClickLastButton();  // Install
+    WaitForStep(1, "setup-failed-read-only.png", [](const Screen& screen) {
+        for (int y = 100; y < 300; ++y)
+            for (int x = 272; x < 860; ++x)
+                if (const uint32_t p = screen.At(x, y); ((p >> 16) & 0xFF) > ((p >> 8) & 0xFF) + 80) return true;
+        return false;
+    });
+    EXPECT_NE(Log().find("Error: Setup changed nothing, as it cannot record the installation: you cannot change files "
+                         "in " + config.string() + ". Make it writable with chmod u+w " + config.string() +
+                         ", then install again.\r\n"),
+              std::string::npos)
+        << Log();
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(platform::SendCloseRequest(window_));
+    EXPECT_EQ(WaitForExit(), 0);
+    fs::permissions(config, fs::perms(0755));
+    // The setup draws with Vulkan but captures nothing: how frames would travel is not its to say.
+    EXPECT_EQ(testing_support::ReadAll(Home() / "output.txt").find("Frames stay on the graphics card"),
+              std::string::npos);
 }
 
 // With its lists at a closed port, the installed program cannot download: the done page gives

@@ -1,6 +1,6 @@
 #pragma once
 
-// An environment variable set while the object lives, and put back as it was after. Set it
+// An environment variable set (or unset) while the object lives, and put back as it was after. Set it
 // only while no other thread of the test program reads the environment.
 
 #include <cstdlib>
@@ -11,10 +11,14 @@ namespace testing_support {
 
 class ScopedVariable {
 public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name)
+    // No value unsets the variable.
+    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name)
     {
         if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
     ~ScopedVariable()
     {

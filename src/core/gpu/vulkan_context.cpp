@@ -4,6 +4,7 @@
 #include "core/gpu/vulkan_result.hpp"
 #include "core/gpu/vulkan_validation.hpp"
 #include "core/log.hpp"
+#include "platform/escaped_text.hpp"
 #include "platform/vulkan_loader.hpp"
 
 #define GLFW_INCLUDE_VULKAN
@@ -104,8 +105,29 @@ VkDeviceSize HostImportAlignment(VkPhysicalDevice device)
     return host.minImportedHostPointerAlignment;
 }
 
-constexpr const char* kNoVulkanDriver =
-    "No Vulkan driver was found. Install one, such as the package mesa-vulkan-drivers, and start Corvanta again.";
+// The loader reads only the drivers that these name, when they are set: one that points at the
+// wrong place hides every installed driver, and installing another would not help.
+constexpr const char* kDriverListVariables[] = {"VK_DRIVER_FILES", "VK_ICD_FILENAMES"};
+
+// Why the loader found no driver, and what mends it.
+std::string NoDriverText()
+{
+    std::string names, places;
+    int count = 0;
+    for (const char* name : kDriverListVariables) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        const char* joint = count++ == 0 ? "" : " and ";
+        names += joint + std::string(name);
+        places += joint + platform::EscapedText(value);
+    }
+    if (count == 0)
+        return "No Vulkan driver was found. Install one, such as the package mesa-vulkan-drivers, and start Corvanta "
+               "again.";
+    return "No Vulkan driver was found where " + names + (count == 1 ? " points (" : " point (") + places +
+           "). Unset " + names + ", or point " + (count == 1 ? "it" : "them") +
+           " to an installed driver's file in /usr/share/vulkan/icd.d, and start Corvanta again.";
+}
 
 // Whether the loader finds a driver with at least one device, asked of an instance of its own.
 bool AnyVulkanDriver()
@@ -124,13 +146,6 @@ bool AnyVulkanDriver()
     return listed >= 0 && count > 0;
 }
 
-const char* FramePathText(const VulkanContext& context)
-{
-    if (context.externalMemory) return "yes";
-    if (context.hostMemoryImport) return "no, but the graphics card reads them in place from the capture's memory";
-    return "no, they are copied through memory";
-}
-
 bool OffersTimelineFeature(VkPhysicalDevice device)
 {
     VkPhysicalDeviceTimelineSemaphoreFeatures timeline{};
@@ -143,6 +158,13 @@ bool OffersTimelineFeature(VkPhysicalDevice device)
 }
 
 }  // namespace
+
+const char* FramePathText(const VulkanContext& context)
+{
+    if (context.externalMemory) return "yes";
+    if (context.hostMemoryImport) return "no, but the graphics card reads them in place from the capture's memory";
+    return "no, they are copied through memory";
+}
 
 VulkanLoaderCheck SetVulkanLoaderCheck(VulkanLoaderCheck check)
 {
@@ -174,7 +196,7 @@ bool VulkanContext::Init(bool headless, std::string& error)
         const char** required = glfwGetRequiredInstanceExtensions(&count);
         if (!required) {
             // Without a driver the loader offers no window surfaces either; that one is what to mend.
-            error = AnyVulkanDriver() ? "Vulkan cannot draw to windows on this system." : kNoVulkanDriver;
+            error = AnyVulkanDriver() ? "Vulkan cannot draw to windows on this system." : NoDriverText();
             return false;
         }
         instanceExtensions.assign(required, required + count);
@@ -214,7 +236,7 @@ bool VulkanContext::Init(bool headless, std::string& error)
     if (!VulkanSucceeded("vkCreateInstance", result)) {
         instance = VK_NULL_HANDLE;
         // The loader's answer when it found no driver at all.
-        error = result == VK_ERROR_INCOMPATIBLE_DRIVER ? kNoVulkanDriver
+        error = result == VK_ERROR_INCOMPATIBLE_DRIVER ? NoDriverText()
                                                        : WithResult("Could not start Vulkan (error ", result);
         return false;
     }
@@ -226,7 +248,7 @@ bool VulkanContext::Init(bool headless, std::string& error)
     if (vkEnumeratePhysicalDevices(instance, &deviceCount, devices.data()) < 0) deviceCount = 0;
     devices.resize(deviceCount);
     if (devices.empty()) {
-        error = kNoVulkanDriver;
+        error = NoDriverText();
         return false;
     }
     std::vector<DeviceCandidate> candidates;
@@ -314,7 +336,6 @@ bool VulkanContext::Init(bool headless, std::string& error)
         return false;
     }
 
-    Log(LogInfo, "Frames stay on the graphics card: %s", FramePathText(*this));
     const uint32_t version = properties.apiVersion;
     Log(LogInfo, "Graphics: %s (Vulkan %u.%u.%u)", properties.deviceName, VK_API_VERSION_MAJOR(version),
         VK_API_VERSION_MINOR(version), VK_API_VERSION_PATCH(version));

@@ -85,6 +85,9 @@ inline constexpr const char* kDeviceLostMessage =
     "The graphics card stopped responding (Vulkan device lost), so Corvanta stopped drawing. "
     "Restart Corvanta.";
 
+// How captured frames reach the opened device, for the log of the program that captures.
+const char* FramePathText(const VulkanContext& context);
+
 // Whether the system's Vulkan loader can be loaded; replaceable so that a missing loader
 // can be played on a machine that has one. Returns the check it replaced.
 using VulkanLoaderCheck = bool (*)();

@@ -2,6 +2,7 @@
 #include "core/gpu/vulkan_validation.hpp"
 #include "core/log.hpp"
 #include "support/scoped_variable.hpp"
+#include "support/scratch_folder.hpp"
 #include "support/vulkan_test_support.hpp"
 
 #include <GLFW/glfw3.h>
@@ -9,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <regex>
 
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class VulkanContextTest : public GpuTest {
 protected:
@@ -45,8 +48,9 @@ TEST_F(VulkanContextTest, HeadlessStartOnLavapipeLogsTheDeviceLines)
     // Lavapipe reads host memory in place, so captured pictures need no copy on the processor.
     EXPECT_TRUE(gVulkan.hostMemoryImport);
     EXPECT_GT(gVulkan.hostImportAlignment, 0u);
-    EXPECT_THAT(log, HasSubstr("ms] Frames stay on the graphics card: no, but the graphics card reads them in place "
-                               "from the capture's memory\n"));
+    EXPECT_STREQ(FramePathText(gVulkan), "no, but the graphics card reads them in place from the capture's memory");
+    // Only the program that captures says how frames travel; opening the device does not.
+    EXPECT_THAT(log, Not(HasSubstr("Frames stay on the graphics card")));
     const std::regex graphics("ms\\] Graphics: llvmpipe[^\\n]* \\(Vulkan 1\\.[0-9]+\\.[0-9]+\\)\\n");
     EXPECT_TRUE(std::regex_search(log, graphics)) << log;
 }
@@ -76,20 +80,46 @@ TEST_F(VulkanContextTest, WindowModeNeedsGlfwSurfaceExtensions)
 }
 
 // Without any driver the loader still answers, but finds no device: the user is told what to
-// install, headless or for windows, rather than that windows cannot be drawn to.
-TEST_F(VulkanContextTest, WithoutADriverTheSentenceNamesWhatToInstall)
+// do, headless or for windows, rather than that windows cannot be drawn to. Where the loader was
+// pointed at drivers that are not there, installing one would not help: the sentence names the
+// variables and where they point. Both cases run against the real loader.
+TEST_F(VulkanContextTest, WithoutADriverTheSentenceFitsTheCause)
 {
     glfwSetErrorCallback(nullptr);
-    const testing_support::ScopedVariable icd("VK_ICD_FILENAMES", "/nonexistent.json");
-    const testing_support::ScopedVariable drivers("VK_DRIVER_FILES", "/nonexistent.json");
-    for (const bool headless : {true, false}) {
-        std::string error;
-        EXPECT_FALSE(gVulkan.Init(headless, error));
-        EXPECT_EQ(error,
-                  "No Vulkan driver was found. Install one, such as the package mesa-vulkan-drivers, and start "
-                  "Corvanta again.")
-            << headless;
-        gVulkan.Shutdown();
+    const testing_support::ScratchFolder nowhere;  // no driver manifests anywhere the loader looks
+    const struct {
+        std::optional<std::string> driverFiles, icdFilenames;
+        std::string sentence;
+    } cases[] = {
+        {std::nullopt, std::nullopt,
+         "No Vulkan driver was found. Install one, such as the package mesa-vulkan-drivers, and start Corvanta "
+         "again."},
+        {std::nullopt, "/nonexistent",
+         "No Vulkan driver was found where VK_ICD_FILENAMES points (/nonexistent). Unset VK_ICD_FILENAMES, or point "
+         "it to an installed driver's file in /usr/share/vulkan/icd.d, and start Corvanta again."},
+        {"/no/such.json", std::nullopt,
+         "No Vulkan driver was found where VK_DRIVER_FILES points (/no/such.json). Unset VK_DRIVER_FILES, or point "
+         "it to an installed driver's file in /usr/share/vulkan/icd.d, and start Corvanta again."},
+        // A name is shown escaped: it may hold anything.
+        {"/a.json", "/b\x1b[2J.json",
+         "No Vulkan driver was found where VK_DRIVER_FILES and VK_ICD_FILENAMES point (/a.json and /b\\x1b[2J.json). "
+         "Unset VK_DRIVER_FILES and VK_ICD_FILENAMES, or point them to an installed driver's file in "
+         "/usr/share/vulkan/icd.d, and start Corvanta again."},
+    };
+    for (const auto& c : cases) {
+        const testing_support::ScopedVariable drivers("VK_DRIVER_FILES", c.driverFiles);
+        const testing_support::ScopedVariable icd("VK_ICD_FILENAMES", c.icdFilenames);
+        const testing_support::ScopedVariable data("XDG_DATA_DIRS", nowhere.Path().string());
+        const testing_support::ScopedVariable config("XDG_CONFIG_DIRS", nowhere.Path().string());
+        const testing_support::ScopedVariable home("HOME", nowhere.Path().string());
+        // The validation layer is not where the loader looks either.
+        const testing_support::ScopedVariable validation("CORVANTA_VALIDATION", std::nullopt);
+        for (const bool headless : {true, false}) {
+            std::string error;
+            EXPECT_FALSE(gVulkan.Init(headless, error));
+            EXPECT_EQ(error, c.sentence) << headless;
+            gVulkan.Shutdown();
+        }
     }
     // The loader's own report that it found no driver is what this test made happen.
     ValidationRecorder::Clear();
