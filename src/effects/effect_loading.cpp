@@ -16,6 +16,8 @@
 #include "effects/runtime.hpp"
 #include "effects/texture_files.hpp"
 #include "platform/crash_handler.hpp"
+#include "platform/files/descriptors.hpp"
+#include "platform/files/judged_files.hpp"
 #include "platform/files/other_users.hpp"
 #include "platform/files/regular_files.hpp"
 #include "platform/thread_priority.hpp"
@@ -62,11 +64,11 @@ using FileTimes = std::map<std::filesystem::path, std::filesystem::file_time_typ
 FileTimes ScanFileTimes(const WatchSnapshot& snapshot)
 {
     FileTimes times;
+    // A file that no longer passes the judgement reads as unreadable: it is never read again, so
+    // whatever is done to it later changes nothing.
     const auto add = [&](const std::filesystem::path& path) {
         if (times.count(path)) return;
-        std::error_code error;
-        const auto time = std::filesystem::last_write_time(path, error);
-        times[path] = error ? std::filesystem::file_time_type::min() : time;
+        times[path] = SourceWriteTime(path).value_or(std::filesystem::file_time_type::min());
     };
     for (const std::filesystem::path& path : FindEffectFiles(snapshot.folders)) add(path);
     for (const std::filesystem::path& path : snapshot.included_files) add(path);
@@ -103,7 +105,12 @@ std::vector<std::filesystem::path> FindEffectFiles(const JudgedFolders& folders,
                 if (leftOut) leftOut->push_back(platform::LeftOutEntry(folder.path, entry));
                 continue;
             }
-            if (platform::IsRegularFileEntry(folder.held, entry)) files.push_back(folder.path / entry.name);
+            platform::FolderProblem problem;
+            const platform::UniqueDescriptor file(platform::OpenJudgedFile(folder.held, entry.name, problem));
+            if (file.fd >= 0)
+                files.push_back(folder.path / entry.name);
+            else if (leftOut && problem.error == std::errc::operation_not_permitted)
+                leftOut->push_back(problem);
         }
     }
     return files;

@@ -34,8 +34,10 @@ struct LoaderThread {
     std::atomic<bool> finished{false};
 };
 
-// The ".fx" files directly inside each judged folder, in folder order. In a shared folder that the
-// user's own link leads to, another user's files and links are left out, and named in leftOut.
+// The ".fx" files directly inside each judged folder that pass the judgement of files (see
+// platform::OpenJudgedFile), in folder order. In a shared folder that the user's own link leads to,
+// another user's files and links are left out, and named in leftOut; so is a file, or a link's
+// target, that does not pass.
 std::vector<std::filesystem::path> FindEffectFiles(const JudgedFolders& folders,
                                                    std::vector<platform::FolderProblem>* leftOut = nullptr);
 

@@ -8,6 +8,7 @@
 #include "core/log.hpp"
 #include "core/text_helpers.hpp"
 #include "effects/runtime.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace fx {
 
@@ -66,7 +67,9 @@ std::string TechniqueId(const Technique& technique, const Effect& effect)
 void Runtime::NameFolderLeftOut(const std::filesystem::path& folder, const platform::FolderProblem& problem)
 {
     if (!named_left_out.insert(folder).second) return;
-    LogToMessages(LogWarning, "%s, so Corvanta leaves %s out.", problem.Text().c_str(), PathUtf8(folder).c_str());
+    // The name may be another user's choice, such as a link's.
+    LogToMessages(LogWarning, "%s, so Corvanta leaves %s out.", problem.Text().c_str(),
+                  platform::EscapedText(PathUtf8(folder)).c_str());
 }
 
 void Runtime::AddLoadedEffect(Effect&& effect)
