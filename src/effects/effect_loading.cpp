@@ -59,22 +59,6 @@ bool HasEffectExtension(const std::string& fileName)
     return dot != std::string::npos && AsciiLower(name.substr(dot)) == ".fx";
 }
 
-using FileTimes = std::map<std::filesystem::path, std::filesystem::file_time_type>;
-
-FileTimes ScanFileTimes(const WatchSnapshot& snapshot)
-{
-    FileTimes times;
-    // A file that no longer passes the judgement reads as unreadable: it is never read again, so
-    // whatever is done to it later changes nothing.
-    const auto add = [&](const std::filesystem::path& path) {
-        if (times.count(path)) return;
-        times[path] = SourceWriteTime(path).value_or(std::filesystem::file_time_type::min());
-    };
-    for (const std::filesystem::path& path : FindEffectFiles(snapshot.folders)) add(path);
-    for (const std::filesystem::path& path : snapshot.included_files) add(path);
-    return times;
-}
-
 // The first scan of a snapshot: did anything change since the load listed the files?
 bool ChangedSinceSnapshot(const WatchSnapshot& snapshot, const FileTimes& times)
 {
@@ -114,6 +98,18 @@ std::vector<std::filesystem::path> FindEffectFiles(const JudgedFolders& folders,
         }
     }
     return files;
+}
+
+FileTimes WatchedFileTimes(const WatchSnapshot& snapshot)
+{
+    FileTimes times;
+    const auto add = [&](const std::filesystem::path& path) {
+        if (times.count(path)) return;
+        times[path] = SourceWriteTime(path).value_or(std::filesystem::file_time_type::min());
+    };
+    for (const std::filesystem::path& path : FindEffectFiles(snapshot.folders)) add(path);
+    for (const std::filesystem::path& path : snapshot.included_files) add(path);
+    return times;
 }
 
 void Runtime::ReloadNow(bool keep)
@@ -375,7 +371,7 @@ void Runtime::WatchFiles()
         const WatchSnapshot snapshot = pending_snapshot;
         lock.unlock();
 
-        const FileTimes times = ScanFileTimes(snapshot);
+        const FileTimes times = WatchedFileTimes(snapshot);
         bool signal = false;
         if (snapshot.serial != lastSerial) {
             lastSerial = snapshot.serial;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,13 @@ struct WatchSnapshot {
     std::vector<std::filesystem::path> included_files;
     std::filesystem::file_time_type time;
 };
+
+// The files the folder watcher compares from one scan to the next, with their last write times:
+// the effect files of the snapshot's folders, then the files its effects read. A file that does
+// not pass the judgement of files has the smallest time, as one that cannot be read: it would not
+// be read again, so nothing done to it, or where a link of it leads, loads the effects again.
+using FileTimes = std::map<std::filesystem::path, std::filesystem::file_time_type>;
+FileTimes WatchedFileTimes(const WatchSnapshot& snapshot);
 
 // One loader thread; finished is the last thing the thread sets.
 struct LoaderThread {
