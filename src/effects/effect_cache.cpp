@@ -99,18 +99,6 @@ std::vector<CacheEntry> ListCacheFiles(const std::filesystem::path& folder)
     return files;
 }
 
-// The last write time of the open file, on the clock of std::filesystem.
-bool WriteTimeOf(int fd, std::filesystem::file_time_type& time)
-{
-    struct stat facts {};
-    if (fstat(fd, &facts) != 0) return false;
-    const std::chrono::sys_time<std::chrono::nanoseconds> written{std::chrono::seconds(facts.st_mtim.tv_sec) +
-                                                                  std::chrono::nanoseconds(facts.st_mtim.tv_nsec)};
-    time = std::chrono::time_point_cast<std::filesystem::file_time_type::duration>(
-        std::chrono::file_clock::from_sys(written));
-    return true;
-}
-
 // What each lookup finds now, with the folders it passes over added to the effect.
 std::vector<std::string> LookUpAgain(Effect& effect, const std::vector<fxlang::source_lookup>& lookups,
                                      const std::vector<platform::HeldFolder>& searchFolders)
@@ -176,17 +164,23 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::f
     const platform::UniqueDescriptor file(platform::OpenJudgedFile(path, problem));
     // No cache file outgrows its folder's limit, and no effect source comes near it; a folder
     // or a device in a file's place reads as missing.
-    return file.fd >= 0 && (time == nullptr || WriteTimeOf(file.fd, *time)) &&
-           platform::ReadRegularFile(file.fd, OtherEffectsCacheLimit, bytes);
+    if (file.fd < 0) return false;
+    if (time != nullptr) {
+        const auto written = WriteTimeOf(file.fd);
+        if (!written) return false;
+        *time = *written;
+    }
+    return platform::ReadRegularFile(file.fd, OtherEffectsCacheLimit, bytes);
 }
 
-std::optional<std::filesystem::file_time_type> SourceWriteTime(const std::filesystem::path& path)
+std::optional<std::filesystem::file_time_type> WriteTimeOf(int fd)
 {
-    platform::FolderProblem problem;
-    const platform::UniqueDescriptor file(platform::OpenJudgedFile(path, problem));
-    std::filesystem::file_time_type time;
-    if (file.fd < 0 || !WriteTimeOf(file.fd, time)) return std::nullopt;
-    return time;
+    struct stat facts {};
+    if (fstat(fd, &facts) != 0) return std::nullopt;
+    const std::chrono::sys_time<std::chrono::nanoseconds> written{std::chrono::seconds(facts.st_mtim.tv_sec) +
+                                                                  std::chrono::nanoseconds(facts.st_mtim.tv_nsec)};
+    return std::chrono::time_point_cast<std::filesystem::file_time_type::duration>(
+        std::chrono::file_clock::from_sys(written));
 }
 
 bool ReadCacheBytes(const std::filesystem::path& cacheFile, std::string& bytes)

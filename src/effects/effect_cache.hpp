@@ -51,8 +51,8 @@ std::vector<std::string> CacheDependencies(const Effect& effect);
 // of sources that would not be compiled now.
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes,
                    std::filesystem::file_time_type* time = nullptr);
-// The last write time of a file that passes the same judgement; nothing for any other.
-std::optional<std::filesystem::file_time_type> SourceWriteTime(const std::filesystem::path& path);
+// The last write time of the open file, on the clock of std::filesystem.
+std::optional<std::filesystem::file_time_type> WriteTimeOf(int fd);
 // The same for a file of the cache, read only from a folder that nobody else can change (see
 // platform::HeldFolder) and never through a link.
 bool ReadCacheBytes(const std::filesystem::path& cacheFile, std::string& bytes);

@@ -74,6 +74,16 @@ bool ChangedSinceSnapshot(const WatchSnapshot& snapshot, const FileTimes& times)
     });
 }
 
+// Opened through the judgement of files below the held folder it lies in, as the effect files and
+// most includes do, else from "/": the same judgement, for a short walk once a second.
+int OpenWatchedFile(const JudgedFolders& folders, const std::filesystem::path& path)
+{
+    platform::FolderProblem problem;
+    for (const JudgedFolder& folder : folders.Folders())
+        if (path.parent_path() == folder.path) return platform::OpenJudgedFile(folder.held, path.filename(), problem);
+    return platform::OpenJudgedFile(path, problem);
+}
+
 }  // namespace
 
 std::vector<std::filesystem::path> FindEffectFiles(const JudgedFolders& folders,
@@ -105,7 +115,9 @@ FileTimes WatchedFileTimes(const WatchSnapshot& snapshot)
     FileTimes times;
     const auto add = [&](const std::filesystem::path& path) {
         if (times.count(path)) return;
-        times[path] = SourceWriteTime(path).value_or(std::filesystem::file_time_type::min());
+        const platform::UniqueDescriptor file(OpenWatchedFile(snapshot.folders, path));
+        times[path] =
+            (file.fd < 0 ? std::nullopt : WriteTimeOf(file.fd)).value_or(std::filesystem::file_time_type::min());
     };
     for (const std::filesystem::path& path : FindEffectFiles(snapshot.folders)) add(path);
     for (const std::filesystem::path& path : snapshot.included_files) add(path);
