@@ -51,11 +51,11 @@ std::vector<std::string> CacheDependencies(const Effect& effect);
 // of sources that would not be compiled now.
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes,
                    std::filesystem::file_time_type* time = nullptr);
-// The last write time of the open file, on the clock of std::filesystem.
-std::optional<std::filesystem::file_time_type> WriteTimeOf(int fd);
 // The same for a file of the cache, read only from a folder that nobody else can change (see
 // platform::HeldFolder) and never through a link.
 bool ReadCacheBytes(const std::filesystem::path& cacheFile, std::string& bytes);
+// The last write time of the open file, on the clock of std::filesystem.
+std::optional<std::filesystem::file_time_type> WriteTimeOf(int fd);
 
 // Fills the effect from its cache file when the file is sound, every dependency still has the
 // contents it was compiled from, and every include and exists, looked up again in the search

@@ -7,7 +7,7 @@ namespace platform {
 // Closes a descriptor when it goes out of scope; -1 holds nothing.
 struct UniqueDescriptor {
     int fd = -1;
-    explicit UniqueDescriptor(int value = -1) : fd(value) {}
+    explicit UniqueDescriptor(int value) : fd(value) {}
     UniqueDescriptor(UniqueDescriptor&& other) noexcept : fd(other.Release()) {}
     UniqueDescriptor(const UniqueDescriptor&) = delete;
     UniqueDescriptor& operator=(const UniqueDescriptor&) = delete;
