@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/files/held_folder.hpp"
-#include "platform/files/own_files.hpp"
+#include "platform/files/who_can_change.hpp"
 #include "platform/sha256.hpp"
 
 std::string OpenAddonLibrary(const std::filesystem::path& addonFolder, const std::string& library,
@@ -24,7 +24,7 @@ std::string OpenAddonLibrary(const std::filesystem::path& addonFolder, const std
     struct stat facts {};
     if (opened.file.fd < 0 || fstat(opened.file.fd, &facts) != 0 || !S_ISREG(facts.st_mode))
         return "Its library, " + library + ", is missing.";
-    if (!platform::WhyOthersCanChangeFile(opened.file.fd).empty())
+    if (!platform::WhyOthersCanChange(opened.file.fd, facts).empty())
         return "Its library, " + library + ", can be changed by other users, so it was not loaded.";
     return {};
 }

@@ -1,12 +1,17 @@
 #include "effects/effect_cache.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <system_error>
 
 #include "core/own_file_left_out.hpp"
 #include "compiler/frontend/source_paths.hpp"
 #include "effects/effect_serialization.hpp"
+#include "platform/files/descriptors.hpp"
+#include "platform/files/judged_files.hpp"
 #include "platform/files/new_files.hpp"
 #include "platform/files/own_files.hpp"
 #include "platform/files/regular_files.hpp"
@@ -102,7 +107,7 @@ std::vector<std::string> LookUpAgain(Effect& effect, const std::vector<fxlang::s
     for (const fxlang::source_lookup& lookup : lookups) {
         const auto file = fxlang::find_source_file(lookup.reading_file, fxlang::path_from_utf8(lookup.name),
                                                    searchFolders, &effect.folders_left_out);
-        found.push_back(file ? PathUtf8(*file) : std::string());
+        found.push_back(file ? PathUtf8(file->path) : std::string());
     }
     return found;
 }
@@ -153,11 +158,29 @@ std::vector<std::string> CacheDependencies(const Effect& effect)
     return dependencies;
 }
 
-bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes)
+bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::filesystem::file_time_type* time)
 {
+    platform::FolderProblem problem;
+    const platform::UniqueDescriptor file(platform::OpenJudgedFile(path, problem));
     // No cache file outgrows its folder's limit, and no effect source comes near it; a folder
     // or a device in a file's place reads as missing.
-    return platform::ReadRegularFile(path, OtherEffectsCacheLimit, bytes);
+    if (file.fd < 0) return false;
+    if (time != nullptr) {
+        const auto written = WriteTimeOf(file.fd);
+        if (!written) return false;
+        *time = *written;
+    }
+    return platform::ReadRegularFile(file.fd, OtherEffectsCacheLimit, bytes);
+}
+
+std::optional<std::filesystem::file_time_type> WriteTimeOf(int fd)
+{
+    struct stat facts {};
+    if (fstat(fd, &facts) != 0) return std::nullopt;
+    const std::chrono::sys_time<std::chrono::nanoseconds> written{std::chrono::seconds(facts.st_mtim.tv_sec) +
+                                                                  std::chrono::nanoseconds(facts.st_mtim.tv_nsec)};
+    return std::chrono::time_point_cast<std::filesystem::file_time_type::duration>(
+        std::chrono::file_clock::from_sys(written));
 }
 
 bool ReadCacheBytes(const std::filesystem::path& cacheFile, std::string& bytes)
@@ -213,12 +236,10 @@ void WriteCacheFile(const Effect& effect, const std::filesystem::path& cacheFile
 {
     std::vector<std::string> contents(dependencies.size());
     for (size_t i = 0; i < dependencies.size(); ++i) {
-        const std::filesystem::path path = fxlang::path_from_utf8(dependencies[i]);
-        if (!ReadFileBytes(path, contents[i])) return;
-        std::error_code error;
-        const auto time = std::filesystem::last_write_time(path, error);
+        std::filesystem::file_time_type time;
+        if (!ReadFileBytes(fxlang::path_from_utf8(dependencies[i]), contents[i], &time)) return;
         // Saved while it was being compiled: the result may not match the contents read now.
-        if (error || time > compileStart) return;
+        if (time > compileStart) return;
     }
 
     std::vector<std::string> found;

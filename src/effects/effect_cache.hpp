@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,11 +45,17 @@ uint64_t CacheKeyHash(const std::vector<Definition>& macros, const std::vector<s
 // preprocessor read, in byte order, all as UTF-8.
 std::vector<std::string> CacheDependencies(const Effect& effect);
 
-// True when the file is a regular file that could be read whole; bytes then holds all of it.
-bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
+// True when the file is a regular file that passes the judgement of files, as the compile reads
+// its sources (see platform::OpenJudgedFile), and could be read whole; bytes then holds all of it,
+// and time, when asked for, its last write time. So the cache neither reuses nor stores a result
+// of sources that would not be compiled now.
+bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes,
+                   std::filesystem::file_time_type* time = nullptr);
 // The same for a file of the cache, read only from a folder that nobody else can change (see
 // platform::HeldFolder) and never through a link.
 bool ReadCacheBytes(const std::filesystem::path& cacheFile, std::string& bytes);
+// The last write time of the open file, on the clock of std::filesystem.
+std::optional<std::filesystem::file_time_type> WriteTimeOf(int fd);
 
 // Fills the effect from its cache file when the file is sound, every dependency still has the
 // contents it was compiled from, and every include and exists, looked up again in the search

@@ -17,6 +17,8 @@
 #include "effects/runtime.hpp"
 #include "effects/texture_files.hpp"
 #include "platform/crash_handler.hpp"
+#include "platform/files/descriptors.hpp"
+#include "platform/files/judged_files.hpp"
 #include "platform/files/other_users.hpp"
 #include "platform/files/regular_files.hpp"
 #include "platform/thread_priority.hpp"
@@ -58,22 +60,6 @@ bool HasEffectExtension(const std::string& fileName)
     return dot != std::string::npos && AsciiLower(name.substr(dot)) == ".fx";
 }
 
-using FileTimes = std::map<std::filesystem::path, std::filesystem::file_time_type>;
-
-FileTimes ScanFileTimes(const WatchSnapshot& snapshot)
-{
-    FileTimes times;
-    const auto add = [&](const std::filesystem::path& path) {
-        if (times.count(path)) return;
-        std::error_code error;
-        const auto time = std::filesystem::last_write_time(path, error);
-        times[path] = error ? std::filesystem::file_time_type::min() : time;
-    };
-    for (const std::filesystem::path& path : FindEffectFiles(snapshot.folders)) add(path);
-    for (const std::filesystem::path& path : snapshot.included_files) add(path);
-    return times;
-}
-
 // The first scan of a snapshot: did anything change since the load listed the files?
 bool ChangedSinceSnapshot(const WatchSnapshot& snapshot, const FileTimes& times)
 {
@@ -87,6 +73,16 @@ bool ChangedSinceSnapshot(const WatchSnapshot& snapshot, const FileTimes& times)
         const auto time = entry.second;
         return time == std::filesystem::file_time_type::min() || (time > snapshot.time && time <= now);
     });
+}
+
+// Opened through the judgement of files below the held folder it lies in, as the effect files and
+// most includes do, else from "/": the same judgement, for a short walk once a second.
+int OpenWatchedFile(const JudgedFolders& folders, const std::filesystem::path& path)
+{
+    platform::FolderProblem problem;
+    for (const JudgedFolder& folder : folders.Folders())
+        if (path.parent_path() == folder.path) return platform::OpenJudgedFile(folder.held, path.filename(), problem);
+    return platform::OpenJudgedFile(path, problem);
 }
 
 }  // namespace
@@ -104,10 +100,29 @@ std::vector<std::filesystem::path> FindEffectFiles(const JudgedFolders& folders,
                 if (leftOut) leftOut->push_back(platform::LeftOutEntry(folder.path, entry));
                 continue;
             }
-            if (platform::IsRegularFileEntry(folder.held, entry)) files.push_back(folder.path / entry.name);
+            platform::FolderProblem problem;
+            const platform::UniqueDescriptor file(platform::OpenJudgedFile(folder.held, entry.name, problem));
+            if (file.fd >= 0)
+                files.push_back(folder.path / entry.name);
+            else if (leftOut && problem.error == std::errc::operation_not_permitted)
+                leftOut->push_back(problem);
         }
     }
     return files;
+}
+
+FileTimes WatchedFileTimes(const WatchSnapshot& snapshot)
+{
+    FileTimes times;
+    const auto add = [&](const std::filesystem::path& path) {
+        if (times.count(path)) return;
+        const platform::UniqueDescriptor file(OpenWatchedFile(snapshot.folders, path));
+        times[path] =
+            (file.fd < 0 ? std::nullopt : WriteTimeOf(file.fd)).value_or(std::filesystem::file_time_type::min());
+    };
+    for (const std::filesystem::path& path : FindEffectFiles(snapshot.folders)) add(path);
+    for (const std::filesystem::path& path : snapshot.included_files) add(path);
+    return times;
 }
 
 void Runtime::ReloadNow(bool keep)
@@ -369,7 +384,7 @@ void Runtime::WatchFiles()
         const WatchSnapshot snapshot = pending_snapshot;
         lock.unlock();
 
-        const FileTimes times = ScanFileTimes(snapshot);
+        const FileTimes times = WatchedFileTimes(snapshot);
         bool signal = false;
         if (snapshot.serial != lastSerial) {
             lastSerial = snapshot.serial;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -28,14 +29,23 @@ struct WatchSnapshot {
     std::filesystem::file_time_type time;
 };
 
+// The files the folder watcher compares from one scan to the next, with their last write times:
+// the effect files of the snapshot's folders, then the files its effects read. A file that does
+// not pass the judgement of files has the smallest time, as one that cannot be read: it would not
+// be read again, so nothing done to it, or where a link of it leads, loads the effects again.
+using FileTimes = std::map<std::filesystem::path, std::filesystem::file_time_type>;
+FileTimes WatchedFileTimes(const WatchSnapshot& snapshot);
+
 // One loader thread; finished is the last thing the thread sets.
 struct LoaderThread {
     std::thread thread;
     std::atomic<bool> finished{false};
 };
 
-// The ".fx" files directly inside each judged folder, in folder order. In a shared folder that the
-// user's own link leads to, another user's files and links are left out, and named in leftOut.
+// The ".fx" files directly inside each judged folder that pass the judgement of files (see
+// platform::OpenJudgedFile), in folder order. In a shared folder that the user's own link leads to,
+// another user's files and links are left out, and named in leftOut; so is a file, or a link's
+// target, that does not pass.
 std::vector<std::filesystem::path> FindEffectFiles(const JudgedFolders& folders,
                                                    std::vector<platform::FolderProblem>* leftOut = nullptr);
 

@@ -137,16 +137,21 @@ LoadedImage DecodeImage(const unsigned char* bytes, std::size_t length, bool wan
 
 LoadedImage LoadImageFile(const std::filesystem::path& path, bool wantFloat)
 {
-    LoadedImage image;
     // Opened once, never waiting on a pipe nor through another user's link; read from there.
     std::error_code openError;
     const platform::UniqueDescriptor file(platform::OpenRegularFile(path, openError));
+    return LoadImageFile(file.fd, openError, wantFloat);
+}
+
+LoadedImage LoadImageFile(int fd, const std::error_code& openError, bool wantFloat)
+{
+    LoadedImage image;
     struct stat facts {};
-    if (file.fd < 0 && !IsMissingFile(openError)) {
+    if (fd < 0 && !IsMissingFile(openError)) {
         image.error = "could not read image file";
         return image;
     }
-    if (file.fd < 0 || fstat(file.fd, &facts) != 0 || facts.st_size <= 0 ||
+    if (fd < 0 || fstat(fd, &facts) != 0 || facts.st_size <= 0 ||
         static_cast<uint64_t>(facts.st_size) > ImageMemoryBudget::kBlockLimit) {
         image.error = "image file is missing or exceeds the size limit";
         return image;
@@ -159,7 +164,7 @@ LoadedImage LoadImageFile(const std::filesystem::path& path, bool wantFloat)
             return image;
         }
         std::string buffer;
-        if (!platform::ReadRegularFile(file.fd, size, buffer) || buffer.size() != size) {
+        if (!platform::ReadRegularFile(fd, size, buffer) || buffer.size() != size) {
             image.error = "could not read image file";
             return image;
         }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 // A decoded picture: layers one after another, rows top first, four channels R, G, B, A of
 // 8-bit integers or, when asked for, 32-bit floats. Owns its pixels; moved, never copied.
@@ -30,3 +31,5 @@ struct LoadedImage {
 LoadedImage DecodeImage(const unsigned char* bytes, std::size_t length, bool wantFloat);
 // The file's bytes count against the image budget while it decodes.
 LoadedImage LoadImageFile(const std::filesystem::path& path, bool wantFloat);
+// The same for a file the caller opened; -1 with the error why it could not be.
+LoadedImage LoadImageFile(int fd, const std::error_code& openError, bool wantFloat);

@@ -67,6 +67,7 @@ std::string TechniqueId(const Technique& technique, const Effect& effect)
 void Runtime::NameFolderLeftOut(const std::filesystem::path& folder, const platform::FolderProblem& problem)
 {
     if (!named_left_out.insert(folder).second) return;
+    // The name may be another user's choice, such as a link's.
     LogToMessages(LogWarning, "%s, so Corvanta leaves %s out.", problem.Text().c_str(),
                   platform::EscapedText(PathUtf8(folder)).c_str());
 }

@@ -16,6 +16,8 @@
 #include "core/text_helpers.hpp"
 #include "effects/effect.hpp"
 #include "effects/image_decoding.hpp"
+#include "platform/files/descriptors.hpp"
+#include "platform/files/judged_files.hpp"
 #include "platform/files/regular_files.hpp"
 
 namespace fx {
@@ -95,7 +97,8 @@ namespace {
 
 // Walks the held folder and its subfolders, not following links to folders. Every subfolder is
 // judged as the search folder was: one of another user's, or one others can change (unless it is
-// a shared one, where only the user's own entries count), is left out.
+// a shared one, where only the user's own entries count), is left out; so is a file that does not
+// pass the judgement of files, which judges a link where it leads.
 void ListTextureFilesBelow(const platform::HeldFolder& held, const std::filesystem::path& relative,
                            const std::filesystem::path& shown, std::vector<TextureFile>& files,
                            std::vector<platform::FolderProblem>* leftOut)
@@ -116,8 +119,12 @@ void ListTextureFilesBelow(const platform::HeldFolder& held, const std::filesyst
                 leftOut->push_back(problem);
             continue;
         }
-        if (platform::IsRegularFileEntry(held, entry))
+        platform::FolderProblem problem;
+        const platform::UniqueDescriptor file(platform::OpenJudgedFile(held, entry.name, problem));
+        if (file.fd >= 0)
             files.push_back({AsciiLower((relative / entry.name).generic_string()), shown / entry.name});
+        else if (leftOut && problem.error == std::errc::operation_not_permitted)
+            leftOut->push_back(problem);
     }
 }
 
@@ -160,7 +167,10 @@ TextureImage DecodeTextureFile(const fxlang::fx_texture& texture, const std::fil
         return result;
     }
 
-    LoadedImage image = LoadImageFile(path, format->float_channels);
+    // Judged again as it is opened, since the file may have changed since it was listed.
+    platform::FolderProblem problem;
+    const platform::UniqueDescriptor file(platform::OpenJudgedFile(path, problem));
+    LoadedImage image = LoadImageFile(file.fd, problem.error, format->float_channels);
     if (!image.pixels) {
         result.error = image.error;
         return result;

@@ -82,13 +82,15 @@ platform::HeldFolder HoldEffectsFolder(const std::filesystem::path& folder);
 
 // The texture's "source" annotation when it is a string, else empty.
 std::string TextureSource(const fxlang::fx_texture& texture);
-// Every file below the judged folders. In a shared folder that the user's own link leads to,
-// another user's files, links and folders are left out, and named in leftOut; so is a subfolder
-// that others can change.
+// Every file below the judged folders that passes the judgement of files (see
+// platform::OpenJudgedFile). In a shared folder that the user's own link leads to, another user's
+// files, links and folders are left out, and named in leftOut; so are a subfolder that others can
+// change and a file, or a link's target, that does not pass.
 std::vector<TextureFile> ListTextureFiles(const JudgedFolders& folders,
                                           std::vector<platform::FolderProblem>* leftOut = nullptr);
 // Empty when nothing matches.
 std::filesystem::path FindTextureFile(const std::vector<TextureFile>& files, const std::string& source);
+// Reads the file only when it passes the judgement of files, as it is opened.
 TextureImage DecodeTextureFile(const fxlang::fx_texture& texture, const std::filesystem::path& path);
 // Decodes the file textures of a freshly compiled effect on its compile job.
 void PreloadTextures(Effect& effect, const std::vector<TextureFile>& files, const std::function<bool()>& cancel);

@@ -489,6 +489,111 @@ TEST_F(RenderModeTest, AnIncludeFromAFolderLeftOutIsNeverCompiled) {
     }
 }
 
+// Paints red when its header is found, green from its texture, and no blue.
+const char* const LinkedPartsEffect = R"(
+#if exists "h.fxh"
+#include "h.fxh"
+#endif
+#ifndef HEADER_RED
+#define HEADER_RED 0.0
+#endif
+texture2D PictureTex < source = "g.png"; > { Width = 2; Height = 2; Format = RGBA8; };
+sampler2D Picture { Texture = PictureTex; MinFilter = POINT; MagFilter = POINT; };
+float4 PartsPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target
+{
+    return float4(HEADER_RED, tex2Dfetch(Picture, int2(0, 0)).g, 0.0, 1.0);
+}
+technique Parts { pass { VertexShader = FullscreenVS; PixelShader = PartsPS; } }
+)";
+
+// Adds blue to the picture.
+const char* const BlueEffect = R"(
+texture2D BackBufferTex : COLOR;
+sampler2D BackBuffer { Texture = BackBufferTex; MinFilter = POINT; MagFilter = POINT; };
+float4 BluePS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target
+{
+    return float4(tex2Dfetch(BackBuffer, int2(position.xy)).rg, 1.0, 1.0);
+}
+technique Blue { pass { VertexShader = FullscreenVS; PixelShader = BluePS; } }
+)";
+
+// The user's own links in the effects and textures folders, to an effect, a header and a picture
+// that lie in another folder, are judged where they lead: into another user's folder, a folder
+// anyone may write to, or one of a group with another member, none of them is used as the effect,
+// the include (nor found by exists) or the texture, whatever was compiled and cached before, and
+// each is named once; a link to the user's own folder is used.
+TEST_F(RenderModeTest, AUsersOwnLinkIsUsedOnlyWhereItLeadsPasses) {
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    const bool plant = testing_support::CanPlantForOthers() && other;
+    const fs::path textures = data_ / "lumivane-shaders" / "Textures", output = root_.path() / "out.png";
+    const fs::path preset = WritePreset("Techniques=Parts@Parts.fx,Blue@t.fx\n");
+    AddEffect("Parts.fx", LinkedPartsEffect);
+    const struct {
+        const char* name;
+        bool needsOther;
+        fs::path folder;  // where the links lead
+        std::function<void()> judge;
+        std::string why;  // empty when the links are used
+    } cases[] = {
+        // First, so that what follows finds its compiled effect in the cache.
+        {"the user's own folder", false, root_.path() / "mine", [] {}, ""},
+        {"another user's folder", true, root_.path() / "theirs",
+         [&] { ASSERT_TRUE(testing_support::GiveTo(root_.path() / "theirs", *other)); }, "belongs to another user"},
+        {"a folder of the user's that anyone may write to", false, root_.path() / "open",
+         [&] {
+             fs::permissions(root_.path() / "open", fs::perms(0777));
+             if (!plant) return;
+             for (const char* name : {"t.fx", "h.fxh", "g.png"})
+                 ASSERT_TRUE(testing_support::GiveTo(root_.path() / "open" / name, *other));
+         },
+         "can be changed by other users"},
+        {"a folder of a group with another user", true, root_.path() / "group",
+         [&] {
+             ASSERT_EQ(chown((root_.path() / "group").c_str(), geteuid(), other->group), 0);
+             fs::permissions(root_.path() / "group", fs::perms(0775));
+             for (const char* name : {"t.fx", "h.fxh", "g.png"})
+                 ASSERT_TRUE(testing_support::GiveTo(root_.path() / "group" / name, *other));
+         },
+         "can be changed by other users"},
+    };
+    const uint8_t green[16] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    for (const auto& c : cases) {
+        if (c.needsOther && !plant) continue;
+        fs::create_directories(c.folder);
+        std::ofstream(c.folder / "t.fx") << FullscreenVS << BlueEffect;
+        std::ofstream(c.folder / "h.fxh") << "#define HEADER_RED 1.0\n";
+        ASSERT_NE(stbi_write_png((c.folder / "g.png").c_str(), 2, 2, 4, green, 8), 0);
+        c.judge();
+        for (const auto& [link, target] : {std::pair{shaders_ / "t.fx", c.folder / "t.fx"},
+                                           std::pair{shaders_ / "h.fxh", c.folder / "h.fxh"},
+                                           std::pair{textures / "g.png", c.folder / "g.png"}}) {
+            fs::create_directories(link.parent_path());
+            fs::remove(link);
+            fs::create_symlink(target, link);
+        }
+
+        const ProgramRun run = Run({InputPath().string(), preset.string(), output.string()});
+        const Rgba shown = ReadPng(output);
+        ASSERT_FALSE(shown.bytes.empty()) << c.name << run.log;
+        const std::vector<uint8_t> colour(shown.bytes.begin(), shown.bytes.begin() + 3);
+        if (c.why.empty()) {
+            EXPECT_EQ(run.exitCode, 0) << c.name << run.log;
+            EXPECT_EQ(colour, (std::vector<uint8_t>{255, 255, 255})) << c.name << run.log;
+            EXPECT_EQ(run.log.find("so Corvanta leaves"), std::string::npos) << c.name << run.log;
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << c.name << run.log;
+        EXPECT_EQ(colour, (std::vector<uint8_t>{0, 0, 0})) << c.name << run.log;
+        EXPECT_NE(run.log.find("Missing: Blue@t.fx\n"), std::string::npos) << c.name << run.log;
+        const std::string leads = " leads to " + c.folder.string() + ", which " + c.why;
+        for (const fs::path& listed : {shaders_ / "t.fx", textures / "g.png"})
+            EXPECT_EQ(Count(run.log, listed.string() + leads + ", so Corvanta leaves it out.\n"), 1)
+                << c.name << run.log;
+        const std::string header = (shaders_ / "h.fxh").string();
+        EXPECT_EQ(Count(run.log, header + leads + ", so Corvanta leaves " + header + " out."), 1) << c.name << run.log;
+    }
+}
+
 // The preset is read only from a folder that nobody else can change, or from a sticky one such
 // as /tmp where it is the user's own; one that others can change is named once, also when it is
 // the presets folder that the start names, and the preset is not loaded.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "effects/cache_test_effect.hpp"
 #include "effects/effect_compile.hpp"
 #include "effects/effect_serialization.hpp"
+#include "support/other_users.hpp"
 
 namespace fx {
 namespace {
@@ -260,6 +262,51 @@ TEST_F(EffectCacheTest, ANewlyFoundHeaderCompilesAgain) {
         EXPECT_FALSE(Compile().from_cache) << c.name;
     }
     EXPECT_TRUE(Compile().from_cache);
+}
+
+// A header swapped for the user's own link to a file of the same text in another user's folder,
+// or in a folder anyone may write to, is never read: the cached result made from the header is
+// not reused, the effect does not compile without it, and the link is named.
+TEST_F(EffectCacheTest, AHeaderSwappedForALinkThatDoesNotPassIsNeverReused) {
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    const bool plant = testing_support::CanPlantForOthers() && other;
+    const struct {
+        const char* name;
+        bool needsOther;
+        std::function<void(const fs::path&)> judge;
+        std::string why;
+    } cases[] = {
+        {"a folder anyone may write to", false, [](const fs::path& folder) { fs::permissions(folder, fs::perms(0777)); },
+         "can be changed by other users"},
+        {"another user's folder", true,
+         [&](const fs::path& folder) { ASSERT_TRUE(testing_support::GiveTo(folder, *other)); },
+         "belongs to another user"},
+    };
+    for (const auto& c : cases) {
+        if (c.needsOther && !plant) continue;
+        fs::remove(include_);
+        WriteAll(include_, "#define CACHE_TEST_STRENGTH 2\n");
+        Compile();
+        ASSERT_TRUE(Compile().from_cache) << c.name;
+        const fs::path folder = folder_.path() / c.name;
+        fs::create_directories(folder);
+        fs::copy_file(include_, folder / "Strength.fxh");
+        c.judge(folder);
+        fs::remove(include_);
+        fs::create_symlink(folder / "Strength.fxh", include_);
+
+        Effect effect;
+        EXPECT_FALSE(ReadCacheFile(effect, CacheFile(), PredefinedMacros({}, options_), Folders())) << c.name;
+        Effect compiled;
+        EXPECT_FALSE(CompileEffect(compiled, effect_, {}, options_, [] { return false; })) << c.name;
+        EXPECT_FALSE(compiled.from_cache) << c.name;
+        EXPECT_NE(compiled.messages.find("could not open included file 'Strength.fxh'"), std::string::npos)
+            << c.name << compiled.messages;
+        ASSERT_FALSE(compiled.folders_left_out.empty()) << c.name;
+        EXPECT_EQ(compiled.folders_left_out.front().problem.Text(),
+                  include_.string() + " leads to " + folder.string() + ", which " + c.why)
+            << c.name;
+    }
 }
 
 TEST_F(EffectCacheTest, MissingDependencyIsAMiss) {

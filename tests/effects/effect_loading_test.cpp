@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -61,6 +62,52 @@ TEST(FindEffectFilesTest, ListsFxFilesDirectlyInsideEachFolderInFolderOrder) {
     found.pop_back();
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<fs::path>{first / "Bloom.fx", first / "LUT.FX"}));
+}
+
+// The watcher compares only what the loads would read: the user's own link to an effect or a header
+// in another user's folder, or in a folder anyone may write to, is no effect file and has no time
+// of its own, so the other user's edits there never load the effects again; an edit of the user's
+// own file through a link does.
+TEST(WatchedFileTimesTest, AnEditWhereALinkLeadsCountsOnlyWhenItPasses) {
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    const bool plant = testing_support::CanPlantForOthers() && other;
+    TempFolder root;
+    const fs::path fx = root.path() / "fx";
+    WriteFile(fx / "Own.fx", "");
+    const struct {
+        const char* name;
+        bool needsOther;
+        std::function<void(const fs::path&)> judge;
+        bool counts;
+    } cases[] = {
+        {"the user's own folder", false, [](const fs::path&) {}, true},
+        {"a folder anyone may write to", false,
+         [](const fs::path& folder) { fs::permissions(folder, fs::perms(0777)); }, false},
+        {"another user's folder", true,
+         [&](const fs::path& folder) { ASSERT_TRUE(testing_support::GiveTo(folder, *other)); }, false},
+    };
+    for (const auto& c : cases) {
+        if (c.needsOther && !plant) continue;
+        const fs::path folder = root.path() / c.name;
+        WriteFile(folder / "t.fx", "");
+        WriteFile(folder / "h.fxh", "");
+        c.judge(folder);
+        for (const char* name : {"t.fx", "h.fxh"}) {
+            fs::remove(fx / name);
+            fs::create_symlink(folder / name, fx / name);
+        }
+        WatchSnapshot snapshot;
+        snapshot.folders = JudgeFolders({fx});
+        snapshot.included_files = {fx / "Own.fx", fx / "h.fxh"};
+        const FileTimes before = WatchedFileTimes(snapshot);
+        for (const char* name : {"t.fx", "h.fxh"})
+            fs::last_write_time(folder / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        const FileTimes after = WatchedFileTimes(snapshot);
+
+        EXPECT_EQ(before.count(fx / "t.fx"), c.counts ? 1u : 0u) << c.name;
+        EXPECT_EQ(before.at(fx / "h.fxh") == fs::file_time_type::min(), !c.counts) << c.name;
+        EXPECT_EQ(before != after, c.counts) << c.name;
+    }
 }
 
 // A runtime whose effect images count as made, so that effects load without a graphics card.

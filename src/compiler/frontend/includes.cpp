@@ -12,16 +12,15 @@ bool fx_preprocessor::is_being_read(const std::string& file) const
   return false;
 }
 
-std::optional<std::filesystem::path> fx_preprocessor::look_up(const std::filesystem::path& name)
+std::optional<found_source> fx_preprocessor::look_up(const std::filesystem::path& name)
 {
   const std::string& reading_file = output_file.str();
-  const std::optional<std::filesystem::path> found =
-      find_source_file(reading_file, name, search_folders, &folders_left_out);
+  std::optional<found_source> found = find_source_file(reading_file, name, search_folders, &folders_left_out);
   const std::string written = path_to_utf8(name);
   const bool asked = std::any_of(lookups.begin(), lookups.end(), [&](const source_lookup& lookup) {
     return lookup.reading_file == reading_file && lookup.name == written;
   });
-  if (!asked) lookups.push_back({reading_file, written, found ? path_to_utf8(*found) : std::string()});
+  if (!asked) lookups.push_back({reading_file, written, found ? path_to_utf8(found->path) : std::string()});
   return found;
 }
 
@@ -48,14 +47,13 @@ void fx_preprocessor::handle_include()
   }
   const std::string written = current.literal_text;
   const std::filesystem::path name = written_name_path(written);
-  const std::optional<std::filesystem::path> found = look_up(name);
+  const std::optional<found_source> found = look_up(name);
   // Only a file that the search found is read: the last candidate may be one it passed over.
   if (!found) {
     report_error(directive_position, "could not open included file '" + written + "'");
     return;
   }
-  const std::filesystem::path& path = *found;
-  const std::string key = path_to_utf8(path);
+  const std::string key = path_to_utf8(found->path);
   // Compared by normalised path, so "./self.fxh" or "a/../self.fxh" is still caught.
   if (is_being_read(key)) {
     report_error(current.position, "recursive #include");
@@ -66,7 +64,8 @@ void fx_preprocessor::handle_include()
   if (cached != file_cache.end()) {
     text = cached->second;
   } else {
-    if (!load_text_file(path, text)) {
+    // Read from the file the search opened and judged, never by its name again.
+    if (found->file.fd < 0 || !load_text_file(found->file.fd, text)) {
       report_error(directive_position, "could not open included file '" + written + "'");
       return;
     }

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "compiler/frontend/preprocessor.hpp"
+#include "compiler/frontend/source_paths.hpp"
 #include "platform/files/regular_files.hpp"
 
 namespace fxlang {
@@ -14,11 +15,11 @@ constexpr uint64_t largest_source_file = 0x7FFFFFFE;
 }  // namespace
 
 // Only regular files: an include naming a pipe or a device could block or never end.
-bool load_text_file(const std::filesystem::path& path, std::string& text)
+bool load_text_file(int fd, std::string& text)
 {
   std::string bytes;
   try {
-    if (!platform::ReadRegularFile(path, largest_source_file, bytes)) return false;
+    if (!platform::ReadRegularFile(fd, largest_source_file, bytes)) return false;
     bytes += '\n';
   } catch (const std::bad_alloc&) {
     return false;
@@ -26,6 +27,12 @@ bool load_text_file(const std::filesystem::path& path, std::string& text)
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
   text = std::move(bytes);
   return true;
+}
+
+bool load_text_file(const std::filesystem::path& path, std::string& text)
+{
+  const platform::UniqueDescriptor file = open_source_file(path);
+  return file.fd >= 0 && load_text_file(file.fd, text);
 }
 
 }  // namespace fxlang

@@ -26,8 +26,9 @@ bool fx_preprocessor::process_text(std::string text, const std::wstring& name)
 
 bool fx_preprocessor::process_file(const std::filesystem::path& path)
 {
+  const platform::UniqueDescriptor file = open_source_file(path, &folders_left_out);
   std::string text;
-  if (!load_text_file(path, text)) return false;
+  if (file.fd < 0 || !load_text_file(file.fd, text)) return false;
   const std::string name = path_to_utf8(path);
   return process_named_text(std::move(text), name.empty() ? "unknown" : name);
 }

@@ -49,8 +49,11 @@ struct if_level {
   size_t level_index = 0;  // input level that supplied that directive
 };
 
-// Reads a whole source file; the text always ends with a line feed and has no byte-order
-// mark. False when the file cannot be opened or read, or is too large to hold.
+// Reads a whole source file from the open file; the text always ends with a line feed and has no
+// byte-order mark. False when it is no regular file, cannot be read, or is too large to hold.
+bool load_text_file(int fd, std::string& text);
+// The same for the file at the path, opened through the judgement of files (see
+// platform::OpenJudgedFile): false also when it does not pass.
 bool load_text_file(const std::filesystem::path& path, std::string& text);
 
 // One preprocessing run: macros and search folders in, texts and files fed; out come the
@@ -68,12 +71,15 @@ class fx_preprocessor {
   void add_search_folder(platform::HeldFolder folder);
   // The text must end with a line feed. An empty name reads "unknown" in markers and messages.
   bool process_text(std::string text, const std::wstring& name);
+  // Reads the file when it passes the judgement of files (see platform::OpenJudgedFile); one that
+  // is refused is listed with the folders left out.
   bool process_file(const std::filesystem::path& path);
 
   std::vector<std::filesystem::path> list_included_files() const;
   // Every name that #include or exists looked for, each once, in the order first asked.
   const std::vector<source_lookup>& list_lookups() const { return lookups; }
-  // The folders that a lookup passed over because others can change them, each once.
+  // The folders and files that a lookup or process_file passed over because others can change
+  // them, each once.
   const std::vector<folder_left_out>& list_folders_left_out() const { return folders_left_out; }
   // Object-like macros whose names #ifdef or #ifndef tested while undefined or predefined.
   std::vector<std::pair<std::string, std::string>> list_used_macros() const;
@@ -128,7 +134,7 @@ class fx_preprocessor {
   void handle_include();
   void handle_pragma();
   bool is_being_read(const std::string& file) const;
-  std::optional<std::filesystem::path> look_up(const std::filesystem::path& name);
+  std::optional<found_source> look_up(const std::filesystem::path& name);
 
   std::vector<input_level> input_stack;
   size_t next_level = 0;

@@ -1,10 +1,9 @@
 #include "compiler/frontend/source_paths.hpp"
 
-#include <unistd.h>
-
 #include <system_error>
+#include <utility>
 
-#include "platform/files/regular_files.hpp"
+#include "platform/files/judged_files.hpp"
 
 namespace fxlang {
 
@@ -35,69 +34,53 @@ std::string last_name_component(const std::string& file)
 
 namespace {
 
-// The folder of a candidate, judged as a search folder is: the held folder itself, a folder
-// below it reached from it, or, for a name that stands alone, the name's folder from "/".
-platform::HeldFolder hold_candidate_folder(const platform::HeldFolder& base, const std::filesystem::path& name,
-                                           platform::FolderProblem& problem)
-{
-  if (name.has_root_path())
-    return platform::HeldFolder::Open(name.parent_path(), problem, platform::FolderUse::NewFilesOnly);
-  if (!name.has_parent_path()) return base;
-  return base.OpenBelow(name.parent_path(), problem, platform::FolderUse::NewFilesOnly);
-}
-
-// Another user's entry in a folder that others can change is passed over, as the reader would
-// refuse it: whoever planted it could otherwise stop the user's own file further on being used.
-bool counts(const std::filesystem::path& candidate)
-{
-  std::error_code error;
-  if (!std::filesystem::exists(candidate, error)) return false;
-  const int fd = platform::OpenRegularFile(candidate, error);
-  if (fd >= 0) close(fd);
-  return fd >= 0 || error != std::errc::operation_not_permitted;
-}
-
-void name_left_out(const std::filesystem::path& folder, const platform::FolderProblem& problem,
-                   std::vector<folder_left_out>* left_out)
+// A refused candidate is named once, by what the problem names: the folder or file that others
+// can change, or the name whose link leads to such a place.
+void name_left_out(const platform::FolderProblem& problem, std::vector<folder_left_out>* left_out)
 {
   if (left_out == nullptr || !problem || problem.error != std::errc::operation_not_permitted) return;
   for (const folder_left_out& named : *left_out)
-    if (named.folder == folder) return;
-  left_out->push_back({folder, problem});
+    if (named.folder == problem.element) return;
+  left_out->push_back({problem.element, problem});
 }
 
-std::optional<std::filesystem::path> look_in(const platform::HeldFolder& base, const std::filesystem::path& candidate,
-                                             const std::filesystem::path& name, std::vector<folder_left_out>* left_out)
+// A candidate counts when it is a file that passes, or something that is no file at all, which
+// ends the search as any object there does; nothing there, or a refused file, is passed over.
+std::optional<found_source> candidate_found(std::filesystem::path candidate, int fd,
+                                            const platform::FolderProblem& problem,
+                                            std::vector<folder_left_out>* left_out)
 {
-  platform::FolderProblem problem;
-  if (!hold_candidate_folder(base, name, problem)) {
-    name_left_out(candidate.parent_path().lexically_normal(), problem, left_out);
-    return std::nullopt;
-  }
-  if (counts(candidate)) return candidate;
+  platform::UniqueDescriptor file(fd);
+  if (file.fd >= 0 || problem.error == std::errc::not_supported)
+    return found_source{std::move(candidate), std::move(file)};
+  name_left_out(problem, left_out);
   return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::filesystem::path> find_source_file(const std::string& reading_file,
-                                                      const std::filesystem::path& name,
-                                                      const std::vector<platform::HeldFolder>& folders,
-                                                      std::vector<folder_left_out>* left_out)
+std::optional<found_source> find_source_file(const std::string& reading_file, const std::filesystem::path& name,
+                                             const std::vector<platform::HeldFolder>& folders,
+                                             std::vector<folder_left_out>* left_out)
 {
-  // The folder of the file being read is judged afresh: an included file may lie in a subfolder.
-  const std::filesystem::path reading_folder = written_name_path(reading_file).parent_path();
+  // Beside the file being read, judged from "/": an included file may lie in a subfolder.
+  const std::filesystem::path beside = written_name_path(reading_file).parent_path() / name;
   platform::FolderProblem problem;
-  const platform::HeldFolder beside = platform::HeldFolder::Open(reading_folder.empty() ? "." : reading_folder, problem,
-                                                                 platform::FolderUse::NewFilesOnly);
-  if (beside) {
-    if (auto found = look_in(beside, reading_folder / name, name, left_out)) return found;
-  } else {
-    name_left_out(reading_folder.lexically_normal(), problem, left_out);
+  int fd = platform::OpenJudgedFile(beside, problem);
+  if (auto found = candidate_found(beside, fd, problem, left_out)) return found;
+  for (const platform::HeldFolder& folder : folders) {
+    fd = platform::OpenJudgedFile(folder, name, problem);
+    if (auto found = candidate_found(folder.Path() / name, fd, problem, left_out)) return found;
   }
-  for (const platform::HeldFolder& folder : folders)
-    if (auto found = look_in(folder, folder.Path() / name, name, left_out)) return found;
   return std::nullopt;
+}
+
+platform::UniqueDescriptor open_source_file(const std::filesystem::path& path, std::vector<folder_left_out>* left_out)
+{
+  platform::FolderProblem problem;
+  platform::UniqueDescriptor file(platform::OpenJudgedFile(path, problem));
+  name_left_out(problem, left_out);
+  return file;
 }
 
 bool same_source_file(const std::string& first, const std::string& second)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/descriptors.hpp"
 #include "platform/files/held_folder.hpp"
 
 namespace fxlang {
@@ -19,7 +20,8 @@ std::filesystem::path written_name_path(const std::string& written);
 // Last component of a file name, splitting at "\" and "/" alike.
 std::string last_name_component(const std::string& file);
 
-// A folder that an include or exists passed over because others can change it.
+// A folder or file that an include, exists or the read of the effect itself passed over because
+// others can change it, a folder on the way to it, or where a link of it leads.
 struct folder_left_out {
   std::filesystem::path folder;
   platform::FolderProblem problem;
@@ -34,15 +36,27 @@ struct source_lookup {
   std::string found;  // the file it found as UTF-8; empty when none
 };
 
-// The name beside the file being read, else in the first held search folder, where something
-// exists that is not another user's entry in a folder others can change; none when there is no
-// such file. The folder of each candidate is judged as a search folder is, also when the name
-// leads into a subfolder or out of the folder: one that others can change is passed over and
-// named in left_out.
-std::optional<std::filesystem::path> find_source_file(const std::string& reading_file,
-                                                      const std::filesystem::path& name,
-                                                      const std::vector<platform::HeldFolder>& folders,
-                                                      std::vector<folder_left_out>* left_out = nullptr);
+// What a lookup found: the path as the search joined it, and the file opened for reading through
+// the judgement of files (see platform::OpenJudgedFile), to be read from there and nowhere else;
+// -1 for a folder, pipe or device, which exists but cannot be read.
+struct found_source {
+  std::filesystem::path path;
+  platform::UniqueDescriptor file;
+};
+
+// The name beside the file being read, else in the first held search folder, where there is a
+// file that passes the judgement of files, or something else that is no file; none when there is
+// neither. A candidate that the judgement refuses (another user's, one that others can change, in
+// a folder that others can change, or where a link of it leads to such a place) is passed over,
+// and named in left_out, so that it can neither be used nor hide the user's own file further on.
+std::optional<found_source> find_source_file(const std::string& reading_file, const std::filesystem::path& name,
+                                             const std::vector<platform::HeldFolder>& folders,
+                                             std::vector<folder_left_out>* left_out = nullptr);
+
+// The file to preprocess, opened through the judgement of files; -1 when there is none that
+// passes, and one that the judgement refuses is named in left_out.
+platform::UniqueDescriptor open_source_file(const std::filesystem::path& path,
+                                            std::vector<folder_left_out>* left_out = nullptr);
 
 // Whether two spellings name one file: equal once normalised, or the same file on disk.
 bool same_source_file(const std::string& first, const std::string& second);

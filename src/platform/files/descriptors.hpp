@@ -8,6 +8,7 @@ namespace platform {
 struct UniqueDescriptor {
     int fd = -1;
     explicit UniqueDescriptor(int value) : fd(value) {}
+    UniqueDescriptor(UniqueDescriptor&& other) noexcept : fd(other.Release()) {}
     UniqueDescriptor(const UniqueDescriptor&) = delete;
     UniqueDescriptor& operator=(const UniqueDescriptor&) = delete;
     ~UniqueDescriptor();

@@ -13,8 +13,8 @@
 
 #include "platform/escaped_text.hpp"
 #include "platform/files/descriptors.hpp"
-#include "platform/files/other_users.hpp"
 #include "platform/files/path_walk.hpp"
+#include "platform/files/who_can_change.hpp"
 
 namespace platform {
 
@@ -32,27 +32,6 @@ struct HeldFolder::OpenFolder {
 
 namespace {
 
-bool IsOursOrRoot(uid_t owner)
-{
-    return owner == geteuid() || owner == 0;
-}
-
-// Why others can change the open folder, or empty. A shared folder (see IsSharedSticky) may be on
-// the way: others can write to it but may not rename or remove what is not theirs.
-std::string JudgeFolder(int fd, const struct stat& facts, bool shared)
-{
-    if (!IsOursOrRoot(facts.st_uid)) return "belongs to another user";
-    if (shared) return {};
-    if (OthersCanChange(facts.st_uid, facts.st_gid, facts.st_mode)) return "can be changed by other users";
-    // Without a group write bit, which shows an access list's mask, no entry of the list can
-    // grant writing.
-    if ((facts.st_mode & S_IWGRP) == 0) return {};
-    const std::optional<bool> byList = AccessListLetsOthersWrite(fd);
-    if (byList == false) return {};
-    if (byList) return "can be changed by other users through its access list";
-    return "has an access list that cannot be read";
-}
-
 FolderProblem Problem(fs::path element, std::string why)
 {
     return {std::move(element), std::move(why), std::make_error_code(std::errc::operation_not_permitted)};
@@ -66,7 +45,7 @@ FolderProblem ErrorProblem(fs::path element, const char* doing, int code)
 WalkRules Rules(std::optional<mode_t> make, FolderUse use)
 {
     WalkRules rules;
-    rules.judge = JudgeFolder;
+    rules.judge = WhyOthersCanChange;
     rules.make = make;
     rules.sharedAtEnd = use == FolderUse::NewFilesOnly;
     return rules;
@@ -143,17 +122,26 @@ HeldFolder HeldFolder::Descend(const fs::path& relative, std::optional<mode_t> m
         problem = Problem(shown, "is no folder below " + path_.string());
         return {};
     }
-    // A second descriptor of the held folder is the first step of the way. Below a shared folder
-    // held for new files, as on the way to one, only what is this user's or the administrator's
-    // is followed.
+    // Below a shared folder held for new files, as on the way to one, only what is this user's
+    // or the administrator's is followed.
     Way way;
-    if (!way.Push(fcntl(descriptor_->fd, F_DUPFD_CLOEXEC, 0), path_, descriptor_->real)) {
+    if (!StartWay(way)) {
         problem = ErrorProblem(path_, "cannot be opened", errno);
         return {};
     }
     if ((problem = Follow(way, relative, Rules(make, use)))) return {};
     fs::path real = way.Here().real;
     return HeldFolder(std::make_shared<const OpenFolder>(way.TakeLast(), std::move(real)), shown);
+}
+
+bool HeldFolder::StartWay(Way& way) const
+{
+    if (!descriptor_) {
+        errno = EBADF;
+        return false;
+    }
+    // A second descriptor of the held folder is the first step of the way.
+    return way.Push(fcntl(descriptor_->fd, F_DUPFD_CLOEXEC, 0), path_, descriptor_->real);
 }
 
 HeldFolder HeldFolder::OpenBelow(const fs::path& relative, FolderProblem& problem, FolderUse use) const
@@ -211,7 +199,8 @@ int OpenFolderBeneath(const HeldFolder& folder, const fs::path& relative, bool m
         // A folder of another user's, or one others can change, inside a held folder is not
         // the held folder's own: nothing is written or read through it.
         struct stat facts {};
-        if (fstat(next.fd, &facts) != 0 || !JudgeFolder(next.fd, facts, IsSharedSticky(next.fd, facts)).empty()) {
+        if (fstat(next.fd, &facts) != 0 ||
+            !WhyOthersCanChange(next.fd, facts, IsSharedSticky(next.fd, facts)).empty()) {
             error = std::make_error_code(std::errc::operation_not_permitted);
             return -1;
         }

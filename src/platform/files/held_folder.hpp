@@ -11,9 +11,8 @@
 // again: renaming the folder away, or putting a link or another folder in its place after the
 // judgement, changes nothing of what the program does there.
 //
-// The judgement, from "/" down: every element belongs to this user or the administrator, and
-// nobody else can change it, neither through its permission bits (see OthersCanChange) nor
-// through its access list. A folder that others can write to but that is sticky, as /tmp is,
+// The judgement, from "/" down: nobody but this user and the administrator can change any element
+// (see WhyOthersCanChange). A folder that others can write to but that is sticky, as /tmp is,
 // may lie on the way when the next element is this user's or the administrator's: nobody else
 // can then rename or remove that element. Links on the way are followed and their targets
 // judged alike; a link in such a sticky folder counts only when it is this user's or the
@@ -31,6 +30,8 @@
 #include <vector>
 
 namespace platform {
+
+class Way;
 
 // Why a folder cannot be trusted: the element of its path that fails the judgement, and a phrase
 // that says why, such as "belongs to another user". Empty when nothing failed.
@@ -83,6 +84,9 @@ public:
     // The path the folder was judged by, for messages and for programs that need a name; tidied,
     // but with its ".." elements, which only the kernel's walk resolves rightly after a link.
     const std::filesystem::path& Path() const { return path_; }
+    // Starts a walk (see path_walk.hpp) at this folder, for a way on from it that is judged in
+    // full; false, with errno set, when nothing is held or the folder cannot be opened again.
+    bool StartWay(Way& way) const;
 
 private:
     struct OpenFolder;

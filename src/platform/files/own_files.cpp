@@ -1,14 +1,12 @@
 #include "platform/files/own_files.hpp"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <optional>
 
 #include "platform/files/descriptors.hpp"
-#include "platform/files/other_users.hpp"
 #include "platform/files/regular_files.hpp"
+#include "platform/files/who_can_change.hpp"
 
 namespace platform {
 
@@ -23,7 +21,7 @@ bool ReadWhenOurs(int fd, const std::filesystem::path& path, uint64_t limit, std
         error = {errno, std::generic_category()};
         return false;
     }
-    const std::string why = WhyOthersCanChangeFile(fd);
+    const std::string why = WhyOthersCanChange(fd, facts);
     if (!why.empty()) {
         error = std::make_error_code(std::errc::operation_not_permitted);
         problem = {path, why, error};
@@ -39,20 +37,6 @@ bool ReadWhenOurs(int fd, const std::filesystem::path& path, uint64_t limit, std
 }
 
 }  // namespace
-
-std::string WhyOthersCanChangeFile(int fd)
-{
-    struct stat facts {};
-    if (fstat(fd, &facts) != 0) return "cannot be looked at";
-    if (facts.st_uid != geteuid() && facts.st_uid != 0) return "belongs to another user";
-    if (OthersCanChange(facts.st_uid, facts.st_gid, facts.st_mode)) return "can be changed by other users";
-    // Without a group write bit, which shows an access list's mask, no entry of the list can
-    // grant writing.
-    if ((facts.st_mode & S_IWGRP) == 0) return {};
-    const std::optional<bool> byList = AccessListLetsOthersWrite(fd);
-    if (!byList) return "has an access list that cannot be read";
-    return *byList ? "can be changed by other users through its access list" : "";
-}
 
 bool ReadOwnFile(const std::filesystem::path& path, uint64_t limit, std::string& bytes, std::error_code& error,
                  FolderProblem& problem)

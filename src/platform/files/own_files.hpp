@@ -3,7 +3,8 @@
 // The program's own files (its settings, its game list, its caches, the presets it keeps) are
 // read back only when nobody else could have changed them since the program wrote them closed to
 // others (see FileFor): a file that another user owns, or that others can write to through its
-// permission bits or its access list, could hold their settings or their compiled code.
+// permission bits or its access list (see WhyOthersCanChange), could hold their settings or their
+// compiled code.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,11 +14,6 @@
 #include "platform/files/held_folder.hpp"
 
 namespace platform {
-
-// Why users other than this one and the administrator can change the open file, as a phrase such
-// as "can be changed by other users"; empty when nobody else can. A group counts only when it has
-// another member (see OthersCanChange).
-std::string WhyOthersCanChangeFile(int fd);
 
 // Reads one of the program's own files, opened as ReadRegularFile opens it without following a
 // link at its name, when nobody else can change it. False otherwise: the error as for

@@ -176,6 +176,22 @@ FolderProblem Enter(Walk& walk, int fd, const std::string& name, const fs::path&
     return why.empty() ? FolderProblem{} : Problem(path, why);
 }
 
+// The file opened at the way's end, judged as the rules say; closed again when it fails.
+FolderProblem JudgeFile(const Walk& walk, int& file, const fs::path& path)
+{
+    if (!walk.rules.judge) return {};
+    struct stat facts {};
+    if (fstat(file, &facts) != 0) {
+        const int code = errno;
+        CloseDescriptor(std::exchange(file, -1));
+        return ErrorProblem(path, "cannot be looked at", code);
+    }
+    const std::string why = walk.rules.judge(file, facts, false);
+    if (why.empty()) return {};
+    CloseDescriptor(std::exchange(file, -1));
+    return Problem(path, why);
+}
+
 // Opens the folder of the way, or the file at its end; the element is put back to be looked at
 // again when it was swapped since.
 FolderProblem OpenElement(Walk& walk, const std::string& name, const fs::path& path, const struct stat& facts,
@@ -186,7 +202,7 @@ FolderProblem OpenElement(Walk& walk, const std::string& name, const fs::path& p
         bool retry = false;
         std::error_code error;
         *file = OpenFileIn(here, name, retry, error);
-        if (*file >= 0) return {};
+        if (*file >= 0) return JudgeFile(walk, *file, path);
         if (!retry || ++walk.retries > kMostRetries) return {path, "cannot be read (" + error.message() + ")", error};
         walk.ahead.push_front(name);
         return {};

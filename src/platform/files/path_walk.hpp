@@ -70,8 +70,9 @@ private:
 
 // What a walk does besides following the path.
 struct WalkRules {
-    // Judges every folder the way enters, "/" too: an empty phrase lets it be on the way, another
-    // is the problem with it. Without one, any folder may be on the way.
+    // Judges every folder the way enters, "/" too, and the file at its end (as no shared folder):
+    // an empty phrase lets it be used, another is the problem with it. Without one, any folder
+    // may be on the way and any file at its end.
     std::string (*judge)(int fd, const struct stat& facts, bool shared) = nullptr;
     // Missing folders are made with this mode, never writable by a group or others.
     std::optional<mode_t> make;
