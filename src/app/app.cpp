@@ -127,13 +127,13 @@ bool App::Init(std::string& error)
 
 void App::WarnOfFoldersLeftOut()
 {
-    // The add-ons' folders are judged, and named, as they are scanned.
-    // Named once: the runtime does not name these again when the preset lies in one.
-    for (const FolderLeftOut& folder :
-         ::WarnOfFoldersLeftOut(settings, folders.presetsRoot, folders.dataFolder / "cache"))
-        runtime.named_left_out.insert(folder.folder);
+    // The add-ons' folders are judged, and named, as they are scanned. These are named through
+    // the runtime, so that neither its loads nor a preset in one of them name them again, and
+    // the loads take them off the Messages page once they pass.
+    for (const FolderLeftOut& folder : FoldersLeftOut(settings, folders.presetsRoot, folders.dataFolder / "cache"))
+        runtime.NameFolderLeftOut(folder.folder, folder.why);
     for (const std::string& sentence : EntriesLeftOut(settings, folders.presetsRoot))
-        LogToMessages(LogWarning, "%s", sentence.c_str());
+        runtime.load_warnings.Name(sentence, sentence);
 }
 
 bool App::CreateLauncherWindow(std::string& error)

@@ -4,6 +4,7 @@
 
 #include "app/preset_folders.hpp"
 #include "effects/effect_loading.hpp"
+#include "effects/judged_folders.hpp"
 #include "effects/texture_files.hpp"
 
 std::vector<std::string> EntriesLeftOut(const Settings& settings, const std::filesystem::path& presetsRoot)
@@ -16,7 +17,7 @@ std::vector<std::string> EntriesLeftOut(const Settings& settings, const std::fil
     std::set<std::string> named;
     for (const platform::FolderProblem& problem : leftOut) {
         const std::string text = problem.Text();
-        if (named.insert(text).second) sentences.push_back(text + ", so Corvanta leaves it out.");
+        if (named.insert(text).second) sentences.push_back(fx::EntryLeftOutSentence(problem));
     }
     return sentences;
 }

@@ -2,9 +2,7 @@
 
 #include <system_error>
 
-#include "core/log.hpp"
 #include "effects/judged_folders.hpp"
-#include "platform/escaped_text.hpp"
 #include "platform/files/held_folder.hpp"
 
 namespace {
@@ -42,15 +40,5 @@ std::vector<FolderLeftOut> FoldersLeftOut(const Settings& settings, const std::f
     std::vector<FolderLeftOut> leftOut;
     for (const fxlang::folder_left_out& folder : refused) leftOut.push_back({folder.folder, folder.problem.Text()});
     JudgeCache(cacheFolder, leftOut);
-    return leftOut;
-}
-
-std::vector<FolderLeftOut> WarnOfFoldersLeftOut(const Settings& settings, const std::filesystem::path& presetsRoot,
-                                                const std::filesystem::path& cacheFolder)
-{
-    std::vector<FolderLeftOut> leftOut = FoldersLeftOut(settings, presetsRoot, cacheFolder);
-    for (const FolderLeftOut& folder : leftOut)
-        LogToMessages(LogWarning, "%s, so Corvanta leaves %s out.", folder.why.c_str(),
-                      platform::EscapedText(folder.folder.string()).c_str());
     return leftOut;
 }

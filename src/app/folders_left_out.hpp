@@ -19,6 +19,3 @@ struct FolderLeftOut {
 // is missing is not left out.
 std::vector<FolderLeftOut> FoldersLeftOut(const Settings& settings, const std::filesystem::path& presetsRoot,
                                           const std::filesystem::path& cacheFolder);
-// A warning on the messages for each: "..., so Corvanta leaves FOLDER out."; the folders named.
-std::vector<FolderLeftOut> WarnOfFoldersLeftOut(const Settings& settings, const std::filesystem::path& presetsRoot,
-                                                const std::filesystem::path& cacheFolder);

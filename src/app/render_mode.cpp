@@ -218,8 +218,9 @@ int ApplyPreset(fx::Runtime& runtime, const Picture& picture, const std::string&
     WaitForEffects(runtime);
 
     int problems = 0;
-    for (const std::string& missing : runtime.PresetEffectFiles()) {
-        std::fprintf(stderr, "Missing: %s\n", platform::EscapedText(missing).c_str());
+    for (const fx::PresetEffectProblem& problem : runtime.PresetEffectProblems()) {
+        std::fprintf(stderr, problem.failed ? "Did not compile: %s\n" : "Missing: %s\n",
+                     platform::EscapedText(problem.entry).c_str());
         ++problems;
     }
 
@@ -267,10 +268,13 @@ int RunRender(const std::string& inputPath, const std::string& presetPath, const
     {
         fx::Runtime runtime;
         const Settings settings = LoadSettings();
-        // Named once: the runtime does not name these again when a preset lies in one.
-        for (const FolderLeftOut& folder : WarnOfFoldersLeftOut(settings, PresetsRootFolder(), fx::CacheFolder()))
-            runtime.named_left_out.insert(folder.folder);
-        for (const std::string& sentence : EntriesLeftOut(settings)) std::fprintf(stderr, "%s\n", sentence.c_str());
+        // Named through the runtime, so that neither its load nor a preset in one names them again.
+        for (const FolderLeftOut& folder : FoldersLeftOut(settings, PresetsRootFolder(), fx::CacheFolder()))
+            runtime.NameFolderLeftOut(folder.folder, folder.why);
+        for (const std::string& sentence : EntriesLeftOut(settings)) {
+            std::fprintf(stderr, "%s\n", sentence.c_str());
+            runtime.load_warnings.Named(sentence, sentence);
+        }
         if (runtime.Init(settings))
             problems = ApplyPreset(runtime, picture, inputPath, presetPath, outputPath, gpuSource);
         runtime.Shutdown();

@@ -102,6 +102,11 @@ void ClearRecentMessages()
     writer.recent.clear();
 }
 
+void WithdrawMessage(const std::string& message)
+{
+    WithdrawRecent(TheLog(), message);
+}
+
 const std::filesystem::path& LogFilePath()
 {
     return TheLog().path;

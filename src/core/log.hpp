@@ -39,5 +39,8 @@ void FlushLog();
 
 std::vector<LogEntry> RecentMessages();
 void ClearRecentMessages();
+// Takes a message that no longer holds off the recent list (see RecurringWarnings), matched as
+// the log wrote it there: the message is the text that was logged, before its escaping.
+void WithdrawMessage(const std::string& message);
 // Empty until OpenLog.
 const std::filesystem::path& LogFilePath();

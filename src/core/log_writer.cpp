@@ -47,6 +47,21 @@ LogStamp TakeStamp()
     return stamp;
 }
 
+// The message as a line holds it, from its text up to the limit. Whatever a message holds, such as
+// a name from another user's folder, one message stays one line in its own order: nobody can add
+// lines of their own to the log, send commands to a terminal or turn the text around. Its
+// backslashes stay: the names in it that come from the disk are escaped already, and a Windows
+// path in a sentence reads as it is.
+std::string ShownText(const std::string& message, bool longer)
+{
+    std::string text = platform::EscapedLine(message);
+    const std::size_t limit = static_cast<std::size_t>(LogMessageLimit);
+    const bool cut = longer || text.size() > limit;
+    if (text.size() > limit) text = CutUtf8(text, limit);
+    if (cut) text += " [message truncated at 65536 bytes]";
+    return text;
+}
+
 // Marked as printf-like so that the checks of each Log call's format reach through to here.
 __attribute__((format(printf, 1, 0))) bool FormatMessage(const char* format, va_list args, std::string& text)
 {
@@ -59,15 +74,7 @@ __attribute__((format(printf, 1, 0))) bool FormatMessage(const char* format, va_
     text.assign(kept + 1, '\0');
     std::vsnprintf(text.data(), kept + 1, format, args);
     text.resize(std::strlen(text.c_str()));
-    // Whatever a message holds, such as a name from another user's folder, one message stays one
-    // line in its own order: nobody can add lines of their own to the log, send commands to a
-    // terminal or turn the text around. Its backslashes stay: the names in it that come from the
-    // disk are escaped already, and a Windows path in a sentence reads as it is.
-    text = platform::EscapedLine(text);
-    const std::size_t limit = static_cast<std::size_t>(LogMessageLimit);
-    const bool cut = length > LogMessageLimit || text.size() > limit;
-    if (text.size() > limit) text = CutUtf8(text, limit);
-    if (cut) text += " [message truncated at 65536 bytes]";
+    text = ShownText(text, length > LogMessageLimit);
     return true;
 }
 
@@ -189,6 +196,15 @@ void WriteLogV(LogWriter& writer, LogLevel level, LogReach reach, const char* fo
     if (writer.file != nullptr) WriteLine(writer, writer.file, stamp, level, text);
     if (reach != LogReach::FileOnly) WriteLine(writer, writer.errorStream, stamp, level, text);
     if (reach == LogReach::Messages || level == LogWarning || level == LogError) KeepRecent(writer, level, text);
+}
+
+void WithdrawRecent(LogWriter& writer, const std::string& message)
+{
+    const std::string whole = message.substr(0, message.find('\0'));
+    const std::size_t limit = static_cast<std::size_t>(LogMessageLimit);
+    const std::string text = ShownText(whole.substr(0, limit), whole.size() > limit);
+    std::lock_guard lock(writer.mutex);
+    std::erase_if(writer.recent, [&](const LogEntry& entry) { return entry.text == text; });
 }
 
 void WriteLog(LogWriter& writer, LogLevel level, bool toMessages, const char* format, ...)

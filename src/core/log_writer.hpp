@@ -56,6 +56,8 @@ void WriteLogV(LogWriter& writer, LogLevel level, LogReach reach, const char* fo
     __attribute__((format(printf, 4, 0)));
 void WriteLog(LogWriter& writer, LogLevel level, bool toMessages, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+// Takes the message off the recent list, matched as the log wrote it there.
+void WithdrawRecent(LogWriter& writer, const std::string& message);
 
 const char* LogLevelWord(LogLevel level);
 // The line (without its line end) has the shape of the log's lines, so that a program that reads

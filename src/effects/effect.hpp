@@ -54,6 +54,12 @@ struct Effect {
     Effect& operator=(const Effect&) = delete;
 };
 
+// Why an effect did not compile: the first line of its messages that is no warning, as warnings
+// fail nothing, with the effect's own folder left off the name of its file there.
+std::string FirstError(const Effect& effect);
+// "<name> did not compile: <error>", the sentence that names a failed compile wherever one is told.
+std::string DidNotCompile(const std::string& name, const std::string& error);
+
 // The options of one compile job.
 struct CompileOptions {
     uint32_t width = 0;

@@ -148,9 +148,12 @@ void Runtime::ReloadNow(bool keep)
 
     snapshot_time = std::filesystem::file_time_type::clock::now();
     // Judged once for the whole load: listing, includes, textures and the watcher all take these.
-    effect_folders = JudgeFolders(settings.EffectSearchPaths);
-    texture_folders = JudgeFolders(settings.TextureSearchPaths);
-    effect_files = FindEffectFiles(effect_folders);
+    std::vector<fxlang::folder_left_out> foldersLeftOut;
+    std::vector<platform::FolderProblem> entriesLeftOut;
+    effect_folders = JudgeFolders(settings.EffectSearchPaths, &foldersLeftOut);
+    const bool effectFoldersLeftOut = !foldersLeftOut.empty();
+    texture_folders = JudgeFolders(settings.TextureSearchPaths, &foldersLeftOut);
+    effect_files = FindEffectFiles(effect_folders, &entriesLeftOut);
 
     std::vector<LoadJob> jobs;
     std::set<std::string> seen;
@@ -188,6 +191,8 @@ void Runtime::ReloadNow(bool keep)
     progress_done = 0;
     progress_total = jobs.size();
     preset_effect_count = presetJobs;
+    // With something left out of the effect folders, its warning says why no effects were found.
+    ReportLoadWarnings(foldersLeftOut, entriesLeftOut, jobs.empty() && !effectFoldersLeftOut && entriesLeftOut.empty());
 
     if (jobs.empty()) {
         if (keep) {
@@ -196,7 +201,6 @@ void Runtime::ReloadNow(bool keep)
         }
         all_loaded = true;
         StartWatcher();
-        Log(LogWarning, "No effects were found. Install them from the launcher.");
         return;
     }
 
@@ -229,6 +233,26 @@ void Runtime::ReloadNow(bool keep)
         CancelLoading();
         LogToMessages(LogError, "Could not load effects: %s", error.what());
     }
+}
+
+void Runtime::ReportLoadWarnings(const std::vector<fxlang::folder_left_out>& folders,
+                                 const std::vector<platform::FolderProblem>& entries, bool noEffects)
+{
+    std::set<std::string> foldersLeftOut;
+    for (const fxlang::folder_left_out& folder : folders) {
+        foldersLeftOut.insert(PathUtf8(folder.folder));
+        load_warnings.Find(PathUtf8(folder.folder), FolderLeftOutSentence(folder.problem.Text(), folder.folder));
+    }
+    // A folder that passes now may have been named at start, before any round.
+    for (const auto* paths : {&settings.EffectSearchPaths, &settings.TextureSearchPaths})
+        for (const std::filesystem::path& path : *paths)
+            if (foldersLeftOut.count(PathUtf8(path)) == 0) load_warnings.Withdraw(PathUtf8(path));
+    for (const platform::FolderProblem& entry : entries) {
+        const std::string sentence = EntryLeftOutSentence(entry);
+        load_warnings.Find(sentence, sentence);
+    }
+    if (noEffects) load_warnings.Find("no effects", "No effects were found. Install them from the launcher.");
+    load_warnings.EndRound();
 }
 
 void Runtime::CancelLoading()

@@ -2,7 +2,9 @@
 
 #include <system_error>
 
+#include "effects/effect.hpp"
 #include "effects/texture_files.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace fx {
 
@@ -19,6 +21,16 @@ JudgedFolders JudgeFolders(const std::vector<std::filesystem::path>& folders,
             leftOut->push_back({folder, problem});
     }
     return judged;
+}
+
+std::string FolderLeftOutSentence(const std::string& why, const std::filesystem::path& folder)
+{
+    return why + ", so Corvanta leaves " + platform::EscapedText(PathUtf8(folder)) + " out.";
+}
+
+std::string EntryLeftOutSentence(const platform::FolderProblem& problem)
+{
+    return problem.Text() + ", so Corvanta leaves it out.";
 }
 
 std::vector<platform::HeldFolder> JudgedFolders::Held() const

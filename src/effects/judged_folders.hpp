@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "compiler/frontend/source_paths.hpp"
@@ -14,6 +15,11 @@ struct JudgedFolder {
     std::filesystem::path path;
     platform::HeldFolder held;
 };
+
+// The warnings that name what the judgement leaves out: a folder of the settings (why: the
+// element that failed and why, see platform::FolderProblem::Text), and a file or folder inside one.
+std::string FolderLeftOutSentence(const std::string& why, const std::filesystem::path& folder);
+std::string EntryLeftOutSentence(const platform::FolderProblem& problem);
 
 class JudgedFolders;
 // The folders that effects, textures and presets may be read from (see HoldEffectsFolder), held

@@ -144,7 +144,7 @@ bool Runtime::LoadPreset(const std::filesystem::path& path)
     // put it, loads as empty; saving never writes over it.
     bool readable = false;
     if (const auto leftOut = PresetFolderLeftOut(path)) {
-        NameFolderLeftOut(leftOut->folder, leftOut->problem);
+        NameFolderLeftOut(leftOut->folder, leftOut->problem.Text());
     } else {
         const FileState state = ReadIniFile(path, presetText);
         readable = state == FileState::Read || state == FileState::Missing;
@@ -179,6 +179,8 @@ bool Runtime::LoadPreset(const std::filesystem::path& path)
         }
         SortTechniques(techniques, effects, sorting_keys);
         ++technique_version;
+        // No load follows to report on this preset.
+        ReportPresetEffects();
         return readable;
     }
     preset_definitions = std::move(newPresetDefinitions);
@@ -389,18 +391,47 @@ void Runtime::SetPresetValue(const std::string& section, const std::string& key,
     preset_changed = true;
 }
 
-std::vector<std::string> Runtime::PresetEffectFiles() const
+std::string PresetEffectProblem::Sentence() const
 {
-    std::vector<std::string> missing;
+    return failed ? DidNotCompile(entry, error) : "The preset uses " + platform::EscapedText(entry) + ", which is not installed.";
+}
+
+std::vector<PresetEffectProblem> Runtime::PresetEffectProblems() const
+{
+    std::vector<PresetEffectProblem> problems;
     for (const std::string& entry : ListValue(preset, "Techniques")) {
         const bool bare = entry.find('@') == std::string::npos;
         const std::string file = AsciiLower(TextAfterAt(entry));
-        const bool present = std::any_of(effects.begin(), effects.end(), [&](const Effect& effect) {
-            return effect.compiled && (bare || AsciiLower(effect.file_name) == file);
-        });
-        if (!present) missing.push_back(entry);
+        const auto named = [&](const Effect& effect) { return bare || AsciiLower(effect.file_name) == file; };
+        if (std::any_of(effects.begin(), effects.end(),
+                        [&](const Effect& effect) { return effect.compiled && named(effect); }))
+            continue;
+        PresetEffectProblem problem;
+        problem.entry = entry;
+        // A bare name names no file that could have failed.
+        const auto failed = bare ? effects.end() : std::find_if(effects.begin(), effects.end(), named);
+        if (failed != effects.end()) {
+            problem.failed = true;
+            problem.file = failed->file_name;
+            problem.error = FirstError(*failed);
+        }
+        problems.push_back(std::move(problem));
     }
-    return missing;
+    return problems;
+}
+
+std::vector<std::string> Runtime::PresetEffectFiles() const
+{
+    std::vector<std::string> entries;
+    for (const PresetEffectProblem& problem : PresetEffectProblems()) entries.push_back(problem.entry);
+    return entries;
+}
+
+void Runtime::ReportPresetEffects()
+{
+    for (const PresetEffectProblem& problem : PresetEffectProblems())
+        preset_warnings.Find(problem.entry, problem.Sentence());
+    preset_warnings.EndRound();
 }
 
 }  // namespace fx

@@ -30,6 +30,17 @@ struct IgnoreCaseLess {
     bool operator()(const std::string& a, const std::string& b) const { return LessIgnoreCase(a, b); }
 };
 
+// An entry of the preset's "Techniques" whose effect does not run: its file is not installed,
+// or it is there and did not compile.
+struct PresetEffectProblem {
+    std::string entry;    // as the preset writes it
+    bool failed = false;  // the effect file is there but did not compile
+    std::string file;     // then the file's name, as found on disk,
+    std::string error;    // and its first error
+    // The warning of the Messages page.
+    std::string Sentence() const;
+};
+
 // Key code, ctrl, shift and alt as unsigned decimals joined with ",".
 std::string FormatToggleKey(const ToggleKey& key);
 // The effect files that the document's "Techniques" names, each once.

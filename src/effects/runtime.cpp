@@ -294,8 +294,7 @@ void Runtime::ReportPresetLoaded(bool swapped)
         }
     }
     if (reverted || swapped) return;
-    for (const std::string& entry : PresetEffectFiles())
-        LogToMessages(LogWarning, "The preset uses %s, which is not installed.", platform::EscapedText(entry).c_str());
+    ReportPresetEffects();
 }
 
 void Runtime::PrepareEffectGpu(bool unlimited)

@@ -11,12 +11,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/definition.hpp"
+#include "core/recurring_warnings.hpp"
 #include "core/gpu/gpu_buffer.hpp"
 #include "core/gpu/gpu_image.hpp"
 #include "core/settings.hpp"
@@ -132,8 +132,12 @@ struct Runtime {
     // The settings' folders as the last load judged them; nothing reads the settings' lists.
     JudgedFolders effect_folders;
     JudgedFolders texture_folders;
-    // Folders already named as left out, so that each is named once.
-    std::set<std::filesystem::path> named_left_out;
+    // Warnings of the loads (what the judgement left out of the settings' folders, also named at
+    // start, and that no effects were found) and of the reports on the preset (its effects that
+    // are not installed or did not compile): each named once, and taken off the Messages page
+    // once a load shows that it no longer holds.
+    RecurringWarnings load_warnings;
+    RecurringWarnings preset_warnings;
     VkCommandBuffer upload_commands = VK_NULL_HANDLE;
     VkFence upload_fence = VK_NULL_HANDLE;
     std::vector<GpuBuffer> upload_staging;
@@ -231,6 +235,10 @@ struct Runtime {
 
     // Loading and reloading.
     void ReloadNow(bool keep);
+    // The load's warnings: what the judgement of the effect and texture folders left out, and
+    // that no effects were found.
+    void ReportLoadWarnings(const std::vector<fxlang::folder_left_out>& folders,
+                            const std::vector<platform::FolderProblem>& entries, bool noEffects);
     void CancelLoading();
     void StartWatcher();
     void StopWatcher();
@@ -262,11 +270,16 @@ struct Runtime {
     std::string PresetValue(const std::string& section, const std::string& key) const;
     void SetPresetValue(const std::string& section, const std::string& key, const std::string& value);
     std::vector<std::string> PresetEffectFiles() const;
+    std::vector<PresetEffectProblem> PresetEffectProblems() const;
+    // Names the preset's effects that do not run, and withdraws what the last report named and
+    // no longer holds.
+    void ReportPresetEffects();
 
     // Techniques.
     void AddLoadedEffect(Effect&& effect);
-    // A warning on the messages, the first time the folder is left out.
-    void NameFolderLeftOut(const std::filesystem::path& folder, const platform::FolderProblem& problem);
+    // A warning on the messages, unless the folder was named as left out for that reason (why:
+    // the element that failed and why, see platform::FolderProblem::Text).
+    void NameFolderLeftOut(const std::filesystem::path& folder, const std::string& why);
     std::vector<std::string> SortingKeys() const;
     static void SortTechniques(std::vector<Technique>& runList, const std::vector<Effect>& effectList,
                                const std::vector<std::string>& storedOrder);

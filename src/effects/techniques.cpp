@@ -14,19 +14,6 @@ namespace fx {
 
 namespace {
 
-// Why an effect did not compile: its first line that is no warning, as warnings fail nothing.
-std::string FailureReason(const std::string& messages)
-{
-    for (size_t start = 0; start < messages.size();) {
-        const size_t end = std::min(messages.find('\n', start), messages.size());
-        const std::string line = messages.substr(start, end - start);
-        if (line.find(": warning") == std::string::npos && line.find(": preprocessor warning:") == std::string::npos)
-            return line;
-        start = end + 1;
-    }
-    return messages.substr(0, messages.find('\n'));
-}
-
 std::string UpperAscii(std::string text)
 {
     for (char& c : text) {
@@ -59,25 +46,49 @@ std::string IdOf(const Technique& technique, const std::vector<Effect>& effectLi
 
 }  // namespace
 
+std::string FirstError(const Effect& effect)
+{
+    const std::string& messages = effect.messages;
+    std::string error = messages.substr(0, messages.find('\n'));
+    for (size_t start = 0; start < messages.size();) {
+        const size_t end = std::min(messages.find('\n', start), messages.size());
+        const std::string line = messages.substr(start, end - start);
+        if (line.find(": warning") == std::string::npos && line.find(": preprocessor warning:") == std::string::npos) {
+            error = line;
+            break;
+        }
+        start = end + 1;
+    }
+    // Told beside the effect's name, its own folder says nothing: what went wrong fits a line.
+    if (effect.path.has_parent_path()) {
+        const std::string folder = PathUtf8(effect.path.parent_path()) + "/";
+        if (error.rfind(folder, 0) == 0) error.erase(0, folder.size());
+    }
+    return error;
+}
+
+std::string DidNotCompile(const std::string& name, const std::string& error)
+{
+    const std::string shown = platform::EscapedText(name);
+    return error.empty() ? shown + " did not compile." : shown + " did not compile: " + error;
+}
+
 std::string TechniqueId(const Technique& technique, const Effect& effect)
 {
     return technique.name + "@" + effect.file_name;
 }
 
-void Runtime::NameFolderLeftOut(const std::filesystem::path& folder, const platform::FolderProblem& problem)
+void Runtime::NameFolderLeftOut(const std::filesystem::path& folder, const std::string& why)
 {
-    if (!named_left_out.insert(folder).second) return;
-    // The name may be another user's choice, such as a link's.
-    LogToMessages(LogWarning, "%s, so Corvanta leaves %s out.", problem.Text().c_str(),
-                  platform::EscapedText(PathUtf8(folder)).c_str());
+    load_warnings.Name(PathUtf8(folder), FolderLeftOutSentence(why, folder));
 }
 
 void Runtime::AddLoadedEffect(Effect&& effect)
 {
-    for (const fxlang::folder_left_out& left : effect.folders_left_out) NameFolderLeftOut(left.folder, left.problem);
+    for (const fxlang::folder_left_out& left : effect.folders_left_out)
+        NameFolderLeftOut(left.folder, left.problem.Text());
     if (!effect.compiled) {
-        Log(LogInfo, "%s did not compile: %s", platform::EscapedText(effect.file_name).c_str(),
-            FailureReason(effect.messages).c_str());
+        Log(LogInfo, "%s", DidNotCompile(effect.file_name, FirstError(effect)).c_str());
     }
     const uint64_t index = effects.size();
     effects.push_back(std::move(effect));

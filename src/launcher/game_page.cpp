@@ -355,6 +355,7 @@ float DrawPresetList(const Model& model, Host& host, size_t game, ImVec2 positio
             DrawNoteRow(notes, "Starts with every effect off.", ui::Palette.MutedText);
         if (namingHere && views.nameErrorShown && views.namingMode != 0 && !model.preset_error.empty())
             DrawNoteRow(notes, model.preset_error, ui::Palette.Danger);
+        for (const std::string& sentence : row.broken) DrawNoteRow(notes, sentence, ui::Palette.Warning);
         if (!row.missing.empty()) {
             std::string names;
             for (const std::string& name : row.missing) names += (names.empty() ? "" : ", ") + name;

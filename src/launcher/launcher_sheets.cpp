@@ -545,7 +545,8 @@ int DrawSheetHeader(const Model& model, Host& host, ImVec2 position, ImVec2 size
         const bool done = adding && (views.pickerLists->offersFile || !views.pickerLists->found.empty());
         const std::string text = done     ? ""
                                  : adding ? "Pick your game's window. If it isn't here, open the game first."
-                                          : "Corvanta uses this window until you click Detect automatically.";
+                                          : "Corvanta uses the window you pick until you click Detect "
+                                            "automatically, which then takes the place of Pick a window.";
         if (DrawSheetTitle(position, size, adding ? "Add a game" : "Pick a window", text,
                            {{done ? "Done" : "Cancel", ui::Quiet, true}}, height) == 0)
             host.ClosePicker();

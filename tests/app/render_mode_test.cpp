@@ -291,17 +291,28 @@ TEST_F(RenderModeTest, AnotherUsersFileNamesAreShownEscaped) {
     ExpectInverted(ReadPng(output));
 }
 
+// An effect whose file is not there is missing; one that is there and did not compile is named
+// with its first error, never as not installed.
 TEST_F(RenderModeTest, MissingAndFailingEffectsAreNamedAndThePictureIsStillWritten) {
     AddEffect("Invert.fx", InvertEffect);
     AddEffect("Broken.fx", BrokenEffect);
+    // A ';' missing after the vertex shader.
+    AddEffect("Syntax.fx", "float4 FillPS(float4 position : SV_Position) : SV_Target { return 0.5 }\n"
+                           "technique Fill { pass { VertexShader = FullscreenVS; PixelShader = FillPS; } }\n");
     const fs::path preset =
-        WritePreset("Techniques=Invert@Invert.fx,Gone@Missing.fx,Broken@Broken.fx\n");
+        WritePreset("Techniques=Invert@Invert.fx,Gone@Missing.fx,Broken@Broken.fx,Fill@Syntax.fx\n");
     const fs::path output = root_.path() / "out.png";
 
     const ProgramRun run = Run({InputPath().string(), preset.string(), output.string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.log.find("Missing: Gone@Missing.fx\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("The preset uses Gone@Missing.fx, which is not installed.\n"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("Failed: Broken@Broken.fx\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("Fill@Syntax.fx did not compile: Syntax.fx("), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("error X3000: syntax error: unexpected '}', expected ';'\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("Did not compile: Fill@Syntax.fx\n"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("Fill@Syntax.fx, which is not installed"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("Missing: Fill@Syntax.fx"), std::string::npos) << run.log;
     ExpectInverted(ReadPng(output));
 }
 

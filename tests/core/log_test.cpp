@@ -181,6 +181,25 @@ TEST_F(LogTest, RecentListKeepsWarningsErrorsAndMessagesWithoutDuplicates) {
     EXPECT_EQ(writer.recent.back().text, "One more.");
 }
 
+// A message is taken off by the text that was logged: escaped and cut as the list holds it,
+// whatever its level; the other entries stay in their order.
+TEST_F(LogTest, AWithdrawnMessageLeavesTheRecentListAsItWasWritten) {
+    const std::string named = "Bad\x1b[2Jname.fx belongs to another user.";
+    const std::string longer(65540, 'x');
+    WriteLog(writer, LogWarning, false, "First.");
+    WriteLog(writer, LogWarning, false, "%s", named.c_str());
+    WriteLog(writer, LogInfo, true, "%s", longer.c_str());
+    WriteLog(writer, LogError, false, "Last.");
+    ASSERT_EQ(writer.recent.size(), 4u);
+    WithdrawRecent(writer, named);
+    WithdrawRecent(writer, longer);
+    WithdrawRecent(writer, "Never logged.");
+    EXPECT_EQ(RecentTexts(), (std::vector<std::string>{"First.", "Last."}));
+    // Once withdrawn, it can be named again.
+    WriteLog(writer, LogWarning, false, "%s", named.c_str());
+    EXPECT_EQ(writer.recent.size(), 3u);
+}
+
 TEST_F(LogTest, TheGlobalListCanBeClearedAndFilledAgain) {
     ClearRecentMessages();
     Log(LogOk, "Not listed.");

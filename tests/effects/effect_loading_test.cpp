@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/log.hpp"
 #include "core/temp_folder.hpp"
 #include "effects/judged_folders.hpp"
 #include "effects/runtime.hpp"
@@ -129,6 +130,18 @@ protected:
         ASSERT_FALSE(runtime_.IsLoading());
     }
 
+    // The Messages page's texts.
+    static std::vector<std::string> Shown() {
+        std::vector<std::string> texts;
+        for (const LogEntry& entry : RecentMessages()) texts.push_back(entry.text);
+        return texts;
+    }
+    static int Count(const std::string& text, const std::string& part) {
+        int count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+        return count;
+    }
+
     const Effect* Find(const std::string& fileName) const {
         for (const Effect& effect : runtime_.effects)
             if (effect.file_name == fileName) return &effect;
@@ -206,6 +219,81 @@ TEST_F(RuntimeLoadingTest, NoEffectFilesEndsTheLoadAtOnce) {
     EXPECT_FALSE(runtime_.IsLoading());
     EXPECT_TRUE(runtime_.all_loaded);
     EXPECT_TRUE(runtime_.workers.empty());
+}
+
+// A folder that another user could change from one load to the next is left out by that load
+// and named once, with its reason, and not as "no effects were found"; once it passes again its
+// warning leaves the Messages page. "No effects were found" too holds only while none are.
+TEST_F(RuntimeLoadingTest, AFolderLeftOutAtALaterLoadIsNamedOnceAndLeavesTheMessagesWhenItPasses) {
+    ClearRecentMessages();
+    const fs::path folder = root_.path() / "first";
+    WriteFile(InFirst("Mine.fx"), EffectSource("1"));
+    runtime_.ReloadNow(false);
+    FinishLoading();
+    ASSERT_NE(Find("Mine.fx"), nullptr);
+    ASSERT_TRUE(Shown().empty()) << Shown().front();
+
+    const std::string named =
+        folder.string() + " can be changed by other users, so Corvanta leaves " + folder.string() + " out.";
+    const std::string none = "No effects were found. Install them from the launcher.";
+    fs::permissions(folder, fs::perms(0777));
+    ::testing::internal::CaptureStderr();
+    for (int round = 0; round < 2; ++round) {
+        runtime_.ReloadNow(false);
+        FinishLoading();
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Find("Mine.fx"), nullptr);
+    EXPECT_EQ(Count(log, named), 1) << log;
+    EXPECT_EQ(Count(log, none), 0) << log;
+    EXPECT_EQ(Shown(), std::vector<std::string>{named});
+
+    fs::permissions(folder, fs::perms(0755));
+    runtime_.ReloadNow(false);
+    FinishLoading();
+    EXPECT_NE(Find("Mine.fx"), nullptr);
+    EXPECT_TRUE(Shown().empty());
+
+    fs::remove(InFirst("Mine.fx"));
+    runtime_.ReloadNow(false);
+    EXPECT_EQ(Shown(), std::vector<std::string>{none});
+    WriteFile(InFirst("Mine.fx"), EffectSource("1"));
+    runtime_.ReloadNow(false);
+    FinishLoading();
+    EXPECT_TRUE(Shown().empty());
+    ClearRecentMessages();
+}
+
+// An effect of the preset that is there but did not compile is named as such, with its first
+// error, and one whose file is not there as not installed; mended, it leaves the Messages page.
+TEST_F(RuntimeLoadingTest, ThePresetsFailedCompileIsNamedWithItsErrorAndNotAsNotInstalled) {
+    ClearRecentMessages();
+    const std::string fill = testing_support::FillEffect;
+    // A ';' missing at the end of a line.
+    std::string broken = fill;
+    broken.replace(broken.find("return 0.5;"), 11, "return 0.5\n");
+    WriteFile(InFirst("Broken.fx"), broken);
+    runtime_.preset = PresetIni::Parse("Techniques=Fill@Broken.fx,Gone@Missing.fx\n");
+    runtime_.ReloadNow(false);
+    FinishLoading();
+
+    const std::vector<PresetEffectProblem> problems = runtime_.PresetEffectProblems();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_TRUE(problems[0].failed);
+    EXPECT_EQ(problems[0].file, "Broken.fx");
+    // Named beside the effect, the file needs no folder.
+    EXPECT_EQ(problems[0].error, "Broken.fx(9, 1): error X3000: syntax error: unexpected '}', expected ';'");
+    EXPECT_FALSE(problems[1].failed);
+    EXPECT_EQ(runtime_.PresetEffectFiles(), (std::vector<std::string>{"Fill@Broken.fx", "Gone@Missing.fx"}));
+    const std::string failed = "Fill@Broken.fx did not compile: " + problems[0].error;
+    const std::string missing = "The preset uses Gone@Missing.fx, which is not installed.";
+    EXPECT_EQ(Shown(), (std::vector<std::string>{failed, missing}));
+
+    WriteFile(InFirst("Broken.fx"), fill);
+    runtime_.ReloadNow(false);
+    FinishLoading();
+    EXPECT_EQ(Shown(), std::vector<std::string>{missing});
+    ClearRecentMessages();
 }
 
 TEST_F(RuntimeLoadingTest, ChangedFileReloadsOnceTheInstallerIsDone) {
@@ -374,16 +462,26 @@ TEST_F(RuntimeLoadingTest, AGroupJoinedThroughTheUserDatabaseCountsFromTheNextLo
     if (!GivenAtLogIn(member, account->pw_gid, joined))
         GTEST_SKIP() << "The name service here does not read systemd's user database drop-ins.";
     const uint64_t generation = runtime_.load_generation;
+    ClearRecentMessages();
+    ::testing::internal::CaptureStderr();
     WriteFile(InFirst("Planted.fx"), EffectSource("2"));
     UpdateWhile(runtime_, [&] { return runtime_.load_generation == generation; }, std::chrono::seconds(60));
-    ASSERT_NE(runtime_.load_generation, generation) << "the new file started no load";
-    FinishLoading();
+    const bool reloaded = runtime_.load_generation != generation;
+    if (reloaded) FinishLoading();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(reloaded) << "the new file started no load";
     EXPECT_EQ(Find("Planted.fx"), nullptr);
     EXPECT_EQ(Find("Mine.fx"), nullptr);
     std::vector<fxlang::folder_left_out> leftOut;
     JudgeFolders({folder}, &leftOut);
     ASSERT_EQ(leftOut.size(), 1u);
     EXPECT_EQ(leftOut[0].problem.Text(), folder.string() + " can be changed by other users");
+    // The load names the folder and why, once, and does not send the user to install effects.
+    const std::string named =
+        folder.string() + " can be changed by other users, so Corvanta leaves " + folder.string() + " out.";
+    EXPECT_EQ(Count(log, named), 1) << log;
+    EXPECT_EQ(Count(log, "No effects were found"), 0) << log;
+    EXPECT_EQ(Shown(), std::vector<std::string>{named});
 }
 
 }  // namespace

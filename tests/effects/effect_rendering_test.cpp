@@ -273,8 +273,9 @@ technique Table { pass { VertexShader = FullscreenVS; PixelShader = TablePS; } }
     ::testing::internal::CaptureStderr();
     Load("Techniques=Zeros@zeros.fx,Table@table.fx\n");
     const std::string log = ::testing::internal::GetCapturedStderr();
-    const std::string reason = "table.fx did not compile: " + (Shaders() / "table.fx").string() + "(" +
-                               std::to_string(listLine) + ", 1): error: the value of this array of 65533 elements "
+    // Named beside the effect, its own file needs no folder.
+    const std::string reason = "table.fx did not compile: table.fx(" + std::to_string(listLine) +
+                               ", 1): error: the value of this array of 65533 elements "
                                "needs a SPIR-V instruction of 65536 words, more than the 65535 one can hold\n";
     EXPECT_NE(log.find(reason), std::string::npos) << log;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/atomic_file.hpp"
+#include "core/log.hpp"
 #include "core/temp_folder.hpp"
 #include "support/comma_locale.hpp"
 #include "effect_fixture.hpp"
@@ -95,6 +96,12 @@ protected:
         int32_t value = 0;
         target.GetUniformInts(target.effects[effect], target.effects[effect].settings[setting], &value, 1);
         return value;
+    }
+
+    static std::vector<std::string> MessageTexts() {
+        std::vector<std::string> texts;
+        for (const LogEntry& entry : RecentMessages()) texts.push_back(entry.text);
+        return texts;
     }
 
     std::string Saved(const std::string& section, const std::string& key) {
@@ -248,6 +255,37 @@ TEST_F(Presets, ReloadingIsAskedOnlyWhenDefinitionsChange) {
         EXPECT_TRUE(runtime.reload_requested) << extra;
         runtime.reload_requested = false;
     }
+}
+
+// Switching presets without a load names what the new preset uses that does not run, an effect
+// that did not compile with its error, and takes the old preset's warnings off the Messages page.
+TEST_F(Presets, SwitchingWithoutALoadNamesTheNewPresetsEffectsThatDoNotRun) {
+    ClearRecentMessages();
+    Write(kPreset);
+    EXPECT_TRUE(runtime.LoadPreset(path));
+    runtime.AddLoadedEffect(BlurEffect());
+    runtime.AddLoadedEffect(EffectBuilder("Bad.fx").Failed("Bad.fx(2, 1): error X3000: syntax error\n").Build());
+    runtime.all_loaded = true;
+    runtime.reload_requested = false;
+    const std::filesystem::path second = folder.path() / "Second.ini";
+    std::string text = kPreset;
+    text.replace(text.find("Techniques=") + 11, text.find('\n', text.find("Techniques=")) - text.find("Techniques=") - 11,
+                 "Blur@Blur.fx,Fog@Bad.fx,Gone@Gone.fx");
+    ASSERT_TRUE(WriteFileAtomically(second, text));
+
+    EXPECT_TRUE(runtime.LoadPreset(second));
+    EXPECT_FALSE(runtime.reload_requested);
+    const std::vector<fx::PresetEffectProblem> problems = runtime.PresetEffectProblems();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_TRUE(problems[0].failed);
+    EXPECT_EQ(problems[0].error, "Bad.fx(2, 1): error X3000: syntax error");
+    EXPECT_FALSE(problems[1].failed);
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Fog@Bad.fx did not compile: Bad.fx(2, 1): error X3000: syntax error",
+                                                        "The preset uses Gone@Gone.fx, which is not installed."}));
+
+    EXPECT_TRUE(runtime.LoadPreset(path));
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The preset uses Glow@Glow.fx, which is not installed."});
+    ClearRecentMessages();
 }
 
 TEST_F(Presets, DefinitionsFallBackAndChangeOnlyPerEffect) {

@@ -86,12 +86,21 @@ TEST_F(Techniques, AFailedEffectLogsItsFirstErrorLineAsTheReason) {
          "F.fx did not compile: the compiler made an invalid module: x\n"},
         {"F.fx(1, 1): preprocessor error: unexpected end of file\n",
          "F.fx did not compile: F.fx(1, 1): preprocessor error: unexpected end of file\n"},
+        // The effect's own folder is left off; another file's is not.
+        {"/fx/F.fx(3, 2): error X3004: undeclared identifier 'x'\n",
+         "F.fx did not compile: F.fx(3, 2): error X3004: undeclared identifier 'x'\n"},
+        {"/fx/other/I.fxh(3, 2): error X3004: undeclared identifier 'x'\n",
+         "F.fx did not compile: other/I.fxh(3, 2): error X3004: undeclared identifier 'x'\n"},
+        {"/lib/I.fxh(3, 2): error X3004: undeclared identifier 'x'\n",
+         "F.fx did not compile: /lib/I.fxh(3, 2): error X3004: undeclared identifier 'x'\n"},
     };
     for (const auto& c : cases) {
         EffectBuilder failed("F.fx");
         failed.Failed(c.messages);
         ::testing::internal::CaptureStderr();
-        Add(failed);
+        fx::Effect effect = failed.Build();
+        effect.path = "/fx/F.fx";
+        runtime.AddLoadedEffect(std::move(effect));
         EXPECT_NE(::testing::internal::GetCapturedStderr().find(c.logged), std::string::npos) << c.logged;
     }
 }

@@ -517,6 +517,18 @@ TEST_F(LauncherWindowTest, TheLauncherShowsItsGamesPagesAndSettings)
         launcher, [&](const Picture& p) { return Near(p.At(10, 400), Background, 1); }, closed);
     EXPECT_TRUE(closed);
 
+    // Pick a window, on the status card, opens the picker that names it, in view behind.
+    ClickAt(launcher, 576, 185);
+    picker = false;
+    WaitForPicture(
+        launcher, [&](const Picture& p) { return Near(p.At(10, 400), 0x040405, 2); }, picker)
+        .Save("launcher-pick-window.png");
+    EXPECT_TRUE(picker);
+    PressKey(XK_Escape);
+    WaitForPicture(
+        launcher, [&](const Picture& p) { return Near(p.At(10, 400), Background, 1); }, closed);
+    EXPECT_TRUE(closed);
+
     // The Add-ons page, right of Messages.
     ClickAt(launcher, navigationEnd - static_cast<int>(measures.settings + 9.6f) - 20, 26);
     bool addons = false;

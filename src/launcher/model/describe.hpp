@@ -47,7 +47,11 @@ EffectList DescribeEffects(App& app);
 const EffectSettingsList* DescribeEffectSettings(App& app, size_t tile);
 // The folder holding the effect file, empty when it is "Shaders".
 std::string EffectPack(const std::filesystem::path& effectFile);
+// The effects (and add-ons) that the current preset uses and that are not installed.
 std::vector<std::string> MissingEffectsOfPreset(App& app);
+// A sentence for each effect file that the current preset uses and that did not compile, with
+// its first error.
+std::vector<std::string> BrokenEffectsOfPreset(App& app);
 
 // The add-ons page, the installs it follows and the watch of the Addons folder.
 void DescribeAddonsPage(App& app, Model& model);

@@ -148,6 +148,7 @@ void DescribeGames(App& app, Model& model)
         const bool current = IsCurrentGame(app, i);
         row.unsaved = current && app.runtime.preset_changed && !app.settings.AutoSavePresets;
         row.missing = current ? MissingEffectsOfPreset(app) : std::vector<std::string>();
+        row.broken = current ? BrokenEffectsOfPreset(app) : std::vector<std::string>();
     }
     model.can_make_presets = true;
     model.preset_folders.push_back({fx::PathUtf8(app.folders.presetsRoot), EveryGameTitle});

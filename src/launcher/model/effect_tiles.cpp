@@ -129,6 +129,32 @@ bool RuntimeNotReady(const App& app)
     return app.runtime.IsLoading() || !app.runtime.all_loaded;
 }
 
+// What the preset uses and does not run, rebuilt only when the key changes.
+void RefreshPresetGaps(App& app)
+{
+    LauncherState& state = TheLauncherState();
+    const bool notReady = RuntimeNotReady(app);
+    const MissingKey key{app.runtime.preset_changed, notReady, app.runtime.effects.size(), app.runtime.preset_path};
+    if (state.missing_key == key) return;
+    state.missing_key = key;
+    state.missing_list.clear();
+    state.broken_list.clear();
+    if (notReady) return;
+    const auto add = [](std::vector<std::string>& list, const std::string& text) {
+        if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(text);
+    };
+    for (const fx::PresetEffectProblem& problem : app.runtime.PresetEffectProblems()) {
+        if (problem.failed) {
+            add(state.broken_list, fx::DidNotCompile(problem.file, problem.error));
+            continue;
+        }
+        const std::string& name = problem.entry;
+        const size_t at = name.find('@');
+        add(state.missing_list, at != std::string::npos && at + 1 < name.size() ? name.substr(at + 1) : name);
+    }
+    for (const std::string& name : PresetAddonNames(app)) state.missing_list.push_back("the " + name + " add-on");
+}
+
 }  // namespace
 
 std::string EffectPack(const std::filesystem::path& effectFile)
@@ -191,23 +217,14 @@ const EffectSettingsList* DescribeEffectSettings(App& app, size_t tile)
 
 std::vector<std::string> MissingEffectsOfPreset(App& app)
 {
-    LauncherState& state = TheLauncherState();
-    const bool notReady = RuntimeNotReady(app);
-    const MissingKey key{app.runtime.preset_changed, notReady, app.runtime.effects.size(), app.runtime.preset_path};
-    if (state.missing_key == key) return state.missing_list;
-    state.missing_key = key;
-    state.missing_list.clear();
-    if (notReady) return state.missing_list;
-    const auto add = [&](const std::string& text) {
-        if (std::find(state.missing_list.begin(), state.missing_list.end(), text) == state.missing_list.end())
-            state.missing_list.push_back(text);
-    };
-    for (const std::string& name : app.runtime.PresetEffectFiles()) {
-        const size_t at = name.find('@');
-        add(at != std::string::npos && at + 1 < name.size() ? name.substr(at + 1) : name);
-    }
-    for (const std::string& name : PresetAddonNames(app)) state.missing_list.push_back("the " + name + " add-on");
-    return state.missing_list;
+    RefreshPresetGaps(app);
+    return TheLauncherState().missing_list;
+}
+
+std::vector<std::string> BrokenEffectsOfPreset(App& app)
+{
+    RefreshPresetGaps(app);
+    return TheLauncherState().broken_list;
 }
 
 }  // namespace launcher

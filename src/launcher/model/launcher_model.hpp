@@ -152,6 +152,9 @@ struct GameEntry {
     std::string start_preset;
     bool unsaved = false;
     std::vector<std::string> missing;
+    // For the current game: a sentence for each effect its preset uses that did not compile,
+    // with the first error, such as "Bloom.fx did not compile: Bloom.fx(7, 1): error X3000: ...".
+    std::vector<std::string> broken;
     std::optional<GameSettings> settings;
     std::vector<MaskRect> ui_mask;
     bool detect_ui = false;

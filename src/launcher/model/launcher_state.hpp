@@ -68,6 +68,7 @@ struct LauncherState {
 
     // Effects.
     std::vector<std::string> missing_list;
+    std::vector<std::string> broken_list;
     std::optional<MissingKey> missing_key;
     std::vector<EffectEntry> tiles;
     std::vector<size_t> tile_techniques;

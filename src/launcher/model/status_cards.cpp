@@ -86,6 +86,14 @@ void AddUpdateCard(App& app, Model& model, const CardSources& sources)
     }
 }
 
+// After an install, where to find what it brought, which the title does not say.
+std::string TryTheEffects(App& app)
+{
+    const std::string keys = app.ShortcutText(1);
+    return keys.empty() ? "Open the page of a game while it runs to try them."
+                        : "Press " + keys + " in a game to open the menu and try them.";
+}
+
 void AddInstallerCard(App& app, Model& model, const CardSources& sources)
 {
     // Nothing can be installed into another user's install; the start said so once.
@@ -103,7 +111,7 @@ void AddInstallerCard(App& app, Model& model, const CardSources& sources)
     if (installer.finished) {
         Card card;
         card.title = installer.error.empty() ? "Effects are installed" : "Installing effects failed";
-        card.text = installer.error.empty() ? installer.message : installer.error;
+        card.text = installer.error.empty() ? TryTheEffects(app) : installer.error;
         for (const std::string& item : installer.skipped) card.text += "\nSkipped " + item;
         if (!installer.error.empty() || !installer.skipped.empty()) card.buttons.push_back("Try again");
         // The action stays even without its button.
@@ -166,7 +174,7 @@ Status DescribeStatus(App& app)
         status.title = "Waiting for a game";
         const bool anyEnabled =
             std::any_of(app.games.begin(), app.games.end(), [](const ::GameEntry& game) { return game.Enabled; });
-        status.detail = anyEnabled ? "Open one of your games." : "Open a game and choose Add game.";
+        status.detail = anyEnabled ? "Open one of your games." : "Open a game, then click + at the top to add it.";
     }
     status.can_pick = !app.chosenWindow || chosenGone;
     status.window_chosen = app.chosenWindow.has_value();

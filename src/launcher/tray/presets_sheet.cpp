@@ -343,6 +343,7 @@ float PresetsSheet(Frame& frame, ImVec2 corner, float width, float limit)
     if (state.nameActive && !frame.model->preset_error.empty()) {
         fields.push_back(Note(frame.model->preset_error, ui::Palette.Danger, width));
     }
+    for (const std::string& sentence : game.broken) fields.push_back(Note(sentence, ui::Palette.Warning, width));
     if (!game.missing.empty()) {
         fields.push_back(
             Note("Uses effects that are not installed: " + JoinNames(game.missing) + ".", ui::Palette.Warning, width));

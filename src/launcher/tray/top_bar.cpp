@@ -289,6 +289,7 @@ Status StatusLine(const Frame& frame)
     }
     if (effects && !effects->effects_on) return {"Effects are off", ui::Palette.MutedText};
     if (frame.game && frame.game->unsaved) return {"Changes are not saved", ui::Palette.MutedText};
+    if (frame.game && !frame.game->broken.empty()) return {frame.game->broken.front(), ui::Palette.Warning};
     if (frame.game && !frame.game->missing.empty()) return {"Uses effects that are not installed", ui::Palette.Warning};
     if (effects && frame.tileCount > 0) {
         return {std::to_string(frame.tilesOn) + " of " + std::to_string(frame.tileCount) + " effects on",

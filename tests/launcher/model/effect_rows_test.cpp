@@ -203,10 +203,15 @@ TEST_F(EffectRowsTest, ProblemsAndMissingEffects)
     ASSERT_EQ(list.problems.size(), 1u);
     EXPECT_EQ(list.problems[0].file, "Broken.fx");
 
-    app.runtime.preset = fx::PresetIni::Parse("Techniques=Sharp@sharp.fx,Other@sharp.fx,Trailing@,Good@Good.fx\n");
+    app.runtime.preset = fx::PresetIni::Parse(
+        "Techniques=Sharp@sharp.fx,Other@sharp.fx,Trailing@,Good@Good.fx,Broken@Broken.fx,Again@broken.FX\n");
     EXPECT_TRUE(launcher::MissingEffectsOfPreset(app).empty()) << "nothing is missing before the first load ends";
+    EXPECT_TRUE(launcher::BrokenEffectsOfPreset(app).empty());
     app.runtime.all_loaded = true;
+    // An effect that is there but did not compile is not missing: it is named once, with its error.
     EXPECT_EQ(launcher::MissingEffectsOfPreset(app), (std::vector<std::string>{"sharp.fx", "Trailing@"}));
+    EXPECT_EQ(launcher::BrokenEffectsOfPreset(app),
+              std::vector<std::string>{"Broken.fx did not compile: Broken.fx(3): error X3000: syntax error"});
 
     // A name without an at sign is reported whole.
     app.runtime.effects[0].compiled = false;

@@ -56,7 +56,8 @@ TEST_F(LauncherTest, StatusTitleAndDetailFollowTheAppState)
     app.games[0].Enabled = false;
     app.chosenWindow.reset();
     app.overlayOn = true;
-    EXPECT_EQ(launcher::DescribeStatus(app).detail, "Open a game and choose Add game.");
+    // The control that adds a game is the + tile on the shelf at the top.
+    EXPECT_EQ(launcher::DescribeStatus(app).detail, "Open a game, then click + at the top to add it.");
     app.overlayOn = false;
     app.settings.OverlayToggleKey = Shortcut();
     EXPECT_EQ(launcher::DescribeStatus(app).detail, "Turn them back on below.");
@@ -128,20 +129,28 @@ TEST_F(LauncherTest, InstallerCardsListSkippedPackages)
     sources.effectsInstalled = true;
     sources.installer.finished = true;
     sources.installer.message = "Effects and presets are installed.";
+    ASSERT_TRUE(ParseShortcut("Home", app.settings.ToggleKey));
     Model model;
     launcher::DescribeCards(app, model, sources);
     ASSERT_EQ(model.cards.size(), 1u);
     EXPECT_EQ(model.cards[0].title, "Effects are installed");
-    EXPECT_EQ(model.cards[0].text, "Effects and presets are installed.");
+    // The body says what the title does not: where to find them.
+    const std::string body = "Press Home in a game to open the menu and try them.";
+    EXPECT_EQ(model.cards[0].text, body);
     EXPECT_TRUE(model.cards[0].buttons.empty());
     EXPECT_EQ(launcher::TheLauncherState().card_actions[0].size(), 1u);
 
     sources.installer.skipped = {"Pack A: could not be downloaded", "Pack B: bad checksum"};
     model = Model();
     launcher::DescribeCards(app, model, sources);
-    EXPECT_EQ(model.cards[0].text,
-              "Effects and presets are installed.\nSkipped Pack A: could not be downloaded\nSkipped Pack B: bad checksum");
+    EXPECT_EQ(model.cards[0].text, body + "\nSkipped Pack A: could not be downloaded\nSkipped Pack B: bad checksum");
     EXPECT_EQ(model.cards[0].buttons, std::vector<std::string>{"Try again"});
+    // Without a key for the menu, the running game's page holds it.
+    app.settings.ToggleKey = Shortcut();
+    model = Model();
+    launcher::DescribeCards(app, model, sources);
+    EXPECT_EQ(model.cards[0].text.substr(0, model.cards[0].text.find('\n')),
+              "Open the page of a game while it runs to try them.");
 
     sources.installer = {};
     sources.installer.running = true;

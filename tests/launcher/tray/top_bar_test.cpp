@@ -145,6 +145,13 @@ TEST_F(TopBarTest, StatusLinePrecedence)
          "Changes are not saved", false},
         {"missing effects", [](launcher::Model& m) { m.games[0].missing = {"Sharpen"}; },
          "Uses effects that are not installed", true},
+        {"a failed compile before missing effects, with its error",
+         [](launcher::Model& m) {
+             m.games[0].missing = {"Sharpen"};
+             m.games[0].broken = {"Broken.fx did not compile: Broken.fx(7, 1): error X3000: syntax error",
+                                  "Other.fx did not compile: Other.fx(2, 1): error X3004: undeclared identifier"};
+         },
+         "Broken.fx did not compile: Broken.fx(7, 1): error X3000: syntax error", true},
         {"effects on", [](launcher::Model&) {}, "2 of 3 effects on", false},
         {"no game", [](launcher::Model& m) {
              m.games.clear();

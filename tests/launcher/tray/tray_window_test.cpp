@@ -40,6 +40,28 @@ const ImGuiWindow* WindowNamed(const char* part)
 class TrayWindowTest : public GlfwWindowTest {
 protected:
     launcher::tray::State tray;  // over the game
+
+    // The tray over a grey game with the sheet opened, once it has slid in and the sheet has
+    // sprung open, as the window shows it.
+    std::vector<uint32_t> Draw(KitWindow& kit, const launcher::Model& model, RecordingHost& host, int sheet)
+    {
+        int presented = 0;
+        double start = -1;
+        for (int frame = 0; frame < 100000 && presented < 3; ++frame) {
+            glfwPollEvents();
+            ui::BeginWindowFrame(kit.input);
+            ui::ApplyTheme(ImGui::GetStyle());
+            if (frame == 0) start = ImGui::GetTime();
+            if (frame == 1) tray.sheet = sheet;
+            launcher::tray::DrawOverlay(model, host, 1.0f, false, tray);
+            ImGui::Render();
+            if (ImGui::GetTime() - start < 2.5) continue;
+            if (kit.Present({{0.35f, 0.35f, 0.35f, 1.0f}})) ++presented;
+        }
+        vkQueueWaitIdle(gVulkan.queue);
+        EXPECT_EQ(presented, 3);
+        return ReadWindow(kit.window, Width, Height);
+    }
 };
 
 TEST_F(TrayWindowTest, TheTrayOverTheGameWithATuneSheet)
@@ -66,22 +88,7 @@ TEST_F(TrayWindowTest, TheTrayOverTheGameWithATuneSheet)
     host.Settings = &settings;
     tray.tuneEffect = "Bloom@Bloom.fx";
 
-    int presented = 0;
-    for (int frame = 0; frame < 100000 && presented < 3; ++frame) {
-        glfwPollEvents();
-        ui::BeginWindowFrame(kit.input);
-        ui::ApplyTheme(ImGui::GetStyle());
-        if (frame == 1) tray.sheet = launcher::tray::TuneSheetKind;
-        launcher::tray::DrawOverlay(model, host, 1.0f, false, tray);
-        ImGui::Render();
-        // Let the panel slide in and the sheet spring open before reading the picture.
-        if (ImGui::GetTime() < 2.5) continue;
-        if (kit.Present({{0.35f, 0.35f, 0.35f, 1.0f}})) ++presented;
-    }
-    vkQueueWaitIdle(gVulkan.queue);
-    ASSERT_EQ(presented, 3);
-
-    const std::vector<uint32_t> pixels = ReadWindow(kit.window, Width, Height);
+    const std::vector<uint32_t> pixels = Draw(kit, model, host, launcher::tray::TuneSheetKind);
     ASSERT_EQ(pixels.size(), static_cast<size_t>(Width * Height));
     EXPECT_TRUE(
         testing_support::WriteRgbPng(std::string(CORVANTA_BINARY_DIR) + "/tray-overlay.png", pixels, Width, Height));
@@ -106,7 +113,8 @@ TEST_F(TrayWindowTest, ABrokenEffectReadsInBothThemesOverAnyGame)
     model.effects->tiles[2].failed = true;
     model.effects->problems = {
         {"Broken.fx", "Broken.fx(7, 1): error X3000: syntax error: unexpected 'identifier', expected ';'"}};
-    model.games[0].missing = {"Broken@Broken.fx"};
+    model.games[0].broken = {"Broken@Broken.fx did not compile: Broken.fx(7, 1): error X3000: syntax error: "
+                             "unexpected 'identifier', expected ';'"};
     model.menu_key = "Home";
     model.menu_opacity = 0.2f;
     RecordingHost host;
@@ -171,6 +179,47 @@ TEST_F(TrayWindowTest, ABrokenEffectReadsInBothThemesOverAnyGame)
         for (ImU32 text : {ui::Palette.Text, ui::Palette.MutedText, ui::Palette.Danger, ui::Palette.Warning})
             EXPECT_GE(testing_support::ContrastRatio(text, ground), 4.5) << "see " << picture;
     }
+    kit.Close();
+}
+
+// An effect of the preset that did not compile is named with its error on the preset pill's line
+// and in the Presets sheet, in the warning colour of either theme; the pictures are saved as
+// tray-broken-light.png and tray-broken-dark.png in the build folder.
+TEST_F(TrayWindowTest, AnEffectThatDidNotCompileIsNamedWithItsErrorInBothThemes)
+{
+    KitWindow kit;
+    ASSERT_NO_FATAL_FAILURE(kit.Open(Width, Height, "Corvanta tray"));
+    launcher::Model model = MakeModel();
+    // Off, so that no tile's accent ripple shares the warning's colour.
+    for (launcher::EffectEntry& tile : model.effects->tiles) {
+        tile.enabled = false;
+        tile.listed_off = true;
+    }
+    model.games[0].broken = {"Broken.fx did not compile: Broken.fx(7, 1): error X3000: syntax error: unexpected "
+                             "'identifier', expected ';'"};
+    model.games[0].missing = {"Gone.fx"};
+    RecordingHost host;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ui::SetTheme(dark);
+        tray = launcher::tray::State();
+        const std::vector<uint32_t> pixels = Draw(kit, model, host, launcher::tray::PresetsSheetKind);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(Width * Height));
+        EXPECT_TRUE(testing_support::WriteRgbPng(
+            std::string(CORVANTA_BINARY_DIR) + (dark ? "/tray-broken-dark.png" : "/tray-broken-light.png"), pixels,
+            Width, Height));
+        // The warnings' text: pixels that the glyphs cover whole are the warning colour itself.
+        const ImU32 warning = ui::Palette.Warning;
+        const uint32_t rgb = (warning & 0xFF) << 16 | (warning & 0xFF00) | (warning >> 16 & 0xFF);
+        const auto near = [&](uint32_t pixel) {
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(static_cast<int>(pixel >> shift & 0xFF) - static_cast<int>(rgb >> shift & 0xFF)) > 8)
+                    return false;
+            return true;
+        };
+        EXPECT_GE(std::count_if(pixels.begin(), pixels.end(), near), 10);
+    }
+    ui::SetTheme(false);
     kit.Close();
 }
 

@@ -1,0 +1,41 @@
+#include "core/recurring_warnings.hpp"
+
+#include "core/log.hpp"
+
+void RecurringWarnings::Name(const std::string& key, const std::string& sentence)
+{
+    const auto named = named_.find(key);
+    if (named != named_.end() && named->second == sentence) return;
+    Withdraw(key);
+    named_[key] = sentence;
+    LogToMessages(LogWarning, "%s", sentence.c_str());
+}
+
+void RecurringWarnings::Named(const std::string& key, const std::string& sentence)
+{
+    const auto named = named_.find(key);
+    if (named != named_.end() && named->second != sentence) Withdraw(key);
+    named_[key] = sentence;
+}
+
+void RecurringWarnings::Find(const std::string& key, const std::string& sentence)
+{
+    Name(key, sentence);
+    thisRound_.insert(key);
+}
+
+void RecurringWarnings::Withdraw(const std::string& key)
+{
+    const auto named = named_.find(key);
+    if (named == named_.end()) return;
+    WithdrawMessage(named->second);
+    named_.erase(named);
+}
+
+void RecurringWarnings::EndRound()
+{
+    for (const std::string& key : lastRound_)
+        if (thisRound_.count(key) == 0) Withdraw(key);
+    lastRound_ = std::move(thisRound_);
+    thisRound_.clear();
+}
