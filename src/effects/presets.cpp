@@ -393,7 +393,8 @@ void Runtime::SetPresetValue(const std::string& section, const std::string& key,
 
 std::string PresetEffectProblem::Sentence() const
 {
-    return failed ? DidNotCompile(entry, error) : "The preset uses " + platform::EscapedText(entry) + ", which is not installed.";
+    return failed ? DidNotCompile(entry, error)
+                  : "The preset uses " + platform::EscapedText(entry) + ", which is not installed.";
 }
 
 std::vector<PresetEffectProblem> Runtime::PresetEffectProblems() const
