@@ -333,7 +333,7 @@ TEST_F(LauncherTest, AGameListedByAScriptThatExecsNoProgramWrittenOutIsMarked)
 {
     const std::string known = (data.path() / "known").string(), unknown = (data.path() / "unknown").string();
     WriteFileAtomically(known, "#!/bin/sh\nexec /opt/game/game \"$@\"\n");
-    WriteFileAtomically(unknown, "#!/bin/sh\ncd \"$(dirname \"$0\")\" && exec ./game \"$@\"\n");
+    WriteFileAtomically(unknown, "#!/bin/sh\nexec \"$GAME_PROGRAM\" \"$@\"\n");
     app.games = {{known, "Known", true}, {unknown, "Unknown", true}, {"/opt/game/game", "Plain", true}};
     const Model model = Frame();
     ASSERT_EQ(model.games.size(), 3u);
