@@ -274,8 +274,11 @@ bool OpenWindow(std::string& error)
     glfwSetWindowCloseCallback(window.window, OnCloseRequest);
     glfwSetWindowContentScaleCallback(window.window, OnContentScale);
     SetWindowIcon(window.window);
+    gVulkan.programName = "the setup";
     if (!gVulkan.Init(false, error) || !window.target.Create(window.window, false, error)) {
-        error = "Setup could not start its window because Vulkan is unavailable.";
+        // Installing needs no window, so that is the way on until Vulkan is mended.
+        error = "Setup could not start its window because Vulkan is unavailable: " + error +
+                " Or install without a window: corvanta-setup --silent.";
         return false;
     }
     ui::AttachWindowInput(window.input, window.window);

@@ -27,7 +27,12 @@ INSTANTIATE_TEST_SUITE_P(Desktops, SetupErrorBoxTest, ::testing::Values("none", 
 
 TEST_P(SetupErrorBoxTest, WithoutVulkanTheSetupSaysSoInABoxThatEnterCloses)
 {
-    const std::string sentence = "Setup could not start its window because Vulkan is unavailable.";
+    // The cause is the variables the test set, and the way on needs no window.
+    const std::string sentence =
+        "Setup could not start its window because Vulkan is unavailable: No Vulkan driver was found where "
+        "VK_DRIVER_FILES and VK_ICD_FILENAMES point (/nonexistent.json and /nonexistent.json). Unset "
+        "VK_DRIVER_FILES and VK_ICD_FILENAMES, or point them to an installed driver's file in "
+        "/usr/share/vulkan/icd.d, and start the setup again. Or install without a window: corvanta-setup --silent.";
     const std::filesystem::path output = root_.path() / "output.txt";
     testing_support::RunningProgram setup(CORVANTA_BINARY_DIR "/corvanta-setup", home_, {}, output,
                                           {"VK_ICD_FILENAMES=/nonexistent.json", "VK_DRIVER_FILES=/nonexistent.json"});

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 VulkanContext gVulkan;
@@ -110,7 +111,7 @@ VkDeviceSize HostImportAlignment(VkPhysicalDevice device)
 constexpr const char* kDriverListVariables[] = {"VK_DRIVER_FILES", "VK_ICD_FILENAMES"};
 
 // Why the loader found no driver, and what mends it.
-std::string NoDriverText()
+std::string NoDriverText(const std::string& program)
 {
     std::string names, places;
     int count = 0;
@@ -122,11 +123,11 @@ std::string NoDriverText()
         places += joint + platform::EscapedText(value);
     }
     if (count == 0)
-        return "No Vulkan driver was found. Install one, such as the package mesa-vulkan-drivers, and start Corvanta "
-               "again.";
+        return "No Vulkan driver was found. Install one, such as the package mesa-vulkan-drivers, and start " +
+               program + " again.";
     return "No Vulkan driver was found where " + names + (count == 1 ? " points (" : " point (") + places +
            "). Unset " + names + ", or point " + (count == 1 ? "it" : "them") +
-           " to an installed driver's file in /usr/share/vulkan/icd.d, and start Corvanta again.";
+           " to an installed driver's file in /usr/share/vulkan/icd.d, and start " + program + " again.";
 }
 
 // Whether the loader finds a driver with at least one device, asked of an instance of its own.
@@ -175,7 +176,9 @@ VulkanLoaderCheck SetVulkanLoaderCheck(VulkanLoaderCheck check)
 
 bool VulkanContext::Init(bool headless, std::string& error)
 {
+    std::string program = std::move(programName);
     *this = VulkanContext{};
+    programName = std::move(program);
     if (!gLoaderCheck()) {
         error = "Vulkan is not installed. Update the graphics driver.";
         return false;
@@ -196,7 +199,7 @@ bool VulkanContext::Init(bool headless, std::string& error)
         const char** required = glfwGetRequiredInstanceExtensions(&count);
         if (!required) {
             // Without a driver the loader offers no window surfaces either; that one is what to mend.
-            error = AnyVulkanDriver() ? "Vulkan cannot draw to windows on this system." : NoDriverText();
+            error = AnyVulkanDriver() ? "Vulkan cannot draw to windows on this system." : NoDriverText(programName);
             return false;
         }
         instanceExtensions.assign(required, required + count);
@@ -236,7 +239,7 @@ bool VulkanContext::Init(bool headless, std::string& error)
     if (!VulkanSucceeded("vkCreateInstance", result)) {
         instance = VK_NULL_HANDLE;
         // The loader's answer when it found no driver at all.
-        error = result == VK_ERROR_INCOMPATIBLE_DRIVER ? NoDriverText()
+        error = result == VK_ERROR_INCOMPATIBLE_DRIVER ? NoDriverText(programName)
                                                        : WithResult("Could not start Vulkan (error ", result);
         return false;
     }
@@ -248,7 +251,7 @@ bool VulkanContext::Init(bool headless, std::string& error)
     if (vkEnumeratePhysicalDevices(instance, &deviceCount, devices.data()) < 0) deviceCount = 0;
     devices.resize(deviceCount);
     if (devices.empty()) {
-        error = NoDriverText();
+        error = NoDriverText(programName);
         return false;
     }
     std::vector<DeviceCandidate> candidates;

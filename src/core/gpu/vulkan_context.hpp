@@ -42,6 +42,9 @@ struct VulkanContext {
     // Forwards validation-layer reports; only made when validation is on.
     VkDebugUtilsMessengerEXT validationMessenger = VK_NULL_HANDLE;
 
+    // The program that a sentence of Init's asks the user to start again once mended.
+    std::string programName = "Corvanta";
+
     // On false the error holds one sentence for the user. Expects a closed context.
     bool Init(bool headless, std::string& error);
     // Safe after a failed or partial start.
