@@ -84,16 +84,12 @@ protected:
   // Brings the game to the front and lets it paint, so that the effects see
   // the key up first.
   void BringTheGameForward() {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = game_.WindowId();
-    event.xclient.message_type =
-        XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;
-    XSendEvent(display_, DefaultRootWindow(display_), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(display_);
+    testing_support::RequestActive(display_, game_.WindowId());
+    // A busy manager may take its time: the keys go to the game only once it
+    // is in front.
+    ASSERT_TRUE(testing_support::WaitForScreen(display_, [&] {
+      return testing_support::ActiveWindow(display_) == game_.WindowId();
+    }));
     for (const char *paint : {"fill 203040", "pattern"}) {
       game_.Send(paint);
       std::this_thread::sleep_for(std::chrono::milliseconds(700));

@@ -668,14 +668,26 @@ protected:
 
     // Starts the program over the game at 400,300 and, once the effects show, moves the launcher
     // over the game's right half, its title bar outside the game, where a click reaches it whatever
-    // lies over the game. Gives the launcher and the game's bounds; the launcher is 0 on a failure.
+    // lies over the game. Gives the launcher and the game's bounds; the launcher is 0 on a failure,
+    // which names the step that failed.
     Window LauncherOverGamesRightHalf(std::unique_ptr<RunningProgram>& program, Rect& game, const std::string& picture)
     {
         program = StartOverGameAt(400, 300);
-        const Window launcher = testing_support::FindClient(display_, "Corvanta");
+        Window launcher = 0;
+        if (!WaitFor([&] { return (launcher = testing_support::FindClient(display_, "Corvanta")) != 0; }, 30000)) {
+            ADD_FAILURE() << "no launcher window\n" << Log();
+            return 0;
+        }
         game = OverlayBounds();
-        if (launcher == 0 || !ShowsInvertedGame(game, Picture(picture))) return 0;
-        return MoveLauncher(launcher, game.x + GameWidth / 2, game.y - 120) ? launcher : 0;
+        if (!ShowsInvertedGame(game, Picture(picture))) {
+            ADD_FAILURE() << "the effects did not show over the game; see " << Picture(picture) << "\n" << Log();
+            return 0;
+        }
+        if (!MoveLauncher(launcher, game.x + GameWidth / 2, game.y - 120)) {
+            ADD_FAILURE() << "the launcher did not move over the game's right half\n" << Log();
+            return 0;
+        }
+        return launcher;
     }
     // Another program's window, from a copy under another name, which games.ini does not list, so
     // the program never attaches it.

@@ -166,11 +166,11 @@ inline bool KeepOnTop(Display* display, Window window)
 // Moves the window to a point of the screen, as dragging it would: its frame's corner there, the
 // corner of the frame it shows where the frame is larger (mutter's takes the pointer around it),
 // or the window's own where its gravity asks for that; false when the window manager did not move
-// it in time.
+// it in time. A move that did not take (a busy manager placing the window as it mapped it, or its
+// program placing it) is asked for again.
 inline bool MoveFrame(Display* display, Window window, int x, int y)
 {
-    XMoveWindow(display, window, x, y);
-    return WaitForScreen(display, [&] {
+    const auto there = [&] {
         XWindowAttributes frame{};
         int clientX = 0, clientY = 0;
         Window child = 0;
@@ -179,7 +179,12 @@ inline bool MoveFrame(Display* display, Window window, int x, int y)
         return XGetWindowAttributes(display, FrameWindow(display, window), &frame) != 0 &&
                ((frame.x == x && frame.y == y) || (clientX - left == x && clientY - top == y) ||
                 (clientX == x && clientY == y));
-    });
+    };
+    for (int ask = 0; ask < 3; ++ask) {
+        XMoveWindow(display, window, x, y);
+        if (WaitForScreen(display, there, 10000)) return true;
+    }
+    return false;
 }
 
 // Waits until no client holds the pointer: the window manager grabs it while it handles a click
