@@ -84,12 +84,8 @@ protected:
   // Brings the game to the front and lets it paint, so that the effects see
   // the key up first.
   void BringTheGameForward() {
-    testing_support::RequestActive(display_, game_.WindowId());
-    // A busy manager may take its time: the keys go to the game only once it
-    // is in front.
-    ASSERT_TRUE(testing_support::WaitForScreen(display_, [&] {
-      return testing_support::ActiveWindow(display_) == game_.WindowId();
-    }));
+    // The keys go to the game only once it is in front.
+    ASSERT_TRUE(testing_support::MakeActive(display_, game_.WindowId()));
     for (const char *paint : {"fill 203040", "pattern"}) {
       game_.Send(paint);
       std::this_thread::sleep_for(std::chrono::milliseconds(700));

@@ -138,7 +138,7 @@ protected:
     }
 
     // Makes the game the active window, as a click on it would.
-    static void ActivateGame() { testing_support::RequestActive(display_, game_->WindowId()); }
+    static void ActivateGame() { EXPECT_TRUE(testing_support::MakeActive(display_, game_->WindowId())); }
     static void TypeShortcut(KeySym modifier, KeySym key)
     {
         const KeyCode modifierCode = XKeysymToKeycode(display_, modifier), keyCode = XKeysymToKeycode(display_, key);
@@ -550,7 +550,7 @@ protected:
     static void BringToFront(Window window)
     {
         if (Managed()) {
-            testing_support::RequestActive(display_, window);
+            EXPECT_TRUE(testing_support::MakeActive(display_, window));
         } else {
             XRaiseWindow(display_, window);
             XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);

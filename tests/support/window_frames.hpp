@@ -102,6 +102,17 @@ inline void RequestActive(Display* display, Window window)
     XFlush(display);
 }
 
+// Makes the window the active one as a task bar does, until the manager names it active: a
+// request that a busy manager did not take is made again. False when it never did.
+inline bool MakeActive(Display* display, Window window)
+{
+    for (int request = 0; request < 5; ++request) {
+        RequestActive(display, window);
+        if (WaitForScreen(display, [&] { return ActiveWindow(display) == window; }, 6000)) return true;
+    }
+    return false;
+}
+
 // The widths of the frame that the manager shows around the window (_NET_FRAME_EXTENTS): left,
 // right, top and bottom; all zero without one.
 struct FrameSides {
