@@ -941,7 +941,7 @@ TEST_P(OverlayStackTest, AWindowKeptOnTopStaysSeenWhileTheGameHasTheFocus)
     // The menu draws over all of the game, on a blurred copy of its picture.
     const auto seen = [&](const std::string& picture, bool effects) {
         EXPECT_TRUE(ShowsWindowColour(inside, OtherColour, Picture(picture))) << "see " << Picture(picture) << "\n"
-                                                                               << Log();
+                                                                              << Log();
         if (effects) {
             EXPECT_TRUE(effectsAround(picture + "-game")) << "see " << Picture(picture + "-game") << "\n" << Log();
         }

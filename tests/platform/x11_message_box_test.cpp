@@ -172,7 +172,6 @@ std::string Repeated(const std::string& piece, size_t length)
     return text.substr(0, length);
 }
 
-
 // Dark pixels of text in the rows, right of the sign.
 int TextPixels(const std::vector<uint32_t>& pixels, int width, int firstRow, int endRow)
 {

@@ -108,7 +108,9 @@ inline bool MakeActive(Display* display, Window window)
 {
     for (int request = 0; request < 5; ++request) {
         RequestActive(display, window);
-        if (WaitForScreen(display, [&] { return ActiveWindow(display) == window; }, 6000)) return true;
+        if (WaitForScreen(
+                display, [&] { return ActiveWindow(display) == window; }, 6000))
+            return true;
     }
     return false;
 }
@@ -125,8 +127,8 @@ inline FrameSides FrameExtentsOf(Display* display, Window window)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
-                       XA_CARDINAL, &type, &format, &count, &after, &data);
+    XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL,
+                       &type, &format, &count, &after, &data);
     FrameSides sides;
     if (format == 32 && count == 4) {
         const auto* widths = reinterpret_cast<unsigned long*>(data);
@@ -246,8 +248,7 @@ inline bool TitleBarSpot(Display* display, Window window, int& x, int& y, int sh
     // through is passed over).
     int rootX = 0, rootY = 0;
     Window top = 0;
-    return right > left && y >= 0 &&
-           XTranslateCoordinates(display, root, root, x, y, &rootX, &rootY, &top) != 0 &&
+    return right > left && y >= 0 && XTranslateCoordinates(display, root, root, x, y, &rootX, &rootY, &top) != 0 &&
            top == FrameWindow(display, window);
 }
 
