@@ -295,7 +295,7 @@ void App::PlaceOverlay()
                       desktop.VisibleWindowRect(attachedWindow->handle, bounds);
     if (show) {
         desktop.SetCaptureIdle(false);
-        platform::PlaceOverlayAbove(overlay.window, attachedWindow->handle, keepWithGame);
+        platform::PlaceOverlayAbove(overlay.window, attachedWindow->handle);
         const bool moved = bounds.x != lastOverlayBounds.x || bounds.y != lastOverlayBounds.y ||
                            bounds.width != lastOverlayBounds.width || bounds.height != lastOverlayBounds.height;
         if (!overlayVisible || moved) {

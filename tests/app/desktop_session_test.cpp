@@ -84,16 +84,8 @@ protected:
   // Brings the game to the front and lets it paint, so that the effects see
   // the key up first.
   void BringTheGameForward() {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = game_.WindowId();
-    event.xclient.message_type =
-        XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;
-    XSendEvent(display_, DefaultRootWindow(display_), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(display_);
+    // The keys go to the game only once it is in front.
+    ASSERT_TRUE(testing_support::MakeActive(display_, game_.WindowId()));
     for (const char *paint : {"fill 203040", "pattern"}) {
       game_.Send(paint);
       std::this_thread::sleep_for(std::chrono::milliseconds(700));

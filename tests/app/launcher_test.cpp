@@ -138,7 +138,7 @@ protected:
     }
 
     // Makes the game the active window, as a click on it would.
-    static void ActivateGame() { testing_support::RequestActive(display_, game_->WindowId()); }
+    static void ActivateGame() { EXPECT_TRUE(testing_support::MakeActive(display_, game_->WindowId())); }
     static void TypeShortcut(KeySym modifier, KeySym key)
     {
         const KeyCode modifierCode = XKeysymToKeycode(display_, modifier), keyCode = XKeysymToKeycode(display_, key);
@@ -555,7 +555,7 @@ protected:
     static void BringToFront(Window window)
     {
         if (Managed()) {
-            testing_support::RequestActive(display_, window);
+            EXPECT_TRUE(testing_support::MakeActive(display_, window));
         } else {
             XRaiseWindow(display_, window);
             XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
@@ -642,6 +642,29 @@ protected:
             },
             30000);
     }
+    // Presses the menu key (Home) until the program writes the line. The program holds the key
+    // only while it counts the game as in front, which a loaded machine may take a while to see
+    // again: a press that reached the game instead is made again.
+    bool ToggleMenu(const std::string& line) const
+    {
+        const size_t from = Log().size();
+        const KeyCode home = XKeysymToKeycode(display_, XK_Home);
+        for (int press = 0; press < 10; ++press) {
+            XTestFakeKeyEvent(display_, home, True, 0);
+            XTestFakeKeyEvent(display_, home, False, 0);
+            XFlush(display_);
+            bool reachedGame = false;
+            const bool ended = WaitFor(
+                [&] {
+                    reachedGame = !game_->WaitLine("key Home", 100).empty();
+                    return reachedGame || Log().find(line, from) != std::string::npos;
+                },
+                60000);
+            if (!ended) return false;
+            if (!reachedGame) return true;
+        }
+        return false;
+    }
     static void Stop(RunningProgram& program)
     {
         program.Signal(SIGINT);
@@ -650,14 +673,26 @@ protected:
 
     // Starts the program over the game at 400,300 and, once the effects show, moves the launcher
     // over the game's right half, its title bar outside the game, where a click reaches it whatever
-    // lies over the game. Gives the launcher and the game's bounds; the launcher is 0 on a failure.
+    // lies over the game. Gives the launcher and the game's bounds; the launcher is 0 on a failure,
+    // which names the step that failed.
     Window LauncherOverGamesRightHalf(std::unique_ptr<RunningProgram>& program, Rect& game, const std::string& picture)
     {
         program = StartOverGameAt(400, 300);
-        const Window launcher = testing_support::FindClient(display_, "Corvanta");
+        Window launcher = 0;
+        if (!WaitFor([&] { return (launcher = testing_support::FindClient(display_, "Corvanta")) != 0; }, 30000)) {
+            ADD_FAILURE() << "no launcher window\n" << Log();
+            return 0;
+        }
         game = OverlayBounds();
-        if (launcher == 0 || !ShowsInvertedGame(game, Picture(picture))) return 0;
-        return MoveLauncher(launcher, game.x + GameWidth / 2, game.y - 120) ? launcher : 0;
+        if (!ShowsInvertedGame(game, Picture(picture))) {
+            ADD_FAILURE() << "the effects did not show over the game; see " << Picture(picture) << "\n" << Log();
+            return 0;
+        }
+        if (!MoveLauncher(launcher, game.x + GameWidth / 2, game.y - 120)) {
+            ADD_FAILURE() << "the launcher did not move over the game's right half\n" << Log();
+            return 0;
+        }
+        return launcher;
     }
     // Another program's window, from a copy under another name, which games.ini does not list, so
     // the program never attaches it.
@@ -673,8 +708,9 @@ protected:
     // front next.
     static bool RaiseLauncher(Window launcher)
     {
-        if (Managed() && !testing_support::ClickTitleBar(display_, launcher, 0.5)) return false;
         if (!Managed()) BringToFront(launcher);
+        const auto launcherInFront = [launcher] { return InFront() == launcher; };
+        if (Managed() && !testing_support::RaiseByTitleBar(display_, launcher, launcherInFront)) return false;
         return WaitInFront(launcher) && testing_support::WaitForPointerFree(display_);
     }
     // Where the window's own area lies on the screen.
@@ -858,6 +894,78 @@ TEST_P(OverlayStackTest, WindowsInFrontAreSeenWholeHoweverMuchOfTheGameTheyCover
     Stop(*program);
 }
 
+// A window kept on top ("Always on top", as players keep a video, a chat or a timer over a game)
+// that lies inside the game stays seen with its own pixels while the game has the focus, while
+// the menu is open and after it closed, and the rest of the game keeps the effects: what is
+// stacked above the game decides, not which window has the focus. Without a window manager, which
+// keeps nothing on top, its program raises it over the game, which keeps the focus.
+TEST_P(OverlayStackTest, AWindowKeptOnTopStaysSeenWhileTheGameHasTheFocus)
+{
+    testing_support::TestWindow other;
+    ASSERT_TRUE(StartOtherProgram(other, 120, 80));
+    constexpr uint32_t OtherColour = 0x40c0a0;
+    other.Send("fill 40c0a0");
+    std::unique_ptr<RunningProgram> program = StartOverGameAt(400, 300);
+    const Rect game = OverlayBounds();
+    ASSERT_TRUE(ShowsInvertedGame(game, Picture("kept-on-top-before"))) << Log();
+    OverlayRestacks restacks(OverlayWindow());
+
+    ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x + 40, game.y + 40));
+    if (Managed()) {
+        ASSERT_TRUE(testing_support::KeepOnTop(display_, other.WindowId()));
+        BringToFront(game_->WindowId());
+    } else {
+        other.Send("raise");
+    }
+    ASSERT_TRUE(WaitInFront(game_->WindowId()));
+    const Rect inside = ClientRect(other.WindowId());
+    ASSERT_EQ(Overlap(inside, game).width * Overlap(inside, game).height, inside.width * inside.height)
+        << "the window is not wholly inside the game";
+    // The game's blocks well away from the window and its shadow still show the effects.
+    const auto effectsAround = [&](const std::string& picture) {
+        std::vector<uint32_t> pixels;
+        const bool shown = WaitFor(
+            [&] {
+                pixels = ScreenPixels(game);
+                for (int row = 0; row < 4; ++row) {
+                    for (int column = 0; column < 4; ++column) {
+                        const int x = (column * 2 + 1) * GameWidth / 8, y = (row * 2 + 1) * GameHeight / 8;
+                        if (x < GameWidth / 2 && y < GameHeight * 3 / 4) continue;
+                        const uint32_t pattern = testing_support::TestPatternColor(x, y, GameWidth, GameHeight);
+                        if (pixels[static_cast<size_t>(y) * GameWidth + x] != Inverted(pattern)) return false;
+                    }
+                }
+                return true;
+            },
+            30000);
+        SavePng(fs::path(CORVANTA_BINARY_DIR) / Picture(picture), pixels, game);
+        return shown;
+    };
+    // The menu's states are judged after the program's own lines for them: its key is taken only
+    // while the program counts the game as in front, so the overlay was placed for that by then.
+    // The menu draws over all of the game, on a blurred copy of its picture.
+    const auto seen = [&](const std::string& picture, bool effects) {
+        EXPECT_TRUE(ShowsWindowColour(inside, OtherColour, Picture(picture))) << "see " << Picture(picture) << "\n"
+                                                                              << Log();
+        if (effects) {
+            EXPECT_TRUE(effectsAround(picture + "-game")) << "see " << Picture(picture + "-game") << "\n" << Log();
+        }
+    };
+    seen("kept-on-top", true);
+    ASSERT_TRUE(ToggleMenu("Menu opened.")) << Log();
+    seen("kept-on-top-menu", false);
+    ASSERT_TRUE(ToggleMenu("Input returned to the game.")) << Log();
+    ASSERT_TRUE(WaitInFront(game_->WindowId()));
+    // Giving the game the keys back raises it, as activating a window does: without a window
+    // manager only the other window's program brings it over the game again.
+    if (!Managed()) other.Send("raise");
+    seen("kept-on-top-menu-closed", true);
+    const int restacked = restacks.Count();
+    std::printf("The overlay was restacked or hidden %d times.\n", restacked);
+    EXPECT_LE(restacked, 8) << "the overlay was restacked or hidden again and again";
+    Stop(*program);
+}
+
 // The overlay follows the game to where it is moved, leaves with it when it is minimised and comes
 // back over it when it is restored (with a window manager, which minimises).
 TEST_P(OverlayStackTest, TheOverlayFollowsTheGameWhenItMovesAndIsMinimised)
@@ -937,28 +1045,7 @@ TEST_P(OverlayStackTest, ClicksOnTheEffectsReachTheGameWhichKeepsTheFocus)
 
     // The menu takes the keys and the pointer while it is open, and gives them back when it
     // closes.
-    // The program holds the key only while it counts the game as in front, which a loaded machine
-    // may take a while to see again: a press that reached the game instead is made again.
-    const auto toggleMenu = [&](const std::string& line) {
-        const size_t from = Log().size();
-        const KeyCode home = XKeysymToKeycode(display_, XK_Home);
-        for (int press = 0; press < 10; ++press) {
-            XTestFakeKeyEvent(display_, home, True, 0);
-            XTestFakeKeyEvent(display_, home, False, 0);
-            XFlush(display_);
-            bool reachedGame = false;
-            const bool ended = WaitFor(
-                [&] {
-                    reachedGame = !game_->WaitLine("key Home", 100).empty();
-                    return reachedGame || Log().find(line, from) != std::string::npos;
-                },
-                60000);
-            if (!ended) return false;
-            if (!reachedGame) return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(toggleMenu("Menu opened.")) << Log();
+    ASSERT_TRUE(ToggleMenu("Menu opened.")) << Log();
     EXPECT_TRUE(testing_support::WaitForScreen(display_, [&] {
         const Window focus = focused();
         char* name = nullptr;
@@ -969,7 +1056,7 @@ TEST_P(OverlayStackTest, ClicksOnTheEffectsReachTheGameWhichKeepsTheFocus)
     })) << "the menu did not get the keys";
     testing_support::ClickAt(display_, game.x + 40, game.y + 30);
     EXPECT_EQ(game_->WaitLine("button ", 500), "") << "a click went through the open menu";
-    ASSERT_TRUE(toggleMenu("Input returned to the game.")) << Log();
+    ASSERT_TRUE(ToggleMenu("Input returned to the game.")) << Log();
     EXPECT_TRUE(testing_support::WaitForScreen(display_, [&] { return focused() == game_->WindowId(); }))
         << "the game did not get the keys back";
     testing_support::ClickAt(display_, game.x + 40, game.y + 30);

@@ -46,6 +46,43 @@ protected:
     static inline std::string error_;
 };
 
+// The rectangle that holds every pixel of the colour; empty when none has it.
+testing_support::ScreenArea AreaOfColour(const std::vector<uint32_t>& pixels, int width, uint32_t colour)
+{
+    int left = width, top = -1, right = -1, bottom = -1;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if (pixels[i] != colour) continue;
+        const int x = static_cast<int>(i % static_cast<size_t>(width)),
+                  y = static_cast<int>(i / static_cast<size_t>(width));
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = top < 0 ? y : top;
+        bottom = y;
+    }
+    if (right < 0) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// Where the OK button shows on the screen, once the box has drawn it (found by its colour); empty
+// when it never does.
+testing_support::ScreenArea OkButtonOnScreen(Display* display, Window box)
+{
+    testing_support::ScreenArea button;
+    testing_support::WaitFor(
+        [&] {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, box, &attributes) == 0) return false;
+            const std::vector<uint32_t> pixels =
+                testing_support::ReadPixels(display, box, 0, 0, attributes.width, attributes.height);
+            button = AreaOfColour(pixels, attributes.width, 0x0067C0);
+            return button.width > 0;
+        },
+        10000);
+    Window child = 0;
+    XTranslateCoordinates(display, box, DefaultRootWindow(display), button.x, button.y, &button.x, &button.y, &child);
+    return button;
+}
+
 TEST_F(MessageBoxTest, EachWayOfClosingItEndsTheWait)
 {
     ASSERT_NE(display_, nullptr) << error_;
@@ -56,9 +93,9 @@ TEST_F(MessageBoxTest, EachWayOfClosingItEndsTheWait)
         {"Escape", [](Window box) { EXPECT_TRUE(testing_support::TypeKeyInto(display_, box, XK_Escape)); }},
         {"click on OK",
          [](Window box) {
-             // The button lies in the lower right corner.
-             const testing_support::ScreenArea area = testing_support::FrameArea(display_, box);
-             testing_support::ClickAt(display_, area.x + area.width - 50, area.y + area.height - 22);
+             const testing_support::ScreenArea button = OkButtonOnScreen(display_, box);
+             ASSERT_GT(button.width, 0) << "no OK button";
+             testing_support::ClickAt(display_, button.x + button.width / 2, button.y + button.height / 2);
          }},
         {"close request",
          [](Window box) {
@@ -133,23 +170,6 @@ std::string Repeated(const std::string& piece, size_t length)
     std::string text;
     while (text.size() < length) text += piece;
     return text.substr(0, length);
-}
-
-// The rectangle that holds every pixel of the colour; empty when none has it.
-testing_support::ScreenArea AreaOfColour(const std::vector<uint32_t>& pixels, int width, uint32_t colour)
-{
-    int left = width, top = -1, right = -1, bottom = -1;
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        if (pixels[i] != colour) continue;
-        const int x = static_cast<int>(i % static_cast<size_t>(width)),
-                  y = static_cast<int>(i / static_cast<size_t>(width));
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = top < 0 ? y : top;
-        bottom = y;
-    }
-    if (right < 0) return {};
-    return {left, top, right - left + 1, bottom - top + 1};
 }
 
 // Dark pixels of text in the rows, right of the sign.

@@ -35,7 +35,6 @@ namespace {
 using platform::x11::FrameOf;
 using platform::x11::MappedStack;
 using testing_support::ClickAt;
-using testing_support::ClickTitleBar;
 using testing_support::MoveFrame;
 using testing_support::TestWindow;
 using testing_support::WaitForScreen;
@@ -78,7 +77,7 @@ protected:
         glfwSetWindowPos(overlay_, rect.x, rect.y);
         glfwSetWindowSize(overlay_, rect.width, rect.height);
         platform::ShowOverlay(overlay_, true);
-        platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
+        platform::PlaceOverlayAbove(overlay_, game.WindowId());
     }
 
     unsigned long OverlayId() const { return glfwGetX11Window(overlay_); }
@@ -222,21 +221,20 @@ TEST_F(X11WindowsTest, TheOverlayStaysAboveTheGameAndLetsClicksThrough)
 
     game.Send("raise");
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(other.WindowId(), game.WindowId()); }));
-    platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
-    EXPECT_TRUE(Under(game.WindowId(), OverlayId())) << "the raised game came over the overlay";
+    platform::PlaceOverlayAbove(overlay_, game.WindowId());
+    EXPECT_TRUE(WaitForScreen(watcher_, [&] { return DirectlyUnder(game.WindowId(), OverlayId()); }))
+        << "the raised game came over the overlay";
     ExpectClickReachesGame(game, 100, 50);
 
-    // Kept with the game: directly above it, under a window opened over the game.
-    platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
-    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return DirectlyUnder(game.WindowId(), OverlayId()); }));
+    // Directly above the game, under a window opened over it.
     other.Send("raise");
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(game.WindowId(), other.WindowId()); }));
-    platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
+    platform::PlaceOverlayAbove(overlay_, game.WindowId());
     EXPECT_TRUE(WaitForScreen(
         watcher_, [&] { return DirectlyUnder(game.WindowId(), OverlayId()) && Under(OverlayId(), other.WindowId()); }));
     game.Send("raise");
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(other.WindowId(), game.WindowId()); }));
-    platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
+    platform::PlaceOverlayAbove(overlay_, game.WindowId());
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return DirectlyUnder(game.WindowId(), OverlayId()); }));
     ExpectClickReachesGame(game, 300, 200);
 
@@ -263,45 +261,55 @@ TEST_F(X11WindowsTest, TheOverlayStaysAboveTheGameAndLetsClicksThrough)
 }
 
 // A window the user brings over the game with a click on its title bar stays over the overlay,
-// which lies directly above the game from then on; the game itself is never raised.
-TEST_F(X11WindowsTest, KeptWithTheGameTheOverlayStaysUnderAWindowRaisedByAClick)
+// which lies directly above the game, and so does one kept on top while the game has the focus;
+// the game itself is never raised over them, and a click on its title bar brings it back in front
+// with the overlay over it. The clicks land on the title itself whatever its font and buttons.
+TEST_F(X11WindowsTest, TheOverlayStaysUnderAWindowRaisedByAClickOrKeptOnTop)
 {
     Begin(true);
     TestWindow game, other;
     ASSERT_TRUE(game.Start("Test Game", 640, 360));
     ASSERT_TRUE(other.Start("Other Window", 320, 200));
     ASSERT_TRUE(MoveFrame(watcher_, game.WindowId(), 0, 0));
-    ASSERT_TRUE(MoveFrame(watcher_, other.WindowId(), 480, 240));
+    // Its title bar lies clear of the game, where a click reaches it whatever lies over the game.
+    ASSERT_TRUE(MoveFrame(watcher_, other.WindowId(), 700, 240));
     game.Send("raise");
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(other.WindowId(), game.WindowId()); }));
     MakeOverlay();
-    ShowOverlayOver(game);  // the game is in front: the overlay goes over every window
+    ShowOverlayOver(game);
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return DirectlyUnder(game.WindowId(), OverlayId()); }));
 
+    const auto inFront = [](const TestWindow& window) {
+        return [id = window.WindowId()] { return platform::ForegroundWindow() == id; };
+    };
+    // Every pass of the program's loop places the overlay again, as the program does.
+    const auto placedBetween = [&](::Window lower, ::Window upper) {
+        return WaitForScreen(watcher_, [&] {
+            platform::PlaceOverlayAbove(overlay_, game.WindowId());
+            return DirectlyUnder(lower, OverlayId()) && Under(OverlayId(), upper);
+        });
+    };
     for (int round = 0; round < 2; ++round) {
-        // Three quarters of the way along, its title bar lies clear of the game.
-        ASSERT_TRUE(ClickTitleBar(watcher_, other.WindowId(), 0.75));
-        ASSERT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == other.WindowId(); }));
-        // Every pass of the program's loop places the overlay again, as the program does.
-        EXPECT_TRUE(WaitForScreen(watcher_,
-                                  [&] {
-                                      platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
-                                      return DirectlyUnder(game.WindowId(), OverlayId()) &&
-                                             Under(OverlayId(), other.WindowId());
-                                  }))
-            << "round " << round;
+        ASSERT_TRUE(testing_support::RaiseByTitleBar(watcher_, other.WindowId(), inFront(other))) << "round " << round;
+        EXPECT_TRUE(placedBetween(game.WindowId(), other.WindowId())) << "round " << round;
 
         // The game comes to the front again by a click: the overlay climbs back over it.
-        ASSERT_TRUE(ClickTitleBar(watcher_, game.WindowId(), 0.75));
-        ASSERT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == game.WindowId(); }));
+        ASSERT_TRUE(testing_support::RaiseByTitleBar(watcher_, game.WindowId(), inFront(game))) << "round " << round;
         EXPECT_TRUE(WaitForScreen(watcher_,
                                   [&] {
-                                      platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
+                                      platform::PlaceOverlayAbove(overlay_, game.WindowId());
                                       return Under(other.WindowId(), game.WindowId()) &&
                                              DirectlyUnder(game.WindowId(), OverlayId());
                                   }))
             << "round " << round;
     }
+
+    // Kept on top, the other window stays over the game in front, and over the effects.
+    ASSERT_TRUE(testing_support::KeepOnTop(watcher_, other.WindowId()));
+    ASSERT_TRUE(MoveFrame(watcher_, other.WindowId(), 100, 80));
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(game.WindowId(), other.WindowId()); }));
+    ASSERT_TRUE(testing_support::RaiseByTitleBar(watcher_, game.WindowId(), inFront(game)));
+    EXPECT_TRUE(placedBetween(game.WindowId(), other.WindowId()));
 }
 
 TEST_F(X11WindowsTest, WithoutAWindowManagerTheRootsWindowsAndTheFocusServe)
@@ -324,7 +332,7 @@ TEST_F(X11WindowsTest, WithoutAWindowManagerTheRootsWindowsAndTheFocusServe)
     EXPECT_FALSE(Listed(OverlayId()));
     game.Send("raise");
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(OverlayId(), game.WindowId()); }));
-    platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
+    platform::PlaceOverlayAbove(overlay_, game.WindowId());
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(game.WindowId(), OverlayId()); }));
     ExpectClickReachesGame(game, 30, 30);
 
@@ -359,13 +367,12 @@ TEST_F(X11WindowsTest, AfterTheWindowManagerIsKilledTheOverlayComesBackOverTheGa
     ASSERT_TRUE(other.Start("Other Window", 320, 200));
     MakeOverlay();
     ShowOverlayOver(game);
-    platform::PlaceOverlayAbove(overlay_, game.WindowId(), true);
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return DirectlyUnder(game.WindowId(), OverlayId()); }));
 
     manager_.Kill();
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return FrameOf(watcher_, game.WindowId()) == game.WindowId(); }));
     ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Under(OverlayId(), game.WindowId()); }));
-    platform::PlaceOverlayAbove(overlay_, game.WindowId(), false);
+    platform::PlaceOverlayAbove(overlay_, game.WindowId());
     EXPECT_TRUE(WaitForScreen(watcher_, [&] { return DirectlyUnder(game.WindowId(), OverlayId()); }));
     XSetInputFocus(watcher_, other.WindowId(), RevertToPointerRoot, CurrentTime);
     EXPECT_TRUE(WaitForScreen(watcher_, [&] { return platform::ForegroundWindow() == other.WindowId(); }));

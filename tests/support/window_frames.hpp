@@ -7,7 +7,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -100,33 +102,88 @@ inline void RequestActive(Display* display, Window window)
     XFlush(display);
 }
 
-// The left and top widths of the frame that the manager shows around the window
-// (_NET_FRAME_EXTENTS); zero without one.
-inline std::pair<int, int> FrameExtents(Display* display, Window window)
+// Makes the window the active one as a task bar does, until the manager names it active: a
+// request that a busy manager did not take is made again. False when it never did.
+inline bool MakeActive(Display* display, Window window)
+{
+    for (int request = 0; request < 5; ++request) {
+        RequestActive(display, window);
+        if (WaitForScreen(
+                display, [&] { return ActiveWindow(display) == window; }, 6000))
+            return true;
+    }
+    return false;
+}
+
+// The widths of the frame that the manager shows around the window (_NET_FRAME_EXTENTS): left,
+// right, top and bottom; all zero without one.
+struct FrameSides {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+inline FrameSides FrameExtentsOf(Display* display, Window window)
 {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
-                       XA_CARDINAL, &type, &format, &count, &after, &data);
-    std::pair<int, int> extents{0, 0};
+    XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL,
+                       &type, &format, &count, &after, &data);
+    FrameSides sides;
     if (format == 32 && count == 4) {
-        const auto* sides = reinterpret_cast<unsigned long*>(data);
-        extents = {static_cast<int>(sides[0]), static_cast<int>(sides[2])};
+        const auto* widths = reinterpret_cast<unsigned long*>(data);
+        sides = {static_cast<int>(widths[0]), static_cast<int>(widths[1]), static_cast<int>(widths[2]),
+                 static_cast<int>(widths[3])};
     }
     if (data != nullptr) XFree(data);
-    return extents;
+    return sides;
+}
+
+// The left and top widths of the frame.
+inline std::pair<int, int> FrameExtents(Display* display, Window window)
+{
+    const FrameSides sides = FrameExtentsOf(display, window);
+    return {sides.left, sides.top};
+}
+
+// Asks the window manager to keep the window above the others, as a program's "Always on top"
+// does (a _NET_WM_STATE message that adds _NET_WM_STATE_ABOVE), and waits until the manager says
+// it does; false when it did not in time.
+inline bool KeepOnTop(Display* display, Window window)
+{
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = state;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;  // add
+    event.xclient.data.l[1] = static_cast<long>(above);
+    event.xclient.data.l[3] = 1;  // from the window's own program
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+    return WaitForScreen(display, [&] {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data);
+        const auto* states = reinterpret_cast<unsigned long*>(data);
+        const bool kept = format == 32 && std::find(states, states + count, above) != states + count;
+        if (data != nullptr) XFree(data);
+        return kept;
+    });
 }
 
 // Moves the window to a point of the screen, as dragging it would: its frame's corner there, the
 // corner of the frame it shows where the frame is larger (mutter's takes the pointer around it),
 // or the window's own where its gravity asks for that; false when the window manager did not move
-// it in time.
+// it in time. A move that did not take (a busy manager placing the window as it mapped it, or its
+// program placing it) is asked for again.
 inline bool MoveFrame(Display* display, Window window, int x, int y)
 {
-    XMoveWindow(display, window, x, y);
-    return WaitForScreen(display, [&] {
+    const auto there = [&] {
         XWindowAttributes frame{};
         int clientX = 0, clientY = 0;
         Window child = 0;
@@ -135,7 +192,12 @@ inline bool MoveFrame(Display* display, Window window, int x, int y)
         return XGetWindowAttributes(display, FrameWindow(display, window), &frame) != 0 &&
                ((frame.x == x && frame.y == y) || (clientX - left == x && clientY - top == y) ||
                 (clientX == x && clientY == y));
-    });
+    };
+    for (int ask = 0; ask < 3; ++ask) {
+        XMoveWindow(display, window, x, y);
+        if (WaitForScreen(display, there, 10000)) return true;
+    }
+    return false;
 }
 
 // Waits until no client holds the pointer: the window manager grabs it while it handles a click
@@ -159,19 +221,57 @@ inline void ClickAt(Display* display, int x, int y)
     XFlush(display);
 }
 
-// A click on the title bar drawn above the window, the given fraction of the way along it;
-// false when the window has no title bar.
-inline bool ClickTitleBar(Display* display, Window window, double along)
+// A point of the title bar that the manager draws above the window, where a click or a drag
+// reaches the title itself: halfway along the part of the bar on the screen, and for a drag by
+// shift to the right, along the part that stays on the screen after it. Managers put their buttons
+// at the ends (a menu or icon at the left, minimise, maximise and close at the right), as many and
+// as wide as the title's font makes them; the middle is where they centre the title. The frame
+// shown is found from the window's place and _NET_FRAME_EXTENTS, since a frame window may be
+// larger (mutter's takes the pointer around it). False without a title bar, or when another
+// window covers the point.
+inline bool TitleBarSpot(Display* display, Window window, int& x, int& y, int shift = 0)
 {
-    XWindowAttributes frame{};
-    if (XGetWindowAttributes(display, FrameWindow(display, window), &frame) == 0) return false;
-    int x = 0, y = 0;
+    const FrameSides sides = FrameExtentsOf(display, window);
+    XWindowAttributes attributes{};
+    int clientX = 0, clientY = 0;
     Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-    if (y <= frame.y) return false;
-    if (!WaitForPointerFree(display)) return false;
-    ClickAt(display, frame.x + static_cast<int>(frame.width * along), (frame.y + y) / 2);
+    const Window root = DefaultRootWindow(display);
+    if (sides.top == 0 || XGetWindowAttributes(display, window, &attributes) == 0 ||
+        XTranslateCoordinates(display, window, root, 0, 0, &clientX, &clientY, &child) == 0)
+        return false;
+    const int screen = DisplayWidth(display, DefaultScreen(display));
+    const int left = std::max({clientX - sides.left, 0, -shift});
+    const int right = std::min({clientX + attributes.width + sides.right, screen, screen - shift});
+    x = (left + right) / 2;
+    y = clientY - sides.top / 2;
+    // The root's child that a click there reaches (input shapes count: one that lets clicks
+    // through is passed over).
+    int rootX = 0, rootY = 0;
+    Window top = 0;
+    return right > left && y >= 0 && XTranslateCoordinates(display, root, root, x, y, &rootX, &rootY, &top) != 0 &&
+           top == FrameWindow(display, window);
+}
+
+// A click on the title bar drawn above the window (TitleBarSpot); false when the window has no
+// title bar there.
+inline bool ClickTitleBar(Display* display, Window window)
+{
+    int x = 0, y = 0;
+    if (!WaitForPointerFree(display) || !TitleBarSpot(display, window, x, y)) return false;
+    ClickAt(display, x, y);
     return true;
+}
+
+// Brings the window to the front by a click on its title bar, as the user does, until the
+// condition tells that it came there: a click that a busy manager did not take is made again.
+// The clicks lie seconds apart, never as close as a double click, which would maximise it.
+inline bool RaiseByTitleBar(Display* display, Window window, const std::function<bool()>& inFront)
+{
+    for (int click = 0; click < 5; ++click) {
+        if (!ClickTitleBar(display, window)) return false;
+        if (WaitForScreen(display, inFront, 5000)) return true;
+    }
+    return false;
 }
 
 // Drags the window by its title bar until the corner of the frame it shows lies at the point: a
@@ -189,8 +289,9 @@ inline bool DragFrame(Display* display, Window window, int x, int y)
         XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &clientX, &clientY, &child);
         return clientX - left == cornerX && clientY - top == cornerY;
     };
-    if (top == 0 || !WaitForPointerFree(display)) return false;
-    const int fromX = clientX - left + 40, fromY = clientY - top / 2;
+    int fromX = 0, fromY = 0;
+    if (!WaitForPointerFree(display) || !TitleBarSpot(display, window, fromX, fromY, x - (clientX - left)))
+        return false;
     const int toX = fromX + x - (clientX - left), toY = fromY + y - (clientY - top);
     XTestFakeMotionEvent(display, -1, fromX, fromY, CurrentTime);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);

@@ -13,9 +13,18 @@ long IndexOf(const std::vector<WindowHandle>& stack, WindowHandle window)
     return found == stack.end() ? -1 : static_cast<long>(found - stack.begin());
 }
 
+std::vector<WindowHandle> Others(const OverlayStacking& now)
+{
+    std::vector<WindowHandle> others = now.stack;
+    others.erase(std::remove(others.begin(), others.end(), now.overlay), others.end());
+    return others;
+}
+
+}  // namespace
+
 // Directly above the game means directly under the window that lies next above it, or at the
 // top when none does.
-OverlayPlacement KeepWithGame(const OverlayStacking& now)
+OverlayPlacement PlanOverlayPlacement(const OverlayStacking& now)
 {
     const long game = IndexOf(now.stack, now.game);
     const long overlay = IndexOf(now.stack, now.overlay);
@@ -27,37 +36,17 @@ OverlayPlacement KeepWithGame(const OverlayStacking& now)
     return {OverlayMove::Under, now.stack[next], overlay > next};
 }
 
-// Over the game, the overlay goes over every window once; then it stays there, also under windows
-// that come over it later, until the game comes over it.
-OverlayPlacement StayOverGame(const OverlayStacking& now)
-{
-    if (!now.overOthers) return {OverlayMove::Top};
-    const long game = IndexOf(now.stack, now.game);
-    if (game >= 0 && game > IndexOf(now.stack, now.overlay)) return {OverlayMove::Top};
-    return {};
-}
-
-std::vector<WindowHandle> Others(const OverlayStacking& now)
-{
-    std::vector<WindowHandle> others = now.stack;
-    others.erase(std::remove(others.begin(), others.end(), now.overlay), others.end());
-    return others;
-}
-
-}  // namespace
-
-OverlayPlacement PlanOverlayPlacement(const OverlayStacking& now, bool keepWithGame)
-{
-    return keepWithGame ? KeepWithGame(now) : StayOverGame(now);
-}
-
 bool LoweringWatch::Undone(const OverlayStacking& now, const OverlayPlacement& placement)
 {
     if (placement.move == OverlayMove::Top) Forget();
-    if (placement.move != OverlayMove::Under || !placement.lowers) return false;
     std::vector<WindowHandle> others = Others(now);
+    if (placement.move != OverlayMove::Under || !placement.lowers) {
+        if (lastLowering_ != others) Forget();
+        return false;
+    }
     if (lastLowering_ == others) return true;
     lastLowering_ = std::move(others);
+    loweredUnder_ = placement.sibling;
     return false;
 }
 

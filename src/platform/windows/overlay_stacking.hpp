@@ -1,7 +1,9 @@
 #pragma once
 
 // Where the overlay has to go in the stacking order, decided from where it and the game are, and
-// which parts of it the windows in front of the game take when it cannot lie under them.
+// which parts of it the windows above the game take when it cannot lie under them. What is stacked
+// above the game decides, not which window has the focus: a window kept on top stays over the game
+// while the game has the focus, and the overlay must not hide it then either.
 
 #include <map>
 #include <optional>
@@ -15,9 +17,8 @@ struct OverlayStacking {
     std::vector<WindowHandle> stack;  // the shown top-level windows, bottom to top
     WindowHandle overlay = 0;
     WindowHandle game = 0;
-    bool overOthers = false;  // raised over everything since it was last kept with the game
-    // The window manager shows the overlay over the windows in front of the game whatever is
-    // asked: kept with the game, it only stays over the game and leaves those windows out.
+    // The window manager shows the overlay over the windows above the game whatever is asked: it
+    // only stays over the game and leaves those windows out.
     bool leavesOutFront = false;
 };
 
@@ -33,20 +34,31 @@ struct OverlayPlacement {
     bool lowers = false;       // for Under: the overlay lies above the sibling now
 };
 
-OverlayPlacement PlanOverlayPlacement(const OverlayStacking& now, bool keepWithGame);
+// Directly above the game, under every window stacked above it.
+OverlayPlacement PlanOverlayPlacement(const OverlayStacking& now);
 
 // Tells a window manager that puts the overlay back over the window in front after it was lowered
 // under it: the overlay is to be lowered again though no other window changed its place since.
 class LoweringWatch {
 public:
-    // Called with each placement about to be made; true when it lowers the overlay again under
-    // the same order of the other windows as the last lowering did.
+    // Called with each placement about to be made from the whole stack; true when it lowers the
+    // overlay again under the same order of the other windows as the last lowering did. Another
+    // order seen in between (the game raised, then the window in front raised again) makes the
+    // next lowering a new one.
     bool Undone(const OverlayStacking& now, const OverlayPlacement& placement);
     // The overlay was hidden or raised by the program itself: the next lowering is a new one.
-    void Forget() { lastLowering_.reset(); }
+    void Forget()
+    {
+        lastLowering_.reset();
+        loweredUnder_ = 0;
+    }
+    // The window that the watched lowering put the overlay under; 0 for none. While the overlay
+    // stays between the game and it, the other windows cannot have changed their order there.
+    WindowHandle LoweredUnder() const { return loweredUnder_; }
 
 private:
     std::optional<std::vector<WindowHandle>> lastLowering_;
+    WindowHandle loweredUnder_ = 0;
 };
 
 // The parts of the game that the windows above it in the stack cover, relative to the game's

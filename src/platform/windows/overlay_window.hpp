@@ -17,11 +17,10 @@ GLFWwindow* CreateOverlayWindow();
 void MakeOverlayWindow(GLFWwindow* overlay);
 // Maps or unmaps it without activating it.
 void ShowOverlay(GLFWwindow* overlay, bool show);
-// Keeps the overlay over the game. keepWithGame: it lies directly above the game, so that windows
-// opened over the game stay over it; otherwise it goes over every window once and climbs back
-// over the game whenever the game got above it. Without a window manager, which would raise the
-// window in front, it always lies directly above the game.
-void PlaceOverlayAbove(GLFWwindow* overlay, WindowHandle game, bool keepWithGame);
+// Keeps the overlay directly above the game, whichever window has the focus: the windows stacked
+// above the game (kept on top, another program's dialog, the launcher) stay over the effects, and
+// the game raised over the overlay gets it back on top of it.
+void PlaceOverlayAbove(GLFWwindow* overlay, WindowHandle game);
 // With an empty input region the pointer acts on the window below; off gives the window its
 // whole area back (GLFW 3.3 has no mouse pass-through of its own).
 void SetMousePassThrough(GLFWwindow* window, bool passThrough);

@@ -5,13 +5,16 @@
 // catches the clicks meant for the game (openbox, fluxbox, icewm, xfwm4), may give it the focus
 // when it maps (fluxbox), and minimises, restores, raises and layers a transient together with
 // its owner. Unmanaged, it goes where it is put: its place is read back from the X server and
-// mended every pass, also after the manager went away or was replaced. Without a manager nothing
-// raises the window in front, so the overlay stays directly over the game.
+// mended every pass, also after the manager went away or was replaced.
+//
+// It lies directly above the game, under every window stacked above the game, whichever window
+// has the focus: a window kept on top (a video, a chat, a timer) stays over a game in front, and
+// so does another program's dialog, picture-in-picture or the launcher.
 //
 // Some managers do not let an unmanaged window stay under a managed one: mutter puts it back over
 // the managed windows, and KWin, compositing, draws it over them whatever the stacking. There the
-// overlay, kept with the game, stays over the game and its shape leaves out what the windows in
-// front cover, so that it never has to be lowered under them.
+// overlay stays over the game and its shape leaves out what the windows above the game cover, so
+// that it never has to be lowered under them.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -51,7 +54,6 @@ struct LeftOutShape {
 
 // What the program keeps about each overlay between passes.
 struct OverlayState {
-    bool overOthers = false;  // raised over every window since it was last kept with the game
     LoweringWatch lowerings;
     XWindow manager = 0;                // the window manager the lowerings were watched under
     std::optional<LeftOutShape> shape;  // none while it is whole
@@ -252,6 +254,24 @@ void LeaveOut(Display* display, XWindow overlay, OverlayState& state, const std:
     state.hiddenInFront = hide;
 }
 
+// Runs every pass of the main loop: while the overlay lies directly above the game's frame, no
+// other client is read. Where windows above it may show under it (leavesOutFront), that holds
+// only while none is shown above it; after it was lowered under a window, only while it lies
+// directly under that window too, so that the lowering watch sees every other order.
+bool Settled(Display* display, const OverlayStacking& now, const LoweringWatch& lowerings, XWindow gameFrame)
+{
+    std::vector<XWindow> settled{gameFrame, now.overlay};
+    if (now.leavesOutFront) return ShownStackFrom(display, gameFrame) == settled;
+    if (const WindowHandle under = lowerings.LoweredUnder()) {
+        // That window may be gone, which is no failure of the placement.
+        XErrorTrap trap(display);
+        const XWindow frame = FrameOf(display, under);
+        settled.push_back(frame);
+        return frame != 0 && ShownStackAround(display, gameFrame, frame) == settled;
+    }
+    return ShownStackAround(display, now.overlay, gameFrame) == settled;
+}
+
 }  // namespace
 
 void MakeOverlayWindow(GLFWwindow* overlay)
@@ -273,14 +293,14 @@ void ShowOverlay(GLFWwindow* overlay, bool show)
         if (!States()[window].hiddenInFront) XMapWindow(display, window);
     } else {
         XUnmapWindow(display, window);
-        // Shown again, it starts whole, over every window or directly above the game.
+        // Shown again, it starts whole, directly above the game.
         if (States()[window].shape) SetBoundingShape(display, window, std::nullopt);
         States().erase(window);
     }
     XFlush(display);
 }
 
-void PlaceOverlayAbove(GLFWwindow* overlay, WindowHandle game, bool keepWithGame)
+void PlaceOverlayAbove(GLFWwindow* overlay, WindowHandle game)
 {
     Display* display = glfwGetX11Display();
     if (display == nullptr || overlay == nullptr || game == 0) return;
@@ -288,7 +308,6 @@ void PlaceOverlayAbove(GLFWwindow* overlay, WindowHandle game, bool keepWithGame
     XErrorTrap trap(display);
     OverlayState& state = States()[window];
     const XWindow manager = ManagerWindow(display);
-    if (manager == 0) keepWithGame = true;
     if (manager != state.manager) {
         state.lowerings.Forget();
         state.manager = manager;
@@ -296,26 +315,23 @@ void PlaceOverlayAbove(GLFWwindow* overlay, WindowHandle game, bool keepWithGame
     OverlayStacking now;
     now.overlay = window;
     now.game = game;
-    now.overOthers = state.overOthers;
-    now.leavesOutFront = keepWithGame && LeavesOutFront(display, manager);
-    // Runs every pass of the main loop: while the overlay lies directly above the game's frame,
-    // no other window is read, unless windows above it may show under it.
+    now.leavesOutFront = LeavesOutFront(display, manager);
     const XWindow gameFrame = FrameOf(display, game);
-    if (!now.leavesOutFront && ShownStackAround(display, window, gameFrame) == std::vector<XWindow>{gameFrame, window})
+    const bool settled = Settled(display, now, state.lowerings, gameFrame);
+    if (settled)
         now.stack = {game, window};
     else
         ReadClientStack(display, now);
     if (trap.Sync() != Success || gameFrame == 0) return;
-    OverlayPlacement placement = PlanOverlayPlacement(now, keepWithGame);
-    if (state.lowerings.Undone(now, placement) && manager != 0) {
+    OverlayPlacement placement = PlanOverlayPlacement(now);
+    if (!settled && state.lowerings.Undone(now, placement) && manager != 0) {
         // Lowering it again would be undone again, on every pass.
         ManagersThatRaiseIt().insert(manager);
         now.leavesOutFront = true;
-        placement = PlanOverlayPlacement(now, keepWithGame);
+        placement = PlanOverlayPlacement(now);
     }
     // Unmapped, it keeps its place in the stack, and raising it would only restack it on every pass.
     if (!state.hiddenInFront) Restack(display, window, placement);
-    state.overOthers = !keepWithGame;
     LeaveOut(display, window, state, now.leavesOutFront ? FrontShape(display, now) : std::nullopt);
     XFlush(display);
 }

@@ -211,6 +211,15 @@ std::vector<XWindow> ShownStackAround(Display* display, XWindow first, XWindow s
     return stack;
 }
 
+std::vector<XWindow> ShownStackFrom(Display* display, XWindow window)
+{
+    const std::vector<XWindow> children = ChildrenOf(display, DefaultRootWindow(display));
+    std::vector<XWindow> stack;
+    for (auto at = std::find(children.begin(), children.end(), window); at != children.end(); ++at)
+        if (IsShown(display, *at)) stack.push_back(*at);
+    return stack;
+}
+
 bool HasWmState(Display* display, XWindow window, const char* state)
 {
     const std::vector<unsigned long> states = CardinalsOf(display, window, "_NET_WM_STATE", "ATOM");

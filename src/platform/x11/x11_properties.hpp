@@ -44,6 +44,9 @@ std::vector<XWindow> MappedStack(Display* display);
 // order: a window manager's _NET_CLIENT_LIST_STACKING may lag behind it (jwm's does not follow a
 // window raised by a click on its title bar).
 std::vector<XWindow> ShownStackAround(Display* display, XWindow first, XWindow second);
+// Of the root's children from the window up to the top, the shown ones, bottom to top; empty when
+// it is no child of the root.
+std::vector<XWindow> ShownStackFrom(Display* display, XWindow window);
 
 bool HasWmState(Display* display, XWindow window, const char* state);
 // Sends an EWMH message about the window to the root, where the window manager takes it.

@@ -12,51 +12,41 @@ using platform::OverlayMove;
 
 constexpr platform::WindowHandle kGame = 1, kOverlay = 2, kOther = 3, kPanel = 4;
 
-TEST(OverlayPlacement, KeepsTheOverlayDirectlyAboveTheGameOrOverEveryWindow)
+// Directly above the game, under whatever is stacked above it: a window opened or raised over
+// the game, or one kept on top while the game has the focus, which is the same stack.
+TEST(OverlayPlacement, KeepsTheOverlayDirectlyAboveTheGame)
 {
     struct Case {
         const char* what;
         std::vector<platform::WindowHandle> stack;  // bottom to top
-        bool overOthers;
-        bool keepWithGame;
         OverlayMove move;
         platform::WindowHandle sibling = 0;
         bool lowers = false;  // a compositor must repaint what the overlay showed
     };
     const Case cases[] = {
-        {"keep: already directly above", {kOther, kGame, kOverlay, kPanel}, false, true, OverlayMove::Stay},
-        {"keep: a window opened between", {kGame, kOther, kOverlay}, false, true, OverlayMove::Under, kOther, true},
-        {"keep: the game was raised to the top", {kOverlay, kOther, kGame}, false, true, OverlayMove::Top},
-        {"keep: the game was raised under another", {kOverlay, kGame, kOther}, false, true, OverlayMove::Under, kOther},
-        {"keep: from over every window under the window in front",
+        {"already directly above", {kOther, kGame, kOverlay, kPanel}, OverlayMove::Stay},
+        {"a window opened between", {kGame, kOther, kOverlay}, OverlayMove::Under, kOther, true},
+        {"the game was raised to the top", {kOverlay, kOther, kGame}, OverlayMove::Top},
+        {"the game was raised under a window kept on top", {kOverlay, kGame, kOther}, OverlayMove::Under, kOther},
+        {"over every window, under the first above the game",
          {kGame, kOther, kPanel, kOverlay},
-         true,
-         true,
          OverlayMove::Under,
          kOther,
          true},
-        {"keep: overlay not shown yet", {kGame, kOther}, false, true, OverlayMove::Under, kOther},
-        {"keep: game not shown", {kOther, kOverlay}, false, true, OverlayMove::Stay},
-        {"over: goes over every window once", {kGame, kOverlay, kOther}, false, false, OverlayMove::Top},
-        {"over: a window that came over it later is left alone",
-         {kGame, kOverlay, kPanel},
-         true,
-         false,
-         OverlayMove::Stay},
-        {"over: climbs over a game raised above it", {kOverlay, kOther, kGame}, true, false, OverlayMove::Top},
-        {"over: not shown yet", {kGame, kOther}, false, false, OverlayMove::Top},
+        {"not shown yet", {kGame, kOther}, OverlayMove::Under, kOther},
+        {"not shown yet over a game at the top", {kOther, kGame}, OverlayMove::Top},
+        {"game not shown", {kOther, kOverlay}, OverlayMove::Stay},
     };
     for (const Case& c : cases) {
-        const platform::OverlayPlacement placement =
-            platform::PlanOverlayPlacement({c.stack, kOverlay, kGame, c.overOthers}, c.keepWithGame);
+        const platform::OverlayPlacement placement = platform::PlanOverlayPlacement({c.stack, kOverlay, kGame});
         EXPECT_EQ(placement.move, c.move) << c.what;
         EXPECT_EQ(placement.sibling, c.sibling) << c.what;
         EXPECT_EQ(placement.lowers, c.lowers) << c.what;
     }
 }
 
-// Where the manager shows the overlay over the windows in front whatever is asked, kept with the
-// game it is never lowered under them, only raised over the game when the game came over it.
+// Where the manager shows the overlay over the windows above the game whatever is asked, it is
+// never lowered under them, only raised over the game when the game came over it.
 TEST(OverlayPlacement, LeavingOutTheWindowsInFrontItOnlyStaysOverTheGame)
 {
     const std::pair<std::vector<platform::WindowHandle>, OverlayMove> cases[] = {
@@ -68,7 +58,7 @@ TEST(OverlayPlacement, LeavingOutTheWindowsInFrontItOnlyStaysOverTheGame)
     for (const auto& [stack, move] : cases) {
         platform::OverlayStacking now{stack, kOverlay, kGame};
         now.leavesOutFront = true;
-        EXPECT_EQ(platform::PlanOverlayPlacement(now, true).move, move) << ::testing::PrintToString(stack);
+        EXPECT_EQ(platform::PlanOverlayPlacement(now).move, move) << ::testing::PrintToString(stack);
     }
 }
 
@@ -77,7 +67,7 @@ TEST(OverlayPlacement, LeavingOutTheWindowsInFrontItOnlyStaysOverTheGame)
 TEST(OverlayPlacement, TellsAManagerThatPutsTheOverlayBackOverTheWindowInFront)
 {
     const platform::OverlayStacking raisedBack{{kGame, kOther, kOverlay}, kOverlay, kGame};
-    const platform::OverlayPlacement lowering = platform::PlanOverlayPlacement(raisedBack, true);
+    const platform::OverlayPlacement lowering = platform::PlanOverlayPlacement(raisedBack);
     ASSERT_TRUE(lowering.lowers);
 
     platform::LoweringWatch watch;
@@ -88,12 +78,21 @@ TEST(OverlayPlacement, TellsAManagerThatPutsTheOverlayBackOverTheWindowInFront)
     platform::LoweringWatch moved;
     EXPECT_FALSE(moved.Undone(raisedBack, lowering));
     const platform::OverlayStacking panelRaised{{kGame, kOther, kPanel, kOverlay}, kOverlay, kGame};
-    EXPECT_FALSE(moved.Undone(panelRaised, platform::PlanOverlayPlacement(panelRaised, true)));
+    EXPECT_FALSE(moved.Undone(panelRaised, platform::PlanOverlayPlacement(panelRaised)));
 
     platform::LoweringWatch raisedByUs;
     EXPECT_FALSE(raisedByUs.Undone(raisedBack, lowering));
     EXPECT_FALSE(raisedByUs.Undone(raisedBack, {OverlayMove::Top}));
     EXPECT_FALSE(raisedByUs.Undone(raisedBack, lowering));
+
+    // The game raised right under the overlay, then the other window raised over both again: the
+    // same order as before, but reached by the user, not undone by the manager.
+    platform::LoweringWatch userRaised;
+    EXPECT_FALSE(userRaised.Undone(raisedBack, lowering));
+    EXPECT_EQ(userRaised.LoweredUnder(), kOther);
+    EXPECT_FALSE(userRaised.Undone({{kOther, kGame, kOverlay}, kOverlay, kGame}, {}));
+    EXPECT_EQ(userRaised.LoweredUnder(), 0u);
+    EXPECT_FALSE(userRaised.Undone(raisedBack, lowering));
 }
 
 // What the windows above the game cover of it, in the game's own pixels: clipped to the game, and
