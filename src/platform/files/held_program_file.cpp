@@ -1,6 +1,7 @@
 #include "platform/files/held_program_file.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,10 @@ namespace {
     } else {
         // Every other descriptor closes at the exec; the held file itself is closed by then too.
         close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+        // The program may ignore SIGPIPE for itself; the one it runs gets the default.
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        sigaction(SIGPIPE, &standard, nullptr);
         fexecve(file, argv, environ);
         failure = errno;
     }

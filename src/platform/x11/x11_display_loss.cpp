@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -77,7 +79,12 @@ void SetDisplayLostCallback(std::function<int()> callback)
 {
     std::lock_guard lock(endingLock);
     static std::once_flag installed;
-    std::call_once(installed, [] { xlibHandler = XSetIOErrorHandler(OnDisplayLost); });
+    std::call_once(installed, [] {
+        xlibHandler = XSetIOErrorHandler(OnDisplayLost);
+        // A write to a display that has gone would end the process by SIGPIPE before Xlib could
+        // report it here; the programs the program starts get the signal back (child_process.hpp).
+        std::signal(SIGPIPE, SIG_IGN);
+    });
     endCallback = std::move(callback);
     mainThread = std::this_thread::get_id();
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <string>
 
 #include "core/temp_folder.hpp"
 #include "platform/processes/child_process.hpp"
@@ -36,6 +38,19 @@ TEST(ProgramSearch, FindsTheFirstFileThatMayRunAsTheShellDoes)
         {"", folder + "/first", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::FindProgram(c.name, c.searchPath), c.found) << c.searchPath;
+}
+
+// The program ignores SIGPIPE for itself, so that a display that goes away is reported rather than
+// ending it; a program it starts gets the default, or a pipeline of that program's would not end.
+TEST(StartProgram, AProgramStartedGetsSigpipeBackWhileThisOneIgnoresIt)
+{
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    std::string status;
+    const int exitCode = platform::RunProgram({"/bin/sh", "-c", "grep '^SigIgn:' /proc/self/status"}, &status);
+    std::signal(SIGPIPE, previous);
+    ASSERT_EQ(exitCode, 0) << status;
+    const unsigned long long ignored = std::stoull(status.substr(status.find(':') + 1), nullptr, 16);
+    EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0u) << status;
 }
 
 }  // namespace
