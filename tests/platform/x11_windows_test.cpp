@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <tuple>
@@ -282,12 +283,19 @@ TEST_F(X11WindowsTest, TheOverlayStaysUnderAWindowRaisedByAClickOrKeptOnTop)
     const auto inFront = [](const TestWindow& window) {
         return [id = window.WindowId()] { return platform::ForegroundWindow() == id; };
     };
-    // Every pass of the program's loop places the overlay again, as the program does.
-    const auto placedBetween = [&](::Window lower, ::Window upper) {
+    // Every pass of the program's loop places the overlay again, as the program does. What is
+    // waited for must hold before a pass as well: the program, placing it every frame, sees every
+    // order the manager leaves the windows in (jwm restacks a moment after giving the focus), and
+    // its watch of lowerings counts on that.
+    const auto placedSo = [&](const std::function<bool()>& placed) {
         return WaitForScreen(watcher_, [&] {
+            const bool before = placed();
             platform::PlaceOverlayAbove(overlay_, game.WindowId());
-            return DirectlyUnder(lower, OverlayId()) && Under(OverlayId(), upper);
+            return before && placed();
         });
+    };
+    const auto placedBetween = [&](::Window lower, ::Window upper) {
+        return placedSo([&] { return DirectlyUnder(lower, OverlayId()) && Under(OverlayId(), upper); });
     };
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(testing_support::RaiseByTitleBar(watcher_, other.WindowId(), inFront(other))) << "round " << round;
@@ -295,13 +303,10 @@ TEST_F(X11WindowsTest, TheOverlayStaysUnderAWindowRaisedByAClickOrKeptOnTop)
 
         // The game comes to the front again by a click: the overlay climbs back over it.
         ASSERT_TRUE(testing_support::RaiseByTitleBar(watcher_, game.WindowId(), inFront(game))) << "round " << round;
-        EXPECT_TRUE(WaitForScreen(watcher_,
-                                  [&] {
-                                      platform::PlaceOverlayAbove(overlay_, game.WindowId());
-                                      return Under(other.WindowId(), game.WindowId()) &&
-                                             DirectlyUnder(game.WindowId(), OverlayId());
-                                  }))
-            << "round " << round;
+        const auto gameInFront = [&] {
+            return Under(other.WindowId(), game.WindowId()) && DirectlyUnder(game.WindowId(), OverlayId());
+        };
+        EXPECT_TRUE(placedSo(gameInFront)) << "round " << round;
     }
 
     // Kept on top, the other window stays over the game in front, and over the effects.
