@@ -596,9 +596,15 @@ TEST_F(LauncherWindowTest, TheMenuOpensOverTheGameWithItsBackdropAndToasts)
     ASSERT_TRUE(
         WaitFor([&] { return (overlay = FindWindow(DefaultRootWindow(display_), "Corvanta overlay")) != 0; }, 20000));
     const uint32_t toast = Rgb(0xFF161414);
+    // A toast lasts seconds, which a loaded machine may spend in capturing the screen: the picture
+    // that shows one is the first that does, not one taken a moment later to see it settled.
+    const auto withToast = [&](int x, int y, bool& shown) {
+        return WaitForPicture([&] { return Capture(overlay); },
+                              [&](const Picture& p) { return p.width == 960 && Near(p.At(x, y), toast, 3); }, shown,
+                              false);
+    };
     bool hint = false;
-    const Picture hinted = WaitForPicture(
-        overlay, [&](const Picture& p) { return p.width == 960 && Near(p.At(480, 533), toast, 3); }, hint);
+    const Picture hinted = withToast(480, 533, hint);
     hinted.Save("overlay-hint.png");
     EXPECT_TRUE(hint) << "see overlay-hint.png";
 
@@ -653,8 +659,7 @@ TEST_F(LauncherWindowTest, TheMenuOpensOverTheGameWithItsBackdropAndToasts)
 
     PressKey(XK_F8, XK_Control_L);
     bool menu = false;
-    const Picture opened = WaitForPicture(
-        overlay, [&](const Picture& p) { return Near(p.At(480, 39), toast, 3); }, menu);
+    const Picture opened = withToast(480, 39, menu);
     opened.Save("overlay-menu.png");
     EXPECT_TRUE(menu) << "see overlay-menu.png";
     // Behind the tray docked at the bottom, the picture's sharp column edge at x 480 is blurred
@@ -670,8 +675,8 @@ TEST_F(LauncherWindowTest, TheMenuOpensOverTheGameWithItsBackdropAndToasts)
         const uint32_t before = Capture(overlay).At(nextX, nextY);
         ClickAt(overlay, x, y);
         bool changed = false;
-        const Picture after =
-            WaitForPicture(overlay, [&](const Picture& p) { return p.At(nextX, nextY) != before; }, changed);
+        const Picture after = WaitForPicture(
+            overlay, [&](const Picture& p) { return p.At(nextX, nextY) != before; }, changed);
         after.Save("overlay-menu-steps.png");
         EXPECT_TRUE(changed) << "a click at " << x << "," << y << "; see overlay-menu-steps.png";
     };
