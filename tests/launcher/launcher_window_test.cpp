@@ -201,9 +201,10 @@ protected:
         met = condition(settled);
         return settled;
     }
-    static Picture WaitForPicture(Window window, const std::function<bool(const Picture&)>& condition, bool& met)
+    static Picture WaitForPicture(Window window, const std::function<bool(const Picture&)>& condition, bool& met,
+                                  bool settle = true)
     {
-        return WaitForPicture([window] { return Capture(window); }, condition, met);
+        return WaitForPicture([window] { return Capture(window); }, condition, met, settle);
     }
     // Raises the window manager's frame around the window.
     static void RaiseTopLevel(Window window)
@@ -599,9 +600,8 @@ TEST_F(LauncherWindowTest, TheMenuOpensOverTheGameWithItsBackdropAndToasts)
     // A toast lasts seconds, which a loaded machine may spend in capturing the screen: the picture
     // that shows one is the first that does, not one taken a moment later to see it settled.
     const auto withToast = [&](int x, int y, bool& shown) {
-        return WaitForPicture([&] { return Capture(overlay); },
-                              [&](const Picture& p) { return p.width == 960 && Near(p.At(x, y), toast, 3); }, shown,
-                              false);
+        return WaitForPicture(
+            overlay, [&](const Picture& p) { return p.width == 960 && Near(p.At(x, y), toast, 3); }, shown, false);
     };
     bool hint = false;
     const Picture hinted = withToast(480, 533, hint);
@@ -655,7 +655,18 @@ TEST_F(LauncherWindowTest, TheMenuOpensOverTheGameWithItsBackdropAndToasts)
                preset.find("TechniquesOff=Invert@Invert.fx") != std::string::npos;
     };
     EXPECT_TRUE(WaitFor(saved, 10000)) << ReadAll(data_ / "presets" / "Invert.ini");
+    // The Tune sheet closes, its slider gone, before the toast: the picture with the toast shows
+    // the menu at rest.
+    const uint32_t onSlider = turnedOff.At(static_cast<int>(places.sliderTo.x), static_cast<int>(places.sliderTo.y));
     PressKey(XK_Escape);
+    bool closed = false;
+    WaitForPicture(
+        screen,
+        [&](const Picture& p) {
+            return p.At(static_cast<int>(places.sliderTo.x), static_cast<int>(places.sliderTo.y)) != onSlider;
+        },
+        closed);
+    EXPECT_TRUE(closed);
 
     PressKey(XK_F8, XK_Control_L);
     bool menu = false;
