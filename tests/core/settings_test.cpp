@@ -14,7 +14,7 @@
 
 #include "core/atomic_file.hpp"
 #include "core/log.hpp"
-#include "support/other_users.hpp"
+#include "support/link_targets.hpp"
 #include "temp_folder.hpp"
 
 namespace {
@@ -286,29 +286,10 @@ TEST_F(SettingsTest, AFileOthersCanChangeIsNamedOnceAndNeverWrittenOver) {
 // a save replaces the file it leads to and keeps the link; a link into another user's folder or
 // one that anyone may write to is named with where it leads, and neither read nor written.
 TEST_F(SettingsTest, ALinkToTheFileIsUsedOnlyWhereItLeadsPasses) {
-    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
-    const bool plant = testing_support::CanPlantForOthers() && other;
-    const struct {
-        const char* name;
-        bool needsOther;
-        std::function<void(const std::filesystem::path&)> judge;
-        std::string why;  // empty when the link is used
-    } cases[] = {
-        {"the user's own folder", false, [](const std::filesystem::path&) {}, ""},
-        {"another user's folder", true,
-         [&](const std::filesystem::path& conf) { ASSERT_TRUE(testing_support::GiveTo(conf, *other)); },
-         "belongs to another user"},
-        {"a folder anyone may write to", false,
-         [](const std::filesystem::path& conf) {
-             std::filesystem::permissions(conf, std::filesystem::perms(0777));
-         },
-         "can be changed by other users"},
-    };
     std::string kept = FirstStartFile;
     kept.replace(kept.find("ToggleKey=Home"), 14, "ToggleKey=F5");
     int number = 0;
-    for (const auto& c : cases) {
-        if (c.needsOther && !plant) continue;
+    for (const testing_support::LinkTarget& c : testing_support::LinkTargets()) {
         ClearRecentMessages();
         // A data folder of each case's own, as a file is named once in a run.
         const std::string name = std::to_string(++number);

@@ -11,7 +11,7 @@
 #include "core/log.hpp"
 #include "core/temp_folder.hpp"
 #include "support/comma_locale.hpp"
-#include "support/other_users.hpp"
+#include "support/link_targets.hpp"
 #include "effect_fixture.hpp"
 #include "effects/runtime.hpp"
 
@@ -369,27 +369,8 @@ TEST_F(Presets, FailedWritesKeepThePresetState) {
 // file it leads to and keeps the link; one leading into another user's folder or one anyone may
 // write to is named with where it leads, loads as empty and is never saved over.
 TEST_F(Presets, ALinkToAPresetIsUsedOnlyWhereItLeadsPasses) {
-    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
-    const bool plant = testing_support::CanPlantForOthers() && other;
-    const struct {
-        const char* name;
-        bool needsOther;
-        std::function<void(const std::filesystem::path&)> judge;
-        std::string why;  // empty when the link is used
-    } cases[] = {
-        {"the user's own folder", false, [](const std::filesystem::path&) {}, ""},
-        {"another user's folder", true,
-         [&](const std::filesystem::path& conf) { ASSERT_TRUE(testing_support::GiveTo(conf, *other)); },
-         "belongs to another user"},
-        {"a folder anyone may write to", false,
-         [](const std::filesystem::path& conf) {
-             std::filesystem::permissions(conf, std::filesystem::perms(0777));
-         },
-         "can be changed by other users"},
-    };
     int number = 0;
-    for (const auto& c : cases) {
-        if (c.needsOther && !plant) continue;
+    for (const testing_support::LinkTarget& c : testing_support::LinkTargets()) {
         ClearRecentMessages();
         const std::string name = std::to_string(++number);
         const std::filesystem::path conf = folder.path() / ("conf" + name), target = conf / "P0.ini";

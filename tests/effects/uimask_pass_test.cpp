@@ -20,7 +20,7 @@
 #include "effects/hdr_pixels.hpp"
 #include "effects/image_decoding.hpp"
 #include "gpu_pictures.hpp"
-#include "support/other_users.hpp"
+#include "support/link_targets.hpp"
 #include "support/vulkan_test_support.hpp"
 
 namespace {
@@ -208,25 +208,7 @@ TEST_F(UiMaskPassTest, ARememberedMaskIsFilledFromTheFirstPicture) {
 // write to is neither read nor decoded, and is named with where the link leads.
 TEST_F(UiMaskPassTest, ARememberedMaskIsReadThroughALinkOnlyWhereItLeadsPasses) {
     constexpr uint32_t Width = 128, Height = 72;
-    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
-    const bool plant = testing_support::CanPlantForOthers() && other;
     const TempFolder root;
-    const struct {
-        const char* name;
-        bool needsOther;
-        std::function<void(const std::filesystem::path&)> judge;
-        std::string why;  // empty when the mask is used
-    } cases[] = {
-        {"the user's own folder", false, [](const std::filesystem::path&) {}, ""},
-        {"another user's folder", true,
-         [&](const std::filesystem::path& theirs) { ASSERT_TRUE(testing_support::GiveTo(theirs, *other)); },
-         "belongs to another user"},
-        {"a folder anyone may write to", false,
-         [](const std::filesystem::path& theirs) {
-             std::filesystem::permissions(theirs, std::filesystem::perms(0777));
-         },
-         "can be changed by other users"},
-    };
     // The left half of the game was remembered as interface.
     std::vector<uint8_t> cells(384 * 216, 0);
     for (uint32_t r = 0; r < 216; ++r)
@@ -236,8 +218,7 @@ TEST_F(UiMaskPassTest, ARememberedMaskIsReadThroughALinkOnlyWhereItLeadsPasses) 
     for (uint32_t y = 0; y < Height; ++y)
         for (uint32_t x = 0; x < Width; ++x) pixels[y * Width + x] = x < Width / 2 ? left : right;
     int number = 0;
-    for (const auto& c : cases) {
-        if (c.needsOther && !plant) continue;
+    for (const testing_support::LinkTarget& c : testing_support::LinkTargets()) {
         ClearRecentMessages();
         const std::string name = std::to_string(++number);
         const std::filesystem::path game = root.path() / ("game" + name), folder = root.path() / ("folder" + name);
