@@ -10,8 +10,11 @@
 #include "core/settings_file.hpp"
 #include "effects/effect.hpp"
 #include "platform/escaped_text.hpp"
+#include "platform/files/descriptors.hpp"
 #include "platform/files/held_folder.hpp"
+#include "platform/files/judged_files.hpp"
 #include "platform/files/other_users.hpp"
+#include "platform/files/own_files.hpp"
 #include "platform/files/regular_files.hpp"
 
 namespace fs = std::filesystem;
@@ -26,6 +29,12 @@ struct FoundFolder {
     std::string problem;
     platform::HeldFolder held;
 };
+
+// A file of the add-on's that the judged open refused, named with why and where a link led.
+std::string LeftOut(const platform::FolderProblem& problem)
+{
+    return problem.Text() + ", so Corvanta leaves it out.";
+}
 
 bool IsRegularFileBeneath(const platform::HeldFolder& folder, const std::string& relative)
 {
@@ -49,11 +58,12 @@ std::vector<FoundFolder> ListAddonFolders(const fs::path& addonsFolder, std::vec
         FoundFolder record;
         record.held = addons.OpenBelow(name, problem);
         if (problem.error == std::errc::operation_not_permitted) refused.push_back(problem);
-        if (!record.held || !IsRegularFileBeneath(record.held, "addon.ini")) continue;
-        record.folder = name;
+        if (!record.held) continue;
         std::string text;
-        platform::ReadRegularFile(record.held, "addon.ini", kLargestIniFile, text);
-        record.problem = ReadAddonIni(text, kAddonPlatform, record.ini);
+        const bool read = platform::ReadOwnFile(record.held, "addon.ini", kLargestIniFile, text, problem);
+        if (!read && !problem) continue;
+        record.folder = name;
+        record.problem = read ? ReadAddonIni(text, kAddonPlatform, record.ini) : LeftOut(problem);
         found.push_back(std::move(record));
     }
     // Byte order, a prefix first.
@@ -78,7 +88,10 @@ std::string LibraryProblem(const AddonIni& ini, const platform::HeldFolder& fold
 {
     if (ini.Library.empty()) return "It isn't made for this system.";
     if (ini.Api < 2) {
-        if (IsRegularFileBeneath(folder, ini.Library)) return {};
+        platform::FolderProblem problem;
+        const platform::UniqueDescriptor file(platform::OpenJudgedFile(folder, ini.Library, problem));
+        if (file.fd >= 0) return {};
+        if (problem.error == std::errc::operation_not_permitted) return LeftOut(problem);
         return "Its library, " + ini.Library + ", is missing.";
     }
     return "It was built for version " + std::to_string(ini.Api) +

@@ -244,9 +244,9 @@ GameList LoadGames(const std::filesystem::path& path)
         std::filesystem::path copy = path;
         copy += ".damaged";
         std::error_code code;
-        // Readable by no one who could not read the list itself.
+        // Readable by no one who could not read the list itself, where the user's link led.
         std::error_code unknown;
-        const std::filesystem::perms permissions = std::filesystem::symlink_status(path, unknown).permissions();
+        const std::filesystem::perms permissions = std::filesystem::status(path, unknown).permissions();
         // An empty file says nothing worth keeping over an earlier copy.
         const bool kept = (text.empty() && std::filesystem::exists(copy, code)) ||
                           (!unknown && WriteFileAtomically(copy, text, permissions & kNewFilePermissions));

@@ -5,6 +5,7 @@
 
 #include "core/log.hpp"
 #include "core/own_file_left_out.hpp"
+#include "platform/files/judged_targets.hpp"
 #include "platform/files/new_files.hpp"
 #include "platform/files/own_files.hpp"
 #include "platform/files/regular_files.hpp"
@@ -34,15 +35,15 @@ void WarnWhenTooLarge(const std::filesystem::path& path, const std::error_code& 
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view text, std::filesystem::perms permissions,
                          platform::FileFor forWhom)
 {
-    std::error_code error;
+    // Saved through the user's own link, the file it leads to is replaced and the link stays.
     platform::FolderProblem problem;
-    const platform::HeldFolder folder = platform::MakeFolderOf(target, 0777, error, &problem);
+    std::string name;
+    const platform::HeldFolder folder = platform::HoldFolderOfTarget(target, 0777, name, problem);
     if (!folder) {
-        if (error == std::errc::operation_not_permitted)
+        if (problem.error == std::errc::operation_not_permitted)
             Log(LogWarning, "Corvanta does not write %s: %s.", target.string().c_str(), problem.Text().c_str());
         return false;
     }
-    const std::string name = target.filename().string();
     return !platform::WriteFileBeneath(folder, name, text, name + ".tmp", static_cast<mode_t>(permissions), forWhom);
 }
 

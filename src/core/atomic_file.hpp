@@ -11,10 +11,11 @@
 inline constexpr std::filesystem::perms kNewFilePermissions = std::filesystem::perms(0666);
 
 // Writes the text to the target's name with ".tmp" appended, commits it to disk and moves it
-// over the target, never writing through a link at either name. True when the target now holds
-// exactly the text; on false the target keeps its former content and no temporary file is left.
-// The file is made with the permissions given, less the umask's; the program's own files also
-// without write for the group and others (see platform::FileFor).
+// over the target, never writing through a link at either name: a target that is the user's
+// link is written where it leads instead (see platform::HoldFolderOfTarget), and the link stays.
+// True when the target now holds exactly the text; on false the target keeps its former content
+// and no temporary file is left. The file is made with the permissions given, less the umask's;
+// the program's own files also without write for the group and others (see platform::FileFor).
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view text,
                          std::filesystem::perms permissions = kNewFilePermissions,
                          platform::FileFor forWhom = platform::FileFor::Corvanta);
@@ -33,10 +34,11 @@ inline constexpr uint64_t kLargestIniFile = 8 << 20;
 // What the warning about an INI file that others can change goes on to say by default.
 inline constexpr std::string_view kNotWrittenOver = " and does not write over it";
 // ReadExistingFile for the program's own INI and preset files: one past kLargestIniFile is
-// Unreadable, and a warning names it and the limit. One that another user could have changed
-// (see platform::ReadOwnFile) is Refused, its text left empty, and named once in a run: "<file>
-// can be changed by other users, so Corvanta leaves it out" and the consequence. Callers write
-// over neither.
+// Unreadable, and a warning names it and the limit. The user's own link is read where it leads.
+// One that another user could have changed, or a link leading where others can change things
+// (see platform::ReadOwnFile), is Refused, its text left empty, and named once in a run: "<file>
+// can be changed by other users, so Corvanta leaves it out" or "<file> leads to <where>, which
+// ..., so Corvanta leaves it out", and the consequence. Callers write over neither.
 FileState ReadIniFile(const std::filesystem::path& path, std::string& text,
                       std::string_view consequence = kNotWrittenOver);
 // ReadIniFile for INI and preset files that are only read: empty for one past the limit or one

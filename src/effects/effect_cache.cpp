@@ -185,9 +185,9 @@ std::optional<std::filesystem::file_time_type> WriteTimeOf(int fd)
 
 bool ReadCacheBytes(const std::filesystem::path& cacheFile, std::string& bytes)
 {
-    // Compiled code is read only from a folder that nobody else can change, never through a
-    // link, and only from a file that nobody else can change either: such a file misses, and is
-    // written anew closed to others.
+    // Compiled code is read only from a folder that nobody else can change, and only from a file
+    // that nobody else can change either, wherever the user's link leads: such a file is named,
+    // misses, and is written anew closed to others.
     std::error_code error;
     const platform::HeldFolder folder = platform::HoldFolderOf(cacheFile, error);
     platform::FolderProblem problem;

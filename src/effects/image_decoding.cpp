@@ -13,6 +13,7 @@
 #include "effects/dds_reader.hpp"
 #include "effects/image_budget.hpp"
 #include "platform/files/descriptors.hpp"
+#include "platform/files/judged_files.hpp"
 #include "platform/files/regular_files.hpp"
 
 namespace {
@@ -135,12 +136,14 @@ LoadedImage DecodeImage(const unsigned char* bytes, std::size_t length, bool wan
     return image;
 }
 
-LoadedImage LoadImageFile(const std::filesystem::path& path, bool wantFloat)
+LoadedImage LoadImageFile(const std::filesystem::path& path, bool wantFloat, platform::FolderProblem* refused)
 {
-    // Opened once, never waiting on a pipe nor through another user's link; read from there.
-    std::error_code openError;
-    const platform::UniqueDescriptor file(platform::OpenRegularFile(path, openError));
-    return LoadImageFile(file.fd, openError, wantFloat);
+    // Opened once, never waiting on a pipe, and only where nobody else can change it, wherever a
+    // link leads; read from there.
+    platform::FolderProblem problem;
+    const platform::UniqueDescriptor file(platform::OpenJudgedFile(path, problem));
+    if (refused != nullptr && problem.error == std::errc::operation_not_permitted) *refused = problem;
+    return LoadImageFile(file.fd, problem.error, wantFloat);
 }
 
 LoadedImage LoadImageFile(int fd, const std::error_code& openError, bool wantFloat)

@@ -1,5 +1,7 @@
 #include "addons/addon_test_support.hpp"
 
+#include "support/link_targets.hpp"
+
 namespace addons_test {
 namespace {
 
@@ -139,6 +141,48 @@ TEST_F(AddonLoadingTest, FolderProblemsAreFoundByTheScan) {
     EXPECT_EQ(Entry("a").problem, "");
     EXPECT_EQ(addons.Find("notanaddon"), nullptr);
     EXPECT_EQ(addons.entries.size(), 7u);
+}
+
+// An add-on's files may be the user's own links to their own copies: the library is loaded from
+// where it leads. A library leading into another user's folder or one that anyone may write to
+// is named with where it leads, and nothing of it is loaded.
+TEST_F(AddonLoadingTest, ALibraryThatIsALinkIsLoadedOnlyWhereItLeadsPasses) {
+    struct Made {
+        std::string folder;
+        fs::path copies;  // where the links lead
+        testing_support::LinkTarget target;
+    };
+    std::vector<Made> made;
+    for (const testing_support::LinkTarget& target : testing_support::LinkTargets()) {
+        const std::string number = std::to_string(made.size() + 1);
+        const Made& m = made.emplace_back(Made{"linked" + number, data.path() / ("copies" + number), target});
+        AddAddon(m.folder);
+        fs::create_directories(m.copies);
+        // The description too, where the library is used.
+        const std::vector<std::string> names =
+            target.why.empty() ? std::vector<std::string>{"addon.so", "mode.ini", "addon.ini"}
+                               : std::vector<std::string>{"addon.so", "mode.ini"};
+        for (const std::string& name : names) {
+            fs::rename(Folder(m.folder) / name, m.copies / name);
+            fs::create_symlink(m.copies / name, Folder(m.folder) / name);
+        }
+        target.judge(m.copies);
+        Trust(m.folder);
+    }
+    Start();
+    for (const Made& m : made) {
+        const Addons::Entry& entry = Entry(m.folder);
+        if (m.target.why.empty()) {
+            EXPECT_EQ(entry.state, Addons::Running) << m.target.name << ": " << entry.message;
+            EXPECT_TRUE(addons.IsLoaded(m.folder)) << m.target.name;
+            continue;
+        }
+        EXPECT_EQ(entry.state, Addons::Failed) << m.target.name;
+        EXPECT_EQ(entry.message, (Folder(m.folder) / "addon.so").string() + " leads to " + m.copies.string() +
+                                     ", which " + m.target.why + ", so Corvanta leaves it out.")
+            << m.target.name;
+        EXPECT_FALSE(addons.IsLoaded(m.folder)) << m.target.name;
+    }
 }
 
 TEST_F(AddonLoadingTest, SettingTableIsReadAtItsRecordSizeAndDefaultsAreMadeValid) {

@@ -111,11 +111,16 @@ TEST(GamesIni, ADamagedFileIsKeptBesideAndNeverReplacedByNothing)
     EXPECT_FALSE(fs::exists(path.string() + ".damaged"));
     EXPECT_TRUE(fs::is_directory(path));
 
-    // Nor is a link at its name, though it leads to a list: it may lead to anybody's file.
+    // The user's own link at its name is read where it leads, only while nobody else can change
+    // the list there.
     fs::remove(path);
-    const fs::path elsewhere = folder.path() / "someone-elses.ini";
-    ASSERT_TRUE(WriteFileAtomically(elsewhere, "secret"));
+    const fs::path open = folder.path() / "open", elsewhere = open / "games.ini";
+    const GameList theirs = {{"/opt/other/", "Other", true}};
+    fs::create_directory(open);
+    ASSERT_TRUE(SaveGamesFile(elsewhere, theirs));
     fs::create_symlink(elsewhere, path);
+    EXPECT_EQ(LoadGames(path), theirs);
+    fs::permissions(open, fs::perms(0777));
     EXPECT_THROW(LoadGames(path), GamesFileUnreadable);
     EXPECT_FALSE(fs::exists(path.string() + ".damaged"));
 

@@ -605,6 +605,68 @@ TEST_F(RenderModeTest, AUsersOwnLinkIsUsedOnlyWhereItLeadsPasses) {
     }
 }
 
+// A preset may be the user's own link (as dotfile managers make) to a sibling preset, to their
+// own file in a folder of theirs or in a sticky one such as /tmp, or lie in a preset folder that
+// is their link: it is read where it leads. A link into another user's folder, or one that anyone
+// may write to, is named once with where it leads, and the preset is not loaded.
+TEST_F(RenderModeTest, APresetThatIsALinkIsReadOnlyWhereItLeadsPasses) {
+    AddEffect("Invert.fx", InvertEffect);
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    const bool plant = testing_support::CanPlantForOthers() && other;
+    const fs::path presets = data_ / "presets", output = root_.path() / "out.png";
+    std::ofstream(presets / "P0.ini") << "Techniques=Invert@Invert.fx\n";
+    const struct {
+        const char* name;
+        bool needsOther;
+        fs::path link;    // what the run is given
+        fs::path target;  // where the link leads: a preset, or a preset folder
+        std::function<void(const fs::path&)> judge;
+        std::string why;  // empty when the preset is used
+    } cases[] = {
+        {"a sibling preset", false, presets / "P1.ini", "P0.ini", [](const fs::path&) {}, ""},
+        {"the user's own folder", false, presets / "P2.ini", root_.path() / "conf" / "P0.ini",
+         [](const fs::path&) {}, ""},
+        {"the user's own file in a sticky folder", false, presets / "P3.ini", root_.path() / "sticky" / "P0.ini",
+         [](const fs::path& folder) { fs::permissions(folder, fs::perms(01777)); }, ""},
+        {"a preset folder that is the user's link", false, presets / "Linked" / "P0.ini", root_.path() / "mine",
+         [](const fs::path&) {}, ""},
+        {"another user's folder", true, presets / "P5.ini", root_.path() / "theirs" / "P0.ini",
+         [&](const fs::path& folder) { ASSERT_TRUE(testing_support::GiveTo(folder, *other)); },
+         "belongs to another user"},
+        {"a folder anyone may write to", false, presets / "P6.ini", root_.path() / "open" / "P0.ini",
+         [](const fs::path& folder) { fs::permissions(folder, fs::perms(0777)); }, "can be changed by other users"},
+    };
+    for (const auto& c : cases) {
+        if (c.needsOther && !plant) continue;
+        const bool folderLink = c.link.parent_path() != presets;
+        const fs::path folder = folderLink ? c.target : c.target.parent_path();
+        if (c.target.is_absolute()) {
+            fs::create_directories(folder);
+            std::ofstream(folder / "P0.ini") << "Techniques=Invert@Invert.fx\n";
+        }
+        if (folderLink)
+            fs::create_directory_symlink(c.target, c.link.parent_path());
+        else
+            fs::create_symlink(c.target, c.link);
+        if (c.target.is_absolute()) c.judge(folder);
+
+        const ProgramRun run = Run({InputPath().string(), c.link.string(), output.string()});
+        if (c.why.empty()) {
+            EXPECT_EQ(run.exitCode, 0) << c.name << run.log;
+            EXPECT_EQ(run.log.find("so Corvanta leaves"), std::string::npos) << c.name << run.log;
+            ExpectInverted(ReadPng(output));
+            fs::remove(output);
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << c.name << run.log;
+        EXPECT_EQ(Count(run.log, c.link.string() + " leads to " + folder.string() + ", which " + c.why +
+                                     ", so Corvanta leaves it out"),
+                  1)
+            << c.name << run.log;
+        EXPECT_FALSE(fs::exists(output)) << c.name;
+    }
+}
+
 // The preset is read only from a folder that nobody else can change, or from a sticky one such
 // as /tmp where it is the user's own; one that others can change is named once, also when it is
 // the presets folder that the start names, and the preset is not loaded.

@@ -33,19 +33,35 @@ TEST(AtomicFileTest, FailureKeepsTheTargetAndLeavesNoTemporaryFile) {
     EXPECT_FALSE(WriteFileAtomically(folder.path() / "plain" / "child", "text"));
 }
 
-TEST(AtomicFileTest, LinksAtTheTargetOrTemporaryNameAreReplacedNotFollowed) {
+// A link at the temporary name is replaced, never followed; the user's own link at the target
+// is written where it leads, replacing that file in its folder, and stays a link.
+TEST(AtomicFileTest, ALinkAtTheTemporaryNameIsReplacedAndOneAtTheTargetWrittenThrough) {
     TempFolder folder;
     const std::filesystem::path victim = folder.path() / "victim", target = folder.path() / "Corvanta.ini";
+    const std::filesystem::path kept = folder.path() / "conf" / "Corvanta.ini";
     std::ofstream(victim) << "precious";
-    for (const char* planted : {"Corvanta.ini.tmp", "Corvanta.ini"}) {
-        std::filesystem::remove(folder.path() / planted);
-        std::filesystem::create_symlink(victim, folder.path() / planted);
-        ASSERT_TRUE(WriteFileAtomically(target, "[GENERAL]\n")) << planted;
-        EXPECT_EQ(ReadFileText(victim), "precious") << planted;
-        EXPECT_EQ(std::filesystem::symlink_status(target).type(), std::filesystem::file_type::regular);
-        EXPECT_EQ(ReadFileText(target), "[GENERAL]\n");
-    }
+    std::filesystem::create_symlink(victim, folder.path() / "Corvanta.ini.tmp");
+    ASSERT_TRUE(WriteFileAtomically(target, "[GENERAL]\n"));
+    EXPECT_EQ(ReadFileText(victim), "precious");
+    EXPECT_EQ(std::filesystem::symlink_status(target).type(), std::filesystem::file_type::regular);
+    EXPECT_EQ(ReadFileText(target), "[GENERAL]\n");
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder.path() / "Corvanta.ini.tmp")));
+
+    // Through a link to a file that is not there yet, and then to the one it made.
+    std::filesystem::create_directory(kept.parent_path());
+    std::filesystem::remove(target);
+    std::filesystem::create_symlink("conf/Corvanta.ini", target);
+    for (const char* text : {"[a]\n", "[b]\n"}) {
+        ASSERT_TRUE(WriteFileAtomically(target, text)) << text;
+        EXPECT_TRUE(std::filesystem::is_symlink(target)) << text;
+        EXPECT_EQ(ReadFileText(kept), text);
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(kept.parent_path() / "Corvanta.ini.tmp")));
+
+    std::filesystem::remove(target);
+    std::filesystem::create_symlink("Corvanta.ini", target);
+    EXPECT_FALSE(WriteFileAtomically(target, "[c]\n")) << "a loop of links";
+    EXPECT_TRUE(std::filesystem::is_symlink(target));
 }
 
 TEST(AtomicFileTest, TellsMissingFromUnreadableFiles) {

@@ -9,9 +9,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "core/atomic_file.hpp"
 #include "core/log.hpp"
+#include "support/link_targets.hpp"
 #include "temp_folder.hpp"
 
 namespace {
@@ -216,7 +219,7 @@ TEST_F(SettingsTest, SaveKeepsOtherSectionsAndLoadReadsTheRecordBack) {
     EXPECT_EQ(again.PreprocessorDefinitions, settings.PreprocessorDefinitions);
 }
 
-// A link at the file's name is not read either, even to a readable file: it may be anybody's.
+// Nor is a loop of links at the file's name.
 TEST_F(SettingsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     const std::uintmax_t pastLimit = kLargestIniFile + 1;
     const std::filesystem::path elsewhere = folder.path() / "someone-elses.ini";
@@ -228,8 +231,6 @@ TEST_F(SettingsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
         std::string why;  // a message of its own, when there is one
     } cases[] = {
         {"link", [&] { std::filesystem::create_symlink("Corvanta.ini", File()); },
-         [&] { return std::filesystem::is_symlink(File()); }, ""},
-        {"link to a readable file", [&] { std::filesystem::create_symlink(elsewhere, File()); },
          [&] { return std::filesystem::is_symlink(File()); }, ""},
         {"past the size limit",
          [&] {
@@ -279,6 +280,48 @@ TEST_F(SettingsTest, AFileOthersCanChangeIsNamedOnceAndNeverWrittenOver) {
 
     std::filesystem::permissions(File(), std::filesystem::perms(0644));
     EXPECT_NE(LoadSettings(folders).ToggleKey, (Shortcut{0, 519}));
+}
+
+// The user's own link to their own settings (as dotfile managers make) is read where it leads, and
+// a save replaces the file it leads to and keeps the link; a link into another user's folder or
+// one that anyone may write to is named with where it leads, and neither read nor written.
+TEST_F(SettingsTest, ALinkToTheFileIsUsedOnlyWhereItLeadsPasses) {
+    std::string kept = FirstStartFile;
+    kept.replace(kept.find("ToggleKey=Home"), 14, "ToggleKey=F5");
+    int number = 0;
+    for (const testing_support::LinkTarget& c : testing_support::LinkTargets()) {
+        ClearRecentMessages();
+        // A data folder of each case's own, as a file is named once in a run.
+        const std::string name = std::to_string(++number);
+        const std::filesystem::path data = folder.path() / ("data" + name), conf = folder.path() / ("conf" + name);
+        const std::filesystem::path link = data / "Corvanta.ini", target = conf / "Corvanta.ini";
+        std::filesystem::create_directories(data);
+        std::filesystem::create_directories(conf);
+        std::ofstream(target, std::ios::binary) << kept;
+        std::filesystem::create_symlink(target, link);
+        c.judge(conf);
+        const SettingsFolders linked{data, "/home/me"};
+
+        Settings settings = LoadSettings(linked);
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.name;
+        if (c.why.empty()) {
+            EXPECT_NE(settings.ToggleKey, (Shortcut{0, 519})) << c.name;
+            EXPECT_TRUE(RecentMessages().empty()) << c.name;
+            settings.ToggleKey = Shortcut{0, 519};
+            ASSERT_TRUE(SaveSettings(settings, linked)) << c.name;
+            EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.name;
+            EXPECT_NE(ReadFileText(target).find("ToggleKey=Home"), std::string::npos) << c.name;
+            continue;
+        }
+        EXPECT_EQ(settings.ToggleKey, (Shortcut{0, 519})) << c.name;
+        EXPECT_TRUE(HasMessage(link.string() + " leads to " + conf.string() + ", which " + c.why +
+                               ", so Corvanta leaves it out, starts with its default settings and does not write "
+                               "over it."))
+            << c.name;
+        EXPECT_FALSE(SaveSettings(settings, linked)) << c.name;
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.name;
+        EXPECT_EQ(ReadFileText(target), kept) << c.name;
+    }
 }
 
 TEST_F(SettingsTest, AFailedWriteIsReported) {

@@ -11,10 +11,12 @@
 #include <regex>
 #include <thread>
 
+#include "core/log.hpp"
 #include "core/temp_folder.hpp"
 #include "effects/cache_test_effect.hpp"
 #include "effects/effect_compile.hpp"
 #include "effects/effect_serialization.hpp"
+#include "support/link_targets.hpp"
 #include "support/other_users.hpp"
 
 namespace fx {
@@ -306,6 +308,41 @@ TEST_F(EffectCacheTest, AHeaderSwappedForALinkThatDoesNotPassIsNeverReused) {
         EXPECT_EQ(compiled.folders_left_out.front().problem.Text(),
                   include_.string() + " leads to " + folder.string() + ", which " + c.why)
             << c.name;
+    }
+}
+
+// A cache file may be the user's own link to their own copy, which is read; one leading into
+// another user's folder or one that anyone may write to is named with where it leads, and the
+// effect compiles again.
+TEST_F(EffectCacheTest, ACacheFileThatIsALinkIsReadOnlyWhereItLeadsPasses) {
+    const fs::path file = CacheFile();
+    int number = 0;
+    bool named = false;
+    for (const testing_support::LinkTarget& c : testing_support::LinkTargets()) {
+        fs::remove(file);
+        ASSERT_FALSE(Compile().from_cache) << c.name;
+        const fs::path folder = folder_.path() / ("copies" + std::to_string(++number));
+        fs::create_directories(folder);
+        fs::rename(file, folder / file.filename());
+        fs::create_symlink(folder / file.filename(), file);
+        c.judge(folder);
+        ClearRecentMessages();
+
+        EXPECT_EQ(Compile().from_cache, c.why.empty()) << c.name;
+        std::vector<std::string> messages;
+        for (const LogEntry& entry : RecentMessages()) messages.push_back(entry.text);
+        if (c.why.empty()) {
+            EXPECT_TRUE(messages.empty()) << c.name;
+            continue;
+        }
+        // Named once in a run.
+        if (!named)
+            EXPECT_EQ(messages, std::vector<std::string>{file.string() + " leads to " + folder.string() + ", which " +
+                                                         c.why + ", so Corvanta leaves it out and writes it anew."})
+                << c.name;
+        else
+            EXPECT_TRUE(messages.empty()) << c.name;
+        named = true;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "core/log.hpp"
 #include "core/temp_folder.hpp"
 #include "support/comma_locale.hpp"
+#include "support/link_targets.hpp"
 #include "effect_fixture.hpp"
 #include "effects/runtime.hpp"
 
@@ -342,7 +345,7 @@ TEST_F(Presets, FailedWritesKeepThePresetState) {
 
     // A preset that exists but cannot be read is never replaced by one built from nothing.
     const std::filesystem::path link = folder.path() / "Linked.ini";
-    std::filesystem::create_symlink(folder.path() / "gone.ini", link);
+    std::filesystem::create_symlink(link, link);
     runtime.preset_path = link;
     EXPECT_FALSE(runtime.SavePreset());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
@@ -360,6 +363,47 @@ TEST_F(Presets, FailedWritesKeepThePresetState) {
 
     fx::Runtime empty;
     EXPECT_FALSE(empty.SavePreset());
+}
+
+// The user's own link to their own preset is loaded from where it leads, and saving replaces the
+// file it leads to and keeps the link; one leading into another user's folder or one anyone may
+// write to is named with where it leads, loads as empty and is never saved over.
+TEST_F(Presets, ALinkToAPresetIsUsedOnlyWhereItLeadsPasses) {
+    int number = 0;
+    for (const testing_support::LinkTarget& c : testing_support::LinkTargets()) {
+        ClearRecentMessages();
+        const std::string name = std::to_string(++number);
+        const std::filesystem::path conf = folder.path() / ("conf" + name), target = conf / "P0.ini";
+        const std::filesystem::path link = folder.path() / ("P" + name + ".ini");
+        std::filesystem::create_directories(conf);
+        std::ofstream(target) << kPreset;
+        std::filesystem::create_symlink(target, link);
+        c.judge(conf);
+
+        fx::Runtime linked;
+        EXPECT_EQ(linked.LoadPreset(link), c.why.empty()) << c.name;
+        linked.AddLoadedEffect(BlurEffect());
+        linked.AddLoadedEffect(OtherEffect());
+        fx::Runtime::SortTechniques(linked.techniques, linked.effects, linked.sorting_keys);
+        linked.all_loaded = true;
+        linked.SetTechniqueEnabled(3, true);  // Plain@Other.fx
+        if (c.why.empty()) {
+            EXPECT_TRUE(Find(linked, "Blur@Blur.fx").enabled) << c.name;
+            EXPECT_TRUE(MessageTexts().empty()) << c.name;
+            ASSERT_TRUE(linked.SavePreset()) << c.name;
+            EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.name;
+            EXPECT_NE(ReadFileText(target).find("Plain@Other.fx"), std::string::npos) << c.name;
+            continue;
+        }
+        EXPECT_FALSE(Find(linked, "Blur@Blur.fx").enabled) << c.name;
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{link.string() + " leads to " + conf.string() + ", which " +
+                                                           c.why + ", so Corvanta leaves it out and does not write "
+                                                                   "over it."})
+            << c.name;
+        EXPECT_FALSE(linked.SavePreset()) << c.name;
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.name;
+        EXPECT_EQ(ReadFileText(target), kPreset) << c.name;
+    }
 }
 
 TEST_F(Presets, NumbersAreWrittenWithADotWhateverTheLocale) {

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
 #include <filesystem>
 #include <limits>
 #include <random>
@@ -12,9 +15,12 @@
 
 #include <stb/stb_image_write.h>
 
+#include "core/log.hpp"
+#include "core/temp_folder.hpp"
 #include "effects/hdr_pixels.hpp"
 #include "effects/image_decoding.hpp"
 #include "gpu_pictures.hpp"
+#include "support/link_targets.hpp"
 #include "support/vulkan_test_support.hpp"
 
 namespace {
@@ -195,6 +201,56 @@ TEST_F(UiMaskPassTest, ARememberedMaskIsFilledFromTheFirstPicture) {
     EXPECT_THAT(Pixel(filled, 50, 60), NearColour(rightColour, 2));
     EXPECT_THAT(Pixel(filled, 100, 30), NearColour(rightColour, 0));
     std::filesystem::remove_all(folder);
+}
+
+// The game's folder may be the user's own link: the remembered mask is read where it leads only
+// when nobody else can change it there; one in another user's folder or in a folder anyone may
+// write to is neither read nor decoded, and is named with where the link leads.
+TEST_F(UiMaskPassTest, ARememberedMaskIsReadThroughALinkOnlyWhereItLeadsPasses) {
+    constexpr uint32_t Width = 128, Height = 72;
+    const TempFolder root;
+    // The left half of the game was remembered as interface.
+    std::vector<uint8_t> cells(384 * 216, 0);
+    for (uint32_t r = 0; r < 216; ++r)
+        for (uint32_t c = 0; c < 192; ++c) cells[r * 384 + c] = 255;
+    const uint32_t left = 0xFF3050A0u, right = 0xFF20C040u;
+    std::vector<uint32_t> pixels(Width * Height);
+    for (uint32_t y = 0; y < Height; ++y)
+        for (uint32_t x = 0; x < Width; ++x) pixels[y * Width + x] = x < Width / 2 ? left : right;
+    int number = 0;
+    for (const testing_support::LinkTarget& c : testing_support::LinkTargets()) {
+        ClearRecentMessages();
+        const std::string name = std::to_string(++number);
+        const std::filesystem::path game = root.path() / ("game" + name), folder = root.path() / ("folder" + name);
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(stbi_write_png((folder / "interface.png").c_str(), 384, 216, 1, cells.data(), 384));
+        std::filesystem::create_directory_symlink(folder, game);
+        c.judge(folder);
+        uimask::UseMaskFile(true, game / "interface.png");
+
+        picture_ = UploadPicture(Width, Height, VK_FORMAT_B8G8R8A8_UNORM, pixels.data());
+        uimask::SetFrameSerial(1);
+        VkCommandBuffer cmd = gVulkan.BeginOneShot();
+        uimask::Apply(cmd, picture_, true, 0.0f);
+        ASSERT_TRUE(gVulkan.SubmitOneShot(cmd));
+        const std::vector<uint8_t> shown = Pixel(ReadPicture(picture_), 10, 10);
+        uimask::UseMaskFile(false, {});
+        uimask::Destroy();
+        DestroyImage(gVulkan, picture_);
+
+        std::vector<std::string> messages;
+        for (const LogEntry& entry : RecentMessages()) messages.push_back(entry.text);
+        if (c.why.empty()) {
+            EXPECT_THAT(shown, NearColour(std::vector<uint8_t>{0x40, 0xC0, 0x20}, 2)) << c.name;
+            EXPECT_TRUE(messages.empty()) << c.name;
+            continue;
+        }
+        EXPECT_THAT(shown, NearColour(std::vector<uint8_t>{0xA0, 0x50, 0x30}, 0)) << c.name;
+        EXPECT_EQ(messages, std::vector<std::string>{(game / "interface.png").string() + " leads to " +
+                                                     folder.string() + ", which " + c.why +
+                                                     ", so Corvanta leaves it out."})
+            << c.name;
+    }
 }
 
 // Learning: a still bright bar among moving noise becomes interface, and after 600 pictures the

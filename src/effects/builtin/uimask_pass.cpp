@@ -14,6 +14,7 @@
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/gpu/gpu_buffer.hpp"
 #include "core/log.hpp"
+#include "core/own_file_left_out.hpp"
 #include "effects/builtin/builtin_effect_sources.hpp"
 #include "effects/builtin/builtin_pass_helpers.hpp"
 #include "effects/effect.hpp"
@@ -510,7 +511,9 @@ void LoadMaskFile()
 {
     state.remembered.clear();
     if (state.mask_file.empty()) return;
-    const LoadedImage image = LoadImageFile(state.mask_file, false);
+    platform::FolderProblem refused;
+    const LoadedImage image = LoadImageFile(state.mask_file, false, &refused);
+    if (refused) WarnOfOwnFileLeftOut(refused, {});
     if (image.pixels == nullptr || image.width != static_cast<int32_t>(RememberedWidth) ||
         image.height != static_cast<int32_t>(RememberedHeight))
         return;

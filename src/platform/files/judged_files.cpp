@@ -34,14 +34,19 @@ int WalkToFile(Way& way, const fs::path& elements, const fs::path& asked, Folder
     if (elements.has_root_path()) problem = StartAtRoot(way, rules);
     if (!problem) problem = WalkPath(way, elements, rules, &file);
     if (!problem) return file;
-    if (!IsSpeltBy(asked, problem.element)) {
-        problem.why = "leads to " + EscapedText(problem.element.string()) + ", which " + problem.why;
-        problem.element = asked;
-    }
+    problem = AsLedTo(asked, std::move(problem));
     return -1;
 }
 
 }  // namespace
+
+FolderProblem AsLedTo(const fs::path& asked, FolderProblem problem)
+{
+    if (!problem || IsSpeltBy(asked, problem.element)) return problem;
+    problem.why = "leads to " + EscapedText(problem.element.string()) + ", which " + problem.why;
+    problem.element = asked;
+    return problem;
+}
 
 int OpenJudgedFile(const HeldFolder& folder, const fs::path& relative, FolderProblem& problem)
 {

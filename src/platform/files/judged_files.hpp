@@ -28,4 +28,8 @@ int OpenJudgedFile(const HeldFolder& folder, const std::filesystem::path& relati
 // The same for a path from "/", made absolute.
 int OpenJudgedFile(const std::filesystem::path& path, FolderProblem& problem);
 
+// The problem met on the way to the path asked for, told from that path when a link led the way
+// elsewhere: "<asked> leads to <element>, which <why>".
+FolderProblem AsLedTo(const std::filesystem::path& asked, FolderProblem problem);
+
 }  // namespace platform

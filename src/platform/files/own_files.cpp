@@ -5,33 +5,33 @@
 #include <cerrno>
 
 #include "platform/files/descriptors.hpp"
+#include "platform/files/judged_files.hpp"
 #include "platform/files/regular_files.hpp"
-#include "platform/files/who_can_change.hpp"
 
 namespace platform {
 
 namespace {
 
-// Judges the open file and reads it; the path only names it in the problem.
-bool ReadWhenOurs(int fd, const std::filesystem::path& path, uint64_t limit, std::string& bytes, std::error_code& error,
-                  FolderProblem& problem)
+// Reads the file that the judged open gave. A refusal keeps its problem; any other failure
+// leaves only its error, as the file is then simply not there to read.
+bool ReadOpened(int fd, uint64_t limit, std::string& bytes, std::error_code& error, FolderProblem& problem)
 {
-    struct stat facts {};
-    if (fstat(fd, &facts) != 0) {
-        error = {errno, std::generic_category()};
+    const UniqueDescriptor file(fd);
+    if (file.fd < 0) {
+        error = problem.error;
+        if (error != std::errc::operation_not_permitted) problem = {};
         return false;
     }
-    const std::string why = WhyOthersCanChange(fd, facts);
-    if (!why.empty()) {
-        error = std::make_error_code(std::errc::operation_not_permitted);
-        problem = {path, why, error};
+    struct stat facts {};
+    if (fstat(file.fd, &facts) != 0) {
+        error = {errno, std::generic_category()};
         return false;
     }
     if (static_cast<uint64_t>(facts.st_size) > limit) {
         error = std::make_error_code(std::errc::file_too_large);
         return false;
     }
-    if (ReadRegularFile(fd, limit, bytes)) return true;
+    if (ReadRegularFile(file.fd, limit, bytes)) return true;
     error = std::make_error_code(std::errc::io_error);
     return false;
 }
@@ -41,16 +41,16 @@ bool ReadWhenOurs(int fd, const std::filesystem::path& path, uint64_t limit, std
 bool ReadOwnFile(const std::filesystem::path& path, uint64_t limit, std::string& bytes, std::error_code& error,
                  FolderProblem& problem)
 {
-    const UniqueDescriptor file(OpenRegularFile(path, error, LinkAtName::Refuse));
-    return file.fd >= 0 && ReadWhenOurs(file.fd, path, limit, bytes, error, problem);
+    const int fd = OpenJudgedFile(path, problem);
+    return ReadOpened(fd, limit, bytes, error, problem);
 }
 
 bool ReadOwnFile(const HeldFolder& folder, const std::filesystem::path& relative, uint64_t limit, std::string& bytes,
                  FolderProblem& problem)
 {
     std::error_code error;
-    const UniqueDescriptor file(OpenRegularFileBeneath(folder, relative, error));
-    return file.fd >= 0 && ReadWhenOurs(file.fd, folder.Path() / relative, limit, bytes, error, problem);
+    const int fd = OpenJudgedFile(folder, relative, problem);
+    return ReadOpened(fd, limit, bytes, error, problem);
 }
 
 }  // namespace platform
