@@ -212,10 +212,14 @@ TEST_P(TextContrast, EveryTextIsReadableOnWhatItIsDrawnOn)
 TEST_P(TextContrast, OnlyThePanelsInksGetAPlate)
 {
     const ui::SeeThroughScope seeThrough(0.2f);
+    // A tile's name passing from the muted ink to the main one keeps its plate all the way.
     for (ImU32 ink : {ui::Palette.Text, ui::Palette.MutedText, ui::Palette.Danger, ui::Palette.Warning,
-                      ui::WithAlpha(ui::Palette.Text, ui::QuietLineAlpha)})
+                      ui::WithAlpha(ui::Palette.Text, ui::QuietLineAlpha),
+                      ui::LerpColor(ui::Palette.MutedText, ui::Palette.Text, 0.3f),
+                      ui::LerpColor(ui::Palette.Danger, ui::Palette.Text, 0.7f)})
         EXPECT_NE(ui::PlateColor(ink), 0u) << Hex(ink);
-    for (ImU32 ink : {ui::Palette.InverseText, ui::TileInk, ui::TileQuietInk})
+    for (ImU32 ink : {ui::Palette.InverseText, ui::TileInk, ui::TileQuietInk, ui::AccentColor(2),
+                      ui::LerpColor(ui::Palette.InverseText, ui::Palette.Text, 0.5f)})
         EXPECT_EQ(ui::PlateColor(ink), 0u) << Hex(ink);
     const ui::SeeThroughScope opaque(ui::LeastInkGround);
     EXPECT_EQ(ui::PlateColor(ui::Palette.Text), 0u) << "a panel that covers enough of the game needs no plates";
