@@ -197,6 +197,37 @@ TEST_F(TrayWindowTest, TheTrayOverTheGameWithATuneSheet)
     kit.Close();
 }
 
+// The Tune sheet's boxes, whose numbers ImGui draws itself (a drag box, a typed box, a colour), read
+// at the least opacity as the kit's own text does.
+TEST_F(TrayWindowTest, TheTuneSheetsBoxesReadAtTheLeastOpacity)
+{
+    KitWindow kit;
+    ASSERT_NO_FATAL_FAILURE(kit.Open(Width, Height, "Corvanta tray"));
+    ImGui::SetCurrentContext(kit.input.Context);
+    ImGui::GetStyle().AntiAliasedLinesUseTex = false;  // only text samples the font atlas
+    launcher::Model model = MakeModel();
+    model.menu_opacity = 0.2f;
+    RecordingHost host;
+    launcher::EffectSettingsList settings;
+    for (const int kind : {4, 5, 2}) {
+        launcher::EffectSetting setting;
+        setting.kind = kind;
+        setting.label = kind == 4 ? "Spread" : kind == 5 ? "Samples" : "Tint";
+        setting.components = kind == 2 ? 3 : 1;
+        setting.float_values[0] = 0.6f;
+        settings.settings.push_back(setting);
+    }
+    host.Settings = &settings;
+    tray.tuneEffect = "Bloom@Bloom.fx";
+
+    const std::vector<uint32_t> pixels = Draw(kit, model, host, launcher::tray::TuneSheetKind);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(Width * Height));
+    const std::string picture = std::string(CORVANTA_BINARY_DIR) + "/tray-tune-boxes.png";
+    EXPECT_TRUE(testing_support::WriteRgbPng(picture, pixels, Width, Height));
+    EXPECT_GE(ExpectTextReadable(pixels, picture), 10);
+    kit.Close();
+}
+
 // A preset naming Broken.fx, which did not compile: the top bar's warning, a tile that failed, and
 // the Add sheet with the compiler's error, at the least opacity over the darkest and the brightest
 // game: every line of text reads against what surrounds it.
