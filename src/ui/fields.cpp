@@ -4,6 +4,7 @@
 #include "ui/control.hpp"
 #include "ui/fonts.hpp"
 #include "ui/imgui_compat.hpp"
+#include "ui/ink_backing.hpp"
 #include "ui/kit_state.hpp"
 #include "ui/number_format.hpp"
 #include "ui/shapes.hpp"
@@ -63,6 +64,7 @@ bool TypedEntry(KitState& kit, ImVec2 position, ImVec2 size, const SliderSpec& s
     const ImVec2 box(position.x + size.x - pad - boxWidth, position.y + (size.y - h) / 2);
     ImGui::SetCursorScreenPos(box);
     ImGui::PushItemWidth(boxWidth);
+    BackTextBox(boxWidth);
     ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_FrameBgActive, IM_COL32(0, 0, 0, 0));
@@ -224,6 +226,7 @@ bool SearchField(const char* id, const char* hint, char* buffer, size_t bufferSi
                         ImVec2(19.2f * s, std::max(0.0f, (height - ImGui::GetFontSize()) / 2)));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 17.6f * s);
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+    BackTextBox(width);
     if (focus) ImGui::SetKeyboardFocusHere();
     const bool edited = ImGui::InputTextWithHint(id, hint, buffer, bufferSize);
     if (ImGui::IsItemActive()) {

@@ -16,10 +16,6 @@ constexpr PaletteColors DarkPalette = {
     0x1AFFFFFF, 0x40FFFFFF, 0xFF403A3A, 0xFF8585F9, 0xFF46AAFB, 0x1CFFFFFF, 0x1CFFFFFF, true,
 };
 
-// The panel's alpha over the game at the least opacity, the most of the game that the palette's
-// text colours bear showing through; at full opacity it is the Panel colour's own.
-constexpr float LeastPanelAlpha = 0.92f;
-
 float Clamp01(float t)
 {
     return std::clamp(t, 0.0f, 1.0f);
@@ -64,9 +60,7 @@ ImU32 AccentColor(uint64_t index)
 
 ImU32 PanelOverGame(float opacity)
 {
-    const float most = static_cast<float>(Palette.Panel >> IM_COL32_A_SHIFT) / 255.0f;
-    const float alpha = LeastPanelAlpha + (most - LeastPanelAlpha) * Clamp01(opacity);
-    return WithAlpha(Palette.Panel | IM_COL32_A_MASK, alpha);
+    return WithAlpha(Palette.Panel, opacity);
 }
 
 }  // namespace ui

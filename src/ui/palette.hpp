@@ -65,9 +65,9 @@ ImU32 WithAlpha(ImU32 colour, float factor);
 ImU32 LerpColor(ImU32 a, ImU32 b, float t);
 // Accent index mod 7, opaque.
 ImU32 AccentColor(uint64_t index);
-// The Panel colour of the menu over the game for the user's opacity (0..1). Less opacity lets
-// more of the game through, but never so much that text on the panel loses its contrast over
-// the darkest or the brightest game.
+// The Panel colour of the menu over the game for the user's opacity (0..1): its alpha times the
+// opacity, so that the whole range shows. Text and icons on it keep their contrast through the
+// plates behind them (ink_backing.hpp).
 ImU32 PanelOverGame(float opacity);
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "ui/text.hpp"
 
 #include "ui/fonts.hpp"
+#include "ui/ink_backing.hpp"
 #include "ui/palette.hpp"
 
 #include <algorithm>
@@ -32,6 +33,17 @@ void AddText(ImDrawList* drawList, ImVec2 position, ImU32 colour, std::string_vi
     // An empty line may have no characters behind it, which ImGui would take for a C string.
     if (text.empty()) return;
     drawList->AddText(ImGui::GetFont(), ImGui::GetFontSize(), position, colour, text.data(), text.data() + text.size());
+}
+
+// Once per text item, a line or a wrapped block in the current font, wider than its ink by a
+// little so that the plate's edge never runs through a letter.
+void BackText(ImDrawList* drawList, ImVec2 position, ImVec2 size, ImU32 colour)
+{
+    if (size.x <= 0) return;
+    const float pad = 0.3f * ImGui::GetFontSize();
+    const float rise = 0.25f * ImGui::GetFontSize();
+    BackInk(drawList, ImVec2(position.x - pad, position.y - rise),
+            ImVec2(position.x + size.x + pad, position.y + size.y + rise), colour, pad);
 }
 
 float LineWidth(std::string_view text, size_t begin, size_t end)
@@ -120,7 +132,9 @@ void DrawTextFit(ImDrawList* drawList, float x0, float x1, float y, std::string_
     const float room = x1 - x0;
     const float top = y - whole.y / 2;
     if (whole.x <= room + 0.5f) {
-        AddText(drawList, ImVec2(centred ? x0 + (room - whole.x) / 2 : x0, top), colour, text);
+        const ImVec2 position(centred ? x0 + (room - whole.x) / 2 : x0, top);
+        BackText(drawList, position, whole, colour);
+        AddText(drawList, position, colour, text);
         PopFont();
         return;
     }
@@ -131,7 +145,9 @@ void DrawTextFit(ImDrawList* drawList, float x0, float x1, float y, std::string_
         if (CurrentTextSize(text.substr(0, end)).x + ellipsis > room) break;
         kept = end;
     }
-    AddText(drawList, ImVec2(x0, top), colour, std::string(text.substr(0, kept)) + Ellipsis);
+    const std::string cut = std::string(text.substr(0, kept)) + Ellipsis;
+    BackText(drawList, ImVec2(x0, top), CurrentTextSize(cut), colour);
+    AddText(drawList, ImVec2(x0, top), colour, cut);
     PopFont();
 }
 
@@ -140,8 +156,12 @@ float DrawWrappedText(ImDrawList* drawList, ImVec2 position, float rightEdge, st
 {
     PushFont(size, bold);
     const float line = ImGui::GetFontSize();
+    const std::vector<std::string_view> lines = BreakLines(text, rightEdge - position.x);
+    float widest = 0;
+    for (std::string_view piece : lines) widest = std::max(widest, CurrentTextSize(piece).x);
+    BackText(drawList, position, ImVec2(widest, line * static_cast<float>(lines.size())), colour);
     float y = position.y;
-    for (std::string_view piece : BreakLines(text, rightEdge - position.x)) {
+    for (std::string_view piece : lines) {
         AddText(drawList, ImVec2(position.x, y), colour, piece);
         y += line;
     }

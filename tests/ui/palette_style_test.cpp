@@ -35,7 +35,7 @@ TEST_F(PaletteTest, ColourArithmetic)
         {"accent 3", ui::AccentColor(3), 0xFF7ADE54},
         {"accent 6", ui::AccentColor(6), 0xFFFF5CBA},
         {"the panel over the game at full opacity is the Panel colour", ui::PanelOverGame(1), 0xF2F8F7F7},
-        {"at no opacity it still hides 92 % of the game", ui::PanelOverGame(0), 0xEBF8F7F7},
+        {"at the least opacity the slider offers, a fifth of its alpha", ui::PanelOverGame(0.2f), 0x30F8F7F7},
         {"an opacity above 1 is 1", ui::PanelOverGame(3), 0xF2F8F7F7},
     };
     for (const Case& c : cases) {
@@ -103,7 +103,7 @@ TEST_F(PaletteTest, ApplyThemeScalesSizesAndDerivesColours)
     EXPECT_EQ(ui::GetStyleColor(style, StyleColor::Text), 0xFFF5F4F4u);
     EXPECT_EQ(ui::GetStyleColor(style, StyleColor::WindowBg), 0u);
     EXPECT_EQ(ui::GetStyleColor(style, StyleColor::Border), ui::WithAlpha(0xFFF5F4F4, 0.10f));
-    EXPECT_EQ(ui::GetStyleColor(style, StyleColor::TextSelectedBg), 0x2EF5F4F4u);  // 255 x 0.18 = 45.9
+    EXPECT_EQ(ui::GetStyleColor(style, StyleColor::TextSelectedBg), 0x2EF5F4F4u);        // 255 x 0.18 = 45.9
     EXPECT_EQ(ui::GetStyleColor(style, StyleColor::ScrollbarGrabHovered), 0x6EF5F4F4u);  // 109.65
     EXPECT_EQ(ui::GetStyleColor(style, StyleColor::ButtonActive), 0x40FFFFFFu);
     EXPECT_EQ(ui::GetStyleColor(style, StyleColor::PopupBg), 0xFF161414u);

@@ -1,10 +1,13 @@
 // Every text colour of the palette against what it is drawn on, in both themes: at least 4.5:1
 // (3:1 for large text), the contrast ratio of the relative luminances of sRGB colours. Grounds
 // are composed from the palette as the renderer blends them (8-bit, in sRGB values), the panel
-// over the game both over black and over white, since the game shows through it. The text of a
-// control that is off (faded, or in FillActive) is left out, as WCAG leaves inactive controls out.
+// over the game both over black and over white at the least, a middle and the most opacity,
+// since the game shows through it, with the plate that the kit puts behind the panel's inks
+// there. The text of a control that is off (faded, or in FillActive) is left out, as WCAG leaves
+// inactive controls out.
 
 #include "support/contrast.hpp"
+#include "ui/ink_backing.hpp"
 #include "ui/palette.hpp"
 #include "ui/tile_face.hpp"
 
@@ -49,12 +52,32 @@ Grounds Covered(const Grounds& grounds, ImU32 fill)
     return covered;
 }
 
-// The tray's panel: over the darkest and the brightest game at the least and the most opacity,
-// and inside the launcher window.
+// Where the tray's panel lies: over the darkest and the brightest game at the opacities the More
+// sheet offers, or inside the launcher window.
+struct PanelCase {
+    const char* where;
+    float opacity;  // over the game; 0 in the launcher window
+    ImU32 below;
+};
+const PanelCase PanelCases[] = {
+    {"at 20% over black", 0.2f, Black},
+    {"at 20% over white", 0.2f, White},
+    {"at 60% over black", 0.6f, Black},
+    {"at 60% over white", 0.6f, White},
+    {"at 100% over black", 1.0f, Black},
+    {"at 100% over white", 1.0f, White},
+    {"in the launcher window", 0, LauncherWindow},
+};
+const PanelCase* Panel = &PanelCases[0];
+
+ImU32 PanelFill()
+{
+    return Panel->opacity > 0 ? ui::PanelOverGame(Panel->opacity) : ui::Palette.Panel;
+}
+
 Grounds TrayPanels()
 {
-    return {Over(ui::PanelOverGame(0), Black), Over(ui::PanelOverGame(0), White), Over(ui::PanelOverGame(1), Black),
-            Over(ui::PanelOverGame(1), White), Over(ui::Palette.Panel, LauncherWindow)};
+    return {Over(PanelFill(), Panel->below)};
 }
 
 // Panels, and the opaque surface of sheets, popups and tooltips.
@@ -167,14 +190,39 @@ protected:
 
 TEST_P(TextContrast, EveryTextIsReadableOnWhatItIsDrawnOn)
 {
-    for (const Pair& pair : Pairs) {
-        const double least = pair.large ? 3.0 : 4.5;
-        for (ImU32 ground : pair.grounds()) {
+    for (const PanelCase& panel : PanelCases) {
+        Panel = &panel;
+        const ui::SeeThroughScope seeThrough(panel.opacity > 0 ? (PanelFill() >> IM_COL32_A_SHIFT) / 255.0f : 1.0f);
+        for (const Pair& pair : Pairs) {
+            const double least = pair.large ? 3.0 : 4.5;
             const ImU32 text = pair.text();
-            EXPECT_GE(Contrast(text, ground), least) << pair.what << ": " << Hex(text) << " at alpha "
-                                                     << (text >> IM_COL32_A_SHIFT) << " on " << Hex(ground);
+            for (ImU32 under : pair.grounds()) {
+                // The plate, if the text gets one, is drawn over whatever the text lies on.
+                const ImU32 ground = Over(ui::PlateColor(text), under);
+                EXPECT_GE(Contrast(text, ground), least)
+                    << pair.what << " with the panel " << panel.where << ": " << Hex(text) << " at alpha "
+                    << (text >> IM_COL32_A_SHIFT) << " on " << Hex(ground);
+            }
         }
     }
+}
+
+// Text on a filled button, a tile's accent or a toast brings its own ground: a plate of the panel's
+// colour there would wash it out.
+TEST_P(TextContrast, OnlyThePanelsInksGetAPlate)
+{
+    const ui::SeeThroughScope seeThrough(0.2f);
+    // A tile's name passing from the muted ink to the main one keeps its plate all the way.
+    for (ImU32 ink : {ui::Palette.Text, ui::Palette.MutedText, ui::Palette.Danger, ui::Palette.Warning,
+                      ui::WithAlpha(ui::Palette.Text, ui::QuietLineAlpha),
+                      ui::LerpColor(ui::Palette.MutedText, ui::Palette.Text, 0.3f),
+                      ui::LerpColor(ui::Palette.Danger, ui::Palette.Text, 0.7f)})
+        EXPECT_NE(ui::PlateColor(ink), 0u) << Hex(ink);
+    for (ImU32 ink : {ui::Palette.InverseText, ui::TileInk, ui::TileQuietInk, ui::AccentColor(2),
+                      ui::LerpColor(ui::Palette.InverseText, ui::Palette.Text, 0.5f)})
+        EXPECT_EQ(ui::PlateColor(ink), 0u) << Hex(ink);
+    const ui::SeeThroughScope opaque(ui::LeastInkGround);
+    EXPECT_EQ(ui::PlateColor(ui::Palette.Text), 0u) << "a panel that covers enough of the game needs no plates";
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, TextContrast, testing::Values(false, true),

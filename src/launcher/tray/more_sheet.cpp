@@ -5,6 +5,7 @@
 #include "ui/fields.hpp"
 #include "ui/fonts.hpp"
 #include "ui/imgui_keys.hpp"
+#include "ui/ink_backing.hpp"
 #include "ui/palette.hpp"
 #include "ui/text.hpp"
 
@@ -121,6 +122,7 @@ Field CustomRateRow(Frame& frame)
         const float boxWidth = 84 * s;
         ImGui::SetCursorScreenPos(ImVec2(corner.x + 5.6f * s, corner.y + (size.y - ImGui::GetFrameHeight()) / 2));
         ImGui::PushItemWidth(boxWidth);
+        ui::BackTextBox(boxWidth);
         if (state.customRateFocus) {
             state.customRateFocus = false;
             ImGui::SetKeyboardFocusHere();

@@ -9,6 +9,7 @@
 #include "ui/icons.hpp"
 #include "ui/imgui_compat.hpp"
 #include "ui/imgui_keys.hpp"
+#include "ui/ink_backing.hpp"
 #include "ui/palette.hpp"
 #include "ui/shapes.hpp"
 #include "ui/text.hpp"
@@ -255,6 +256,7 @@ void PresetNameField(Frame& frame, ImVec2 corner, ImVec2 size)
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 4 * s));
     ImGui::SetCursorScreenPos(ImVec2(corner.x + 16 * s, corner.y + (size.y - ImGui::GetFrameHeight()) / 2));
     ImGui::PushItemWidth(size.x - 32 * s);
+    ui::BackTextBox(size.x - 32 * s);
     if (state.nameFocus) {
         ImGui::SetKeyboardFocusHere();
         state.nameFocus = false;

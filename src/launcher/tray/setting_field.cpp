@@ -4,6 +4,7 @@
 #include "ui/fields.hpp"
 #include "ui/fonts.hpp"
 #include "ui/icons.hpp"
+#include "ui/ink_backing.hpp"
 #include "ui/palette.hpp"
 #include "ui/text.hpp"
 
@@ -292,6 +293,7 @@ Field ValueRow(const std::string& id, const EffectSetting* setting, std::functio
         ImGui::PushStyleVar(ImGuiStyleVar_ItemInnerSpacing, ImVec2(6 * s, 6 * s));
         ImGui::SetCursorScreenPos(ImVec2(left, corner.y + (size.y - ImGui::GetFrameHeight()) / 2));
         ImGui::PushItemWidth(valueWidth);
+        ui::BackTextBox(valueWidth);
         float floats[4];
         int32_t ints[4];
         std::copy(std::begin(setting->float_values), std::end(setting->float_values), floats);

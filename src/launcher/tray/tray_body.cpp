@@ -6,6 +6,7 @@
 #include "launcher/tray/tray_sheets.hpp"
 #include "ui/animation.hpp"
 #include "ui/buttons.hpp"
+#include "ui/ink_backing.hpp"
 #include "ui/palette.hpp"
 #include "ui/shapes.hpp"
 #include "ui/text.hpp"
@@ -186,14 +187,18 @@ void BeginPanelWindow(const Frame& frame, bool embedded, float fade)
     }
 }
 
+ImU32 PanelFill(bool embedded)
+{
+    return embedded ? ui::Palette.Panel : ui::PanelOverGame(Current().menuOpacity);
+}
+
 void DrawPanelFill(const Frame& frame, bool embedded)
 {
     const float s = ui::Scale;
     const ImVec2 min = frame.panelPos;
     const ImVec2 max(min.x + frame.panelWidth, min.y + frame.panelHeight);
     ImDrawList* drawList = ImGui::GetWindowDrawList();
-    const ImU32 fill = embedded ? ui::Palette.Panel : ui::PanelOverGame(Current().menuOpacity);
-    drawList->AddRectFilled(min, max, fill, PanelRadius * s);
+    drawList->AddRectFilled(min, max, PanelFill(embedded), PanelRadius * s);
     drawList->AddRect(ImVec2(min.x + 0.5f, min.y + 0.5f), ImVec2(max.x - 0.5f, max.y - 0.5f), ui::Palette.PanelEdge,
                       PanelRadius * s, 0, 1);
 }
@@ -345,6 +350,8 @@ float Body(Frame& frame, const Placement& placement, float width, bool* compareH
     frame.panelPos = embedded ? placement.corner : OverlayPanelPosition(frame);
 
     const float fade = ui::Animate(AnimationKey("compare"), state.compareHeld ? 0.05f : 1.0f, 0.2f, ui::Linear);
+    const float fillAlpha = static_cast<float>(PanelFill(embedded) >> IM_COL32_A_SHIFT) / 255.0f;
+    const ui::SeeThroughScope seeThrough(embedded ? 1.0f : fillAlpha);
     BeginPanelWindow(frame, embedded, fade);
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImVec2 panelMax(frame.panelPos.x + frame.panelWidth, frame.panelPos.y + frame.panelHeight);

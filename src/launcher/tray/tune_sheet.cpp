@@ -3,6 +3,7 @@
 #include "ui/buttons.hpp"
 #include "ui/fields.hpp"
 #include "ui/fonts.hpp"
+#include "ui/ink_backing.hpp"
 #include "ui/palette.hpp"
 #include "ui/text.hpp"
 
@@ -64,6 +65,7 @@ Field DefinitionField(Frame& frame, unsigned tile, size_t row, const DefinitionR
                             ImVec2(12 * s, std::max(0.0f, (BoxHeight * s - ImGui::GetFontSize()) / 2)));
         ImGui::SetCursorScreenPos(ImVec2(boxLeft, corner.y + (size.y - ImGui::GetFrameHeight()) / 2));
         ImGui::PushItemWidth(boxWidth);
+        ui::BackTextBox(boxWidth);
         char text[256] = {};
         std::strncpy(text, definition.value.c_str(), sizeof text - 1);
         const bool entered =

@@ -1,7 +1,8 @@
 // The tray over a stand-in for the game in a real window under Xvfb, drawn by the kit's Vulkan
 // renderer on lavapipe and read back: its tiles, top bar and an open Tune sheet, saved as
-// tray-overlay.png in the build folder; and a preset whose effect did not compile, in both themes
-// over a black and a white game, saved as tray-broken-*.png.
+// tray-overlay.png in the build folder; a preset whose effect did not compile, in both themes
+// over a black and a white game, saved as tray-broken-*.png; and the More sheet at the least and
+// the most opacity, saved as tray-opacity-*.png.
 
 #include "launcher/tray/tray_fixture.hpp"
 #include "launcher/tray/tray_fields.hpp"
@@ -11,6 +12,9 @@
 #include "ui/style.hpp"
 #include "ui/text.hpp"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -18,10 +22,12 @@ namespace {
 constexpr int Width = 1000;
 constexpr int Height = 640;
 
-// A frame of the window's context with the mouse where the test puts it.
+// A frame of the window's context with the mouse where the test puts it. Lines are drawn without
+// the font atlas, so that only text samples it (DrawnTexts).
 void BeginFrame(KitWindow& kit, ImVec2 mouse, bool down)
 {
     ImGui::SetCurrentContext(kit.input.Context);
+    ImGui::GetStyle().AntiAliasedLinesUseTex = false;
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(Width, Height);
     io.DeltaTime = 1.0f / 60;
@@ -35,6 +41,96 @@ const ImGuiWindow* WindowNamed(const char* part)
     for (const ImGuiWindow* window : GImGui->Windows)
         if (window->Active && std::strstr(window->Name, part) != nullptr) return window;
     return nullptr;
+}
+
+// A line of text of the last frame: the box of its glyphs and their colour.
+struct DrawnText {
+    ImVec2 min{FLT_MAX, FLT_MAX};
+    ImVec2 max{-FLT_MAX, -FLT_MAX};
+    ImU32 colour = 0;
+};
+
+// The lines of text of the last frame, read from its draw lists: runs of triangles that sample the
+// font atlas anywhere but its white pixel, in one colour and close together on one line. A line
+// that its clip rectangle cuts (a scrolled list) is left out.
+std::vector<DrawnText> DrawnTexts()
+{
+    std::vector<DrawnText> texts;
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList* list = data->CmdLists[l];
+        for (const ImDrawCmd& command : list->CmdBuffer) {
+            if (command.UserCallback != nullptr) continue;
+            DrawnText text;
+            const auto finish = [&] {
+                const ImVec4 clip = command.ClipRect;
+                const bool whole = text.min.x - 1 >= clip.x && text.min.y - 1 >= clip.y && text.max.x + 1 <= clip.z &&
+                                   text.max.y + 1 <= clip.w;
+                if (text.colour != 0 && whole) texts.push_back(text);
+                text = DrawnText();
+            };
+            for (unsigned i = 0; i + 3 <= command.ElemCount; i += 3) {
+                const ImDrawVert* v[3];
+                bool glyph = true;
+                for (int k = 0; k < 3; ++k) {
+                    v[k] = &list->VtxBuffer[static_cast<int>(
+                        command.VtxOffset + list->IdxBuffer[static_cast<int>(command.IdxOffset + i) + k])];
+                    glyph = glyph && (v[k]->uv.x != white.x || v[k]->uv.y != white.y);
+                }
+                if (!glyph) continue;
+                ImVec2 min(FLT_MAX, FLT_MAX), max(-FLT_MAX, -FLT_MAX);
+                for (const ImDrawVert* vertex : v) {
+                    min = ImMin(min, vertex->pos);
+                    max = ImMax(max, vertex->pos);
+                }
+                const float height = text.max.y - text.min.y;
+                const bool sameLine =
+                    text.colour == v[0]->col && min.y < text.max.y && max.y > text.min.y && min.x - text.max.x < height;
+                if (!sameLine) finish();
+                text.colour = v[0]->col;
+                text.min = ImMin(text.min, min);
+                text.max = ImMax(text.max, max);
+            }
+            finish();
+        }
+    }
+    return texts;
+}
+
+// Checks every line of text of the last frame against what surrounds it in the picture: the
+// pixels of a ring 1 pixel outside its glyphs' quads (which the atlas pads by a pixel round each
+// letter), of which at least nine in ten must give 4.5:1 (a neighbour's edge may cross the ring).
+// Text fainter than a quiet line (a control that is off) is left out. Returns the number of lines
+// checked.
+int ExpectTextReadable(const std::vector<uint32_t>& pixels, const std::string& picture)
+{
+    int checked = 0;
+    for (const DrawnText& text : DrawnTexts()) {
+        if ((text.colour >> IM_COL32_A_SHIFT) < static_cast<ImU32>(ui::QuietLineAlpha * 255)) continue;
+        const int x0 = static_cast<int>(std::floor(text.min.x)) - 1;
+        const int y0 = static_cast<int>(std::floor(text.min.y)) - 1;
+        const int x1 = static_cast<int>(std::ceil(text.max.x)) + 1;
+        const int y1 = static_cast<int>(std::ceil(text.max.y)) + 1;
+        if (x0 < 0 || y0 < 0 || x1 >= Width || y1 >= Height) continue;
+        std::vector<double> ratios;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                if (y != y0 && y != y1 && x != x0 && x != x1) continue;
+                const ImU32 ground =
+                    testing_support::FromRgb(pixels[static_cast<size_t>(y) * Width + static_cast<size_t>(x)]);
+                const float alpha = static_cast<float>(text.colour >> IM_COL32_A_SHIFT) / 255.0f;
+                ratios.push_back(testing_support::ContrastRatio(
+                    ui::LerpColor(ground, text.colour | IM_COL32_A_MASK, alpha), ground));
+            }
+        }
+        std::sort(ratios.begin(), ratios.end());
+        EXPECT_GE(ratios[ratios.size() / 10], 4.5)
+            << "the text in colour 0x" << std::hex << text.colour << std::dec << " at (" << x0 << ", " << y0 << ") to ("
+            << x1 << ", " << y1 << "); see " << picture;
+        ++checked;
+    }
+    return checked;
 }
 
 class TrayWindowTest : public GlfwWindowTest {
@@ -101,9 +197,40 @@ TEST_F(TrayWindowTest, TheTrayOverTheGameWithATuneSheet)
     kit.Close();
 }
 
+// The Tune sheet's boxes, whose numbers ImGui draws itself (a drag box, a typed box, a colour), read
+// at the least opacity as the kit's own text does.
+TEST_F(TrayWindowTest, TheTuneSheetsBoxesReadAtTheLeastOpacity)
+{
+    KitWindow kit;
+    ASSERT_NO_FATAL_FAILURE(kit.Open(Width, Height, "Corvanta tray"));
+    ImGui::SetCurrentContext(kit.input.Context);
+    ImGui::GetStyle().AntiAliasedLinesUseTex = false;  // only text samples the font atlas
+    launcher::Model model = MakeModel();
+    model.menu_opacity = 0.2f;
+    RecordingHost host;
+    launcher::EffectSettingsList settings;
+    for (const int kind : {4, 5, 2}) {
+        launcher::EffectSetting setting;
+        setting.kind = kind;
+        setting.label = kind == 4 ? "Spread" : kind == 5 ? "Samples" : "Tint";
+        setting.components = kind == 2 ? 3 : 1;
+        setting.float_values[0] = 0.6f;
+        settings.settings.push_back(setting);
+    }
+    host.Settings = &settings;
+    tray.tuneEffect = "Bloom@Bloom.fx";
+
+    const std::vector<uint32_t> pixels = Draw(kit, model, host, launcher::tray::TuneSheetKind);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(Width * Height));
+    const std::string picture = std::string(CORVANTA_BINARY_DIR) + "/tray-tune-boxes.png";
+    EXPECT_TRUE(testing_support::WriteRgbPng(picture, pixels, Width, Height));
+    EXPECT_GE(ExpectTextReadable(pixels, picture), 10);
+    kit.Close();
+}
+
 // A preset naming Broken.fx, which did not compile: the top bar's warning, a tile that failed, and
 // the Add sheet with the compiler's error, at the least opacity over the darkest and the brightest
-// game. The panel drawn there keeps the palette's text readable.
+// game: every line of text reads against what surrounds it.
 TEST_F(TrayWindowTest, ABrokenEffectReadsInBothThemesOverAnyGame)
 {
     KitWindow kit;
@@ -113,8 +240,9 @@ TEST_F(TrayWindowTest, ABrokenEffectReadsInBothThemesOverAnyGame)
     model.effects->tiles[2].failed = true;
     model.effects->problems = {
         {"Broken.fx", "Broken.fx(7, 1): error X3000: syntax error: unexpected 'identifier', expected ';'"}};
-    model.games[0].broken = {"Broken@Broken.fx did not compile: Broken.fx(7, 1): error X3000: syntax error: "
-                             "unexpected 'identifier', expected ';'"};
+    model.games[0].broken = {
+        "Broken@Broken.fx did not compile: Broken.fx(7, 1): error X3000: syntax error: "
+        "unexpected 'identifier', expected ';'"};
     model.menu_key = "Home";
     model.menu_opacity = 0.2f;
     RecordingHost host;
@@ -159,9 +287,6 @@ TEST_F(TrayWindowTest, ABrokenEffectReadsInBothThemesOverAnyGame)
         frame(heading, false);
         for (int i = 0; i < 90; ++i) frame(away, false);
 
-        const ImGuiWindow* panel = WindowNamed("##tray");
-        ASSERT_NE(panel, nullptr);
-        const ImVec2 margin(panel->Pos.x + 8, panel->Pos.y + panel->Size.y / 2);
         int presented = 0;
         for (int i = 0; i < 100 && presented < 3; ++i) {
             frame(away, false);
@@ -174,10 +299,71 @@ TEST_F(TrayWindowTest, ABrokenEffectReadsInBothThemesOverAnyGame)
         const std::string picture = std::string(CORVANTA_BINARY_DIR) + "/tray-broken-" + look.name + ".png";
         EXPECT_TRUE(testing_support::WriteRgbPng(picture, pixels, Width, Height));
 
-        const ImU32 ground =
-            testing_support::FromRgb(pixels[static_cast<size_t>(margin.y) * Width + static_cast<size_t>(margin.x)]);
-        for (ImU32 text : {ui::Palette.Text, ui::Palette.MutedText, ui::Palette.Danger, ui::Palette.Warning})
-            EXPECT_GE(testing_support::ContrastRatio(text, ground), 4.5) << "see " << picture;
+        EXPECT_GE(ExpectTextReadable(pixels, picture), 15);
+    }
+    kit.Close();
+}
+
+// The More sheet's Menu tab over the game at Opacity 20% and 100% in both themes: beside its text
+// the panel lets the game through in the proportion that the Panel colour's alpha a times the
+// opacity leaves, (1 - 0.2 a) to (1 - a), whatever the panel's shadow under it takes away; and
+// every line of text reads over a black and a white game. The pictures are saved as
+// tray-opacity-*.png in the build folder.
+TEST_F(TrayWindowTest, TheOpacitySettingShowsTheGameThroughThePanel)
+{
+    KitWindow kit;
+    ASSERT_NO_FATAL_FAILURE(kit.Open(Width, Height, "Corvanta tray"));
+    launcher::Model model = MakeModel();
+    model.menu_key = "Home";
+    RecordingHost host;
+    for (const bool dark : {false, true}) {
+        float through[2] = {};  // of the game seen beside the text at 20% and at 100%, 0 to 1
+        for (const float opacity : {0.2f, 1.0f}) {
+            float seen[2] = {};  // the panel's margin over a black and a white game, 0 to 1
+            for (const int game : {0, 1}) {
+                const std::string name = std::string(dark ? "dark-" : "light-") +
+                                         std::to_string(static_cast<int>(opacity * 100)) + "-over-" +
+                                         (game ? "white" : "black");
+                SCOPED_TRACE(name);
+                launcher::tray::State tray;
+                tray.sheet = launcher::tray::MoreSheetKind;
+                tray.moreTab = launcher::tray::MenuTab;
+                model.dark_menu = dark;
+                model.menu_opacity = opacity;
+                const auto frame = [&] {
+                    BeginFrame(kit, ImVec2(-FLT_MAX, -FLT_MAX), false);
+                    ui::SetTheme(dark);
+                    launcher::tray::DrawOverlay(model, host, 1.0f, false, tray);
+                    ImGui::Render();
+                };
+                for (int i = 0; i < 150; ++i) frame();
+                int presented = 0;
+                for (int i = 0; i < 100 && presented < 3; ++i) {
+                    frame();
+                    if (kit.Present(
+                            {{static_cast<float>(game), static_cast<float>(game), static_cast<float>(game), 1.0f}}))
+                        ++presented;
+                }
+                vkQueueWaitIdle(gVulkan.queue);
+                ASSERT_EQ(presented, 3);
+                const std::vector<uint32_t> pixels = ReadWindow(kit.window, Width, Height);
+                ASSERT_EQ(pixels.size(), static_cast<size_t>(Width * Height));
+                const std::string picture = std::string(CORVANTA_BINARY_DIR) + "/tray-opacity-" + name + ".png";
+                EXPECT_TRUE(testing_support::WriteRgbPng(picture, pixels, Width, Height));
+                EXPECT_GE(ExpectTextReadable(pixels, picture), 10);
+
+                const ImGuiWindow* panel = WindowNamed("##tray");
+                ASSERT_NE(panel, nullptr);
+                const size_t margin = static_cast<size_t>(panel->Pos.y + panel->Size.y / 2) * Width +
+                                      static_cast<size_t>(panel->Pos.x + 8);
+                seen[game] = static_cast<float>((pixels[margin] >> 8) & 0xFF) / 255.0f;
+            }
+            through[opacity < 1 ? 0 : 1] = seen[1] - seen[0];
+        }
+        const float a = static_cast<float>(ui::Palette.Panel >> IM_COL32_A_SHIFT) / 255.0f;
+        EXPECT_GT(through[0], 0.5f) << "most of the game shows through at 20%";
+        EXPECT_NEAR(through[1], through[0] * (1 - a) / (1 - 0.2f * a), 2.0f / 255)
+            << "at 100% against 20% in the " << (dark ? "dark" : "light") << " theme";
     }
     kit.Close();
 }
@@ -195,8 +381,9 @@ TEST_F(TrayWindowTest, AnEffectThatDidNotCompileIsNamedWithItsErrorInBothThemes)
         tile.enabled = false;
         tile.listed_off = true;
     }
-    model.games[0].broken = {"Broken.fx did not compile: Broken.fx(7, 1): error X3000: syntax error: unexpected "
-                             "'identifier', expected ';'"};
+    model.games[0].broken = {
+        "Broken.fx did not compile: Broken.fx(7, 1): error X3000: syntax error: unexpected "
+        "'identifier', expected ';'"};
     model.games[0].missing = {"Gone.fx"};
     RecordingHost host;
     for (const bool dark : {false, true}) {

@@ -1,0 +1,79 @@
+#include "ui/ink_backing.hpp"
+
+#include "ui/palette.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+namespace ui {
+
+float PanelAlphaBelow = 1.0f;
+
+namespace {
+
+int Channel(ImU32 colour, int shift)
+{
+    return static_cast<int>((colour >> shift) & 0xFF);
+}
+
+// Whether the colour lies on the blend from a to b (as LerpColor makes it), alpha aside.
+bool IsBlend(ImU32 colour, ImU32 a, ImU32 b)
+{
+    int widest = IM_COL32_R_SHIFT;
+    for (int shift : {IM_COL32_G_SHIFT, IM_COL32_B_SHIFT})
+        if (std::abs(Channel(b, shift) - Channel(a, shift)) > std::abs(Channel(b, widest) - Channel(a, widest)))
+            widest = shift;
+    const int span = Channel(b, widest) - Channel(a, widest);
+    const float t = span == 0 ? 0.0f : static_cast<float>(Channel(colour, widest) - Channel(a, widest)) / span;
+    if (t < 0 || t > 1) return false;
+    for (int shift : {IM_COL32_R_SHIFT, IM_COL32_G_SHIFT, IM_COL32_B_SHIFT}) {
+        const float expected = Channel(a, shift) + (Channel(b, shift) - Channel(a, shift)) * t;
+        if (std::abs(static_cast<float>(Channel(colour, shift)) - expected) > 1.5f) return false;
+    }
+    return true;
+}
+
+// One of the panel's inks, or a blend of two of them, as a colour passing from one to the other
+// (a tile's name as it turns on) is: its plate must not blink out halfway.
+bool IsPanelInk(ImU32 ink)
+{
+    const ImU32 inks[] = {Palette.Text, Palette.MutedText, Palette.Danger, Palette.Warning};
+    for (size_t i = 0; i < std::size(inks); ++i)
+        for (size_t j = i; j < std::size(inks); ++j)
+            if (IsBlend(ink, inks[i], inks[j])) return true;
+    return false;
+}
+
+}  // namespace
+
+float PlateAlpha(float panelAlpha)
+{
+    const float through = 1 - std::clamp(panelAlpha, 0.0f, 1.0f);
+    if (through <= 1 - LeastInkGround) return 0;
+    return 1 - (1 - LeastInkGround) / through;
+}
+
+ImU32 PlateColor(ImU32 ink)
+{
+    const float plate = PlateAlpha(PanelAlphaBelow);
+    if (plate <= 0 || !IsPanelInk(ink)) return 0;
+    const float inkAlpha = static_cast<float>(ink >> IM_COL32_A_SHIFT) / 255.0f;
+    const ImU32 colour = WithAlpha(Palette.Panel | IM_COL32_A_MASK, plate * std::min(1.0f, inkAlpha / QuietLineAlpha));
+    return (colour & IM_COL32_A_MASK) == 0 ? 0 : colour;
+}
+
+void BackInk(ImDrawList* drawList, ImVec2 min, ImVec2 max, ImU32 ink, float rounding)
+{
+    const ImU32 plate = PlateColor(ink);
+    if (plate != 0) drawList->AddRectFilled(min, max, plate, rounding);
+}
+
+void BackTextBox(float width)
+{
+    const ImVec2 min = ImGui::GetCursorScreenPos();
+    BackInk(ImGui::GetWindowDrawList(), min, ImVec2(min.x + width, min.y + ImGui::GetFrameHeight()), Palette.Text,
+            ImGui::GetStyle().FrameRounding);
+}
+
+}  // namespace ui

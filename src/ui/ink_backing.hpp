@@ -1,0 +1,46 @@
+#pragma once
+
+// Text and icons over a see-through panel read whatever the game shows through it: an item
+// drawn in one of the panel's own inks (Text, MutedText, Danger, Warning) gets a plate of the
+// panel's colour behind it, just opaque enough that panel and plate together cover as much of
+// the game as those inks are chosen for. The rest of the panel lets through as much of the game
+// as the user's opacity says. UI thread only.
+
+#include <imgui.h>
+
+namespace ui {
+
+// How much of the game the panel's colour must cover behind its inks: the palette's text
+// colours read at 4.5:1 on it over the darkest and the brightest game.
+inline constexpr float LeastInkGround = 0.92f;
+
+// The alpha of the see-through panel under whatever is drawn now; 1 (opaque: no plates) outside
+// a SeeThroughScope.
+extern float PanelAlphaBelow;
+
+// Marks what is drawn in a scope as lying on a panel of that alpha over the game.
+class SeeThroughScope {
+public:
+    explicit SeeThroughScope(float panelAlpha) : previous_(PanelAlphaBelow) { PanelAlphaBelow = panelAlpha; }
+    ~SeeThroughScope() { PanelAlphaBelow = previous_; }
+    SeeThroughScope(const SeeThroughScope&) = delete;
+    SeeThroughScope& operator=(const SeeThroughScope&) = delete;
+
+private:
+    float previous_;
+};
+
+// The plate's alpha that, over a panel of that alpha, makes the two cover LeastInkGround of what
+// is behind them; 0 when the panel alone does.
+float PlateAlpha(float panelAlpha);
+// The plate behind an item in that ink from min to max, or 0 (nothing to draw): none for
+// another colour (text on a filled button, a tile's accent or a toast brings its own ground)
+// and none on a panel that is opaque enough. It fades with an ink faded below a quiet line's.
+ImU32 PlateColor(ImU32 ink);
+// Draws that plate, when there is one, before the item is drawn over it.
+void BackInk(ImDrawList* drawList, ImVec2 min, ImVec2 max, ImU32 ink, float rounding);
+// The same for an ImGui text box of that width about to be placed at the cursor, in the current
+// font and style, whose text ImGui draws itself in the Text colour.
+void BackTextBox(float width);
+
+}  // namespace ui
