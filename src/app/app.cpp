@@ -9,7 +9,6 @@
 
 #include "app/folders_left_out.hpp"
 #include "app/entries_left_out.hpp"
-#include "app/shortcut_text.hpp"
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
 #include "effects/builtin/fsr_pass.hpp"
@@ -189,7 +188,7 @@ void App::RegisterGlobalShortcuts()
     for (const ShortcutSetting& row : ShortcutTable) {
         const Shortcut& shortcut = settings.*row.shortcut;
         if (!row.global || shortcut.key == 0) continue;
-        if (!platform::RegisterHotkey(row.action, shortcut)) LogShortcutRefused(row, shortcut);
+        TakeShortcut(row, shortcut, true);
     }
 }
 

@@ -32,6 +32,7 @@
 #include "app/screenshots.hpp"
 #include "core/data_folder.hpp"
 #include "core/gpu/window_target.hpp"
+#include "core/recurring_warnings.hpp"
 #include "core/settings.hpp"
 #include "effects/effect_installer.hpp"
 #include "effects/runtime.hpp"
@@ -134,6 +135,8 @@ public:
     // Shortcut actions, the menu switch and toasts.
     void OnHotkey(int32_t id, bool pressed);
     void ToggleMenu();
+    // The effects shortcut, from start to end (Init).
+    void RegisterGlobalShortcuts();
     void UpdateHotkeys();
     void SetHotkeysSuspended(bool suspend);
     bool ValidateShortcuts(const ShortcutKeys& shortcuts, std::string& error);
@@ -228,6 +231,9 @@ public:
     bool effectsInstalled = false;
     bool hotkeysRegistered = false;
     bool hotkeysSuspended = false;
+    // A shortcut that another program holds, by its settings key: named on the Messages page
+    // once, and withdrawn once the action has keys of its own.
+    RecurringWarnings shortcutWarnings;
     bool overlayFocusSeen = false;
     bool menuHintShown = false;
     bool screenshotRequested = false;
@@ -271,7 +277,9 @@ private:
     bool CreateLauncherWindow(std::string& error);
     bool CreateOverlayWindow(std::string& error);
     void WireCallbacks();
-    void RegisterGlobalShortcuts();
+    // Registers the row's keys; when another program holds them the row's warning is named (if
+    // report is set), and once they are registered it is withdrawn.
+    bool TakeShortcut(const ShortcutSetting& row, const Shortcut& shortcut, bool report);
     void PollInstaller();
     void UpdateMenuFocus();
     void LogState();

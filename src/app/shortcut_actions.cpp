@@ -1,5 +1,9 @@
 #include "app/app.hpp"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -22,6 +26,31 @@ enum Action {
     ActionDebugInfo = 8,
 };
 
+// What each action's keys do, as "so it cannot ..." says it, in the shortcut table's order.
+struct RefusedAction {
+    int action;
+    const char* cannot;
+};
+constexpr RefusedAction RefusedActions[] = {
+    {ActionMenu, "open or close the menu"},
+    {ActionEffects, "turn effects on or off"},
+    {ActionCompare, "compare the effects with the game"},
+    {ActionScreenshot, "take a screenshot"},
+    {ActionBeforeAfter, "take a before-and-after screenshot"},
+    {ActionNextPreset, "switch to the next preset"},
+    {ActionPreviousPreset, "switch to the previous preset"},
+    {ActionDebugInfo, "show or hide the debug info"},
+};
+
+constexpr bool RefusedActionsFollowTheTable()
+{
+    if (std::size(RefusedActions) != std::size(ShortcutTable)) return false;
+    for (size_t i = 0; i < std::size(ShortcutTable); ++i)
+        if (RefusedActions[i].action != ShortcutTable[i].action) return false;
+    return true;
+}
+static_assert(RefusedActionsFollowTheTable(), "every shortcut action needs its words, in table order");
+
 }  // namespace
 
 std::string LowerDescription(const ShortcutSetting& row)
@@ -29,10 +58,22 @@ std::string LowerDescription(const ShortcutSetting& row)
     return AsciiLower(row.description);
 }
 
-void LogShortcutRefused(const ShortcutSetting& row, const Shortcut& shortcut)
+std::string ShortcutRefusedSentence(const ShortcutSetting& row, const Shortcut& shortcut)
 {
-    LogToMessages(LogWarning, "%s is used by another program, so it cannot %s.", FormatShortcut(shortcut).c_str(),
-                  LowerDescription(row).c_str());
+    const auto refused = std::find_if(std::begin(RefusedActions), std::end(RefusedActions),
+                                      [&](const RefusedAction& words) { return words.action == row.action; });
+    return FormatShortcut(shortcut) + " is used by another program, so it cannot " + refused->cannot +
+           ". Choose other keys for it on the Settings page, under Shortcuts.";
+}
+
+bool App::TakeShortcut(const ShortcutSetting& row, const Shortcut& shortcut, bool report)
+{
+    if (platform::RegisterHotkey(row.action, shortcut)) {
+        shortcutWarnings.Withdraw(row.keyName);
+        return true;
+    }
+    if (report) shortcutWarnings.Name(row.keyName, ShortcutRefusedSentence(row, shortcut));
+    return false;
 }
 
 void App::OnHotkey(int32_t id, bool pressed)
@@ -91,8 +132,8 @@ void App::UpdateHotkeys()
         const Shortcut& shortcut = settings.*row.shortcut;
         if (!wanted)
             platform::UnregisterHotkey(row.action);
-        else if (shortcut.key != 0 && !platform::RegisterHotkey(row.action, shortcut))
-            LogShortcutRefused(row, shortcut);
+        else if (shortcut.key != 0)
+            TakeShortcut(row, shortcut, true);
     }
     // A compare key let go while nothing is registered would never be seen.
     if (!wanted) comparingByKey = false;
@@ -107,7 +148,7 @@ void App::SetHotkeysSuspended(bool suspend)
         if (suspend)
             platform::UnregisterHotkey(row.action);
         else if ((row.global || hotkeysRegistered) && shortcut.key != 0)
-            platform::RegisterHotkey(row.action, shortcut);
+            TakeShortcut(row, shortcut, false);
     }
 }
 
@@ -126,20 +167,34 @@ bool App::ValidateShortcuts(const ShortcutKeys& shortcuts, std::string& error)
         for (const ShortcutSetting& row : ShortcutTable) platform::UnregisterHotkey(row.action);
     };
     unregisterAll();
+    std::array<bool, ShortcutCount> stillHeld{};
     for (size_t i = 0; i < rows; ++i) {
         const ShortcutSetting& row = ShortcutTable[i];
         if (!(row.global || hotkeysRegistered) || shortcuts[i].key == 0) continue;
         if (platform::RegisterHotkey(row.action, shortcuts[i])) continue;
+        // Keys that another program held before stay without a hotkey, and named, as they were:
+        // they must not keep the user from giving another action, or this one, free keys.
+        if (shortcuts[i] == settings.*row.shortcut) {
+            stillHeld[i] = true;
+            continue;
+        }
         error = FormatShortcut(shortcuts[i]) + " is used by another program.";
         unregisterAll();
+        // Old keys that another program holds are passed over, so that those after them return.
         for (const ShortcutSetting& old : ShortcutTable) {
             const Shortcut& shortcut = settings.*old.shortcut;
             if (!(old.global || hotkeysRegistered) || shortcut.key == 0) continue;
-            if (!platform::RegisterHotkey(old.action, shortcut)) break;
+            platform::RegisterHotkey(old.action, shortcut);
         }
         return false;
     }
-    for (size_t i = 0; i < rows; ++i) settings.*ShortcutTable[i].shortcut = shortcuts[i];
+    for (size_t i = 0; i < rows; ++i) {
+        const ShortcutSetting& row = ShortcutTable[i];
+        // What another program held were the old keys, or keys that are now registered.
+        const bool registered = (row.global || hotkeysRegistered) && !stillHeld[i];
+        if (settings.*row.shortcut != shortcuts[i] || registered) shortcutWarnings.Withdraw(row.keyName);
+        settings.*row.shortcut = shortcuts[i];
+    }
     SaveSettings(settings, folders.settings);
     return true;
 }

@@ -2,7 +2,8 @@
 
 #include "core/settings.hpp"
 
-// "%s is used by another program, so it cannot %s." through the Messages page.
-void LogShortcutRefused(const ShortcutSetting& row, const Shortcut& shortcut);
+// What the Messages page says when another program holds the row's keys: the keys, what they
+// cannot do, and where to choose others.
+std::string ShortcutRefusedSentence(const ShortcutSetting& row, const Shortcut& shortcut);
 // The row's action for the user in lower case, as sentences use it.
 std::string LowerDescription(const ShortcutSetting& row);

@@ -240,6 +240,7 @@ void Runtime::Update()
 
     // The preset's effects are ready: the kept ones make way for them in one step.
     bool swapped = false;
+    bool swapFailed = false;
     if (keep_effects && !presetLoading) {
         keep_effects = false;
         SyncPreset();
@@ -248,6 +249,7 @@ void Runtime::Update()
             all_loaded = false;
         } else {
             taken.clear();
+            swapFailed = true;
         }
         swapped = true;
     }
@@ -260,7 +262,7 @@ void Runtime::Update()
         ++technique_version;
     }
 
-    if (report_preset && !presetLoading) ReportPresetLoaded(swapped);
+    if (report_preset && !presetLoading) ReportPresetLoaded(swapFailed);
 
     if (report_all && !stillLoading) {
         report_all = false;
@@ -272,7 +274,7 @@ void Runtime::Update()
     PrepareEffectGpu(swapped);
 }
 
-void Runtime::ReportPresetLoaded(bool swapped)
+void Runtime::ReportPresetLoaded(bool swapFailed)
 {
     report_preset = false;
     if (preset_effect_count > 0) LogLoadSummary("Effects the preset uses loaded", effects, preset_effect_count);
@@ -293,7 +295,9 @@ void Runtime::ReportPresetLoaded(bool swapped)
             reverted = true;
         }
     }
-    if (reverted || swapped) return;
+    // A reload that kept the old effects on screen (after an edit the watcher saw) reports too:
+    // an effect it broke or mended is named or withdrawn now, not at some later load.
+    if (reverted || swapFailed) return;
     ReportPresetEffects();
 }
 
@@ -328,6 +332,7 @@ void Runtime::UnloadEffects()
     effects.clear();
     techniques.clear();
     ++technique_version;
+    ++effects_revision;
     texture_pool.clear();
     texture_files.clear();
     texture_files_listed = false;

@@ -165,6 +165,9 @@ struct Runtime {
 
     // Raised whenever the technique list is rebuilt, emptied or reordered.
     uint64_t technique_version = 0;
+    // Raised whenever an effect is added or the effects are unloaded, so by every load: a load
+    // that breaks or mends an effect keeps their number, and what shows them keys on this.
+    uint64_t effects_revision = 0;
     bool preset_changed = false;
     std::optional<DefinitionRevert> pending_revert;
 
@@ -229,7 +232,9 @@ struct Runtime {
     bool IsLoading() const;
     // Joins the finished loader threads, or all of them.
     void JoinLoaderThreads(bool all);
-    void ReportPresetLoaded(bool swapped);
+    // Names what the preset lacks, unless a definition was reverted (its reload follows) or the
+    // kept effects could not make way for the new ones (nothing was loaded to report on).
+    void ReportPresetLoaded(bool swapFailed);
     // Creates GPU objects for enabled effects, within a time budget unless unlimited.
     void PrepareEffectGpu(bool unlimited);
 

@@ -92,6 +92,7 @@ void Runtime::AddLoadedEffect(Effect&& effect)
     }
     const uint64_t index = effects.size();
     effects.push_back(std::move(effect));
+    ++effects_revision;
     Effect& added = effects.back();
     if (!added.compiled) return;
     ShareTextures(added, index);

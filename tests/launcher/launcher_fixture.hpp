@@ -92,6 +92,7 @@ protected:
         effect.file_name = file;
         effect.compiled = true;
         app.runtime.effects.push_back(std::move(effect));
+        ++app.runtime.effects_revision;  // as a load raises it
         const size_t index = app.runtime.effects.size() - 1;
         for (const std::string& name : techniques) {
             fx::Technique technique;

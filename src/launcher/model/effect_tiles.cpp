@@ -134,7 +134,7 @@ void RefreshPresetGaps(App& app)
 {
     LauncherState& state = TheLauncherState();
     const bool notReady = RuntimeNotReady(app);
-    const MissingKey key{app.runtime.preset_changed, notReady, app.runtime.effects.size(), app.runtime.preset_path};
+    const MissingKey key{app.runtime.preset_changed, notReady, app.runtime.effects_revision, app.runtime.preset_path};
     if (state.missing_key == key) return;
     state.missing_key = key;
     state.missing_list.clear();
@@ -173,8 +173,9 @@ EffectList DescribeEffects(App& app)
         state.tiles[tile].listed_off = technique.listed_off;
         state.tiles[tile].gpu_ms = technique.gpu_ms;
     }
-    if (app.runtime.effects.size() != state.problems_effect_count) {
-        state.problems_effect_count = app.runtime.effects.size();
+    // A load that breaks or mends an effect keeps the number of effects: the key is the load's.
+    if (app.runtime.effects_revision != state.problems_revision) {
+        state.problems_revision = app.runtime.effects_revision;
         state.problems.clear();
         for (const fx::Effect& effect : app.runtime.effects)
             if (!effect.compiled) state.problems.push_back({effect.file_name, effect.messages});

@@ -39,7 +39,7 @@ struct AddonInstall;
 struct MissingKey {
     bool presetChanged = false;
     bool notReady = false;
-    size_t effectCount = 0;
+    uint64_t effectsRevision = 0;  // the runtime's, raised by every load
     std::filesystem::path presetPath;
     bool operator==(const MissingKey&) const = default;
 };
@@ -74,7 +74,7 @@ struct LauncherState {
     std::vector<size_t> tile_techniques;
     int32_t tiles_revision = 0;
     std::vector<EffectProblem> problems;
-    size_t problems_effect_count = std::numeric_limits<size_t>::max();
+    uint64_t problems_revision = std::numeric_limits<uint64_t>::max();  // the runtime's effects_revision
     EffectSettingsList settings_list;
     size_t settings_tile = std::numeric_limits<size_t>::max();
     std::vector<const fx::UniformSetting*> settings_uniforms;
