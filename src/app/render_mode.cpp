@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -210,7 +211,15 @@ bool WritePicture(const std::vector<uint8_t>& rgba, const Picture& picture, cons
 int ApplyPreset(fx::Runtime& runtime, const Picture& picture, const std::string& inputPath,
                 const std::string& presetPath, const std::string& outputPath, bool gpuSource)
 {
-    if (!runtime.LoadPreset(std::filesystem::absolute(presetPath))) {
+    const std::filesystem::path preset = std::filesystem::absolute(presetPath);
+    // Without its preset the picture would come out untouched, which a script would take for
+    // success; an empty preset is still one.
+    std::error_code missing;
+    if (std::filesystem::status(preset, missing).type() == std::filesystem::file_type::not_found) {
+        std::fprintf(stderr, "There is no preset %s.\n", platform::EscapedText(presetPath).c_str());
+        return -1;
+    }
+    if (!runtime.LoadPreset(preset)) {
         std::fprintf(stderr, "Could not read %s.\n", presetPath.c_str());
         return -1;
     }

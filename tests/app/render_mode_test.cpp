@@ -316,6 +316,30 @@ TEST_F(RenderModeTest, MissingAndFailingEffectsAreNamedAndThePictureIsStillWritt
     ExpectInverted(ReadPng(output));
 }
 
+// A preset that is not there, as a typo in a script's path makes it, is named and fails the run
+// before any picture is written; an empty preset is a preset, and the picture comes out as it went
+// in.
+TEST_F(RenderModeTest, APresetThatIsNotThereFailsTheRunAndAnEmptyOneIsUsed) {
+    AddEffect("Invert.fx", InvertEffect);
+    const fs::path output = root_.path() / "out.png";
+    const fs::path missing = data_ / "presets" / "Nope.ini";
+    fs::create_symlink(data_ / "presets" / "Gone.ini", data_ / "presets" / "Dangling.ini");
+    for (const fs::path& preset : {missing, data_ / "presets" / "Dangling.ini", data_ / "Nowhere" / "Nope.ini"}) {
+        const ProgramRun run = Run({InputPath().string(), preset.string(), output.string()});
+        EXPECT_EQ(run.exitCode, 1) << preset;
+        EXPECT_NE(run.log.find("There is no preset " + preset.string() + ".\n"), std::string::npos) << run.log;
+        EXPECT_FALSE(fs::exists(output)) << preset;
+    }
+
+    const ProgramRun empty = Run({InputPath().string(), WritePreset("").string(), output.string()});
+    EXPECT_EQ(empty.exitCode, 0) << empty.log;
+    EXPECT_EQ(empty.log.find("There is no preset"), std::string::npos) << empty.log;
+    const Rgba picture = ReadPng(output);
+    ASSERT_EQ(picture.bytes.size(), input_.bytes.size());
+    for (size_t i = 0; i < picture.bytes.size(); ++i)
+        ASSERT_EQ(picture.bytes[i], i % 4 == 3 ? 255 : input_.bytes[i]) << "byte " << i;
+}
+
 // A preset past the size limit is refused before it is read, named with the limit, and left
 // as it is; no picture is written.
 TEST_F(RenderModeTest, APresetPastTheSizeLimitIsRefusedAndLeftAsItIs) {
