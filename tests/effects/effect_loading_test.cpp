@@ -184,6 +184,32 @@ TEST_F(RuntimeLoadingTest, ThePresetsEffectsLoadFirstWhateverTheirLetterCase) {
     EXPECT_EQ(runtime_.effects.front().file_name, "Zeta.fx");
 }
 
+// The load's line counts its effects with a noun that agrees, and says which go first.
+TEST_F(RuntimeLoadingTest, TheLoadsLineCountsItsEffectsInWords) {
+    struct Case {
+        std::vector<const char*> files;
+        const char* techniques;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"One.fx"}, "", "Compiling 1 effect for 64x32...\n"},
+        {{"One.fx"}, "Fill@One.fx", "Compiling the preset's 1 effect for 64x32...\n"},
+        {{"One.fx", "Two.fx"}, "Fill@One.fx,Fill@Two.fx", "Compiling the preset's 2 effects for 64x32...\n"},
+        {{"One.fx", "Two.fx", "Three.fx"}, "Fill@Two.fx", "Compiling 3 effects for 64x32, 1 of them for the preset first...\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fs::remove_all(root_.path() / "first");
+        for (const char* file : c.files) WriteFile(InFirst(file), EffectSource("1"));
+        runtime_.preset = PresetIni::Parse(std::string("Techniques=") + c.techniques + "\n");
+        ::testing::internal::CaptureStderr();
+        runtime_.ReloadNow(false);
+        FinishLoading();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Count(log, "] " + std::string(c.line)), 1) << log;
+    }
+}
+
 TEST_F(RuntimeLoadingTest, PerEffectDefinitionsWinOverPresetAndSettingsOnes) {
     WriteFile(InFirst("Probe.fx"), EffectSource("OPTION_WIDTH"));
     WriteFile(InFirst("Other.fx"), EffectSource("OPTION_WIDTH"));

@@ -1,5 +1,6 @@
 #include "launcher/tray/top_bar.hpp"
 
+#include "core/text_helpers.hpp"
 #include "launcher/tray/tray_body.hpp"
 #include "launcher/tray/tray_sheets.hpp"
 #include "ui/animation.hpp"
@@ -296,9 +297,9 @@ Status StatusLine(const Frame& frame)
     if (frame.game && !frame.game->broken.empty()) return {frame.game->broken.front(), ui::Palette.Warning};
     if (frame.game && !frame.game->missing.empty()) return {"Uses effects that are not installed", ui::Palette.Warning};
     if (effects && frame.tileCount > 0) {
-        return {std::to_string(frame.tilesOn) + " of " + std::to_string(frame.tileCount) +
-                    (frame.tileCount == 1 ? " effect on" : " effects on"),
-                quiet};
+        return {
+            std::to_string(frame.tilesOn) + " of " + CountOf(static_cast<size_t>(frame.tileCount), "effect") + " on",
+            quiet};
     }
     return {"", quiet};
 }
