@@ -279,7 +279,7 @@ int RunRender(const std::string& inputPath, const std::string& presetPath, const
         const Settings settings = LoadSettings();
         // Named through the runtime, so that neither its load nor a preset in one names them again.
         for (const FolderLeftOut& folder : FoldersLeftOut(settings, PresetsRootFolder(), fx::CacheFolder()))
-            runtime.NameFolderLeftOut(folder.folder, folder.why);
+            runtime.NameFolderLeftOut(folder.folder, folder.problem);
         for (const std::string& sentence : EntriesLeftOut(settings)) {
             std::fprintf(stderr, "%s\n", sentence.c_str());
             runtime.load_warnings.Named(sentence, sentence);

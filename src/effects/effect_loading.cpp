@@ -252,7 +252,7 @@ void Runtime::ReportLoadWarnings(const std::vector<fxlang::folder_left_out>& fol
     std::set<std::string> foldersLeftOut;
     for (const fxlang::folder_left_out& folder : folders) {
         foldersLeftOut.insert(PathUtf8(folder.folder));
-        load_warnings.Find(PathUtf8(folder.folder), FolderLeftOutSentence(folder.problem.Text(), folder.folder));
+        load_warnings.Find(PathUtf8(folder.folder), FolderLeftOutSentence(folder.problem, folder.folder));
     }
     // A folder that passes now may have been named at start, before any round.
     for (const auto* paths : {&settings.EffectSearchPaths, &settings.TextureSearchPaths})

@@ -259,8 +259,10 @@ TEST_F(RuntimeLoadingTest, AFolderLeftOutAtALaterLoadIsNamedOnceAndLeavesTheMess
     ASSERT_NE(Find("Mine.fx"), nullptr);
     ASSERT_TRUE(Shown().empty()) << Shown().front();
 
-    const std::string named =
-        folder.string() + " can be changed by other users, so Corvanta leaves " + folder.string() + " out.";
+    // The folder is the user's own, so the sentence says how to make it count again.
+    const std::string named = folder.string() + " can be changed by other users, so Corvanta leaves " +
+                              folder.string() + " out. Take their write access away, for example with chmod go-w " +
+                              folder.string() + ".";
     const std::string none = "No effects were found. Install them from the launcher.";
     fs::permissions(folder, fs::perms(0777));
     ::testing::internal::CaptureStderr();
@@ -503,8 +505,9 @@ TEST_F(RuntimeLoadingTest, AGroupJoinedThroughTheUserDatabaseCountsFromTheNextLo
     ASSERT_EQ(leftOut.size(), 1u);
     EXPECT_EQ(leftOut[0].problem.Text(), folder.string() + " can be changed by other users");
     // The load names the folder and why, once, and does not send the user to install effects.
-    const std::string named =
-        folder.string() + " can be changed by other users, so Corvanta leaves " + folder.string() + " out.";
+    const std::string named = folder.string() + " can be changed by other users, so Corvanta leaves " +
+                              folder.string() + " out. Take their write access away, for example with chmod go-w " +
+                              folder.string() + ".";
     EXPECT_EQ(Count(log, named), 1) << log;
     EXPECT_EQ(Count(log, "No effects were found"), 0) << log;
     EXPECT_EQ(Shown(), std::vector<std::string>{named});
