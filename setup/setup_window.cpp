@@ -275,6 +275,7 @@ bool OpenWindow(std::string& error)
     glfwSetWindowContentScaleCallback(window.window, OnContentScale);
     SetWindowIcon(window.window);
     gVulkan.programName = "the setup";
+    window.target.name = "setup window";
     if (!gVulkan.Init(false, error) || !window.target.Create(window.window, false, error)) {
         // Installing needs no window, so that is the way on until Vulkan is mended.
         error = "Setup could not start its window because Vulkan is unavailable: " + error +

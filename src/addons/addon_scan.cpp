@@ -127,7 +127,8 @@ void Addons::Scan()
     std::set<std::string> stillLeftOut;
     for (const platform::FolderProblem& problem : refused) {
         const std::string text = problem.Text();
-        if (!leftOut.count(text)) LogToMessages(LogWarning, "%s, so Corvanta leaves its add-ons out.", text.c_str());
+        if (!leftOut.count(text))
+            LogToMessages(LogWarning, "%s", problem.WithRemedy(text + ", so Corvanta leaves its add-ons out.").c_str());
         stillLeftOut.insert(text);
     }
     leftOut = std::move(stillLeftOut);

@@ -5,6 +5,7 @@
 #include "core/atomic_file.hpp"
 #include "core/http_client.hpp"
 #include "core/log.hpp"
+#include "core/online_address.hpp"
 #include "effects/effect_installer.hpp"
 #include "platform/crash_handler.hpp"
 
@@ -51,7 +52,7 @@ void LookUpOfficialAddons(std::shared_ptr<Addons::Look> look, std::vector<Addons
 void Addons::LookForOfficial(std::function<void()> done, Fetcher fetcher)
 {
     if (look || Clock::now() < nextLookUp) return;
-    Log(LogInfo, "Asking GitHub for the official add-ons.");
+    Log(LogInfo, "Asking %s for the official add-ons.", ServerOf(CurrentOfficialAddonSources().releasesUrl).c_str());
     look = std::make_shared<Look>();
     std::thread(LookUpOfficialAddons, look, official, std::move(done),
                 fetcher ? std::move(fetcher) : Fetcher(FetchText), AddonCacheFolder(dataFolder))

@@ -130,7 +130,7 @@ void App::WarnOfFoldersLeftOut()
     // the runtime, so that neither its loads nor a preset in one of them name them again, and
     // the loads take them off the Messages page once they pass.
     for (const FolderLeftOut& folder : FoldersLeftOut(settings, folders.presetsRoot, folders.dataFolder / "cache"))
-        runtime.NameFolderLeftOut(folder.folder, folder.why);
+        runtime.NameFolderLeftOut(folder.folder, folder.problem);
     for (const std::string& sentence : EntriesLeftOut(settings, folders.presetsRoot))
         runtime.load_warnings.Name(sentence, sentence);
 }

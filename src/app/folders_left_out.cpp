@@ -21,7 +21,7 @@ void JudgeCache(const std::filesystem::path& cacheFolder, std::vector<FolderLeft
         const std::filesystem::path folder = *name == '\0' ? cacheFolder : cacheFolder / name;
         platform::FolderProblem problem;
         if (platform::HeldFolder::Open(folder, problem)) continue;
-        if (IsRefused(problem)) leftOut.push_back({folder, problem.Text()});
+        if (IsRefused(problem)) leftOut.push_back({folder, problem});
         // Nothing below a cache that is missing or left out is read either.
         if (*name == '\0') return;
     }
@@ -38,7 +38,7 @@ std::vector<FolderLeftOut> FoldersLeftOut(const Settings& settings, const std::f
     fx::JudgeFolders(settings.TextureSearchPaths, &refused);
     fx::JudgeFolders({presetsRoot}, &refused);
     std::vector<FolderLeftOut> leftOut;
-    for (const fxlang::folder_left_out& folder : refused) leftOut.push_back({folder.folder, folder.problem.Text()});
+    for (const fxlang::folder_left_out& folder : refused) leftOut.push_back({folder.folder, folder.problem});
     JudgeCache(cacheFolder, leftOut);
     return leftOut;
 }

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "core/settings.hpp"
+#include "platform/files/held_folder.hpp"
 
 struct FolderLeftOut {
     std::filesystem::path folder;
-    std::string why;  // the element that failed and why, such as "/srv/fx can be changed by other users"
+    platform::FolderProblem problem;  // of the element that failed, the folder or one of its parents
 };
 
 // Effect and texture folders and the presets may be a shared, sticky folder that the user's own

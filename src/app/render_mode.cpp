@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -210,7 +211,15 @@ bool WritePicture(const std::vector<uint8_t>& rgba, const Picture& picture, cons
 int ApplyPreset(fx::Runtime& runtime, const Picture& picture, const std::string& inputPath,
                 const std::string& presetPath, const std::string& outputPath, bool gpuSource)
 {
-    if (!runtime.LoadPreset(std::filesystem::absolute(presetPath))) {
+    const std::filesystem::path preset = std::filesystem::absolute(presetPath);
+    // Without its preset the picture would come out untouched, which a script would take for
+    // success; an empty preset is still one.
+    std::error_code missing;
+    if (std::filesystem::status(preset, missing).type() == std::filesystem::file_type::not_found) {
+        std::fprintf(stderr, "There is no preset %s.\n", platform::EscapedText(presetPath).c_str());
+        return -1;
+    }
+    if (!runtime.LoadPreset(preset)) {
         std::fprintf(stderr, "Could not read %s.\n", presetPath.c_str());
         return -1;
     }
@@ -270,7 +279,7 @@ int RunRender(const std::string& inputPath, const std::string& presetPath, const
         const Settings settings = LoadSettings();
         // Named through the runtime, so that neither its load nor a preset in one names them again.
         for (const FolderLeftOut& folder : FoldersLeftOut(settings, PresetsRootFolder(), fx::CacheFolder()))
-            runtime.NameFolderLeftOut(folder.folder, folder.why);
+            runtime.NameFolderLeftOut(folder.folder, folder.problem);
         for (const std::string& sentence : EntriesLeftOut(settings)) {
             std::fprintf(stderr, "%s\n", sentence.c_str());
             runtime.load_warnings.Named(sentence, sentence);

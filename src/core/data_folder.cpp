@@ -4,6 +4,7 @@
 #include "core/path_text.hpp"
 #include "platform/files/executable_folder.hpp"
 #include "platform/folder_access.hpp"
+#include "platform/shell_quoting.hpp"
 #include "platform/files/known_folders.hpp"
 #include "platform/files/held_folder.hpp"
 
@@ -42,14 +43,11 @@ std::string DataFolderProblem()
     if (platform::HeldFolder::Open(DataFolder(), problem) || problem.error != std::errc::operation_not_permitted)
         return {};
     const bool itself = problem.element == DataFolder().lexically_normal();
-    // A folder of the user's own fails only because others can change it, which its owner can
-    // take away; another user's folder is never the user's to mend.
-    const std::string remedy =
-        platform::OwnsEntry(problem.element)
-            ? "Take their write access away, for example with chmod go-w " + problem.element.string() + "."
-            : std::string("Install Corvanta in a folder of your own.");
-    return problem.Text() + ", so Corvanta does not keep its files " +
-           (itself ? std::string("there") : "in " + DataFolder().string()) + ". " + remedy;
+    const std::string sentence = problem.Text() + ", so Corvanta does not keep its files " +
+                                 (itself ? std::string("there") : "in " + DataFolder().string()) + ".";
+    // Another user's folder is never the user's to mend.
+    const std::string mended = problem.WithRemedy(sentence);
+    return mended != sentence ? mended : sentence + " Install Corvanta in a folder of your own.";
 }
 
 std::filesystem::path PresetsRootFolder()
@@ -151,8 +149,8 @@ std::string UnwritableFolderRemedy(const std::filesystem::path& folder, const st
 {
     const std::string forWhat = purpose.empty() ? "" : " " + purpose;
     if (platform::OwnFolderRefusesChanges(folder))
-        return "The folder is yours: make it writable" + forWhat + ", for example with chmod u+w " + folder.string() +
-               ".";
+        return "The folder is yours: make it writable" + forWhat + ", for example with chmod u+w " +
+               platform::ShellQuoted(folder.string()) + ".";
     return "Install Corvanta for yourself with its setup" + forWhat + ".";
 }
 

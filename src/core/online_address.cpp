@@ -104,3 +104,12 @@ std::string OnlineAddress(const std::string& address)
     if (!RemotePathStart(address)) return address;
     return RedirectToServer(address, TestServer());
 }
+
+std::string ServerOf(const std::string& address)
+{
+    const std::string asked = OnlineAddress(address);
+    const size_t scheme = SchemeLength(asked);
+    if (scheme == 0) return asked;
+    const size_t end = std::min(asked.find_first_of("/?#", scheme), asked.size());
+    return asked.substr(scheme, end - scheme);
+}

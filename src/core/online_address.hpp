@@ -19,3 +19,8 @@ std::string RedirectToServer(const std::string& address, std::string_view server
 
 // Every address the program reaches goes through here: RedirectToServer with TestServer().
 std::string OnlineAddress(const std::string& address);
+
+// The server that a request for the address reaches, as the request names it: the host and port
+// of OnlineAddress(address), such as "api.github.com" or "127.0.0.1:8080", for sentences about
+// what a server did; the address itself when it is not HTTP(S).
+std::string ServerOf(const std::string& address);

@@ -14,6 +14,7 @@ void WarnOfOwnFileLeftOut(const platform::FolderProblem& problem, std::string_vi
         const std::lock_guard<std::mutex> hold(lock);
         if (!named.insert(problem.element).second) return;
     }
-    const std::string rest(consequence);
-    LogToMessages(LogWarning, "%s, so Corvanta leaves it out%s.", problem.Text().c_str(), rest.c_str());
+    const std::string sentence =
+        problem.WithRemedy(problem.Text() + ", so Corvanta leaves it out" + std::string(consequence) + ".");
+    LogToMessages(LogWarning, "%s", sentence.c_str());
 }

@@ -98,3 +98,8 @@ std::string CutUtf8KeepingEnding(std::string_view text, std::string_view ending,
     if (ending.size() > limit) return CutUtf8(ending, limit);
     return CutUtf8(text, limit - ending.size()) + std::string(ending);
 }
+
+std::string CountOf(size_t count, std::string_view noun)
+{
+    return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}

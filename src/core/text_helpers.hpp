@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,3 +20,5 @@ std::string CutUtf8(std::string_view text, size_t limit);
 // The text followed by the ending in at most limit bytes: when it is too long, the text is cut
 // as CutUtf8 does and the ending is kept whole.
 std::string CutUtf8KeepingEnding(std::string_view text, std::string_view ending, size_t limit);
+// The count and the noun that agrees with it: "1 effect", "2 effects", "0 effects".
+std::string CountOf(size_t count, std::string_view noun);

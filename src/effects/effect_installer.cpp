@@ -173,7 +173,9 @@ void EffectInstaller::SetStep(const std::string& message, const std::string& det
     std::lock_guard<std::mutex> guard(lock_);
     status_.message = message;
     status_.detail = detail;
-    Log(LogInfo, "Setup: %s %s", message.c_str(), detail.c_str());
+    // The same line that the console mode prints, since a run in the launcher is no setup's.
+    const std::string line = detail.empty() ? message : message + " - " + detail;
+    Log(LogInfo, "Installing effects: %s", line.c_str());
 }
 
 void EffectInstaller::SetProgress(float fraction)
@@ -198,7 +200,8 @@ void EffectInstaller::InstallPackages(const platform::HeldFolder& downloads, con
             InstallPackage(package, downloads, folders_.dataFolder, cancel_);
         } catch (const std::exception& error) {
             skipped.push_back(package.name + ": " + error.what());
-            Log(LogWarning, "Setup skipped %s: %s", package.name.c_str(), LoggedErrorText(error).c_str());
+            Log(LogWarning, "The effect package %s was not installed: %s", package.name.c_str(),
+                LoggedErrorText(error).c_str());
         }
         SetProgress(0.9f * static_cast<float>(i + 1) / static_cast<float>(count));
     }
@@ -270,7 +273,7 @@ void EffectInstaller::Run()
         error = "Cancelled.";
     } catch (const std::exception& failure) {
         error = failure.what();
-        Log(LogError, "Setup failed: %s", LoggedErrorText(failure).c_str());
+        Log(LogError, "Installing effects failed: %s", LoggedErrorText(failure).c_str());
     }
     RemoveDownloadFolder(downloads);
     // Whatever arrived is listed, also after a cancel or a failure, so that an uninstall of the

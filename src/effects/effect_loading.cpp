@@ -85,6 +85,18 @@ int OpenWatchedFile(const JudgedFolders& folders, const std::filesystem::path& p
     return platform::OpenJudgedFile(path, problem);
 }
 
+void LogCompiling(size_t effects, size_t forPreset, uint32_t width, uint32_t height)
+{
+    const std::string counted = CountOf(effects, "effect");
+    if (forPreset == 0)
+        Log(LogInfo, "Compiling %s for %ux%u...", counted.c_str(), width, height);
+    else if (forPreset == effects)
+        Log(LogInfo, "Compiling the preset's %s for %ux%u...", counted.c_str(), width, height);
+    else
+        Log(LogInfo, "Compiling %s for %ux%u, %zu of them for the preset first...", counted.c_str(), width, height,
+            forPreset);
+}
+
 }  // namespace
 
 std::vector<std::filesystem::path> FindEffectFiles(const JudgedFolders& folders,
@@ -206,8 +218,7 @@ void Runtime::ReloadNow(bool keep)
 
     if (!keep) all_loaded = false;
     keep_effects = keep;
-    Log(LogInfo, "Compiling %zu effects for %ux%u, %zu of them for the preset first...", jobs.size(), effect_width,
-        effect_height, static_cast<size_t>(presetJobs));
+    LogCompiling(jobs.size(), static_cast<size_t>(presetJobs), effect_width, effect_height);
     const uint64_t generation = load_generation;
     loading = true;
     loading_preset = true;
@@ -241,7 +252,7 @@ void Runtime::ReportLoadWarnings(const std::vector<fxlang::folder_left_out>& fol
     std::set<std::string> foldersLeftOut;
     for (const fxlang::folder_left_out& folder : folders) {
         foldersLeftOut.insert(PathUtf8(folder.folder));
-        load_warnings.Find(PathUtf8(folder.folder), FolderLeftOutSentence(folder.problem.Text(), folder.folder));
+        load_warnings.Find(PathUtf8(folder.folder), FolderLeftOutSentence(folder.problem, folder.folder));
     }
     // A folder that passes now may have been named at start, before any round.
     for (const auto* paths : {&settings.EffectSearchPaths, &settings.TextureSearchPaths})

@@ -23,14 +23,15 @@ JudgedFolders JudgeFolders(const std::vector<std::filesystem::path>& folders,
     return judged;
 }
 
-std::string FolderLeftOutSentence(const std::string& why, const std::filesystem::path& folder)
+std::string FolderLeftOutSentence(const platform::FolderProblem& problem, const std::filesystem::path& folder)
 {
-    return why + ", so Corvanta leaves " + platform::EscapedText(PathUtf8(folder)) + " out.";
+    return problem.WithRemedy(problem.Text() + ", so Corvanta leaves " + platform::EscapedText(PathUtf8(folder)) +
+                              " out.");
 }
 
 std::string EntryLeftOutSentence(const platform::FolderProblem& problem)
 {
-    return problem.Text() + ", so Corvanta leaves it out.";
+    return problem.WithRemedy(problem.Text() + ", so Corvanta leaves it out.");
 }
 
 std::vector<platform::HeldFolder> JudgedFolders::Held() const

@@ -16,9 +16,10 @@ struct JudgedFolder {
     platform::HeldFolder held;
 };
 
-// The warnings that name what the judgement leaves out: a folder of the settings (why: the
-// element that failed and why, see platform::FolderProblem::Text), and a file or folder inside one.
-std::string FolderLeftOutSentence(const std::string& why, const std::filesystem::path& folder);
+// The warnings that name what the judgement leaves out, with the way to mend it where the user
+// can: a folder of the settings (the problem is of the element that failed, which may be one of
+// its parents), and a file or folder inside one.
+std::string FolderLeftOutSentence(const platform::FolderProblem& problem, const std::filesystem::path& folder);
 std::string EntryLeftOutSentence(const platform::FolderProblem& problem);
 
 class JudgedFolders;

@@ -144,7 +144,7 @@ bool Runtime::LoadPreset(const std::filesystem::path& path)
     // put it, loads as empty; saving never writes over it.
     bool readable = false;
     if (const auto leftOut = PresetFolderLeftOut(path)) {
-        NameFolderLeftOut(leftOut->folder, leftOut->problem.Text());
+        NameFolderLeftOut(leftOut->folder, leftOut->problem);
     } else {
         const FileState state = ReadIniFile(path, presetText);
         readable = state == FileState::Read || state == FileState::Missing;

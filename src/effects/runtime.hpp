@@ -284,7 +284,7 @@ struct Runtime {
     void AddLoadedEffect(Effect&& effect);
     // A warning on the messages, unless the folder was named as left out for that reason (why:
     // the element that failed and why, see platform::FolderProblem::Text).
-    void NameFolderLeftOut(const std::filesystem::path& folder, const std::string& why);
+    void NameFolderLeftOut(const std::filesystem::path& folder, const platform::FolderProblem& problem);
     std::vector<std::string> SortingKeys() const;
     static void SortTechniques(std::vector<Technique>& runList, const std::vector<Effect>& effectList,
                                const std::vector<std::string>& storedOrder);

@@ -78,15 +78,14 @@ std::string TechniqueId(const Technique& technique, const Effect& effect)
     return technique.name + "@" + effect.file_name;
 }
 
-void Runtime::NameFolderLeftOut(const std::filesystem::path& folder, const std::string& why)
+void Runtime::NameFolderLeftOut(const std::filesystem::path& folder, const platform::FolderProblem& problem)
 {
-    load_warnings.Name(PathUtf8(folder), FolderLeftOutSentence(why, folder));
+    load_warnings.Name(PathUtf8(folder), FolderLeftOutSentence(problem, folder));
 }
 
 void Runtime::AddLoadedEffect(Effect&& effect)
 {
-    for (const fxlang::folder_left_out& left : effect.folders_left_out)
-        NameFolderLeftOut(left.folder, left.problem.Text());
+    for (const fxlang::folder_left_out& left : effect.folders_left_out) NameFolderLeftOut(left.folder, left.problem);
     if (!effect.compiled) {
         Log(LogInfo, "%s", DidNotCompile(effect.file_name, FirstError(effect)).c_str());
     }

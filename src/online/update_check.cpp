@@ -2,6 +2,7 @@
 
 #include "core/http_client.hpp"
 #include "core/log.hpp"
+#include "core/online_address.hpp"
 #include "core/text_helpers.hpp"
 #include "online/detached_thread.hpp"
 #include "online/publisher_signature.hpp"
@@ -128,10 +129,12 @@ void CheckForUpdate(UpdateState& state, const OnlineSettings& settings)
         if (outcome == ChannelOutcome::Decided) return;
         if (outcome == ChannelOutcome::AskReleases) break;
     }
-    if (!answered) Log(LogInfo, "Channel update check failed on primary and fallback; trying GitHub.");
+    const std::string releaseList = ReleaseListUrl(settings);
+    if (!answered)
+        Log(LogInfo, "Channel update check failed on primary and fallback; trying %s.", ServerOf(releaseList).c_str());
 
     static const std::atomic<bool> never{false};
-    std::string releases = Fetch(ReleaseListUrl(settings), never, kAnswerLimit, {});
+    std::string releases = Fetch(releaseList, never, kAnswerLimit, {});
     std::string tag = PickNewestRelease(releases, current);
     if (tag.empty()) {
         Log(LogInfo, "Corvanta is up to date.");

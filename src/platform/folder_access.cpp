@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/escaped_text.hpp"
+#include "platform/shell_quoting.hpp"
 
 namespace platform {
 
@@ -18,18 +19,6 @@ int ChangeRefusal(const std::filesystem::path& folder)
     // The effective ids are the ones that the program's files are made with.
     if (folder.empty()) return ENOENT;
     return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
-}
-
-// The path as a shell reads it back: quoted when it holds anything but plain characters.
-std::string ShellArgument(const std::string& text)
-{
-    if (!text.empty() &&
-        text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+,:@") ==
-            std::string::npos)
-        return text;
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 
 }  // namespace
@@ -68,7 +57,7 @@ std::string CannotChangeFilesText(const std::filesystem::path& folder, const std
         return "you cannot change files in " + name + ": it is on a read-only file system.";
     // Another user's folder is not this user's to mend.
     if (!OwnFolderRefusesChanges(folder)) return "you cannot change files in " + name + ".";
-    return "you cannot change files in " + name + ". Make it writable with chmod u+w " + ShellArgument(name) +
+    return "you cannot change files in " + name + ". Make it writable with chmod u+w " + ShellQuoted(folder.string()) +
            (next.empty() ? "." : ", then " + next + ".");
 }
 

@@ -165,7 +165,9 @@ TEST(GamesIni, AListOthersCanChangeIsLeftOutAndKept)
     for (const LogEntry& entry : RecentMessages())
         if (entry.level == LogWarning) warnings.push_back(entry.text);
     EXPECT_EQ(warnings, std::vector<std::string>{path.string() + " can be changed by other users, so Corvanta leaves "
-                                                                 "it out and does not write over it."});
+                                                                 "it out and does not write over it. Take their write "
+                                                                 "access away, for example with chmod go-w " +
+                                                 path.string() + "."});
 }
 
 TEST(GameList, MatchesFoldersPathsAndFileNames)

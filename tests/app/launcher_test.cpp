@@ -473,8 +473,7 @@ TEST_F(AddonFoldersTest, InSharedEffectsAndPresetsFoldersAnotherUsersFilesAreNam
     EXPECT_EQ(log.find_first_of("\x1b\x07\r"), std::string::npos) << log;
     EXPECT_EQ(log.find("\u202E"), std::string::npos) << log;
     EXPECT_EQ(log.find("\n" + forged), std::string::npos) << log;
-    EXPECT_NE(log.find("Compiling 1 effects for"), std::string::npos) << log;
-    EXPECT_NE(log.find(", 1 of them for the preset first"), std::string::npos) << log;
+    EXPECT_NE(log.find("Compiling the preset's 1 effect for"), std::string::npos) << log;
 }
 
 // Counts the overlay's restacks and unmaps, on a connection of its own (the test's own waits

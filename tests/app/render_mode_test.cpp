@@ -316,6 +316,87 @@ TEST_F(RenderModeTest, MissingAndFailingEffectsAreNamedAndThePictureIsStillWritt
     ExpectInverted(ReadPng(output));
 }
 
+// A preset that is not there, as a typo in a script's path makes it, is named and fails the run
+// before any picture is written; an empty preset is a preset, and the picture comes out as it went
+// in.
+TEST_F(RenderModeTest, APresetThatIsNotThereFailsTheRunAndAnEmptyOneIsUsed) {
+    AddEffect("Invert.fx", InvertEffect);
+    const fs::path output = root_.path() / "out.png";
+    const fs::path missing = data_ / "presets" / "Nope.ini";
+    fs::create_symlink(data_ / "presets" / "Gone.ini", data_ / "presets" / "Dangling.ini");
+    for (const fs::path& preset : {missing, data_ / "presets" / "Dangling.ini", data_ / "Nowhere" / "Nope.ini"}) {
+        const ProgramRun run = Run({InputPath().string(), preset.string(), output.string()});
+        EXPECT_EQ(run.exitCode, 1) << preset;
+        EXPECT_NE(run.log.find("There is no preset " + preset.string() + ".\n"), std::string::npos) << run.log;
+        EXPECT_FALSE(fs::exists(output)) << preset;
+    }
+
+    const ProgramRun empty = Run({InputPath().string(), WritePreset("").string(), output.string()});
+    EXPECT_EQ(empty.exitCode, 0) << empty.log;
+    EXPECT_EQ(empty.log.find("There is no preset"), std::string::npos) << empty.log;
+    const Rgba picture = ReadPng(output);
+    ASSERT_EQ(picture.bytes.size(), input_.bytes.size());
+    for (size_t i = 0; i < picture.bytes.size(); ++i)
+        ASSERT_EQ(picture.bytes[i], i % 4 == 3 ? 255 : input_.bytes[i]) << "byte " << i;
+}
+
+// The user's own effect file, or folder, that others can change (as some unzip tools leave them,
+// or through an access list, which the same command masks) is left out with the command that takes their write access away,
+// its name quoted for a shell: the command, run as it is given, makes the effect count.
+TEST_F(RenderModeTest, TheUsersOwnFileOrFolderOthersCanChangeIsNamedWithTheCommandThatMendsIt) {
+    const std::string name = "it's Warm.fx";
+    const fs::path effect = shaders_ / name;
+    const fs::path preset = WritePreset("Techniques=Invert@" + name + "\n");
+    const fs::path output = root_.path() / "out.png";
+    const auto writable = [](const fs::path& path) {
+        fs::permissions(path, fs::perms::group_write | fs::perms::others_write, fs::perm_options::add);
+        return true;
+    };
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    const std::string changeable = "can be changed by other users";
+    struct Case {
+        const char* what;
+        bool runs;
+        std::function<bool(const fs::path&)> open;
+        std::string sentence;
+    };
+    const std::string quotedEffect = "'" + shaders_.string() + "/it'\\''s Warm.fx'";
+    const Case cases[] = {
+        {"file", true, writable,
+         effect.string() + " " + changeable + ", so Corvanta leaves it out. Take their write access away, for example "
+                                              "with chmod go-w " + quotedEffect + "."},
+        {"folder", true, writable,
+         shaders_.string() + " " + changeable + ", so Corvanta leaves " + shaders_.string() +
+             " out. Take their write access away, for example with chmod go-w " + shaders_.string() + "."},
+        {"folder written through its access list", other && testing_support::CanSetAccessLists(),
+         [&](const fs::path& path) { return testing_support::GrantWriting(path, other->user); },
+         shaders_.string() + " " + changeable + (testing_support::PrivateGroup() ? " through its access list" : "") +
+             ", so Corvanta leaves " + shaders_.string() + " out. Take their write access away, for example with " +
+             "chmod go-w " + shaders_.string() + "."},
+    };
+    for (const Case& c : cases) {
+        if (!c.runs) continue;
+        SCOPED_TRACE(c.what);
+        AddEffect(name, InvertEffect);
+        const fs::path opened = c.sentence.rfind(effect.string(), 0) == 0 ? effect : shaders_;
+        ASSERT_TRUE(c.open(opened));
+        ProgramRun run = Run({InputPath().string(), preset.string(), output.string()});
+        EXPECT_EQ(run.exitCode, 1) << run.log;
+        ASSERT_NE(run.log.find(c.sentence + "\n"), std::string::npos) << run.log;
+        fs::remove(output);
+
+        const std::string command = c.sentence.substr(c.sentence.find("chmod go-w "));
+        const ProgramRun mended = testing_support::RunProgram(
+            {"/bin/sh", "-c", command.substr(0, command.size() - 1)}, {"PATH=/usr/bin:/bin"}, root_.path() / "sh.txt");
+        EXPECT_EQ(mended.exitCode, 0) << command << mended.log;
+        run = Run({InputPath().string(), preset.string(), output.string()});
+        EXPECT_EQ(run.exitCode, 0) << run.log;
+        EXPECT_EQ(run.log.find(changeable), std::string::npos) << run.log;
+        ExpectInverted(ReadPng(output));
+        fs::remove(output);
+    }
+}
+
 // A preset past the size limit is refused before it is read, named with the limit, and left
 // as it is; no picture is written.
 TEST_F(RenderModeTest, APresetPastTheSizeLimitIsRefusedAndLeftAsItIs) {

@@ -274,9 +274,12 @@ TEST_F(SettingsTest, AFileOthersCanChangeIsNamedOnceAndNeverWrittenOver) {
     int warnings = 0;
     for (const LogEntry& entry : RecentMessages()) warnings += entry.level == LogWarning;
     EXPECT_EQ(warnings, 1);
+    // The file is the user's own, so the user can take the others' write access away.
     EXPECT_TRUE(HasMessage(File().string() +
                            " can be changed by other users, so Corvanta leaves it out, starts with its default "
-                           "settings and does not write over it."));
+                           "settings and does not write over it. Take their write access away, for example with "
+                           "chmod go-w " +
+                           File().string() + "."));
 
     std::filesystem::permissions(File(), std::filesystem::perms(0644));
     EXPECT_NE(LoadSettings(folders).ToggleKey, (Shortcut{0, 519}));

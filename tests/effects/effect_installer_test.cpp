@@ -119,11 +119,18 @@ TEST_F(EffectInstallerTest, InstallsGoodPackagesSkipsBadOnesAndAddsPresets)
     EffectInstaller installer({data_, presets_});
     EXPECT_FALSE(installer.TakeInstalledFlag());
     ClearRecentMessages();
+    testing::internal::CaptureStderr();
     InstallerStatus status = RunToEnd(installer);
+    const std::string log = testing::internal::GetCapturedStderr();
 
     EXPECT_TRUE(status.finished);
     EXPECT_EQ(status.error, "");
     EXPECT_EQ(status.message, "Effects and presets are installed, with some packages skipped.");
+    // Each step as the console mode shows it, without a space left over where the detail is empty.
+    for (const char* step : {"Downloading the list of effects\n", "Downloading effects - 1 of 3: Good Effects\n",
+                             "Downloading presets\n", "Effects and presets are installed, with some packages skipped.\n"})
+        EXPECT_NE(log.find(std::string("] Installing effects: ") + step), std::string::npos) << step << log;
+    EXPECT_EQ(log.find("Setup"), std::string::npos) << log;
     EXPECT_EQ(status.detail, "");
     EXPECT_EQ(status.progress, 1.0f);
     EXPECT_EQ(status.skipped,
@@ -131,11 +138,12 @@ TEST_F(EffectInstallerTest, InstallsGoodPackagesSkipsBadOnesAndAddsPresets)
                                         "Missing: Could not download " + server_->Url("/missing.zip") +
                                             ": the server answered 404."}));
     // The card lists them, and so do the recent messages.
-    EXPECT_EQ(RecentStartingWith("Setup skipped"),
-              (std::vector<std::string>{"Setup skipped Escaping: Escaping contains a file outside its own folder.",
-                                        "Setup skipped Missing: Could not download " + server_->Url("/missing.zip") +
-                                            ": the server answered 404."}));
-    EXPECT_TRUE(RecentStartingWith("Setup failed").empty());
+    EXPECT_EQ(RecentStartingWith("The effect package"),
+              (std::vector<std::string>{
+                  "The effect package Escaping was not installed: Escaping contains a file outside its own folder.",
+                  "The effect package Missing was not installed: Could not download " + server_->Url("/missing.zip") +
+                      ": the server answered 404."}));
+    EXPECT_TRUE(RecentStartingWith("Installing effects failed").empty());
     fs::path shaders = data_ / "lumivane-shaders" / "Shaders" / "Good";
     fs::path textures = data_ / "lumivane-shaders" / "Textures" / "Good";
     EXPECT_EQ(ReadAll(shaders / "a.fx"), "a");
@@ -206,7 +214,9 @@ TEST_F(EffectInstallerTest, RunFailuresGiveTheirSentences)
         ClearRecentMessages();
         InstallerStatus status = RunToEnd(installer);
         EXPECT_EQ(status.error, c.error) << c.what;
-        EXPECT_EQ(RecentStartingWith("Setup failed"), std::vector<std::string>{"Setup failed: " + c.error}) << c.what;
+        EXPECT_EQ(RecentStartingWith("Installing effects failed"),
+                  std::vector<std::string>{"Installing effects failed: " + c.error})
+            << c.what;
         EXPECT_TRUE(status.finished) << c.what;
         EXPECT_LT(status.progress, 1.0f) << c.what;
         EXPECT_FALSE(fs::exists(presets_ / "One.ini")) << c.what;
@@ -244,7 +254,7 @@ TEST_F(EffectInstallerTest, CancelEndsTheRunAndKeepsTheSkippedListClean)
     EXPECT_EQ(status.error, "Cancelled.");
     EXPECT_TRUE(status.skipped.empty());
     EXPECT_EQ(status.detail, "1 of 1: Slow");
-    EXPECT_TRUE(RecentStartingWith("Setup failed").empty());
+    EXPECT_TRUE(RecentStartingWith("Installing effects failed").empty());
     EXPECT_FALSE(DownloadFoldersLeft());
     EXPECT_TRUE(installer.TakeInstalledFlag());
 }

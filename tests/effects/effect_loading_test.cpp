@@ -184,6 +184,32 @@ TEST_F(RuntimeLoadingTest, ThePresetsEffectsLoadFirstWhateverTheirLetterCase) {
     EXPECT_EQ(runtime_.effects.front().file_name, "Zeta.fx");
 }
 
+// The load's line counts its effects with a noun that agrees, and says which go first.
+TEST_F(RuntimeLoadingTest, TheLoadsLineCountsItsEffectsInWords) {
+    struct Case {
+        std::vector<const char*> files;
+        const char* techniques;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"One.fx"}, "", "Compiling 1 effect for 64x32...\n"},
+        {{"One.fx"}, "Fill@One.fx", "Compiling the preset's 1 effect for 64x32...\n"},
+        {{"One.fx", "Two.fx"}, "Fill@One.fx,Fill@Two.fx", "Compiling the preset's 2 effects for 64x32...\n"},
+        {{"One.fx", "Two.fx", "Three.fx"}, "Fill@Two.fx", "Compiling 3 effects for 64x32, 1 of them for the preset first...\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fs::remove_all(root_.path() / "first");
+        for (const char* file : c.files) WriteFile(InFirst(file), EffectSource("1"));
+        runtime_.preset = PresetIni::Parse(std::string("Techniques=") + c.techniques + "\n");
+        ::testing::internal::CaptureStderr();
+        runtime_.ReloadNow(false);
+        FinishLoading();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Count(log, "] " + std::string(c.line)), 1) << log;
+    }
+}
+
 TEST_F(RuntimeLoadingTest, PerEffectDefinitionsWinOverPresetAndSettingsOnes) {
     WriteFile(InFirst("Probe.fx"), EffectSource("OPTION_WIDTH"));
     WriteFile(InFirst("Other.fx"), EffectSource("OPTION_WIDTH"));
@@ -233,8 +259,10 @@ TEST_F(RuntimeLoadingTest, AFolderLeftOutAtALaterLoadIsNamedOnceAndLeavesTheMess
     ASSERT_NE(Find("Mine.fx"), nullptr);
     ASSERT_TRUE(Shown().empty()) << Shown().front();
 
-    const std::string named =
-        folder.string() + " can be changed by other users, so Corvanta leaves " + folder.string() + " out.";
+    // The folder is the user's own, so the sentence says how to make it count again.
+    const std::string named = folder.string() + " can be changed by other users, so Corvanta leaves " +
+                              folder.string() + " out. Take their write access away, for example with chmod go-w " +
+                              folder.string() + ".";
     const std::string none = "No effects were found. Install them from the launcher.";
     fs::permissions(folder, fs::perms(0777));
     ::testing::internal::CaptureStderr();
@@ -477,8 +505,9 @@ TEST_F(RuntimeLoadingTest, AGroupJoinedThroughTheUserDatabaseCountsFromTheNextLo
     ASSERT_EQ(leftOut.size(), 1u);
     EXPECT_EQ(leftOut[0].problem.Text(), folder.string() + " can be changed by other users");
     // The load names the folder and why, once, and does not send the user to install effects.
-    const std::string named =
-        folder.string() + " can be changed by other users, so Corvanta leaves " + folder.string() + " out.";
+    const std::string named = folder.string() + " can be changed by other users, so Corvanta leaves " +
+                              folder.string() + " out. Take their write access away, for example with chmod go-w " +
+                              folder.string() + ".";
     EXPECT_EQ(Count(log, named), 1) << log;
     EXPECT_EQ(Count(log, "No effects were found"), 0) << log;
     EXPECT_EQ(Shown(), std::vector<std::string>{named});

@@ -114,7 +114,8 @@ TEST_F(UpdateCheck, BothChannelAddressesFailingLeaveItToTheReleaseList)
     servers.Set(kReleases, Reply(200, "[]"));
     EXPECT_EQ(Check(), (std::vector<std::string>{Failed(servers.Https(kChannel), "the server answered 500"),
                                                  Failed(servers.Https(kFallback), "the server answered 404"),
-                                                 "Channel update check failed on primary and fallback; trying GitHub.",
+                                                 "Channel update check failed on primary and fallback; trying " +
+                                                     servers.Https().substr(std::string("https://").size()) + ".",
                                                  "Corvanta is up to date."}));
 }
 

@@ -231,6 +231,10 @@ TEST_F(SetupWindowTest, InstallsStepByStepFromWelcomeToDone)
     Start({"--dir", folder.string(), "--effects-url", (packages_->Path() / "EffectPackages.ini").string(),
            "--presets-url", (packages_->Path() / "presets").string()});
     WaitForStep(0, "setup-welcome.png");
+    // The setup speaks of its own window, not of the program's launcher.
+    const std::string output = testing_support::ReadAll(Home() / "output.txt");
+    EXPECT_NE(output.find("] The setup window presents in "), std::string::npos) << output;
+    EXPECT_EQ(output.find("launcher"), std::string::npos) << output;
     ClickLastButton();  // Install
 
     WaitUntil([&] { return Log().find("Downloading effects and presets") != std::string::npos; });

@@ -71,9 +71,10 @@ void DestroyHandle(Handle& handle, Destroy destroy)
     handle = VK_NULL_HANDLE;
 }
 
-const char* WindowName(bool overlay)
+std::string WindowName(const WindowTarget& target)
 {
-    return overlay ? "overlay" : "launcher";
+    if (!target.name.empty()) return target.name;
+    return target.overlay ? "overlay" : "launcher";
 }
 
 }  // namespace
@@ -247,10 +248,10 @@ bool WindowTarget::CreateSwapchain()
 
     swapchain = created;
     extent = size;
-    Log(LogInfo, "The %s presents in %s mode.", WindowName(overlay),
+    Log(LogInfo, "The %s presents in %s mode.", WindowName(*this).c_str(),
         mode == VK_PRESENT_MODE_MAILBOX_KHR ? "mailbox" : "FIFO");
     if (hdr != previousHdr) {
-        Log(LogInfo, "The %s presents in %s.", WindowName(overlay), hdr ? "HDR, as scRGB" : "SDR");
+        Log(LogInfo, "The %s presents in %s.", WindowName(*this).c_str(), hdr ? "HDR, as scRGB" : "SDR");
     }
 
     if (hdr) {

@@ -29,6 +29,8 @@ struct WindowTarget {
     uint32_t imageCount = 0;
     GLFWwindow* window = nullptr;  // not owned
     bool overlay = false;
+    // What the log calls the window, set before Create; "overlay" or "launcher" when empty.
+    std::string name;
     VkSurfaceKHR surface = VK_NULL_HANDLE;
     VkSwapchainKHR swapchain = VK_NULL_HANDLE;
     std::vector<VkImage> images;

@@ -10,10 +10,12 @@
 #include <GLFW/glfw3.h>
 
 #include "addons/addons.hpp"
+#include "addons/official_releases.hpp"
 #include "app/app.hpp"
 #include "core/data_folder.hpp"
 #include "core/http_client.hpp"
 #include "core/log.hpp"
+#include "core/online_address.hpp"
 #include "launcher/model/addon_install.hpp"
 #include "launcher/model/addons_access.hpp"
 #include "launcher/model/app_host.hpp"
@@ -25,18 +27,18 @@ namespace launcher {
 
 namespace {
 
-// Why the official list is missing: a GitHub that answered is not a connection to check.
+// Why the official list is missing: a server that answered is not a connection to check. The
+// server is named as it was asked, which a test server may stand in for.
 std::string LookUpFailureNotice(const Addons& addons)
 {
     constexpr const char* again = "Corvanta asks again in a minute while this page is open.";
+    const std::string server = ServerOf(CurrentOfficialAddonSources().releasesUrl);
     if (addons.lastLookUpRefusal != 0)
-        return "Corvanta's own add-ons aren't listed, since GitHub answered " +
+        return "Corvanta's own add-ons aren't listed, since " + server + " answered " +
                HttpStatusText(addons.lastLookUpRefusal) + ". " + again;
     if (!addons.lastLookUpProblem.empty())
         return "Corvanta's own add-ons aren't listed: " + addons.lastLookUpProblem + " " + again;
-    return std::string(
-               "Corvanta's own add-ons aren't listed, since GitHub couldn't be reached. Check your "
-               "connection. ") +
+    return "Corvanta's own add-ons aren't listed, since " + server + " couldn't be reached. Check your connection. " +
            again;
 }
 

@@ -1,5 +1,6 @@
 #include "launcher/tray/top_bar.hpp"
 
+#include "core/text_helpers.hpp"
 #include "launcher/tray/tray_body.hpp"
 #include "launcher/tray/tray_sheets.hpp"
 #include "ui/animation.hpp"
@@ -22,6 +23,7 @@ namespace launcher::tray {
 namespace {
 
 constexpr float RoundButton = 40;
+constexpr float StatusLineAlpha = 0.8f;
 
 float ItemWidth(const Frame& frame, int kind)
 {
@@ -281,21 +283,25 @@ void PresetSelector(Frame& frame, ImVec2 corner, float width)
 
 Status StatusLine(const Frame& frame)
 {
+    // The panel's smallest text, drawn thin: quieter than the name above it, yet darker than the
+    // muted colour, so that it reads at the least menu size, also on the hovered button.
+    const ImU32 quiet = ui::WithAlpha(ui::Palette.Text, StatusLineAlpha);
     const EffectList* effects = frame.effects;
     if (effects && effects->loading) {
-        if (effects->tiles.empty()) return {"Loading effects", ui::Palette.MutedText};
+        if (effects->tiles.empty()) return {"Loading effects", quiet};
         return {"Compiling effects " + std::to_string(effects->compiled) + " of " + std::to_string(effects->total),
-                ui::Palette.MutedText};
+                quiet};
     }
-    if (effects && !effects->effects_on) return {"Effects are off", ui::Palette.MutedText};
-    if (frame.game && frame.game->unsaved) return {"Changes are not saved", ui::Palette.MutedText};
+    if (effects && !effects->effects_on) return {"Effects are off", quiet};
+    if (frame.game && frame.game->unsaved) return {"Changes are not saved", quiet};
     if (frame.game && !frame.game->broken.empty()) return {frame.game->broken.front(), ui::Palette.Warning};
     if (frame.game && !frame.game->missing.empty()) return {"Uses effects that are not installed", ui::Palette.Warning};
     if (effects && frame.tileCount > 0) {
-        return {std::to_string(frame.tilesOn) + " of " + std::to_string(frame.tileCount) + " effects on",
-                ui::Palette.MutedText};
+        return {
+            std::to_string(frame.tilesOn) + " of " + CountOf(static_cast<size_t>(frame.tileCount), "effect") + " on",
+            quiet};
     }
-    return {"", ui::Palette.MutedText};
+    return {"", quiet};
 }
 
 void StepPreset(Frame& frame, int step)

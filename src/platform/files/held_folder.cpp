@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/escaped_text.hpp"
+#include "platform/folder_access.hpp"
+#include "platform/shell_quoting.hpp"
 #include "platform/files/descriptors.hpp"
 #include "platform/files/path_walk.hpp"
 #include "platform/files/who_can_change.hpp"
@@ -75,6 +77,14 @@ fs::path Shown(const fs::path& path)
 std::string FolderProblem::Text() const
 {
     return EscapedText(element.string()) + " " + why;
+}
+
+std::string FolderProblem::WithRemedy(std::string sentence) const
+{
+    // Another user's element is not this user's to mend.
+    if ((why != kOthersCanChangeWhy && why != kOthersCanChangeByListWhy) || !OwnsEntry(element)) return sentence;
+    return sentence + " Take their write access away, for example with chmod go-w " + ShellQuoted(element.string()) +
+           ".";
 }
 
 HeldFolder::HeldFolder(std::shared_ptr<const OpenFolder> descriptor, fs::path path)

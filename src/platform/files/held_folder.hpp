@@ -46,6 +46,10 @@ struct FolderProblem {
     // The element and why, such as "/home/mallory belongs to another user"; the element is
     // escaped (see EscapedText), since its name may come from another user.
     std::string Text() const;
+    // The sentence, then how this user can mend the problem where they can: for an element of
+    // their own that others can change, the command that takes that away, with the name quoted
+    // for a shell (see ShellQuoted).
+    std::string WithRemedy(std::string sentence) const;
 };
 
 // The phrase of a problem with a link that another user made where others can change things.

@@ -10,6 +10,11 @@
 
 namespace platform {
 
+// The phrases for a folder or file that others can change through its permission bits or its
+// access list; its owner can take that away with chmod go-w, which also masks the list's entries.
+inline constexpr const char* kOthersCanChangeWhy = "can be changed by other users";
+inline constexpr const char* kOthersCanChangeByListWhy = "can be changed by other users through its access list";
+
 // Why others can change the open folder or file, whose facts are given, as a phrase such as
 // "belongs to another user"; empty when nobody else can. It must be this user's or the
 // administrator's, and nobody else may write to it, neither through its permission bits (a group

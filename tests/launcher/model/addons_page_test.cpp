@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -50,16 +51,22 @@ TEST_F(AddonsPageTest, WithoutTheOfficialListOnlyInstalledAddonsAreListed)
     EXPECT_EQ((*model.addons)[0].name, "Mine");
     EXPECT_FALSE((*model.addons)[0].official);
 
-    // A GitHub that answered is not a connection to check.
+    // A server that answered is not a connection to check. The server is named as it was asked,
+    // also when a test server stands in for the code host.
     app.addons.look.reset();
     app.addons.lastLookUpFailed = true;
-    EXPECT_EQ(Frame().addons_notice,
-              "Corvanta's own add-ons aren't listed, since GitHub couldn't be reached. Check your connection. Corvanta "
-              "asks again in a minute while this page is open.");
-    app.addons.lastLookUpRefusal = 404;
-    EXPECT_EQ(Frame().addons_notice,
-              "Corvanta's own add-ons aren't listed, since GitHub answered 404 (Not Found). "
-              "Corvanta asks again in a minute while this page is open.");
+    for (const auto& [server, named] : {std::pair<std::optional<std::string>, std::string>{std::nullopt, "api.github.com"},
+                                        {"http://127.0.0.1:8080/", "127.0.0.1:8080"}}) {
+        const testing_support::ScopedVariable variable("CORVANTA_ONLINE_SERVER", server);
+        app.addons.lastLookUpRefusal = 0;
+        EXPECT_EQ(Frame().addons_notice, "Corvanta's own add-ons aren't listed, since " + named +
+                                             " couldn't be reached. Check your connection. Corvanta asks again in a "
+                                             "minute while this page is open.");
+        app.addons.lastLookUpRefusal = 404;
+        EXPECT_EQ(Frame().addons_notice, "Corvanta's own add-ons aren't listed, since " + named +
+                                             " answered 404 (Not Found). Corvanta asks again in a minute while this "
+                                             "page is open.");
+    }
     app.addons.lastLookUpRefusal = 0;
     app.addons.lastLookUpProblem = "Could not write to /x/cache/addons.";
     EXPECT_EQ(Frame().addons_notice,

@@ -233,7 +233,7 @@ TEST_F(LauncherTest, AnOfflineDownloadFailsWithOneCardAndOneMessage)
     EXPECT_EQ(model.cards[0].buttons, std::vector<std::string>{"Try again"});
     ASSERT_EQ(model.messages.size(), 1u);
     EXPECT_EQ(model.messages[0].level, LogError);
-    EXPECT_TRUE(model.messages[0].text.starts_with("Setup failed: " + model.cards[0].text)) << model.messages[0].text;
+    EXPECT_TRUE(model.messages[0].text.starts_with("Installing effects failed: " + model.cards[0].text)) << model.messages[0].text;
 }
 
 TEST_F(LauncherTest, MenuScaleGivesPercentAndFlags)

@@ -153,6 +153,7 @@ TEST_F(TopBarTest, StatusLinePrecedence)
          },
          "Broken.fx did not compile: Broken.fx(7, 1): error X3000: syntax error", true},
         {"effects on", [](launcher::Model&) {}, "2 of 3 effects on", false},
+        {"one effect on", [](launcher::Model& m) { m.effects->tiles.resize(1); }, "1 of 1 effect on", false},
         {"no game", [](launcher::Model& m) {
              m.games.clear();
              m.effects.reset();
@@ -174,7 +175,7 @@ TEST_F(TopBarTest, StatusLinePrecedence)
         }
         const Status status = StatusLine(frame);
         EXPECT_EQ(status.text, c.text);
-        EXPECT_EQ(status.colour, c.warning ? ui::Palette.Warning : ui::Palette.MutedText);
+        EXPECT_EQ(status.colour == ui::Palette.Warning, c.warning);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -131,6 +132,22 @@ int ExpectTextReadable(const std::vector<uint32_t>& pixels, const std::string& p
         ++checked;
     }
     return checked;
+}
+
+// Of text drawn in the box: its most inked pixel against the ground, the box's most common colour.
+double MostInkedContrast(const std::vector<uint32_t>& pixels, ImVec2 from, ImVec2 to)
+{
+    std::map<uint32_t, int> counts;
+    for (int y = static_cast<int>(from.y); y < static_cast<int>(to.y); ++y)
+        for (int x = static_cast<int>(from.x); x < static_cast<int>(to.x); ++x)
+            ++counts[pixels[static_cast<size_t>(y) * Width + static_cast<size_t>(x)]];
+    if (counts.empty()) return 0;
+    const auto common = [](const auto& a, const auto& b) { return a.second < b.second; };
+    const ImU32 ground = testing_support::FromRgb(std::max_element(counts.begin(), counts.end(), common)->first);
+    double most = 0;
+    for (const auto& [pixel, count] : counts)
+        most = std::max(most, testing_support::ContrastRatio(testing_support::FromRgb(pixel), ground));
+    return most;
 }
 
 class TrayWindowTest : public GlfwWindowTest {
@@ -365,6 +382,76 @@ TEST_F(TrayWindowTest, TheOpacitySettingShowsTheGameThroughThePanel)
         EXPECT_NEAR(through[1], through[0] * (1 - a) / (1 - 0.2f * a), 2.0f / 255)
             << "at 100% against 20% in the " << (dark ? "dark" : "light") << " theme";
     }
+    kit.Close();
+}
+
+// The line under the preset's name ("1 of 1 effect on") is the smallest text of the panel, drawn
+// thin: measured as it shows, its most inked pixel against the ground around it, at the least size
+// the menu is drawn at over a game, with the preset's button at rest and hovered, in both themes
+// over the darkest and the brightest game.
+TEST_F(TrayWindowTest, TheLineUnderThePresetsNameReadsAtTheLeastSizeHoveredOrNot)
+{
+    KitWindow kit;
+    ASSERT_NO_FATAL_FAILURE(kit.Open(Width, Height, "Corvanta tray"));
+    launcher::Model model = MakeModel();
+    model.effects->tiles = {model.effects->tiles[0]};
+    model.menu_opacity = 0.2f;
+    RecordingHost host;
+    // The in-game menu's least scale: a small game window at the least menu size.
+    constexpr float Scale = 0.75f * 0.75f;
+
+    struct Look {
+        const char* name;
+        bool dark;
+        float game;
+    };
+    const Look looks[] = {{"light-over-black", false, 0},
+                          {"light-over-white", false, 1},
+                          {"dark-over-black", true, 0},
+                          {"dark-over-white", true, 1}};
+    for (const Look& look : looks) {
+        for (const bool hovered : {false, true}) {
+            SCOPED_TRACE(std::string(look.name) + (hovered ? ", hovered" : ", at rest"));
+            launcher::tray::State tray;
+            model.dark_menu = look.dark;
+            ImVec2 mouse(-FLT_MAX, -FLT_MAX);
+            const auto frame = [&] {
+                BeginFrame(kit, mouse, false);
+                ui::SetTheme(look.dark);
+                launcher::tray::DrawOverlay(model, host, Scale, false, tray);
+                ImGui::Render();
+            };
+            for (int i = 0; i < 150; ++i) frame();
+
+            // The preset's button: second in the bar's one row, at the panel's bottom left.
+            const ImGuiWindow* panel = WindowNamed("##tray");
+            ASSERT_NE(panel, nullptr);
+            const float s = Scale;
+            const ImVec2 button(panel->Pos.x + 16 * s + 48 * s, panel->Pos.y + panel->Size.y - 16 * s - 48 * s);
+            // Hovered near its top left corner, so that the tooltip it shows later lies clear of
+            // the line, which is drawn before that.
+            if (hovered) mouse = ImVec2(button.x + 12 * s, button.y + 4 * s);
+            int presented = 0;
+            for (int i = 0; i < 100 && presented < 2; ++i) {
+                frame();
+                if (kit.Present({{look.game, look.game, look.game, 1.0f}})) ++presented;
+            }
+            vkQueueWaitIdle(gVulkan.queue);
+            ASSERT_EQ(presented, 2);
+            EXPECT_EQ(GImGui->HoveredId != 0, hovered);
+            const std::vector<uint32_t> pixels = ReadWindow(kit.window, Width, Height);
+            ASSERT_EQ(pixels.size(), static_cast<size_t>(Width * Height));
+            const std::string picture = std::string(CORVANTA_BINARY_DIR) + "/tray-status-" + look.name +
+                                        (hovered ? "-hovered" : "") + ".png";
+            EXPECT_TRUE(testing_support::WriteRgbPng(picture, pixels, Width, Height));
+
+            // The line lies centred 35 below the button's top, between 8 from either side.
+            const ImVec2 from(button.x + 8 * s, button.y + 29 * s);
+            const ImVec2 to(button.x + 232 * s, button.y + 42 * s);
+            EXPECT_GE(MostInkedContrast(pixels, from, to), 4.5) << "see " << picture;
+        }
+    }
+    ui::SetTheme(false);
     kit.Close();
 }
 
