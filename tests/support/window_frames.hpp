@@ -146,20 +146,21 @@ inline std::pair<int, int> FrameExtents(Display* display, Window window)
     return {sides.left, sides.top};
 }
 
-// Asks the window manager to keep the window above the others, as a program's "Always on top"
-// does (a _NET_WM_STATE message that adds _NET_WM_STATE_ABOVE), and waits until the manager says
-// it does; false when it did not in time.
-inline bool KeepOnTop(Display* display, Window window)
+// Asks the window manager to add one or two states to the window (_NET_WM_STATE_ABOVE,
+// _NET_WM_STATE_FULLSCREEN, ...) through a _NET_WM_STATE message, as the window's own program
+// does, and waits until the manager says the window has them; false when it did not in time.
+inline bool AddWmStates(Display* display, Window window, const std::vector<const char*>& names)
 {
     const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
-    const Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+    std::vector<Atom> wanted;
+    for (const char* name : names) wanted.push_back(XInternAtom(display, name, False));
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = state;
     event.xclient.format = 32;
     event.xclient.data.l[0] = 1;  // add
-    event.xclient.data.l[1] = static_cast<long>(above);
+    for (size_t i = 0; i < wanted.size() && i < 2; ++i) event.xclient.data.l[1 + i] = static_cast<long>(wanted[i]);
     event.xclient.data.l[3] = 1;  // from the window's own program
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(display);
@@ -170,10 +171,18 @@ inline bool KeepOnTop(Display* display, Window window)
         unsigned char* data = nullptr;
         XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data);
         const auto* states = reinterpret_cast<unsigned long*>(data);
-        const bool kept = format == 32 && std::find(states, states + count, above) != states + count;
+        const bool added = format == 32 && std::all_of(wanted.begin(), wanted.end(), [&](Atom atom) {
+                               return std::find(states, states + count, atom) != states + count;
+                           });
         if (data != nullptr) XFree(data);
-        return kept;
+        return added;
     });
+}
+
+// Keeps the window above the others, as a program's "Always on top" does.
+inline bool KeepOnTop(Display* display, Window window)
+{
+    return AddWmStates(display, window, {"_NET_WM_STATE_ABOVE"});
 }
 
 // Moves the window to a point of the screen, as dragging it would: its frame's corner there, the
