@@ -979,11 +979,11 @@ TEST_P(OverlayStackTest, AWindowKeptOnTopStaysSeenWhileTheGameHasTheFocus)
     Stop(*program);
 }
 
-// A window kept on top over the game, and the game grows under it: resized by its own program,
-// then maximised and made full-screen through the window manager (without one, only resized).
-// After each, the effects cover all of the game's new area, not only what it was before, and the
-// window kept on top keeps its own pixels while it stays above the game.
-TEST_P(OverlayStackTest, TheEffectsCoverAGameThatGrowsUnderAWindowKeptOnTop)
+// A window kept on top over the game, whose size changes under it: resized by its own program,
+// maximised and made full-screen through the window manager, then restored (without a manager,
+// only resized). After each, the effects cover all of the game's new area, not only what it was
+// before, and the window kept on top keeps its own pixels while it stays above the game.
+TEST_P(OverlayStackTest, TheEffectsCoverAGameResizedUnderAWindowKeptOnTop)
 {
     testing_support::TestWindow other;
     ASSERT_TRUE(StartOtherProgram(other, 120, 80));
@@ -992,7 +992,7 @@ TEST_P(OverlayStackTest, TheEffectsCoverAGameThatGrowsUnderAWindowKeptOnTop)
     // Away from where the other window was first put, which a manager killed there leaves over it.
     std::unique_ptr<RunningProgram> program = StartOverGameAt(400, 300);
     const Rect game = OverlayBounds();
-    ASSERT_TRUE(ShowsInvertedGame(game, Picture("grown-before"))) << Log();
+    ASSERT_TRUE(ShowsInvertedGame(game, Picture("resized-before"))) << Log();
     ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x + 40, game.y + 40));
     if (Managed()) {
         ASSERT_TRUE(testing_support::KeepOnTop(display_, other.WindowId()));
@@ -1034,46 +1034,53 @@ TEST_P(OverlayStackTest, TheEffectsCoverAGameThatGrowsUnderAWindowKeptOnTop)
         SavePng(fs::path(CORVANTA_BINARY_DIR) / Picture(picture), pixels, bounds);
         return shown;
     };
-    ASSERT_TRUE(effectsOverAllOfIt("grown-kept-on-top")) << "see " << Picture("grown-kept-on-top") << "\n" << Log();
+    ASSERT_TRUE(effectsOverAllOfIt("resized-kept-on-top")) << "see " << Picture("resized-kept-on-top") << "\n" << Log();
 
-    struct Growth {
+    const auto states = [&](bool add, const std::vector<const char*>& names) {
+        return testing_support::ChangeWmStates(display_, game_->WindowId(), add, names);
+    };
+    struct Change {
         const char* name;
         bool throughManager;
-        std::function<bool()> grow;
+        std::function<bool()> make;
     };
-    const Growth growths[] = {
-        {"resized", false,
+    const Change changes[] = {
+        {"grown", false,
          [&] {
              game_->Send("resize 560 420");
              return game_->WaitLine("size 560 420", 10000) != "";
          }},
         {"maximised", true,
          [&] {
-             return testing_support::AddWmStates(display_, game_->WindowId(),
-                                                 {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+             return states(true, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
          }},
-        {"fullscreen", true,
-         [&] { return testing_support::AddWmStates(display_, game_->WindowId(), {"_NET_WM_STATE_FULLSCREEN"}); }},
+        {"fullscreen", true, [&] { return states(true, {"_NET_WM_STATE_FULLSCREEN"}); }},
+        {"restored", true,
+         [&] {
+             return states(false, {"_NET_WM_STATE_FULLSCREEN"}) &&
+                    states(false, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+         }},
     };
-    for (const Growth& growth : growths) {
-        if (growth.throughManager && !Managed()) continue;
-        SCOPED_TRACE(growth.name);
+    for (const Change& change : changes) {
+        if (change.throughManager && !Managed()) continue;
+        SCOPED_TRACE(change.name);
         const Rect before = ClientRect(game_->WindowId());
-        ASSERT_TRUE(growth.grow());
+        const size_t logFrom = Log().size();
+        ASSERT_TRUE(change.make());
         ASSERT_TRUE(WaitFor(
             [&] {
                 const Rect now = ClientRect(game_->WindowId());
-                return now.width * now.height > before.width * before.height;
+                return now.width != before.width || now.height != before.height;
             },
             30000))
-            << "the game did not grow";
-        const std::string picture = std::string("grown-") + growth.name;
+            << "the game's size did not change";
+        const std::string picture = std::string("resized-") + change.name;
         EXPECT_TRUE(effectsOverAllOfIt(picture)) << "see " << Picture(picture) << "\n" << Log();
         // The captured picture took the new size too, not only the overlay: a stale one stretched
         // over it would show the same grid.
-        const Rect grown = ClientRect(game_->WindowId());
-        EXPECT_TRUE(WaitForLog("effects for " + std::to_string(grown.width) + "x" + std::to_string(grown.height)))
-            << Log();
+        const Rect now = ClientRect(game_->WindowId());
+        const std::string effectSize = "effects for " + std::to_string(now.width) + "x" + std::to_string(now.height);
+        EXPECT_TRUE(WaitFor([&] { return Log().find(effectSize, logFrom) != std::string::npos; }, 30000)) << Log();
         if (StackedAbove(other.WindowId(), game_->WindowId())) {
             EXPECT_TRUE(ShowsWindowColour(inside, OtherColour, Picture(picture + "-on-top")))
                 << "see " << Picture(picture + "-on-top") << "\n"

@@ -146,10 +146,11 @@ inline std::pair<int, int> FrameExtents(Display* display, Window window)
     return {sides.left, sides.top};
 }
 
-// Asks the window manager to add one or two states to the window (_NET_WM_STATE_ABOVE,
+// Asks the window manager to add or remove one or two states of the window (_NET_WM_STATE_ABOVE,
 // _NET_WM_STATE_FULLSCREEN, ...) through a _NET_WM_STATE message, as the window's own program
-// does, and waits until the manager says the window has them; false when it did not in time.
-inline bool AddWmStates(Display* display, Window window, const std::vector<const char*>& names)
+// does, and waits until the manager says the window has them or none of them; false when it did
+// not in time.
+inline bool ChangeWmStates(Display* display, Window window, bool add, const std::vector<const char*>& names)
 {
     const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
     std::vector<Atom> wanted;
@@ -159,7 +160,7 @@ inline bool AddWmStates(Display* display, Window window, const std::vector<const
     event.xclient.window = window;
     event.xclient.message_type = state;
     event.xclient.format = 32;
-    event.xclient.data.l[0] = 1;  // add
+    event.xclient.data.l[0] = add ? 1 : 0;
     for (size_t i = 0; i < wanted.size() && i < 2; ++i) event.xclient.data.l[1 + i] = static_cast<long>(wanted[i]);
     event.xclient.data.l[3] = 1;  // from the window's own program
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
@@ -171,18 +172,20 @@ inline bool AddWmStates(Display* display, Window window, const std::vector<const
         unsigned char* data = nullptr;
         XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data);
         const auto* states = reinterpret_cast<unsigned long*>(data);
-        const bool added = format == 32 && std::all_of(wanted.begin(), wanted.end(), [&](Atom atom) {
-                               return std::find(states, states + count, atom) != states + count;
-                           });
+        const auto has = [&](Atom atom) {
+            return format == 32 && std::find(states, states + count, atom) != states + count;
+        };
+        const bool changed =
+            add ? std::all_of(wanted.begin(), wanted.end(), has) : std::none_of(wanted.begin(), wanted.end(), has);
         if (data != nullptr) XFree(data);
-        return added;
+        return changed;
     });
 }
 
 // Keeps the window above the others, as a program's "Always on top" does.
 inline bool KeepOnTop(Display* display, Window window)
 {
-    return AddWmStates(display, window, {"_NET_WM_STATE_ABOVE"});
+    return ChangeWmStates(display, window, true, {"_NET_WM_STATE_ABOVE"});
 }
 
 // Moves the window to a point of the screen, as dragging it would: its frame's corner there, the
