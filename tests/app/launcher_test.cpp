@@ -722,6 +722,19 @@ protected:
         XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
         return {x, y, attributes.width, attributes.height};
     }
+    // Whether the first window's frame lies above the second's in the X server's stack.
+    static bool StackedAbove(Window upper, Window lower)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) return false;
+        const Window upperFrame = testing_support::FrameWindow(display_, upper);
+        const Window lowerFrame = testing_support::FrameWindow(display_, lower);
+        const auto end = children + count;
+        const bool above = std::find(std::find(children, end, lowerFrame), end, upperFrame) != end;
+        if (children != nullptr) XFree(children);
+        return above;
+    }
     static Rect Overlap(const Rect& a, const Rect& b)
     {
         const int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
@@ -962,6 +975,117 @@ TEST_P(OverlayStackTest, AWindowKeptOnTopStaysSeenWhileTheGameHasTheFocus)
     const int restacked = restacks.Count();
     std::printf("The overlay was restacked or hidden %d times.\n", restacked);
     EXPECT_LE(restacked, 8) << "the overlay was restacked or hidden again and again";
+    Stop(*program);
+}
+
+// A window kept on top over the game, whose size changes under it: resized by its own program,
+// maximised and made full-screen through the window manager, then restored (without a manager,
+// only resized). After each, the effects cover all of the game's new area, not only what it was
+// before, and the window kept on top keeps its own pixels while it stays above the game.
+TEST_P(OverlayStackTest, TheEffectsCoverAGameResizedUnderAWindowKeptOnTop)
+{
+    testing_support::TestWindow other;
+    ASSERT_TRUE(StartOtherProgram(other, 120, 80));
+    constexpr uint32_t OtherColour = 0x40c0a0;
+    other.Send("fill 40c0a0");
+    // Away from where the other window was first put, which a manager killed there leaves over it.
+    std::unique_ptr<RunningProgram> program = StartOverGameAt(400, 300);
+    const Rect game = OverlayBounds();
+    ASSERT_TRUE(ShowsInvertedGame(game, Picture("resized-before"))) << Log();
+    ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x + 40, game.y + 40));
+    if (Managed()) {
+        ASSERT_TRUE(testing_support::KeepOnTop(display_, other.WindowId()));
+        BringToFront(game_->WindowId());
+    } else {
+        other.Send("raise");
+    }
+    ASSERT_TRUE(WaitInFront(game_->WindowId()));
+    const Rect inside = ClientRect(other.WindowId());
+
+    // The centre of every block of the game's grid and the game's edges show the effects, but
+    // near the window kept on top (its frame and shadow) while it lies above the game. The edges
+    // tell the game's new place and size from a picture of where it was.
+    const auto effectsOverAllOfIt = [&](const std::string& picture) {
+        std::vector<uint32_t> pixels;
+        Rect bounds;
+        const bool shown = WaitFor(
+            [&] {
+                bounds = ClientRect(game_->WindowId());
+                const bool otherAbove = StackedAbove(other.WindowId(), game_->WindowId());
+                pixels = ScreenPixels(bounds);
+                const auto along = [](int size) {
+                    return std::vector<int>{1, size / 8, size * 3 / 8, size * 5 / 8, size * 7 / 8, size - 2};
+                };
+                for (const int y : along(bounds.height)) {
+                    for (const int x : along(bounds.width)) {
+                        const int margin = 64;
+                        if (otherAbove && bounds.x + x > inside.x - margin &&
+                            bounds.x + x < inside.x + inside.width + margin && bounds.y + y > inside.y - margin &&
+                            bounds.y + y < inside.y + inside.height + margin)
+                            continue;
+                        const uint32_t pattern = testing_support::TestPatternColor(x, y, bounds.width, bounds.height);
+                        if (pixels[static_cast<size_t>(y) * bounds.width + x] != Inverted(pattern)) return false;
+                    }
+                }
+                return true;
+            },
+            30000);
+        SavePng(fs::path(CORVANTA_BINARY_DIR) / Picture(picture), pixels, bounds);
+        return shown;
+    };
+    ASSERT_TRUE(effectsOverAllOfIt("resized-kept-on-top")) << "see " << Picture("resized-kept-on-top") << "\n" << Log();
+
+    const auto states = [&](bool add, const std::vector<const char*>& names) {
+        return testing_support::ChangeWmStates(display_, game_->WindowId(), add, names);
+    };
+    struct Change {
+        const char* name;
+        bool throughManager;
+        std::function<bool()> make;
+    };
+    const Change changes[] = {
+        {"grown", false,
+         [&] {
+             game_->Send("resize 560 420");
+             return game_->WaitLine("size 560 420", 10000) != "";
+         }},
+        {"maximised", true,
+         [&] {
+             return states(true, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+         }},
+        {"fullscreen", true, [&] { return states(true, {"_NET_WM_STATE_FULLSCREEN"}); }},
+        {"restored", true,
+         [&] {
+             return states(false, {"_NET_WM_STATE_FULLSCREEN"}) &&
+                    states(false, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+         }},
+    };
+    for (const Change& change : changes) {
+        if (change.throughManager && !Managed()) continue;
+        SCOPED_TRACE(change.name);
+        const Rect before = ClientRect(game_->WindowId());
+        const size_t logFrom = Log().size();
+        ASSERT_TRUE(change.make());
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const Rect now = ClientRect(game_->WindowId());
+                return now.width != before.width || now.height != before.height;
+            },
+            30000))
+            << "the game's size did not change";
+        const std::string picture = std::string("resized-") + change.name;
+        EXPECT_TRUE(effectsOverAllOfIt(picture)) << "see " << Picture(picture) << "\n" << Log();
+        // The captured picture took the new size too, not only the overlay: a stale one stretched
+        // over it would show the same grid.
+        const Rect now = ClientRect(game_->WindowId());
+        const std::string effectSize = "effects for " + std::to_string(now.width) + "x" + std::to_string(now.height);
+        EXPECT_TRUE(WaitFor([&] { return Log().find(effectSize, logFrom) != std::string::npos; }, 30000)) << Log();
+        if (StackedAbove(other.WindowId(), game_->WindowId())) {
+            EXPECT_TRUE(ShowsWindowColour(inside, OtherColour, Picture(picture + "-on-top")))
+                << "see " << Picture(picture + "-on-top") << "\n"
+                << Log();
+        }
+    }
     Stop(*program);
 }
 

@@ -146,20 +146,22 @@ inline std::pair<int, int> FrameExtents(Display* display, Window window)
     return {sides.left, sides.top};
 }
 
-// Asks the window manager to keep the window above the others, as a program's "Always on top"
-// does (a _NET_WM_STATE message that adds _NET_WM_STATE_ABOVE), and waits until the manager says
-// it does; false when it did not in time.
-inline bool KeepOnTop(Display* display, Window window)
+// Asks the window manager to add or remove one or two states of the window (_NET_WM_STATE_ABOVE,
+// _NET_WM_STATE_FULLSCREEN, ...) through a _NET_WM_STATE message, as the window's own program
+// does, and waits until the manager says the window has them or none of them; false when it did
+// not in time.
+inline bool ChangeWmStates(Display* display, Window window, bool add, const std::vector<const char*>& names)
 {
     const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
-    const Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+    std::vector<Atom> wanted;
+    for (const char* name : names) wanted.push_back(XInternAtom(display, name, False));
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = state;
     event.xclient.format = 32;
-    event.xclient.data.l[0] = 1;  // add
-    event.xclient.data.l[1] = static_cast<long>(above);
+    event.xclient.data.l[0] = add ? 1 : 0;
+    for (size_t i = 0; i < wanted.size() && i < 2; ++i) event.xclient.data.l[1 + i] = static_cast<long>(wanted[i]);
     event.xclient.data.l[3] = 1;  // from the window's own program
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(display);
@@ -170,10 +172,20 @@ inline bool KeepOnTop(Display* display, Window window)
         unsigned char* data = nullptr;
         XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data);
         const auto* states = reinterpret_cast<unsigned long*>(data);
-        const bool kept = format == 32 && std::find(states, states + count, above) != states + count;
+        const auto has = [&](Atom atom) {
+            return format == 32 && std::find(states, states + count, atom) != states + count;
+        };
+        const bool changed =
+            add ? std::all_of(wanted.begin(), wanted.end(), has) : std::none_of(wanted.begin(), wanted.end(), has);
         if (data != nullptr) XFree(data);
-        return kept;
+        return changed;
     });
+}
+
+// Keeps the window above the others, as a program's "Always on top" does.
+inline bool KeepOnTop(Display* display, Window window)
+{
+    return ChangeWmStates(display, window, true, {"_NET_WM_STATE_ABOVE"});
 }
 
 // Moves the window to a point of the screen, as dragging it would: its frame's corner there, the

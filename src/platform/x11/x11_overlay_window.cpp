@@ -57,6 +57,10 @@ struct OverlayState {
     LoweringWatch lowerings;
     XWindow manager = 0;                // the window manager the lowerings were watched under
     std::optional<LeftOutShape> shape;  // none while it is whole
+    // The overlay's size when that shape was set. Mutter clips a shape to the window's size as it
+    // reads it, and reads it again only when the shape is set again: a shape set for a game that
+    // grew, before the overlay took the game's new size, is set again once the overlay has it.
+    std::optional<WindowRect> shapedSize;
     // Unmapped while the windows in front leave nothing of the game uncovered, or cover any of it
     // where shapes cannot be had.
     bool hiddenInFront = false;
@@ -236,19 +240,29 @@ void SetBoundingShape(Display* display, XWindow overlay, const std::optional<Lef
     XDestroyRegion(kept);
 }
 
+// The overlay's own size; none when it cannot be read.
+std::optional<WindowRect> SizeOf(Display* display, XWindow window)
+{
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) == 0) return std::nullopt;
+    return WindowRect{0, 0, attributes.width, attributes.height};
+}
+
 // The overlay shows only what no window in front covers: shaped around those windows, and
 // unmapped while they cover all of the game, since mutter draws a window whose bounding shape is
 // empty as if it had none. Where the X server has no shapes, it is unmapped while any window is
-// in front. Changed only when the windows in front or the game moved; the shape is set before the
-// overlay is mapped again, and an empty one is never set.
+// in front. Changed only when the windows in front, the game or the overlay's own size changed;
+// the shape is set before the overlay is mapped again, and an empty one is never set.
 void LeaveOut(Display* display, XWindow overlay, OverlayState& state, const std::optional<LeftOutShape>& shape)
 {
     const bool shapes = HasShapes(display);
     const bool hide = shape.has_value() && (!shapes || LeavesNothing(*shape));
     if (hide && !state.hiddenInFront) XUnmapWindow(display, overlay);
-    if (!hide && shapes && shape != state.shape) {
+    const std::optional<WindowRect> size = !hide && shapes && shape ? SizeOf(display, overlay) : std::nullopt;
+    if (!hide && shapes && (shape != state.shape || size != state.shapedSize)) {
         SetBoundingShape(display, overlay, shape);
         state.shape = shape;
+        state.shapedSize = size;
     }
     if (!hide && state.hiddenInFront) XMapWindow(display, overlay);
     state.hiddenInFront = hide;
