@@ -6,6 +6,7 @@
 #include "platform/folder_access.hpp"
 #include "platform/files/known_folders.hpp"
 #include "platform/files/held_folder.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace {
 
@@ -44,12 +45,12 @@ std::string DataFolderProblem()
     const bool itself = problem.element == DataFolder().lexically_normal();
     // A folder of the user's own fails only because others can change it, which its owner can
     // take away; another user's folder is never the user's to mend.
-    const std::string remedy =
-        platform::OwnsEntry(problem.element)
-            ? "Take their write access away, for example with chmod go-w " + problem.element.string() + "."
-            : std::string("Install Corvanta in a folder of your own.");
+    const std::string remedy = platform::OwnsEntry(problem.element)
+                                   ? "Take their write access away, for example with chmod go-w " +
+                                         platform::EscapedText(problem.element.string()) + "."
+                                   : std::string("Install Corvanta in a folder of your own.");
     return problem.Text() + ", so Corvanta does not keep its files " +
-           (itself ? std::string("there") : "in " + DataFolder().string()) + ". " + remedy;
+           (itself ? std::string("there") : "in " + platform::EscapedText(DataFolder().string())) + ". " + remedy;
 }
 
 std::filesystem::path PresetsRootFolder()
@@ -151,13 +152,13 @@ std::string UnwritableFolderRemedy(const std::filesystem::path& folder, const st
 {
     const std::string forWhat = purpose.empty() ? "" : " " + purpose;
     if (platform::OwnFolderRefusesChanges(folder))
-        return "The folder is yours: make it writable" + forWhat + ", for example with chmod u+w " + folder.string() +
-               ".";
+        return "The folder is yours: make it writable" + forWhat + ", for example with chmod u+w " +
+               platform::EscapedText(folder.string()) + ".";
     return "Install Corvanta for yourself with its setup" + forWhat + ".";
 }
 
 std::string UnwritableDataFolderText()
 {
-    return "You cannot change files in " + DataFolder().string() +
+    return "You cannot change files in " + platform::EscapedText(DataFolder().string()) +
            ", so the settings, presets and effects you add are not kept. " + UnwritableFolderRemedy(DataFolder());
 }

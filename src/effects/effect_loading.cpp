@@ -247,10 +247,8 @@ void Runtime::ReportLoadWarnings(const std::vector<fxlang::folder_left_out>& fol
     for (const auto* paths : {&settings.EffectSearchPaths, &settings.TextureSearchPaths})
         for (const std::filesystem::path& path : *paths)
             if (foldersLeftOut.count(PathUtf8(path)) == 0) load_warnings.Withdraw(PathUtf8(path));
-    for (const platform::FolderProblem& entry : entries) {
-        const std::string sentence = EntryLeftOutSentence(entry);
-        load_warnings.Find(sentence, sentence);
-    }
+    for (const platform::FolderProblem& entry : entries)
+        load_warnings.Find(EntryLeftOutKey(entry), EntryLeftOutSentence(entry));
     if (noEffects) load_warnings.Find("no effects", "No effects were found. Install them from the launcher.");
     load_warnings.EndRound();
 }

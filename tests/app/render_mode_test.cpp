@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "support/other_users.hpp"
 #include "support/program_run.hpp"
 #include "support/test_files.hpp"
+#include "support/unescaped.hpp"
 
 namespace {
 
@@ -289,6 +291,40 @@ TEST_F(RenderModeTest, AnotherUsersFileNamesAreShownEscaped) {
     }
     EXPECT_EQ(naming, 2) << run.log;
     ExpectInverted(ReadPng(output));
+}
+
+// Names with a backslash before an n, a line feed or a direction override read back as the one
+// name they are wherever the program prints them: its data folder's, and the preset's from the
+// command line.
+TEST_F(RenderModeTest, EveryNameItPrintsReadsBackAsOneName) {
+    // The name between the marks, from the first place of the first, read back; the last
+    // characters of the second may end the name.
+    const auto named = [](const std::string& log, const std::string& before, const std::string& after, size_t kept) {
+        const size_t start = log.find(before);
+        const size_t from = start + before.size(), end = start == std::string::npos ? start : log.find(after, from);
+        if (end == std::string::npos) return std::optional<std::string>();
+        return testing_support::Unescaped(std::string_view(log).substr(from, end + kept - from));
+    };
+    for (const std::string& name : {std::string("bs\\nX"), std::string("lf\nX"), "bidi" + testing_support::Utf8(0x202E) + "X"}) {
+        const fs::path data = root_.path() / ("d" + name), preset = data / "presets" / ("q" + name + ".ini");
+        // Folders where the settings file and the preset should be, so that neither can be read.
+        fs::create_directories(data / "Corvanta.ini");
+        fs::create_directories(preset);
+        fs::create_directories(data / "lumivane-shaders" / "Shaders");
+        std::ofstream(data / "lumivane-shaders" / "Shaders" / "Invert.fx", std::ios::binary) << FullscreenVS << InvertEffect;
+        fs::copy_file(CORVANTA_BINARY_DIR "/corvanta", data / "corvanta");
+        const ProgramRun run = testing_support::RunProgram(
+            {(data / "corvanta").string(), "--render", InputPath().string(), preset.string(), (root_.path() / "out.png").string()},
+            testing_support::LavapipeEnvironment(root_.path(), true), root_.path() / "err.txt");
+        EXPECT_EQ(run.exitCode, 1) << run.log;
+        // The log's line about the settings file; the console's own about the preset.
+        EXPECT_EQ(named(run.log, "] Could not read ", ", so it is left unchanged.\n", 0), (data / "Corvanta.ini").string())
+            << run.log;
+        EXPECT_EQ(named(run.log, "\nCould not read ", ".ini.\n", 4), preset.string()) << run.log;
+        EXPECT_EQ(named(run.log, "Loading preset: ", ".ini.\n", 4), preset.string()) << run.log;
+        EXPECT_EQ(run.log.find_first_of("\r\x1b"), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("\u202E"), std::string::npos) << run.log;
+    }
 }
 
 // An effect whose file is not there is missing; one that is there and did not compile is named
