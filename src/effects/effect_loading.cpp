@@ -102,7 +102,9 @@ std::vector<std::filesystem::path> FindEffectFiles(const JudgedFolders& folders,
             }
             platform::FolderProblem problem;
             const platform::UniqueDescriptor file(platform::OpenJudgedFile(folder.held, entry.name, problem));
-            if (file.fd >= 0)
+            // One that is there but cannot be read is listed too, so that its compile names why
+            // and a same-named effect further on does not take its place.
+            if (file.fd >= 0 || platform::ThereButUnreadable(problem))
                 files.push_back(folder.path / entry.name);
             else if (leftOut && problem.error == std::errc::operation_not_permitted)
                 leftOut->push_back(problem);

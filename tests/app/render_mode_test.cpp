@@ -22,6 +22,7 @@
 #include "core/temp_folder.hpp"
 #include "support/hard_links.hpp"
 #include "support/other_users.hpp"
+#include "support/plain_rights.hpp"
 #include "support/program_run.hpp"
 #include "support/test_files.hpp"
 #include "support/unescaped.hpp"
@@ -91,7 +92,8 @@ protected:
     fs::path InputPath() const { return root_.path() / "in.png"; }
 
     ProgramRun Run(const std::vector<std::string>& arguments) {
-        std::vector<std::string> commandLine{(data_ / "corvanta").string(), "--render"};
+        std::vector<std::string> commandLine = prefix_;
+        commandLine.insert(commandLine.end(), {(data_ / "corvanta").string(), "--render"});
         commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
         ProgramRun run = testing_support::RunProgram(
             commandLine, testing_support::LavapipeEnvironment(root_.path(), true), root_.path() / "err.txt");
@@ -110,6 +112,7 @@ protected:
     }
 
     TempFolder root_;
+    std::vector<std::string> prefix_;  // runs the program through this command
     const fs::path data_ = root_.path() / "Corvanta";
     const fs::path shaders_ = data_ / "lumivane-shaders" / "Shaders";
     Rgba input_;
@@ -533,6 +536,74 @@ TEST_F(RenderModeTest, AnIncludeFromAFolderLeftOutIsNeverCompiled) {
         ASSERT_FALSE(shown.bytes.empty()) << c.name;
         EXPECT_EQ(std::vector<uint8_t>(shown.bytes.begin(), shown.bytes.begin() + 3), (std::vector<uint8_t>{0, 255, 0}))
             << c.name;
+    }
+}
+
+// An include, an effect or a texture that is there but cannot be read ends its search with an
+// error that names it: the same-named file in the next folder, which would paint green, is never
+// taken in its place. The administrator reads any file, so the program runs without that right.
+TEST_F(RenderModeTest, AFileThatIsThereButCannotBeReadIsAnErrorNamingIt) {
+    const fs::path fx = root_.path() / "fx", tx = root_.path() / "tx", output = root_.path() / "out.png";
+    const std::string red = "#define HEADER_COLOUR float3(1.0, 0.0, 0.0)\n";
+    const std::string green = "#define HEADER_COLOUR float3(0.0, 1.0, 0.0)\n";
+    const std::string textureEffect = std::string(FullscreenVS) + R"(
+texture2D PictureTex < source = "g.png"; > { Width = 2; Height = 2; Format = RGBA8; };
+sampler2D Picture { Texture = PictureTex; MinFilter = POINT; MagFilter = POINT; };
+float4 TexPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target { return float4(tex2Dfetch(Picture, int2(0, 0)).rgb, 1.0); }
+technique Tex { pass { VertexShader = FullscreenVS; PixelShader = TexPS; } }
+)";
+    const uint8_t redPixels[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    const uint8_t greenPixels[16] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    const struct {
+        const char* name;
+        std::vector<std::pair<fs::path, std::string>> files;
+        fs::path unreadable;
+        std::string techniques;
+        std::string named;  // the error's words before the unreadable file's name
+        int exitCode;       // a texture that cannot be loaded is a warning, as a missing one is
+    } cases[] = {
+        {"an include",
+         {{fx / "A/Tint.fx", FullscreenVS + HeaderColourEffect("Common.fxh")},
+          {fx / "A/Common.fxh", red},
+          {fx / "B/Common.fxh", green}},
+         fx / "A/Common.fxh",
+         "Colour@Tint.fx",
+         "could not open included file 'Common.fxh': ",
+         1},
+        {"an effect",
+         {{fx / "A/Tint.fx", FullscreenVS + HeaderColourEffect("Common.fxh")},
+          {fx / "A/Common.fxh", red},
+          {fx / "B/Tint.fx", FullscreenVS + HeaderColourEffect("Common.fxh")},
+          {fx / "B/Common.fxh", green}},
+         fx / "A/Tint.fx",
+         "Colour@Tint.fx",
+         "could not open file: ",
+         1},
+        {"a texture", {{fx / "A/Tex.fx", textureEffect}}, tx / "A/g.png", "Tex@Tex.fx", "into texture PictureTex: ", 0},
+    };
+    prefix_ = testing_support::WithoutOverridingRightsCommand();
+    for (const auto& c : cases) {
+        for (const fs::path& folder : {fx, tx}) fs::remove_all(folder);
+        for (const fs::path& folder : {fx / "A", fx / "B", tx / "A", tx / "B"}) fs::create_directories(folder);
+        std::ofstream(data_ / "Corvanta.ini") << "[GENERAL]\nEffectSearchPaths=" << (fx / "A").string() << ","
+                                              << (fx / "B").string() << "\nTextureSearchPaths=" << (tx / "A").string()
+                                              << "," << (tx / "B").string() << "\n";
+        for (const auto& [path, text] : c.files) std::ofstream(path, std::ios::binary) << text;
+        for (const auto& [folder, pixels] : {std::pair{tx / "A", redPixels}, std::pair{tx / "B", greenPixels}})
+            ASSERT_NE(stbi_write_png((folder / "g.png").c_str(), 2, 2, 4, pixels, 8), 0);
+        fs::permissions(c.unreadable, fs::perms::none);
+        const fs::path preset = WritePreset("Techniques=" + c.techniques + "\n");
+
+        const ProgramRun run = Run({InputPath().string(), preset.string(), output.string()});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << run.log;
+        EXPECT_NE(run.log.find(c.named + c.unreadable.string() + " cannot be read (Permission denied)"),
+                  std::string::npos)
+            << c.name << run.log;
+        const Rgba shown = ReadPng(output);
+        ASSERT_FALSE(shown.bytes.empty()) << c.name << run.log;
+        EXPECT_NE(std::vector<uint8_t>(shown.bytes.begin(), shown.bytes.begin() + 3),
+                  (std::vector<uint8_t>{0, 255, 0}))
+            << c.name << run.log;
     }
 }
 

@@ -44,12 +44,6 @@ void name_left_out(const platform::FolderProblem& problem, std::vector<folder_le
   left_out->push_back({problem.element, problem});
 }
 
-// Nothing at the candidate: no entry at a name of the way, or a file where a folder should be.
-bool nothing_there(const platform::FolderProblem& problem)
-{
-  return problem.error == std::errc::no_such_file_or_directory || problem.error == std::errc::not_a_directory;
-}
-
 // A candidate ends the search when anything is there: a file that passes, or whatever cannot be
 // opened or looked at. Only nothing there, or a refused file, is passed over.
 std::optional<found_source> candidate_found(std::filesystem::path candidate, int fd,
@@ -58,12 +52,10 @@ std::optional<found_source> candidate_found(std::filesystem::path candidate, int
 {
   platform::UniqueDescriptor file(fd);
   if (file.fd >= 0) return found_source{std::move(candidate), std::move(file), {}};
-  if (nothing_there(problem)) return std::nullopt;
-  if (problem.error == std::errc::operation_not_permitted) {
-    name_left_out(problem, left_out);
-    return std::nullopt;
-  }
-  return found_source{std::move(candidate), std::move(file), problem};
+  if (problem.error == std::errc::not_supported || platform::ThereButUnreadable(problem))
+    return found_source{std::move(candidate), std::move(file), problem};
+  name_left_out(problem, left_out);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -87,15 +79,16 @@ std::optional<found_source> find_source_file(const std::string& reading_file, co
 std::string why_unread(const found_source& found)
 {
   // A folder, pipe or device at the name says enough by the name alone.
-  if (!found.problem || found.problem.error == std::errc::not_supported) return {};
-  return ": " + found.problem.Text();
+  return platform::ThereButUnreadable(found.problem) ? ": " + found.problem.Text() : std::string();
 }
 
-platform::UniqueDescriptor open_source_file(const std::filesystem::path& path, std::vector<folder_left_out>* left_out)
+platform::UniqueDescriptor open_source_file(const std::filesystem::path& path, std::vector<folder_left_out>* left_out,
+                                            platform::FolderProblem* unread)
 {
   platform::FolderProblem problem;
   platform::UniqueDescriptor file(platform::OpenJudgedFile(path, problem));
   name_left_out(problem, left_out);
+  if (unread != nullptr) *unread = platform::ThereButUnreadable(problem) ? problem : platform::FolderProblem{};
   return file;
 }
 

@@ -61,9 +61,11 @@ std::optional<found_source> find_source_file(const std::string& reading_file, co
 std::string why_unread(const found_source& found);
 
 // The file to preprocess, opened through the judgement of files; -1 when there is none that
-// passes, and one that the judgement refuses is named in left_out.
+// passes, and one that the judgement refuses is named in left_out, one that is there but cannot
+// be read in unread.
 platform::UniqueDescriptor open_source_file(const std::filesystem::path& path,
-                                            std::vector<folder_left_out>* left_out = nullptr);
+                                            std::vector<folder_left_out>* left_out = nullptr,
+                                            platform::FolderProblem* unread = nullptr);
 
 // Whether two spellings name one file: equal once normalised, or the same file on disk.
 bool same_source_file(const std::string& first, const std::string& second);
