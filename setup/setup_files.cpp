@@ -18,11 +18,11 @@ std::string WriteFailure(const std::filesystem::path& file, const platform::Fold
                          const std::error_code& error)
 {
     if (problem.error == std::errc::operation_not_permitted)
-        return "Could not write " + file.string() + ": " + problem.Text() + ".";
+        return "Could not write " + platform::EscapedText(file.string()) + ": " + problem.Text() + ".";
     if (problem && !problem.element.empty())
-        return "Could not write " + file.string() + ": " + problem.element.string() + ": " +
-               ErrorText(problem.error.value()) + ".";
-    return "Could not write " + file.string() + ": " + ErrorText(error.value()) + ".";
+        return "Could not write " + platform::EscapedText(file.string()) + ": " +
+               platform::EscapedText(problem.element.string()) + ": " + ErrorText(problem.error.value()) + ".";
+    return "Could not write " + platform::EscapedText(file.string()) + ": " + ErrorText(error.value()) + ".";
 }
 
 }  // namespace
