@@ -48,10 +48,11 @@ struct found_source {
 
 // The name beside the file being read, else in the first held search folder, where there is
 // anything: a file that passes the judgement of files, or something that cannot be read, which
-// ends the search as well, so that a same-named file further on never takes its place; none when
-// there is nothing. A candidate that the judgement refuses (another user's, one that others can change, in
-// a folder that others can change, or where a link of it leads to such a place) is passed over,
-// and named in left_out, so that it can neither be used nor hide the user's own file further on.
+// ends the search as well, so that a same-named file further on never takes its place; none
+// when there is nothing. A candidate that the judgement refuses (another user's, one that others
+// can change, in a folder that others can change, or where a link of it leads to such a place)
+// is passed over, and named in left_out, so that it can neither be used nor hide the user's own
+// file further on.
 std::optional<found_source> find_source_file(const std::string& reading_file, const std::filesystem::path& name,
                                              const std::vector<platform::HeldFolder>& folders,
                                              std::vector<folder_left_out>* left_out = nullptr);
