@@ -24,6 +24,7 @@
 #include "support/other_users.hpp"
 #include "support/plain_rights.hpp"
 #include "support/program_run.hpp"
+#include "support/racer.hpp"
 #include "support/test_files.hpp"
 #include "support/unescaped.hpp"
 
@@ -605,6 +606,41 @@ technique Tex { pass { VertexShader = FullscreenVS; PixelShader = TexPS; } }
                   (std::vector<uint8_t>{0, 255, 0}))
             << c.name << run.log;
     }
+}
+
+// While another user swaps their file and their link under one name in a shared effects folder,
+// so that the reason to leave the entry out keeps changing, each run names the entry once, with one
+// reason, at start and in its load alike.
+TEST_F(RenderModeTest, AnEntrySwappedUnderTheRunIsNamedOnceWithOneReason) {
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (!testing_support::CanPlantForOthers() || !other)
+        GTEST_SKIP() << "Only the administrator can plant entries that belong to another user.";
+    const fs::path shared = root_.path() / "shared", output = root_.path() / "out.png";
+    fs::remove(shaders_);
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms(01777));
+    fs::create_directory_symlink(shared, shaders_);
+    AddEffect("Invert.fx", InvertEffect);
+    AddEffect("Swapped.fx", InvertEffect);
+    fs::create_symlink("Invert.fx", shared / "link");
+    for (const char* name : {"Swapped.fx", "link"}) ASSERT_TRUE(testing_support::GiveTo(shared / name, *other));
+    const fs::path preset = WritePreset("Techniques=Invert@Invert.fx\n");
+
+    testing_support::Racer racer(*other, {"exchange", (shared / "Swapped.fx").string(), (shared / "link").string()});
+    ASSERT_TRUE(racer.Racing());
+    constexpr int kRuns = 40;
+    int named = 0, twice = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const ProgramRun rendered = Run({InputPath().string(), preset.string(), output.string()});
+        const int times = Count(rendered.log, (shaders_ / "Swapped.fx").string() + " ");
+        named += times > 0;
+        twice += times > 1;
+        EXPECT_LE(times, 1) << rendered.log;
+    }
+    const testing_support::RaceCount count = racer.Stop();
+    std::printf("%d runs named the swapped entry, %d of them twice, while %ld swaps were made.\n", named, twice,
+                count.swaps);
+    EXPECT_GT(named, 0);
 }
 
 // Paints red when its header is found, green from its texture, and no blue.
