@@ -209,8 +209,9 @@ TEST_F(JudgedFilesTest, FoldersOwnFilesAndLinkedFilesAreJudgedAlike)
     }
 }
 
-// A walk 1,100 folders deep, and all the way back up by "..", needs no descriptor per folder: it
-// opens under a limit of 64 open files, in a child so that the limit stays there.
+// A walk 1,100 folders deep, and all the way back up by "..", needs no descriptor per folder: a
+// file and a held folder that deep open under a limit of 64 open files, in a child so that the
+// limit stays there.
 TEST(JudgedFiles, ADeepWalkNeedsNoDescriptorPerFolder)
 {
     TempFolder root;
@@ -243,6 +244,8 @@ TEST(JudgedFiles, ADeepWalkNeedsNoDescriptorPerFolder)
             const platform::UniqueDescriptor file(platform::OpenJudgedFile(root.path() / name, problem));
             wrong += file.fd < 0;
         }
+        // A held folder that deep is judged along the same walk.
+        wrong += !HeldFolder::Open(root.path() / down, problem);
         _exit(wrong);
     }
     int status = 0;
