@@ -9,6 +9,7 @@
 #include "setup/setup_files.hpp"
 #include "setup/setup_log.hpp"
 #include "setup/setup_text.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace setup {
 
@@ -70,14 +71,17 @@ void InstallMenuIcon(std::span<const unsigned char> png)
     platform::FolderProblem problem;
     const platform::HeldFolder folder = platform::MakeFolderOf(icon, 0755, error, &problem);
     if (!folder && problem.error == std::errc::operation_not_permitted)
-        throw std::runtime_error("Could not write " + icon.string() + ": " + problem.Text() + ".");
+        throw std::runtime_error("Could not write " + platform::EscapedText(icon.string()) + ": " + problem.Text() +
+                                 ".");
     // The name is ours: the icon of an earlier install goes, and the new one is created only
     // where nothing stands, so a link planted meanwhile is never written through.
     if (folder) error = platform::RemoveBeneath(folder, icon.filename(), false);
     if (folder && !error)
         error = platform::CreateFileExclusively(
             folder, icon.filename(), std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-    if (error) throw std::runtime_error("Could not write " + icon.string() + ": " + ErrorText(error.value()) + ".");
+    if (error)
+        throw std::runtime_error("Could not write " + platform::EscapedText(icon.string()) + ": " +
+                                 ErrorText(error.value()) + ".");
 }
 
 void RemoveMenuIcon()

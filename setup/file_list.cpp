@@ -72,7 +72,8 @@ FileList ReadFileList(const platform::HeldFolder& folder)
 {
     FileList list;
     if (const std::string why = FileListProblem(folder, list); !why.empty())
-        SetupLog("Could not read " + (folder.Path() / kFileListName).string() + ": " + why + ". It counts as empty.");
+        SetupLog("Could not read " + platform::EscapedText((folder.Path() / kFileListName).string()) + ": " + why +
+                 ". It counts as empty.");
     return list;
 }
 

@@ -58,7 +58,7 @@ public:
         temporary_ = platform::HeldTemporaryFolder(problem);
         if (temporary_) folder_ = platform::MakeFreshPrivateFolder(temporary_, "Corvanta-Setup-", problem);
         if (!folder_) {
-            const std::string where = problem.element.string();
+            const std::string where = platform::EscapedText(problem.element.string());
             throw std::runtime_error("Could not create a temporary folder in " + where + ": " + problem.why + ".");
         }
     }
@@ -271,12 +271,12 @@ platform::HeldFolder CreateInstallFolder(const fs::path& folder)
         throw std::runtime_error(RefusalSentence(problem, folder));
     if (!held) {
         if (problem.element == topmostMissing || PathIsInside(problem.element, topmostMissing))
-            throw std::runtime_error("Could not create " + problem.element.string() + ": " +
+            throw std::runtime_error("Could not create " + platform::EscapedText(problem.element.string()) + ": " +
                                      ErrorText(problem.error.value()) + ".");
         throw WriteError(folder, problem.error.value());
     }
     if (!topmostMissing.empty() && !PathIsInside(folder, platform::HomeFolder()))
-        SetupLog("Created " + topmostMissing.string() + ", which only this user can change.");
+        SetupLog("Created " + platform::EscapedText(topmostMissing.string()) + ", which only this user can change.");
     return held;
 }
 
@@ -284,7 +284,7 @@ platform::HeldFolder InstallFiles(const platform::HeldFolder& source, const Inst
                                   SetupProgress& progress)
 {
     const fs::path& folder = request.folder;
-    progress.SetStep("Installing to " + folder.string());
+    progress.SetStep("Installing to " + platform::EscapedText(folder.string()));
     progress.SetDetail("");
     if (!request.portable) RefuseRecordFoldersItCannotUse();
     CloseRunningProgram(folder);
@@ -302,8 +302,9 @@ platform::HeldFolder InstallFiles(const platform::HeldFolder& source, const Inst
     } catch (const fs::filesystem_error& error) {
         guard.Write();
         const fs::path& named = error.path2().empty() ? error.path1() : error.path2();
-        ThrowFailure("Could not write " + named.string() + ": " + ErrorText(error.code().value()) + ".", request,
-                     replacesInstallation, placed);
+        ThrowFailure(
+            "Could not write " + platform::EscapedText(named.string()) + ": " + ErrorText(error.code().value()) + ".",
+            request, replacesInstallation, placed);
     } catch (const std::exception& error) {
         guard.Write();
         ThrowFailure(error.what(), request, replacesInstallation, placed);
@@ -317,12 +318,14 @@ platform::HeldFolder InstallFiles(const platform::HeldFolder& source, const Inst
 
 bool RunInstall(const InstallRequest& request, SetupProgress& progress)
 {
-    SetupLog(std::string("Installing Corvanta ") + kSetupVersion + " to " + request.folder.string());
+    SetupLog(std::string("Installing Corvanta ") + kSetupVersion + " to " +
+             platform::EscapedText(request.folder.string()));
     const StagingFolder staging;
     platform::FolderProblem problem;
     const platform::HeldFolder files = staging.Folder().MakeBelow("files", 0700, problem);
     if (!files)
-        throw std::runtime_error("Could not prepare " + staging.Folder().Path().string() + ": " + problem.why + ".");
+        throw std::runtime_error("Could not prepare " + platform::EscapedText(staging.Folder().Path().string()) + ": " +
+                                 problem.why + ".");
     for (const StagedFile& staged : kStagedFiles)
         WriteWholeFile(files, staged.name, EmbeddedResource(staged.resource), staged.program ? 0755 : 0666);
     if (progress.cancel) throw Cancelled{};

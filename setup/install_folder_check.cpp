@@ -1,4 +1,5 @@
 #include "setup/install_folder_check.hpp"
+#include "platform/escaped_text.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,8 +52,8 @@ std::string RefusalSentence(const platform::FolderProblem& problem, const fs::pa
     if (problem.why == platform::kForeignLinkWhy)
         return problem.Text() + ", so Setup does not follow it. Pick another folder.";
     const bool itself = problem.element == folder.lexically_normal();
-    return problem.Text() + ", so Setup does not install Corvanta " + (itself ? "there" : "in " + folder.string()) +
-           ". Pick another folder.";
+    return problem.Text() + ", so Setup does not install Corvanta " +
+           (itself ? "there" : "in " + platform::EscapedText(folder.string())) + ". Pick another folder.";
 }
 
 std::string SharedFolderProblem(const fs::path& folder)

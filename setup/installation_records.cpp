@@ -14,6 +14,7 @@
 #include "setup/setup_files.hpp"
 #include "setup/setup_log.hpp"
 #include "setup/setup_text.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace setup {
 
@@ -105,7 +106,7 @@ void RegisterUninstall(const platform::HeldFolder& held, const FileList& list)
     std::string text = std::string(kRecordSection) + "\n";
     for (const auto& [key, value] : values) text += std::string(key) + "=" + platform::DesktopEntryValue(value) + "\n";
     const std::filesystem::path path = UninstallRecordPath();
-    const std::string failure = "Could not record the installation in " + path.string() + ".";
+    const std::string failure = "Could not record the installation in " + platform::EscapedText(path.string()) + ".";
     if (path.empty()) throw std::runtime_error(failure);
     try {
         ReplaceFile(path, text);
@@ -160,7 +161,8 @@ void RemoveAutostart(const std::filesystem::path& folder)
     if (program.empty() || !PathIsInside(program, installed) || !PathIsInside(installed, program)) return;
     const std::filesystem::path entry = platform::AutostartEntryPath();
     if (const std::string why = RemovalProblem(entry); !why.empty()) {
-        SetupLog("Corvanta still starts when you log in: Setup could not delete " + entry.string() + ": " + why + ".");
+        SetupLog("Corvanta still starts when you log in: Setup could not delete " +
+                 platform::EscapedText(entry.string()) + ": " + why + ".");
         return;
     }
     SetupLog("Removed Corvanta from the apps that start when you log in.");

@@ -5,6 +5,7 @@
 #include "platform/files/new_files.hpp"
 #include "setup/setup_log.hpp"
 #include "setup/setup_text.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace setup {
 
@@ -17,11 +18,11 @@ std::string WriteFailure(const std::filesystem::path& file, const platform::Fold
                          const std::error_code& error)
 {
     if (problem.error == std::errc::operation_not_permitted)
-        return "Could not write " + file.string() + ": " + problem.Text() + ".";
+        return "Could not write " + platform::EscapedText(file.string()) + ": " + problem.Text() + ".";
     if (problem && !problem.element.empty())
-        return "Could not write " + file.string() + ": " + problem.element.string() + ": " +
-               ErrorText(problem.error.value()) + ".";
-    return "Could not write " + file.string() + ": " + ErrorText(error.value()) + ".";
+        return "Could not write " + platform::EscapedText(file.string()) + ": " +
+               platform::EscapedText(problem.element.string()) + ": " + ErrorText(problem.error.value()) + ".";
+    return "Could not write " + platform::EscapedText(file.string()) + ": " + ErrorText(error.value()) + ".";
 }
 
 }  // namespace
@@ -32,8 +33,8 @@ void WriteWholeFile(const platform::HeldFolder& folder, const std::filesystem::p
     const std::string name = relative.filename().string();
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (const std::error_code error = platform::WriteFileBeneath(folder, relative, text, name + ".tmp", mode))
-        throw std::runtime_error("Could not write " + (folder.Path() / relative).string() + ": " +
-                                 ErrorText(error.value()) + ".");
+        throw std::runtime_error("Could not write " + platform::EscapedText((folder.Path() / relative).string()) +
+                                 ": " + ErrorText(error.value()) + ".");
 }
 
 void WriteWholeFile(const std::filesystem::path& file, std::string_view text)
@@ -55,8 +56,8 @@ void RemoveFile(const platform::HeldFolder& folder, const std::filesystem::path&
 {
     const std::error_code error = platform::RemoveBeneath(folder, relative, false);
     if (error)
-        throw std::runtime_error("Could not delete " + (folder.Path() / relative).string() + ": " +
-                                 ErrorText(error.value()) + ".");
+        throw std::runtime_error("Could not delete " + platform::EscapedText((folder.Path() / relative).string()) +
+                                 ": " + ErrorText(error.value()) + ".");
 }
 
 void RemoveFile(const std::filesystem::path& file)
@@ -64,7 +65,9 @@ void RemoveFile(const std::filesystem::path& file)
     std::error_code error;
     const platform::HeldFolder folder = platform::HoldFolderOf(file, error);
     if (!folder && error == std::errc::no_such_file_or_directory) return;
-    if (!folder) throw std::runtime_error("Could not delete " + file.string() + ": " + ErrorText(error.value()) + ".");
+    if (!folder)
+        throw std::runtime_error("Could not delete " + platform::EscapedText(file.string()) + ": " +
+                                 ErrorText(error.value()) + ".");
     RemoveFile(folder, file.filename());
 }
 

@@ -54,7 +54,7 @@ void TakeLog(int file, const std::filesystem::path& path, const std::string& why
         failure.clear();
         return;
     }
-    const std::string where = path.empty() ? "" : " " + path.string();
+    const std::string where = path.empty() ? "" : " " + platform::EscapedText(path.string());
     failure = "Setup could not make its log" + where + ": " + why + ". It goes on without a log.";
 }
 

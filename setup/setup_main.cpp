@@ -15,6 +15,7 @@
 #include "setup/setup_text.hpp"
 #include "setup/silent_run.hpp"
 #include "setup/setup_window.hpp"
+#include "platform/escaped_text.hpp"
 
 // The self-update of the main program reads this program's version here without running it.
 CORVANTA_EMBED_VERSION_NOTE("Corvanta", CORVANTA_VERSION_TEXT);
@@ -41,7 +42,7 @@ void OpenLog(const setup::SetupOptions& options)
     // A run without its log must say so where someone can see it: the log is where its
     // failures would be read.
     if (const std::string failure = setup::SetupLogFailure(); !failure.empty())
-        std::fprintf(stderr, "%s\n", failure.c_str());
+        std::fprintf(stderr, "%s\n", platform::EscapedLine(failure).c_str());
     setup::SetupLog(std::string("Corvanta Setup ") + setup::kSetupVersion);
     if (refused) setup::SetupLog("Setup did not keep its log where the environment says: " + refused.Text() + ".");
 }

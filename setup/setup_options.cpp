@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "setup/setup_text.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace setup {
 
@@ -102,7 +103,7 @@ SetupOptions ParseSetupOptions(const std::vector<std::string>& arguments)
     SetupOptions options;
     for (size_t index = 0; index < arguments.size(); ++index) {
         if (ReadSwitch(arguments[index], options) || ReadValue(arguments, index, options)) continue;
-        options.error = "Unknown option: " + arguments[index];
+        options.error = "Unknown option: " + platform::EscapedText(arguments[index]);
     }
     return options;
 }

@@ -72,7 +72,7 @@ int Run(const SetupOptions& options, LaunchOnExit& launch)
     std::fprintf(stderr, "Corvanta is installed in %s, but not all of it:\n",
                  platform::EscapedText(request.folder.string()).c_str());
     for (const std::string& warning : progress.Snapshot().warnings)
-        std::fprintf(stderr, "%s\n", platform::EscapedText(warning).c_str());
+        std::fprintf(stderr, "%s\n", platform::EscapedLine(warning).c_str());
     return 2;
 }
 
@@ -89,7 +89,7 @@ int RunSilent(const SetupOptions& options)
     } catch (const std::exception& error) {
         SetupLog(std::string("Error: ") + error.what());
         // Someone at a terminal sees why, too.
-        std::fprintf(stderr, "%s\n", platform::EscapedText(error.what()).c_str());
+        std::fprintf(stderr, "%s\n", platform::EscapedLine(error.what()).c_str());
     }
     return 1;
 }

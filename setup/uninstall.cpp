@@ -105,7 +105,8 @@ bool DeleteCache(const platform::HeldFolder& folder)
     if (!platform::LookBeneath(folder, kCacheFolder, facts)) return true;
     // A "cache" that is no folder is no cache of the program's.
     if (!S_ISDIR(facts.st_mode)) {
-        SetupLog("Kept " + (folder.Path() / kCacheFolder).string() + ", which is not a folder Corvanta made.");
+        SetupLog("Kept " + platform::EscapedText((folder.Path() / kCacheFolder).string()) +
+                 ", which is not a folder Corvanta made.");
         return true;
     }
     const fs::path cache = kCacheFolder;
@@ -137,7 +138,8 @@ void DeleteLogsInStateFolder()
 std::string RefusedSentence(const platform::FolderProblem& problem, const fs::path& folder)
 {
     const bool itself = problem.element == folder.lexically_normal();
-    return problem.Text() + ", so Setup did not delete anything in " + (itself ? "it" : folder.string()) + ".";
+    return problem.Text() + ", so Setup did not delete anything in " +
+           (itself ? "it" : platform::EscapedText(folder.string())) + ".";
 }
 
 }  // namespace
@@ -163,20 +165,21 @@ bool DeleteInsideFolder(const platform::HeldFolder& folder, const fs::path& rela
 
 void RunUninstall(const fs::path& folder, bool deleteUserFiles)
 {
-    SetupLog("Uninstalling from " + folder.string());
+    SetupLog("Uninstalling from " + platform::EscapedText(folder.string()));
     platform::FolderProblem problem;
     const platform::HeldFolder held = platform::HeldFolder::Open(folder, problem);
     if (!held && problem.error == std::errc::operation_not_permitted)
         throw std::runtime_error(RefusedSentence(problem, folder));
     if (!held || !IsInstallation(held))
-        throw std::runtime_error(folder.string() +
+        throw std::runtime_error(platform::EscapedText(folder.string()) +
                                  " is not a Corvanta installation, so Setup did not delete anything in it.");
     // Read in full before anything goes: what a list read in part leaves out would stay for good,
     // and the list that still names it with it.
     FileList listed;
     if (const std::string why = FileListProblem(held, listed); !why.empty())
-        throw std::runtime_error("Could not read " + (folder / kFileListName).string() + ": " + why +
-                                 ", so Setup did not delete anything in " + folder.string() + ".");
+        throw std::runtime_error("Could not read " + platform::EscapedText((folder / kFileListName).string()) + ": " +
+                                 why + ", so Setup did not delete anything in " +
+                                 platform::EscapedText(folder.string()) + ".");
     CloseRunningProgram(folder);
 
     const fs::path registered = RegisteredInstallLocation();
@@ -207,9 +210,10 @@ void RunUninstall(const fs::path& folder, bool deleteUserFiles)
     RemoveEmptyFolders(held);
     struct stat cache {};
     if (cacheDeleted && platform::LookBeneath(held, kCacheFolder, cache) && S_ISDIR(cache.st_mode))
-        SetupLog("Kept " + (folder / kCacheFolder).string() + ", which holds files that are not Corvanta's.");
+        SetupLog("Kept " + platform::EscapedText((folder / kCacheFolder).string()) +
+                 ", which holds files that are not Corvanta's.");
     if (failed)
-        throw std::runtime_error("Some files in " + folder.string() +
+        throw std::runtime_error("Some files in " + platform::EscapedText(folder.string()) +
                                  " could not be deleted. The setup log lists them. Close the programs that use them, "
                                  "then delete them yourself.");
     SetupLog("Uninstalled.");

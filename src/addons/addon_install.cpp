@@ -8,6 +8,7 @@
 #include "effects/effect.hpp"
 #include "online/publisher_signature.hpp"
 #include "platform/files/new_files.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +36,8 @@ std::vector<platform::NewFile> DownloadFiles(const Addons::Official& addon, cons
             ThrowFileError("create_directories", addonsFolder.Path() / relative.parent_path(), error);
         platform::NewFile& part = parts.emplace_back();
         if (std::error_code error = part.Create(addonsFolder, relative, relative.filename().string() + ".part"))
-            throw std::runtime_error("Could not write " + fx::PathUtf8(addonsFolder.Path() / relative) + ".");
+            throw std::runtime_error("Could not write " +
+                                     platform::EscapedText(fx::PathUtf8(addonsFolder.Path() / relative)) + ".");
         HttpProgress report;
         if (progress) report = [&progress, i](uint64_t received, uint64_t total) { progress(i, received, total); };
         DownloadInto(file.url, part, file.sha256, kFileLimit, cancel, report);
@@ -88,7 +90,8 @@ void Addons::Install(const Official& addon, const std::string& folder, const std
     platform::FolderProblem problem;
     const platform::HeldFolder addonsFolder = platform::HeldFolder::Make(addonsPath, 0777, problem);
     if (!addonsFolder)
-        throw std::runtime_error("Could not install into " + fx::PathUtf8(addonsPath) + ": " + problem.Text() + ".");
+        throw std::runtime_error("Could not install into " + platform::EscapedText(fx::PathUtf8(addonsPath)) + ": " +
+                                 problem.Text() + ".");
     // Part files not moved into place are removed with their records, whatever leaves here.
     std::vector<platform::NewFile> parts = DownloadFiles(addon, addonsFolder, folder, cancel, progress);
     CheckSignature(addon, parts);
@@ -103,6 +106,7 @@ void Addons::Install(const Official& addon, const std::string& folder, const std
     }
     const fs::path description = relativeFolder / "addon.ini";
     if (platform::WriteFileBeneath(addonsFolder, description, addon.addonIniText, "addon.ini.tmp")) {
-        throw std::runtime_error("Could not write " + fx::PathUtf8(addonsPath / description) + ".");
+        throw std::runtime_error("Could not write " + platform::EscapedText(fx::PathUtf8(addonsPath / description)) +
+                                 ".");
     }
 }

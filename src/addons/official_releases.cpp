@@ -15,6 +15,7 @@
 #include "effects/effect_installer.hpp"
 #include "online/release_data.hpp"
 #include "platform/files/new_files.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace fs = std::filesystem;
 
@@ -275,17 +276,19 @@ bool CacheRelease(const fs::path& cacheFolder, const Addons::Fetcher& fetcher, c
     platform::FolderProblem problem;
     const platform::HeldFolder cache = platform::HeldFolder::Make(cacheFolder, 0777, problem);
     if (!cache)
-        throw std::runtime_error("Could not write to " + fx::PathUtf8(cacheFolder) + ": " + problem.Text() + ".");
+        throw std::runtime_error("Could not write to " + platform::EscapedText(fx::PathUtf8(cacheFolder)) + ": " +
+                                 problem.Text() + ".");
     platform::RemoveBeneath(cache, part, true);
     const auto write = [&](const char* name, const std::string& bytes) {
         return !platform::WriteFileBeneath(cache, part / name, bytes);
     };
     const bool written =
         write("addon.ini", addonIni) && write("files.ini", filesIni) && (icon.empty() || write("icon.png", icon));
-    if (!written) throw std::runtime_error("Could not write to " + fx::PathUtf8(temporary) + ".");
+    if (!written)
+        throw std::runtime_error("Could not write to " + platform::EscapedText(fx::PathUtf8(temporary)) + ".");
     platform::RemoveBeneath(cache, release.tag, true);
     if (renameat(cache.Descriptor(), part.c_str(), cache.Descriptor(), release.tag.c_str()) != 0)
-        throw std::runtime_error("Could not write to " + fx::PathUtf8(folder) + ".");
+        throw std::runtime_error("Could not write to " + platform::EscapedText(fx::PathUtf8(folder)) + ".");
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/launcher_frame.hpp"
 #include "platform/message_window.hpp"
 #include "platform/windows/overlay_window.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace {
 
@@ -85,9 +86,9 @@ bool App::Init(std::string& error)
     Log(LogInfo, "Settings: update_checks=%d.", settings.CheckForUpdates ? 1 : 0);
     StartOnlineServices();
     for (const std::filesystem::path& path : settings.EffectSearchPaths)
-        Log(LogInfo, "Effect search path: %s.", path.string().c_str());
+        Log(LogInfo, "Effect search path: %s.", platform::EscapedText(path.string()).c_str());
     for (const std::filesystem::path& path : settings.TextureSearchPaths)
-        Log(LogInfo, "Texture search path: %s.", path.string().c_str());
+        Log(LogInfo, "Texture search path: %s.", platform::EscapedText(path.string()).c_str());
     for (const ShortcutSetting& row : ShortcutTable) {
         const std::string keys = FormatShortcut(settings.*row.shortcut);
         // "name=." would read as a line cut short.
@@ -131,8 +132,8 @@ void App::WarnOfFoldersLeftOut()
     // the loads take them off the Messages page once they pass.
     for (const FolderLeftOut& folder : FoldersLeftOut(settings, folders.presetsRoot, folders.dataFolder / "cache"))
         runtime.NameFolderLeftOut(folder.folder, folder.problem);
-    for (const std::string& sentence : EntriesLeftOut(settings, folders.presetsRoot))
-        runtime.load_warnings.Name(sentence, sentence);
+    for (const EntryLeftOut& entry : EntriesLeftOut(settings, folders.presetsRoot))
+        runtime.load_warnings.Name(entry.key, entry.sentence);
 }
 
 bool App::CreateLauncherWindow(std::string& error)

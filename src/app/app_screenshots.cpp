@@ -7,6 +7,7 @@
 #include "core/atomic_file.hpp"
 #include "core/log.hpp"
 #include "platform/crash_handler.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace {
 
@@ -66,7 +67,8 @@ void App::SaveScreenshot()
             return WriteScreenshotFiles(std::move(job));
         })});
     } catch (const std::system_error&) {
-        LogToMessages(LogWarning, "Could not save the screenshot to %s.", firstPath.c_str());
+        LogToMessages(LogWarning, "Could not save the screenshot to %s.",
+                      platform::EscapedText(firstPath.string()).c_str());
     }
 }
 
@@ -95,10 +97,10 @@ void App::SaveFrameTimings()
 {
     const std::filesystem::path path = folders.dataFolder / ("Corvanta frames " + FileTimeStamp() + ".csv");
     if (!WriteFileAtomically(path, frameTimings.ToCsv(), kNewFilePermissions, platform::FileFor::User)) {
-        LogToMessages(LogWarning, "Could not save the frames to %s.", path.c_str());
+        LogToMessages(LogWarning, "Could not save the frames to %s.", platform::EscapedText(path.string()).c_str());
         ShowToast("Could not save the frames", ToastSeconds, "");
         return;
     }
-    Log(LogInfo, "Frames saved to %s", path.c_str());
+    Log(LogInfo, "Frames saved to %s", platform::EscapedText(path.string()).c_str());
     ShowToast("Frames saved to " + ShownFolder(path.parent_path(), std::getenv("HOME")), ToastSeconds, "");
 }

@@ -7,17 +7,17 @@
 #include "effects/judged_folders.hpp"
 #include "effects/texture_files.hpp"
 
-std::vector<std::string> EntriesLeftOut(const Settings& settings, const std::filesystem::path& presetsRoot)
+std::vector<EntryLeftOut> EntriesLeftOut(const Settings& settings, const std::filesystem::path& presetsRoot)
 {
     std::vector<platform::FolderProblem> leftOut;
     fx::FindEffectFiles(fx::JudgeFolders(settings.EffectSearchPaths), &leftOut);
     fx::ListTextureFiles(fx::JudgeFolders(settings.TextureSearchPaths), &leftOut);
     if (!presetsRoot.empty()) PresetFilesIn(presetsRoot, &leftOut);
-    std::vector<std::string> sentences;
+    std::vector<EntryLeftOut> entries;
     std::set<std::string> named;
     for (const platform::FolderProblem& problem : leftOut) {
-        const std::string text = problem.Text();
-        if (named.insert(text).second) sentences.push_back(fx::EntryLeftOutSentence(problem));
+        const std::string key = fx::EntryLeftOutKey(problem);
+        if (named.insert(key).second) entries.push_back({key, fx::EntryLeftOutSentence(problem)});
     }
-    return sentences;
+    return entries;
 }

@@ -17,6 +17,7 @@
 #include "platform/display_loss.hpp"
 #include "platform/files/file_lock.hpp"
 #include "platform/windows/window.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace {
 
@@ -112,14 +113,15 @@ int RunLauncher(const CommandLine& line, AppInterface* windowInterface)
     if (!DataFolderWritable()) LogToMessages(LogWarning, "%s", UnwritableDataFolderText().c_str());
     if (taken.lock.descriptor < 0) {
         // The user reads what follows; the log file keeps which locks failed and why.
-        LogToFileOnly(LogInfo, "Could not lock %s: %s, and %s.", taken.path.c_str(), taken.lock.error.c_str(),
-                      taken.elsewhereError.c_str());
+        LogToFileOnly(LogInfo, "Could not lock %s: %s, and %s.", platform::EscapedText(taken.path.string()).c_str(),
+                      taken.lock.error.c_str(), taken.elsewhereError.c_str());
         Log(LogWarning,
             "Corvanta cannot tell whether it is already running, so starting it again may open a second "
             "Corvanta beside this one.");
     } else if (!taken.folderError.empty() && DataFolderWritable())
-        Log(LogInfo, "Could not lock %s: %s. Locked %s instead.", (DataFolder() / LockName).c_str(),
-            taken.folderError.c_str(), taken.path.c_str());
+        Log(LogInfo, "Could not lock %s: %s. Locked %s instead.",
+            platform::EscapedText((DataFolder() / LockName).string()).c_str(), taken.folderError.c_str(),
+            platform::EscapedText(taken.path.string()).c_str());
 
     glfwSetErrorCallback(OnGlfwError);
     if (glfwInit() != GLFW_TRUE) {

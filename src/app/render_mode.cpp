@@ -109,7 +109,7 @@ bool UploadSource(const Picture& picture, const std::string& inputPath, SourceIm
     copy.imageExtent = {picture.width, picture.height, 1};
     vkCmdCopyBufferToImage(commands, source.staging.buffer, source.image.image, VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
     if (!gVulkan.SubmitOneShot(commands)) {
-        std::fprintf(stderr, "Could not hand %s to the graphics card.\n", inputPath.c_str());
+        std::fprintf(stderr, "Could not hand %s to the graphics card.\n", platform::EscapedText(inputPath).c_str());
         return false;
     }
     return true;
@@ -136,7 +136,7 @@ bool RenderFrames(fx::Runtime& runtime, const fx::InputPicture& input, const std
         runtime.SetInput(commands, input, true);
         runtime.Render(commands, true);
         if (!gVulkan.SubmitOneShot(commands)) {
-            std::fprintf(stderr, "The graphics card could not apply %s.\n", presetPath.c_str());
+            std::fprintf(stderr, "The graphics card could not apply %s.\n", platform::EscapedText(presetPath).c_str());
             return false;
         }
     }
@@ -184,7 +184,8 @@ bool WritePicture(const std::vector<uint8_t>& rgba, const Picture& picture, cons
         png = platform::PngFromRgba(rgba.data(), static_cast<int>(picture.width), static_cast<int>(picture.height),
                                     false);
     if (png.empty()) {
-        std::fprintf(stderr, "Could not write %s: the picture could not be encoded.\n", outputPath.c_str());
+        std::fprintf(stderr, "Could not write %s: the picture could not be encoded.\n",
+                     platform::EscapedText(outputPath).c_str());
         return false;
     }
     const std::filesystem::path output(outputPath);
@@ -201,7 +202,7 @@ bool WritePicture(const std::vector<uint8_t>& rgba, const Picture& picture, cons
     if (error) {
         const std::string why =
             folder || error != std::errc::operation_not_permitted ? error.message() : problem.Text();
-        std::fprintf(stderr, "Could not write %s: %s.\n", outputPath.c_str(), why.c_str());
+        std::fprintf(stderr, "Could not write %s: %s.\n", platform::EscapedText(outputPath).c_str(), why.c_str());
         return false;
     }
     return true;
@@ -220,7 +221,7 @@ int ApplyPreset(fx::Runtime& runtime, const Picture& picture, const std::string&
         return -1;
     }
     if (!runtime.LoadPreset(preset)) {
-        std::fprintf(stderr, "Could not read %s.\n", presetPath.c_str());
+        std::fprintf(stderr, "Could not read %s.\n", platform::EscapedText(presetPath).c_str());
         return -1;
     }
     runtime.Resize(picture.width, picture.height, picture.width, picture.height);
@@ -268,7 +269,7 @@ int RunRender(const std::string& inputPath, const std::string& presetPath, const
     }
     Picture picture;
     if (!DecodePicture(inputPath, picture)) {
-        std::fprintf(stderr, "Could not read %s.\n", inputPath.c_str());
+        std::fprintf(stderr, "Could not read %s.\n", platform::EscapedText(inputPath).c_str());
         gVulkan.Shutdown();
         return 1;
     }
@@ -280,9 +281,9 @@ int RunRender(const std::string& inputPath, const std::string& presetPath, const
         // Named through the runtime, so that neither its load nor a preset in one names them again.
         for (const FolderLeftOut& folder : FoldersLeftOut(settings, PresetsRootFolder(), fx::CacheFolder()))
             runtime.NameFolderLeftOut(folder.folder, folder.problem);
-        for (const std::string& sentence : EntriesLeftOut(settings)) {
-            std::fprintf(stderr, "%s\n", sentence.c_str());
-            runtime.load_warnings.Named(sentence, sentence);
+        for (const EntryLeftOut& entry : EntriesLeftOut(settings)) {
+            std::fprintf(stderr, "%s\n", entry.sentence.c_str());
+            runtime.load_warnings.Named(entry.key, entry.sentence);
         }
         if (runtime.Init(settings))
             problems = ApplyPreset(runtime, picture, inputPath, presetPath, outputPath, gpuSource);

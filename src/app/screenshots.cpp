@@ -7,6 +7,7 @@
 #include "platform/desktop_services.hpp"
 #include "platform/files/new_files.hpp"
 #include "platform/pictures.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::error_code WritePng(platform::NewFile& file, const platform::HeldFolder& fo
 
 void LogFailure(const std::filesystem::path& path, const std::error_code& error)
 {
-    LogToMessages(LogWarning, "Could not save the screenshot to %s.", path.c_str());
+    LogToMessages(LogWarning, "Could not save the screenshot to %s.", platform::EscapedText(path.string()).c_str());
     LogToMessages(LogWarning, "Writing it failed: %s.", error.message().c_str());
 }
 
@@ -180,6 +181,6 @@ ScreenshotResult WriteScreenshotFiles(ScreenshotJob job)
         LogFailure(failed, error);
         return {};
     }
-    Log(LogInfo, "Screenshot saved to %s", main.Path().c_str());
+    Log(LogInfo, "Screenshot saved to %s", platform::EscapedText(main.Path().string()).c_str());
     return {(job.twoFiles ? "Screenshots saved to " : "Screenshot saved to ") + job.displayFolder, main.Path()};
 }

@@ -9,6 +9,7 @@
 #include "platform/files/new_files.hpp"
 #include "platform/files/own_files.hpp"
 #include "platform/files/regular_files.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace {
 
@@ -27,7 +28,7 @@ void WarnWhenTooLarge(const std::filesystem::path& path, const std::error_code& 
     Log(LogWarning,
         "Could not read %s: it is larger than the %llu MB that Corvanta reads of a settings or preset file, so "
         "it was left as it is.",
-        path.string().c_str(), static_cast<unsigned long long>(kLargestIniFile >> 20));
+        platform::EscapedText(path.string()).c_str(), static_cast<unsigned long long>(kLargestIniFile >> 20));
 }
 
 }  // namespace
@@ -41,7 +42,8 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view t
     const platform::HeldFolder folder = platform::HoldFolderOfTarget(target, 0777, name, problem);
     if (!folder) {
         if (problem.error == std::errc::operation_not_permitted)
-            Log(LogWarning, "Corvanta does not write %s: %s.", target.string().c_str(), problem.Text().c_str());
+            Log(LogWarning, "Corvanta does not write %s: %s.", platform::EscapedText(target.string()).c_str(),
+                problem.Text().c_str());
         return false;
     }
     return !platform::WriteFileBeneath(folder, name, text, name + ".tmp", static_cast<mode_t>(permissions), forWhom);

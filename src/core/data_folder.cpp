@@ -7,6 +7,7 @@
 #include "platform/shell_quoting.hpp"
 #include "platform/files/known_folders.hpp"
 #include "platform/files/held_folder.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace {
 
@@ -44,7 +45,7 @@ std::string DataFolderProblem()
         return {};
     const bool itself = problem.element == DataFolder().lexically_normal();
     const std::string sentence = problem.Text() + ", so Corvanta does not keep its files " +
-                                 (itself ? std::string("there") : "in " + DataFolder().string()) + ".";
+                                 (itself ? std::string("there") : "in " + platform::EscapedText(DataFolder().string())) + ".";
     // Another user's folder is never the user's to mend.
     const std::string mended = problem.WithRemedy(sentence);
     return mended != sentence ? mended : sentence + " Install Corvanta in a folder of your own.";
@@ -156,6 +157,6 @@ std::string UnwritableFolderRemedy(const std::filesystem::path& folder, const st
 
 std::string UnwritableDataFolderText()
 {
-    return "You cannot change files in " + DataFolder().string() +
+    return "You cannot change files in " + platform::EscapedText(DataFolder().string()) +
            ", so the settings, presets and effects you add are not kept. " + UnwritableFolderRemedy(DataFolder());
 }

@@ -4,6 +4,7 @@
 #include "core/version.hpp"
 #include "platform/http_transport.hpp"
 #include "platform/sha256.hpp"
+#include "platform/escaped_text.hpp"
 
 #include <exception>
 #include <stdexcept>
@@ -139,7 +140,7 @@ void HttpGet(const std::string& requested, const Sink& sink, const std::atomic<b
 
 [[noreturn]] void ThrowWriteError(const std::filesystem::path& file)
 {
-    throw std::runtime_error("Could not write " + file.string() + ".");
+    throw std::runtime_error("Could not write " + platform::EscapedText(file.string()) + ".");
 }
 
 }  // namespace

@@ -249,8 +249,9 @@ void LogSessionStart(LogWriter& writer, const LogFileOpening& opening, const std
     LogBanner(writer);
     const std::filesystem::path logFolder = writer.path.parent_path();
     const std::string folders = dataFolder.empty() || dataFolder == logFolder
-                                    ? "data=" + logFolder.string()
-                                    : "data=" + dataFolder.string() + ", log=" + logFolder.string();
+                                    ? "data=" + platform::EscapedText(logFolder.string())
+                                    : "data=" + platform::EscapedText(dataFolder.string()) +
+                                          ", log=" + platform::EscapedText(logFolder.string());
     WriteLog(writer, LogInfo, false, "Session started: pid=%ld, build=%s %s, %s.", platform::CurrentProcessId(),
              __DATE__, __TIME__, folders.c_str());
     if (opening.openError) {

@@ -2,7 +2,7 @@
 
 #include "core/log.hpp"
 
-void RecurringWarnings::Name(const std::string& key, const std::string& sentence)
+void RecurringWarnings::NameNow(const std::string& key, const std::string& sentence)
 {
     const auto named = named_.find(key);
     if (named != named_.end() && named->second == sentence) return;
@@ -11,21 +11,30 @@ void RecurringWarnings::Name(const std::string& key, const std::string& sentence
     LogToMessages(LogWarning, "%s", sentence.c_str());
 }
 
+void RecurringWarnings::Name(const std::string& key, const std::string& sentence)
+{
+    NameNow(key, sentence);
+    namedBeforeFound_.insert(key);
+}
+
 void RecurringWarnings::Named(const std::string& key, const std::string& sentence)
 {
     const auto named = named_.find(key);
     if (named != named_.end() && named->second != sentence) Withdraw(key);
     named_[key] = sentence;
+    namedBeforeFound_.insert(key);
 }
 
 void RecurringWarnings::Find(const std::string& key, const std::string& sentence)
 {
-    Name(key, sentence);
-    thisRound_.insert(key);
+    if (!thisRound_.insert(key).second) return;
+    if (namedBeforeFound_.erase(key) != 0 && named_.count(key) != 0) return;
+    NameNow(key, sentence);
 }
 
 void RecurringWarnings::Withdraw(const std::string& key)
 {
+    namedBeforeFound_.erase(key);
     const auto named = named_.find(key);
     if (named == named_.end()) return;
     WithdrawMessage(named->second);

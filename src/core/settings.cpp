@@ -1,4 +1,5 @@
 #include "core/settings.hpp"
+#include "platform/escaped_text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -246,7 +247,7 @@ Settings LoadSettings(const SettingsFolders& folders)
     const FileState state = ReadIniFile(file, text, kSettingsLeftOut);
     if (state == FileState::Missing) text = FirstStartText(folders);
     if (state == FileState::Unreadable) {
-        Log(LogWarning, "Could not read %s, so it is left unchanged.", file.string().c_str());
+        Log(LogWarning, "Could not read %s, so it is left unchanged.", platform::EscapedText(file.string()).c_str());
     }
 
     IniDocument document = IniDocument::Parse(std::move(text));

@@ -15,6 +15,7 @@
 #include "platform/files/known_folders.hpp"
 #include "platform/files/regular_files.hpp"
 #include "platform/sha256.hpp"
+#include "platform/escaped_text.hpp"
 
 #include <set>
 #include <stdexcept>
@@ -60,7 +61,7 @@ std::string ReadDownloaded(const platform::HeldFolder& downloads, const std::str
 {
     std::string bytes;
     if (!platform::ReadRegularFile(downloads, name, limit, bytes))
-        throw std::runtime_error("Could not read " + (downloads.Path() / name).string() + ".");
+        throw std::runtime_error("Could not read " + platform::EscapedText((downloads.Path() / name).string()) + ".");
     return bytes;
 }
 
@@ -217,8 +218,8 @@ void EffectInstaller::InstallPresets(const platform::HeldFolder& downloads, cons
     platform::FolderProblem problem;
     const platform::HeldFolder presets = platform::HeldFolder::Make(folders_.presetsFolder, 0777, problem);
     if (!presets)
-        throw std::runtime_error("Could not write presets into " + folders_.presetsFolder.string() + ": " +
-                                 problem.Text() + ".");
+        throw std::runtime_error("Could not write presets into " +
+                                 platform::EscapedText(folders_.presetsFolder.string()) + ": " + problem.Text() + ".");
     for (const std::string& name : list.SectionNames()) {
         if (!IsValidPresetEntry(list, name)) throw std::runtime_error("The preset list contains an invalid entry.");
         std::string expected;
@@ -256,7 +257,8 @@ void EffectInstaller::Run()
             throw std::runtime_error("Another Corvanta is installing effects. Try again when it has finished.");
         // Two installs at once would write over each other's files.
         if (fileLock.descriptor < 0)
-            throw std::runtime_error("Could not lock " + lockPath.string() + ": " + fileLock.error + ".");
+            throw std::runtime_error("Could not lock " + platform::EscapedText(lockPath.string()) + ": " +
+                                     fileLock.error + ".");
         platform::FolderProblem problem;
         dataFolder = platform::HeldFolder::Open(folders_.dataFolder, problem);
         if (dataFolder) packageFilesBefore = fx::EffectPackageFiles(dataFolder);
@@ -301,7 +303,7 @@ void FetchToFile(const std::string& address, const platform::HeldFolder& folder,
         fs::path source = fs::path(local).is_absolute() ? fs::path(local) : fs::path("/" + local);
         std::string bytes;
         if (!platform::ReadRegularFile(source, limit, bytes))
-            throw std::runtime_error("Could not read " + source.string() + ".");
+            throw std::runtime_error("Could not read " + platform::EscapedText(source.string()) + ".");
         // A link at the target's name is replaced, never written through.
         if (std::error_code error = platform::WriteFileBeneath(folder, name, bytes))
             throw fs::filesystem_error("Could not write a download", target, error);
@@ -317,8 +319,8 @@ DownloadFolder MakeDownloadFolder()
     made.temporary = platform::HeldTemporaryFolder(problem);
     if (made.temporary) made.folder = platform::MakeFreshPrivateFolder(made.temporary, "corvanta-setup-", problem);
     if (!made.folder)
-        throw std::runtime_error("Could not create a folder for downloads in " + problem.element.string() + ": " +
-                                 problem.why + ".");
+        throw std::runtime_error("Could not create a folder for downloads in " +
+                                 platform::EscapedText(problem.element.string()) + ": " + problem.why + ".");
     return made;
 }
 

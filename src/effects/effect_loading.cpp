@@ -114,7 +114,9 @@ std::vector<std::filesystem::path> FindEffectFiles(const JudgedFolders& folders,
             }
             platform::FolderProblem problem;
             const platform::UniqueDescriptor file(platform::OpenJudgedFile(folder.held, entry.name, problem));
-            if (file.fd >= 0)
+            // One that is there but cannot be read is listed too, so that its compile names why
+            // and a same-named effect further on does not take its place.
+            if (file.fd >= 0 || platform::ThereButUnreadable(problem))
                 files.push_back(folder.path / entry.name);
             else if (leftOut && problem.error == std::errc::operation_not_permitted)
                 leftOut->push_back(problem);
@@ -258,10 +260,8 @@ void Runtime::ReportLoadWarnings(const std::vector<fxlang::folder_left_out>& fol
     for (const auto* paths : {&settings.EffectSearchPaths, &settings.TextureSearchPaths})
         for (const std::filesystem::path& path : *paths)
             if (foldersLeftOut.count(PathUtf8(path)) == 0) load_warnings.Withdraw(PathUtf8(path));
-    for (const platform::FolderProblem& entry : entries) {
-        const std::string sentence = EntryLeftOutSentence(entry);
-        load_warnings.Find(sentence, sentence);
-    }
+    for (const platform::FolderProblem& entry : entries)
+        load_warnings.Find(EntryLeftOutKey(entry), EntryLeftOutSentence(entry));
     if (noEffects) load_warnings.Find("no effects", "No effects were found. Install them from the launcher.");
     load_warnings.EndRound();
 }

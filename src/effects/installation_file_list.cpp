@@ -13,6 +13,7 @@
 #include "platform/files/new_files.hpp"
 #include "platform/files/regular_files.hpp"
 #include "platform/wide_text.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace fx {
 
@@ -69,7 +70,8 @@ void ListNewEffectPackageFiles(const platform::HeldFolder& dataFolder, const std
     const std::string listPath = (dataFolder.Path() / kFileListName).string();
     std::string text;
     if (!platform::ReadRegularFile(dataFolder, kFileListName, kLargestFileList, text)) {
-        Log(LogWarning, "Could not read %s, so the effects just downloaded are not added to it.", listPath.c_str());
+        Log(LogWarning, "Could not read %s, so the effects just downloaded are not added to it.",
+            platform::EscapedText(listPath).c_str());
         return;
     }
     std::vector<std::string> entries = ListLines(text);
@@ -85,7 +87,7 @@ void ListNewEffectPackageFiles(const platform::HeldFolder& dataFolder, const std
     std::string written;
     for (const std::string& entry : entries) written += entry + "\r\n";
     if (const std::error_code error = platform::WriteFileBeneath(dataFolder, kFileListName, written))
-        Log(LogWarning, "Could not add the effects just downloaded to %s: %s.", listPath.c_str(),
+        Log(LogWarning, "Could not add the effects just downloaded to %s: %s.", platform::EscapedText(listPath).c_str(),
             error.message().c_str());
 }
 

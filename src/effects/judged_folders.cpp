@@ -34,6 +34,11 @@ std::string EntryLeftOutSentence(const platform::FolderProblem& problem)
     return problem.WithRemedy(problem.Text() + ", so Corvanta leaves it out.");
 }
 
+std::string EntryLeftOutKey(const platform::FolderProblem& problem)
+{
+    return "left out: " + PathUtf8(problem.element);
+}
+
 std::vector<platform::HeldFolder> JudgedFolders::Held() const
 {
     std::vector<platform::HeldFolder> held;

@@ -21,6 +21,9 @@ struct JudgedFolder {
 // its parents), and a file or folder inside one.
 std::string FolderLeftOutSentence(const platform::FolderProblem& problem, const std::filesystem::path& folder);
 std::string EntryLeftOutSentence(const platform::FolderProblem& problem);
+// What the warnings about an entry left out go by: the entry, whatever the reason, so that one
+// whose reason changed while it was looked at is still named once.
+std::string EntryLeftOutKey(const platform::FolderProblem& problem);
 
 class JudgedFolders;
 // The folders that effects, textures and presets may be read from (see HoldEffectsFolder), held

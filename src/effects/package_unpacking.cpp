@@ -5,6 +5,7 @@
 #include "platform/files/file_names.hpp"
 #include "platform/files/descriptors.hpp"
 #include "platform/files/new_files.hpp"
+#include "platform/escaped_text.hpp"
 
 #include <minizip/unzip.h>
 
@@ -158,7 +159,9 @@ platform::HeldFolder MakeHeldFolder(const fs::path& folder, platform::FolderUse 
 {
     platform::FolderProblem problem;
     platform::HeldFolder held = platform::HeldFolder::Make(folder, 0777, problem, use);
-    if (!held) throw std::runtime_error("Could not install into " + folder.string() + ": " + problem.Text() + ".");
+    if (!held)
+        throw std::runtime_error("Could not install into " + platform::EscapedText(folder.string()) + ": " +
+                                 problem.Text() + ".");
     return held;
 }
 
@@ -188,7 +191,7 @@ void ExtractEntries(unzFile zip, uint64_t entries, const fs::path& destination, 
         const std::error_code error = platform::WriteFileBeneath(held, path.lexically_relative(root), bytes);
         if (error == platform::kLinkBeneath)
             throw std::runtime_error(name + " contains a file outside its own folder.");
-        if (error) throw std::runtime_error("Could not write " + path.string() + ".");
+        if (error) throw std::runtime_error("Could not write " + platform::EscapedText(path.string()) + ".");
     }
 }
 
@@ -225,7 +228,8 @@ bool IsDenied(const std::string& fileName, const std::vector<std::string>& denie
 void ThrowUnlessInstalled(const std::error_code& error, const fs::path& path)
 {
     if (error == platform::kLinkBeneath)
-        throw std::runtime_error("Could not install " + path.string() + ": a folder on its way is a symbolic link.");
+        throw std::runtime_error("Could not install " + platform::EscapedText(path.string()) +
+                                 ": a folder on its way is a symbolic link.");
     if (error) throw fs::filesystem_error("Could not install a file", path, error);
 }
 

@@ -303,7 +303,7 @@ bool Runtime::WritePreset(const std::filesystem::path& path, PresetIni document)
     std::vector<std::string> keys = SortingKeys();
     PresetIni built = BuildPresetFile(std::move(document), keys);
     if (!WriteFileAtomically(path, built.Serialize())) {
-        Log(LogWarning, "Could not save the preset %s.", PathUtf8(path).c_str());
+        Log(LogWarning, "Could not save the preset %s.", platform::EscapedText(PathUtf8(path)).c_str());
         return false;
     }
     sorting_keys = std::move(keys);
@@ -320,7 +320,7 @@ bool Runtime::SavePreset()
     std::string text;
     const FileState state = PresetFolderLeftOut(preset_path) ? FileState::Refused : ReadIniFile(preset_path, text);
     if (state == FileState::Unreadable || state == FileState::Refused) {
-        Log(LogWarning, "Could not save the preset %s.", PathUtf8(preset_path).c_str());
+        Log(LogWarning, "Could not save the preset %s.", platform::EscapedText(PathUtf8(preset_path)).c_str());
         return false;
     }
     return WritePreset(preset_path, PresetIni::Parse(text));

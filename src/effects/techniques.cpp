@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <regex>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -64,6 +65,12 @@ std::string FirstError(const Effect& effect)
         const std::string folder = PathUtf8(effect.path.parent_path()) + "/";
         if (error.rfind(folder, 0) == 0) error.erase(0, folder.size());
     }
+    // The file that the line begins with, before its place, is a name from the disk.
+    static const std::regex place(R"(\(\d+, \d+\): )");
+    std::smatch found;
+    if (std::regex_search(error, found, place) && found.position(0) > 0)
+        error = platform::EscapedText(error.substr(0, static_cast<size_t>(found.position(0)))) +
+                error.substr(static_cast<size_t>(found.position(0)));
     return error;
 }
 

@@ -121,7 +121,9 @@ void ListTextureFilesBelow(const platform::HeldFolder& held, const std::filesyst
         }
         platform::FolderProblem problem;
         const platform::UniqueDescriptor file(platform::OpenJudgedFile(held, entry.name, problem));
-        if (file.fd >= 0)
+        // One that is there but cannot be read is listed too, so that its load names why and a
+        // same-named texture further on does not take its place.
+        if (file.fd >= 0 || platform::ThereButUnreadable(problem))
             files.push_back({AsciiLower((relative / entry.name).generic_string()), shown / entry.name});
         else if (leftOut && problem.error == std::errc::operation_not_permitted)
             leftOut->push_back(problem);
@@ -170,6 +172,10 @@ TextureImage DecodeTextureFile(const fxlang::fx_texture& texture, const std::fil
     // Judged again as it is opened, since the file may have changed since it was listed.
     platform::FolderProblem problem;
     const platform::UniqueDescriptor file(platform::OpenJudgedFile(path, problem));
+    if (platform::ThereButUnreadable(problem)) {
+        result.error = problem.Text();
+        return result;
+    }
     LoadedImage image = LoadImageFile(file.fd, problem.error, format->float_channels);
     if (!image.pixels) {
         result.error = image.error;

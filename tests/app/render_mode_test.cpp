@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,8 +22,11 @@
 #include "core/temp_folder.hpp"
 #include "support/hard_links.hpp"
 #include "support/other_users.hpp"
+#include "support/plain_rights.hpp"
 #include "support/program_run.hpp"
+#include "support/racer.hpp"
 #include "support/test_files.hpp"
+#include "support/unescaped.hpp"
 
 namespace {
 
@@ -89,7 +93,8 @@ protected:
     fs::path InputPath() const { return root_.path() / "in.png"; }
 
     ProgramRun Run(const std::vector<std::string>& arguments) {
-        std::vector<std::string> commandLine{(data_ / "corvanta").string(), "--render"};
+        std::vector<std::string> commandLine = prefix_;
+        commandLine.insert(commandLine.end(), {(data_ / "corvanta").string(), "--render"});
         commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
         ProgramRun run = testing_support::RunProgram(
             commandLine, testing_support::LavapipeEnvironment(root_.path(), true), root_.path() / "err.txt");
@@ -108,6 +113,7 @@ protected:
     }
 
     TempFolder root_;
+    std::vector<std::string> prefix_;  // runs the program through this command
     const fs::path data_ = root_.path() / "Corvanta";
     const fs::path shaders_ = data_ / "lumivane-shaders" / "Shaders";
     Rgba input_;
@@ -289,6 +295,40 @@ TEST_F(RenderModeTest, AnotherUsersFileNamesAreShownEscaped) {
     }
     EXPECT_EQ(naming, 2) << run.log;
     ExpectInverted(ReadPng(output));
+}
+
+// Names with a backslash before an n, a line feed or a direction override read back as the one
+// name they are wherever the program prints them: its data folder's, and the preset's from the
+// command line.
+TEST_F(RenderModeTest, EveryNameItPrintsReadsBackAsOneName) {
+    // The name between the marks, from the first place of the first, read back; the last
+    // characters of the second may end the name.
+    const auto named = [](const std::string& log, const std::string& before, const std::string& after, size_t kept) {
+        const size_t start = log.find(before);
+        const size_t from = start + before.size(), end = start == std::string::npos ? start : log.find(after, from);
+        if (end == std::string::npos) return std::optional<std::string>();
+        return testing_support::Unescaped(std::string_view(log).substr(from, end + kept - from));
+    };
+    for (const std::string& name : {std::string("bs\\nX"), std::string("lf\nX"), "bidi" + testing_support::Utf8(0x202E) + "X"}) {
+        const fs::path data = root_.path() / ("d" + name), preset = data / "presets" / ("q" + name + ".ini");
+        // Folders where the settings file and the preset should be, so that neither can be read.
+        fs::create_directories(data / "Corvanta.ini");
+        fs::create_directories(preset);
+        fs::create_directories(data / "lumivane-shaders" / "Shaders");
+        std::ofstream(data / "lumivane-shaders" / "Shaders" / "Invert.fx", std::ios::binary) << FullscreenVS << InvertEffect;
+        fs::copy_file(CORVANTA_BINARY_DIR "/corvanta", data / "corvanta");
+        const ProgramRun run = testing_support::RunProgram(
+            {(data / "corvanta").string(), "--render", InputPath().string(), preset.string(), (root_.path() / "out.png").string()},
+            testing_support::LavapipeEnvironment(root_.path(), true), root_.path() / "err.txt");
+        EXPECT_EQ(run.exitCode, 1) << run.log;
+        // The log's line about the settings file; the console's own about the preset.
+        EXPECT_EQ(named(run.log, "] Could not read ", ", so it is left unchanged.\n", 0), (data / "Corvanta.ini").string())
+            << run.log;
+        EXPECT_EQ(named(run.log, "\nCould not read ", ".ini.\n", 4), preset.string()) << run.log;
+        EXPECT_EQ(named(run.log, "Loading preset: ", ".ini.\n", 4), preset.string()) << run.log;
+        EXPECT_EQ(run.log.find_first_of("\r\x1b"), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("\u202E"), std::string::npos) << run.log;
+    }
 }
 
 // An effect whose file is not there is missing; one that is there and did not compile is named
@@ -579,6 +619,109 @@ TEST_F(RenderModeTest, AnIncludeFromAFolderLeftOutIsNeverCompiled) {
         EXPECT_EQ(std::vector<uint8_t>(shown.bytes.begin(), shown.bytes.begin() + 3), (std::vector<uint8_t>{0, 255, 0}))
             << c.name;
     }
+}
+
+// An include, an effect or a texture that is there but cannot be read ends its search with an
+// error that names it: the same-named file in the next folder, which would paint green, is never
+// taken in its place. The administrator reads any file, so the program runs without that right.
+TEST_F(RenderModeTest, AFileThatIsThereButCannotBeReadIsAnErrorNamingIt) {
+    const fs::path fx = root_.path() / "fx", tx = root_.path() / "tx", output = root_.path() / "out.png";
+    const std::string red = "#define HEADER_COLOUR float3(1.0, 0.0, 0.0)\n";
+    const std::string green = "#define HEADER_COLOUR float3(0.0, 1.0, 0.0)\n";
+    const std::string textureEffect = std::string(FullscreenVS) + R"(
+texture2D PictureTex < source = "g.png"; > { Width = 2; Height = 2; Format = RGBA8; };
+sampler2D Picture { Texture = PictureTex; MinFilter = POINT; MagFilter = POINT; };
+float4 TexPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target { return float4(tex2Dfetch(Picture, int2(0, 0)).rgb, 1.0); }
+technique Tex { pass { VertexShader = FullscreenVS; PixelShader = TexPS; } }
+)";
+    const uint8_t redPixels[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    const uint8_t greenPixels[16] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    const struct {
+        const char* name;
+        std::vector<std::pair<fs::path, std::string>> files;
+        fs::path unreadable;
+        std::string techniques;
+        std::string named;  // the error's words before the unreadable file's name
+        int exitCode;       // a texture that cannot be loaded is a warning, as a missing one is
+    } cases[] = {
+        {"an include",
+         {{fx / "A/Tint.fx", FullscreenVS + HeaderColourEffect("Common.fxh")},
+          {fx / "A/Common.fxh", red},
+          {fx / "B/Common.fxh", green}},
+         fx / "A/Common.fxh",
+         "Colour@Tint.fx",
+         "could not open included file 'Common.fxh': ",
+         1},
+        {"an effect",
+         {{fx / "A/Tint.fx", FullscreenVS + HeaderColourEffect("Common.fxh")},
+          {fx / "A/Common.fxh", red},
+          {fx / "B/Tint.fx", FullscreenVS + HeaderColourEffect("Common.fxh")},
+          {fx / "B/Common.fxh", green}},
+         fx / "A/Tint.fx",
+         "Colour@Tint.fx",
+         "could not open file: ",
+         1},
+        {"a texture", {{fx / "A/Tex.fx", textureEffect}}, tx / "A/g.png", "Tex@Tex.fx", "into texture PictureTex: ", 0},
+    };
+    prefix_ = testing_support::WithoutOverridingRightsCommand();
+    for (const auto& c : cases) {
+        for (const fs::path& folder : {fx, tx}) fs::remove_all(folder);
+        for (const fs::path& folder : {fx / "A", fx / "B", tx / "A", tx / "B"}) fs::create_directories(folder);
+        std::ofstream(data_ / "Corvanta.ini") << "[GENERAL]\nEffectSearchPaths=" << (fx / "A").string() << ","
+                                              << (fx / "B").string() << "\nTextureSearchPaths=" << (tx / "A").string()
+                                              << "," << (tx / "B").string() << "\n";
+        for (const auto& [path, text] : c.files) std::ofstream(path, std::ios::binary) << text;
+        for (const auto& [folder, pixels] : {std::pair{tx / "A", redPixels}, std::pair{tx / "B", greenPixels}})
+            ASSERT_NE(stbi_write_png((folder / "g.png").c_str(), 2, 2, 4, pixels, 8), 0);
+        fs::permissions(c.unreadable, fs::perms::none);
+        const fs::path preset = WritePreset("Techniques=" + c.techniques + "\n");
+
+        const ProgramRun run = Run({InputPath().string(), preset.string(), output.string()});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << run.log;
+        EXPECT_NE(run.log.find(c.named + c.unreadable.string() + " cannot be read (Permission denied)"),
+                  std::string::npos)
+            << c.name << run.log;
+        const Rgba shown = ReadPng(output);
+        ASSERT_FALSE(shown.bytes.empty()) << c.name << run.log;
+        EXPECT_NE(std::vector<uint8_t>(shown.bytes.begin(), shown.bytes.begin() + 3),
+                  (std::vector<uint8_t>{0, 255, 0}))
+            << c.name << run.log;
+    }
+}
+
+// While another user swaps their file and their link under one name in a shared effects folder,
+// so that the reason to leave the entry out keeps changing, each run names the entry once, with one
+// reason, at start and in its load alike.
+TEST_F(RenderModeTest, AnEntrySwappedUnderTheRunIsNamedOnceWithOneReason) {
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (!testing_support::CanPlantForOthers() || !other)
+        GTEST_SKIP() << "Only the administrator can plant entries that belong to another user.";
+    const fs::path shared = root_.path() / "shared", output = root_.path() / "out.png";
+    fs::remove(shaders_);
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms(01777));
+    fs::create_directory_symlink(shared, shaders_);
+    AddEffect("Invert.fx", InvertEffect);
+    AddEffect("Swapped.fx", InvertEffect);
+    fs::create_symlink("Invert.fx", shared / "link");
+    for (const char* name : {"Swapped.fx", "link"}) ASSERT_TRUE(testing_support::GiveTo(shared / name, *other));
+    const fs::path preset = WritePreset("Techniques=Invert@Invert.fx\n");
+
+    testing_support::Racer racer(*other, {"exchange", (shared / "Swapped.fx").string(), (shared / "link").string()});
+    ASSERT_TRUE(racer.Racing());
+    constexpr int kRuns = 40;
+    int named = 0, twice = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const ProgramRun rendered = Run({InputPath().string(), preset.string(), output.string()});
+        const int times = Count(rendered.log, (shaders_ / "Swapped.fx").string() + " ");
+        named += times > 0;
+        twice += times > 1;
+        EXPECT_LE(times, 1) << rendered.log;
+    }
+    const testing_support::RaceCount count = racer.Stop();
+    std::printf("%d runs named the swapped entry, %d of them twice, while %ld swaps were made.\n", named, twice,
+                count.swaps);
+    EXPECT_GT(named, 0);
 }
 
 // Paints red when its header is found, green from its texture, and no blue.

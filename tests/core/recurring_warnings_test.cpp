@@ -68,14 +68,32 @@ TEST_F(RecurringWarningsTest, AWarningIsNamedOnceWhileItHoldsAndLeavesWhenItNoLo
     EXPECT_EQ(Shown(), (std::vector<std::string>{a}));
 }
 
-// A new reason for the same key takes the place of the old one; a warning named outside the
-// rounds stays until it is withdrawn or a round has found it and a later one has not, and one
-// the caller told in its own words is not logged but leaves the page all the same.
+// A key is named once per round with one reason, also when the reason changes within the round
+// or between the naming at start and the first round; a later round's new reason takes the place
+// of the old one. A warning named outside the rounds stays until it is withdrawn or a round has
+// found it and a later one has not, and one the caller told in its own words is not logged but
+// leaves the page all the same.
 TEST_F(RecurringWarningsTest, KeysKeepOneSentenceAndWarningsNamedOutsideTheRoundsStay)
 {
-    warnings.Find("folder", "It belongs to another user.");
-    warnings.Find("folder", "Others can change it.");
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"Others can change it."}));
+    const std::string theirs = "It belongs to another user.", open = "Others can change it.";
+    std::string log = Logged([&] {
+        warnings.Named("file", theirs);
+        warnings.Find("file", open);
+        warnings.Find("folder", theirs);
+        warnings.Find("folder", open);
+    });
+    EXPECT_EQ(log.find(open), std::string::npos) << log;
+    EXPECT_EQ(Lines(log, theirs), 1) << log;
+    warnings.EndRound();
+    log = Logged([&] {
+        warnings.Find("file", open);
+        warnings.Find("folder", open);
+    });
+    EXPECT_EQ(Lines(log, open), 2) << log;
+    EXPECT_EQ(Shown(), (std::vector<std::string>{open}));
+    warnings.EndRound();
+    warnings.EndRound();
+    ClearRecentMessages();
 
     warnings.Name("at start", "Named at start.");
     warnings.EndRound();
@@ -84,7 +102,7 @@ TEST_F(RecurringWarningsTest, KeysKeepOneSentenceAndWarningsNamedOutsideTheRound
     warnings.Withdraw("at start");
     EXPECT_TRUE(Shown().empty());
 
-    const std::string log = Logged([&] {
+    log = Logged([&] {
         warnings.Named("told", "Told in other words.");
         warnings.Find("told", "Told in other words.");
         warnings.EndRound();

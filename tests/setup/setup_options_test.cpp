@@ -31,6 +31,8 @@ TEST(SetupOptions, ReadsTheCommandLineAsATable)
         // Reading goes on after a fault, and the last fault is the one kept.
         {{"-x", "--silent", "--bogus"}, "Unknown option: --bogus", true, "", ""},
         {{"--bogus", "--log"}, "--log needs a value.", false, "", ""},
+        // An unknown argument is shown as one name.
+        {{"--b\\n\n\xe2\x80\xae"}, "Unknown option: --b\\\\n\\n\\u202e", false, "", ""},
     };
     for (const OptionCase& c : cases) {
         const SetupOptions options = ParseSetupOptions(c.arguments);

@@ -11,6 +11,7 @@
 #include "support/program_run.hpp"
 #include "support/racer.hpp"
 #include "support/test_files.hpp"
+#include "support/unescaped.hpp"
 #include "support/zip_builder.hpp"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <set>
 
 namespace {
@@ -329,6 +332,43 @@ TEST_F(SetupProgramTest, AFolderThatIsNoInstallationLosesNothing)
 
 // Links that others planted while the folder was theirs to change point out of it at every name
 // Setup writes there: temporary, list and final names.
+// Names that hold a backslash before an n, a line feed or a direction override read back as the
+// one name they are, in the setup's log and on the terminal: where it installs, and both folders of
+// its refusal of a folder that others may change.
+TEST_F(SetupProgramTest, EveryNameItPrintsReadsBackAsOneName)
+{
+    // The text between the two marks on the line that holds the first, read back.
+    const auto named = [](const std::string& text, const std::string& before, const std::string& after) {
+        const size_t start = text.find(before);
+        if (start == std::string::npos) return std::optional<std::string>();
+        const size_t from = start + before.size(), end = text.find(after, from);
+        if (end == std::string::npos) return std::optional<std::string>();
+        return testing_support::Unescaped(std::string_view(text).substr(from, end - from));
+    };
+    for (const std::string& name : {std::string("bs\\nX"), std::string("lf\nX"), "bidi" + testing_support::Utf8(0x202E) + "X"}) {
+        const fs::path installed = Home() / ("s" + name);
+        const testing_support::ProgramRun install = Run({"--silent", "--components", "host", "--dir", installed.string()});
+        EXPECT_EQ(install.exitCode, 0) << install.log;
+        const std::string log = Log(), installing = log.substr(log.rfind("Installing Corvanta "));
+        EXPECT_EQ(named(installing, " to ", "\r\n"), installed.string()) << log;
+
+        const fs::path refused = Home() / ("w" + name), inside = refused / "in";
+        fs::create_directories(refused);
+        fs::permissions(refused, fs::perms(0777));
+        const testing_support::ProgramRun refusal = Run({"--silent", "--components", "host", "--dir", inside.string()});
+        EXPECT_EQ(refusal.exitCode, 1) << refusal.log;
+        const std::string why = " can be changed by other users, so Setup does not install Corvanta in ";
+        const std::string end = ". Pick another folder.";
+        for (const std::string& text : {refusal.log, Log()}) {
+            const size_t line = text.rfind('\n', text.rfind(why)) + 1;
+            const std::string shown = text.substr(line);
+            const size_t start = shown.find("Error: ") == std::string::npos ? 0 : shown.find("Error: ") + 7;
+            EXPECT_EQ(named(shown.substr(start), "", why), refused.string()) << text;
+            EXPECT_EQ(named(shown, why, end), inside.string()) << text;
+        }
+    }
+}
+
 TEST_F(SetupProgramTest, AFolderOthersMayChangeIsRefusedAndItsLinksAreNeverFollowed)
 {
     const fs::path folder = Home() / "shared";

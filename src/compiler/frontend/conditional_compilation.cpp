@@ -232,9 +232,16 @@ bool fx_preprocessor::read_exists_operand(int32_t& value)
     skip_blanks();
   }
   if (!require(token_kind::string_literal)) return false;
-  const std::filesystem::path name = written_name_path(current.literal_text);
+  const std::string written = current.literal_text;
+  const std::filesystem::path name = written_name_path(written);
   if (parenthesis && !require(token_kind::parenthesis_close)) return false;
-  value = look_up(name).has_value();
+  const std::optional<found_source> found = look_up(name);
+  // Something there that cannot be read is neither there nor missing for the effect to go on with.
+  if (found && found->file.fd < 0 && !why_unread(*found).empty()) {
+    report_error(current.position, "could not open file '" + written + "'" + why_unread(*found));
+    return false;
+  }
+  value = found.has_value();
   return true;
 }
 

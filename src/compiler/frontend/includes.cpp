@@ -66,7 +66,7 @@ void fx_preprocessor::handle_include()
   } else {
     // Read from the file the search opened and judged, never by its name again.
     if (found->file.fd < 0 || !load_text_file(found->file.fd, text)) {
-      report_error(directive_position, "could not open included file '" + written + "'");
+      report_error(directive_position, "could not open included file '" + written + "'" + why_unread(*found));
       return;
     }
     file_cache.emplace(key, text);

@@ -26,10 +26,14 @@ bool fx_preprocessor::process_text(std::string text, const std::wstring& name)
 
 bool fx_preprocessor::process_file(const std::filesystem::path& path)
 {
-  const platform::UniqueDescriptor file = open_source_file(path, &folders_left_out);
+  platform::FolderProblem unread;
+  const platform::UniqueDescriptor file = open_source_file(path, &folders_left_out, &unread);
   std::string text;
-  if (file.fd < 0 || !load_text_file(file.fd, text)) return false;
   const std::string name = path_to_utf8(path);
+  // A file that is there and cannot be read says why; one that is not there, or is refused and
+  // named as left out, adds nothing.
+  if (unread) messages += name + "(1, 1): preprocessor error: could not open file: " + unread.Text() + "\n";
+  if (file.fd < 0 || !load_text_file(file.fd, text)) return false;
   return process_named_text(std::move(text), name.empty() ? "unknown" : name);
 }
 

@@ -44,15 +44,16 @@ void name_left_out(const platform::FolderProblem& problem, std::vector<folder_le
   left_out->push_back({problem.element, problem});
 }
 
-// A candidate counts when it is a file that passes, or something that is no file at all, which
-// ends the search as any object there does; nothing there, or a refused file, is passed over.
+// A candidate ends the search when anything is there: a file that passes, or whatever cannot be
+// opened or looked at. Only nothing there, or a refused file, is passed over.
 std::optional<found_source> candidate_found(std::filesystem::path candidate, int fd,
                                             const platform::FolderProblem& problem,
                                             std::vector<folder_left_out>* left_out)
 {
   platform::UniqueDescriptor file(fd);
-  if (file.fd >= 0 || problem.error == std::errc::not_supported)
-    return found_source{std::move(candidate), std::move(file)};
+  if (file.fd >= 0) return found_source{std::move(candidate), std::move(file), {}};
+  if (problem.error == std::errc::not_supported || platform::ThereButUnreadable(problem))
+    return found_source{std::move(candidate), std::move(file), problem};
   name_left_out(problem, left_out);
   return std::nullopt;
 }
@@ -75,11 +76,19 @@ std::optional<found_source> find_source_file(const std::string& reading_file, co
   return std::nullopt;
 }
 
-platform::UniqueDescriptor open_source_file(const std::filesystem::path& path, std::vector<folder_left_out>* left_out)
+std::string why_unread(const found_source& found)
+{
+  // A folder, pipe or device at the name says enough by the name alone.
+  return platform::ThereButUnreadable(found.problem) ? ": " + found.problem.Text() : std::string();
+}
+
+platform::UniqueDescriptor open_source_file(const std::filesystem::path& path, std::vector<folder_left_out>* left_out,
+                                            platform::FolderProblem* unread)
 {
   platform::FolderProblem problem;
   platform::UniqueDescriptor file(platform::OpenJudgedFile(path, problem));
   name_left_out(problem, left_out);
+  if (unread != nullptr) *unread = platform::ThereButUnreadable(problem) ? problem : platform::FolderProblem{};
   return file;
 }
 

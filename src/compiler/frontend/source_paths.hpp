@@ -38,25 +38,35 @@ struct source_lookup {
 
 // What a lookup found: the path as the search joined it, and the file opened for reading through
 // the judgement of files (see platform::OpenJudgedFile), to be read from there and nowhere else;
-// -1 for a folder, pipe or device, which exists but cannot be read.
+// -1 for what is there but cannot be read (a folder, pipe or device, a file this user may not
+// open, a walk that failed on the way), with the problem that names it.
 struct found_source {
   std::filesystem::path path;
   platform::UniqueDescriptor file;
+  platform::FolderProblem problem;
 };
 
-// The name beside the file being read, else in the first held search folder, where there is a
-// file that passes the judgement of files, or something else that is no file; none when there is
-// neither. A candidate that the judgement refuses (another user's, one that others can change, in
-// a folder that others can change, or where a link of it leads to such a place) is passed over,
-// and named in left_out, so that it can neither be used nor hide the user's own file further on.
+// The name beside the file being read, else in the first held search folder, where there is
+// anything: a file that passes the judgement of files, or something that cannot be read, which
+// ends the search as well, so that a same-named file further on never takes its place; none
+// when there is nothing. A candidate that the judgement refuses (another user's, one that others
+// can change, in a folder that others can change, or where a link of it leads to such a place)
+// is passed over, and named in left_out, so that it can neither be used nor hide the user's own
+// file further on.
 std::optional<found_source> find_source_file(const std::string& reading_file, const std::filesystem::path& name,
                                              const std::vector<platform::HeldFolder>& folders,
                                              std::vector<folder_left_out>* left_out = nullptr);
 
+// Why what a lookup found cannot be read, as ": " and the problem that names it; empty when it
+// can, or when it is a folder, pipe or device, which its name alone tells.
+std::string why_unread(const found_source& found);
+
 // The file to preprocess, opened through the judgement of files; -1 when there is none that
-// passes, and one that the judgement refuses is named in left_out.
+// passes, and one that the judgement refuses is named in left_out, one that is there but cannot
+// be read in unread.
 platform::UniqueDescriptor open_source_file(const std::filesystem::path& path,
-                                            std::vector<folder_left_out>* left_out = nullptr);
+                                            std::vector<folder_left_out>* left_out = nullptr,
+                                            platform::FolderProblem* unread = nullptr);
 
 // Whether two spellings name one file: equal once normalised, or the same file on disk.
 bool same_source_file(const std::string& first, const std::string& second);

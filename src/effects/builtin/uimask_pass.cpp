@@ -20,6 +20,7 @@
 #include "effects/effect.hpp"
 #include "effects/hdr_pixels.hpp"
 #include "effects/image_decoding.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace uimask {
 namespace {
@@ -504,7 +505,7 @@ void SaveMaskFile()
     const bool encoded = stbi_write_png_to_func(append, &png, RememberedWidth, RememberedHeight, 1,
                                                 state.remembered.data(), RememberedWidth) != 0;
     if (!encoded || !WriteFileAtomically(state.mask_file, png))
-        Log(LogWarning, "Could not write %s.", fx::PathUtf8(state.mask_file).c_str());
+        Log(LogWarning, "Could not write %s.", platform::EscapedText(fx::PathUtf8(state.mask_file)).c_str());
 }
 
 void LoadMaskFile()

@@ -73,4 +73,13 @@ int OpenJudgedFile(const fs::path& path, FolderProblem& problem)
     return WalkToFile(way, absolute, absolute, problem);
 }
 
+bool ThereButUnreadable(const FolderProblem& problem)
+{
+    if (!problem) return false;
+    for (const std::errc kind : {std::errc::no_such_file_or_directory, std::errc::not_a_directory,
+                                 std::errc::operation_not_permitted, std::errc::not_supported})
+        if (problem.error == kind) return false;
+    return true;
+}
+
 }  // namespace platform

@@ -32,4 +32,10 @@ int OpenJudgedFile(const std::filesystem::path& path, FolderProblem& problem);
 // elsewhere: "<asked> leads to <element>, which <why>".
 FolderProblem AsLedTo(const std::filesystem::path& asked, FolderProblem problem);
 
+// Whether the problem of an open says that something is there that could not be opened or looked
+// at (this user may not read it, the system ran out of descriptors, a loop of links): not that
+// nothing is there, nor that the judgement refused it, nor a folder, pipe or device. A search for
+// the name ends at such a file, with the problem, never taking a same-named file further on.
+bool ThereButUnreadable(const FolderProblem& problem);
+
 }  // namespace platform

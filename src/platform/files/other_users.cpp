@@ -210,9 +210,10 @@ private:
         }
     }
 
-    // The memberships that systemd's user database keeps as files. An empty file, or one that
-    // stands for /dev/null, masks the name in the folders after its own. False when a folder
-    // that is there cannot be read.
+    // The memberships that systemd's user database keeps as files. An empty file, or a character
+    // device such as a link to /dev/null, masks the name in the folders after its own; anything
+    // else that is no regular file is skipped, as systemd skips it, and leaves the name to the
+    // later folders. False when a folder that is there cannot be read.
     bool ReadUserDatabaseMemberships()
     {
         std::unordered_set<std::string> seen;
@@ -231,10 +232,10 @@ private:
                 if (!name.ends_with(kMembershipEnding) || seen.count(std::string(name)) != 0 ||
                     fstatat(dirfd(folder.get()), entry->d_name, &facts, 0) != 0)
                     continue;
+                const bool masks = S_ISREG(facts.st_mode) ? facts.st_size == 0 : S_ISCHR(facts.st_mode);
+                if (!masks && !S_ISREG(facts.st_mode)) continue;
                 seen.emplace(name);
-                const bool masked =
-                    S_ISREG(facts.st_mode) ? facts.st_size == 0 : S_ISCHR(facts.st_mode) || S_ISBLK(facts.st_mode);
-                if (!masked) AddMembership(name.substr(0, name.size() - kMembershipEnding.size()));
+                if (!masks) AddMembership(name.substr(0, name.size() - kMembershipEnding.size()));
             }
             if (errno != 0) return false;
         }

@@ -26,6 +26,9 @@ constexpr int kMostRetries = 16;
 // What the walk makes it must be able to use itself: never a folder a group or others may write
 // to, whatever mode was asked for and whatever the umask.
 constexpr mode_t kNotWritableByOthers = ~static_cast<mode_t>(S_IWGRP | S_IWOTH);
+// The folders at the end of a way that stay open; the ones before them are opened again on the
+// way back up.
+constexpr size_t kHeldSteps = 16;
 
 std::error_code LastError()
 {
@@ -128,8 +131,8 @@ struct Walk {
 FolderProblem GoUp(Walk& walk)
 {
     if (walk.way.Size() > 1) {
-        walk.way.Pop();
-        return {};
+        const fs::path from = walk.way.Here().path;
+        return walk.way.Pop() ? FolderProblem{} : ErrorProblem(from.parent_path(), "cannot be opened again", errno);
     }
     const fs::path real = walk.way.Here().real;
     if (real == "/") return {};
@@ -277,18 +280,35 @@ bool Way::Push(int fd, fs::path path, fs::path real)
     step.path = std::move(path);
     step.real = std::move(real);
     steps_.push_back(std::move(step));
+    if (steps_.size() > kHeldSteps) {
+        WayStep& early = steps_[steps_.size() - 1 - kHeldSteps];
+        if (early.fd >= 0) close(std::exchange(early.fd, -1));
+    }
     return true;
 }
 
-void Way::Pop()
+bool Way::Pop()
 {
-    close(steps_.back().fd);
+    const UniqueDescriptor child(steps_.back().fd);
     steps_.pop_back();
+    if (steps_.empty() || steps_.back().fd >= 0) return true;
+    WayStep& here = steps_.back();
+    here.fd = OpenFolderAt(child.fd, "..");
+    if (here.fd < 0) return false;
+    struct stat facts {};
+    if (fstat(here.fd, &facts) == 0 && facts.st_dev == here.facts.st_dev && facts.st_ino == here.facts.st_ino)
+        return true;
+    // Moved away under the walk: what is above it now was never judged.
+    close(std::exchange(here.fd, -1));
+    errno = ESTALE;
+    return false;
 }
 
 void Way::Clear()
 {
-    while (!steps_.empty()) Pop();
+    for (const WayStep& step : steps_)
+        if (step.fd >= 0) close(step.fd);
+    steps_.clear();
 }
 
 int Way::TakeLast()

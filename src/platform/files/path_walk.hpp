@@ -47,6 +47,8 @@ struct WayStep {
 };
 
 // The folders from where the way began down to where it has got, each the parent of the next.
+// Only the last few are held open, so that a deep way needs no descriptor per level: going up to
+// one that is no longer held opens it again from its child, and it must be the folder it was.
 class Way {
 public:
     Way() = default;
@@ -59,7 +61,9 @@ public:
     // Takes the open folder over; false, with errno set and the folder closed, when it cannot be
     // looked at.
     bool Push(int fd, std::filesystem::path path, std::filesystem::path real);
-    void Pop();
+    // Back to the folder before; false, with errno set, when it had to be opened again and could
+    // not be, or is no longer the folder it was.
+    bool Pop();
     void Clear();
     // Hands the last folder's descriptor over and leaves it out of the way.
     int TakeLast();

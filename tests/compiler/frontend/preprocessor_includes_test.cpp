@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -247,6 +251,37 @@ TEST_F(PreprocessorFiles, ASubfolderOthersCanChangeIsPassedOverAndNamed) {
   EXPECT_EQ(lookups[0].found, at("own/inc/common.fxh"));
   EXPECT_EQ(lookups[1].name, "inc/only.fxh");
   EXPECT_EQ(lookups[1].found, "");
+}
+
+// A file at the first candidate that cannot be opened ends the search with an error naming it,
+// for an include and for exists alike: a same-named file further on never takes its place. The
+// administrator opens any file, so it reads as another account does.
+TEST_F(PreprocessorFiles, AFileThereThatCannotBeReadEndsTheSearch) {
+  const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+  if (geteuid() == 0 && !other) GTEST_SKIP() << "No other account to read as.";
+  write("s1/common.fxh", "first\n");
+  write("s2/common.fxh", "second\n");
+  fs::permissions(root / "s1" / "common.fxh", fs::perms::none);
+  const std::string main = write("main.fx", "#include \"common.fxh\"\n#if exists \"common.fxh\"\nyes\n#endif\n");
+  const std::string why = ": " + at("s1/common.fxh") + " cannot be read (Permission denied)\n";
+  const std::string expected = main + "(1, 1): preprocessor error: could not open included file 'common.fxh'" + why +
+                               main + "(2, 12): preprocessor error: could not open file 'common.fxh'" + why;
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(other->group, other->group, other->group) != 0 ||
+                           setresuid(other->user, other->user, other->user) != 0))
+      _exit(100);
+    fx_preprocessor preprocessor;
+    preprocessor.add_search_folder(held(root / "s1"));
+    preprocessor.add_search_folder(held(root / "s2"));
+    const bool processed = preprocessor.process_file(main);
+    if (preprocessor.messages != expected) std::fprintf(stderr, "%s", preprocessor.messages.c_str());
+    _exit(processed || preprocessor.messages != expected || preprocessor.output.find("second") != std::string::npos);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "expected:\n" << expected;
 }
 
 TEST(Pragmas, WrittenAsPragmaLines) {

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/temp_folder.hpp"
@@ -204,6 +207,51 @@ TEST_F(JudgedFilesTest, FoldersOwnFilesAndLinkedFilesAreJudgedAlike)
                   c.why.empty() ? "" : (Fx() / "judged-link.fxh").string() + " leads to " + file.string() + ", which " + c.why)
             << c.name;
     }
+}
+
+// A walk 1,100 folders deep, and all the way back up by "..", needs no descriptor per folder: a
+// file and a held folder that deep open under a limit of 64 open files, in a child so that the
+// limit stays there.
+TEST(JudgedFiles, ADeepWalkNeedsNoDescriptorPerFolder)
+{
+    TempFolder root;
+    constexpr int kDepth = 1100;
+    fs::path deep = root.path(), down, up;
+    for (int level = 0; level < kDepth; ++level) {
+        down /= "d";
+        up /= "..";
+    }
+    // Made a level at a time: the whole path is longer than the system takes in one call.
+    const fs::path started = fs::current_path();
+    ASSERT_EQ(chdir(root.path().c_str()), 0);
+    for (int level = 0; level < kDepth; ++level) {
+        ASSERT_EQ(mkdir("d", 0755), 0);
+        ASSERT_EQ(chdir("d"), 0);
+    }
+    testing_support::WriteFile("./deep.fxh", "deep");
+    ASSERT_EQ(chdir(started.c_str()), 0);
+    testing_support::WriteFile(root.path() / "top.fxh", "top");
+    const pid_t child = fork();
+    if (child == 0) {
+        const struct rlimit few = {64, 64};
+        if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(100);
+        FolderProblem problem;
+        const HeldFolder held = HeldFolder::Open(root.path(), problem);
+        int wrong = 0;
+        for (const auto& [name, text] : {std::pair{down / "deep.fxh", "deep"}, std::pair{down / up / "top.fxh", "top"}}) {
+            const Opened opened = OpenBelow(held, name);
+            wrong += opened.text != text;
+            const platform::UniqueDescriptor file(platform::OpenJudgedFile(root.path() / name, problem));
+            wrong += file.fd < 0;
+        }
+        // A held folder that deep is judged along the same walk.
+        wrong += !HeldFolder::Open(root.path() / down, problem);
+        _exit(wrong);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "opens that failed";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/mount.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,16 +80,27 @@ const PlantedGroup kPlantedGroups[] = {
     {"cvadmin", 47107, "", "cvmember", "", true},      // another user who may add anyone with gpasswd
     {"cvdropin", 47109, "", "", "", true},             // a member in systemd's user database
     {"cvmasked", 47111, "", "", "", false},            // a membership there that an empty file masks
+    {"cvnulled", 47113, "", "", "", false},            // one that a character device masks
+    {"cvblock", 47114, "", "", "", true},              // one behind a block device, which masks nothing
     {"cvunknown", 47112, "cvnoaccount", "", "", true},  // a member whom no account has
 };
 
-// Memberships that systemd's user database keeps as files, named USER:GROUP.
+// Memberships that systemd's user database keeps as files, named USER:GROUP. An earlier folder's
+// entry masks a later one's when it is an empty file or a character device; any other kind of
+// entry is skipped, as systemd skips it.
 const struct {
+    const char* folder;
     const char* name;
     const char* text;
+    mode_t device;  // made as this kind of device instead of a file with the text
 } kPlantedMemberships[] = {
-    {"cvmember:cvdropin.membership", "{}\n"},
-    {"cvmember:cvmasked.membership", ""},
+    {"/run/userdb", "cvmember:cvdropin.membership", "{}\n", 0},
+    {"/run/userdb", "cvmember:cvmasked.membership", "", 0},
+    {"/run/host/userdb", "cvmember:cvmasked.membership", "{}\n", 0},
+    {"/run/userdb", "cvmember:cvnulled.membership", "", S_IFCHR},
+    {"/run/host/userdb", "cvmember:cvnulled.membership", "{}\n", 0},
+    {"/run/userdb", "cvmember:cvblock.membership", "", S_IFBLK},
+    {"/run/host/userdb", "cvmember:cvblock.membership", "{}\n", 0},
 };
 
 // An ordinary user with a private group, who cannot read the group shadow file.
@@ -173,9 +185,15 @@ void JudgePlantedGroups(const fs::path& files)
     // /run/userdb is read as the user database's; a file system of this namespace's own hides the
     // machine's /run here.
     if (mount("none", "/run", "tmpfs", 0, nullptr) != 0) GTEST_SKIP() << "No file system can be mounted on /run.";
-    fs::create_directories("/run/userdb");
-    for (const auto& membership : kPlantedMemberships)
-        testing_support::WriteFile(fs::path("/run/userdb") / membership.name, membership.text);
+    for (const auto& membership : kPlantedMemberships) {
+        const fs::path path = fs::path(membership.folder) / membership.name;
+        fs::create_directories(membership.folder);
+        if (membership.device == 0)
+            testing_support::WriteFile(path, membership.text);
+        else  // the numbers of /dev/null and of the first loop device
+            ASSERT_EQ(mknod(path.c_str(), membership.device | 0644, membership.device == S_IFCHR ? makedev(1, 3) : makedev(7, 0)), 0)
+                << path << ": " << std::strerror(errno);
+    }
     TempFolder root;
     std::vector<bool> alone;
     for (const PlantedGroup& planted : kPlantedGroups) {
