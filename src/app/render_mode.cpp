@@ -14,6 +14,7 @@
 
 #include "app/folders_left_out.hpp"
 #include "app/entries_left_out.hpp"
+#include "core/atomic_file.hpp"
 #include "core/comma_list.hpp"
 #include "core/data_folder.hpp"
 #include "core/gpu/gpu_barriers.hpp"
@@ -212,16 +213,16 @@ bool WritePicture(const std::vector<uint8_t>& rgba, const Picture& picture, cons
 int ApplyPreset(fx::Runtime& runtime, const Picture& picture, const std::string& inputPath,
                 const std::string& presetPath, const std::string& outputPath, bool gpuSource)
 {
-    const std::filesystem::path preset = std::filesystem::absolute(presetPath);
-    // Without its preset the picture would come out untouched, which a script would take for
-    // success; an empty preset is still one.
-    std::error_code missing;
-    if (std::filesystem::status(preset, missing).type() == std::filesystem::file_type::not_found) {
-        std::fprintf(stderr, "There is no preset %s.\n", platform::EscapedText(presetPath).c_str());
+    if (!runtime.LoadPreset(std::filesystem::absolute(presetPath))) {
+        // A preset left out was named already, with why and where a link led.
+        if (runtime.preset_state != FileState::Refused)
+            std::fprintf(stderr, "Could not read %s.\n", platform::EscapedText(presetPath).c_str());
         return -1;
     }
-    if (!runtime.LoadPreset(preset)) {
-        std::fprintf(stderr, "Could not read %s.\n", platform::EscapedText(presetPath).c_str());
+    // Without its preset the picture would come out untouched, which a script would take for
+    // success; an empty preset is still one.
+    if (runtime.preset_state == FileState::Missing) {
+        std::fprintf(stderr, "There is no preset %s.\n", platform::EscapedText(presetPath).c_str());
         return -1;
     }
     runtime.Resize(picture.width, picture.height, picture.width, picture.height);

@@ -44,8 +44,9 @@ std::string DataFolderProblem()
     if (platform::HeldFolder::Open(DataFolder(), problem) || problem.error != std::errc::operation_not_permitted)
         return {};
     const bool itself = problem.element == DataFolder().lexically_normal();
-    const std::string sentence = problem.Text() + ", so Corvanta does not keep its files " +
-                                 (itself ? std::string("there") : "in " + platform::EscapedText(DataFolder().string())) + ".";
+    const std::string sentence =
+        problem.Text() + ", so Corvanta does not keep its files " +
+        (itself ? std::string("there") : "in " + platform::EscapedText(DataFolder().string())) + ".";
     // Another user's folder is never the user's to mend.
     const std::string mended = problem.WithRemedy(sentence);
     return mended != sentence ? mended : sentence + " Install Corvanta in a folder of your own.";

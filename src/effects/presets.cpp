@@ -142,13 +142,12 @@ bool Runtime::LoadPreset(const std::filesystem::path& path)
     std::string presetText;
     // A preset that cannot be read, that others can change, or that lies where others could have
     // put it, loads as empty; saving never writes over it.
-    bool readable = false;
-    if (const auto leftOut = PresetFolderLeftOut(path)) {
+    preset_state = FileState::Refused;
+    if (const auto leftOut = PresetFolderLeftOut(path))
         NameFolderLeftOut(leftOut->folder, leftOut->problem);
-    } else {
-        const FileState state = ReadIniFile(path, presetText);
-        readable = state == FileState::Read || state == FileState::Missing;
-    }
+    else
+        preset_state = ReadIniFile(path, presetText);
+    const bool readable = preset_state == FileState::Read || preset_state == FileState::Missing;
     preset = PresetIni::Parse(presetText);
     addon_values.clear();
     ++preset_version;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/atomic_file.hpp"
 #include "core/definition.hpp"
 #include "core/recurring_warnings.hpp"
 #include "core/gpu/gpu_buffer.hpp"
@@ -162,6 +163,9 @@ struct Runtime {
     EffectDefinitions effect_definitions;
     std::vector<AddonValue> addon_values;
     uint64_t preset_version = 0;
+    // How the current preset's file was found when it loaded: missing, read, or left out (named
+    // already, with why).
+    FileState preset_state = FileState::Missing;
 
     // Raised whenever the technique list is rebuilt, emptied or reordered.
     uint64_t technique_version = 0;

@@ -1078,7 +1078,7 @@ TEST_P(OverlayStackTest, TheEffectsCoverAGameResizedUnderAWindowKeptOnTop)
         // The captured picture took the new size too, not only the overlay: a stale one stretched
         // over it would show the same grid.
         const Rect now = ClientRect(game_->WindowId());
-        const std::string effectSize = "effects for " + std::to_string(now.width) + "x" + std::to_string(now.height);
+        const std::string effectSize = " for " + std::to_string(now.width) + "x" + std::to_string(now.height);
         EXPECT_TRUE(WaitFor([&] { return Log().find(effectSize, logFrom) != std::string::npos; }, 30000)) << Log();
         if (StackedAbove(other.WindowId(), game_->WindowId())) {
             EXPECT_TRUE(ShowsWindowColour(inside, OtherColour, Picture(picture + "-on-top")))

@@ -887,6 +887,7 @@ TEST_F(RenderModeTest, APresetThatIsALinkIsReadOnlyWhereItLeadsPasses) {
                                      ", so Corvanta leaves it out"),
                   1)
             << c.name << run.log;
+        EXPECT_EQ(run.log.find("Could not read"), std::string::npos) << c.name << run.log;
         EXPECT_FALSE(fs::exists(output)) << c.name;
     }
 }
@@ -911,7 +912,8 @@ TEST_F(RenderModeTest, APresetInAFolderOthersCanChangeIsNotLoadedAndIsNamed) {
         const std::string named =
             folder.string() + " can be changed by other users, so Corvanta leaves " + folder.string() + " out.";
         EXPECT_EQ(Count(run.log, named), 1) << run.log;
-        EXPECT_NE(run.log.find("Could not read " + preset.string() + ".\n"), std::string::npos) << run.log;
+        // Named with its one reason, never as a file that could not be read.
+        EXPECT_EQ(run.log.find("Could not read " + preset.string()), std::string::npos) << run.log;
         EXPECT_FALSE(fs::exists(output));
 
         fs::permissions(folder, fs::perms(01777));
