@@ -8,7 +8,7 @@
 #include "platform/processes/child_process.hpp"
 #include "platform/files/known_folders.hpp"
 #include "platform/files/new_files.hpp"
-#include "platform/files/regular_files.hpp"
+#include "platform/files/own_files.hpp"
 #include "platform/start_with_system.hpp"
 #include "setup/install_names.hpp"
 #include "setup/setup_files.hpp"
@@ -43,16 +43,16 @@ uint64_t ListedBytes(const platform::HeldFolder& folder, const FileList& list)
 // Far more than a record holds.
 constexpr uint64_t kLargestRecord = 1 << 20;
 
-// The value of a key of the record; empty when it has none. The record is read only from a
-// folder that passes the judgement, as it was written.
+// The value of a key of the record; empty when it has none. The record is read only where
+// nobody else can change it nor any folder on the way, wherever the user's own link leads.
 std::string RecordValue(const std::string& key)
 {
     const std::filesystem::path path = UninstallRecordPath();
     if (path.empty()) return {};
     std::error_code error;
-    const platform::HeldFolder folder = platform::HoldFolderOf(path, error);
+    platform::FolderProblem problem;
     std::string text;
-    if (!folder || !platform::ReadRegularFile(folder, path.filename(), kLargestRecord, text)) return {};
+    if (!platform::ReadOwnFile(path, kLargestRecord, text, error, problem)) return {};
     std::istringstream file(text);
     bool inSection = false;
     for (std::string line; std::getline(file, line);) {
