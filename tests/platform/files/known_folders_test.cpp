@@ -54,7 +54,7 @@ TEST_F(KnownFoldersTest, PicturesFolderComesFromTheUserDirectories) {
 }
 
 // The user's own link (as a dotfile manager makes) is read where it leads; one leading where
-// others can change things names no folder.
+// others can change things names no folder, and the caller learns where it leads.
 TEST_F(KnownFoldersTest, UserDirectoriesThroughALinkAreReadOnlyWhereItLeadsPasses) {
     int number = 0;
     for (const testing_support::LinkTarget& target : testing_support::LinkTargets()) {
@@ -65,8 +65,12 @@ TEST_F(KnownFoldersTest, UserDirectoriesThroughALinkAreReadOnlyWhereItLeadsPasse
         std::filesystem::remove(folder / "config" / "user-dirs.dirs");
         std::filesystem::create_symlink(copies / "user-dirs.dirs", folder / "config" / "user-dirs.dirs");
         target.judge(copies);
-        EXPECT_EQ(platform::PicturesFolder(),
+        platform::FolderProblem refused;
+        EXPECT_EQ(platform::PicturesFolder(&refused),
                   target.why.empty() ? std::filesystem::path("/srv/pictures") : std::filesystem::path());
+        const std::string told = (folder / "config" / "user-dirs.dirs").string() + " leads to " + copies.string() +
+                                 ", which " + target.why;
+        EXPECT_EQ(refused ? refused.Text() : std::string(), target.why.empty() ? std::string() : told);
     }
 }
 
