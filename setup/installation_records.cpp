@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <sstream>
 #include <stdexcept>
 
@@ -52,7 +53,11 @@ std::string RecordValue(const std::string& key)
     std::error_code error;
     platform::FolderProblem problem;
     std::string text;
-    if (!platform::ReadOwnFile(path, kLargestRecord, text, error, problem)) return {};
+    if (!platform::ReadOwnFile(path, kLargestRecord, text, error, problem)) {
+        static std::atomic<bool> named{false};
+        if (problem && !named.exchange(true)) SetupLog(problem.Text() + ", so Setup leaves it out.");
+        return {};
+    }
     std::istringstream file(text);
     bool inSection = false;
     for (std::string line; std::getline(file, line);) {
