@@ -151,11 +151,14 @@ std::optional<FoundInstallation> FindInstallation()
 
 bool IsInstallation(const platform::HeldFolder& folder)
 {
-    const auto isRegular = [&](const char* name) {
+    const auto isRegular = [&](const char* name, bool orLink) {
         struct stat facts {};
-        return platform::LookBeneath(folder, name, facts) && S_ISREG(facts.st_mode);
+        return platform::LookBeneath(folder, name, facts) &&
+               (S_ISREG(facts.st_mode) || (orLink && S_ISLNK(facts.st_mode)));
     };
-    return isRegular(kFileListName) && (isRegular(kProgramFile) || isRegular(kFormerProgramFile));
+    // The list may be the user's own link: it is judged where it leads when it is read, and a
+    // refusal is named there rather than taken for a folder that holds no installation.
+    return isRegular(kFileListName, true) && (isRegular(kProgramFile, false) || isRegular(kFormerProgramFile, false));
 }
 
 void RemoveAutostart(const std::filesystem::path& folder)
