@@ -7,6 +7,7 @@
 
 #include "platform/escaped_text.hpp"
 #include "platform/files/descriptors.hpp"
+#include "platform/files/judged_files.hpp"
 #include "platform/files/regular_files.hpp"
 #include "platform/wide_text.hpp"
 #include "setup/install_names.hpp"
@@ -41,10 +42,13 @@ bool IsListEntryInside(const std::filesystem::path& folder, const std::string& e
 
 std::string FileListProblem(const platform::HeldFolder& folder, FileList& list)
 {
-    std::error_code error;
-    const platform::UniqueDescriptor file(platform::OpenRegularFileBeneath(folder, kFileListName, error));
+    // The user's own link is followed and judged where it leads, as every file of theirs is.
+    platform::FolderProblem problem;
+    const platform::UniqueDescriptor file(platform::OpenJudgedFile(folder, kFileListName, problem));
+    const std::error_code error = problem.error;
     if (file.fd < 0 && error == std::errc::no_such_file_or_directory) return {};
-    if (file.fd < 0 && error == platform::kLinkBeneath) return "it is a link";
+    if (file.fd < 0 && error == std::errc::operation_not_permitted)
+        return problem.element == folder.Path() / kFileListName ? "it " + problem.why : problem.Text();
     if (file.fd < 0) return error == std::errc::not_supported ? "it is not a plain file" : ErrorText(error.value());
     std::string text;
     errno = 0;

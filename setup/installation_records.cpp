@@ -2,13 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <sstream>
 #include <stdexcept>
 
 #include "platform/processes/child_process.hpp"
 #include "platform/files/known_folders.hpp"
 #include "platform/files/new_files.hpp"
-#include "platform/files/regular_files.hpp"
+#include "platform/files/own_files.hpp"
 #include "platform/start_with_system.hpp"
 #include "setup/install_names.hpp"
 #include "setup/setup_files.hpp"
@@ -44,16 +45,20 @@ uint64_t ListedBytes(const platform::HeldFolder& folder, const FileList& list)
 // Far more than a record holds.
 constexpr uint64_t kLargestRecord = 1 << 20;
 
-// The value of a key of the record; empty when it has none. The record is read only from a
-// folder that passes the judgement, as it was written.
+// The value of a key of the record; empty when it has none. The record is read only where
+// nobody else can change it nor any folder on the way, wherever the user's own link leads.
 std::string RecordValue(const std::string& key)
 {
     const std::filesystem::path path = UninstallRecordPath();
     if (path.empty()) return {};
     std::error_code error;
-    const platform::HeldFolder folder = platform::HoldFolderOf(path, error);
+    platform::FolderProblem problem;
     std::string text;
-    if (!folder || !platform::ReadRegularFile(folder, path.filename(), kLargestRecord, text)) return {};
+    if (!platform::ReadOwnFile(path, kLargestRecord, text, error, problem)) {
+        static std::atomic<bool> named{false};
+        if (problem && !named.exchange(true)) SetupLog(problem.Text() + ", so Setup leaves it out.");
+        return {};
+    }
     std::istringstream file(text);
     bool inSection = false;
     for (std::string line; std::getline(file, line);) {
@@ -147,11 +152,14 @@ std::optional<FoundInstallation> FindInstallation()
 
 bool IsInstallation(const platform::HeldFolder& folder)
 {
-    const auto isRegular = [&](const char* name) {
+    const auto isRegular = [&](const char* name, bool orLink) {
         struct stat facts {};
-        return platform::LookBeneath(folder, name, facts) && S_ISREG(facts.st_mode);
+        return platform::LookBeneath(folder, name, facts) &&
+               (S_ISREG(facts.st_mode) || (orLink && S_ISLNK(facts.st_mode)));
     };
-    return isRegular(kFileListName) && (isRegular(kProgramFile) || isRegular(kFormerProgramFile));
+    // The list may be the user's own link: it is judged where it leads when it is read, and a
+    // refusal is named there rather than taken for a folder that holds no installation.
+    return isRegular(kFileListName, true) && (isRegular(kProgramFile, false) || isRegular(kFormerProgramFile, false));
 }
 
 void RemoveAutostart(const std::filesystem::path& folder)

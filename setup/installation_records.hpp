@@ -31,7 +31,8 @@ void RemoveUninstallRecord();
 std::filesystem::path RegisteredInstallLocation();
 // The recorded installation when its folder still holds the program.
 std::optional<FoundInstallation> FindInstallation();
-// The folder holds the file list and the program (or the former product's program).
+// The folder holds the file list (or a link in its place) and the program (or the former
+// product's program).
 bool IsInstallation(const platform::HeldFolder& folder);
 // Removes the autostart entry when it starts this folder's program; never throws.
 void RemoveAutostart(const std::filesystem::path& folder);

@@ -1,14 +1,15 @@
 #include "app/game_discovery.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <system_error>
 
 #include "app/folder_entries.hpp"
 #include "app/preset_folders.hpp"
-#include "core/atomic_file.hpp"
 #include "core/text_helpers.hpp"
 #include "platform/files/known_folders.hpp"
+#include "platform/files/regular_files.hpp"
 
 namespace {
 
@@ -32,6 +33,16 @@ std::string ReadQuoted(const std::string& text, size_t& position)
     }
     position = i < text.size() ? i + 1 : i;
     return token;
+}
+
+// The game stores' own files (a Steam library may be on a disk that another account owns) are
+// not judged as the user's: they only name games. Read once, never waiting on a pipe nor through
+// a link at their name or another user's link in a shared folder; empty when not read.
+std::string StoreFileText(const std::filesystem::path& path)
+{
+    std::string text;
+    platform::ReadRegularFile(path, UINT64_MAX, text, platform::LinkAtName::Refuse);
+    return text;
 }
 
 std::filesystem::path EnvironmentFolder(const char* name)
@@ -122,7 +133,7 @@ void DiscoverSteamGames(DiscoveryState& state, const DiscoveryPlaces& places)
     const std::filesystem::path& steam = places.steamFolder;
     if (steam.empty()) return;
     std::vector<std::filesystem::path> libraries;
-    for (const std::string& path : ReadVdfPairs(ReadFileText(steam / "steamapps" / "libraryfolders.vdf"), "path"))
+    for (const std::string& path : ReadVdfPairs(StoreFileText(steam / "steamapps" / "libraryfolders.vdf"), "path"))
         libraries.emplace_back(path);
     libraries.push_back(steam);
     for (const std::filesystem::path& library : libraries) {
@@ -130,7 +141,7 @@ void DiscoverSteamGames(DiscoveryState& state, const DiscoveryPlaces& places)
             const std::filesystem::path& entry = item.path();
             const std::string name = entry.filename().string();
             if (name.size() < 12 || name.rfind("appmanifest_", 0) != 0 || entry.extension() != ".acf") return true;
-            const std::string text = ReadFileText(entry);
+            const std::string text = StoreFileText(entry);
             const std::vector<std::string> names = ReadVdfPairs(text, "name");
             const std::vector<std::string> folders = ReadVdfPairs(text, "installdir");
             const std::vector<std::string> ids = ReadVdfPairs(text, "appid");
@@ -164,7 +175,7 @@ void DiscoverEpicGames(DiscoveryState& state, const DiscoveryPlaces& places)
     ForEachFolderEntry(manifests, [&](const std::filesystem::directory_entry& item) {
         const std::filesystem::path& entry = item.path();
         if (entry.extension() != ".item") return true;
-        const std::string text = ReadFileText(entry);
+        const std::string text = StoreFileText(entry);
         const std::optional<std::string> name = ReadJsonString(text, "DisplayName");
         const std::optional<std::string> location = ReadJsonString(text, "InstallLocation");
         const std::optional<std::string> app = ReadJsonString(text, "AppName");

@@ -8,16 +8,22 @@
 #include "platform/files/judged_targets.hpp"
 #include "platform/files/new_files.hpp"
 #include "platform/files/own_files.hpp"
-#include "platform/files/regular_files.hpp"
 #include "platform/escaped_text.hpp"
 
 namespace {
 
-// A folder, device or pipe in a file's place reads as unreadable: it could be endless. So does a
-// link: the program's files are its own, and a link at one's name could lead to anybody's file.
-FileState ReadWholeFile(const std::filesystem::path& path, std::string& text, uint64_t limit, std::error_code& error)
+// A folder, device or pipe in a file's place reads as unreadable: it could be endless. The user's
+// own link is read where it leads; a file that others could have changed, or a link leading where
+// they can change things, is named once and left out.
+FileState ReadWholeFile(const std::filesystem::path& path, std::string& text, uint64_t limit)
 {
-    if (platform::ReadRegularFile(path, limit, text, error, platform::LinkAtName::Refuse)) return FileState::Read;
+    std::error_code error;
+    platform::FolderProblem problem;
+    if (platform::ReadOwnFile(path, limit, text, error, problem)) return FileState::Read;
+    if (problem) {
+        WarnOfOwnFileLeftOut(problem, {});
+        return FileState::Refused;
+    }
     return error == std::errc::no_such_file_or_directory ? FileState::Missing : FileState::Unreadable;
 }
 
@@ -52,15 +58,13 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view t
 std::string ReadFileText(const std::filesystem::path& path)
 {
     std::string text;
-    std::error_code error;
-    ReadWholeFile(path, text, UINT64_MAX, error);
+    ReadWholeFile(path, text, UINT64_MAX);
     return text;
 }
 
 FileState ReadExistingFile(const std::filesystem::path& path, std::string& text, uint64_t limit)
 {
-    std::error_code error;
-    return ReadWholeFile(path, text, limit, error);
+    return ReadWholeFile(path, text, limit);
 }
 
 FileState ReadIniFile(const std::filesystem::path& path, std::string& text, std::string_view consequence)

@@ -20,12 +20,15 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view t
                          std::filesystem::perms permissions = kNewFilePermissions,
                          platform::FileFor forWhom = platform::FileFor::Corvanta);
 
-// Every byte of the file; empty when it cannot be opened. A link at its name is not read.
+// Every byte of a file of the user's folders, opened as platform::ReadOwnFile opens it: the
+// user's own link is read where it leads. Empty when it cannot be opened, and when others could
+// have changed it or a folder on the way, which a warning names once in a run: "<file> can be
+// changed by other users, so Corvanta leaves it out." or "<file> leads to <where>, which ...".
 std::string ReadFileText(const std::filesystem::path& path);
 
 enum class FileState { Missing, Read, Unreadable, Refused };
 // Tells a missing file from one that exists but cannot be read, which must not be written over;
-// a file larger than the limit is unreadable.
+// a file larger than the limit is unreadable. Read and refused as ReadFileText reads and refuses.
 FileState ReadExistingFile(const std::filesystem::path& path, std::string& text, uint64_t limit = UINT64_MAX);
 
 // The largest INI or preset file the program reads: hundreds of times any real one, so that a

@@ -1,6 +1,7 @@
 #include "core/data_folder.hpp"
 
 #include "core/comma_list.hpp"
+#include "core/own_file_left_out.hpp"
 #include "core/path_text.hpp"
 #include "platform/files/executable_folder.hpp"
 #include "platform/folder_access.hpp"
@@ -64,7 +65,10 @@ std::filesystem::path UserProfileFolder()
 
 std::filesystem::path ScreenshotsFolder()
 {
-    return ScreenshotsFolderFrom(platform::PicturesFolder(), UserProfileFolder(), DataFolder());
+    platform::FolderProblem refused;
+    const std::filesystem::path pictures = platform::PicturesFolder(&refused);
+    if (refused) WarnOfOwnFileLeftOut(refused, {});
+    return ScreenshotsFolderFrom(pictures, UserProfileFolder(), DataFolder());
 }
 
 std::filesystem::path ScreenshotsFolderFrom(const std::filesystem::path& picturesFolder,

@@ -11,6 +11,7 @@
 #include "platform/crash_handler.hpp"
 #include "platform/files/file_lock.hpp"
 #include "platform/files/new_files.hpp"
+#include "platform/files/own_files.hpp"
 #include "platform/files/private_folder.hpp"
 #include "platform/files/known_folders.hpp"
 #include "platform/files/regular_files.hpp"
@@ -56,11 +57,12 @@ PackageEntry ReadPackageEntry(const fx::PresetIni& list, const std::string& sect
     return entry;
 }
 
-// A downloaded file, read through the held download folder.
+// A downloaded file, read through the held download folder as every file of the user's folders is.
 std::string ReadDownloaded(const platform::HeldFolder& downloads, const std::string& name, uint64_t limit)
 {
     std::string bytes;
-    if (!platform::ReadRegularFile(downloads, name, limit, bytes))
+    platform::FolderProblem problem;
+    if (!platform::ReadOwnFile(downloads, name, limit, bytes, problem))
         throw std::runtime_error("Could not read " + platform::EscapedText((downloads.Path() / name).string()) + ".");
     return bytes;
 }
@@ -299,6 +301,8 @@ void FetchToFile(const std::string& address, const platform::HeldFolder& folder,
     const std::string localPrefix = "file:///";
     if (localAllowed && address.compare(0, localPrefix.size(), localPrefix) == 0) {
         // The rest is the path as written; "file:///tmp/x" names /tmp/x, never a relative path.
+        // A file the user names on the command line is read wherever it is, as a picture to
+        // render is.
         std::string local = address.substr(localPrefix.size());
         fs::path source = fs::path(local).is_absolute() ? fs::path(local) : fs::path("/" + local);
         std::string bytes;

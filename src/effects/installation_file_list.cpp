@@ -4,14 +4,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <system_error>
 #include <vector>
 
 #include "core/log.hpp"
+#include "core/own_file_left_out.hpp"
 #include "platform/files/descriptors.hpp"
+#include "platform/files/judged_targets.hpp"
 #include "platform/files/new_files.hpp"
-#include "platform/files/regular_files.hpp"
+#include "platform/files/own_files.hpp"
 #include "platform/wide_text.hpp"
 #include "platform/escaped_text.hpp"
 
@@ -69,9 +72,13 @@ void ListNewEffectPackageFiles(const platform::HeldFolder& dataFolder, const std
     if (!platform::LookBeneath(dataFolder, kFileListName, facts)) return;
     const std::string listPath = (dataFolder.Path() / kFileListName).string();
     std::string text;
-    if (!platform::ReadRegularFile(dataFolder, kFileListName, kLargestFileList, text)) {
-        Log(LogWarning, "Could not read %s, so the effects just downloaded are not added to it.",
-            platform::EscapedText(listPath).c_str());
+    platform::FolderProblem problem;
+    if (!platform::ReadOwnFile(dataFolder, kFileListName, kLargestFileList, text, problem)) {
+        if (problem)
+            WarnOfOwnFileLeftOut(problem, " and does not add the effects just downloaded to it");
+        else
+            Log(LogWarning, "Could not read %s, so the effects just downloaded are not added to it.",
+                platform::EscapedText(listPath).c_str());
         return;
     }
     std::vector<std::string> entries = ListLines(text);
@@ -86,7 +93,13 @@ void ListNewEffectPackageFiles(const platform::HeldFolder& dataFolder, const std
     std::sort(entries.begin(), entries.end(), platform::Utf16Less);
     std::string written;
     for (const std::string& entry : entries) written += entry + "\r\n";
-    if (const std::error_code error = platform::WriteFileBeneath(dataFolder, kFileListName, written))
+    // Through the user's own link, the list it leads to is replaced and the link stays.
+    std::string name;
+    const platform::HeldFolder listFolder =
+        platform::HoldFolderOfTarget(dataFolder.Path() / kFileListName, std::nullopt, name, problem);
+    std::error_code error = problem.error;
+    if (listFolder) error = platform::WriteFileBeneath(listFolder, name, written);
+    if (error)
         Log(LogWarning, "Could not add the effects just downloaded to %s: %s.", platform::EscapedText(listPath).c_str(),
             error.message().c_str());
 }

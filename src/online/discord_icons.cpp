@@ -83,13 +83,14 @@ void SaveDiscordIcons(const std::filesystem::path& path, const std::vector<Disco
         Log(LogInfo, "Could not save the games' icons beside Corvanta.");
 }
 
-std::vector<DiscordIcon> DownloadIcons(const std::filesystem::path& path, const OnlineSettings& settings)
+// A cache left out because others could change it, and named so, is not written over.
+std::vector<DiscordIcon> DownloadIcons(const std::filesystem::path& path, const OnlineSettings& settings, bool save)
 {
     static const std::atomic<bool> never{false};
     std::string body = Fetch(DetectableApplicationsUrl(settings), never, kListLimit, {});
     std::vector<DiscordIcon> icons = ParseDetectableApplications(body, settings);
     if (icons.empty()) throw std::runtime_error("the list could not be read");
-    SaveDiscordIcons(path, icons);
+    if (save) SaveDiscordIcons(path, icons);
     return icons;
 }
 
@@ -100,13 +101,16 @@ std::vector<DiscordIcon> LoadDiscordIcons(const OnlineSettings& settings)
     const std::filesystem::path path = OnlineDataFolder(settings) / "DiscordIcons.txt";
     std::vector<DiscordIcon> cached;
     std::error_code error;
+    FileState state = FileState::Missing;
     const std::filesystem::file_time_type written = std::filesystem::last_write_time(path, error);
     if (!error) {
-        cached = ParseIconCache(ReadFileText(path));
+        std::string text;
+        state = ReadExistingFile(path, text);
+        cached = ParseIconCache(text);
         if (!cached.empty() && IsFresh(written)) return cached;
     }
     try {
-        return DownloadIcons(path, settings);
+        return DownloadIcons(path, settings, state != FileState::Refused);
     } catch (const std::exception& failure) {
         Log(LogInfo, "Could not get the games' icons from Discord: %s", failure.what());
         return cached;

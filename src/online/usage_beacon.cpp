@@ -162,11 +162,14 @@ bool TelemetryGet(const std::string& endpoint, const std::string& query)
 std::string ReadInstallId(const std::filesystem::path& dataFolder)
 {
     const std::filesystem::path file = dataFolder / "install-id.txt";
-    std::string id = FirstLineOf(ReadFileText(file));
+    std::string text;
+    const FileState state = ReadExistingFile(file, text);
+    std::string id = FirstLineOf(text);
     if (IsUsableInstallId(id)) return id;
     id = MakeSessionId();
-    // The new id serves this run even when it cannot be kept.
-    WriteFileAtomically(file, id);
+    // The new id serves this run even when it cannot be kept. A file left out because others
+    // could change it, and was named so, is not written over, as the settings are not.
+    if (state != FileState::Refused) WriteFileAtomically(file, id);
     return id;
 }
 

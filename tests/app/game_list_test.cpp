@@ -16,6 +16,7 @@
 #include "core/log.hpp"
 #include "core/temp_folder.hpp"
 #include "support/scoped_variable.hpp"
+#include "support/test_files.hpp"
 
 namespace {
 
@@ -160,7 +161,7 @@ TEST(GamesIni, AListOthersCanChangeIsLeftOutAndKept)
     ClearRecentMessages();
     fs::permissions(path, fs::perms(0666));
     for (int load = 0; load < 2; ++load) EXPECT_THROW(LoadGames(path), GamesFileUnreadable);
-    EXPECT_EQ(ReadFileText(path), FormatGamesIni(games));
+    EXPECT_EQ(testing_support::ReadAll(path), FormatGamesIni(games));
     std::vector<std::string> warnings;
     for (const LogEntry& entry : RecentMessages())
         if (entry.level == LogWarning) warnings.push_back(entry.text);

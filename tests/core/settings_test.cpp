@@ -15,6 +15,7 @@
 #include "core/atomic_file.hpp"
 #include "core/log.hpp"
 #include "support/link_targets.hpp"
+#include "support/test_files.hpp"
 #include "temp_folder.hpp"
 
 namespace {
@@ -270,7 +271,7 @@ TEST_F(SettingsTest, AFileOthersCanChangeIsNamedOnceAndNeverWrittenOver) {
     EXPECT_EQ(settings.ToggleKey, (Shortcut{0, 519}));
     EXPECT_FALSE(SaveSettings(settings, folders));
     LoadSettings(folders);
-    EXPECT_EQ(ReadFileText(File()), theirs);
+    EXPECT_EQ(testing_support::ReadAll(File()), theirs);
     int warnings = 0;
     for (const LogEntry& entry : RecentMessages()) warnings += entry.level == LogWarning;
     EXPECT_EQ(warnings, 1);
@@ -323,7 +324,7 @@ TEST_F(SettingsTest, ALinkToTheFileIsUsedOnlyWhereItLeadsPasses) {
             << c.name;
         EXPECT_FALSE(SaveSettings(settings, linked)) << c.name;
         EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.name;
-        EXPECT_EQ(ReadFileText(target), kept) << c.name;
+        EXPECT_EQ(testing_support::ReadAll(target), kept) << c.name;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "core/temp_folder.hpp"
 #include "support/comma_locale.hpp"
 #include "support/link_targets.hpp"
+#include "support/test_files.hpp"
 #include "effect_fixture.hpp"
 #include "effects/runtime.hpp"
 
@@ -402,7 +403,7 @@ TEST_F(Presets, ALinkToAPresetIsUsedOnlyWhereItLeadsPasses) {
             << c.name;
         EXPECT_FALSE(linked.SavePreset()) << c.name;
         EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.name;
-        EXPECT_EQ(ReadFileText(target), kPreset) << c.name;
+        EXPECT_EQ(testing_support::ReadAll(target), kPreset) << c.name;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "online/discord_icons.hpp"
 #include "online/online_servers.hpp"
 #include "online/online_test_support.hpp"
+#include "support/link_targets.hpp"
 
 namespace {
 
@@ -125,6 +126,43 @@ TEST_F(DiscordIconCache, ADownloadedListThatCannotBeSavedIsStillUsed)
     LogCapture log;
     EXPECT_EQ(LoadDiscordIcons(settings).size(), 1u);
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"Could not save the games' icons beside Corvanta."});
+}
+
+// The user's own link to a copy of the cache is read and refreshed where it leads; one leading
+// where others can change things is named once, and the downloaded list serves without being
+// written over it.
+TEST_F(DiscordIconCache, ACacheThatIsALinkIsUsedAndSavedOnlyWhereItLeadsPasses)
+{
+    servers.Set(kDetectable, Reply(200, R"([{"id": "9", "icon_hash": "f", "executables": [{"name": "new.exe"}]}])"));
+    const std::string stale = "/cached.exe\thttps://cached\n";
+    const std::filesystem::path copies = online_test::FreshFolder("icon-copies");
+    int number = 0;
+    for (const testing_support::LinkTarget& target : testing_support::LinkTargets()) {
+        SCOPED_TRACE(target.name);
+        // A file left out is named once in a run: each case has a data folder of its own.
+        settings.dataFolder = online_test::FreshFolder("icon-links-" + std::to_string(++number));
+        const std::filesystem::path conf = copies / std::to_string(number);
+        std::filesystem::create_directories(conf);
+        testing_support::WriteFile(conf / "DiscordIcons.txt", stale);
+        std::filesystem::last_write_time(conf / "DiscordIcons.txt",
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 8));
+        std::filesystem::create_symlink(conf / "DiscordIcons.txt", cache());
+        target.judge(conf);
+        LogCapture log;
+        const std::vector<DiscordIcon> icons = LoadDiscordIcons(settings);
+        ASSERT_EQ(icons.size(), 1u);
+        EXPECT_EQ(icons[0].key, "/new.exe");
+        EXPECT_TRUE(std::filesystem::is_symlink(cache()));
+        if (target.why.empty()) {
+            EXPECT_EQ(log.Lines(), std::vector<std::string>{});
+            EXPECT_EQ(testing_support::ReadAll(conf / "DiscordIcons.txt"),
+                      "/new.exe\thttps://images.test/app-icons/9/f.png?size=512\n");
+            continue;
+        }
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{cache().string() + " leads to " + conf.string() + ", which " +
+                                                        target.why + ", so Corvanta leaves it out."});
+        EXPECT_EQ(testing_support::ReadAll(conf / "DiscordIcons.txt"), stale);
+    }
 }
 
 }  // namespace

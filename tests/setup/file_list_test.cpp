@@ -2,6 +2,7 @@
 
 #include "setup/setup_log.hpp"
 #include "setup_test_folder.hpp"
+#include "support/link_targets.hpp"
 #include "support/test_files.hpp"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,33 @@ TEST(FileList, ReadsLfCrLfAndCrCrLfAlike)
     std::filesystem::resize_file(list, (16 << 20) + 1);
     EXPECT_EQ(setup::FileListProblem(folder.Held(), listed), "it is larger than 16 MiB, more than any list Setup writes");
     EXPECT_TRUE(listed.empty());
+}
+
+// The user's own link to their own copy of the list is read where it leads; one leading where
+// others can change things is not, and the uninstall learns where it leads and why.
+TEST(FileList, ALinkToTheListIsReadOnlyWhereItLeadsPasses)
+{
+    for (const testing_support::LinkTarget& target : testing_support::LinkTargets()) {
+        SCOPED_TRACE(target.name);
+        SetupTestFolder folder, copies;
+        const std::filesystem::path installation = folder.Path() / "Corvanta";
+        std::filesystem::create_directories(installation);
+        WriteFile(copies.Path() / "Halvorind-Setup.files", "Corvanta\r\nLICENSE\r\n");
+        std::filesystem::create_symlink(copies.Path() / "Halvorind-Setup.files",
+                                        installation / "Halvorind-Setup.files");
+        target.judge(copies.Path());
+        platform::FolderProblem problem;
+        FileList listed;
+        const std::string why =
+            setup::FileListProblem(platform::HeldFolder::Open(installation, problem), listed);
+        if (target.why.empty()) {
+            EXPECT_EQ(why, "");
+            EXPECT_EQ(listed, (FileList{"Corvanta", "LICENSE"}));
+            continue;
+        }
+        EXPECT_EQ(why, "it leads to " + copies.Path().string() + ", which " + target.why);
+        EXPECT_TRUE(listed.empty());
+    }
 }
 
 TEST(FileList, EntriesOutsideTheFolderAreNeitherReadNorWritten)

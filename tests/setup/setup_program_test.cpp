@@ -5,6 +5,7 @@
 #include "online/setup_version.hpp"
 #include "platform/sha256.hpp"
 #include "setup_test_folder.hpp"
+#include "support/link_targets.hpp"
 #include "support/local_http_server.hpp"
 #include "support/other_users.hpp"
 #include "support/plain_rights.hpp"
@@ -972,6 +973,39 @@ TEST_F(SetupProgramTest, AFileListThatCannotBeReadInFullStopsTheUninstall)
         EXPECT_EQ(FilesUnderHome(), before);
         fs::permissions(list, fs::perms(0644));
         EXPECT_EQ(ReadAll(list).substr(0, listed.size()), listed);
+    }
+}
+
+// The user's own link to their own copy of the file list is read where it leads, and the
+// uninstall goes ahead; one leading where others can change things stops it, named with where it
+// leads, and nothing is deleted.
+TEST_F(SetupProgramTest, AFileListThatIsALinkIsReadOnlyWhereItLeadsPasses)
+{
+    const fs::path list = Folder() / "Halvorind-Setup.files";
+    int number = 0;
+    for (const testing_support::LinkTarget& target : testing_support::LinkTargets()) {
+        SCOPED_TRACE(target.name);
+        fs::remove_all(Folder());
+        ASSERT_EQ(Run({"--silent", "--components", "host"}).exitCode, 0) << Log();
+        const fs::path copies = Home() / ("dotfiles" + std::to_string(++number));
+        fs::create_directories(copies);
+        fs::rename(list, copies / list.filename());
+        fs::create_symlink(copies / list.filename(), list);
+        target.judge(copies);
+        const std::set<std::string> before = FilesUnderHome();
+        const testing_support::ProgramRun uninstall = Run({"--silent", "--uninstall"});
+        if (target.why.empty()) {
+            EXPECT_EQ(uninstall.exitCode, 0) << Log();
+            EXPECT_FALSE(fs::exists(Folder() / "Corvanta"));
+            continue;
+        }
+        EXPECT_EQ(uninstall.exitCode, 1);
+        EXPECT_NE(Log().find("Error: Could not read " + list.string() + ": it leads to " + copies.string() +
+                             ", which " + target.why + ", so Setup did not delete anything in " +
+                             Folder().string() + ".\r\n"),
+                  std::string::npos)
+            << Log();
+        EXPECT_EQ(FilesUnderHome(), before);
     }
 }
 

@@ -2,12 +2,14 @@
 
 #include "core/gpu/gpu_barriers.hpp"
 #include "core/gpu/vulkan_context.hpp"
+#include "core/own_file_left_out.hpp"
 #include "effects/image_decoding.hpp"
 #include "launcher/pictures/launcher_assets.hpp"
 #include "platform/crash_handler.hpp"
 #include "platform/desktop_services.hpp"
 #include "platform/pictures.hpp"
 #include "platform/files/descriptors.hpp"
+#include "platform/files/judged_files.hpp"
 #include "platform/files/regular_files.hpp"
 #include "ui/interface_renderer.hpp"
 
@@ -92,6 +94,19 @@ bool UploadPicture(PictureSet& set, PictureEntry& entry, const DecodedPicture& d
     return true;
 }
 
+// A game's presets folder is the user's: its "logo.png" is opened only where nobody else can
+// change it nor any folder on the way, wherever the user's link leads, and a refusal is named once.
+// A picture file (a store's, which may lie on another account's disk) is opened as it stands.
+int OpenPictureFile(const std::filesystem::path& source)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(source, error)) return platform::OpenRegularFile(source, error);
+    platform::FolderProblem problem;
+    const int fd = platform::OpenJudgedFile(source / "logo.png", problem);
+    if (problem.error == std::errc::operation_not_permitted) WarnOfOwnFileLeftOut(problem, {});
+    return fd;
+}
+
 }  // namespace
 
 bool EndsInExe(const std::string& path)
@@ -109,11 +124,8 @@ std::vector<unsigned char> LoadGamePicture(const std::string& source, int& width
     }
     // The program's own logo is the picture cache's to decode.
     if (source.empty() || source == "logo") return {};
-    std::filesystem::path path(source);
-    std::error_code error;
-    if (std::filesystem::is_directory(std::filesystem::symlink_status(path, error))) path /= "logo.png";
     // Opened once; the bytes are counted in the budget before they are read.
-    const platform::UniqueDescriptor file(platform::OpenRegularFile(path, error));
+    const platform::UniqueDescriptor file(OpenPictureFile(source));
     struct stat facts {};
     if (file.fd < 0 || fstat(file.fd, &facts) != 0) return {};
     const auto size = static_cast<uint64_t>(facts.st_size);

@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <system_error>
 
-#include "platform/files/regular_files.hpp"
+#include "platform/files/own_files.hpp"
 
 namespace platform {
 
@@ -119,11 +120,19 @@ std::filesystem::path SetupLogFile()
 }
 
 // The file holds lines such as XDG_PICTURES_DIR="$HOME/Pictures".
-std::filesystem::path PicturesFolder()
+std::filesystem::path PicturesFolder(FolderProblem* refused)
 {
+    // The user's own configuration: read where the user's link leads, and passed over (the
+    // default folder serves) when others could have changed it.
     const std::filesystem::path file = UserDirsFile();
     std::string text;
-    if (file.empty() || !ReadRegularFile(file, kLargestUserDirsFile, text)) return {};
+    std::error_code error;
+    FolderProblem problem;
+    if (file.empty()) return {};
+    if (!ReadOwnFile(file, kLargestUserDirsFile, text, error, problem)) {
+        if (refused != nullptr) *refused = problem;
+        return {};
+    }
     std::istringstream stream(text);
     const std::string prefix = "XDG_PICTURES_DIR=\"";
     std::string line;

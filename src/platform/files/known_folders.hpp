@@ -36,7 +36,9 @@ HeldFolder HeldTemporaryFolder(FolderProblem& refused);
 // Where the setup program keeps its log unless told otherwise, which the self-update names when
 // an update fails: in a folder "Corvanta" of the held state folder; empty without one.
 std::filesystem::path SetupLogFile();
-// The user's Pictures folder as the desktop's user folders name it; empty when none is set.
-std::filesystem::path PicturesFolder();
+// The user's Pictures folder as the desktop's user folders name it; empty when none is set, and
+// when others could have changed the file that names it (or where the user's link to it leads),
+// which refused, when given, then tells.
+std::filesystem::path PicturesFolder(FolderProblem* refused = nullptr);
 
 }  // namespace platform

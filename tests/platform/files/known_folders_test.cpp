@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/files/executable_folder.hpp"
+#include "support/link_targets.hpp"
 
 namespace {
 
@@ -50,6 +51,27 @@ TEST_F(KnownFoldersTest, PicturesFolderComesFromTheUserDirectories) {
     std::filesystem::remove(folder / "config" / "user-dirs.dirs");
     ASSERT_EQ(mkfifo((folder / "config" / "user-dirs.dirs").c_str(), 0600), 0);
     EXPECT_EQ(platform::PicturesFolder(), std::filesystem::path());
+}
+
+// The user's own link (as a dotfile manager makes) is read where it leads; one leading where
+// others can change things names no folder, and the caller learns where it leads.
+TEST_F(KnownFoldersTest, UserDirectoriesThroughALinkAreReadOnlyWhereItLeadsPasses) {
+    int number = 0;
+    for (const testing_support::LinkTarget& target : testing_support::LinkTargets()) {
+        SCOPED_TRACE(target.name);
+        const std::filesystem::path copies = folder / ("dotfiles" + std::to_string(++number));
+        std::filesystem::create_directories(copies);
+        std::ofstream(copies / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"/srv/pictures\"\n";
+        std::filesystem::remove(folder / "config" / "user-dirs.dirs");
+        std::filesystem::create_symlink(copies / "user-dirs.dirs", folder / "config" / "user-dirs.dirs");
+        target.judge(copies);
+        platform::FolderProblem refused;
+        EXPECT_EQ(platform::PicturesFolder(&refused),
+                  target.why.empty() ? std::filesystem::path("/srv/pictures") : std::filesystem::path());
+        const std::string told = (folder / "config" / "user-dirs.dirs").string() + " leads to " + copies.string() +
+                                 ", which " + target.why;
+        EXPECT_EQ(refused ? refused.Text() : std::string(), target.why.empty() ? std::string() : told);
+    }
 }
 
 TEST_F(KnownFoldersTest, NoHomeMeansNoFolders) {
