@@ -1,6 +1,7 @@
 #include "app/game_list.hpp"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <system_error>
 
@@ -68,6 +69,30 @@ bool RunsCommand(const platform::ProcessEntry& process, std::span<const std::str
     return std::equal(command.begin() + 1, command.end(), process.arguments.begin() + 1);
 }
 
+// Whether the process is a shell running one of the script's files.
+bool RunsScript(const platform::ProcessEntry& process, const LauncherScript& script)
+{
+    return std::any_of(process.openFiles.begin(), process.openFiles.end(), [&](const auto& file) {
+        return std::find(script.files.begin(), script.files.end(), file) != script.files.end();
+    });
+}
+
+// Whether the process is the game the script names, started as the script starts it: the
+// script's own process, which an exec keeps, or one that the running script started.
+bool StartedAsNamed(const platform::ProcessEntry& process, std::span<const std::string> names,
+                    const LauncherScript& script, std::span<const platform::ProcessEntry> parents)
+{
+    for (size_t i = 0; i < script.commands.size(); ++i) {
+        const GameStart start = i < script.starts.size() ? script.starts[i] : GameStart::Exec;
+        if (!RunsCommand(process, names, script, script.commands[i])) continue;
+        if (start == GameStart::Exec) return true;
+        if (start == GameStart::Beside &&
+            std::any_of(parents.begin(), parents.end(), [&](const auto& parent) { return RunsScript(parent, script); }))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string FileNameOf(const std::string& path)
@@ -104,21 +129,31 @@ std::vector<ListedFile> ReadListedFiles(std::span<const GameEntry> games)
 }
 
 std::vector<std::string> GamePathsOf(std::span<const GameEntry> games, std::span<const ListedFile> files,
-                                     const platform::ProcessEntry& process)
+                                     const platform::ProcessEntry& process,
+                                     std::span<const platform::ProcessEntry> parents)
 {
     std::vector<std::string> paths = platform::ProcessNames(process);
     const std::vector<std::string> names = paths;
     for (size_t i = 0; i < games.size() && i < files.size(); ++i) {
         const std::string& linked = files[i].linkedFile;
         const bool byLink = !linked.empty() && GameMatches(GameEntry{linked, "", true}, names);
-        const LauncherScript& script = files[i].script;
-        const auto runs = [&](const std::vector<std::string>& command) {
-            return RunsCommand(process, names, script, command);
-        };
-        if (byLink || std::any_of(script.commands.begin(), script.commands.end(), runs))
-            paths.push_back(games[i].Executable);
+        if (byLink || StartedAsNamed(process, names, files[i].script, parents)) paths.push_back(games[i].Executable);
     }
     return paths;
+}
+
+std::vector<platform::ProcessEntry> ParentsOf(Desktop& desktop, const platform::ProcessEntry& process)
+{
+    // Far past any real chain of shells, terminals and launchers.
+    constexpr size_t MostParents = 64;
+    std::vector<platform::ProcessEntry> parents;
+    for (uint32_t id = process.parentId; id > 1 && parents.size() < MostParents;) {
+        std::optional<platform::ProcessEntry> parent = desktop.ReadProcess(id);
+        if (!parent) break;
+        id = parent->parentId;
+        parents.push_back(std::move(*parent));
+    }
+    return parents;
 }
 
 int32_t FindGame(std::span<const GameEntry> games, std::span<const std::string> paths)
@@ -137,9 +172,17 @@ std::optional<platform::Window> FindGameWindow(Desktop& desktop, const std::opti
     if (!anyEnabled) return std::nullopt;
 
     const std::vector<ListedFile> files = ReadListedFiles(games);
+    const std::vector<platform::ProcessEntry> processes = desktop.ListProcesses();
+    std::map<uint32_t, const platform::ProcessEntry*> byId;
+    for (const platform::ProcessEntry& process : processes) byId[process.processId] = &process;
     std::vector<GameProcess> running;
-    for (const platform::ProcessEntry& process : desktop.ListProcesses()) {
-        const int32_t index = FindGame(games, GamePathsOf(games, files, process));
+    for (const platform::ProcessEntry& process : processes) {
+        std::vector<platform::ProcessEntry> parents;
+        for (auto parent = byId.find(process.parentId);
+             parent != byId.end() && parent->first > 1 && parents.size() < processes.size();
+             parent = byId.find(parent->second->parentId))
+            parents.push_back(*parent->second);
+        const int32_t index = FindGame(games, GamePathsOf(games, files, process, parents));
         if (index >= 0) running.push_back({process.processId, index});
     }
     if (running.empty()) return std::nullopt;
@@ -177,7 +220,8 @@ bool AddGameFromWindow(Desktop& desktop, GameList& games, const platform::Window
     const std::string executable = desktop.ProcessProgram(window.processId);
     const std::optional<platform::ProcessEntry> process = desktop.ReadProcess(window.processId);
     if (executable.empty() || !process) return false;
-    const int32_t existing = MatchingEntry(games, GamePathsOf(games, ReadListedFiles(games), *process), false);
+    const int32_t existing =
+        MatchingEntry(games, GamePathsOf(games, ReadListedFiles(games), *process, ParentsOf(desktop, *process)), false);
     if (existing >= 0) {
         games[static_cast<size_t>(existing)].Enabled = true;
         return true;

@@ -48,9 +48,13 @@ struct ListedFile {
 std::vector<ListedFile> ReadListedFiles(std::span<const GameEntry> games);
 // Every path the listed games may know the process by: its program and own file
 // (platform::ProcessNames), each listed link that leads to its file, and each listed launcher
-// script whose game it runs.
+// script whose game it runs: one the script becomes by exec, or one that a running script
+// started (among the process's parents, nearest first).
 std::vector<std::string> GamePathsOf(std::span<const GameEntry> games, std::span<const ListedFile> files,
-                                     const platform::ProcessEntry& process);
+                                     const platform::ProcessEntry& process,
+                                     std::span<const platform::ProcessEntry> parents = {});
+// The process's parents, nearest first, as far as they can be read.
+std::vector<platform::ProcessEntry> ParentsOf(Desktop& desktop, const platform::ProcessEntry& process);
 // The first enabled entry that matches one of a process's paths, or -1.
 int32_t FindGame(std::span<const GameEntry> games, std::span<const std::string> paths);
 // The window to attach to: the chosen window while it lives, else a window of a running enabled

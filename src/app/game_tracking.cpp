@@ -107,7 +107,7 @@ std::vector<std::string> App::PathsOfProcess(uint32_t processId)
 {
     const std::optional<platform::ProcessEntry> process = desktop.ReadProcess(processId);
     if (!process) return {};
-    return GamePathsOf(games, ReadListedFiles(games), *process);
+    return GamePathsOf(games, ReadListedFiles(games), *process, ParentsOf(desktop, *process));
 }
 
 void App::AttachGame(const platform::Window& window)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -18,6 +19,10 @@ struct ProcessEntry {
                              // or the loader when the program is not known
     std::vector<std::string> arguments = {};  // its command line, as the program now shows it
     std::string workingFolder = {};           // its links resolved; empty when it cannot be read
+    uint32_t parentId = 0;                    // 0 when it cannot be read
+    uint64_t startTime = 0;                   // in clock ticks since the system started
+    // For a shell: the files it holds open (device, inode), among them the script it runs.
+    std::vector<std::pair<uint64_t, uint64_t>> openFiles = {};
 };
 
 std::vector<ProcessEntry> ListProcesses();
