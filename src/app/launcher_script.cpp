@@ -949,7 +949,7 @@ bool InPackage(const LauncherScript& game, const std::string& package)
 {
     return !package.empty() && std::all_of(game.commands.begin(), game.commands.end(), [&](const auto& command) {
         std::error_code error;
-        const std::string program = std::filesystem::canonical(command.front(), error).string();
+        const std::string program = std::filesystem::weakly_canonical(command.front(), error).string();
         return !error && program.rfind(package + "/", 0) == 0;
     });
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <iterator>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 
 #include "app/desktop.hpp"
 #include "app/game_list.hpp"
+#include "platform/processes/processes.hpp"
 #include "platform/windows/window.hpp"
 #include "platform/x11/x11_connection.hpp"
 #include "support/desktop_program_test.hpp"
@@ -392,6 +394,86 @@ TEST_F(NativeGameTest, AGameListedByItsLauncherScriptAttachesAndTheScriptsHelper
     EndProgram();
     kill(static_cast<pid_t>(helper->processId), SIGKILL);
     EndProcess(started);
+}
+
+// Start scripts in the shapes that native game packages ship, each run through its own "#!" line
+// from its folder: each starts the package's helper window (a splash, a crash reporter) beside
+// the game and then the game, by exec or while it waits. The game's window is the listed script's
+// and the helper's never is, whichever window comes first.
+TEST_F(NativeGameTest, EveryShapeOfStartScriptAttachesItsGameAndNeverItsHelper)
+{
+    const fs::path package = gameFile_.parent_path();
+    for (const char* file : {"helper", "mygame.x86"})
+        fs::copy_file(CORVANTA_BINARY_DIR "/corvanta_test_window", package / file);
+    const fs::path start = package / "start.sh", run = package / "run.sh";
+    testing_support::WriteFile(run, "#!/bin/sh\ncd \"$(dirname \"$0\")\"\nexec ./mygame.x86_64 --title game \"$@\"\n");
+    fs::permissions(run, fs::perms::owner_all);
+    // A shell gives a command in the background no input; the helper keeps the script's.
+    const std::string helper = " --title helper <&3 &\n";
+    const struct {
+        const char* shape;
+        std::string text;  // after the "#!" line
+        const char* interpreter = "#!/bin/sh";
+    } rows[] = {
+        {"the last command", "cd \"$(dirname \"$0\")\"\n./helper" + helper + "./mygame.x86_64 --title game \"$@\"\n"},
+        {"a folder held from readlink -f",
+         "HERE=\"$(dirname \"$(readlink -f \"${0}\")\")\"\n\"$HERE/helper\"" + helper +
+             "\"$HERE/mygame.x86_64\" --title game \"$@\"\n"},
+        {"a function", "run_game() {\n  cd \"$(dirname \"$0\")\" || exit 1\n  ./helper" + helper +
+                           "  ./mygame.x86_64 --title game \"$@\"\n}\nrun_game \"$@\"\n"},
+        {"pushd", "pushd \"$(dirname \"$0\")\" >/dev/null\n./helper" + helper +
+                      "./mygame.x86_64 --title game \"$@\"\npopd >/dev/null\n",
+         "#!/bin/bash"},
+        {"the game in the background, waited for",
+         "cd \"$(dirname \"$0\")\"\n./helper" + helper + "./mygame.x86_64 --title game <&3 &\nwait $!\n"},
+        {"a folder held from cd and pwd", "SCRIPT_DIR=$(cd \"$(dirname \"$0\")\" && pwd)\n\"$SCRIPT_DIR/helper\"" +
+                                              helper + "exec \"$SCRIPT_DIR/mygame.x86_64\" --title game \"$@\"\n"},
+        {"a folder held from ${0%/*}",
+         "DIR=\"${0%/*}\"; cd \"$DIR\"\n./helper" + helper + "exec ./mygame.x86_64 --title game \"$@\"\n"},
+        {"a folder held from realpath", "base_path=$(dirname \"$(realpath \"$0\")\")\n\"$base_path/helper\"" +
+                                            helper + "exec \"$base_path/mygame.x86_64\" --title game \"$@\"\n"},
+        {"an AppRun", "HERE=\"$(dirname \"$(readlink -f \"${0}\")\")\"\nexport LD_LIBRARY_PATH=\"${HERE}/lib\"\n"
+                      "\"${HERE}/helper\"" + helper + "exec \"${HERE}/mygame.x86_64\" --title game \"$@\"\n"},
+        {"an argument known only at run time", "cd \"$(dirname \"$0\")\"\n./helper" + helper +
+                                                   "exec ./mygame.x86_64 --title game -logFile \"$HOME/game.log\"\n"},
+        {"cd -- || exit", "cd -- \"$(dirname -- \"$0\")\" || exit\n./helper" + helper +
+                              "exec ./mygame.x86_64 --title game \"$@\"\n"},
+        {"if and else", "cd \"$(dirname \"$0\")\"\n./helper" + helper +
+                            "if [ \"$(uname -m)\" = x86_64 ]; then\n  exec ./mygame.x86_64 --title game \"$@\"\n"
+                            "else\n  exec ./mygame.x86 --title game \"$@\"\nfi\n"},
+        {"case of the machine", "cd \"$(dirname \"$0\")\"\n./helper" + helper +
+                                    "case \"$(uname -m)\" in\n  x86_64) exec ./mygame.x86_64 --title game \"$@\" ;;\n"
+                                    "  *) exec ./mygame.x86 --title game \"$@\" ;;\nesac\n"},
+        {"a second script", "cd \"$(dirname \"$0\")\"\n./helper" + helper + "exec ./run.sh \"$@\"\n"},
+        {"a second script run beside", "cd \"$(dirname \"$0\")\"\n./helper" + helper + "./run.sh \"$@\"\n"},
+    };
+    size_t attached = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shape);
+        testing_support::WriteFile(start, std::string(row.interpreter) + "\nexec 3<&0\n" + row.text);
+        fs::permissions(start, fs::perms::owner_all);
+        const GameList games = {{start.string(), "My Game", true}};
+
+        const pid_t started = Spawn({start.string()}, package, gameOutput_, "/usr/bin:/bin", gameInput_[0]);
+        const std::optional<platform::Window> helperWindow = WaitForWindow("helper");
+        const std::optional<platform::Window> game = WaitForWindow("game");
+        ASSERT_TRUE(helperWindow && game) << ReadAll(gameOutput_);
+        const std::optional<platform::Window> found = FindGameWindow(SystemDesktop(), std::nullopt, games,
+                                                                     helperWindow->handle, nullptr);
+        EXPECT_TRUE(found && found->processId == game->processId) << ReadAll(start);
+        attached += found && found->processId == game->processId ? 1 : 0;
+        // Asked of the helper's window alone, as when it is in front.
+        const std::optional<platform::ProcessEntry> helperProcess = platform::ReadProcess(helperWindow->processId);
+        ASSERT_TRUE(helperProcess);
+        EXPECT_EQ(FindGame(games, GamePathsOf(games, ReadListedFiles(games), *helperProcess,
+                                              ParentsOf(SystemDesktop(), *helperProcess))),
+                  -1);
+
+        for (const platform::Window& window : {*helperWindow, *game}) kill(static_cast<pid_t>(window.processId), SIGKILL);
+        EndProcess(started);
+        ASSERT_TRUE(WindowGone(helperWindow->handle) && WindowGone(game->handle));
+    }
+    std::printf("%zu of %zu start scripts attach their game\n", attached, std::size(rows));
 }
 
 // A Python program with a plain Xlib window, as any program of the user's written in Python.
