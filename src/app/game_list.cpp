@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/desktop.hpp"
+#include "app/script_starts.hpp"
 #include "core/atomic_file.hpp"
 #include "core/ini_document.hpp"
 #include "core/text_helpers.hpp"
@@ -78,14 +79,21 @@ bool RunsScript(const platform::ProcessEntry& process, const LauncherScript& scr
 }
 
 // Whether the process is the game the script names, started as the script starts it: the
-// script's own process, which an exec keeps, or one that the running script started.
-bool StartedAsNamed(const platform::ProcessEntry& process, std::span<const std::string> names,
-                    const LauncherScript& script, std::span<const platform::ProcessEntry> parents)
+// script's own process, which an exec keeps (after an exec of another program on some runs, only
+// one that started when the script was opened), or one that the running script started.
+bool StartedAsNamed(const platform::ProcessEntry& process, std::span<const std::string> names, const ListedFile& file,
+                    std::span<const platform::ProcessEntry> parents)
 {
+    const LauncherScript& script = file.script;
     for (size_t i = 0; i < script.commands.size(); ++i) {
         const GameStart start = i < script.starts.size() ? script.starts[i] : GameStart::Exec;
         if (!RunsCommand(process, names, script, script.commands[i])) continue;
         if (start == GameStart::Exec) return true;
+        if (start == GameStart::OwnExec &&
+            std::any_of(file.started.begin(), file.started.end(), [&](const auto& range) {
+                return process.startTime >= range.first && process.startTime <= range.second;
+            }))
+            return true;
         if (start == GameStart::Beside &&
             std::any_of(parents.begin(), parents.end(), [&](const auto& parent) { return RunsScript(parent, script); }))
             return true;
@@ -115,16 +123,19 @@ bool GameMatches(const GameEntry& game, std::span<const std::string> paths)
     return std::any_of(paths.begin(), paths.end(), [&](const std::string& path) { return GameMatches(game, path); });
 }
 
-std::vector<ListedFile> ReadListedFiles(std::span<const GameEntry> games)
+std::vector<ListedFile> ReadListedFiles(std::span<const GameEntry> games, ScriptStarts* starts)
 {
     std::vector<ListedFile> files(games.size());
+    if (starts != nullptr) starts->BeginOwnReads();
     for (size_t i = 0; i < games.size(); ++i) {
         const std::string& executable = games[i].Executable;
         // Only a full path names one file that can be read.
         if (executable.empty() || executable.front() != '/' || executable.back() == '/') continue;
         files[i].script = ReadLauncherScript(executable);
         files[i].linkedFile = platform::FileBehindLinks(executable);
+        if (starts != nullptr) files[i].started = starts->RangesOf(executable);
     }
+    if (starts != nullptr) starts->EndOwnReads();
     return files;
 }
 
@@ -137,7 +148,7 @@ std::vector<std::string> GamePathsOf(std::span<const GameEntry> games, std::span
     for (size_t i = 0; i < games.size() && i < files.size(); ++i) {
         const std::string& linked = files[i].linkedFile;
         const bool byLink = !linked.empty() && GameMatches(GameEntry{linked, "", true}, names);
-        if (byLink || StartedAsNamed(process, names, files[i].script, parents)) paths.push_back(games[i].Executable);
+        if (byLink || StartedAsNamed(process, names, files[i], parents)) paths.push_back(games[i].Executable);
     }
     return paths;
 }
@@ -164,14 +175,14 @@ int32_t FindGame(std::span<const GameEntry> games, std::span<const std::string> 
 std::optional<platform::Window> FindGameWindow(Desktop& desktop, const std::optional<platform::Window>& chosen,
                                                std::span<const GameEntry> games,
                                                std::optional<platform::WindowHandle> preferred,
-                                               std::vector<GameProcess>* windowless)
+                                               std::vector<GameProcess>* windowless, ScriptStarts* starts)
 {
     if (chosen) return desktop.IsWindowOfProcess(*chosen) ? chosen : std::nullopt;
     bool anyEnabled = false;
     for (const GameEntry& game : games) anyEnabled = anyEnabled || game.Enabled;
     if (!anyEnabled) return std::nullopt;
 
-    const std::vector<ListedFile> files = ReadListedFiles(games);
+    const std::vector<ListedFile> files = ReadListedFiles(games, starts);
     const std::vector<platform::ProcessEntry> processes = desktop.ListProcesses();
     std::map<uint32_t, const platform::ProcessEntry*> byId;
     for (const platform::ProcessEntry& process : processes) byId[process.processId] = &process;
@@ -215,13 +226,13 @@ std::string AddGameByExecutable(GameList& games, const std::string& path)
     return games.back().Name;
 }
 
-bool AddGameFromWindow(Desktop& desktop, GameList& games, const platform::Window& window)
+bool AddGameFromWindow(Desktop& desktop, GameList& games, const platform::Window& window, ScriptStarts* starts)
 {
     const std::string executable = desktop.ProcessProgram(window.processId);
     const std::optional<platform::ProcessEntry> process = desktop.ReadProcess(window.processId);
     if (executable.empty() || !process) return false;
-    const int32_t existing =
-        MatchingEntry(games, GamePathsOf(games, ReadListedFiles(games), *process, ParentsOf(desktop, *process)), false);
+    const int32_t existing = MatchingEntry(
+        games, GamePathsOf(games, ReadListedFiles(games, starts), *process, ParentsOf(desktop, *process)), false);
     if (existing >= 0) {
         games[static_cast<size_t>(existing)].Enabled = true;
         return true;

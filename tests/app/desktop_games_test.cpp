@@ -495,31 +495,31 @@ x.XFlush(display)
 sys.stdin.read()
 )";
 
-// Listed: a start.sh that execs another program only when there is no display and then the game,
-// a script that ends in Python running whatever it is given, and the game by its file. The user's
-// own programs of those (the other test window by its path, a Python program), running before
-// Corvanta starts, are never attached, and neither script names the game (runs without a display
-// end in the other program): the game the first script starts is attached as the listed file.
-TEST_F(NativeGameTest, AListedScriptsConditionalOrInterpreterExecNeverTakesAnUnrelatedProgram)
+// Listed: a start.sh that execs another program when a variable is set and the game otherwise,
+// and a script that ends in Python running whatever it is given. The user's own programs (a copy
+// of the game started apart from the script, a Python program), running before Corvanta starts,
+// are never attached, and neither is the other program when the script becomes it: only the game
+// that the script became.
+TEST_F(NativeGameTest, AListedScriptsConditionalExecAttachesOnlyTheGameTheScriptBecame)
 {
     const fs::path start = root_.path() / "games" / "start.sh", python = root_.path() / "games" / "python.sh";
     const std::string interpreter = "/usr/bin/python3";
     const bool withPython = access(interpreter.c_str(), X_OK) == 0;
-    testing_support::WriteFile(start, "#!/bin/sh\nif [ -z \"$DISPLAY\" ]; then exec " + otherFile_.string() +
-                                          "; fi\nexec " + gameFile_.string() + " --title mygame \"$@\"\n");
+    testing_support::WriteFile(start, "#!/bin/sh\nif [ -n \"$PLAY_OTHER\" ]; then exec " + otherFile_.string() +
+                                          " --title other \"$@\"; fi\nexec " + gameFile_.string() +
+                                          " --title mygame \"$@\"\n");
     testing_support::WriteFile(python, "#!/bin/sh\nexec " + interpreter + " \"$@\"\n");
     testing_support::WriteFile(root_.path() / "window.py", PythonWindow);
     for (const fs::path& script : {start, python}) fs::permissions(script, fs::perms::owner_all);
     LayOutDataFolder(testing_support::InvertEffect,
-                     "[Games]\r\nCount=3\r\n\r\n[Game0]\r\nExecutable=" + start.string() +
-                         "\r\nName=Start Script\r\nEnabled=1\r\n\r\n[Game1]\r\nExecutable=" + python.string() +
-                         "\r\nName=Python Game\r\nEnabled=1\r\n\r\n[Game2]\r\nExecutable=" +
-                         gameFile_.string() + "\r\nName=My Game\r\nEnabled=1\r\n");
+                     "[Games]\r\nCount=2\r\n\r\n[Game0]\r\nExecutable=" + start.string() +
+                         "\r\nName=My Game\r\nEnabled=1\r\n\r\n[Game1]\r\nExecutable=" + python.string() +
+                         "\r\nName=Python Game\r\nEnabled=1\r\n");
 
     // Titled to come first in the window list, where the first found is taken.
-    const pid_t other = StartGame({otherFile_.string(), "--title", "a terminal"});
-    const std::optional<platform::Window> otherWindow = WaitForWindow("a terminal");
-    ASSERT_TRUE(otherWindow) << ReadAll(gameOutput_);
+    const pid_t copy = StartGame({gameFile_.string(), "--title", "a copy"});
+    const std::optional<platform::Window> copyWindow = WaitForWindow("a copy");
+    ASSERT_TRUE(copyWindow) << ReadAll(gameOutput_);
     std::optional<platform::Window> pythonWindow;
     pid_t tool = -1;
     if (withPython) {
@@ -527,10 +527,17 @@ TEST_F(NativeGameTest, AListedScriptsConditionalOrInterpreterExecNeverTakesAnUnr
         pythonWindow = WaitForWindow("a python window");
         ASSERT_TRUE(pythonWindow) << ReadAll(gameOutput_);
         EXPECT_EQ(pythonWindow->processId, static_cast<uint32_t>(tool));
-        platform::ActivateWindow(*pythonWindow);
     }
     StartProgram();
     ASSERT_TRUE(WaitForLog("Waiting for a supported game...")) << Log();
+
+    // The script becomes the other program: in front, it is still no game.
+    const pid_t other = StartGame({"/usr/bin/env", "PLAY_OTHER=1", start.string()});
+    const std::optional<platform::Window> otherWindow = WaitForWindow("other");
+    ASSERT_TRUE(otherWindow) << ReadAll(gameOutput_);
+    EXPECT_EQ(otherWindow->processId, static_cast<uint32_t>(other));
+    for (const std::optional<platform::Window>& window : {copyWindow, pythonWindow, otherWindow})
+        if (window) platform::ActivateWindow(*window);
 
     const pid_t started = StartGame({start.string(), "--size", "640x360"});
     const std::optional<platform::Window> game = WaitForWindow("mygame");
@@ -538,14 +545,13 @@ TEST_F(NativeGameTest, AListedScriptsConditionalOrInterpreterExecNeverTakesAnUnr
     EXPECT_EQ(game->processId, static_cast<uint32_t>(started));
     ExpectAttached(*game, gameFile_.string(), "conditional-exec-game.png");
     EXPECT_EQ(Count(Log(), "Attaching: "), 1u) << Log();
-    EXPECT_EQ(Log().find("pid=" + std::to_string(otherWindow->processId) + ","), std::string::npos) << Log();
-    if (pythonWindow) {
-        EXPECT_EQ(Log().find("pid=" + std::to_string(pythonWindow->processId) + ","), std::string::npos) << Log();
-    }
+    for (const std::optional<platform::Window>& window : {copyWindow, pythonWindow, otherWindow})
+        if (window) {
+            EXPECT_EQ(Log().find("pid=" + std::to_string(window->processId) + ","), std::string::npos) << Log();
+        }
     EndProgram();
-    EndProcess(started);
-    EndProcess(other);
-    if (tool > 0) EndProcess(tool);
+    for (pid_t process : {started, other, copy, tool})
+        if (process > 0) EndProcess(process);
 }
 
 // Started through env by its name on PATH, which sets a variable for it, by the start.sh in its
