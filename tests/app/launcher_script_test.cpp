@@ -160,6 +160,38 @@ TEST_F(LauncherScriptTest, AScriptThatMayEndOtherwiseOrEndsInWhatRunsAnythingNam
     }
 }
 
+// Branches that each exec a program of the script's own folder (by machine, by a setting) name
+// each as the game; a branch that execs anything else leaves the others the game only where the
+// script became it.
+TEST_F(LauncherScriptTest, BranchesNameEachProgramOfThePackage)
+{
+    const std::string package = fs::canonical(folder.path()).string();
+    const struct {
+        std::string text;
+        Commands commands;
+        GameStart start;
+    } cases[] = {
+        {"cd \"$(dirname \"$0\")\"\nif [ \"$(uname -m)\" = x86_64 ]; then\n  exec ./game.x86_64 \"$@\"\nelse\n"
+         "  exec ./game.x86 \"$@\"\nfi\n",
+         {{package + "/game.x86_64"}, {package + "/game.x86"}},
+         GameStart::Exec},
+        {"cd \"$(dirname \"$0\")\"\ncase \"$(uname -m)\" in\n  x86_64) exec ./bin/game64 ;;\n  *) exec ./bin/game32 ;;\nesac\n",
+         {{package + "/bin/game64"}, {package + "/bin/game32"}},
+         GameStart::Exec},
+        {"cd \"$(dirname \"$0\")\"\n[ -n \"$SAFE\" ] && exec ./game-safe\nexec ./game\n",
+         {{package + "/game-safe"}, {package + "/game"}},
+         GameStart::Exec},
+        {"cd \"$(dirname \"$0\")\"\nif [ -z \"$DISPLAY\" ]; then exec /usr/bin/xmessage Oops; else exec ./game; fi\n",
+         {{package + "/game"}},
+         GameStart::OwnExec},
+    };
+    for (const auto& c : cases) {
+        const LauncherScript script = Read(Script("start.sh", "#!/bin/sh\n" + c.text));
+        EXPECT_EQ(script.commands, c.commands) << c.text;
+        EXPECT_EQ(script.starts, std::vector<GameStart>(c.commands.size(), c.start)) << c.text;
+    }
+}
+
 TEST_F(LauncherScriptTest, ScriptsThatExecScriptsAreFollowedAndOtherFilesAreNoScripts)
 {
     const std::string inner = Script("inner", "#!/bin/sh\nexec /opt/game/game --data /opt/game \"$@\"\n");
