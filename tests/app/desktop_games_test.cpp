@@ -25,6 +25,7 @@
 
 #include "app/desktop.hpp"
 #include "app/game_list.hpp"
+#include "app/script_starts.hpp"
 #include "platform/processes/processes.hpp"
 #include "platform/windows/window.hpp"
 #include "platform/x11/x11_connection.hpp"
@@ -446,34 +447,47 @@ TEST_F(NativeGameTest, EveryShapeOfStartScriptAttachesItsGameAndNeverItsHelper)
                                     "  *) exec ./mygame.x86 --title game \"$@\" ;;\nesac\n"},
         {"a second script", "cd \"$(dirname \"$0\")\"\n./helper" + helper + "exec ./run.sh \"$@\"\n"},
         {"a second script run beside", "cd \"$(dirname \"$0\")\"\n./helper" + helper + "./run.sh \"$@\"\n"},
+        {"an exec of another program on some runs",
+         "cd \"$(dirname \"$0\")\"\nif [ -n \"$PLAY_OTHER\" ]; then exec /usr/bin/env; fi\n./helper" + helper +
+             "exec ./mygame.x86_64 --title game \"$@\"\n"},
     };
-    size_t attached = 0;
+    size_t attached = 0, runs = 0;
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.shape);
         testing_support::WriteFile(start, std::string(row.interpreter) + "\nexec 3<&0\n" + row.text);
         fs::permissions(start, fs::perms::owner_all);
         const GameList games = {{start.string(), "My Game", true}};
+        const std::string shell = fs::path(row.interpreter).filename().string();
+        // As a desktop starts it by its path, and as a player types "sh start.sh" in its folder.
+        for (const std::vector<std::string>& command : {std::vector<std::string>{start.string()},
+                                                        std::vector<std::string>{shell, "start.sh"}}) {
+            SCOPED_TRACE(std::string(row.shape) + ", started by " + command.front());
+            // Watching the listed script as the program does from its start.
+            ScriptStarts starts;
+            starts.Update(games);
+            const pid_t started = Spawn(command, package, gameOutput_, "/usr/bin:/bin", gameInput_[0]);
+            const std::optional<platform::Window> helperWindow = WaitForWindow("helper");
+            const std::optional<platform::Window> game = WaitForWindow("game");
+            ASSERT_TRUE(helperWindow && game) << ReadAll(gameOutput_);
+            const std::optional<platform::Window> found =
+                FindGameWindow(SystemDesktop(), std::nullopt, games, helperWindow->handle, nullptr, &starts);
+            EXPECT_TRUE(found && found->processId == game->processId) << ReadAll(start);
+            attached += found && found->processId == game->processId ? 1 : 0;
+            ++runs;
+            // Asked of the helper's window alone, as when it is in front.
+            const std::optional<platform::ProcessEntry> helperProcess =
+                platform::ReadProcess(helperWindow->processId);
+            ASSERT_TRUE(helperProcess);
+            EXPECT_EQ(FindGame(games, GamePathsOf(games, ReadListedFiles(games, &starts), *helperProcess,
+                                                  ParentsOf(SystemDesktop(), *helperProcess))),
+                      -1);
 
-        const pid_t started = Spawn({start.string()}, package, gameOutput_, "/usr/bin:/bin", gameInput_[0]);
-        const std::optional<platform::Window> helperWindow = WaitForWindow("helper");
-        const std::optional<platform::Window> game = WaitForWindow("game");
-        ASSERT_TRUE(helperWindow && game) << ReadAll(gameOutput_);
-        const std::optional<platform::Window> found = FindGameWindow(SystemDesktop(), std::nullopt, games,
-                                                                     helperWindow->handle, nullptr);
-        EXPECT_TRUE(found && found->processId == game->processId) << ReadAll(start);
-        attached += found && found->processId == game->processId ? 1 : 0;
-        // Asked of the helper's window alone, as when it is in front.
-        const std::optional<platform::ProcessEntry> helperProcess = platform::ReadProcess(helperWindow->processId);
-        ASSERT_TRUE(helperProcess);
-        EXPECT_EQ(FindGame(games, GamePathsOf(games, ReadListedFiles(games), *helperProcess,
-                                              ParentsOf(SystemDesktop(), *helperProcess))),
-                  -1);
-
-        for (const platform::Window& window : {*helperWindow, *game}) kill(static_cast<pid_t>(window.processId), SIGKILL);
-        EndProcess(started);
-        ASSERT_TRUE(WindowGone(helperWindow->handle) && WindowGone(game->handle));
+            for (const platform::Window& window : {*helperWindow, *game})
+                kill(static_cast<pid_t>(window.processId), SIGKILL);
+            EndProcess(started);
+            ASSERT_TRUE(WindowGone(helperWindow->handle) && WindowGone(game->handle));
+        }
     }
-    std::printf("%zu of %zu start scripts attach their game\n", attached, std::size(rows));
+    std::printf("%zu of %zu runs of %zu start scripts attach their game\n", attached, runs, std::size(rows));
 }
 
 // A Python program with a plain Xlib window, as any program of the user's written in Python.
