@@ -2,7 +2,8 @@
 
 // A listed program file that is a script (#!) is a launcher: it starts the game rather than
 // being it. Debian's /usr/games wrappers, start.sh of native games and the like end by
-// exec-ing the game, which keeps the script's process but not its name.
+// exec-ing the game, which keeps the script's process but not its name, or by running it and
+// waiting for it, its parent while it runs.
 
 #include <cstdint>
 #include <optional>
@@ -65,9 +66,9 @@ struct ScriptCommand {
 };
 
 // What a script's text ends in: the execs that only some runs reach before its end, then the
-// command that every run ends in (an exec at its top level, or else its last program run there,
-// a function's body read where it is called); empty where the text is not understood or an
-// exit comes first.
+// command that every run ends in (an exec at its top level, or else its last program run there
+// before an exit or the end; a function's body read where it is called, a program started in the
+// background counting where it is waited for next); empty where the text is not understood.
 struct ScriptEnd {
     std::vector<ScriptCommand> commands;
     bool searchPathChanged = false;  // the script may set PATH
