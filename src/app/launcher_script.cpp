@@ -358,8 +358,9 @@ ScriptFolder ChangedFolder(const ScriptFolder& folder, const Words& words, size_
 
 // Builtins that start no program and leave the folder and the search path as they are.
 constexpr std::string_view QuietBuiltins[] = {
-    ":",      "true",  "false", "echo", "printf", "test",  "[",    "[[",   "set",   "shift",   "unset", "trap",
-    "ulimit", "umask", "read",  "wait", "return", "shopt", "hash", "type", "alias", "getopts", "let",
+    ":",     "true",  "false", "echo",    "printf", "test",    "[",       "[[",     "set",
+    "shift", "unset", "trap",  "ulimit",  "umask",  "read",    "wait",    "return", "shopt",
+    "hash",  "type",  "alias", "getopts", "let",    "command", "builtin",
 };
 
 bool IsQuiet(const std::string& name)
@@ -400,6 +401,7 @@ private:
     std::vector<ScriptFolder> pushed_;
     std::map<std::string, std::pair<size_t, size_t>> functions_;  // the words of each body
     std::vector<ScriptCommand> conditional_;                      // execs only some runs reach
+    std::vector<ScriptCommand> branches_;                         // programs only some runs run and wait for
     std::optional<ScriptCommand> last_;                           // the program every run so far ends in
     std::optional<ScriptCommand> background_;                     // started in the background by the command before
     bool ended_ = false;                                          // at an exec or an exit that every run reaches
@@ -413,6 +415,7 @@ ScriptCommand ScriptWalk::CommandAt(size_t first, bool exec) const
     ScriptCommand command;
     command.folder = folder_;
     command.exec = exec;
+    const ScriptCommand untold = command;
     bool options = exec && bash_;  // dash's exec takes none
     for (size_t j = exec ? first + 1 : first; j < words_.size() && !IsOperator(words_[j]); ++j) {
         const ShellWord& word = words_[j];
@@ -421,12 +424,12 @@ ScriptCommand ScriptWalk::CommandAt(size_t first, bool exec) const
         } else if (command.command.empty() && options && word.text.size() > 1 && word.text.front() == '-') {
             options = word.text != "--";
             const size_t taken = options ? BashExecOption(words_, j) : 1;
-            if (taken == 0) return {};
+            if (taken == 0) return untold;
             j += taken - 1;
         } else if (command.command.empty()) {
             if (!word.plain) {
                 const ScriptFolder program = FolderWord(word.raw, bash_, variables_);
-                if (program.from == ScriptFolder::From::Unknown) return {};
+                if (program.from == ScriptFolder::From::Unknown) return untold;
                 command.program = program;
             }
             command.command.push_back(word.text);
@@ -520,7 +523,9 @@ void ScriptWalk::Walk(size_t from, size_t to, int depth)
             continue;
         }
         place.commandStart = false;
-        std::string name = words_[at].plain ? words_[at].text : std::string();
+        // "[" is no pattern: it matches no file.
+        const bool test = words_[at].raw == "[" || words_[at].raw == "[[";
+        std::string name = words_[at].plain || test ? words_[at].text : std::string();
         size_t nameAt = at;
         // "builtin cd" and "command cd" are cd.
         if ((name == "builtin" || name == "command") && at + 1 < to && words_[at + 1].plain &&
@@ -570,6 +575,10 @@ void ScriptWalk::Walk(size_t from, size_t to, int depth)
             }
         } else if (!IsQuiet(name) && everyRun) {
             last_ = CommandAt(at, false);
+        } else if (!IsQuiet(name)) {
+            ScriptCommand command = CommandAt(at, false);
+            command.everyRun = false;
+            branches_.push_back(std::move(command));
         }
     }
 }
@@ -581,6 +590,9 @@ std::vector<ScriptCommand> ScriptWalk::Result() const
     if (last_) {
         if (last_->command.empty()) return {};
         commands.push_back(*last_);
+    } else {
+        // A script that ends in branches (by machine, say) may run its game in any of them.
+        commands.insert(commands.end(), branches_.begin(), branches_.end());
     }
     return commands;
 }
@@ -994,7 +1006,8 @@ LauncherScript ReadScript(const std::string& path, SearchPath search, const std:
         if (command.program) words.front() = TextPathOf(*command.program, path, start).string();
         LauncherScript game = GameOf(words, search, FolderOf(command.folder, path, start), depth);
         if (!command.everyRun && (!game.gameKnown || !InPackage(game, package))) {
-            others = true;
+            // A program run and waited for on some runs leaves the script going on.
+            others = others || command.exec;
             continue;
         }
         if (!game.gameKnown) {

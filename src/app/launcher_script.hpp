@@ -68,7 +68,8 @@ struct ScriptCommand {
 // What a script's text ends in: the execs that only some runs reach before its end, then the
 // command that every run ends in (an exec at its top level, or else its last program run there
 // before an exit or the end; a function's body read where it is called, a program started in the
-// background counting where it is waited for next); empty where the text is not understood.
+// background counting where it is waited for next), or without one the programs that only some
+// runs run; empty where the text is not understood.
 struct ScriptEnd {
     std::vector<ScriptCommand> commands;
     bool searchPathChanged = false;  // the script may set PATH

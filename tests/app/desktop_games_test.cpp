@@ -445,6 +445,9 @@ TEST_F(NativeGameTest, EveryShapeOfStartScriptAttachesItsGameAndNeverItsHelper)
         {"case of the machine", "cd \"$(dirname \"$0\")\"\n./helper" + helper +
                                     "case \"$(uname -m)\" in\n  x86_64) exec ./mygame.x86_64 --title game \"$@\" ;;\n"
                                     "  *) exec ./mygame.x86 --title game \"$@\" ;;\nesac\n"},
+        {"branches by machine, waited for",
+         "cd \"`dirname \"$0\"`\"\nARCH=`uname -m`\n./helper" + helper +
+             "if [ \"$ARCH\" = x86_64 ]; then\n  ./mygame.x86_64 --title game $@\nelse\n  ./mygame.x86 --title game $@\nfi\n"},
         {"a second script", "cd \"$(dirname \"$0\")\"\n./helper" + helper + "exec ./run.sh \"$@\"\n"},
         {"a second script run beside", "cd \"$(dirname \"$0\")\"\n./helper" + helper + "./run.sh \"$@\"\n"},
         {"an exec of another program on some runs",

@@ -184,6 +184,18 @@ TEST_F(LauncherScriptTest, BranchesNameEachProgramOfThePackage)
         {"cd \"$(dirname \"$0\")\"\nif [ -z \"$DISPLAY\" ]; then exec /usr/bin/xmessage Oops; else exec ./game; fi\n",
          {{package + "/game"}},
          GameStart::OwnExec},
+        // Run and waited for in branches where the script ends; a program of another folder there
+        // is none of the package's, and one after the game in a branch is a helper.
+        {"cd \"`dirname \"$0\"`\"\nUNAME=`uname`\nARCH=`uname -m`\nif [ \"$UNAME\" = Darwin ]; then\n  ./Game.bin.osx $@\n"
+         "else\n  if [ \"$ARCH\" = x86_64 ]; then\n    ./Game.bin.x86_64 $@\n  else\n    ./Game.bin.x86 $@\n  fi\nfi\n",
+         {{package + "/Game.bin.osx"}, {package + "/Game.bin.x86_64"}, {package + "/Game.bin.x86"}},
+         GameStart::Beside},
+        {"cd \"$(dirname \"$0\")\"\nif [ -z \"$DISPLAY\" ]; then /usr/bin/xmessage Oops; else ./game; fi\n",
+         {{package + "/game"}},
+         GameStart::Beside},
+        {"cd \"$(dirname \"$0\")\"\n[ -d ~/.game ] || mkdir ~/.game\n./game \"$@\"\nif [ $? -ne 0 ]; then ./reporter; fi\n",
+         {{package + "/game"}},
+         GameStart::Beside},
     };
     for (const auto& c : cases) {
         const LauncherScript script = Read(Script("start.sh", "#!/bin/sh\n" + c.text));
