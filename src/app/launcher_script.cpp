@@ -1,7 +1,5 @@
 #include "app/launcher_script.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -973,13 +971,6 @@ GameStart Through(GameStart outer, GameStart inner)
     return outer == GameStart::OwnExec || inner == GameStart::OwnExec ? GameStart::OwnExec : GameStart::Exec;
 }
 
-std::pair<uint64_t, uint64_t> FileIdentity(const std::string& path)
-{
-    struct stat facts {};
-    if (stat(path.c_str(), &facts) != 0) return {0, 0};
-    return {static_cast<uint64_t>(facts.st_dev), static_cast<uint64_t>(facts.st_ino)};
-}
-
 bool CdPathSet()
 {
     const char* value = std::getenv("CDPATH");
@@ -1020,7 +1011,7 @@ LauncherScript ReadScript(const std::string& path, SearchPath search, const std:
 
     LauncherScript script;
     script.isScript = true;
-    script.files.push_back(FileIdentity(path));
+    script.files.push_back(platform::FileIdentityOf(path));
     for (LauncherScript& game : games) {
         for (size_t i = 0; i < game.commands.size(); ++i) {
             script.commands.push_back(std::move(game.commands[i]));

@@ -256,6 +256,13 @@ bool ParseProcessId(const std::string& name, uint32_t& processId)
 
 }  // namespace
 
+std::pair<uint64_t, uint64_t> FileIdentityOf(const std::string& path)
+{
+    struct stat facts {};
+    if (stat(path.c_str(), &facts) != 0) return {0, 0};
+    return {static_cast<uint64_t>(facts.st_dev), static_cast<uint64_t>(facts.st_ino)};
+}
+
 bool RunsOtherPrograms(const std::string& path)
 {
     return IsDynamicLoader(path) || IsWine(path);

@@ -35,6 +35,9 @@ std::vector<std::string> ProcessNames(const ProcessEntry& process);
 // path is one; empty otherwise, and when any folder or link on the way is one that another user
 // could change: such a link could make any program of the user's a game.
 std::string FileBehindLinks(const std::string& path);
+// The file at the path (links followed) as device and inode, as ProcessEntry::openFiles holds
+// files; zeros when it cannot be read.
+std::pair<uint64_t, uint64_t> FileIdentityOf(const std::string& path);
 // Wine, Proton's Wine or the dynamic loader, which run other programs (told by the file's name).
 bool RunsOtherPrograms(const std::string& path);
 // The full path of the process's executable; empty when it cannot be read.
