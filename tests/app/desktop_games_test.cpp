@@ -454,15 +454,19 @@ TEST_F(NativeGameTest, EveryShapeOfStartScriptAttachesItsGameAndNeverItsHelper)
          "cd \"$(dirname \"$0\")\"\nif [ -n \"$PLAY_OTHER\" ]; then exec /usr/bin/env; fi\n./helper" + helper +
              "exec ./mygame.x86_64 --title game \"$@\"\n"},
     };
+    fs::create_symlink(start, bin_ / "start-mygame");
     size_t attached = 0, runs = 0;
     for (const auto& row : rows) {
         testing_support::WriteFile(start, std::string(row.interpreter) + "\nexec 3<&0\n" + row.text);
         fs::permissions(start, fs::perms::owner_all);
         const GameList games = {{start.string(), "My Game", true}};
         const std::string shell = fs::path(row.interpreter).filename().string();
-        // As a desktop starts it by its path, and as a player types "sh start.sh" in its folder.
-        for (const std::vector<std::string>& command : {std::vector<std::string>{start.string()},
-                                                        std::vector<std::string>{shell, "start.sh"}}) {
+        // As a desktop starts it by its path, as a player types "sh start.sh" in its folder, and
+        // through a link on PATH where the script finds its folder through links.
+        std::vector<std::vector<std::string>> commands = {{start.string()}, {shell, "start.sh"}};
+        if (row.text.find("readlink -f") != std::string::npos || row.text.find("realpath") != std::string::npos)
+            commands.push_back({(bin_ / "start-mygame").string()});
+        for (const std::vector<std::string>& command : commands) {
             SCOPED_TRACE(std::string(row.shape) + ", started by " + command.front());
             // Watching the listed script as the program does from its start.
             ScriptStarts starts;
