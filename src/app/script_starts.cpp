@@ -2,8 +2,9 @@
 
 namespace {
 
-// A script's process starts (forks) a moment before the script is opened to run it.
-constexpr uint64_t ForkTicks = 5;
+// A script's process starts (forks) a moment before the script is opened to run it; on a busy
+// machine that moment may last: half a second (in clock ticks of 10 ms).
+constexpr uint64_t ForkTicks = 50;
 // Starts kept for each script: a player starts a game a few times at most in one sitting.
 constexpr size_t KeptStarts = 16;
 
