@@ -381,7 +381,8 @@ public:
     ScriptWalk(const Words& words, bool bash, bool cdPathSet) : words_(words), bash_(bash), cdPathSet_(cdPathSet) {}
 
     void Walk(size_t from, size_t to, int depth);
-    // The conditional execs, then what every run ends in; empty where it cannot be told.
+    // The conditional execs, then what every run ends in (or else the branches' programs); empty
+    // where it cannot be told.
     std::vector<ScriptCommand> Result() const;
 
     bool searchPathChanged = false;
