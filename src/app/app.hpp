@@ -29,6 +29,7 @@
 #include "app/game_discovery.hpp"
 #include "app/game_list.hpp"
 #include "app/preset_folders.hpp"
+#include "app/script_starts.hpp"
 #include "app/screenshots.hpp"
 #include "core/data_folder.hpp"
 #include "core/gpu/window_target.hpp"
@@ -192,6 +193,7 @@ public:
     AddonServices addonServices{*this};
     Addons addons;
     GameList games;
+    ScriptStarts scriptStarts;          // when the listed start scripts ran, for the games they exec
     std::vector<FoundGame> foundGames;  // installed games found at start, offered by the launcher
     std::optional<platform::Window> chosenWindow;
     std::optional<platform::Window> attachedWindow;

@@ -1,10 +1,12 @@
 #include "app/game_list.hpp"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <system_error>
 
 #include "app/desktop.hpp"
+#include "app/script_starts.hpp"
 #include "core/atomic_file.hpp"
 #include "core/ini_document.hpp"
 #include "core/text_helpers.hpp"
@@ -68,6 +70,37 @@ bool RunsCommand(const platform::ProcessEntry& process, std::span<const std::str
     return std::equal(command.begin() + 1, command.end(), process.arguments.begin() + 1);
 }
 
+// Whether the process is a shell running one of the script's files.
+bool RunsScript(const platform::ProcessEntry& process, const LauncherScript& script)
+{
+    return std::any_of(process.openFiles.begin(), process.openFiles.end(), [&](const auto& file) {
+        return std::find(script.files.begin(), script.files.end(), file) != script.files.end();
+    });
+}
+
+// Whether the process is the game the script names, started as the script starts it: the
+// script's own process, which an exec keeps (after an exec of another program on some runs, only
+// one that started when the script was opened), or one that the running script started.
+bool StartedAsNamed(const platform::ProcessEntry& process, std::span<const std::string> names, const ListedFile& file,
+                    std::span<const platform::ProcessEntry> parents)
+{
+    const LauncherScript& script = file.script;
+    for (size_t i = 0; i < script.commands.size(); ++i) {
+        const GameStart start = i < script.starts.size() ? script.starts[i] : GameStart::Exec;
+        if (!RunsCommand(process, names, script, script.commands[i])) continue;
+        if (start == GameStart::Exec) return true;
+        if (start == GameStart::OwnExec &&
+            std::any_of(file.started.begin(), file.started.end(), [&](const auto& range) {
+                return process.startTime >= range.first && process.startTime <= range.second;
+            }))
+            return true;
+        if (start == GameStart::Beside &&
+            std::any_of(parents.begin(), parents.end(), [&](const auto& parent) { return RunsScript(parent, script); }))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string FileNameOf(const std::string& path)
@@ -90,35 +123,48 @@ bool GameMatches(const GameEntry& game, std::span<const std::string> paths)
     return std::any_of(paths.begin(), paths.end(), [&](const std::string& path) { return GameMatches(game, path); });
 }
 
-std::vector<ListedFile> ReadListedFiles(std::span<const GameEntry> games)
+std::vector<ListedFile> ReadListedFiles(std::span<const GameEntry> games, ScriptStarts* starts)
 {
     std::vector<ListedFile> files(games.size());
+    if (starts != nullptr) starts->BeginOwnReads();
     for (size_t i = 0; i < games.size(); ++i) {
         const std::string& executable = games[i].Executable;
         // Only a full path names one file that can be read.
         if (executable.empty() || executable.front() != '/' || executable.back() == '/') continue;
         files[i].script = ReadLauncherScript(executable);
         files[i].linkedFile = platform::FileBehindLinks(executable);
+        if (starts != nullptr) files[i].started = starts->RangesOf(executable);
     }
+    if (starts != nullptr) starts->EndOwnReads();
     return files;
 }
 
 std::vector<std::string> GamePathsOf(std::span<const GameEntry> games, std::span<const ListedFile> files,
-                                     const platform::ProcessEntry& process)
+                                     const platform::ProcessEntry& process,
+                                     std::span<const platform::ProcessEntry> parents)
 {
     std::vector<std::string> paths = platform::ProcessNames(process);
     const std::vector<std::string> names = paths;
     for (size_t i = 0; i < games.size() && i < files.size(); ++i) {
         const std::string& linked = files[i].linkedFile;
         const bool byLink = !linked.empty() && GameMatches(GameEntry{linked, "", true}, names);
-        const LauncherScript& script = files[i].script;
-        const auto runs = [&](const std::vector<std::string>& command) {
-            return RunsCommand(process, names, script, command);
-        };
-        if (byLink || std::any_of(script.commands.begin(), script.commands.end(), runs))
-            paths.push_back(games[i].Executable);
+        if (byLink || StartedAsNamed(process, names, files[i], parents)) paths.push_back(games[i].Executable);
     }
     return paths;
+}
+
+std::vector<platform::ProcessEntry> ParentsOf(Desktop& desktop, const platform::ProcessEntry& process)
+{
+    // Far past any real chain of shells, terminals and launchers.
+    constexpr size_t MostParents = 64;
+    std::vector<platform::ProcessEntry> parents;
+    for (uint32_t id = process.parentId; id > 1 && parents.size() < MostParents;) {
+        std::optional<platform::ProcessEntry> parent = desktop.ReadProcess(id);
+        if (!parent) break;
+        id = parent->parentId;
+        parents.push_back(std::move(*parent));
+    }
+    return parents;
 }
 
 int32_t FindGame(std::span<const GameEntry> games, std::span<const std::string> paths)
@@ -129,17 +175,25 @@ int32_t FindGame(std::span<const GameEntry> games, std::span<const std::string> 
 std::optional<platform::Window> FindGameWindow(Desktop& desktop, const std::optional<platform::Window>& chosen,
                                                std::span<const GameEntry> games,
                                                std::optional<platform::WindowHandle> preferred,
-                                               std::vector<GameProcess>* windowless)
+                                               std::vector<GameProcess>* windowless, ScriptStarts* starts)
 {
     if (chosen) return desktop.IsWindowOfProcess(*chosen) ? chosen : std::nullopt;
     bool anyEnabled = false;
     for (const GameEntry& game : games) anyEnabled = anyEnabled || game.Enabled;
     if (!anyEnabled) return std::nullopt;
 
-    const std::vector<ListedFile> files = ReadListedFiles(games);
+    const std::vector<ListedFile> files = ReadListedFiles(games, starts);
+    const std::vector<platform::ProcessEntry> processes = desktop.ListProcesses();
+    std::map<uint32_t, const platform::ProcessEntry*> byId;
+    for (const platform::ProcessEntry& process : processes) byId[process.processId] = &process;
     std::vector<GameProcess> running;
-    for (const platform::ProcessEntry& process : desktop.ListProcesses()) {
-        const int32_t index = FindGame(games, GamePathsOf(games, files, process));
+    for (const platform::ProcessEntry& process : processes) {
+        std::vector<platform::ProcessEntry> parents;
+        for (auto parent = byId.find(process.parentId);
+             parent != byId.end() && parent->first > 1 && parents.size() < processes.size();
+             parent = byId.find(parent->second->parentId))
+            parents.push_back(*parent->second);
+        const int32_t index = FindGame(games, GamePathsOf(games, files, process, parents));
         if (index >= 0) running.push_back({process.processId, index});
     }
     if (running.empty()) return std::nullopt;
@@ -172,12 +226,13 @@ std::string AddGameByExecutable(GameList& games, const std::string& path)
     return games.back().Name;
 }
 
-bool AddGameFromWindow(Desktop& desktop, GameList& games, const platform::Window& window)
+bool AddGameFromWindow(Desktop& desktop, GameList& games, const platform::Window& window, ScriptStarts* starts)
 {
     const std::string executable = desktop.ProcessProgram(window.processId);
     const std::optional<platform::ProcessEntry> process = desktop.ReadProcess(window.processId);
     if (executable.empty() || !process) return false;
-    const int32_t existing = MatchingEntry(games, GamePathsOf(games, ReadListedFiles(games), *process), false);
+    const int32_t existing = MatchingEntry(
+        games, GamePathsOf(games, ReadListedFiles(games, starts), *process, ParentsOf(desktop, *process)), false);
     if (existing >= 0) {
         games[static_cast<size_t>(existing)].Enabled = true;
         return true;

@@ -13,6 +13,7 @@
 #include "platform/windows/window.hpp"
 
 class Desktop;
+class ScriptStarts;
 
 // One listed game. Executable is a folder (ending in "\" or "/": every program inside it), a
 // full program path, or a bare file name (that file in any folder).
@@ -43,14 +44,21 @@ bool GameMatches(const GameEntry& game, std::span<const std::string> paths);
 struct ListedFile {
     LauncherScript script;   // a launcher script's commands, else empty
     std::string linkedFile;  // the file a listed link leads to (platform::FileBehindLinks), else empty
+    // Ranges of process start times in which the file was opened to run (ScriptStarts).
+    std::vector<std::pair<uint64_t, uint64_t>> started;
 };
-// One per entry; empty for entries that name no one file.
-std::vector<ListedFile> ReadListedFiles(std::span<const GameEntry> games);
+// One per entry; empty for entries that name no one file. With the starts of listed scripts,
+// which this reading of them does not add to.
+std::vector<ListedFile> ReadListedFiles(std::span<const GameEntry> games, ScriptStarts* starts = nullptr);
 // Every path the listed games may know the process by: its program and own file
 // (platform::ProcessNames), each listed link that leads to its file, and each listed launcher
-// script whose game it runs.
+// script whose game it runs: one the script becomes by exec, or one that a running script
+// started (among the process's parents, nearest first).
 std::vector<std::string> GamePathsOf(std::span<const GameEntry> games, std::span<const ListedFile> files,
-                                     const platform::ProcessEntry& process);
+                                     const platform::ProcessEntry& process,
+                                     std::span<const platform::ProcessEntry> parents = {});
+// The process's parents, nearest first, as far as they can be read.
+std::vector<platform::ProcessEntry> ParentsOf(Desktop& desktop, const platform::ProcessEntry& process);
 // The first enabled entry that matches one of a process's paths, or -1.
 int32_t FindGame(std::span<const GameEntry> games, std::span<const std::string> paths);
 // The window to attach to: the chosen window while it lives, else a window of a running enabled
@@ -59,13 +67,14 @@ int32_t FindGame(std::span<const GameEntry> games, std::span<const std::string> 
 std::optional<platform::Window> FindGameWindow(Desktop& desktop, const std::optional<platform::Window>& chosen,
                                                std::span<const GameEntry> games,
                                                std::optional<platform::WindowHandle> preferred,
-                                               std::vector<GameProcess>* windowless);
+                                               std::vector<GameProcess>* windowless, ScriptStarts* starts = nullptr);
 
 // Adds the program, or enables the entry that already matches it; returns the game's Name.
 std::string AddGameByExecutable(GameList& games, const std::string& path);
 // The same for the program of a picked window's process (under Wine the Windows program, never
 // Wine itself), or enables the entry that already knows the process; false when it cannot be read.
-bool AddGameFromWindow(Desktop& desktop, GameList& games, const platform::Window& window);
+bool AddGameFromWindow(Desktop& desktop, GameList& games, const platform::Window& window,
+                       ScriptStarts* starts = nullptr);
 
 // games.ini: section Games with Count, then Game0 .. Game<Count-1> with Executable, Name and
 // Enabled; CR LF line ends, no byte-order mark.

@@ -48,6 +48,7 @@ bool LogoNeedsIcon(const std::filesystem::path& logo)
 
 void App::TrackGame()
 {
+    scriptStarts.Update(games);
     if (!overlayOn || gVulkan.deviceLost) {
         if (attachedWindow) DetachGame();
         return;
@@ -72,13 +73,14 @@ void App::TrackGame()
 
     std::optional<platform::Window> candidate;
     if (chosenWindow) {
-        candidate = FindGameWindow(desktop, chosenWindow, games, std::nullopt, nullptr);
+        candidate = FindGameWindow(desktop, chosenWindow, games, std::nullopt, nullptr, &scriptStarts);
     } else {
         candidate = FindForegroundGame();
         if (!candidate && !attachedWindow && now >= nextBackgroundSearch) {
             nextBackgroundSearch = now + BackgroundSearchInterval;
             std::vector<GameProcess> windowless;
-            candidate = FindGameWindow(desktop, std::nullopt, games, desktop.ForegroundWindow(), &windowless);
+            candidate =
+                FindGameWindow(desktop, std::nullopt, games, desktop.ForegroundWindow(), &windowless, &scriptStarts);
             WarnHiddenGames(windowless);
         }
     }
@@ -107,7 +109,7 @@ std::vector<std::string> App::PathsOfProcess(uint32_t processId)
 {
     const std::optional<platform::ProcessEntry> process = desktop.ReadProcess(processId);
     if (!process) return {};
-    return GamePathsOf(games, ReadListedFiles(games), *process);
+    return GamePathsOf(games, ReadListedFiles(games, &scriptStarts), *process, ParentsOf(desktop, *process));
 }
 
 void App::AttachGame(const platform::Window& window)

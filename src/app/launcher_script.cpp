@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
+#include <cstdlib>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -78,32 +80,6 @@ size_t BashExecOption(const Words& words, size_t j)
     return 1;
 }
 
-// The words of the "exec" at words[i] that the shell leaves as they are: a program and its
-// arguments, then at most the script's own arguments. Empty when a word is known only at run time.
-std::vector<std::string> ExecWords(const Words& words, size_t i, bool bash)
-{
-    std::vector<std::string> command;
-    bool options = bash;  // dash's exec takes none
-    for (size_t j = i + 1; j < words.size() && !IsOperator(words[j]); ++j) {
-        const ShellWord& word = words[j];
-        if (word.kind == ShellWord::Kind::Redirection) {
-            ++j;  // its target
-        } else if (options && command.empty() && word.text.size() > 1 && word.text.front() == '-') {
-            options = word.text != "--";
-            const size_t taken = options ? BashExecOption(words, j) : 1;
-            if (taken == 0) return {};
-            j += taken - 1;
-        } else if (PassesArguments(word)) {
-            break;
-        } else if (!word.plain) {
-            return {};
-        } else {
-            command.push_back(word.text);
-        }
-    }
-    return command;
-}
-
 // Whether the "exec" at words[i] replaces the script: it names a command, not only redirections
 // of the script's own files.
 bool ExecReplaces(const Words& words, size_t i)
@@ -111,13 +87,6 @@ bool ExecReplaces(const Words& words, size_t i)
     // A redirection and its target go in pairs.
     for (size_t j = i + 1; j < words.size() && !IsOperator(words[j]); j += 2)
         if (words[j].kind == ShellWord::Kind::Word) return true;
-    return false;
-}
-
-bool ExecMentionsSearchPath(const Words& words, size_t i)
-{
-    for (size_t j = i + 1; j < words.size() && !IsOperator(words[j]); ++j)
-        if (MentionsSearchPath(words[j].text)) return true;
     return false;
 }
 
@@ -246,50 +215,385 @@ std::string ReplacedAll(std::string text, std::string_view from, std::string_vie
     return text;
 }
 
+// A script's own spellings of its folder with the options that change nothing ("--") taken off.
+std::string WithoutEndOfOptions(std::string word)
+{
+    for (std::string_view tool : {"dirname", "readlink -f", "realpath"})
+        word = ReplacedAll(word, std::string(tool) + " -- ", std::string(tool) + " ");
+    return word;
+}
+
+std::string Joined(const std::string& folder, const std::string& below)
+{
+    if (folder.empty()) return below;
+    return below.empty() ? folder : folder + "/" + below;
+}
+
+// The path in a word after a folder's spelling: plain, in the quotes and maybe after them, and
+// beginning with "/"; without that "/". Empty optional for anything else.
+std::optional<std::string> PlainRest(const std::string& rest)
+{
+    const size_t close = rest.find('"');
+    if (close == std::string::npos) return std::nullopt;
+    const std::string path = rest.substr(0, close) + rest.substr(close + 1);
+    if (path.find_first_of("$`\\\"'*?[") != std::string::npos || (!path.empty() && path.front() != '/'))
+        return std::nullopt;
+    return path.empty() ? path : path.substr(1);
+}
+
 // A word of a cd that names the script's own folder, as in cd "$(dirname "$0")/data"; Unknown for
 // any other word that the shell changes.
 ScriptFolder ScriptFolderNamed(const std::string& raw, bool bash)
 {
-    std::string word = ReplacedAll(raw, "${0}", "$0");
+    std::string word = WithoutEndOfOptions(ReplacedAll(raw, "${0}", "$0"));
     if (bash) word = ReplacedAll(word, "${BASH_SOURCE[0]}", "$0");
     for (const FolderSpelling& spelling : ScriptFolderSpellings) {
         if (word.size() < spelling.text.size() + 2 || word.front() != '"' ||
             word.compare(1, spelling.text.size(), spelling.text) != 0)
             continue;
-        // The rest is plain: a path in the quotes, and maybe after them.
-        const std::string rest = word.substr(1 + spelling.text.size());
-        const size_t close = rest.find('"');
-        const std::string path = rest.substr(0, close) + (close == std::string::npos ? "" : rest.substr(close + 1));
-        if (close == std::string::npos || path.find_first_of("$`\\\"'*?[") != std::string::npos ||
-            (!path.empty() && path.front() != '/'))
-            break;
-        return {spelling.from, path.empty() ? path : path.substr(1)};
+        const std::optional<std::string> path = PlainRest(word.substr(1 + spelling.text.size()));
+        if (!path) break;
+        return {spelling.from, *path};
     }
     return {ScriptFolder::From::Unknown, {}};
 }
 
-// Where the cd at words[i] takes the script from the folder it stands in: one folder named in
-// full, the script's own one, or a path below the one it is in; any other cd goes where the text
-// cannot tell.
-ScriptFolder ChangedFolder(const ScriptFolder& folder, const Words& words, size_t i, bool bash)
+// Variables the script set to a folder it names, as HERE="$(dirname "$0")".
+using FolderVariables = std::map<std::string, ScriptFolder>;
+
+// A word that names a folder the script knows: its own folder's spellings, or "$NAME" and
+// "${NAME}" of a variable that holds one, each with a plain path after; Unknown otherwise.
+ScriptFolder FolderWord(const std::string& raw, bool bash, const FolderVariables& variables)
 {
+    const ScriptFolder named = ScriptFolderNamed(raw, bash);
+    if (named.from != ScriptFolder::From::Unknown || raw.size() < 3 || raw[0] != '"' || raw[1] != '$') return named;
+    const bool braced = raw[2] == '{';
+    const size_t nameAt = braced ? 3 : 2;
+    size_t nameEnd = nameAt;
+    while (nameEnd < raw.size() && IsNameCharacter(raw[nameEnd])) ++nameEnd;
+    if (nameEnd == nameAt || std::isdigit(static_cast<unsigned char>(raw[nameAt]))) return named;
+    size_t restAt = nameEnd;
+    if (braced && (restAt == raw.size() || raw[restAt++] != '}')) return named;
+    const auto variable = variables.find(raw.substr(nameAt, nameEnd - nameAt));
+    const std::optional<std::string> path = PlainRest(raw.substr(restAt));
+    if (variable == variables.end() || !path) return named;
+    return {variable->second.from, Joined(variable->second.path, *path)};
+}
+
+// The folder an assignment's value names, as the shell sets it: the script's own folder in the
+// forms above, the folder a command substitution changes to and prints with pwd, or the one the
+// script stands in ($PWD, $(pwd)); Unknown for any other value.
+ScriptFolder FolderValue(std::string value, bool bash, const FolderVariables& variables, const ScriptFolder& here)
+{
+    constexpr std::string_view current[] = {"$PWD",   "${PWD}",     "\"$PWD\"", "\"${PWD}\"",
+                                            "$(pwd)", "\"$(pwd)\"", "`pwd`"};
+    if (std::find(std::begin(current), std::end(current), value) != std::end(current)) return here;
+    // No word splitting in an assignment: unquoted reads as quoted.
+    if (value.empty() || value.front() != '"') value = "\"" + value + "\"";
+    const ScriptFolder named = FolderWord(value, bash, variables);
+    if (named.from != ScriptFolder::From::Unknown) return named;
+    // "$(cd "$(dirname "$0")" && pwd)" in its common spellings.
+    if (value.size() < 5 || value.compare(0, 3, "\"$(") != 0 || value.compare(value.size() - 2, 2, ")\"") != 0)
+        return named;
+    std::string inner = WithoutEndOfOptions(value.substr(3, value.size() - 5));
+    for (std::string_view quiet : {"&> /dev/null", "&>/dev/null", "> /dev/null 2>&1", ">/dev/null 2>&1", "2> /dev/null",
+                                   "2>/dev/null", "cd -- ", "cd -P "})
+        inner = ReplacedAll(inner, quiet, quiet.substr(0, 3) == "cd " ? "cd " : "");
+    inner = ReplacedAll(ReplacedAll(inner, "$( ", "$("), " )", ")");
+    while (inner.find("  ") != std::string::npos) inner = ReplacedAll(inner, "  ", " ");
+    const size_t first = inner.find_first_not_of(' ');
+    const size_t last = inner.find_last_not_of(' ');
+    if (first == std::string::npos) return named;
+    inner = inner.substr(first, last - first + 1);
+    for (std::string_view ending : {" && pwd", "; pwd", " && pwd -P", "; pwd -P", " && pwd -L", "; pwd -L"}) {
+        if (inner.size() <= ending.size() + 3 || inner.compare(0, 3, "cd ") != 0 ||
+            inner.compare(inner.size() - ending.size(), ending.size(), ending) != 0)
+            continue;
+        return FolderWord(inner.substr(3, inner.size() - ending.size() - 3), bash, variables);
+    }
+    return named;
+}
+
+// Where the cd at words[i] takes the script from the folder it stands in: one folder named in
+// full, the script's own one, or a path below the one it is in, ".." taken by the text as cd
+// takes it; any other cd goes where the text cannot tell. So does a relative one that CDPATH may
+// steer, and one that resolves links first (-P) where the path has "..".
+ScriptFolder ChangedFolder(const ScriptFolder& folder, const Words& words, size_t i, bool bash,
+                           const FolderVariables& variables, bool cdPathSet)
+{
+    const ScriptFolder unknown = {ScriptFolder::From::Unknown, {}};
     const ShellWord* target = nullptr;
+    bool options = true, physical = false;
     for (size_t j = i + 1; j < words.size() && !IsOperator(words[j]); ++j) {
         if (words[j].kind == ShellWord::Kind::Redirection) {
             ++j;  // its target
         } else if (target) {
-            return {ScriptFolder::From::Unknown, {}};
+            return unknown;
+        } else if (options && words[j].plain && (words[j].text == "--" || words[j].text == "-L")) {
+            options = words[j].text != "--";
+        } else if (options && words[j].plain && words[j].text == "-P") {
+            physical = true;
         } else {
             target = &words[j];
         }
     }
     // Without a folder it goes home; "-" and options are not followed.
-    if (!target || target->text.empty() || target->text.front() == '-') return {ScriptFolder::From::Unknown, {}};
-    if (!target->plain) return ScriptFolderNamed(target->raw, bash);
-    if (target->text.front() == '/') return {ScriptFolder::From::Root, target->text};
-    if (folder.from == ScriptFolder::From::Start || folder.from == ScriptFolder::From::Unknown)
-        return {ScriptFolder::From::Unknown, {}};
-    return {folder.from, folder.path.empty() ? target->text : folder.path + "/" + target->text};
+    if (!target || target->text.empty() || (target->plain && target->text.front() == '-')) return unknown;
+    ScriptFolder changed = unknown;
+    const std::string& text = target->text;
+    if (!target->plain) {
+        changed = FolderWord(target->raw, bash, variables);
+    } else if (text.front() == '/') {
+        changed = {ScriptFolder::From::Root, text};
+    } else if (cdPathSet && text != "." && text != ".." && text.rfind("./", 0) != 0 && text.rfind("../", 0) != 0) {
+        return unknown;
+    } else if (folder.from != ScriptFolder::From::Start && folder.from != ScriptFolder::From::Unknown) {
+        changed = {folder.from, Joined(folder.path, text)};
+    }
+    const bool climbs = ("/" + changed.path + "/").find("/../") != std::string::npos;
+    return physical && climbs ? unknown : changed;
+}
+
+// Builtins that start no program and leave the folder and the search path as they are.
+constexpr std::string_view QuietBuiltins[] = {
+    ":",     "true",  "false", "echo",    "printf", "test",    "[",       "[[",     "set",
+    "shift", "unset", "trap",  "ulimit",  "umask",  "read",    "wait",    "return", "shopt",
+    "hash",  "type",  "alias", "getopts", "let",    "command", "builtin",
+};
+
+bool IsQuiet(const std::string& name)
+{
+    return std::find(std::begin(QuietBuiltins), std::end(QuietBuiltins), name) != std::end(QuietBuiltins);
+}
+
+// Builtins whose operands may be assignments that stay set in the script.
+bool Declares(const std::string& name)
+{
+    return name == "export" || name == "readonly" || name == "local" || name == "declare" || name == "typeset";
+}
+
+// Calls of functions followed into each other before giving up.
+constexpr int DeepestCalls = 8;
+
+// Reads a script's words as the shell runs them, to the command it ends in.
+class ScriptWalk {
+public:
+    ScriptWalk(const Words& words, bool bash, bool cdPathSet) : words_(words), bash_(bash), cdPathSet_(cdPathSet) {}
+
+    void Walk(size_t from, size_t to, int depth);
+    // The conditional execs, then what every run ends in (or else the branches' programs); empty
+    // where it cannot be told.
+    std::vector<ScriptCommand> Result() const;
+
+    bool searchPathChanged = false;
+
+private:
+    ScriptCommand CommandAt(size_t first, bool exec) const;
+    void Assign(const std::string& assignment, bool stays);
+    size_t DefineFunction(const std::string& name, size_t j, size_t to);
+
+    const Words& words_;
+    bool bash_;
+    bool cdPathSet_;
+    ScriptFolder folder_;
+    FolderVariables variables_;
+    std::vector<ScriptFolder> pushed_;
+    std::map<std::string, std::pair<size_t, size_t>> functions_;  // the words of each body
+    std::vector<ScriptCommand> conditional_;                      // execs only some runs reach
+    std::vector<ScriptCommand> branches_;                         // programs only some runs run and wait for
+    std::optional<ScriptCommand> last_;                           // the program every run so far ends in
+    std::optional<ScriptCommand> background_;                     // started in the background by the command before
+    bool ended_ = false;                                          // at an exec or an exit that every run reaches
+    bool lost_ = false;                                           // not understood
+};
+
+// The words of the command at words[first] ("exec" and bash's options of it taken off for an
+// exec) that the shell leaves as they are, up to the first known only at run time.
+ScriptCommand ScriptWalk::CommandAt(size_t first, bool exec) const
+{
+    ScriptCommand command;
+    command.folder = folder_;
+    command.exec = exec;
+    const ScriptCommand untold = command;
+    bool options = exec && bash_;  // dash's exec takes none
+    for (size_t j = exec ? first + 1 : first; j < words_.size() && !IsOperator(words_[j]); ++j) {
+        const ShellWord& word = words_[j];
+        if (word.kind == ShellWord::Kind::Redirection) {
+            ++j;  // its target
+        } else if (command.command.empty() && options && word.text.size() > 1 && word.text.front() == '-') {
+            options = word.text != "--";
+            const size_t taken = options ? BashExecOption(words_, j) : 1;
+            if (taken == 0) return untold;
+            j += taken - 1;
+        } else if (command.command.empty()) {
+            if (!word.plain) {
+                const ScriptFolder program = FolderWord(word.raw, bash_, variables_);
+                if (program.from == ScriptFolder::From::Unknown) return untold;
+                command.program = program;
+            }
+            command.command.push_back(word.text);
+        } else if (PassesArguments(word) || !word.plain) {
+            break;
+        } else {
+            command.command.push_back(word.text);
+        }
+    }
+    return command;
+}
+
+void ScriptWalk::Assign(const std::string& assignment, bool stays)
+{
+    const size_t equals = assignment.find('=');
+    const std::string name = assignment.substr(0, equals);
+    if (name == "CDPATH") cdPathSet_ = true;
+    const ScriptFolder value =
+        stays ? FolderValue(assignment.substr(equals + 1), bash_, variables_, folder_) : ScriptFolder{};
+    if (value.from == ScriptFolder::From::Script || value.from == ScriptFolder::From::ScriptFile ||
+        value.from == ScriptFolder::From::Root)
+        variables_[name] = value;
+    else
+        variables_.erase(name);
+}
+
+// Records the body of the function defined at words[j] ("{" ... "}"); the index of its last word.
+size_t ScriptWalk::DefineFunction(const std::string& name, size_t j, size_t to)
+{
+    while (j < to && IsOperator(words_[j]) && (words_[j].raw == "\n" || words_[j].raw == "(" || words_[j].raw == ")"))
+        ++j;
+    int depth = 0;
+    for (size_t k = j; k < to && words_[j].raw == "{"; ++k) {
+        const bool atStart = k == j || IsOperator(words_[k - 1]) || words_[k - 1].raw == "{";
+        if (words_[k].raw == "{" && atStart) ++depth;
+        if (words_[k].raw == "}" && IsOperator(words_[k - 1]) && --depth == 0) {
+            functions_[name] = {j + 1, k};
+            return k;
+        }
+    }
+    lost_ = true;
+    return to;
+}
+
+void ScriptWalk::Walk(size_t from, size_t to, int depth)
+{
+    Place place;
+    for (size_t i = from; i < to && !lost_; ++i) {
+        const ShellWord& word = words_[i];
+        if (IsOperator(word)) {
+            TakeOperator(place, word.raw);
+            lost_ = lost_ || place.lost;
+            // The shell runs no part of a line that it cannot read to its end.
+            if (ended_ && word.raw == "\n" && !place.continued && place.blocks.empty()) return;
+            continue;
+        }
+        place.continued = false;
+        searchPathChanged = searchPathChanged || MentionsSearchPath(word.text);
+        if (word.kind == ShellWord::Kind::Redirection) {
+            if (i + 1 == words_.size() || words_[i + 1].kind != ShellWord::Kind::Word) lost_ = true;
+            ++i;  // its target
+            continue;
+        }
+        if (!place.commandStart) continue;
+        const bool named = word.plain && i + 2 < to && words_[i + 1].raw == "(" && words_[i + 2].raw == ")";
+        if (word.raw == "function" || named) {
+            const std::string name = word.raw == "function" && i + 1 < to ? words_[i + 1].text : word.text;
+            i = DefineFunction(name, i + (named ? 3 : 2), to);
+            place.commandStart = false;
+            place.onlyCd = false;
+            continue;
+        }
+        if (TakeReservedWord(place, word.raw)) {
+            lost_ = lost_ || place.lost;
+            continue;
+        }
+        if (ended_) {
+            place.commandStart = false;
+            continue;
+        }
+        const bool everyRun = place.blocks.empty() && !place.conditional;
+        // Assignments alone stay set; before a command they are that command's.
+        size_t at = i;
+        while (at < to && words_[at].kind == ShellWord::Kind::Word && IsAssignment(words_[at].raw)) ++at;
+        const bool sub = InSubshell(place, words_, i);
+        if (at > i && (at == to || words_[at].kind != ShellWord::Kind::Word)) {
+            for (size_t k = i; k < at; ++k) Assign(words_[k].raw, everyRun && !sub);
+            i = at - 1;
+            place.commandStart = false;
+            place.onlyCd = false;
+            continue;
+        }
+        place.commandStart = false;
+        // "[" is no pattern: it matches no file.
+        const bool test = words_[at].raw == "[" || words_[at].raw == "[[";
+        std::string name = words_[at].plain || test ? words_[at].text : std::string();
+        size_t nameAt = at;
+        // "builtin cd" and "command cd" are cd.
+        if ((name == "builtin" || name == "command") && at + 1 < to && words_[at + 1].plain &&
+            words_[at + 1].text == "cd")
+            name = words_[++nameAt].text;
+        if (name != "cd") place.onlyCd = false;
+        searchPathChanged = searchPathChanged || RunsShellText(name);
+        i = nameAt;
+        std::optional<ScriptCommand> started = std::exchange(background_, std::nullopt);
+        if (sub) {
+            // A program started in the background, then waited for: the game the script stays beside.
+            if (everyRun && !place.piped && CommandEnd(words_, at) == "&" && !IsQuiet(name) && name != "exec")
+                background_ = CommandAt(at, false);
+            continue;
+        }
+        if (Declares(name)) {
+            for (size_t k = nameAt + 1; k < to && !IsOperator(words_[k]); ++k)
+                if (words_[k].kind == ShellWord::Kind::Word && IsAssignment(words_[k].raw))
+                    Assign(words_[k].raw, everyRun);
+        } else if (name == "cd" || (bash_ && name == "pushd")) {
+            if (name == "pushd") pushed_.push_back(folder_);
+            folder_ = everyRun ? ChangedFolder(folder_, words_, nameAt, bash_, variables_, cdPathSet_)
+                               : ScriptFolder{ScriptFolder::From::Unknown, {}};
+        } else if (bash_ && name == "popd") {
+            folder_ = everyRun && !pushed_.empty() ? pushed_.back() : ScriptFolder{ScriptFolder::From::Unknown, {}};
+            if (!pushed_.empty()) pushed_.pop_back();
+        } else if (RunsShellText(name) || name == "pushd" || name == "popd") {
+            folder_ = {ScriptFolder::From::Unknown, {}};
+        } else if (name == "exit") {
+            ended_ = everyRun;
+        } else if (name == "wait") {
+            if (started && everyRun) last_ = started;
+        } else if (name == "exec") {
+            if (!ExecReplaces(words_, at)) continue;
+            ScriptCommand command = CommandAt(at, true);
+            command.everyRun = everyRun;
+            if (!everyRun) {
+                conditional_.push_back(std::move(command));
+            } else {
+                last_ = std::move(command);
+                ended_ = true;
+            }
+        } else if (const auto body = functions_.find(name); body != functions_.end()) {
+            if (everyRun && depth < DeepestCalls) {
+                Walk(body->second.first, body->second.second, depth + 1);
+                place.commandStart = false;
+            }
+        } else if (!IsQuiet(name) && everyRun) {
+            last_ = CommandAt(at, false);
+        } else if (!IsQuiet(name)) {
+            ScriptCommand command = CommandAt(at, false);
+            command.everyRun = false;
+            branches_.push_back(std::move(command));
+        }
+    }
+}
+
+std::vector<ScriptCommand> ScriptWalk::Result() const
+{
+    if (lost_) return {};
+    std::vector<ScriptCommand> commands = conditional_;
+    if (last_) {
+        if (last_->command.empty()) return {};
+        commands.push_back(*last_);
+    } else {
+        // A script that ends in branches (by machine, say) may run its game in any of them.
+        commands.insert(commands.end(), branches_.begin(), branches_.end());
+    }
+    return commands;
 }
 
 // Programs that run what their arguments name: shells, interpreters, terminals and the tools that
@@ -545,21 +849,33 @@ struct SearchPath {
     bool known = true;
 };
 
-// The program that a command's first word runs: a path from the root folder as it is, a path
-// from the folder the script stands in (its links resolved) below that, a name as the shell
-// finds it. Empty when that cannot be told.
+// A program's path as the kernel takes it: ".." after a link leads out of where the link leads,
+// so the folders are resolved; the program's own name stays as written. Empty when a folder on
+// the way is missing, and the program with it.
+std::string PhysicalPath(const std::filesystem::path& path)
+{
+    const std::filesystem::path normal = path.lexically_normal();
+    if (("/" + path.string() + "/").find("/../") == std::string::npos) return normal.string();
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::canonical(path.parent_path(), error);
+    return error ? std::string() : (folder / path.filename()).lexically_normal().string();
+}
+
+// The program that a command's first word runs: a path from the root folder, a path from the
+// folder the script stands in (its links resolved) below that, a name as the shell finds it.
+// Empty when that cannot be told.
 std::string ProgramOf(const std::string& word, const SearchPath& search, const std::string& folder)
 {
     if (word.empty() || word.front() == '-') return {};
-    if (word.front() == '/') return word;
+    if (word.front() == '/') return PhysicalPath(word);
     if (word.find('/') != std::string::npos)
-        return folder.empty() ? std::string() : (std::filesystem::path(folder) / word).lexically_normal().string();
+        return folder.empty() ? std::string() : PhysicalPath(std::filesystem::path(folder) / word);
     return search.known ? platform::FindProgram(word, search.folders) : std::string();
 }
 
 LauncherScript ReadScript(const std::string& path, SearchPath search, const std::string& start, int depth);
 
-// The game that a command exec-ed by a script in the folder runs, with what it always gets first:
+// The game that a command run by a script in the folder runs, with what it always gets first:
 // none for a command that cannot be told, Wine, or a runner without a program of its own.
 LauncherScript GameOf(std::vector<std::string> command, const SearchPath& search, const std::string& folder, int depth)
 {
@@ -581,6 +897,7 @@ LauncherScript GameOf(std::vector<std::string> command, const SearchPath& search
         if (game.isScript) return game;
     }
     game.commands.push_back(std::move(command));
+    game.starts.push_back(GameStart::Exec);
     game.gameKnown = true;
     return game;
 }
@@ -612,9 +929,9 @@ bool RunsBash(const std::vector<std::string>& interpreter)
     return !interpreter.empty() && std::filesystem::path(interpreter.front()).filename() == "bash";
 }
 
-// The folder, its links resolved as the system shows a process's, that a script started by the
-// path from the start folder stands in; empty when that cannot be told.
-std::string FolderOf(const ScriptFolder& folder, const std::string& path, const std::string& start)
+// The path a folder of the script's text stands for, by the text as cd takes it, for a script
+// started by the path from the start folder; empty when that cannot be told.
+std::filesystem::path TextPathOf(const ScriptFolder& folder, const std::string& path, const std::string& start)
 {
     std::error_code error;
     std::filesystem::path base;
@@ -626,8 +943,39 @@ std::string FolderOf(const ScriptFolder& folder, const std::string& path, const 
     case ScriptFolder::From::Unknown: return {};
     }
     if (error || !base.is_absolute()) return {};
-    const std::filesystem::path resolved = std::filesystem::canonical(base / folder.path, error);
+    return (base / folder.path).lexically_normal();
+}
+
+// The folder, its links resolved as the system shows a process's; empty when it cannot be told.
+std::string FolderOf(const ScriptFolder& folder, const std::string& path, const std::string& start)
+{
+    const std::filesystem::path text = TextPathOf(folder, path, start);
+    std::error_code error;
+    const std::filesystem::path resolved = text.empty() ? text : std::filesystem::canonical(text, error);
     return error ? std::string() : resolved.string();
+}
+
+// Whether every command runs a program inside the package's folder (the script's own).
+bool InPackage(const LauncherScript& game, const std::string& package)
+{
+    return !package.empty() && std::all_of(game.commands.begin(), game.commands.end(), [&](const auto& command) {
+        std::error_code error;
+        const std::string program = std::filesystem::weakly_canonical(command.front(), error).string();
+        return !error && program.rfind(package + "/", 0) == 0;
+    });
+}
+
+// How the game of a command is started that a script reaches in the way given.
+GameStart Through(GameStart outer, GameStart inner)
+{
+    if (outer == GameStart::Beside || inner == GameStart::Beside) return GameStart::Beside;
+    return outer == GameStart::OwnExec || inner == GameStart::OwnExec ? GameStart::OwnExec : GameStart::Exec;
+}
+
+bool CdPathSet()
+{
+    const char* value = std::getenv("CDPATH");
+    return value != nullptr && *value != '\0';
 }
 
 // A script the system starts by the path, in the start folder (empty where that is not known).
@@ -636,65 +984,57 @@ LauncherScript ReadScript(const std::string& path, SearchPath search, const std:
     std::string text;
     if (!platform::ReadRegularFile(path, LargestScript, text) || text.rfind("#!", 0) != 0) return {};
     std::vector<std::string> interpreter = InterpreterCommand(text, path);
-    const FinalExec final = ReadFinalExec(text, RunsBash(interpreter));
-    search.known = search.known && !final.searchPathChanged;
-    LauncherScript script = GameOf(final.command, search, FolderOf(final.folder, path, start), depth);
+    const ScriptEnd end = ReadScriptEnd(text, RunsBash(interpreter), CdPathSet());
+    search.known = search.known && !end.searchPathChanged;
+    std::error_code error;
+    const std::string package = std::filesystem::canonical(path, error).parent_path().string();
+
+    // Each command as its game, or none where it names none; a program outside the package
+    // that only some runs exec leaves the game's process known only where the script started it.
+    std::vector<LauncherScript> games;
+    bool others = false;
+    for (const ScriptCommand& command : end.commands) {
+        std::vector<std::string> words = command.command;
+        if (command.program) words.front() = TextPathOf(*command.program, path, start).string();
+        LauncherScript game = GameOf(words, search, FolderOf(command.folder, path, start), depth);
+        if (!command.everyRun && (!game.gameKnown || !InPackage(game, package))) {
+            // A program run and waited for on some runs leaves the script going on.
+            others = others || command.exec;
+            continue;
+        }
+        if (!game.gameKnown) {
+            games.clear();
+            break;
+        }
+        for (GameStart& start : game.starts) start = Through(command.exec ? GameStart::Exec : GameStart::Beside, start);
+        games.push_back(std::move(game));
+    }
+
+    LauncherScript script;
     script.isScript = true;
+    script.files.push_back(platform::FileIdentityOf(path));
+    for (LauncherScript& game : games) {
+        for (size_t i = 0; i < game.commands.size(); ++i) {
+            script.commands.push_back(std::move(game.commands[i]));
+            script.starts.push_back(others ? Through(GameStart::OwnExec, game.starts[i]) : game.starts[i]);
+        }
+        script.files.insert(script.files.end(), game.files.begin(), game.files.end());
+        if (script.workingFolder.empty()) script.workingFolder = game.workingFolder;
+        script.gameKnown = true;
+    }
     if (script.commands.empty() && !interpreter.empty()) script.commands.push_back(std::move(interpreter));
     return script;
 }
 
 }  // namespace
 
-FinalExec ReadFinalExec(std::string_view text, bool bash)
+ScriptEnd ReadScriptEnd(std::string_view text, bool bash, bool cdPathSet)
 {
     const ShellWords split = SplitShellWords(text, bash);
-    const Words& words = split.words;
-    Place place;
-    std::optional<FinalExec> found;
-    bool searchPathChanged = false;
-    ScriptFolder folder;
-    for (size_t i = 0; i < words.size() && !place.lost; ++i) {
-        const ShellWord& word = words[i];
-        if (IsOperator(word)) {
-            TakeOperator(place, word.raw);
-            // The shell runs no part of a line that it cannot read to its end.
-            if (found && word.raw == "\n" && !place.continued && place.blocks.empty()) return *found;
-            continue;
-        }
-        place.continued = false;
-        searchPathChanged = searchPathChanged || MentionsSearchPath(word.text);
-        if (word.kind == ShellWord::Kind::Redirection) {
-            if (i + 1 == words.size() || words[i + 1].kind != ShellWord::Kind::Word) place.lost = true;
-            ++i;  // its target
-            continue;
-        }
-        if (!place.commandStart) continue;
-        if (word.raw == "function") {
-            ++i;  // its name; the body that follows is a block
-            continue;
-        }
-        if (TakeReservedWord(place, word.raw) || IsAssignment(word.raw)) continue;
-        place.commandStart = false;
-        const std::string name = word.plain ? word.text : std::string();
-        if (name != "cd") place.onlyCd = false;
-        searchPathChanged = searchPathChanged || RunsShellText(name);
-        if (found || InSubshell(place, words, i)) continue;
-        const bool everyRun = place.blocks.empty() && !place.conditional;
-        if (name == "cd") {
-            folder = everyRun ? ChangedFolder(folder, words, i, bash) : ScriptFolder{ScriptFolder::From::Unknown, {}};
-        } else if (RunsShellText(name) || name == "pushd" || name == "popd") {
-            folder = {ScriptFolder::From::Unknown, {}};
-        } else if (name == "exit" && everyRun) {
-            return {};
-        } else if (name == "exec" && ExecReplaces(words, i)) {
-            // An exec that only some runs reach ends those runs in another program: no later
-            // exec is what the script always ends in.
-            if (!everyRun) return {};
-            found = FinalExec{ExecWords(words, i, bash), searchPathChanged || ExecMentionsSearchPath(words, i), folder};
-        }
-    }
-    return found && split.complete && !place.lost ? *found : FinalExec{};
+    ScriptWalk walk(split.words, bash, cdPathSet);
+    walk.Walk(0, split.words.size(), 0);
+    if (!split.complete) return {};
+    return {walk.Result(), walk.searchPathChanged};
 }
 
 LauncherScript ReadLauncherScript(const std::string& path)

@@ -2,24 +2,41 @@
 
 // A listed program file that is a script (#!) is a launcher: it starts the game rather than
 // being it. Debian's /usr/games wrappers, start.sh of native games and the like end by
-// exec-ing the game, which keeps the script's process but not its name.
+// exec-ing the game, which keeps the script's process but not its name, or by running it and
+// waiting for it, its parent while it runs.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+// How a process comes to run a command the script names.
+enum class GameStart {
+    Exec,     // the script's process becomes it on every run that reaches it
+    OwnExec,  // the same, but some runs become another program first: a process that runs it
+              // counts only where it is known to have been the script
+    Beside,   // the script starts it and waits for it: only a process the script started counts
+};
 
 struct LauncherScript {
     bool isScript = false;
     // The commands that run the game, each a program and the arguments it always gets first: the
-    // command the script always ends in by exec, its program by its full path (through the scripts
-    // that one execs in turn, the command a terminal runs and the tools that exec theirs), or,
-    // when it ends in none that names a game, its interpreter running it, as the system starts a
-    // script.
+    // command the script ends in (by exec, or run while the script waits), or each of those its
+    // branches end in where every one names a program of its package; its program by its full
+    // path (through the scripts that one runs in turn, the command a terminal runs and the tools
+    // that exec theirs), or, when it ends in none that names a game, its interpreter running it,
+    // as the system starts a script.
     std::vector<std::vector<std::string>> commands;
-    bool gameKnown = false;  // it ends in a program that can be told
+    std::vector<GameStart> starts;  // one for each command the script names; empty otherwise
+    bool gameKnown = false;         // it ends in a program that can be told
     // The folder the game's command runs in where only that tells it: an interpreter given a file
     // or module of the folder the script changed to (python3 -m game). Else empty.
     std::string workingFolder;
+    // The script files (the listed one and those it runs in turn) as device and inode: a shell
+    // that holds one open is running the script.
+    std::vector<std::pair<uint64_t, uint64_t>> files;
 };
 
 // Empty (not a script) for anything but a readable regular file that begins with "#!". A program
@@ -28,23 +45,34 @@ struct LauncherScript {
 LauncherScript ReadLauncherScript(const std::string& path);
 LauncherScript ReadLauncherScript(const std::string& path, const std::string& searchPath);
 
-// The folder a script stands in at its final exec, as its text tells it: the one it was started
-// in, a folder named in full, the folder of the path it was started by ($0) or of the file that
-// path leads to, each with a relative path below it; or one that cannot be told.
+// The folder a script stands in, as its text tells it: the one it was started in, a folder named
+// in full, the folder of the path it was started by ($0) or of the file that path leads to, each
+// with a path below it as written (".." taken by the text, as cd does); or one that cannot be told.
 struct ScriptFolder {
     enum class From { Start, Root, Script, ScriptFile, Unknown };
     From from = From::Start;
     std::string path;  // below where it is from; a full path from Root
 };
 
-// The command that a script's text always ends in by exec, as written: the first exec at its top
-// level that every run reaches (a cd before it with "&&" aside), unless an exit or an exec that
-// only some runs reach comes first, and whose whole line the shell reads. Its words are those the
-// shell leaves as they are, then at most the script's own arguments; empty when there is none or
-// a word is known only at run time.
-struct FinalExec {
+// A command the script's text runs, as written: its words the shell leaves as they are, up to
+// the first known only at run time or the script's own arguments. Its program is the first word,
+// or, where set, a path below a folder the script names ("$HERE/game").
+struct ScriptCommand {
     std::vector<std::string> command;
-    bool searchPathChanged = false;  // the script may set PATH before it
-    ScriptFolder folder;             // where cd took the script before it
+    std::optional<ScriptFolder> program;
+    ScriptFolder folder;   // where cd took the script before it
+    bool exec = true;      // the script becomes it; else it starts it and waits
+    bool everyRun = true;  // else only some runs reach it (in if or case, after || ...)
 };
-FinalExec ReadFinalExec(std::string_view text, bool bash);
+
+// What a script's text ends in: the execs that only some runs reach before its end, then the
+// command that every run ends in (an exec at its top level, or else its last program run there
+// before an exit or the end; a function's body read where it is called, a program started in the
+// background counting where it is waited for next), or without one the programs that only some
+// runs run; empty where the text is not understood.
+struct ScriptEnd {
+    std::vector<ScriptCommand> commands;
+    bool searchPathChanged = false;  // the script may set PATH
+};
+// cdPathSet: CDPATH may steer a relative cd, whose folder then cannot be told.
+ScriptEnd ReadScriptEnd(std::string_view text, bool bash, bool cdPathSet = false);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <iterator>
 #include <cstdlib>
@@ -24,6 +25,8 @@
 
 #include "app/desktop.hpp"
 #include "app/game_list.hpp"
+#include "app/script_starts.hpp"
+#include "platform/processes/processes.hpp"
 #include "platform/windows/window.hpp"
 #include "platform/x11/x11_connection.hpp"
 #include "support/desktop_program_test.hpp"
@@ -394,6 +397,106 @@ TEST_F(NativeGameTest, AGameListedByItsLauncherScriptAttachesAndTheScriptsHelper
     EndProcess(started);
 }
 
+// Start scripts in the shapes that native game packages ship, each run through its own "#!" line
+// from its folder: each starts the package's helper window (a splash, a crash reporter) beside
+// the game and then the game, by exec or while it waits. The game's window is the listed script's
+// and the helper's never is, whichever window comes first.
+TEST_F(NativeGameTest, EveryShapeOfStartScriptAttachesItsGameAndNeverItsHelper)
+{
+    const fs::path package = gameFile_.parent_path();
+    for (const char* file : {"helper", "mygame.x86"})
+        fs::copy_file(CORVANTA_BINARY_DIR "/corvanta_test_window", package / file);
+    const fs::path start = package / "start.sh", run = package / "run.sh";
+    testing_support::WriteFile(run, "#!/bin/sh\ncd \"$(dirname \"$0\")\"\nexec ./mygame.x86_64 --title game \"$@\"\n");
+    fs::permissions(run, fs::perms::owner_all);
+    // A shell gives a command in the background no input; the helper keeps the script's.
+    const std::string helper = " --title helper <&3 &\n";
+    const struct {
+        const char* shape;
+        std::string text;  // after the "#!" line
+        const char* interpreter = "#!/bin/sh";
+    } rows[] = {
+        {"the last command", "cd \"$(dirname \"$0\")\"\n./helper" + helper + "./mygame.x86_64 --title game \"$@\"\n"},
+        {"a folder held from readlink -f",
+         "HERE=\"$(dirname \"$(readlink -f \"${0}\")\")\"\n\"$HERE/helper\"" + helper +
+             "\"$HERE/mygame.x86_64\" --title game \"$@\"\n"},
+        {"a function", "run_game() {\n  cd \"$(dirname \"$0\")\" || exit 1\n  ./helper" + helper +
+                           "  ./mygame.x86_64 --title game \"$@\"\n}\nrun_game \"$@\"\n"},
+        {"pushd", "pushd \"$(dirname \"$0\")\" >/dev/null\n./helper" + helper +
+                      "./mygame.x86_64 --title game \"$@\"\npopd >/dev/null\n",
+         "#!/bin/bash"},
+        {"the game in the background, waited for",
+         "cd \"$(dirname \"$0\")\"\n./helper" + helper + "./mygame.x86_64 --title game <&3 &\nwait $!\n"},
+        {"a folder held from cd and pwd", "SCRIPT_DIR=$(cd \"$(dirname \"$0\")\" && pwd)\n\"$SCRIPT_DIR/helper\"" +
+                                              helper + "exec \"$SCRIPT_DIR/mygame.x86_64\" --title game \"$@\"\n"},
+        {"a folder held from ${0%/*}",
+         "DIR=\"${0%/*}\"; cd \"$DIR\"\n./helper" + helper + "exec ./mygame.x86_64 --title game \"$@\"\n"},
+        {"a folder held from realpath", "base_path=$(dirname \"$(realpath \"$0\")\")\n\"$base_path/helper\"" +
+                                            helper + "exec \"$base_path/mygame.x86_64\" --title game \"$@\"\n"},
+        {"an AppRun", "HERE=\"$(dirname \"$(readlink -f \"${0}\")\")\"\nexport LD_LIBRARY_PATH=\"${HERE}/lib\"\n"
+                      "\"${HERE}/helper\"" + helper + "exec \"${HERE}/mygame.x86_64\" --title game \"$@\"\n"},
+        {"an argument known only at run time", "cd \"$(dirname \"$0\")\"\n./helper" + helper +
+                                                   "exec ./mygame.x86_64 --title game -logFile \"$HOME/game.log\"\n"},
+        {"cd -- || exit", "cd -- \"$(dirname -- \"$0\")\" || exit\n./helper" + helper +
+                              "exec ./mygame.x86_64 --title game \"$@\"\n"},
+        {"if and else", "cd \"$(dirname \"$0\")\"\n./helper" + helper +
+                            "if [ \"$(uname -m)\" = x86_64 ]; then\n  exec ./mygame.x86_64 --title game \"$@\"\n"
+                            "else\n  exec ./mygame.x86 --title game \"$@\"\nfi\n"},
+        {"case of the machine", "cd \"$(dirname \"$0\")\"\n./helper" + helper +
+                                    "case \"$(uname -m)\" in\n  x86_64) exec ./mygame.x86_64 --title game \"$@\" ;;\n"
+                                    "  *) exec ./mygame.x86 --title game \"$@\" ;;\nesac\n"},
+        {"branches by machine, waited for",
+         "cd \"`dirname \"$0\"`\"\nARCH=`uname -m`\n./helper" + helper +
+             "if [ \"$ARCH\" = x86_64 ]; then\n  ./mygame.x86_64 --title game $@\nelse\n  ./mygame.x86 --title game $@\nfi\n"},
+        {"a second script", "cd \"$(dirname \"$0\")\"\n./helper" + helper + "exec ./run.sh \"$@\"\n"},
+        {"a second script run beside", "cd \"$(dirname \"$0\")\"\n./helper" + helper + "./run.sh \"$@\"\n"},
+        {"an exec of another program on some runs",
+         "cd \"$(dirname \"$0\")\"\nif [ -n \"$PLAY_OTHER\" ]; then exec /usr/bin/env; fi\n./helper" + helper +
+             "exec ./mygame.x86_64 --title game \"$@\"\n"},
+    };
+    fs::create_symlink(start, bin_ / "start-mygame");
+    size_t attached = 0, runs = 0;
+    for (const auto& row : rows) {
+        testing_support::WriteFile(start, std::string(row.interpreter) + "\nexec 3<&0\n" + row.text);
+        fs::permissions(start, fs::perms::owner_all);
+        const GameList games = {{start.string(), "My Game", true}};
+        const std::string shell = fs::path(row.interpreter).filename().string();
+        // As a desktop starts it by its path, as a player types "sh start.sh" in its folder, and
+        // through a link on PATH where the script finds its folder through links.
+        std::vector<std::vector<std::string>> commands = {{start.string()}, {shell, "start.sh"}};
+        if (row.text.find("readlink -f") != std::string::npos || row.text.find("realpath") != std::string::npos)
+            commands.push_back({(bin_ / "start-mygame").string()});
+        for (const std::vector<std::string>& command : commands) {
+            SCOPED_TRACE(std::string(row.shape) + ", started by " + command.front());
+            // Watching the listed script as the program does from its start.
+            ScriptStarts starts;
+            starts.Update(games);
+            const pid_t started = Spawn(command, package, gameOutput_, "/usr/bin:/bin", gameInput_[0]);
+            const std::optional<platform::Window> helperWindow = WaitForWindow("helper");
+            const std::optional<platform::Window> game = WaitForWindow("game");
+            ASSERT_TRUE(helperWindow && game) << ReadAll(gameOutput_);
+            const std::optional<platform::Window> found =
+                FindGameWindow(SystemDesktop(), std::nullopt, games, helperWindow->handle, nullptr, &starts);
+            EXPECT_TRUE(found && found->processId == game->processId) << ReadAll(start);
+            attached += found && found->processId == game->processId ? 1 : 0;
+            ++runs;
+            // Asked of the helper's window alone, as when it is in front.
+            const std::optional<platform::ProcessEntry> helperProcess =
+                platform::ReadProcess(helperWindow->processId);
+            ASSERT_TRUE(helperProcess);
+            EXPECT_EQ(FindGame(games, GamePathsOf(games, ReadListedFiles(games, &starts), *helperProcess,
+                                                  ParentsOf(SystemDesktop(), *helperProcess))),
+                      -1);
+
+            for (const platform::Window& window : {*helperWindow, *game})
+                kill(static_cast<pid_t>(window.processId), SIGKILL);
+            EndProcess(started);
+            ASSERT_TRUE(WindowGone(helperWindow->handle) && WindowGone(game->handle));
+        }
+    }
+    std::printf("%zu of %zu runs of %zu start scripts attach their game\n", attached, runs, std::size(rows));
+}
+
 // A Python program with a plain Xlib window, as any program of the user's written in Python.
 constexpr const char* PythonWindow = R"(import ctypes, sys
 x = ctypes.CDLL("libX11.so.6")
@@ -413,31 +516,31 @@ x.XFlush(display)
 sys.stdin.read()
 )";
 
-// Listed: a start.sh that execs another program only when there is no display and then the game,
-// a script that ends in Python running whatever it is given, and the game by its file. The user's
-// own programs of those (the other test window by its path, a Python program), running before
-// Corvanta starts, are never attached, and neither script names the game (runs without a display
-// end in the other program): the game the first script starts is attached as the listed file.
-TEST_F(NativeGameTest, AListedScriptsConditionalOrInterpreterExecNeverTakesAnUnrelatedProgram)
+// Listed: a start.sh that execs another program when a variable is set and the game otherwise,
+// and a script that ends in Python running whatever it is given. The user's own programs (a copy
+// of the game started apart from the script, a Python program), running before Corvanta starts,
+// are never attached, and neither is the other program when the script becomes it: only the game
+// that the script became.
+TEST_F(NativeGameTest, AListedScriptsConditionalExecAttachesOnlyTheGameTheScriptBecame)
 {
     const fs::path start = root_.path() / "games" / "start.sh", python = root_.path() / "games" / "python.sh";
     const std::string interpreter = "/usr/bin/python3";
     const bool withPython = access(interpreter.c_str(), X_OK) == 0;
-    testing_support::WriteFile(start, "#!/bin/sh\nif [ -z \"$DISPLAY\" ]; then exec " + otherFile_.string() +
-                                          "; fi\nexec " + gameFile_.string() + " --title mygame \"$@\"\n");
+    testing_support::WriteFile(start, "#!/bin/sh\nif [ -n \"$PLAY_OTHER\" ]; then exec " + otherFile_.string() +
+                                          " --title other \"$@\"; fi\nexec " + gameFile_.string() +
+                                          " --title mygame \"$@\"\n");
     testing_support::WriteFile(python, "#!/bin/sh\nexec " + interpreter + " \"$@\"\n");
     testing_support::WriteFile(root_.path() / "window.py", PythonWindow);
     for (const fs::path& script : {start, python}) fs::permissions(script, fs::perms::owner_all);
     LayOutDataFolder(testing_support::InvertEffect,
-                     "[Games]\r\nCount=3\r\n\r\n[Game0]\r\nExecutable=" + start.string() +
-                         "\r\nName=Start Script\r\nEnabled=1\r\n\r\n[Game1]\r\nExecutable=" + python.string() +
-                         "\r\nName=Python Game\r\nEnabled=1\r\n\r\n[Game2]\r\nExecutable=" +
-                         gameFile_.string() + "\r\nName=My Game\r\nEnabled=1\r\n");
+                     "[Games]\r\nCount=2\r\n\r\n[Game0]\r\nExecutable=" + start.string() +
+                         "\r\nName=My Game\r\nEnabled=1\r\n\r\n[Game1]\r\nExecutable=" + python.string() +
+                         "\r\nName=Python Game\r\nEnabled=1\r\n");
 
     // Titled to come first in the window list, where the first found is taken.
-    const pid_t other = StartGame({otherFile_.string(), "--title", "a terminal"});
-    const std::optional<platform::Window> otherWindow = WaitForWindow("a terminal");
-    ASSERT_TRUE(otherWindow) << ReadAll(gameOutput_);
+    const pid_t copy = StartGame({gameFile_.string(), "--title", "a copy"});
+    const std::optional<platform::Window> copyWindow = WaitForWindow("a copy");
+    ASSERT_TRUE(copyWindow) << ReadAll(gameOutput_);
     std::optional<platform::Window> pythonWindow;
     pid_t tool = -1;
     if (withPython) {
@@ -445,10 +548,17 @@ TEST_F(NativeGameTest, AListedScriptsConditionalOrInterpreterExecNeverTakesAnUnr
         pythonWindow = WaitForWindow("a python window");
         ASSERT_TRUE(pythonWindow) << ReadAll(gameOutput_);
         EXPECT_EQ(pythonWindow->processId, static_cast<uint32_t>(tool));
-        platform::ActivateWindow(*pythonWindow);
     }
     StartProgram();
     ASSERT_TRUE(WaitForLog("Waiting for a supported game...")) << Log();
+
+    // The script becomes the other program: in front, it is still no game.
+    const pid_t other = StartGame({"/usr/bin/env", "PLAY_OTHER=1", start.string()});
+    const std::optional<platform::Window> otherWindow = WaitForWindow("other");
+    ASSERT_TRUE(otherWindow) << ReadAll(gameOutput_);
+    EXPECT_EQ(otherWindow->processId, static_cast<uint32_t>(other));
+    for (const std::optional<platform::Window>& window : {copyWindow, pythonWindow, otherWindow})
+        if (window) platform::ActivateWindow(*window);
 
     const pid_t started = StartGame({start.string(), "--size", "640x360"});
     const std::optional<platform::Window> game = WaitForWindow("mygame");
@@ -456,14 +566,13 @@ TEST_F(NativeGameTest, AListedScriptsConditionalOrInterpreterExecNeverTakesAnUnr
     EXPECT_EQ(game->processId, static_cast<uint32_t>(started));
     ExpectAttached(*game, gameFile_.string(), "conditional-exec-game.png");
     EXPECT_EQ(Count(Log(), "Attaching: "), 1u) << Log();
-    EXPECT_EQ(Log().find("pid=" + std::to_string(otherWindow->processId) + ","), std::string::npos) << Log();
-    if (pythonWindow) {
-        EXPECT_EQ(Log().find("pid=" + std::to_string(pythonWindow->processId) + ","), std::string::npos) << Log();
-    }
+    for (const std::optional<platform::Window>& window : {copyWindow, pythonWindow, otherWindow})
+        if (window) {
+            EXPECT_EQ(Log().find("pid=" + std::to_string(window->processId) + ","), std::string::npos) << Log();
+        }
     EndProgram();
-    EndProcess(started);
-    EndProcess(other);
-    if (tool > 0) EndProcess(tool);
+    for (pid_t process : {started, other, copy, tool})
+        if (process > 0) EndProcess(process);
 }
 
 // Started through env by its name on PATH, which sets a variable for it, by the start.sh in its

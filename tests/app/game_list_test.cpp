@@ -287,7 +287,7 @@ TEST(GameList, AProcessIsKnownByItsLinkItsFileAndTheListedScriptThatExecsIt)
         {"mygame", {true, false, false, false, false}},
         {(shared / "mygame").string(), {false, false, false, false, false}},
         {launcher, {false, true, false, false, false}},
-        {conditional, {false, false, false, false, false}},  // runs without a display end in xterm
+        {conditional, {false, false, false, false, false}},  // none known to have started as the script
         {python, {false, false, false, false, false}},
     };
     for (const auto& c : cases) {
@@ -328,6 +328,33 @@ TEST(GameList, AProcessIsKnownByItsLinkItsFileAndTheListedScriptThatExecsIt)
     const platform::ProcessEntry elsewhere{8, interpreter, "", interpreter, module, folder.path().string()};
     EXPECT_EQ(FindGame(games, GamePathsOf(games, ReadListedFiles(games), inFolder)), 0);
     EXPECT_EQ(FindGame(games, GamePathsOf(games, ReadListedFiles(games), elsewhere)), -1);
+
+    // A game the script runs beside it is the script's only as a child of its running shell,
+    // which holds the script open; the same program started from a terminal is not.
+    const std::string beside = script("beside.sh", file + " \"$@\"\n");
+    struct stat facts {};
+    ASSERT_EQ(stat(beside.c_str(), &facts), 0);
+    platform::ProcessEntry shell{9, "/usr/bin/dash", "", "/usr/bin/dash", {"/bin/sh", beside}};
+    shell.openFiles = {{facts.st_dev, facts.st_ino}};
+    const platform::ProcessEntry terminal{10, "/usr/bin/bash", "", "/usr/bin/bash", {"bash"}};
+    games = {{beside, "Beside", true}};
+    EXPECT_EQ(FindGame(games, GamePathsOf(games, ReadListedFiles(games), byItself,
+                                          std::vector<platform::ProcessEntry>{shell, terminal})),
+              0);
+    EXPECT_EQ(FindGame(games, GamePathsOf(games, ReadListedFiles(games), byItself,
+                                          std::vector<platform::ProcessEntry>{terminal})),
+              -1);
+
+    // After an exec of another program on some runs, the game is only a process that started
+    // while the script was opened to run.
+    games = {{conditional, "Conditional", true}};
+    std::vector<ListedFile> files = ReadListedFiles(games);
+    files[0].started = {{100, 110}};
+    platform::ProcessEntry became = byItself, apart = byItself;
+    became.startTime = 105;
+    apart.startTime = 111;
+    EXPECT_EQ(FindGame(games, GamePathsOf(games, files, became)), 0);
+    EXPECT_EQ(FindGame(games, GamePathsOf(games, files, apart)), -1);
 }
 
 TEST(GameList, AddingByFileOrWindow)

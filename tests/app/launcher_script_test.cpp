@@ -39,6 +39,7 @@ TEST_F(LauncherScriptTest, TheGameIsTheProgramTheScriptAlwaysEndsIn)
     const struct {
         const char* text;
         std::vector<std::string> command;
+        GameStart start = GameStart::Exec;
     } cases[] = {
         // Debian's /usr/games/pingus.
         {"#!/bin/sh\nexec /usr/lib/games/pingus/pingus --datadir /usr/share/games/pingus/data $@\n",
@@ -71,12 +72,28 @@ TEST_F(LauncherScriptTest, TheGameIsTheProgramTheScriptAlwaysEndsIn)
         {"#!/bin/sh\nexec /usr/bin/taskset -ac 0-3 /usr/bin/chrt --idle 0 /usr/bin/setsid -w /usr/bin/stdbuf -oL -e 0 "
          "/usr/bin/nohup /opt/game/bin\n",
          {"/opt/game/bin"}},
+        // A function's body where it is called; a function never called runs nothing.
+        {"#!/bin/sh\nmain() {\n  exec /a/game \"$@\"\n}\nmain \"$@\"\n", {"/a/game"}},
+        {"#!/bin/bash\nfunction usage { exec /x/usage; }\nexec /a/game\n", {"/a/game"}},
+        // The last program, which the script starts and waits for: never one in the background.
+        {"#!/bin/sh\n/opt/game/helper &\n/opt/game/game\n", {"/opt/game/game"}, GameStart::Beside},
+        {"#!/bin/sh\n/opt/game/game -x \"$@\"; status=$?\necho Done.\nexit $status\n", {"/opt/game/game", "-x"},
+         GameStart::Beside},
+        // Some runs may exec another program first: the game is the script's only where it became it.
+        {"#!/bin/sh\nif [ -z \"$DISPLAY\" ]; then exec /usr/bin/xterm; fi\nexec /opt/bgame/game.x86_64 \"$@\"\n",
+         {"/opt/bgame/game.x86_64"}, GameStart::OwnExec},
+        {"#!/bin/sh\n[ -n \"$1\" ] && exec /usr/bin/other\nexec /a/game \"$@\"\n", {"/a/game"}, GameStart::OwnExec},
+        {"#!/bin/sh\n! exec /usr/bin/other\nexec /a/game \"$@\"\n", {"/a/game"}, GameStart::OwnExec},
+        {"#!/bin/sh\ncase \"$1\" in -h) exec /x/case ;; esac\nexec /a/game\n", {"/a/game"}, GameStart::OwnExec},
+        {"#!/bin/sh\nfor f in a b; do exec /x/loop; done\nexec /a/game\n", {"/a/game"}, GameStart::OwnExec},
+        {"#!/bin/sh\nif [ -z \"$DISPLAY\" ]; then exec /usr/bin/xterm; fi\n/a/game\n", {"/a/game"}, GameStart::Beside},
     };
     for (const auto& c : cases) {
         const LauncherScript script = Read(Script("launcher", c.text));
         EXPECT_TRUE(script.isScript) << c.text;
         EXPECT_TRUE(script.gameKnown) << c.text;
         EXPECT_EQ(script.commands, Commands{c.command}) << c.text;
+        EXPECT_EQ(script.starts, std::vector<GameStart>{c.start}) << c.text;
     }
 }
 
@@ -109,29 +126,19 @@ TEST_F(LauncherScriptTest, AScriptThatMayEndOtherwiseOrEndsInWhatRunsAnythingNam
         {"#!/bin/sh\nexec env python3 \"$@\"\n", {"/bin/sh"}},
         {"#!/bin/sh\nexec \"$@\"\n", {"/bin/sh"}},
         {"#!/bin/sh\nexec /usr/bin/wine 'C:\\Games\\Game.exe'\n", {"/bin/sh"}},  // Wine runs some program
-        {"#!/bin/sh\n/opt/game/helper &\n/opt/game/game\n", {"/bin/sh"}},
         {"#! /usr/bin/env python3\nimport game\n", {"python3"}},
         {"#!/usr/bin/python3 -u\nimport game\n", {"/usr/bin/python3", "-u"}},
-        // Execs that only some runs reach, or that run beside the script; such an exec leaves no
-        // later one as the game, since the runs it ends run another program.
+        // Execs that only some runs reach, of programs outside the script's folder, with no command
+        // that every run ends in; execs in a subshell, a pipeline or the background.
         {"#!/bin/bash\nif [ -x /a/gl ]; then exec /a/gl \"$@\"; else\n  SDL=1 exec /a/sdl ${1+\"$@\"}\nfi\n",
          {"/bin/bash"}},
-        {"#!/bin/sh\nif [ -z \"$DISPLAY\" ]; then exec /usr/bin/xterm; fi\nexec /opt/bgame/game.x86_64 \"$@\"\n",
-         {"/bin/sh"}},
-        {"#!/bin/sh\n[ -n \"$1\" ] && exec /usr/bin/other\nexec /a/game \"$@\"\n", {"/bin/sh"}},
-        {"#!/bin/sh\n! exec /usr/bin/other\nexec /a/game \"$@\"\n", {"/bin/sh"}},
         {"#!/bin/sh\n[ -n \"$1\" ] && exec /a/game -x 2>&1 \"$@\"\necho exec /b/other\n", {"/bin/sh"}},
         {"#!/bin/sh\ncase \"$1\" in *) exec /a/game ;; esac\n", {"/bin/sh"}},
-        {"#!/bin/sh\ncase \"$1\" in -h) exec /x/case ;; esac\nexec /a/game\n", {"/bin/sh"}},
         {"#!/bin/sh\nwhile true; do exec /a/game; done\n", {"/bin/sh"}},
-        {"#!/bin/sh\nfor f in a b; do exec /x/loop; done\nexec /a/game\n", {"/bin/sh"}},
-        {"#!/bin/sh\nmain() {\n  exec /a/game \"$@\"\n}\nmain \"$@\"\n", {"/bin/sh"}},
-        {"#!/bin/bash\nfunction usage { exec /x/usage; }\nexec /a/game\n", {"/bin/bash"}},
         {"#!/bin/sh\n( exec /a/game )\ntrue || { exec /a/game; }\n", {"/bin/sh"}},
         {"#!/bin/sh\nexec /a/game | tee /tmp/log\nexec /a/game &\n", {"/bin/sh"}},
         {"#!/bin/sh\nexit 0\nexec /a/game\n", {"/bin/sh"}},
         {"#!/bin/sh\nfi\nexec /a/game\n", {"/bin/sh"}},  // not understood
-        {"#!/bin/sh\ncat <<EOF\nexec /a/game\n", {"/bin/sh"}},
         {"#!/bin/sh\ncat <<\nexec /a/game\n", {"/bin/sh"}},
         // Runners with nothing of their own to run: any program of the user's would match.
         {"#!/bin/sh\nexec /usr/bin/python3 \"$@\"\n", {"/bin/sh"}},
@@ -150,6 +157,50 @@ TEST_F(LauncherScriptTest, AScriptThatMayEndOtherwiseOrEndsInWhatRunsAnythingNam
         std::vector<std::string> command = c.command;
         command.push_back(path);
         EXPECT_EQ(script.commands, Commands{command}) << c.text;
+    }
+}
+
+// Branches that each exec a program of the script's own folder (by machine, by a setting) name
+// each as the game; a branch that execs anything else leaves the others the game only where the
+// script became it.
+TEST_F(LauncherScriptTest, BranchesNameEachProgramOfThePackage)
+{
+    const std::string package = fs::canonical(folder.path()).string();
+    const struct {
+        std::string text;
+        Commands commands;
+        GameStart start;
+    } cases[] = {
+        {"cd \"$(dirname \"$0\")\"\nif [ \"$(uname -m)\" = x86_64 ]; then\n  exec ./game.x86_64 \"$@\"\nelse\n"
+         "  exec ./game.x86 \"$@\"\nfi\n",
+         {{package + "/game.x86_64"}, {package + "/game.x86"}},
+         GameStart::Exec},
+        {"cd \"$(dirname \"$0\")\"\ncase \"$(uname -m)\" in\n  x86_64) exec ./bin/game64 ;;\n  *) exec ./bin/game32 ;;\nesac\n",
+         {{package + "/bin/game64"}, {package + "/bin/game32"}},
+         GameStart::Exec},
+        {"cd \"$(dirname \"$0\")\"\n[ -n \"$SAFE\" ] && exec ./game-safe\nexec ./game\n",
+         {{package + "/game-safe"}, {package + "/game"}},
+         GameStart::Exec},
+        {"cd \"$(dirname \"$0\")\"\nif [ -z \"$DISPLAY\" ]; then exec /usr/bin/xmessage Oops; else exec ./game; fi\n",
+         {{package + "/game"}},
+         GameStart::OwnExec},
+        // Run and waited for in branches where the script ends; a program of another folder there
+        // is none of the package's, and one after the game in a branch is a helper.
+        {"cd \"`dirname \"$0\"`\"\nUNAME=`uname`\nARCH=`uname -m`\nif [ \"$UNAME\" = Darwin ]; then\n  ./Game.bin.osx $@\n"
+         "else\n  if [ \"$ARCH\" = x86_64 ]; then\n    ./Game.bin.x86_64 $@\n  else\n    ./Game.bin.x86 $@\n  fi\nfi\n",
+         {{package + "/Game.bin.osx"}, {package + "/Game.bin.x86_64"}, {package + "/Game.bin.x86"}},
+         GameStart::Beside},
+        {"cd \"$(dirname \"$0\")\"\nif [ -z \"$DISPLAY\" ]; then /usr/bin/xmessage Oops; else ./game; fi\n",
+         {{package + "/game"}},
+         GameStart::Beside},
+        {"cd \"$(dirname \"$0\")\"\n[ -d ~/.game ] || mkdir ~/.game\n./game \"$@\"\nif [ $? -ne 0 ]; then ./reporter; fi\n",
+         {{package + "/game"}},
+         GameStart::Beside},
+    };
+    for (const auto& c : cases) {
+        const LauncherScript script = Read(Script("start.sh", "#!/bin/sh\n" + c.text));
+        EXPECT_EQ(script.commands, c.commands) << c.text;
+        EXPECT_EQ(script.starts, std::vector<GameStart>(c.commands.size(), c.start)) << c.text;
     }
 }
 
@@ -179,13 +230,14 @@ TEST_F(LauncherScriptTest, ScriptsThatExecScriptsAreFollowedAndOtherFilesAreNoSc
         EXPECT_FALSE(Read(path).isScript) << path;
 }
 
-// A stand-in for a program a script names: it prints its own path, its process, the folder it
-// works in and its arguments. No "#!", so that the reader takes it for a program and the shell
-// runs it as a script in the same process.
+// A stand-in for a program a script names: it prints its own path, its process and its parent
+// (as the kernel has them: a shell's $$ stays the script's in a subshell), the folder it works
+// in and its arguments. No "#!", so that the reader takes it for a program and the shell runs it
+// as a script in the process it would have run the program in.
 std::string StandIn(const fs::path& path)
 {
-    return "printf 'ran %s %s %s' '" + path.string() +
-           "' \"$$\" \"$(pwd -P)\"; for a; do printf ' [%s]' \"$a\"; done; echo\n";
+    return "read -r pid _ _ parent _ </proc/self/stat\nprintf 'ran %s %s %s %s' '" + path.string() +
+           "' \"$pid\" \"$parent\" \"$(pwd -P)\"; for a; do printf ' [%s]' \"$a\"; done; echo\n";
 }
 
 // A terminal runs its "-e" command as a real one does.
@@ -201,7 +253,8 @@ std::string Replaced(std::string text, const std::string& folder)
 }
 
 // What a script ran in the end: the program and arguments of the last stand-in that printed in
-// the script's own process, as "program [argument] ...", and the folder it worked in.
+// the script's own process or in one the script started, as "program [argument] ...", and the
+// folder it worked in.
 struct Ran {
     std::string command;
     std::string folder;
@@ -230,8 +283,9 @@ Ran LastExecuted(const std::filesystem::path& script, const std::string& searchP
     Ran last;
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
-        std::string word, program, process, folder, arguments;
-        if (words >> word >> program >> process >> folder && word == "ran" && process == std::to_string(shell)) {
+        std::string word, program, process, parent, folder, arguments;
+        if (words >> word >> program >> process >> parent >> folder && word == "ran" &&
+            (process == std::to_string(shell) || parent == std::to_string(shell))) {
             std::getline(words, arguments);
             last = {program + arguments, folder};
         }
@@ -260,6 +314,7 @@ TEST_F(LauncherScriptTest, TheReaderNamesWhatTheShellRunsInTheEnd)
         const char* interpreter = "#!/bin/sh";
         const char* startedAs = "@/opt/game/start.sh";  // the path the script is started by
         const char* folder = "";  // the folder the command must work in, as the reader names it
+        GameStart start = GameStart::Exec;  // how the game's process comes to run it
     } rows[] = {
         // Here-documents in every spelling are no commands.
         {"cat<<EOF\nexec @/bin/fake FAKE\nEOF\nexec @/games/chromium-bsu \"$@\"\n", {"@/games/chromium-bsu"}},
@@ -270,26 +325,23 @@ TEST_F(LauncherScriptTest, TheReaderNamesWhatTheShellRunsInTheEnd)
         {"cat <<A <<-B; exec @/games/chromium-bsu\nexec @/bin/fake\nA\n\texec @/bin/fake\n\tB\nexec @/bin/fake\n",
          {"@/games/chromium-bsu"}},
         {"cat <<EOF\nEOF \n  exec @/bin/fake\nEOF\nexec @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
-        {"cat <<EOF\nexec @/bin/fake\n", {}, "a here-document never closed runs to the end", {}},
+        {"cat <<EOF\nexec @/bin/fake\n", {"@/bin/cat"}, "a here-document never closed runs to the end", {}, "#!/bin/sh",
+         "@/opt/game/start.sh", "", GameStart::Beside},
         // A line that ends in "||", "&&" or "|" goes on with the next. An exec there ends some
-        // runs in another program, so no later exec is what the script always ends in.
+        // runs in another program, so the game a later exec names is only the one the script
+        // became.
         {"command -v @/games/chromium-bsu >/dev/null ||\n  exec @/bin/xmessage \"The game is not installed\"\n"
          "exec @/games/chromium-bsu\n",
-         {},
-         "a conditional exec before it",
-         {"@/games/chromium-bsu"}},
+         {"@/games/chromium-bsu"}, nullptr, {}, "#!/bin/sh", "@/opt/game/start.sh", "", GameStart::OwnExec},
         {"command -v @/games/missing >/dev/null ||\n  exec @/bin/xmessage \"The game is not installed\"\n",
          {},
          "after ||: only when the command before fails",
          {"@/bin/xmessage", "The game is not installed"}},
         {"[ -e @/games/missing ] &&\n\n  exec @/bin/fake\nexec @/games/chromium-bsu\n",
-         {},
-         "a conditional exec before it",
-         {"@/games/chromium-bsu"}},
+         {"@/games/chromium-bsu"}, nullptr, {}, "#!/bin/sh", "@/opt/game/start.sh", "", GameStart::OwnExec},
         {"cd @/missing 2>/dev/null || exec xterm -e @/opt/copy/game\nexec @/games/chromium-bsu\n",
-         {},
-         "a conditional exec before it, which this run took",
-         {"@/opt/copy/game"}},
+         {"@/games/chromium-bsu"}, "a conditional exec of another program, which this run took", {"@/opt/copy/game"},
+         "#!/bin/sh", "@/opt/game/start.sh", "", GameStart::OwnExec},
         {"test -d @/opt/game &&\n  exec @/bin/fake\n", {}, "after &&: only when the test holds", {"@/bin/fake"}},
         {"echo exec |\n  exec @/bin/fake\nexec @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
         {"exec @/games/chromium-\\\nbsu --fast\n", {"@/games/chromium-bsu", "--fast"}},
@@ -365,10 +417,8 @@ TEST_F(LauncherScriptTest, TheReaderNamesWhatTheShellRunsInTheEnd)
          {"@/opt/game/bin/game"},
          "without its folder the game is not there to run",
          {"@/bin/fake"}},
-        {"test -d @/opt/game && cd @/opt/game && exec @/opt/game/bin/game\n",
-         {},
-         "after &&: only when the test holds",
-         {"@/opt/game/bin/game"}},
+        // Execs that only some runs reach, each of a program of the package, are its games.
+        {"test -d @/opt/game && cd @/opt/game && exec @/opt/game/bin/game\n", {"@/opt/game/bin/game"}},
         {"if cd @/opt/game; then :; fi && exec @/bin/fake\n",
          {},
          "after &&: only when the block succeeds",
@@ -381,21 +431,74 @@ TEST_F(LauncherScriptTest, TheReaderNamesWhatTheShellRunsInTheEnd)
          {"@/games/chromium-bsu"}},
         {"exec 2>&1 @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
         {"exec @/games/chromium-bsu; fi\n", {}, "the shell refuses the whole line", {}},
-        {"exec @/games/chromium-bsu 2>\n", {}, "the shell refuses the whole line", {}},
+        {"exec @/games/chromium-bsu 2>\n", {}, "the shell refuses the whole line", {}},        // The game as the script's last command, which the script starts and waits for.
+        {"cd \"$(dirname \"$0\")\"\n./game.x86_64 \"$@\"\n", {"@/opt/game/game.x86_64"}, nullptr, {}, "#!/bin/sh",
+         "@/opt/game/start.sh", "", GameStart::Beside},
+        {"HERE=\"$(dirname \"$(readlink -f \"${0}\")\")\"\n\"$HERE/bin/game\" \"$@\"\n", {"@/opt/game/bin/game"},
+         nullptr, {}, "#!/bin/sh", "@/start.sh", "", GameStart::Beside},
+        {"cd \"$(dirname \"$0\")\"\njava -jar game.jar \"$@\"\n", {"@/bin/java", "-jar", "game.jar"}, nullptr, {},
+         "#!/bin/sh", "@/opt/game/start.sh", "@/opt/game", GameStart::Beside},
+        {"run_game() {\n  cd \"$(dirname \"$0\")\" || exit 1\n  ./game.x86_64 \"$@\"\n}\necho Starting.\nrun_game \"$@\"\n",
+         {"@/opt/game/game.x86_64"}, nullptr, {}, "#!/bin/sh", "@/opt/game/start.sh", "", GameStart::Beside},
+        {"function main {\n  exec ./bin/game \"$@\"\n}\ncd \"$(dirname \"$0\")\"\nmain \"$@\"\n",
+         {"@/opt/game/bin/game"}, nullptr, {}, "#!/bin/bash"},
+        {"pushd \"$(dirname \"$0\")\" >/dev/null\n./bin/game \"$@\"\npopd >/dev/null\n", {"@/opt/game/bin/game"},
+         nullptr, {}, "#!/bin/bash", "@/opt/game/start.sh", "", GameStart::Beside},
+        {"pushd \"$(dirname \"$0\")\" >/dev/null\nexec ./bin/game\n", {}, "dash has no pushd", {}},
+        {"cd \"$(dirname \"$0\")\"\n./game.x86_64 \"$@\" &\nwait $!\n", {"@/opt/game/game.x86_64"}, nullptr, {},
+         "#!/bin/sh", "@/opt/game/start.sh", "", GameStart::Beside},
+        // The folder held in a variable, and the program named below it.
+        {"SCRIPT_DIR=$(cd \"$(dirname \"$0\")\" && pwd)\nexec \"$SCRIPT_DIR/game.x86_64\" \"$@\"\n",
+         {"@/opt/game/game.x86_64"}},
+        {"SCRIPT_DIR=$( cd -- \"$( dirname -- \"${BASH_SOURCE[0]}\" )\" &> /dev/null && pwd )\n"
+         "exec \"${SCRIPT_DIR}\"/bin/game\n",
+         {"@/opt/game/bin/game"}, nullptr, {}, "#!/bin/bash"},
+        {"DIR=\"${0%/*}\"; cd \"$DIR\"\nexec ./game.x86_64 \"$@\"\n", {"@/opt/game/game.x86_64"}},
+        {"base_path=$(dirname \"$(realpath \"$0\")\")\nexport LD_LIBRARY_PATH=\"$base_path/lib\"\n"
+         "exec \"$base_path/bin/game\" \"$@\"\n",
+         {"@/opt/game/bin/game"}, nullptr, {}, "#!/bin/sh", "@/start.sh"},
+        {"HERE=\"$(dirname \"$0\")\"\nHERE=/elsewhere/$1\nexec \"$HERE/game.x86_64\"\n", {},
+         "a variable set again to what the reader cannot tell", {}},
+        {"cd \"$(dirname \"$0\")\"\nexec ./game.x86_64 -logFile \"$HOME/game.log\" -screen-fullscreen 1\n",
+         {"@/opt/game/game.x86_64", "-logFile"}, "named up to its first argument known only at run time",
+         {"@/opt/game/game.x86_64", "-logFile", "/game.log", "-screen-fullscreen", "1"}},
+        {"cd -- \"$(dirname -- \"$0\")\" || exit\nexec ./game.x86_64\n", {"@/opt/game/game.x86_64"}},
+        // A second script of the package, read as the first is.
+        {"cd \"$(dirname \"$0\")\"\nexec ./run.sh \"$@\"\n", {"@/opt/game/bin/game", "--from-run"}},
+        {"cd \"$(dirname \"$0\")\"\n./run.sh \"$@\"\n", {"@/opt/game/bin/game", "--from-run"}, nullptr, {},
+         "#!/bin/sh", "@/opt/game/start.sh", "", GameStart::Beside},
+        // The shell takes ".." in cd by the path's text, the kernel ".." in a program's path through
+        // links; builtin cd and command cd are cd; CDPATH may steer a relative cd anywhere.
+        {"cd \"$(dirname \"$0\")/..\"\nexec ./chromium-bsu\n", {"@/games/chromium-bsu"}, nullptr, {}, "#!/bin/sh",
+         "@/games/link/start.sh"},
+        {"cd \"$(dirname \"$0\")\"\nexec ./lib/../game\n", {"@/opt/copy/game"}},
+        {"cd \"$(dirname \"$0\")\"\nbuiltin cd ../copy\nexec ./game\n", {"@/opt/copy/game"}, nullptr, {},
+         "#!/bin/bash"},
+        {"cd \"$(dirname \"$0\")\"\ncommand cd ../copy\nexec ./game\n", {"@/opt/copy/game"}},
+        {"CDPATH=@/opt\ncd \"$(dirname \"$0\")\"\ncd copy >/dev/null\nexec ./game\n", {},
+         "CDPATH chose the folder", {"@/opt/copy/game"}},
     };
     // Resolved as the reader and the shell see the folders.
     const std::string stand = fs::canonical(folder.path()).string();
     for (const char* program : {"bin/python3", "bin/xmessage", "bin/fake", "bin/game", "other/python3",
                                 "games/chromium-bsu", "opt/game/bin/game", "opt/game/game.x86_64", "opt/copy/game",
-                                "bin/xterm"}) {
+                                "bin/xterm", "bin/java"}) {
         const fs::path path = fs::path(stand) / program;
         testing_support::WriteFile(path, StandIn(path) + (path.filename() == "xterm" ? TerminalStandIn : ""));
         fs::permissions(path, fs::perms::owner_all);
     }
     testing_support::WriteFile(fs::path(stand) / "opt/game/pkg/__main__.py", "import game\n");
+    testing_support::WriteFile(fs::path(stand) / "opt/game/game.jar", "PK");
+    const fs::path run = fs::path(stand) / "opt/game/run.sh";
+    testing_support::WriteFile(run, "#!/bin/sh\ncd \"$(dirname \"$0\")/bin\"\nexec ./game --from-run \"$@\"\n");
+    fs::permissions(run, fs::perms::owner_all);
+    // A link to the game's folder beside the other games, and a lib that leads into another folder.
+    fs::create_symlink("../opt/game", fs::path(stand) / "games/link");
+    fs::create_directories(fs::path(stand) / "opt/copy/lib");
+    fs::create_symlink("../copy/lib", fs::path(stand) / "opt/game/lib");
     // The real tools the scripts run, from the system's own folders.
-    for (const char* tool : {"cat", "env", "dirname", "readlink", "bash", "nice", "ionice", "taskset", "chrt",
-                             "setsid", "stdbuf", "nohup"}) {
+    for (const char* tool : {"cat", "env", "dirname", "readlink", "realpath", "uname", "bash", "nice", "ionice",
+                             "taskset", "chrt", "setsid", "stdbuf", "nohup"}) {
         const std::string found = platform::FindProgram(tool, "/usr/bin:/bin");
         ASSERT_FALSE(found.empty()) << tool << " is part of every Debian system";
         fs::create_symlink(found, fs::path(stand) / "bin" / tool);
@@ -423,6 +526,9 @@ TEST_F(LauncherScriptTest, TheReaderNamesWhatTheShellRunsInTheEnd)
             EXPECT_EQ(read.commands, Commands{named}) << text;
         }
         EXPECT_EQ(read.workingFolder, Replaced(row.folder, stand)) << text;
+        if (!named.empty()) {
+            EXPECT_EQ(read.starts, std::vector<GameStart>{row.start}) << text;
+        }
 
         const Ran last = LastExecuted(path, searchPath, fs::path(stand) / "shell.log");
         EXPECT_EQ(last.command, Printed(ran)) << text << (row.rule ? row.rule : "");

@@ -81,7 +81,7 @@ GameEntry DescribeGame(App& app, const ::GameEntry& game)
     row.picture = EndsInExe(game.Executable) || row.folder.empty() ? game.Executable : row.folder;
     row.enabled = game.Enabled;
     row.running = GameRunning(app, game);
-    const LauncherScript script = ReadListedFiles(std::span(&game, 1)).front().script;
+    const LauncherScript script = ReadListedFiles(std::span(&game, 1), &app.scriptStarts).front().script;
     row.unknown_launcher = script.isScript && !script.gameKnown;
     row.settings = GameSettingsFor(app, key);
     row.ui_mask = ReadUiMask(key, app.folders.settings);

@@ -114,7 +114,7 @@ void AppHost::PickWindow(size_t window)
         app.desktop.ActivateWindow(picked);
         return;
     }
-    if (!AddGameFromWindow(app.desktop, app.games, picked)) {
+    if (!AddGameFromWindow(app.desktop, app.games, picked, &app.scriptStarts)) {
         LogToMessages(LogWarning, "%s has closed.", picked.title.c_str());
         return;
     }

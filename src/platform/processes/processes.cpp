@@ -212,6 +212,41 @@ std::filesystem::path OpenFolderPath(int folder)
 // Links followed on one way before it counts as a loop, as the kernel counts them.
 constexpr int MostLinks = 40;
 
+// The parent and the start time from the kernel's status line, whose second field (the short
+// name, in parentheses) may hold blanks and parentheses of its own.
+void ReadFamily(const std::filesystem::path& folder, ProcessEntry& process)
+{
+    std::string line;
+    std::getline(ProcessText(folder / "stat"), line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) return;
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    for (int number = 3; number <= 22 && fields >> field; ++number) {
+        if (number == 4) process.parentId = static_cast<uint32_t>(std::strtoul(field.c_str(), nullptr, 10));
+        if (number == 22) process.startTime = std::strtoull(field.c_str(), nullptr, 10);
+    }
+}
+
+// Shells hold the script they run open while it runs; other programs' files are not read.
+bool IsShell(const std::string& path)
+{
+    constexpr std::string_view shells[] = {"sh", "dash", "bash", "zsh", "ksh", "mksh", "yash", "ash", "busybox"};
+    return std::find(std::begin(shells), std::end(shells), LastPart(path)) != std::end(shells);
+}
+
+std::vector<std::pair<uint64_t, uint64_t>> OpenFiles(const std::filesystem::path& folder)
+{
+    std::vector<std::pair<uint64_t, uint64_t>> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "fd", error)) {
+        struct stat facts {};
+        if (stat(entry.path().c_str(), &facts) == 0 && S_ISREG(facts.st_mode))
+            files.emplace_back(static_cast<uint64_t>(facts.st_dev), static_cast<uint64_t>(facts.st_ino));
+    }
+    return files;
+}
+
 bool ParseProcessId(const std::string& name, uint32_t& processId)
 {
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -220,6 +255,13 @@ bool ParseProcessId(const std::string& name, uint32_t& processId)
 }
 
 }  // namespace
+
+std::pair<uint64_t, uint64_t> FileIdentityOf(const std::string& path)
+{
+    struct stat facts {};
+    if (stat(path.c_str(), &facts) != 0) return {0, 0};
+    return {static_cast<uint64_t>(facts.st_dev), static_cast<uint64_t>(facts.st_ino)};
+}
 
 bool RunsOtherPrograms(const std::string& path)
 {
@@ -292,6 +334,8 @@ std::optional<ProcessEntry> ReadProcess(const std::filesystem::path& processRoot
     process.arguments = CommandLine(folder);
     std::error_code error;
     process.workingFolder = std::filesystem::read_symlink(folder / "cwd", error).string();
+    ReadFamily(folder, process);
+    if (IsShell(process.executable)) process.openFiles = OpenFiles(folder);
     return process;
 }
 

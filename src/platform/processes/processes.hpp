@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -18,6 +19,10 @@ struct ProcessEntry {
                              // or the loader when the program is not known
     std::vector<std::string> arguments = {};  // its command line, as the program now shows it
     std::string workingFolder = {};           // its links resolved; empty when it cannot be read
+    uint32_t parentId = 0;                    // 0 when it cannot be read
+    uint64_t startTime = 0;                   // in clock ticks since the system started
+    // For a shell: the files it holds open (device, inode), among them the script it runs.
+    std::vector<std::pair<uint64_t, uint64_t>> openFiles = {};
 };
 
 std::vector<ProcessEntry> ListProcesses();
@@ -30,6 +35,9 @@ std::vector<std::string> ProcessNames(const ProcessEntry& process);
 // path is one; empty otherwise, and when any folder or link on the way is one that another user
 // could change: such a link could make any program of the user's a game.
 std::string FileBehindLinks(const std::string& path);
+// The file at the path (links followed) as device and inode, as ProcessEntry::openFiles holds
+// files; zeros when it cannot be read.
+std::pair<uint64_t, uint64_t> FileIdentityOf(const std::string& path);
 // Wine, Proton's Wine or the dynamic loader, which run other programs (told by the file's name).
 bool RunsOtherPrograms(const std::string& path);
 // The full path of the process's executable; empty when it cannot be read.

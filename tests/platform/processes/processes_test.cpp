@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +10,7 @@
 
 #include "platform/processes/processes.hpp"
 #include "core/temp_folder.hpp"
+#include "support/running_program.hpp"
 #include "support/test_files.hpp"
 
 namespace {
@@ -221,6 +225,50 @@ TEST(Processes, FindsThisProgramInTheSystemsList)
     }));
     // With the folder it works in, links resolved.
     EXPECT_EQ(platform::ReadProcess(self)->workingFolder, fs::canonical(fs::current_path()).string());
+}
+
+// A shell running a script holds the script open while the program it started runs, and that
+// program names the shell as its parent: what tells a script's own processes from others.
+TEST(Processes, AScriptsShellHoldsItOpenAndIsItsProgramsParent)
+{
+    const TempFolder folder;
+    const fs::path script = folder.path() / "start.sh";
+    testing_support::WriteFile(script, "#!/bin/sh\ncat\necho done\n");
+    fs::permissions(script, fs::perms::owner_all);
+    struct stat facts {};
+    ASSERT_EQ(stat(script.c_str(), &facts), 0);
+    const std::pair<uint64_t, uint64_t> file = {facts.st_dev, facts.st_ino};
+    int input[2] = {-1, -1};
+    ASSERT_EQ(pipe(input), 0);
+    const pid_t shell = fork();
+    if (shell == 0) {
+        dup2(input[0], 0);
+        close(input[1]);
+        execl(script.c_str(), script.c_str(), nullptr);
+        _exit(127);
+    }
+    close(input[0]);
+    std::optional<platform::ProcessEntry> child;
+    EXPECT_TRUE(testing_support::WaitFor(
+        [&] {
+            for (const platform::ProcessEntry& process : platform::ListProcesses())
+                if (process.parentId == static_cast<uint32_t>(shell)) child = process;
+            return child.has_value();
+        },
+        30000));
+    const std::optional<platform::ProcessEntry> running = platform::ReadProcess(static_cast<uint32_t>(shell));
+    ASSERT_TRUE(running);
+    EXPECT_EQ(running->parentId, static_cast<uint32_t>(getpid()));
+    EXPECT_NE(running->startTime, 0u);
+    EXPECT_NE(std::find(running->openFiles.begin(), running->openFiles.end(), file), running->openFiles.end());
+    if (child) {
+        EXPECT_EQ(fs::path(child->executable).filename(), "cat");
+        EXPECT_TRUE(child->openFiles.empty());  // not a shell
+        EXPECT_GE(child->startTime, running->startTime);
+    }
+    close(input[1]);
+    int status = 0;
+    EXPECT_EQ(waitpid(shell, &status, 0), shell);
 }
 
 }  // namespace
