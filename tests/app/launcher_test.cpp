@@ -98,8 +98,14 @@ protected:
     }
 
     // The screen's pixels at the rectangle, as 0xRRGGBB.
+    // Empty while the rectangle is not all on the screen (a window between two states of its
+    // manager's), where the server refuses to read it.
     static std::vector<uint32_t> ScreenPixels(const Rect& rect)
     {
+        const Screen* screen = DefaultScreenOfDisplay(display_);
+        if (rect.width <= 0 || rect.height <= 0 || rect.x < 0 || rect.y < 0 ||
+            rect.x + rect.width > WidthOfScreen(screen) || rect.y + rect.height > HeightOfScreen(screen))
+            return {};
         return testing_support::ReadPixels(display_, DefaultRootWindow(display_), rect.x, rect.y, rect.width,
                                            rect.height);
     }
@@ -1013,6 +1019,7 @@ TEST_P(OverlayStackTest, TheEffectsCoverAGameResizedUnderAWindowKeptOnTop)
                 bounds = ClientRect(game_->WindowId());
                 const bool otherAbove = StackedAbove(other.WindowId(), game_->WindowId());
                 pixels = ScreenPixels(bounds);
+                if (pixels.empty()) return false;
                 const auto along = [](int size) {
                     return std::vector<int>{1, size / 8, size * 3 / 8, size * 5 / 8, size * 7 / 8, size - 2};
                 };
