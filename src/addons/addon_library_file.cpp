@@ -25,7 +25,8 @@ std::string OpenAddonLibrary(const std::filesystem::path& addonFolder, const std
     // to, which is judged whole as every folder on the way is.
     const std::filesystem::path asked = folder.Path() / library;
     const platform::HeldFolder holding = platform::HoldFolderOfTarget(asked, std::nullopt, opened.name, problem);
-    if (problem.error == std::errc::operation_not_permitted) return problem.Text() + ", so Corvanta leaves it out.";
+    if (problem.error == std::errc::operation_not_permitted)
+        return problem.WithRemedy(problem.Text() + ", so Corvanta leaves it out.");
     if (holding) {
         opened.folder.fd = fcntl(holding.Descriptor(), F_DUPFD_CLOEXEC, 0);
         opened.file.fd =
@@ -40,7 +41,8 @@ std::string OpenAddonLibrary(const std::filesystem::path& addonFolder, const std
     if (found != asked)
         return platform::AsLedTo(asked, {found, why, std::make_error_code(std::errc::operation_not_permitted)}).Text() +
                ", so Corvanta leaves it out.";
-    return "Its library, " + library + ", can be changed by other users, so it was not loaded.";
+    const platform::FolderProblem open{found, why, std::make_error_code(std::errc::operation_not_permitted)};
+    return open.WithRemedy("Its library, " + library + ", can be changed by other users, so it was not loaded.");
 }
 
 std::string AddonLibraryDigest(const std::filesystem::path& addonFolder, const std::string& library)

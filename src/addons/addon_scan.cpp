@@ -30,10 +30,11 @@ struct FoundFolder {
     platform::HeldFolder held;
 };
 
-// A file of the add-on's that the judged open refused, named with why and where a link led.
+// A file of the add-on's that the judged open refused, named with why and where a link led, and
+// how the user mends it where it is their own.
 std::string LeftOut(const platform::FolderProblem& problem)
 {
-    return problem.Text() + ", so Corvanta leaves it out.";
+    return problem.WithRemedy(problem.Text() + ", so Corvanta leaves it out.");
 }
 
 bool IsRegularFileBeneath(const platform::HeldFolder& folder, const std::string& relative)

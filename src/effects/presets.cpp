@@ -392,7 +392,7 @@ void Runtime::SetPresetValue(const std::string& section, const std::string& key,
 
 std::string PresetEffectProblem::Sentence() const
 {
-    return failed ? DidNotCompile(entry, error)
+    return failed ? DidNotCompile(file, error)
                   : "The preset uses " + platform::EscapedText(entry) + ", which is not installed.";
 }
 
@@ -429,8 +429,13 @@ std::vector<std::string> Runtime::PresetEffectFiles() const
 
 void Runtime::ReportPresetEffects()
 {
-    for (const PresetEffectProblem& problem : PresetEffectProblems())
+    // The user knows an effect by its file: one that did not compile is named once, however
+    // many of its techniques the preset lists.
+    std::unordered_set<std::string> failedFiles;
+    for (const PresetEffectProblem& problem : PresetEffectProblems()) {
+        if (problem.failed && !failedFiles.insert(AsciiLower(problem.file)).second) continue;
         preset_warnings.Find(problem.entry, problem.Sentence());
+    }
     preset_warnings.EndRound();
 }
 

@@ -1,6 +1,9 @@
 #include "ui/ink_backing.hpp"
 
+#include "ui/kit_state.hpp"
 #include "ui/palette.hpp"
+
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -45,6 +48,30 @@ bool IsPanelInk(ImU32 ink)
     return false;
 }
 
+// Grows the last plate to hold the rectangle as well, when it overlaps that rectangle in the same
+// list and colour: lines one under the other, or an icon and its label, share one plate, since a
+// plate over another shows as a darker band. Each of its corners moves with its side, so its
+// rounding stays as drawn.
+bool JoinLastPlate(ImDrawList* drawList, const ImRect& rect, ImU32 plate)
+{
+    Plate& last = CurrentKitState().LastPlate;
+    const ImRect lastRect(last.Min, last.Max);
+    if (last.List != drawList || last.Frame != ImGui::GetFrameCount() || last.Colour != plate ||
+        last.EndVertex > drawList->VtxBuffer.Size || !lastRect.Overlaps(rect))
+        return false;
+    ImRect joined = lastRect;
+    joined.Add(rect);
+    const ImVec2 centre = lastRect.GetCenter();
+    for (int i = last.FirstVertex; i < last.EndVertex; ++i) {
+        ImVec2& pos = drawList->VtxBuffer[i].pos;
+        pos.x += pos.x < centre.x ? joined.Min.x - lastRect.Min.x : joined.Max.x - lastRect.Max.x;
+        pos.y += pos.y < centre.y ? joined.Min.y - lastRect.Min.y : joined.Max.y - lastRect.Max.y;
+    }
+    last.Min = joined.Min;
+    last.Max = joined.Max;
+    return true;
+}
+
 }  // namespace
 
 float PlateAlpha(float panelAlpha)
@@ -66,7 +93,10 @@ ImU32 PlateColor(ImU32 ink)
 void BackInk(ImDrawList* drawList, ImVec2 min, ImVec2 max, ImU32 ink, float rounding)
 {
     const ImU32 plate = PlateColor(ink);
-    if (plate != 0) drawList->AddRectFilled(min, max, plate, rounding);
+    if (plate == 0 || JoinLastPlate(drawList, ImRect(min, max), plate)) return;
+    const int first = drawList->VtxBuffer.Size;
+    drawList->AddRectFilled(min, max, plate, rounding);
+    CurrentKitState().LastPlate = {drawList, ImGui::GetFrameCount(), min, max, plate, first, drawList->VtxBuffer.Size};
 }
 
 void BackTextBox(float width)

@@ -3,8 +3,8 @@
 // Text and icons over a see-through panel read whatever the game shows through it: an item
 // drawn in one of the panel's own inks (Text, MutedText, Danger, Warning) gets a plate of the
 // panel's colour behind it, just opaque enough that panel and plate together cover as much of
-// the game as those inks are chosen for. The rest of the panel lets through as much of the game
-// as the user's opacity says. UI thread only.
+// the game as those inks are chosen for; lines whose plates would overlap share one. The rest of
+// the panel lets through as much of the game as the user's opacity says. UI thread only.
 
 #include <imgui.h>
 
@@ -37,7 +37,8 @@ float PlateAlpha(float panelAlpha);
 // another colour (text on a filled button, a tile's accent or a toast brings its own ground)
 // and none on a panel that is opaque enough. It fades with an ink faded below a quiet line's.
 ImU32 PlateColor(ImU32 ink);
-// Draws that plate, when there is one, before the item is drawn over it.
+// Draws that plate, when there is one, before the item is drawn over it; where it would overlap
+// the last plate drawn, that plate grows to hold it instead.
 void BackInk(ImDrawList* drawList, ImVec2 min, ImVec2 max, ImU32 ink, float rounding);
 // The same for an ImGui text box of that width about to be placed at the cursor, in the current
 // font and style, whose text ImGui draws itself in the Text colour.

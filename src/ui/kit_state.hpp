@@ -38,6 +38,18 @@ struct FontPush {
     float PreviousScale = 1.0f;
 };
 
+// The last plate drawn behind the panel's ink over a see-through panel, which the next plate joins
+// where the two would overlap: where it lies, in which list, frame and colour, and its vertices.
+struct Plate {
+    const ImDrawList* List = nullptr;
+    int Frame = -1;
+    ImVec2 Min{0, 0};
+    ImVec2 Max{0, 0};
+    ImU32 Colour = 0;
+    int FirstVertex = 0;
+    int EndVertex = 0;
+};
+
 struct KitState {
     ImFont* BoldFont = nullptr;
     ImFont* LargeBoldFont = nullptr;
@@ -64,6 +76,8 @@ struct KitState {
     ImGuiID TooltipItem = 0;
     double TooltipSince = 0;
     int TooltipFrame = -1;
+
+    Plate LastPlate;
 };
 
 // Every context's state, by context: an extension of each ImGui context, made with its first

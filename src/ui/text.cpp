@@ -124,7 +124,7 @@ std::string VisibleLabel(std::string_view label)
     return std::string(label.substr(0, label.find("##")));
 }
 
-void DrawTextFit(ImDrawList* drawList, float x0, float x1, float y, std::string_view text, ImU32 colour, float size,
+bool DrawTextFit(ImDrawList* drawList, float x0, float x1, float y, std::string_view text, ImU32 colour, float size,
                  bool bold, bool centred)
 {
     PushFont(size, bold);
@@ -136,7 +136,7 @@ void DrawTextFit(ImDrawList* drawList, float x0, float x1, float y, std::string_
         BackText(drawList, position, whole, colour);
         AddText(drawList, position, colour, text);
         PopFont();
-        return;
+        return true;
     }
     const float ellipsis = CurrentTextSize(Ellipsis).x;
     size_t kept = 0;
@@ -149,6 +149,7 @@ void DrawTextFit(ImDrawList* drawList, float x0, float x1, float y, std::string_
     BackText(drawList, ImVec2(x0, top), CurrentTextSize(cut), colour);
     AddText(drawList, ImVec2(x0, top), colour, cut);
     PopFont();
+    return false;
 }
 
 float DrawWrappedText(ImDrawList* drawList, ImVec2 position, float rightEdge, std::string_view text, ImU32 colour,

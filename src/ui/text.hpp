@@ -21,8 +21,8 @@ ImVec2 MeasureText(std::string_view text, float size, bool bold, float wrapWidth
 // The text before the first "##"; the whole label when it has none or is shorter than two.
 std::string VisibleLabel(std::string_view label);
 // One line between x0 and x1 centred on y; cut with "..." at a character boundary when it
-// does not fit (then left-aligned even when centred was asked).
-void DrawTextFit(ImDrawList* drawList, float x0, float x1, float y, std::string_view text, ImU32 colour, float size,
+// does not fit (then left-aligned even when centred was asked). Returns whether it was whole.
+bool DrawTextFit(ImDrawList* drawList, float x0, float x1, float y, std::string_view text, ImU32 colour, float size,
                  bool bold, bool centred);
 // The lines that wrapped text is drawn in: broken at spaces and line breaks, never inside a
 // word; a word wider than maxWidth breaks only after a slash of its path (so an address keeps

@@ -1,5 +1,6 @@
 #include "addons/addon_test_support.hpp"
 
+#include "platform/shell_quoting.hpp"
 #include "support/link_targets.hpp"
 
 namespace addons_test {
@@ -183,6 +184,23 @@ TEST_F(AddonLoadingTest, ALibraryThatIsALinkIsLoadedOnlyWhereItLeadsPasses) {
             << m.target.name;
         EXPECT_FALSE(addons.IsLoaded(m.folder)) << m.target.name;
     }
+}
+
+// The user's own library that others can write to, as some unpacking tools leave one, is refused
+// with the command that mends it.
+TEST_F(AddonLoadingTest, ALibraryOthersCanChangeIsRefusedWithItsRemedy) {
+    AddAddon("open");
+    const fs::path library = Folder("open") / "addon.so";
+    fs::permissions(library, fs::perms::group_write | fs::perms::others_write, fs::perm_options::add);
+    Trust("open");
+    Start();
+    const Addons::Entry& entry = Entry("open");
+    EXPECT_EQ(entry.state, Addons::Failed);
+    EXPECT_EQ(entry.message, library.string() +
+                                 " can be changed by other users, so Corvanta leaves it out. Take their write access "
+                                 "away, for example with chmod go-w " +
+                                 platform::ShellQuoted(library.string()) + ".");
+    EXPECT_FALSE(addons.IsLoaded("open"));
 }
 
 TEST_F(AddonLoadingTest, SettingTableIsReadAtItsRecordSizeAndDefaultsAreMadeValid) {

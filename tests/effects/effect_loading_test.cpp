@@ -292,8 +292,9 @@ TEST_F(RuntimeLoadingTest, AFolderLeftOutAtALaterLoadIsNamedOnceAndLeavesTheMess
     ClearRecentMessages();
 }
 
-// An effect of the preset that is there but did not compile is named as such, with its first
-// error, and one whose file is not there as not installed; mended, it leaves the Messages page.
+// An effect of the preset that is there but did not compile is named by its file, once however
+// many of its techniques the preset lists, with its first error, and one whose file is not there
+// as not installed; mended, it leaves the Messages page.
 TEST_F(RuntimeLoadingTest, ThePresetsFailedCompileIsNamedWithItsErrorAndNotAsNotInstalled) {
     ClearRecentMessages();
     const std::string fill = testing_support::FillEffect;
@@ -301,19 +302,19 @@ TEST_F(RuntimeLoadingTest, ThePresetsFailedCompileIsNamedWithItsErrorAndNotAsNot
     std::string broken = fill;
     broken.replace(broken.find("return 0.5;"), 11, "return 0.5\n");
     WriteFile(InFirst("Broken.fx"), broken);
-    runtime_.preset = PresetIni::Parse("Techniques=Fill@Broken.fx,Gone@Missing.fx\n");
+    runtime_.preset = PresetIni::Parse("Techniques=Fill@Broken.fx,Gone@Missing.fx,Other@Broken.fx\n");
     runtime_.ReloadNow(false);
     FinishLoading();
 
     const std::vector<PresetEffectProblem> problems = runtime_.PresetEffectProblems();
-    ASSERT_EQ(problems.size(), 2u);
+    ASSERT_EQ(problems.size(), 3u);
     EXPECT_TRUE(problems[0].failed);
     EXPECT_EQ(problems[0].file, "Broken.fx");
     // Named beside the effect, the file needs no folder.
     EXPECT_EQ(problems[0].error, "Broken.fx(9, 1): error X3000: syntax error: unexpected '}', expected ';'");
     EXPECT_FALSE(problems[1].failed);
-    EXPECT_EQ(runtime_.PresetEffectFiles(), (std::vector<std::string>{"Fill@Broken.fx", "Gone@Missing.fx"}));
-    const std::string failed = "Fill@Broken.fx did not compile: " + problems[0].error;
+    EXPECT_EQ(runtime_.PresetEffectFiles(), (std::vector<std::string>{"Fill@Broken.fx", "Gone@Missing.fx", "Other@Broken.fx"}));
+    const std::string failed = "Broken.fx did not compile: " + problems[0].error;
     const std::string missing = "The preset uses Gone@Missing.fx, which is not installed.";
     EXPECT_EQ(Shown(), (std::vector<std::string>{failed, missing}));
 

@@ -284,7 +284,7 @@ TEST_F(Presets, SwitchingWithoutALoadNamesTheNewPresetsEffectsThatDoNotRun) {
     EXPECT_TRUE(problems[0].failed);
     EXPECT_EQ(problems[0].error, "Bad.fx(2, 1): error X3000: syntax error");
     EXPECT_FALSE(problems[1].failed);
-    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Fog@Bad.fx did not compile: Bad.fx(2, 1): error X3000: syntax error",
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Bad.fx did not compile: Bad.fx(2, 1): error X3000: syntax error",
                                                         "The preset uses Gone@Gone.fx, which is not installed."}));
 
     EXPECT_TRUE(runtime.LoadPreset(path));

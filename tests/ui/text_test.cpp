@@ -1,4 +1,6 @@
 #include "support/ui_harness.hpp"
+#include "ui/ink_backing.hpp"
+#include "ui/palette.hpp"
 #include "ui/text.hpp"
 
 #include <gtest/gtest.h>
@@ -178,6 +180,39 @@ TEST(Text, DrawTextFitCutsWithAnEllipsisAtCharacterBoundaries)
     EXPECT_EQ(glyphs[0].uv.x, glyphs[4].uv.x);
     EXPECT_NE(glyphs[0].uv.x, glyphs[8].uv.x) << "then the dots";
     EXPECT_GE(UiHarness::Bounds(glyphs).Min.x, 0) << "cut text is left-aligned";
+}
+
+// Over a see-through panel, lines drawn one under the other, as a tile's name and its state are,
+// share one plate where theirs would overlap: a plate over another showed as a darker band.
+// Lines further apart keep a plate each.
+TEST(Text, LinesWhosePlatesWouldOverlapShareOne)
+{
+    UiHarness ui;
+    const ui::SeeThroughScope seeThrough(0.2f);
+    ImRect bounds;
+    float line = 0;
+    // The vertices of plates behind the lines, the second that many lines below the first.
+    const auto plateVertices = [&](int lines, float apart) {
+        ImU32 plate = 0;
+        ui.Frame([&] {
+            plate = ui::PlateColor(ui::Palette.Text);
+            line = ui::MeasureText("", 19.2f, false).y;
+            const float step = apart * line;
+            ImDrawList* drawList = ImGui::GetWindowDrawList();
+            ui::DrawTextFit(drawList, 10, 400, 50, "Vignette", ui::Palette.Text, 19.2f, false, false);
+            if (lines > 1) ui::DrawTextFit(drawList, 10, 400, 50 + step, "Failed", ui::Palette.Danger, 19.2f, false, false);
+        });
+        const std::vector<ImDrawVert> vertices = ui.VerticesOfColour(plate);
+        bounds = UiHarness::Bounds(vertices);
+        return vertices.size();
+    };
+    const size_t one = plateVertices(1, 0);
+    ASSERT_GT(one, 0u);
+    const ImRect alone = bounds;
+    EXPECT_EQ(plateVertices(2, 1.1f), one) << "one plate for both lines";
+    EXPECT_FLOAT_EQ(bounds.Min.y, alone.Min.y);
+    EXPECT_GT(bounds.Max.y, alone.Max.y + line) << "that holds the second line";
+    EXPECT_EQ(plateVertices(2, 3), 2 * one);
 }
 
 TEST(Text, PillsHaveAMinimumWidth)

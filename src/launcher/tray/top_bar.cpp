@@ -263,17 +263,20 @@ void PresetSelector(Frame& frame, ImVec2 corner, float width)
     if (control.Hovered || state.sheet == PresetsSheetKind) {
         drawList->AddRectFilled(corner, ImVec2(corner.x + width, corner.y + BarRow * s), ui::Palette.Fill, 17.6f * s);
     }
+    // The line under the name first: the name's plate joins the line's plate, which then stays
+    // put while the name slides in after a change of preset.
+    const Status status = StatusLine(frame);
+    const bool statusWhole = ui::DrawTextFit(drawList, corner.x + 8 * s, corner.x + width - 8 * s, corner.y + 35 * s,
+                                             status.text, status.colour, 17.28f, false, true);
     const int nameMark = drawList->VtxBuffer.Size;
     ui::DrawTextFit(drawList, corner.x + 14.4f * s, corner.x + width - 14.4f * s, corner.y + 16.5f * s,
                     state.presetName, ui::Palette.Text, 24.96f, true, true);
     const float e = ui::Ease(ui::Out, static_cast<float>((ImGui::GetTime() - state.presetNameChangedAt) / 0.4));
     ui::TransformVertices(drawList, nameMark, corner, 1, 0,
                           ImVec2(25.6f * s * static_cast<float>(state.presetSlide) * (1 - e), 0), e);
-    const Status status = StatusLine(frame);
-    ui::DrawTextFit(drawList, corner.x + 8 * s, corner.x + width - 8 * s, corner.y + 35 * s, status.text, status.colour,
-                    17.28f, false, true);
     ui::ApplyPress(control, 0.96f);
-    ui::Tooltip("Presets");
+    // A long line, such as a compiler's error, is cut to fit; the pointer shows all of it.
+    ui::Tooltip(statusWhole ? "Presets" : status.text);
     if (!control.Clicked) return;
     if (state.sheet == PresetsSheetKind)
         CloseSheet();

@@ -85,7 +85,7 @@ TEST_F(EffectReloadTest, AnEffectBrokenAndMendedWhileRunningIsListedNamedAndWith
         shown = Show();
         EXPECT_EQ(shown.problems, std::vector<std::string>{"Warmth.fx"});
         EXPECT_EQ(shown.presetLine, std::vector<std::string>{"Warmth.fx did not compile: " + error});
-        EXPECT_EQ(shown.messages, std::vector<std::string>{"Fill@Warmth.fx did not compile: " + error});
+        EXPECT_EQ(shown.messages, std::vector<std::string>{"Warmth.fx did not compile: " + error});
 
         WriteWarmth(fill);
         WaitForReload();

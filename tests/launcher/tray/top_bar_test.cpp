@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cfloat>
+
 using namespace launcher::tray;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -259,4 +261,74 @@ TEST_F(TopBarTest, HoldingCompareReportsItEveryFrameAndShowsThePill)
     ui.MouseUp();
     Frame();
     EXPECT_EQ(host.CallsOf("SetComparing").back(), "SetComparing 0");
+}
+
+// Over a see-through panel the preset's name and the line under it lie on the panel's colour; a
+// plate of one lying over the other's showed as a dark band across the line's letters.
+TEST_F(TopBarTest, ThePlatesOfThePresetsNameAndItsLineDoNotOverlap)
+{
+    model.menu_opacity = 0.2f;
+    Settle();
+    ui.MoveMouse(ImVec2(-1000, -1000));
+    Frame();
+    const ImVec2 centre = ItemCentre(PresetItem);
+    const ImRect item(ImVec2(centre.x - 122, centre.y - 32), ImVec2(centre.x + 122, centre.y + 32));
+    const ImU32 panelRgb = ui::Palette.Panel & ~IM_COL32_A_MASK;
+
+    // Runs of triangles in the panel's colour inside the preset's button, each one plate; the
+    // anti-aliased fringe around a plate has its colour at alpha 0.
+    std::vector<ImRect> plates;
+    bool inPlate = false;
+    const ImDrawList& list = *ImGui::FindWindowByName("##tray")->DrawList;
+    for (const ImDrawCmd& command : list.CmdBuffer) {
+        for (unsigned i = 0; i + 3 <= command.ElemCount; i += 3) {
+        bool plate = false;
+        bool others = false;
+        ImRect box(ImVec2(FLT_MAX, FLT_MAX), ImVec2(-FLT_MAX, -FLT_MAX));
+        for (unsigned k = 0; k < 3; ++k) {
+            const ImDrawVert& v = list.VtxBuffer[static_cast<int>(
+                command.VtxOffset + list.IdxBuffer[static_cast<int>(command.IdxOffset + i + k)])];
+            others = others || (v.col & ~IM_COL32_A_MASK) != panelRgb || !item.Contains(v.pos);
+            if ((v.col & IM_COL32_A_MASK) == 0) continue;
+            plate = true;
+            box.Add(v.pos);
+        }
+        if (!plate || others) {
+            inPlate = false;
+            continue;
+        }
+        if (!inPlate) plates.push_back(box);
+        plates.back().Add(box);
+        inPlate = true;
+        }
+    }
+    ASSERT_FALSE(plates.empty());
+    for (size_t i = 0; i < plates.size(); ++i) {
+        for (size_t j = i + 1; j < plates.size(); ++j) {
+            const ImRect& a = plates[i];
+            const ImRect& b = plates[j];
+            EXPECT_FALSE(a.Overlaps(b)) << "(" << a.Min.x << ", " << a.Min.y << ") to (" << a.Max.x << ", " << a.Max.y
+                                        << ") and (" << b.Min.x << ", " << b.Min.y << ") to (" << b.Max.x << ", "
+                                        << b.Max.y << ")";
+        }
+    }
+}
+
+// A compiler's error is longer than the preset's button: the line under the name is cut to fit,
+// and the pointer over the button shows the whole sentence, several lines of the tooltip, instead
+// of the button's one-line name.
+TEST_F(TopBarTest, ACutStatusLineShowsWholeInTheTooltip)
+{
+    const auto tooltipHeight = [&] {
+        ui.MoveMouse(ItemCentre(PresetItem));
+        Settle(2.0);
+        const ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+        return tooltip != nullptr && tooltip->Active ? tooltip->Size.y : 0.0f;
+    };
+    Settle();
+    const float plain = tooltipHeight();
+    ASSERT_GT(plain, 0) << "a tooltip shows";
+    model.games[0].broken = {"Warmth.fx did not compile: Warmth.fx(12, 1): error X3000: syntax error: "
+                             "unexpected 'identifier', expected ';'"};
+    EXPECT_GT(tooltipHeight(), 1.5f * plain);
 }

@@ -258,7 +258,7 @@ TEST_F(TrayWindowTest, ABrokenEffectReadsInBothThemesOverAnyGame)
     model.effects->problems = {
         {"Broken.fx", "Broken.fx(7, 1): error X3000: syntax error: unexpected 'identifier', expected ';'"}};
     model.games[0].broken = {
-        "Broken@Broken.fx did not compile: Broken.fx(7, 1): error X3000: syntax error: "
+        "Broken.fx did not compile: Broken.fx(7, 1): error X3000: syntax error: "
         "unexpected 'identifier', expected ';'"};
     model.menu_key = "Home";
     model.menu_opacity = 0.2f;
