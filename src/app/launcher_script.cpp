@@ -646,7 +646,10 @@ void ScriptWalk::Walk(size_t from, size_t to, int depth)
         } else if (name == "exit") {
             ended_ = everyRun;
         } else if (name == "wait") {
-            if (started && everyRun) last_ = started;
+            if (started && everyRun) {
+                last_ = started;
+                lastDispatched_ = false;
+            }
         } else if (name == "exec") {
             if (!ExecReplaces(words_, at)) continue;
             ScriptCommand command = CommandAt(at, true);
@@ -655,6 +658,7 @@ void ScriptWalk::Walk(size_t from, size_t to, int depth)
                 conditional_.push_back(std::move(command));
             } else {
                 last_ = std::move(command);
+                lastDispatched_ = false;
                 ended_ = true;
             }
         } else if (const auto body = functions_.find(name); body != functions_.end()) {
