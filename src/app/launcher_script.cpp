@@ -378,23 +378,34 @@ constexpr int DeepestCalls = 8;
 // Reads a script's words as the shell runs them, to the command it ends in.
 class ScriptWalk {
 public:
-    ScriptWalk(const Words& words, bool bash, bool cdPathSet) : words_(words), bash_(bash), cdPathSet_(cdPathSet) {}
+    ScriptWalk(Words words, bool bash, bool cdPathSet, const SourcedFile& sourced)
+        : words_(std::move(words)), ownWords_(words_.size()), bash_(bash), cdPathSet_(cdPathSet), sourced_(sourced)
+    {
+    }
 
     void Walk(size_t from, size_t to, int depth);
-    // The conditional execs, then what every run ends in (or else the branches' programs); empty
-    // where it cannot be told.
-    std::vector<ScriptCommand> Result() const;
+    // The conditional execs, then what every run ends in (or else the branches' programs), or the
+    // programs of the functions it may pick at run time; empty where it cannot be told.
+    std::vector<ScriptCommand> Result();
 
     bool searchPathChanged = false;
 
 private:
     ScriptCommand CommandAt(size_t first, bool exec) const;
+    ScriptFolder ProgramFolder(const std::string& raw) const;
+    bool Source(size_t nameAt, int depth);
+    std::vector<ScriptCommand> Ends() const;
+    std::vector<ScriptCommand> Offered();
     void Assign(const std::string& assignment, bool stays);
     size_t DefineFunction(const std::string& name, size_t j, size_t to);
 
-    const Words& words_;
+    Words words_;      // the script's, then those of the files it sources
+    size_t ownWords_;  // the script's own
     bool bash_;
     bool cdPathSet_;
+    const SourcedFile& sourced_;
+    int sources_ = 0;
+    bool ifsSet_ = false;  // the script splits words its own way
     ScriptFolder folder_;
     FolderVariables variables_;
     std::vector<ScriptFolder> pushed_;
@@ -404,7 +415,11 @@ private:
     std::optional<ScriptCommand> last_;                           // the program every run so far ends in
     std::optional<ScriptCommand> background_;                     // started in the background by the command before
     bool ended_ = false;                                          // at an exec or an exit that every run reaches
-    bool lost_ = false;                                           // not understood
+    // A command named only at run time ("$action"): the script may call any of its functions.
+    bool dispatched_ = false;
+    bool lastDispatched_ = false;  // the last command every run runs is such a one
+    ScriptFolder dispatchFolder_;  // where the script stands when it calls it
+    bool lost_ = false;            // not understood
 };
 
 // The words of the command at words[first] ("exec" and bash's options of it taken off for an
@@ -427,7 +442,7 @@ ScriptCommand ScriptWalk::CommandAt(size_t first, bool exec) const
             j += taken - 1;
         } else if (command.command.empty()) {
             if (!word.plain) {
-                const ScriptFolder program = FolderWord(word.raw, bash_, variables_);
+                const ScriptFolder program = ProgramFolder(word.raw);
                 if (program.from == ScriptFolder::From::Unknown) return untold;
                 command.program = program;
             }
@@ -441,11 +456,73 @@ ScriptCommand ScriptWalk::CommandAt(size_t first, bool exec) const
     return command;
 }
 
+// The folder a program's word names ("$HERE/game"). Outside quotes, $HERE and ${HERE} are read
+// as quoted, the split left to be judged by the path the folder has.
+ScriptFolder ScriptWalk::ProgramFolder(const std::string& raw) const
+{
+    ScriptFolder named = FolderWord(raw, bash_, variables_);
+    if (named.from != ScriptFolder::From::Unknown || raw.size() < 2 || raw[0] != '$' || ifsSet_) return named;
+    const bool braced = raw[1] == '{';
+    size_t end = braced ? 2 : 1;
+    while (end < raw.size() && IsNameCharacter(raw[end])) ++end;
+    if (end == (braced ? 2u : 1u) || std::isdigit(static_cast<unsigned char>(raw[braced ? 2 : 1]))) return named;
+    if (braced && (end == raw.size() || raw[end++] != '}')) return named;
+    const std::string rest = raw.substr(end);
+    if (rest.find_first_of("\"'") != std::string::npos) return named;
+    named = FolderWord("\"" + raw.substr(0, end) + "\"" + rest, bash_, variables_);
+    named.unquoted = named.from != ScriptFolder::From::Unknown;
+    return named;
+}
+
+// Files sourced within sourced files, followed before giving up.
+constexpr int DeepestSources = 4;
+
+// Walks the file that the "." or "source" at words[nameAt] reads, as part of the script: only one
+// named with a "/" (else looked up on the search path) in a folder the script knows. False where
+// it is not read.
+bool ScriptWalk::Source(size_t nameAt, int depth)
+{
+    const size_t at = nameAt + 1;
+    if (!sourced_ || sources_ >= DeepestSources || at >= words_.size() || words_[at].kind != ShellWord::Kind::Word)
+        return false;
+    const ShellWord& word = words_[at];
+    ScriptFolder file;
+    if (!word.plain) {
+        file = FolderWord(word.raw, bash_, variables_);
+    } else if (word.text.find('/') == std::string::npos) {
+        return false;
+    } else if (word.text.front() == '/') {
+        file = {ScriptFolder::From::Root, word.text};
+    } else if (folder_.from != ScriptFolder::From::Start) {
+        file = {folder_.from, Joined(folder_.path, word.text)};
+    } else {
+        return false;
+    }
+    if (file.from == ScriptFolder::From::Unknown) return false;
+    const std::optional<std::string> text = sourced_(file);
+    if (!text) return false;
+    ShellWords split = SplitShellWords(*text, bash_);
+    if (!split.complete) return false;
+    ++sources_;
+    ShellWord lineEnd;
+    lineEnd.kind = ShellWord::Kind::Operator;
+    lineEnd.raw = lineEnd.text = "\n";
+    // Appended: the words walked so far keep their places.
+    words_.push_back(lineEnd);
+    const size_t from = words_.size();
+    words_.insert(words_.end(), std::make_move_iterator(split.words.begin()),
+                  std::make_move_iterator(split.words.end()));
+    words_.push_back(lineEnd);
+    Walk(from, words_.size(), depth);
+    return true;
+}
+
 void ScriptWalk::Assign(const std::string& assignment, bool stays)
 {
     const size_t equals = assignment.find('=');
     const std::string name = assignment.substr(0, equals);
     if (name == "CDPATH") cdPathSet_ = true;
+    if (name == "IFS") ifsSet_ = true;
     const ScriptFolder value =
         stays ? FolderValue(assignment.substr(equals + 1), bash_, variables_, folder_) : ScriptFolder{};
     if (value.from == ScriptFolder::From::Script || value.from == ScriptFolder::From::ScriptFile ||
@@ -531,8 +608,19 @@ void ScriptWalk::Walk(size_t from, size_t to, int depth)
             words_[at + 1].text == "cd")
             name = words_[++nameAt].text;
         if (name != "cd") place.onlyCd = false;
-        searchPathChanged = searchPathChanged || RunsShellText(name);
         i = nameAt;
+        // A command named in a variable, or text run by eval: a function picked at run time.
+        const bool dispatch = name == "eval" || (name.empty() && !words_[at].plain &&
+                                                 ProgramFolder(words_[at].raw).from == ScriptFolder::From::Unknown);
+        if (dispatch) {
+            if (dispatched_ && (dispatchFolder_.from != folder_.from || dispatchFolder_.path != folder_.path))
+                dispatchFolder_ = {ScriptFolder::From::Unknown, {}};
+            else if (!dispatched_)
+                dispatchFolder_ = folder_;
+            dispatched_ = true;
+        }
+        const bool read = !sub && everyRun && (name == "." || name == "source") && Source(nameAt, depth);
+        searchPathChanged = searchPathChanged || (RunsShellText(name) && !read);
         std::optional<ScriptCommand> started = std::exchange(background_, std::nullopt);
         if (sub) {
             // A program started in the background, then waited for: the game the script stays beside.
@@ -551,12 +639,17 @@ void ScriptWalk::Walk(size_t from, size_t to, int depth)
         } else if (bash_ && name == "popd") {
             folder_ = everyRun && !pushed_.empty() ? pushed_.back() : ScriptFolder{ScriptFolder::From::Unknown, {}};
             if (!pushed_.empty()) pushed_.pop_back();
+        } else if (read) {
+            continue;
         } else if (RunsShellText(name) || name == "pushd" || name == "popd") {
             folder_ = {ScriptFolder::From::Unknown, {}};
         } else if (name == "exit") {
             ended_ = everyRun;
         } else if (name == "wait") {
-            if (started && everyRun) last_ = started;
+            if (started && everyRun) {
+                last_ = started;
+                lastDispatched_ = false;
+            }
         } else if (name == "exec") {
             if (!ExecReplaces(words_, at)) continue;
             ScriptCommand command = CommandAt(at, true);
@@ -565,6 +658,7 @@ void ScriptWalk::Walk(size_t from, size_t to, int depth)
                 conditional_.push_back(std::move(command));
             } else {
                 last_ = std::move(command);
+                lastDispatched_ = false;
                 ended_ = true;
             }
         } else if (const auto body = functions_.find(name); body != functions_.end()) {
@@ -574,6 +668,7 @@ void ScriptWalk::Walk(size_t from, size_t to, int depth)
             }
         } else if (!IsQuiet(name) && everyRun) {
             last_ = CommandAt(at, false);
+            lastDispatched_ = dispatch;
         } else if (!IsQuiet(name)) {
             ScriptCommand command = CommandAt(at, false);
             command.everyRun = false;
@@ -582,7 +677,57 @@ void ScriptWalk::Walk(size_t from, size_t to, int depth)
     }
 }
 
-std::vector<ScriptCommand> ScriptWalk::Result() const
+std::vector<ScriptCommand> ScriptWalk::Result()
+{
+    if (lost_) return {};
+    if (!dispatched_ || (last_ && !(last_->command.empty() && lastDispatched_))) return Ends();
+    std::vector<ScriptCommand> offered = Offered();
+    if (offered.empty()) return Ends();
+    std::vector<ScriptCommand> commands = conditional_;
+    commands.insert(commands.end(), branches_.begin(), branches_.end());
+    commands.insert(commands.end(), offered.begin(), offered.end());
+    return commands;
+}
+
+bool SameCommand(const ScriptCommand& a, const ScriptCommand& b)
+{
+    const auto same = [](const ScriptFolder& x, const ScriptFolder& y) {
+        return x.from == y.from && x.path == y.path && x.unquoted == y.unquoted;
+    };
+    return a.command == b.command && a.exec == b.exec && same(a.folder, b.folder) &&
+           a.program.has_value() == b.program.has_value() && (!a.program || same(*a.program, *b.program));
+}
+
+// What each of the script's own functions ends in, called where the script picks one at run
+// time; a library's functions are its machinery, not its actions.
+std::vector<ScriptCommand> ScriptWalk::Offered()
+{
+    std::vector<ScriptCommand> offered;
+    if (dispatchFolder_.from == ScriptFolder::From::Unknown) return offered;
+    for (const auto& [name, body] : functions_) {
+        if (body.first >= ownWords_) continue;
+        ScriptWalk call(*this);
+        call.conditional_.clear();
+        call.branches_.clear();
+        call.last_.reset();
+        call.background_.reset();
+        call.ended_ = false;
+        call.dispatched_ = false;
+        call.folder_ = dispatchFolder_;
+        call.Walk(body.first, body.second, 1);
+        searchPathChanged = searchPathChanged || call.searchPathChanged;
+        for (ScriptCommand& command : call.Ends()) {
+            if (command.command.empty()) continue;
+            command.everyRun = false;
+            command.offered = true;
+            const auto same = [&](const ScriptCommand& other) { return SameCommand(other, command); };
+            if (std::none_of(offered.begin(), offered.end(), same)) offered.push_back(std::move(command));
+        }
+    }
+    return offered;
+}
+
+std::vector<ScriptCommand> ScriptWalk::Ends() const
 {
     if (lost_) return {};
     std::vector<ScriptCommand> commands = conditional_;
@@ -984,10 +1129,21 @@ LauncherScript ReadScript(const std::string& path, SearchPath search, const std:
     std::string text;
     if (!platform::ReadRegularFile(path, LargestScript, text) || text.rfind("#!", 0) != 0) return {};
     std::vector<std::string> interpreter = InterpreterCommand(text, path);
-    const ScriptEnd end = ReadScriptEnd(text, RunsBash(interpreter), CdPathSet());
-    search.known = search.known && !end.searchPathChanged;
     std::error_code error;
     const std::string package = std::filesystem::canonical(path, error).parent_path().string();
+    // A library the script sources from its own package is read as part of it.
+    const SourcedFile sourced = [&](const ScriptFolder& file) -> std::optional<std::string> {
+        const std::filesystem::path named = TextPathOf(file, path, start);
+        std::error_code missing;
+        const std::string real = named.empty() ? std::string() : std::filesystem::canonical(named, missing).string();
+        std::string library;
+        if (package.empty() || missing || real.rfind(package + "/", 0) != 0 ||
+            !platform::ReadRegularFile(real, LargestScript, library))
+            return std::nullopt;
+        return library;
+    };
+    const ScriptEnd end = ReadScriptEnd(text, RunsBash(interpreter), CdPathSet(), sourced);
+    search.known = search.known && !end.searchPathChanged;
 
     // Each command as its game, or none where it names none; a program outside the package
     // that only some runs exec leaves the game's process known only where the script started it.
@@ -995,7 +1151,12 @@ LauncherScript ReadScript(const std::string& path, SearchPath search, const std:
     bool others = false;
     for (const ScriptCommand& command : end.commands) {
         std::vector<std::string> words = command.command;
-        if (command.program) words.front() = TextPathOf(*command.program, path, start).string();
+        if (command.program) {
+            words.front() = TextPathOf(*command.program, path, start).string();
+            // Split or globbed, the word may name another program or several words.
+            if (command.program->unquoted && words.front().find_first_of(" \t\n*?[\\") != std::string::npos)
+                words.front().clear();
+        }
         LauncherScript game = GameOf(words, search, FolderOf(command.folder, path, start), depth);
         if (!command.everyRun && (!game.gameKnown || !InPackage(game, package))) {
             // A program run and waited for on some runs leaves the script going on.
@@ -1006,7 +1167,10 @@ LauncherScript ReadScript(const std::string& path, SearchPath search, const std:
             games.clear();
             break;
         }
-        for (GameStart& start : game.starts) start = Through(command.exec ? GameStart::Exec : GameStart::Beside, start);
+        // An exec in a function picked at run time: only where the script became it.
+        const GameStart how =
+            command.exec ? (command.offered ? GameStart::OwnExec : GameStart::Exec) : GameStart::Beside;
+        for (GameStart& start : game.starts) start = Through(how, start);
         games.push_back(std::move(game));
     }
 
@@ -1028,12 +1192,13 @@ LauncherScript ReadScript(const std::string& path, SearchPath search, const std:
 
 }  // namespace
 
-ScriptEnd ReadScriptEnd(std::string_view text, bool bash, bool cdPathSet)
+ScriptEnd ReadScriptEnd(std::string_view text, bool bash, bool cdPathSet, const SourcedFile& sourced)
 {
-    const ShellWords split = SplitShellWords(text, bash);
-    ScriptWalk walk(split.words, bash, cdPathSet);
-    walk.Walk(0, split.words.size(), 0);
+    ShellWords split = SplitShellWords(text, bash);
     if (!split.complete) return {};
+    const size_t count = split.words.size();
+    ScriptWalk walk(std::move(split.words), bash, cdPathSet, sourced);
+    walk.Walk(0, count, 0);
     return {walk.Result(), walk.searchPathChanged};
 }
 

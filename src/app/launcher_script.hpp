@@ -6,6 +6,7 @@
 // waiting for it, its parent while it runs.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,9 @@ struct ScriptFolder {
     enum class From { Start, Root, Script, ScriptFile, Unknown };
     From from = From::Start;
     std::string path;  // below where it is from; a full path from Root
+    // Named by a variable outside quotes ($HERE/game): the shell splits and globs the folder's
+    // path, so it names the folder only where that path has no blank or pattern.
+    bool unquoted = false;
 };
 
 // A command the script's text runs, as written: its words the shell leaves as they are, up to
@@ -63,16 +67,23 @@ struct ScriptCommand {
     ScriptFolder folder;   // where cd took the script before it
     bool exec = true;      // the script becomes it; else it starts it and waits
     bool everyRun = true;  // else only some runs reach it (in if or case, after || ...)
+    // What one of the script's functions ends in, where the script picks which to call only when
+    // it runs (by a command named in a variable): only a process of the running script runs it.
+    bool offered = false;
 };
 
 // What a script's text ends in: the execs that only some runs reach before its end, then the
 // command that every run ends in (an exec at its top level, or else its last program run there
 // before an exit or the end; a function's body read where it is called, a program started in the
 // background counting where it is waited for next), or without one the programs that only some
-// runs run; empty where the text is not understood.
+// runs run; where it ends by calling a function named only at run time, what each of its own
+// functions ends in, offered; empty where the text is not understood.
 struct ScriptEnd {
     std::vector<ScriptCommand> commands;
     bool searchPathChanged = false;  // the script may set PATH
 };
+// The text of a file the script sources (. or source), given where it lies; none where it is not
+// to be read, and the script's folder and search path are then no longer known after it.
+using SourcedFile = std::function<std::optional<std::string>(const ScriptFolder& file)>;
 // cdPathSet: CDPATH may steer a relative cd, whose folder then cannot be told.
-ScriptEnd ReadScriptEnd(std::string_view text, bool bash, bool cdPathSet = false);
+ScriptEnd ReadScriptEnd(std::string_view text, bool bash, bool cdPathSet = false, const SourcedFile& sourced = {});

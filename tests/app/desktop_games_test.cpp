@@ -409,6 +409,12 @@ TEST_F(NativeGameTest, EveryShapeOfStartScriptAttachesItsGameAndNeverItsHelper)
     const fs::path start = package / "start.sh", run = package / "run.sh";
     testing_support::WriteFile(run, "#!/bin/sh\ncd \"$(dirname \"$0\")\"\nexec ./mygame.x86_64 --title game \"$@\"\n");
     fs::permissions(run, fs::perms::owner_all);
+    // Each option names the function it runs, picked when the script runs.
+    testing_support::WriteFile(package / "support" / "options.shlib",
+                               "OPTIONS=\ndefine_option() { OPTIONS=\"$OPTIONS $1:$4 $2:$4\"; }\n"
+                               "standard_options() {\n  action=default\n  for option in $OPTIONS; do\n"
+                               "    [ \"${option%%:*}\" = \"$1\" ] && action=${option#*:} && shift && break\n  done\n"
+                               "  \"$action\" \"$@\"\n}\n");
     // A shell gives a command in the background no input; the helper keeps the script's.
     const std::string helper = " --title helper <&3 &\n";
     const struct {
@@ -450,6 +456,14 @@ TEST_F(NativeGameTest, EveryShapeOfStartScriptAttachesItsGameAndNeverItsHelper)
              "if [ \"$ARCH\" = x86_64 ]; then\n  ./mygame.x86_64 --title game $@\nelse\n  ./mygame.x86 --title game $@\nfi\n"},
         {"a second script", "cd \"$(dirname \"$0\")\"\n./helper" + helper + "exec ./run.sh \"$@\"\n"},
         {"a second script run beside", "cd \"$(dirname \"$0\")\"\n./helper" + helper + "./run.sh \"$@\"\n"},
+        {"an unquoted folder variable", "HERE=\"$(dirname \"$(readlink -f \"${0}\")\")\"\n$HERE/helper" + helper +
+                                            "${HERE}/mygame.x86_64 --title game \"$@\"\n"},
+        {"a library of options that picks the function to run",
+         "CURRENT_DIR=\"$(dirname \"$(readlink -f \"$0\")\")\"\ncd \"$CURRENT_DIR\"\nsource support/options.shlib\n"
+         "run_game() {\n  ./helper" + helper + "  ./mygame.x86_64 --title game \"$@\"\n}\n"
+         "default() { run_game \"$@\"; }\ndefine_option -s --start \"start the game\" run_game \"$@\"\n"
+         "standard_options \"$@\"\n",
+         "#!/bin/bash"},
         {"an exec of another program on some runs",
          "cd \"$(dirname \"$0\")\"\nif [ -n \"$PLAY_OTHER\" ]; then exec /usr/bin/env; fi\n./helper" + helper +
              "exec ./mygame.x86_64 --title game \"$@\"\n"},

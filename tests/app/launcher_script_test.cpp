@@ -300,6 +300,52 @@ std::string Printed(const std::vector<std::string>& command)
     return line;
 }
 
+// A package's library of options, as native packages ship beside their start script: each option
+// names the function it runs, picked only when the script runs.
+constexpr const char* OptionsLibrary = R"(OPTIONS=""
+define_option() {
+  OPTIONS="$OPTIONS
+$1 $2 $4"
+}
+standard_options() {
+  action=default
+  if [ $# -gt 0 ]; then
+    action=$(printf '%s\n' "$OPTIONS" | while read -r short long name; do
+      if [ "$1" = "$short" ] || [ "$1" = "$long" ]; then echo "$name"; fi
+    done)
+    [ -n "$action" ] || { echo "Unknown option: $1" >&2; exit 1; }
+    shift
+  fi
+  "$action" "$@"
+}
+)";
+
+constexpr const char* LibraryStart = "CURRENT_DIR=\"$(dirname \"$(readlink -f \"$0\")\")\"\ncd \"$CURRENT_DIR\"\n";
+
+// The start script's actions: the game after a helper of its own, a help shown by a program of
+// the system's; the options that pick them.
+constexpr const char* GameFunctions = R"(run_game() {
+  ./support/splash --quick
+  cd game
+  ./Game.bin.x86_64 "$@"
+}
+show_help() {
+  cat support/README
+}
+default() {
+  run_game "$@"
+}
+define_option "-s" "--start" "start the game" "run_game" "$@"
+define_option "-h" "--help" "show this help" "show_help" "$@"
+)";
+
+std::string ReplacedAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 // Each script is read, and run as the system runs it (by dash for "#!/bin/sh", and by bash) with
 // stand-ins for its programs: the reader names the command that the shell ends in, or none where
 // what the shell runs depends on what the reader cannot know, as each such row's rule says.
@@ -463,6 +509,23 @@ TEST_F(LauncherScriptTest, TheReaderNamesWhatTheShellRunsInTheEnd)
          {"@/opt/game/game.x86_64", "-logFile"}, "named up to its first argument known only at run time",
          {"@/opt/game/game.x86_64", "-logFile", "/game.log", "-screen-fullscreen", "1"}},
         {"cd -- \"$(dirname -- \"$0\")\" || exit\nexec ./game.x86_64\n", {"@/opt/game/game.x86_64"}},
+        // Outside quotes the folder's path is split and globbed: named only where that changes nothing.
+        {"HERE=\"$(dirname \"$(readlink -f \"$0\")\")\"\nexec $HERE/bin/game \"$@\"\n", {"@/opt/game/bin/game"}},
+        {"HERE=$(cd \"$(dirname \"$0\")\" && pwd)\n${HERE}/bin/game\n", {"@/opt/game/bin/game"}, nullptr, {},
+         "#!/bin/sh", "@/opt/game/start.sh", "", GameStart::Beside},
+        {"HERE=\"$(dirname \"$0\")\"\nexec $HERE/bin/game\n", {}, "a folder with a blank, which the shell splits", {},
+         "#!/bin/sh", "@/my game/start.sh"},
+        {"HERE=\"$(dirname \"$0\")\"\nIFS=/\nexec $HERE/bin/game\n", {}, "the script splits words its own way", {}},
+        // A start script that sources its package's library of options, which calls the function
+        // the player's option picks, or its default: each function's program of the package may be
+        // the game, never a helper it runs first nor a program of elsewhere.
+        {std::string(LibraryStart) + "source support/options.shlib\n" + GameFunctions + "standard_options \"$@\"\n",
+         {"@/opt/game/game/Game.bin.x86_64"}, nullptr, {}, "#!/bin/bash", "@/start.sh", "", GameStart::Beside},
+        {std::string(LibraryStart) + ". \"$CURRENT_DIR/support/options.shlib\"\n" +
+             ReplacedAll(GameFunctions, "  ./Game", "  exec ./Game") + "standard_options \"$@\"\n",
+         {"@/opt/game/game/Game.bin.x86_64"}, nullptr, {}, "#!/bin/sh", "@/opt/game/start.sh", "", GameStart::OwnExec},
+        {std::string(LibraryStart) + ". @/opt/copy/options.shlib\n" + GameFunctions + "standard_options \"$@\"\n", {},
+         "a library outside the package is not read", {"@/opt/game/game/Game.bin.x86_64"}, "#!/bin/bash"},
         // A second script of the package, read as the first is.
         {"cd \"$(dirname \"$0\")\"\nexec ./run.sh \"$@\"\n", {"@/opt/game/bin/game", "--from-run"}},
         {"cd \"$(dirname \"$0\")\"\n./run.sh \"$@\"\n", {"@/opt/game/bin/game", "--from-run"}, nullptr, {},
@@ -482,13 +545,16 @@ TEST_F(LauncherScriptTest, TheReaderNamesWhatTheShellRunsInTheEnd)
     const std::string stand = fs::canonical(folder.path()).string();
     for (const char* program : {"bin/python3", "bin/xmessage", "bin/fake", "bin/game", "other/python3",
                                 "games/chromium-bsu", "opt/game/bin/game", "opt/game/game.x86_64", "opt/copy/game",
-                                "bin/xterm", "bin/java"}) {
+                                "bin/xterm", "bin/java", "opt/game/support/splash", "opt/game/game/Game.bin.x86_64"}) {
         const fs::path path = fs::path(stand) / program;
         testing_support::WriteFile(path, StandIn(path) + (path.filename() == "xterm" ? TerminalStandIn : ""));
         fs::permissions(path, fs::perms::owner_all);
     }
     testing_support::WriteFile(fs::path(stand) / "opt/game/pkg/__main__.py", "import game\n");
     testing_support::WriteFile(fs::path(stand) / "opt/game/game.jar", "PK");
+    for (const char* library : {"opt/game/support/options.shlib", "opt/copy/options.shlib"})
+        testing_support::WriteFile(fs::path(stand) / library, OptionsLibrary);
+    fs::create_symlink("opt/game", fs::path(stand) / "my game");
     const fs::path run = fs::path(stand) / "opt/game/run.sh";
     testing_support::WriteFile(run, "#!/bin/sh\ncd \"$(dirname \"$0\")/bin\"\nexec ./game --from-run \"$@\"\n");
     fs::permissions(run, fs::perms::owner_all);
@@ -497,7 +563,7 @@ TEST_F(LauncherScriptTest, TheReaderNamesWhatTheShellRunsInTheEnd)
     fs::create_directories(fs::path(stand) / "opt/copy/lib");
     fs::create_symlink("../copy/lib", fs::path(stand) / "opt/game/lib");
     // The real tools the scripts run, from the system's own folders.
-    for (const char* tool : {"cat", "env", "dirname", "readlink", "realpath", "uname", "bash", "nice", "ionice",
+    for (const char* tool : {"cat", "env", "printf", "dirname", "readlink", "realpath", "uname", "bash", "nice", "ionice",
                              "taskset", "chrt", "setsid", "stdbuf", "nohup"}) {
         const std::string found = platform::FindProgram(tool, "/usr/bin:/bin");
         ASSERT_FALSE(found.empty()) << tool << " is part of every Debian system";
