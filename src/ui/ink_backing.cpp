@@ -11,8 +11,6 @@
 
 namespace ui {
 
-float PanelAlphaBelow = 1.0f;
-
 namespace {
 
 int Channel(ImU32 colour, int shift)
@@ -83,7 +81,7 @@ float PlateAlpha(float panelAlpha)
 
 ImU32 PlateColor(ImU32 ink)
 {
-    const float plate = PlateAlpha(PanelAlphaBelow);
+    const float plate = PlateAlpha(CurrentKitState().PanelAlphaBelow);
     if (plate <= 0 || !IsPanelInk(ink)) return 0;
     const float inkAlpha = static_cast<float>(ink >> IM_COL32_A_SHIFT) / 255.0f;
     const ImU32 colour = WithAlpha(Palette.Panel | IM_COL32_A_MASK, plate * std::min(1.0f, inkAlpha / QuietLineAlpha));

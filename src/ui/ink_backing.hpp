@@ -8,21 +8,23 @@
 
 #include <imgui.h>
 
+#include "ui/kit_state.hpp"
+
 namespace ui {
 
 // How much of the game the panel's colour must cover behind its inks: the palette's text
 // colours read at 4.5:1 on it over the darkest and the brightest game.
 inline constexpr float LeastInkGround = 0.92f;
 
-// The alpha of the see-through panel under whatever is drawn now; 1 (opaque: no plates) outside
-// a SeeThroughScope.
-extern float PanelAlphaBelow;
-
-// Marks what is drawn in a scope as lying on a panel of that alpha over the game.
+// Marks what is drawn in a scope, in the current ImGui context, as lying on a panel of that alpha
+// over the game (KitState::PanelAlphaBelow); outside one the panel is opaque and has no plates.
 class SeeThroughScope {
 public:
-    explicit SeeThroughScope(float panelAlpha) : previous_(PanelAlphaBelow) { PanelAlphaBelow = panelAlpha; }
-    ~SeeThroughScope() { PanelAlphaBelow = previous_; }
+    explicit SeeThroughScope(float panelAlpha) : previous_(CurrentKitState().PanelAlphaBelow)
+    {
+        CurrentKitState().PanelAlphaBelow = panelAlpha;
+    }
+    ~SeeThroughScope() { CurrentKitState().PanelAlphaBelow = previous_; }
     SeeThroughScope(const SeeThroughScope&) = delete;
     SeeThroughScope& operator=(const SeeThroughScope&) = delete;
 

@@ -78,6 +78,8 @@ struct KitState {
     int TooltipFrame = -1;
 
     Plate LastPlate;
+    // The alpha of the see-through panel under whatever is drawn now (see SeeThroughScope).
+    float PanelAlphaBelow = 1.0f;
 };
 
 // Every context's state, by context: an extension of each ImGui context, made with its first
