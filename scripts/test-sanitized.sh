@@ -32,7 +32,9 @@ bash "$root/scripts/install-deps.sh"
 
 # No test may reach the internet: the runs have only loopback where the system allows it. A run
 # that finds no test has failed: its build did not make them.
+tested=()
 run_tests() {
+    tested+=("$1")
     (cd "$1" && shift && bash "$root/scripts/without-network.sh" \
         ctest --output-on-failure --no-tests=error --parallel "$CORVANTA_JOBS" --timeout 600 "$@")
 }
@@ -64,4 +66,12 @@ for run in "${runs[@]}"; do
       thread) run_thread || failed+=("the tests under TSan") ;;
     esac
 done
-[ ${#failed[@]} -eq 0 ] || { echo "test-sanitized: failed: ${failed[*]}" >&2; exit 1; }
+[ ${#failed[@]} -eq 0 ] && exit 0
+# The names of the failed tests come again at the end, where a report that keeps only the last
+# lines of the run still shows them.
+for dir in "${tested[@]}"; do
+    list="$dir/Testing/Temporary/LastTestsFailed.log"
+    [ ! -s "$list" ] || { echo "test-sanitized: failed in $(basename "$dir"):"; sed 's/^/  /' "$list"; } >&2
+done
+echo "test-sanitized: failed: ${failed[*]}" >&2
+exit 1

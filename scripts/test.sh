@@ -21,5 +21,11 @@ plain=$(bash "$root/scripts/build.sh" RelWithDebInfo -DCORVANTA_WERROR=ON "-DCMA
 # No test may reach the internet: the run has only loopback where the system allows it.
 (cd "$plain" && bash "$root/scripts/without-network.sh" \
     ctest --output-on-failure --parallel "$CORVANTA_JOBS" --timeout 600) || failed+=("the tests")
+# The names of the failed tests come again at the end, where a report that keeps only the last
+# lines of the run still shows them.
+plain_failed="$plain/Testing/Temporary/LastTestsFailed.log"
 bash "$root/scripts/test-sanitized.sh" address thread || failed+=("the tests under the sanitizers")
-[ ${#failed[@]} -eq 0 ] || { echo "test: failed: ${failed[*]}" >&2; exit 1; }
+[ ${#failed[@]} -eq 0 ] && exit 0
+[ ! -s "$plain_failed" ] || { echo "test: failed in the plain run:"; sed 's/^/  /' "$plain_failed"; } >&2
+echo "test: failed: ${failed[*]}" >&2
+exit 1
