@@ -838,7 +838,12 @@ TEST_P(OverlayStackTest, WindowsRaisedOverTheGameCoverTheEffects)
         return shown;
     };
     EXPECT_TRUE(covered(GameWidth / 2, "covered-game")) << "see " << Picture("covered-game") << "\n" << Log();
-    EXPECT_EQ(InFront(), other.WindowId());
+    // The game never comes in front. Nor does the launcher, but that mutter may activate it again
+    // when it comes to the release of the click that raised it, which it may handle after the press
+    // and after the request that made the other window active.
+    const Window front = InFront();
+    EXPECT_TRUE(front == other.WindowId() || (front == launcher && GetParam().name == "mutter"))
+        << "in front: " << front << ", the other program's window: " << other.WindowId();
     ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x - 200, game.y + GameHeight / 2 - 20));
     EXPECT_TRUE(covered(GameWidth / 4, "covered-game-moved")) << "see " << Picture("covered-game-moved") << "\n"
                                                               << Log();
