@@ -16,6 +16,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 
 namespace {
@@ -175,7 +176,38 @@ protected:
         EXPECT_EQ(presented, 3);
         return ReadWindow(kit.window, Width, Height);
     }
+
+    // Draws frames over a game of that grey (0 black to 1 white) until the window has shown so many
+    // of them, then reads the window and saves it as the picture; empty when it showed too few.
+    static std::vector<uint32_t> PresentOverGame(KitWindow& kit, float grey, int shown,
+                                                 const std::function<void()>& frame, const std::string& picture)
+    {
+        int presented = 0;
+        for (int i = 0; i < 100 && presented < shown; ++i) {
+            frame();
+            if (kit.Present({{grey, grey, grey, 1.0f}})) ++presented;
+        }
+        vkQueueWaitIdle(gVulkan.queue);
+        if (presented != shown) {
+            ADD_FAILURE() << "the window showed " << presented << " of " << shown << " frames";
+            return {};
+        }
+        std::vector<uint32_t> pixels = ReadWindow(kit.window, Width, Height);
+        EXPECT_TRUE(testing_support::WriteRgbPng(picture, pixels, Width, Height));
+        return pixels;
+    }
 };
+
+// The looks in which the menu's text must read: either theme over the darkest and the brightest game.
+struct Look {
+    const char* name;
+    bool dark;
+    float game;  // the stand-in game's grey
+};
+constexpr Look Looks[] = {{"light-over-black", false, 0},
+                          {"light-over-white", false, 1},
+                          {"dark-over-black", true, 0},
+                          {"dark-over-white", true, 1}};
 
 TEST_F(TrayWindowTest, TheTrayOverTheGameWithATuneSheet)
 {
@@ -264,16 +296,7 @@ TEST_F(TrayWindowTest, ABrokenEffectReadsInBothThemesOverAnyGame)
     model.menu_opacity = 0.2f;
     RecordingHost host;
 
-    struct Look {
-        const char* name;
-        bool dark;
-        float game;  // the stand-in game's grey
-    };
-    const Look looks[] = {{"light-over-black", false, 0},
-                          {"light-over-white", false, 1},
-                          {"dark-over-black", true, 0},
-                          {"dark-over-white", true, 1}};
-    for (const Look& look : looks) {
+    for (const Look& look : Looks) {
         SCOPED_TRACE(look.name);
         launcher::tray::State tray;                                                // over the game
         for (ImGuiWindow* window : GImGui->Windows) window->StateStorage.Clear();  // groups start closed
@@ -304,18 +327,10 @@ TEST_F(TrayWindowTest, ABrokenEffectReadsInBothThemesOverAnyGame)
         frame(heading, false);
         for (int i = 0; i < 90; ++i) frame(away, false);
 
-        int presented = 0;
-        for (int i = 0; i < 100 && presented < 3; ++i) {
-            frame(away, false);
-            if (kit.Present({{look.game, look.game, look.game, 1.0f}})) ++presented;
-        }
-        vkQueueWaitIdle(gVulkan.queue);
-        ASSERT_EQ(presented, 3);
-        const std::vector<uint32_t> pixels = ReadWindow(kit.window, Width, Height);
-        ASSERT_EQ(pixels.size(), static_cast<size_t>(Width * Height));
         const std::string picture = std::string(CORVANTA_BINARY_DIR) + "/tray-broken-" + look.name + ".png";
-        EXPECT_TRUE(testing_support::WriteRgbPng(picture, pixels, Width, Height));
-
+        const std::vector<uint32_t> pixels =
+            PresentOverGame(kit, look.game, 3, [&] { frame(away, false); }, picture);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(Width * Height));
         EXPECT_GE(ExpectTextReadable(pixels, picture), 15);
     }
     kit.Close();
@@ -354,19 +369,10 @@ TEST_F(TrayWindowTest, TheOpacitySettingShowsTheGameThroughThePanel)
                     ImGui::Render();
                 };
                 for (int i = 0; i < 150; ++i) frame();
-                int presented = 0;
-                for (int i = 0; i < 100 && presented < 3; ++i) {
-                    frame();
-                    if (kit.Present(
-                            {{static_cast<float>(game), static_cast<float>(game), static_cast<float>(game), 1.0f}}))
-                        ++presented;
-                }
-                vkQueueWaitIdle(gVulkan.queue);
-                ASSERT_EQ(presented, 3);
-                const std::vector<uint32_t> pixels = ReadWindow(kit.window, Width, Height);
-                ASSERT_EQ(pixels.size(), static_cast<size_t>(Width * Height));
                 const std::string picture = std::string(CORVANTA_BINARY_DIR) + "/tray-opacity-" + name + ".png";
-                EXPECT_TRUE(testing_support::WriteRgbPng(picture, pixels, Width, Height));
+                const std::vector<uint32_t> pixels =
+                    PresentOverGame(kit, static_cast<float>(game), 3, frame, picture);
+                ASSERT_EQ(pixels.size(), static_cast<size_t>(Width * Height));
                 EXPECT_GE(ExpectTextReadable(pixels, picture), 10);
 
                 const ImGuiWindow* panel = WindowNamed("##tray");
@@ -400,16 +406,7 @@ TEST_F(TrayWindowTest, TheLineUnderThePresetsNameReadsAtTheLeastSizeHoveredOrNot
     // The in-game menu's least scale: a small game window at the least menu size.
     constexpr float Scale = 0.75f * 0.75f;
 
-    struct Look {
-        const char* name;
-        bool dark;
-        float game;
-    };
-    const Look looks[] = {{"light-over-black", false, 0},
-                          {"light-over-white", false, 1},
-                          {"dark-over-black", true, 0},
-                          {"dark-over-white", true, 1}};
-    for (const Look& look : looks) {
+    for (const Look& look : Looks) {
         for (const bool hovered : {false, true}) {
             SCOPED_TRACE(std::string(look.name) + (hovered ? ", hovered" : ", at rest"));
             launcher::tray::State tray;
@@ -431,19 +428,11 @@ TEST_F(TrayWindowTest, TheLineUnderThePresetsNameReadsAtTheLeastSizeHoveredOrNot
             // Hovered near its top left corner, so that the tooltip it shows later lies clear of
             // the line, which is drawn before that.
             if (hovered) mouse = ImVec2(button.x + 12 * s, button.y + 4 * s);
-            int presented = 0;
-            for (int i = 0; i < 100 && presented < 2; ++i) {
-                frame();
-                if (kit.Present({{look.game, look.game, look.game, 1.0f}})) ++presented;
-            }
-            vkQueueWaitIdle(gVulkan.queue);
-            ASSERT_EQ(presented, 2);
-            EXPECT_EQ(GImGui->HoveredId != 0, hovered);
-            const std::vector<uint32_t> pixels = ReadWindow(kit.window, Width, Height);
-            ASSERT_EQ(pixels.size(), static_cast<size_t>(Width * Height));
             const std::string picture = std::string(CORVANTA_BINARY_DIR) + "/tray-status-" + look.name +
                                         (hovered ? "-hovered" : "") + ".png";
-            EXPECT_TRUE(testing_support::WriteRgbPng(picture, pixels, Width, Height));
+            const std::vector<uint32_t> pixels = PresentOverGame(kit, look.game, 2, frame, picture);
+            ASSERT_EQ(pixels.size(), static_cast<size_t>(Width * Height));
+            EXPECT_EQ(GImGui->HoveredId != 0, hovered);
 
             // The line lies centred 35 below the button's top, between 8 from either side.
             const ImVec2 from(button.x + 8 * s, button.y + 29 * s);
