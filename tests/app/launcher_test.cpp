@@ -718,6 +718,20 @@ protected:
         if (Managed() && !testing_support::RaiseByTitleBar(display_, launcher, launcherInFront)) return false;
         return WaitInFront(launcher) && testing_support::WaitForPointerFree(display_);
     }
+    // Puts the other window inside the game, 40 from its top left corner, and keeps it on top
+    // through the manager (without one, its program raises it over the game), with the game in
+    // front.
+    static bool KeepOnTopInsideGame(testing_support::TestWindow& other, const Rect& game)
+    {
+        if (!testing_support::MoveFrame(display_, other.WindowId(), game.x + 40, game.y + 40)) return false;
+        if (Managed()) {
+            if (!testing_support::KeepOnTop(display_, other.WindowId())) return false;
+            BringToFront(game_->WindowId());
+        } else {
+            other.Send("raise");
+        }
+        return WaitInFront(game_->WindowId());
+    }
     // Where the window's own area lies on the screen.
     static Rect ClientRect(Window window)
     {
@@ -933,14 +947,7 @@ TEST_P(OverlayStackTest, AWindowKeptOnTopStaysSeenWhileTheGameHasTheFocus)
     ASSERT_TRUE(ShowsInvertedGame(game, Picture("kept-on-top-before"))) << Log();
     OverlayRestacks restacks(OverlayWindow());
 
-    ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x + 40, game.y + 40));
-    if (Managed()) {
-        ASSERT_TRUE(testing_support::KeepOnTop(display_, other.WindowId()));
-        BringToFront(game_->WindowId());
-    } else {
-        other.Send("raise");
-    }
-    ASSERT_TRUE(WaitInFront(game_->WindowId()));
+    ASSERT_TRUE(KeepOnTopInsideGame(other, game));
     const Rect inside = ClientRect(other.WindowId());
     ASSERT_EQ(Overlap(inside, game).width * Overlap(inside, game).height, inside.width * inside.height)
         << "the window is not wholly inside the game";
@@ -1003,14 +1010,7 @@ TEST_P(OverlayStackTest, TheEffectsCoverAGameResizedUnderAWindowKeptOnTop)
     std::unique_ptr<RunningProgram> program = StartOverGameAt(400, 300);
     const Rect game = OverlayBounds();
     ASSERT_TRUE(ShowsInvertedGame(game, Picture("resized-before"))) << Log();
-    ASSERT_TRUE(testing_support::MoveFrame(display_, other.WindowId(), game.x + 40, game.y + 40));
-    if (Managed()) {
-        ASSERT_TRUE(testing_support::KeepOnTop(display_, other.WindowId()));
-        BringToFront(game_->WindowId());
-    } else {
-        other.Send("raise");
-    }
-    ASSERT_TRUE(WaitInFront(game_->WindowId()));
+    ASSERT_TRUE(KeepOnTopInsideGame(other, game));
     const Rect inside = ClientRect(other.WindowId());
 
     // The centre of every block of the game's grid and the game's edges show the effects, but
