@@ -46,11 +46,6 @@ bool IsPanelInk(ImU32 ink)
     return false;
 }
 
-bool SameRect(const ImVec4& a, const ImVec4& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
-}
-
 // The corners of the plate to round: those on no side that the clip rect cut off, whose edge
 // must end square as the cut item's does.
 ImDrawFlags UncutCorners(const ImRect& plate, const ImRect& kept)
@@ -68,16 +63,15 @@ ImDrawFlags UncutCorners(const ImRect& plate, const ImRect& kept)
 }
 
 // Grows the last plate to hold the rectangle as well, when it overlaps that rectangle in the same
-// list and colour: lines one under the other, or an icon and its label, share one plate, since a
-// plate over another shows as a darker band. Each of its corners moves with its side, so its
-// rounding stays as drawn.
+// list and colour and the clip rect it was drawn under shows all of the rectangle: lines one under
+// the other, or an icon and its label, share one plate, since a plate over another shows as a
+// darker band. Each of its corners moves with its side, so its rounding stays as drawn.
 bool JoinLastPlate(ImDrawList* drawList, const ImRect& rect, ImU32 plate)
 {
     Plate& last = CurrentKitState().LastPlate;
     const ImRect lastRect(last.Min, last.Max);
     if (last.List != drawList || last.Frame != ImGui::GetFrameCount() || last.Colour != plate ||
-        last.EndVertex > drawList->VtxBuffer.Size || !lastRect.Overlaps(rect) ||
-        !SameRect(last.Clip, drawList->_CmdHeader.ClipRect))
+        last.EndVertex > drawList->VtxBuffer.Size || !lastRect.Overlaps(rect) || !ImRect(last.Clip).Contains(rect))
         return false;
     ImRect joined = lastRect;
     joined.Add(rect);

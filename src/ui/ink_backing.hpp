@@ -44,7 +44,7 @@ ImU32 PlateColor(ImU32 ink);
 // Draws that plate, when there is one, before the item is drawn over it, for an item whose ink
 // lies within `drawn`. It is cut to the list's clip rect, as the item is, and left out when none of
 // the item's ink shows there (a line scrolled out of view). Where it would overlap the last plate
-// drawn under the same clip rect, that plate grows to hold it instead.
+// drawn, and that plate's clip rect shows all of it, that plate grows to hold it instead.
 void BackInk(ImDrawList* drawList, ImVec2 min, ImVec2 max, ImU32 ink, float rounding, const ImRect& drawn);
 // The same for an ImGui text box of that width about to be placed at the cursor, in the current
 // font and style, whose text ImGui draws itself in the Text colour.

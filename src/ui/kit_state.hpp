@@ -48,7 +48,7 @@ struct Plate {
     ImU32 Colour = 0;
     int FirstVertex = 0;
     int EndVertex = 0;
-    // The clip rect it was cut to; a plate under another one is not grown.
+    // The clip rect it was cut to and drawn under, which a rectangle it grows to hold must lie in.
     ImVec4 Clip{0, 0, 0, 0};
 };
 

@@ -183,8 +183,9 @@ TEST(Text, DrawTextFitCutsWithAnEllipsisAtCharacterBoundaries)
 }
 
 // Over a see-through panel, lines drawn one under the other, as a tile's name and its state are,
-// share one plate where theirs would overlap: a plate over another showed as a darker band.
-// Lines further apart keep a plate each.
+// share one plate where theirs would overlap: a plate over another showed as a darker band. So
+// does a line drawn under a clip rect of its own, as a tile's name is. Lines further apart keep a
+// plate each.
 TEST(Text, LinesWhosePlatesWouldOverlapShareOne)
 {
     UiHarness ui;
@@ -192,7 +193,7 @@ TEST(Text, LinesWhosePlatesWouldOverlapShareOne)
     ImRect bounds;
     float line = 0;
     // The vertices of plates behind the lines, the second that many lines below the first.
-    const auto plateVertices = [&](int lines, float apart) {
+    const auto plateVertices = [&](int lines, float apart, bool clipSecond = false) {
         ImU32 plate = 0;
         ui.Frame([&] {
             plate = ui::PlateColor(ui::Palette.Text);
@@ -200,7 +201,9 @@ TEST(Text, LinesWhosePlatesWouldOverlapShareOne)
             const float step = apart * line;
             ImDrawList* drawList = ImGui::GetWindowDrawList();
             ui::DrawTextFit(drawList, 10, 400, 50, "Vignette", ui::Palette.Text, 19.2f, false, false);
+            if (clipSecond) drawList->PushClipRect(ImVec2(0, 50 + step - line), ImVec2(300, 50 + step + line), true);
             if (lines > 1) ui::DrawTextFit(drawList, 10, 400, 50 + step, "Failed", ui::Palette.Danger, 19.2f, false, false);
+            if (clipSecond) drawList->PopClipRect();
         });
         const std::vector<ImDrawVert> vertices = ui.VerticesOfColour(plate);
         bounds = UiHarness::Bounds(vertices);
@@ -212,6 +215,7 @@ TEST(Text, LinesWhosePlatesWouldOverlapShareOne)
     EXPECT_EQ(plateVertices(2, 1.1f), one) << "one plate for both lines";
     EXPECT_FLOAT_EQ(bounds.Min.y, alone.Min.y);
     EXPECT_GT(bounds.Max.y, alone.Max.y + line) << "that holds the second line";
+    EXPECT_EQ(plateVertices(2, 1.1f, true), one) << "the second line under a clip rect of its own";
     EXPECT_EQ(plateVertices(2, 3), 2 * one);
 }
 
