@@ -103,7 +103,8 @@ void DrawIcon(ImDrawList* drawList, int kind, ImVec2 centre, float size, ImU32 c
     if (kind < 0 || kind >= static_cast<int>(std::size(Icons))) return;
     // Every icon's strokes lie inside the disc that the grid's square holds.
     const float r = size / 2;
-    BackInk(drawList, ImVec2(centre.x - r, centre.y - r), ImVec2(centre.x + r, centre.y + r), colour, r);
+    const ImRect disc(centre.x - r, centre.y - r, centre.x + r, centre.y + r);
+    BackInk(drawList, disc.Min, disc.Max, colour, r, disc);
     const Placement at{centre, size / 24, std::cos(angle), std::sin(angle)};
     for (const IconPart& part : Icons[kind].Parts) DrawPart(drawList, part, at, angle, colour);
 }
@@ -115,7 +116,8 @@ void DrawDisclosureArrow(ImDrawList* drawList, ImVec2 centre, bool open, ImU32 c
     const float cy = centre.y;
     const ImVec2 down[3] = {ImVec2(cx - h, cy - h / 2), ImVec2(cx, cy + h / 2), ImVec2(cx + h, cy - h / 2)};
     const ImVec2 right[3] = {ImVec2(cx - h / 2, cy - h), ImVec2(cx + h / 2, cy), ImVec2(cx - h / 2, cy + h)};
-    BackInk(drawList, ImVec2(cx - 2 * h, cy - 2 * h), ImVec2(cx + 2 * h, cy + 2 * h), colour, 2 * h);
+    BackInk(drawList, ImVec2(cx - 2 * h, cy - 2 * h), ImVec2(cx + 2 * h, cy + 2 * h), colour, 2 * h,
+            ImRect(cx - h, cy - h, cx + h, cy + h));
     drawList->AddPolyline(open ? down : right, 3, colour, 0, 1.6f * Scale);
 }
 

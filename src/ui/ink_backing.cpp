@@ -46,16 +46,32 @@ bool IsPanelInk(ImU32 ink)
     return false;
 }
 
+// The corners of the plate to round: those on no side that the clip rect cut off, whose edge
+// must end square as the cut item's does.
+ImDrawFlags UncutCorners(const ImRect& plate, const ImRect& kept)
+{
+    const bool top = kept.Min.y == plate.Min.y;
+    const bool bottom = kept.Max.y == plate.Max.y;
+    const bool left = kept.Min.x == plate.Min.x;
+    const bool right = kept.Max.x == plate.Max.x;
+    ImDrawFlags corners = 0;
+    if (top && left) corners |= ImDrawFlags_RoundCornersTopLeft;
+    if (top && right) corners |= ImDrawFlags_RoundCornersTopRight;
+    if (bottom && left) corners |= ImDrawFlags_RoundCornersBottomLeft;
+    if (bottom && right) corners |= ImDrawFlags_RoundCornersBottomRight;
+    return corners == 0 ? ImDrawFlags_RoundCornersNone : corners;
+}
+
 // Grows the last plate to hold the rectangle as well, when it overlaps that rectangle in the same
-// list and colour: lines one under the other, or an icon and its label, share one plate, since a
-// plate over another shows as a darker band. Each of its corners moves with its side, so its
-// rounding stays as drawn.
+// list and colour and the clip rect it was drawn under shows all of the rectangle: lines one under
+// the other, or an icon and its label, share one plate, since a plate over another shows as a
+// darker band. Each of its corners moves with its side, so its rounding stays as drawn.
 bool JoinLastPlate(ImDrawList* drawList, const ImRect& rect, ImU32 plate)
 {
     Plate& last = CurrentKitState().LastPlate;
     const ImRect lastRect(last.Min, last.Max);
     if (last.List != drawList || last.Frame != ImGui::GetFrameCount() || last.Colour != plate ||
-        last.EndVertex > drawList->VtxBuffer.Size || !lastRect.Overlaps(rect))
+        last.EndVertex > drawList->VtxBuffer.Size || !lastRect.Overlaps(rect) || !ImRect(last.Clip).Contains(rect))
         return false;
     ImRect joined = lastRect;
     joined.Add(rect);
@@ -88,20 +104,32 @@ ImU32 PlateColor(ImU32 ink)
     return (colour & IM_COL32_A_MASK) == 0 ? 0 : colour;
 }
 
-void BackInk(ImDrawList* drawList, ImVec2 min, ImVec2 max, ImU32 ink, float rounding)
+void BackInk(ImDrawList* drawList, ImVec2 min, ImVec2 max, ImU32 ink, float rounding, const ImRect& drawn)
 {
     const ImU32 plate = PlateColor(ink);
-    if (plate == 0 || JoinLastPlate(drawList, ImRect(min, max), plate)) return;
+    if (plate == 0) return;
+    // A plate reaches a little past its item, so an item just outside a scroll area's edge would
+    // leave an empty band of plate inside it.
+    const ImVec4 clip = drawList->_CmdHeader.ClipRect;
+    const ImRect clipRect(clip);
+    ImRect shown = drawn;
+    shown.ClipWithFull(clipRect);
+    if (shown.Min.x >= shown.Max.x || shown.Min.y >= shown.Max.y) return;
+    const ImRect whole(min, max);
+    ImRect kept = whole;
+    kept.ClipWithFull(clipRect);
+    if (kept.Min.x >= kept.Max.x || kept.Min.y >= kept.Max.y || JoinLastPlate(drawList, kept, plate)) return;
     const int first = drawList->VtxBuffer.Size;
-    drawList->AddRectFilled(min, max, plate, rounding);
-    CurrentKitState().LastPlate = {drawList, ImGui::GetFrameCount(), min, max, plate, first, drawList->VtxBuffer.Size};
+    drawList->AddRectFilled(kept.Min, kept.Max, plate, rounding, UncutCorners(whole, kept));
+    CurrentKitState().LastPlate = {drawList, ImGui::GetFrameCount(),   kept.Min, kept.Max, plate,
+                                   first,    drawList->VtxBuffer.Size, clip};
 }
 
 void BackTextBox(float width)
 {
     const ImVec2 min = ImGui::GetCursorScreenPos();
-    BackInk(ImGui::GetWindowDrawList(), min, ImVec2(min.x + width, min.y + ImGui::GetFrameHeight()), Palette.Text,
-            ImGui::GetStyle().FrameRounding);
+    const ImVec2 max(min.x + width, min.y + ImGui::GetFrameHeight());
+    BackInk(ImGui::GetWindowDrawList(), min, max, Palette.Text, ImGui::GetStyle().FrameRounding, ImRect(min, max));
 }
 
 }  // namespace ui

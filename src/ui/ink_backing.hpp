@@ -10,6 +10,8 @@
 
 #include "ui/kit_state.hpp"
 
+struct ImRect;
+
 namespace ui {
 
 // How much of the game the panel's colour must cover behind its inks: the palette's text
@@ -39,9 +41,11 @@ float PlateAlpha(float panelAlpha);
 // another colour (text on a filled button, a tile's accent or a toast brings its own ground)
 // and none on a panel that is opaque enough. It fades with an ink faded below a quiet line's.
 ImU32 PlateColor(ImU32 ink);
-// Draws that plate, when there is one, before the item is drawn over it; where it would overlap
-// the last plate drawn, that plate grows to hold it instead.
-void BackInk(ImDrawList* drawList, ImVec2 min, ImVec2 max, ImU32 ink, float rounding);
+// Draws that plate, when there is one, before the item is drawn over it, for an item whose ink
+// lies within `drawn`. It is cut to the list's clip rect, as the item is, and left out when none of
+// the item's ink shows there (a line scrolled out of view). Where it would overlap the last plate
+// drawn, and that plate's clip rect shows all of it, that plate grows to hold it instead.
+void BackInk(ImDrawList* drawList, ImVec2 min, ImVec2 max, ImU32 ink, float rounding, const ImRect& drawn);
 // The same for an ImGui text box of that width about to be placed at the cursor, in the current
 // font and style, whose text ImGui draws itself in the Text colour.
 void BackTextBox(float width);

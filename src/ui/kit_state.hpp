@@ -48,6 +48,8 @@ struct Plate {
     ImU32 Colour = 0;
     int FirstVertex = 0;
     int EndVertex = 0;
+    // The clip rect it was cut to and drawn under, which a rectangle it grows to hold must lie in.
+    ImVec4 Clip{0, 0, 0, 0};
 };
 
 struct KitState {

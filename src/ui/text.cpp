@@ -4,8 +4,11 @@
 #include "ui/ink_backing.hpp"
 #include "ui/palette.hpp"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 
 namespace ui {
 
@@ -35,15 +38,36 @@ void AddText(ImDrawList* drawList, ImVec2 position, ImU32 colour, std::string_vi
     drawList->AddText(ImGui::GetFont(), ImGui::GetFontSize(), position, colour, text.data(), text.data() + text.size());
 }
 
+// Where the glyphs of a text placed there, of that size, in the current font lie: from the top of
+// the tallest to the foot of the deepest, which a line's box holds with room to spare.
+ImRect InkBox(ImVec2 position, ImVec2 size, std::string_view text)
+{
+    const ImFont* font = ImGui::GetFont();
+    const float scale = ImGui::GetFontSize() / font->FontSize;
+    float top = FLT_MAX;
+    float bottom = -FLT_MAX;
+    for (const char *at = text.data(), *end = text.data() + text.size(); at < end;) {
+        unsigned int c = 0;
+        at += ImTextCharFromUtf8(&c, at, end);
+        const ImFontGlyph* glyph = font->FindGlyph(static_cast<ImWchar>(c));
+        if (glyph == nullptr || !glyph->Visible) continue;
+        top = std::min(top, glyph->Y0 * scale);
+        bottom = std::max(bottom, glyph->Y1 * scale);
+    }
+    if (top > bottom) return ImRect(position, position);
+    const float lastLine = size.y - ImGui::GetFontSize();
+    return ImRect(position.x, position.y + top, position.x + size.x, position.y + lastLine + bottom);
+}
+
 // Once per text item, a line or a wrapped block in the current font, wider than its ink by a
 // little so that the plate's edge never runs through a letter.
-void BackText(ImDrawList* drawList, ImVec2 position, ImVec2 size, ImU32 colour)
+void BackText(ImDrawList* drawList, ImVec2 position, ImVec2 size, ImU32 colour, std::string_view text)
 {
-    if (size.x <= 0) return;
+    if (size.x <= 0 || PlateColor(colour) == 0) return;
     const float pad = 0.3f * ImGui::GetFontSize();
     const float rise = 0.25f * ImGui::GetFontSize();
     BackInk(drawList, ImVec2(position.x - pad, position.y - rise),
-            ImVec2(position.x + size.x + pad, position.y + size.y + rise), colour, pad);
+            ImVec2(position.x + size.x + pad, position.y + size.y + rise), colour, pad, InkBox(position, size, text));
 }
 
 float LineWidth(std::string_view text, size_t begin, size_t end)
@@ -133,7 +157,7 @@ bool DrawTextFit(ImDrawList* drawList, float x0, float x1, float y, std::string_
     const float top = y - whole.y / 2;
     if (whole.x <= room + 0.5f) {
         const ImVec2 position(centred ? x0 + (room - whole.x) / 2 : x0, top);
-        BackText(drawList, position, whole, colour);
+        BackText(drawList, position, whole, colour, text);
         AddText(drawList, position, colour, text);
         PopFont();
         return true;
@@ -146,7 +170,7 @@ bool DrawTextFit(ImDrawList* drawList, float x0, float x1, float y, std::string_
         kept = end;
     }
     const std::string cut = std::string(text.substr(0, kept)) + Ellipsis;
-    BackText(drawList, ImVec2(x0, top), CurrentTextSize(cut), colour);
+    BackText(drawList, ImVec2(x0, top), CurrentTextSize(cut), colour, cut);
     AddText(drawList, ImVec2(x0, top), colour, cut);
     PopFont();
     return false;
@@ -160,7 +184,7 @@ float DrawWrappedText(ImDrawList* drawList, ImVec2 position, float rightEdge, st
     const std::vector<std::string_view> lines = BreakLines(text, rightEdge - position.x);
     float widest = 0;
     for (std::string_view piece : lines) widest = std::max(widest, CurrentTextSize(piece).x);
-    BackText(drawList, position, ImVec2(widest, line * static_cast<float>(lines.size())), colour);
+    BackText(drawList, position, ImVec2(widest, line * static_cast<float>(lines.size())), colour, text);
     float y = position.y;
     for (std::string_view piece : lines) {
         AddText(drawList, ImVec2(position.x, y), colour, piece);

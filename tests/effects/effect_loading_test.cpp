@@ -311,7 +311,7 @@ TEST_F(RuntimeLoadingTest, ThePresetsFailedCompileIsNamedWithItsErrorAndNotAsNot
     EXPECT_TRUE(problems[0].failed);
     EXPECT_EQ(problems[0].file, "Broken.fx");
     // Named beside the effect, the file needs no folder.
-    EXPECT_EQ(problems[0].error, "Broken.fx(9, 1): error X3000: syntax error: unexpected '}', expected ';'");
+    EXPECT_EQ(problems[0].error, "Broken.fx(9, 2): error X3000: syntax error: unexpected '}', expected ';'");
     EXPECT_FALSE(problems[1].failed);
     EXPECT_EQ(runtime_.PresetEffectFiles(), (std::vector<std::string>{"Fill@Broken.fx", "Gone@Missing.fx", "Other@Broken.fx"}));
     const std::string failed = "Broken.fx did not compile: " + problems[0].error;

@@ -183,8 +183,9 @@ TEST(Text, DrawTextFitCutsWithAnEllipsisAtCharacterBoundaries)
 }
 
 // Over a see-through panel, lines drawn one under the other, as a tile's name and its state are,
-// share one plate where theirs would overlap: a plate over another showed as a darker band.
-// Lines further apart keep a plate each.
+// share one plate where theirs would overlap: a plate over another showed as a darker band. So
+// does a line drawn under a clip rect of its own, as a tile's name is. Lines further apart keep a
+// plate each.
 TEST(Text, LinesWhosePlatesWouldOverlapShareOne)
 {
     UiHarness ui;
@@ -192,7 +193,7 @@ TEST(Text, LinesWhosePlatesWouldOverlapShareOne)
     ImRect bounds;
     float line = 0;
     // The vertices of plates behind the lines, the second that many lines below the first.
-    const auto plateVertices = [&](int lines, float apart) {
+    const auto plateVertices = [&](int lines, float apart, bool clipSecond = false) {
         ImU32 plate = 0;
         ui.Frame([&] {
             plate = ui::PlateColor(ui::Palette.Text);
@@ -200,7 +201,9 @@ TEST(Text, LinesWhosePlatesWouldOverlapShareOne)
             const float step = apart * line;
             ImDrawList* drawList = ImGui::GetWindowDrawList();
             ui::DrawTextFit(drawList, 10, 400, 50, "Vignette", ui::Palette.Text, 19.2f, false, false);
+            if (clipSecond) drawList->PushClipRect(ImVec2(0, 50 + step - line), ImVec2(300, 50 + step + line), true);
             if (lines > 1) ui::DrawTextFit(drawList, 10, 400, 50 + step, "Failed", ui::Palette.Danger, 19.2f, false, false);
+            if (clipSecond) drawList->PopClipRect();
         });
         const std::vector<ImDrawVert> vertices = ui.VerticesOfColour(plate);
         bounds = UiHarness::Bounds(vertices);
@@ -212,7 +215,59 @@ TEST(Text, LinesWhosePlatesWouldOverlapShareOne)
     EXPECT_EQ(plateVertices(2, 1.1f), one) << "one plate for both lines";
     EXPECT_FLOAT_EQ(bounds.Min.y, alone.Min.y);
     EXPECT_GT(bounds.Max.y, alone.Max.y + line) << "that holds the second line";
+    EXPECT_EQ(plateVertices(2, 1.1f, true), one) << "the second line under a clip rect of its own";
     EXPECT_EQ(plateVertices(2, 3), 2 * one);
+}
+
+// A plate reaches a little past its line. In a scroll area a line just past the edge left an
+// empty band of plate inside it; the plate is cut where the area cuts its text, and left out when
+// none of its letters show, however close its box comes.
+TEST(Text, PlatesAreCutToTheScrollAreaAndLeftOutWhereTheirTextIsNot)
+{
+    UiHarness ui;
+    const ui::SeeThroughScope seeThrough(0.2f);
+    const ImRect area(ImVec2(100, 100), ImVec2(500, 200));
+    struct Case {
+        const char* what;
+        bool fromBottom;  // the edge the line's box is placed from
+        float lines;      // how far below that edge its top lies
+        bool plate;
+    };
+    const Case cases[] = {
+        {"inside", false, 0.5f, true},
+        {"cut by the bottom edge", true, -0.5f, true},
+        {"cut by the top edge", false, -0.5f, true},
+        {"only the room above its letters inside", true, -0.05f, false},
+        {"just below", true, 0.05f, false},
+        {"just above", false, -1.05f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImU32 plate = 0;
+        float line = 0;
+        ImRect clip;
+        std::vector<ImDrawVert> plates;
+        ui.Frame([&] {
+            plate = ui::PlateColor(ui::Palette.Text);
+            line = ui::MeasureText("", 19.2f, true).y;
+            ImGui::SetCursorScreenPos(area.Min);
+            ImGui::BeginChild("##scroll", area.GetSize());
+            ImDrawList* drawList = ImGui::GetWindowDrawList();
+            clip = ImRect(drawList->GetClipRectMin(), drawList->GetClipRectMax());
+            const float top = (c.fromBottom ? area.Max.y : area.Min.y) + c.lines * line;
+            ui::DrawTextFit(drawList, 110, 400, top + line / 2, "Presets", ui::Palette.Text, 19.2f, true, false);
+            for (const ImDrawVert& vertex : drawList->VtxBuffer)
+                if (vertex.col == plate) plates.push_back(vertex);
+            ImGui::EndChild();
+        });
+        ASSERT_NE(plate, 0u);
+        ASSERT_FLOAT_EQ(clip.Max.y, area.Max.y) << "the area clips its lines";
+        EXPECT_EQ(!plates.empty(), c.plate);
+        if (plates.empty()) continue;
+        const ImRect bounds = UiHarness::Bounds(plates);
+        EXPECT_TRUE(clip.Contains(bounds)) << bounds.Min.y << " " << bounds.Max.y;
+        EXPECT_GT(bounds.GetHeight(), 0.25f * line);
+    }
 }
 
 TEST(Text, PillsHaveAMinimumWidth)

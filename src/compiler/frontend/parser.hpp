@@ -40,6 +40,9 @@ class fx_parser : public fx_symbol_table {
   bool accept(char c);
   bool require(token_kind kind);
   bool require(char c);
+  // Takes the ',' before a list's next item; when neither it nor the `end` that could close
+  // the list instead stands next, names both as expected.
+  bool require_separator(char end);
   void consume_until(token_kind kind);
   void consume_until(char c);
   void save_position();

@@ -51,6 +51,15 @@ bool fx_parser::require(char c)
   return require(static_cast<token_kind>(static_cast<int32_t>(c)));
 }
 
+bool fx_parser::require_separator(char end)
+{
+  if (accept(',')) return true;
+  const auto end_kind = static_cast<token_kind>(static_cast<int32_t>(end));
+  report(next.position, parser_message::syntax_unexpected_expected_either,
+         {token_kind_name(next.kind), token_kind_name(end_kind), token_kind_name(token_kind::comma)});
+  return false;
+}
+
 void fx_parser::consume_until(token_kind kind)
 {
   while (next.kind != kind && next.kind != token_kind::end_of_file) advance();

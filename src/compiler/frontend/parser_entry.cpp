@@ -198,7 +198,7 @@ bool fx_parser::read_declaration(bool& status)
   }
   for (bool first = true; first || next.kind != ';'; first = false) {
     if (!first) {
-      if (!require(',') || !require(token_kind::identifier)) {
+      if (!require_separator(';') || !require(token_kind::identifier)) {
         status = false;
         return false;
       }

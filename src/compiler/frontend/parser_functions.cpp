@@ -128,7 +128,7 @@ bool read_parameter_list(fx_parser& parser, fx_function& function, bool& ok)
   if (parser.next.kind == ')') return parser.require(')');
   do {
     fx_member parameter;
-    const bool separated = function.parameter_list.empty() || parser.require(',');
+    const bool separated = function.parameter_list.empty() || parser.require_separator(')');
     if (!separated || !read_parameter(parser, function, parameter, ok)) {
       parser.consume_until(')');
       ok = false;
@@ -167,7 +167,7 @@ bool read_member_declaration(fx_parser& parser, fx_struct& definition, bool& ok)
     return false;
   }
   for (bool first = true;; first = false) {
-    if ((!first && !parser.require(',')) || !parser.require(token_kind::identifier)) return false;
+    if ((!first && !parser.require_separator(';')) || !parser.require(token_kind::identifier)) return false;
     // Each declarator starts from the declared type and without a semantic, so that what
     // one declarator adds does not leak into the next.
     fx_member member;

@@ -15,6 +15,7 @@ constexpr parser_message_info message_table[] = {
     {m::unreachable_code, 0, E, "unreachable code"},
     {m::unknown_attribute, 0, W, "unknown attribute '{}'"},
     {m::syntax_unexpected_expected, 3000, E, "syntax error: unexpected '{}', expected '{}'"},
+    {m::syntax_unexpected_expected_either, 3000, E, "syntax error: unexpected '{}', expected '{}' or '{}'"},
     {m::syntax_unexpected, 3000, E, "syntax error: unexpected '{}'"},
     {m::syntax_expected_vector_element, 3000, E, "syntax error: unexpected '{}', expected vector element type"},
     {m::syntax_expected_matrix_element, 3000, E, "syntax error: unexpected '{}', expected matrix element type"},

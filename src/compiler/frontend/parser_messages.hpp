@@ -14,6 +14,7 @@ enum class parser_message : uint32_t {
   unreachable_code,
   unknown_attribute,
   syntax_unexpected_expected,
+  syntax_unexpected_expected_either,
   syntax_unexpected,
   syntax_expected_vector_element,
   syntax_expected_matrix_element,

@@ -477,7 +477,7 @@ bool fx_parser::read_declarators(const fx_type& type)
     fx_type declared = type;
     if (!read_variable(declared, current.literal_text, false)) return false;
     if (next.kind == token_kind::semicolon) return true;
-    if (!require(',')) return false;
+    if (!require_separator(';')) return false;
   }
 }
 

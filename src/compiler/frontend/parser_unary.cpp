@@ -185,7 +185,7 @@ bool fx_parser::read_initializer_list(fx_expression& expression, const source_po
   std::vector<fx_expression> elements;
 
   while (next.kind != token_kind::brace_close) {
-    if (!elements.empty() && !require(',')) {
+    if (!elements.empty() && !require_separator('}')) {
       consume_until('}');
       return false;
     }
@@ -273,7 +273,7 @@ bool fx_parser::read_constructor(fx_expression& expression, const fx_type& type,
   uint32_t component_count = 0;
   bool all_constant = true;
   while (next.kind != token_kind::parenthesis_close) {
-    if (!arguments.empty() && !require(',')) return false;
+    if (!arguments.empty() && !require_separator(')')) return false;
     fx_expression& argument = arguments.emplace_back();
     inherit_precise(argument, precise);
     if (!read_assignment(argument)) return false;
@@ -368,7 +368,7 @@ bool fx_parser::read_call(fx_expression& expression, const std::string& name, co
   }
   std::vector<fx_expression> arguments;
   while (next.kind != token_kind::parenthesis_close) {
-    if (!arguments.empty() && !require(',')) return false;
+    if (!arguments.empty() && !require_separator(')')) return false;
     fx_expression& argument = arguments.emplace_back();
     inherit_precise(argument, precise);
     if (!read_assignment(argument)) return false;

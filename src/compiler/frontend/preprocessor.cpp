@@ -95,6 +95,7 @@ void fx_preprocessor::advance()
     output_file = level.name;
   }
   current = std::move(level.next);
+  current_from_file = !level.name.empty();
   const std::string& input = level.lexer->input();
   if (current.offset < input.size())
     current_text.assign(input, current.offset, current.length);
@@ -235,10 +236,12 @@ void fx_preprocessor::run_directives()
 
 void fx_preprocessor::handle_line_token(std::string& line)
 {
+  // An expansion's tokens take their column from the macro's name, which starts the line.
+  if (line.empty() && current_from_file) line_column = current.position.column;
   switch (current.kind) {
     case token_kind::end_of_line: append_output_line(line); return;
     case token_kind::identifier:
-      if (!try_expand_macro()) line += current_text;
+      if (!try_expand_macro()) append_to_line(line);
       return;
     case token_kind::hash_define: handle_define(); break;
     case token_kind::hash_undef: handle_undef(); break;
@@ -261,9 +264,17 @@ void fx_preprocessor::handle_line_token(std::string& line)
       if (current.length != 0)
         report_error(current.position, "unrecognized preprocessing directive '" + current.literal_text + "'");
       break;
-    default: line += current_text; return;
+    default: append_to_line(line); return;
   }
   finish_line();
+}
+
+// A line keeps its first token's column, so that the parser's messages point where the
+// source has it. The lexer gives no blank token for indentation; blanks stand in for it.
+void fx_preprocessor::append_to_line(std::string& line)
+{
+  if (line.empty() && line_column > 1) line.assign(line_column - 1, ' ');
+  line += current_text;
 }
 
 }  // namespace fxlang

@@ -91,6 +91,7 @@ class fx_preprocessor {
   bool process_named_text(std::string text, const std::string& name);
   void run_directives();
   void handle_line_token(std::string& line);
+  void append_to_line(std::string& line);
   void finish_line();
   void append_output_line(std::string& line);
 
@@ -141,6 +142,10 @@ class fx_preprocessor {
   size_t current_level = 0;
   fx_token current;
   std::string current_text;
+  // Whether `current` came from a file rather than from a macro's expansion.
+  bool current_from_file = false;
+  // The column at which the output line being built starts in its file.
+  uint32_t line_column = 1;
   source_file output_file;
   int32_t output_line = 1;
   uint16_t expansion_count = 0;

@@ -51,6 +51,8 @@ const message_case expression_messages[] = {
     {"(float4)v3", "(1, 1): error X3017: cannot convert these types (from float3 to float4)\n"},
     {"{1, a}", "(1, 5): error X3119: arrays cannot be multi-dimensional\n"},
     {"{1, st}", "(1, 5): error X3017: cannot convert these types (from struct to int)\n"},
+    {"float2(1 2)", "(1, 10): error X3000: syntax error: unexpected 'integral literal', expected ')' or ','\n"},
+    {"{1 2}", "(1, 4): error X3000: syntax error: unexpected 'integral literal', expected '}' or ','\n"},
     {"(f", "(1, 3): error X3000: syntax error: unexpected 'end of file', expected ')'\n"},
     // arrays and structs are no scalar, vector or matrix values
     {"float4(a, 1)", "(1, 8): error X3017: cannot convert these types (from float[3] to float4)\n"},
@@ -103,6 +105,8 @@ const message_case expression_messages[] = {
     {"g(1)", "(1, 3): error X3025: l-value specifies const object for an 'out' parameter\n"},
     {"g(cf)", "(1, 3): error X3025: l-value specifies const object for an 'out' parameter\n"},
     {"h(f, )", "(1, 6): error X3000: syntax error: unexpected ')'\n"},
+    // a list that goes on without its comma names both tokens that could follow an item
+    {"h(f v3)", "(1, 5): error X3000: syntax error: unexpected 'identifier', expected ')' or ','\n"},
     {"sincos(1.0, 1.0, f)", "(1, 13): error X3025: l-value specifies const object for an 'out' parameter\n"},
 };
 

@@ -102,7 +102,7 @@ TEST(parser_statements, local_declarations) {
       {"float f() { while (true) { float k = 1; break; } return k; }",
        "(1, 57): error X3004: undeclared identifier 'k'\n"},
       {"float f() { int x = ; x = 2; return x; }", "(1, 21): error X3000: syntax error: unexpected ';'\n"},
-      {"float f() { int x y; return 1; }", "(1, 19): error X3000: syntax error: unexpected 'identifier', expected ','\n"},
+      {"float f() { int x y; return 1; }", "(1, 19): error X3000: syntax error: unexpected 'identifier', expected ';' or ','\n"},
   };
   for (const effect_case& c : cases) {
     fx_parser parser;

@@ -26,7 +26,7 @@ TEST(parser_top_level, a_list_of_globals_declares_each_and_needs_commas) {
 
   effect_parse missing_comma("static float a b; static float c;");
   EXPECT_FALSE(missing_comma.ok);
-  EXPECT_EQ(missing_comma.messages(), "(1, 16): error X3000: syntax error: unexpected 'identifier', expected ','\n");
+  EXPECT_EQ(missing_comma.messages(), "(1, 16): error X3000: syntax error: unexpected 'identifier', expected ';' or ','\n");
   EXPECT_EQ(missing_comma.generator.calls_of("declare_variable").size(), 1u);
   EXPECT_FALSE(missing_comma.called("assign_bindings"));
 }
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "'string literal'\n"},
         top_level_error{"struct { float a; } s;",
                         "(1, 21): error X3000: syntax error: unexpected 'identifier', expected ';'\n"},
-        top_level_error{"static float x\n", "(2, 1): error X3000: syntax error: unexpected 'end of file', expected ','\n"}));
+        top_level_error{"static float x\n", "(2, 1): error X3000: syntax error: unexpected 'end of file', expected ';' or ','\n"}));
 
 TEST(parser_top_level, empty_declarations_and_dropped_attributes_are_clean) {
   effect_parse effect(";;[shader(\"pixel\")];");

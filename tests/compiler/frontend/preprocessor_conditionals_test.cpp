@@ -100,8 +100,8 @@ TEST(ConditionalGroups, BranchSelection) {
       {"#if 0\n#if 1\na\n#else\nb\n#endif\n#endif\nc\n", "#line 8\nc"},
       {"#ifdef A\na\n#endif\n#ifndef A\nb\n#endif\n", "#line 5\nb"},
       {"#define A\n#ifdef A\na\n#else\nb\n#endif\n", "#line 3\na"},
-      // A directive read while lines are dropped does not end its line.
-      {"#if 1\na\n#else\nb\n#endif c\n", "#line 2\na\n#line 5\n c"},
+      // A directive read while lines are dropped does not end its line; c keeps its column.
+      {"#if 1\na\n#else\nb\n#endif c\n", "#line 2\na\n#line 5\n       c"},
       {"#if 0\n#if 1/0\n#elif exists\n#endif\n#endif\n", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(body(c.text), c.body) << c.text;

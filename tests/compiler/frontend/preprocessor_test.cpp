@@ -25,7 +25,11 @@ TEST(PreprocessorOutput, LineMarkersAndBlankLines) {
     const char* text;
     const char* body;
   } cases[] = {
-      {"  a  b\t c  \n", "a  b\t c"},                   // indentation and trailing blanks go
+      {"  a  b\t c  \n", "  a  b\t c"},                 // trailing blanks go
+      {"\t\ta\n", "  a"},                                // indentation keeps the column, in blanks
+      {"#define F(x) [x]\n  F(1) y\n", "#line 2\n  [1] y"},  // an expansion starts at the name
+      {"#define E\n  E  y\n", "#line 2\n     y"},          // an empty one leaves what follows
+      {"/* x\n*/  b\n", "#line 2\n    b"},
       {"a\n#line 10\nb\nc\n", "a\n#line 10\nb\nc"},       // a marker in the source
       {"#define A 1\n\nA\n", "#line 3\n1"},              // directive and blank lines write nothing
       {"a /* x\ny */ b\nc\n", "#line 2\na  b\nc"},       // a line counts where it ends

@@ -1,8 +1,9 @@
 // The tray over a stand-in for the game in a real window under Xvfb, drawn by the kit's Vulkan
 // renderer on lavapipe and read back: its tiles, top bar and an open Tune sheet, saved as
 // tray-overlay.png in the build folder; a preset whose effect did not compile, in both themes
-// over a black and a white game, saved as tray-broken-*.png; and the More sheet at the least and
-// the most opacity, saved as tray-opacity-*.png.
+// over a black and a white game, saved as tray-broken-*.png; the More sheet at the least and
+// the most opacity, saved as tray-opacity-*.png; and its scroll area with a heading just past its
+// edge, saved as tray-more-scrolled-*.png.
 
 #include "launcher/tray/tray_fixture.hpp"
 #include "launcher/tray/tray_fields.hpp"
@@ -24,14 +25,15 @@ namespace {
 constexpr int Width = 1000;
 constexpr int Height = 640;
 
-// A frame of the window's context with the mouse where the test puts it. Lines are drawn without
-// the font atlas, so that only text samples it (DrawnTexts).
-void BeginFrame(KitWindow& kit, ImVec2 mouse, bool down)
+// A frame of the window's context with the mouse where the test puts it, over a display of the
+// window's size or less high. Lines are drawn without the font atlas, so that only text samples it
+// (DrawnTexts).
+void BeginFrame(KitWindow& kit, ImVec2 mouse, bool down, float displayHeight = Height)
 {
     ImGui::SetCurrentContext(kit.input.Context);
     ImGui::GetStyle().AntiAliasedLinesUseTex = false;
     ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(Width, Height);
+    io.DisplaySize = ImVec2(Width, displayHeight);
     io.DeltaTime = 1.0f / 60;
     io.MousePos = mouse;
     io.MouseDown[0] = down;
@@ -98,6 +100,66 @@ std::vector<DrawnText> DrawnTexts()
         }
     }
     return texts;
+}
+
+// What a list of the last frame shows, each piece cut to its clip rect: the pieces of text (a
+// glyph's quad, which samples the font atlas anywhere but its white pixel) and the plates (each a
+// run of vertices in the panel's colour at one alpha, with their see-through fringe).
+struct ShownPieces {
+    std::vector<ImRect> glyphs;
+    std::vector<ImRect> plates;
+};
+
+ShownPieces PiecesShown(const ImDrawList& list)
+{
+    const ImU32 panel = ui::Palette.Panel & ~IM_COL32_A_MASK;
+    std::vector<int> plateOf(static_cast<size_t>(list.VtxBuffer.Size), -1);
+    int plates = 0;
+    ImU32 last = 0;
+    for (int i = 0; i < list.VtxBuffer.Size; ++i) {
+        const ImU32 colour = list.VtxBuffer[i].col;
+        if ((colour & ~IM_COL32_A_MASK) != panel) continue;
+        const bool runs = i > 0 && plateOf[static_cast<size_t>(i - 1)] >= 0 &&
+                          ((colour & IM_COL32_A_MASK) == 0 || (last & IM_COL32_A_MASK) == 0 || colour == last);
+        plateOf[static_cast<size_t>(i)] = runs ? plates - 1 : plates++;
+        if ((colour & IM_COL32_A_MASK) != 0) last = colour;
+    }
+    ShownPieces shown;
+    shown.plates.assign(static_cast<size_t>(plates), ImRect(ImVec2(FLT_MAX, FLT_MAX), ImVec2(-FLT_MAX, -FLT_MAX)));
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    for (const ImDrawCmd& command : list.CmdBuffer) {
+        for (unsigned i = 0; i + 3 <= command.ElemCount; i += 3) {
+            ImRect triangle(ImVec2(FLT_MAX, FLT_MAX), ImVec2(-FLT_MAX, -FLT_MAX));
+            bool glyph = true;
+            bool filled = true;
+            int index = 0;
+            for (int k = 0; k < 3; ++k) {
+                index = static_cast<int>(command.VtxOffset +
+                                         list.IdxBuffer[static_cast<int>(command.IdxOffset + i) + k]);
+                const ImDrawVert& vertex = list.VtxBuffer[index];
+                triangle.Add(vertex.pos);
+                glyph = glyph && (vertex.uv.x != white.x || vertex.uv.y != white.y);
+                filled = filled && (vertex.col & ~IM_COL32_A_MASK) == panel && (vertex.col & IM_COL32_A_MASK) != 0;
+            }
+            triangle.ClipWithFull(ImRect(command.ClipRect));
+            if (triangle.GetWidth() <= 0 || triangle.GetHeight() <= 0) continue;
+            if (glyph) shown.glyphs.push_back(triangle);
+            if (filled) shown.plates[static_cast<size_t>(plateOf[static_cast<size_t>(index)])].Add(triangle);
+        }
+    }
+    const auto hidden = [](const ImRect& rect) { return rect.GetWidth() <= 0 || rect.GetHeight() <= 0; };
+    shown.plates.erase(std::remove_if(shown.plates.begin(), shown.plates.end(), hidden), shown.plates.end());
+    return shown;
+}
+
+int PlatesWithoutText(const ShownPieces& shown)
+{
+    int bare = 0;
+    for (const ImRect& plate : shown.plates) {
+        const auto over = [&](const ImRect& glyph) { return glyph.Overlaps(plate); };
+        if (std::none_of(shown.glyphs.begin(), shown.glyphs.end(), over)) ++bare;
+    }
+    return bare;
 }
 
 // Checks every line of text of the last frame against what surrounds it in the picture: the
@@ -387,6 +449,63 @@ TEST_F(TrayWindowTest, TheOpacitySettingShowsTheGameThroughThePanel)
         EXPECT_GT(through[0], 0.5f) << "most of the game shows through at 20%";
         EXPECT_NEAR(through[1], through[0] * (1 - a) / (1 - 0.2f * a), 2.0f / 255)
             << "at 100% against 20% in the " << (dark ? "dark" : "light") << " theme";
+    }
+    kit.Close();
+}
+
+// The More sheet's Menu tab at 20% and 60% opacity in both themes, over displays of heights that
+// move the bottom edge of its scroll area across the "Presets" heading: a plate shows only under
+// text that shows, so none is left at the edge when the heading lies just past it. The picture of
+// the tallest display whose area leaves the heading out is saved as tray-more-scrolled-*.png.
+TEST_F(TrayWindowTest, TheMoreSheetsScrollAreaLeavesNoPlateWithoutItsText)
+{
+    KitWindow kit;
+    ASSERT_NO_FATAL_FAILURE(kit.Open(Width, Height, "Corvanta tray"));
+    launcher::Model model = MakeModel();
+    model.menu_key = "Home";
+    RecordingHost host;
+    for (const bool dark : {false, true}) {
+        for (const float opacity : {0.2f, 0.6f}) {
+            const std::string name =
+                std::string(dark ? "dark-" : "light-") + std::to_string(static_cast<int>(opacity * 100));
+            SCOPED_TRACE(name);
+            model.dark_menu = dark;
+            model.menu_opacity = opacity;
+            launcher::tray::State tray;
+            tray.sheet = launcher::tray::MoreSheetKind;
+            tray.moreTab = launcher::tray::MenuTab;
+            float displayHeight = Height;
+            const auto frame = [&] {
+                BeginFrame(kit, ImVec2(-FLT_MAX, -FLT_MAX), false, displayHeight);
+                ui::SetTheme(dark);
+                launcher::tray::DrawOverlay(model, host, 1.0f, false, tray);
+                ImGui::Render();
+            };
+            for (int i = 0; i < 150; ++i) frame();
+            // The tallest display at which no letter shows in the area's last 16 pixels, below one
+            // at which the heading's did.
+            float headingOut = 0;
+            bool headingShown = false;
+            for (displayHeight = Height; displayHeight >= Height - 60; displayHeight -= 1) {
+                SCOPED_TRACE(displayHeight);
+                for (int i = 0; i < 3; ++i) frame();
+                const ImGuiWindow* area = WindowNamed("##more");
+                ASSERT_NE(area, nullptr);
+                const ShownPieces shown = PiecesShown(*area->DrawList);
+                ASSERT_FALSE(shown.plates.empty()) << "the area's text has plates";
+                const float edge = area->InnerClipRect.Max.y;
+                EXPECT_EQ(PlatesWithoutText(shown), 0) << "with the area's bottom edge at " << edge;
+                const auto atEdge = [&](const ImRect& glyph) { return glyph.Max.y > edge - 16; };
+                const bool atBottom = std::any_of(shown.glyphs.begin(), shown.glyphs.end(), atEdge);
+                if (headingShown && !atBottom && headingOut == 0) headingOut = displayHeight;
+                headingShown = atBottom;
+            }
+            ASSERT_GT(headingOut, 0) << "the heading came to lie just past the area's edge";
+            displayHeight = headingOut;
+            for (int i = 0; i < 3; ++i) frame();
+            const std::string picture = std::string(CORVANTA_BINARY_DIR) + "/tray-more-scrolled-" + name + ".png";
+            ASSERT_FALSE(PresentOverGame(kit, 0, 3, frame, picture).empty());
+        }
     }
     kit.Close();
 }
