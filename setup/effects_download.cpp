@@ -24,6 +24,8 @@ constexpr int kStopMilliseconds = 5000;
 constexpr auto kDownloadTimeLimit = std::chrono::minutes(30);
 
 const std::string kSkippedPrefix = "Skipped ";
+const std::string kSkippedPresetPrefix = "Skipped the preset ";
+const std::string kSkippedPresetsPrefix = "Skipped the presets: ";
 
 enum class DownloadEnd { Finished, Cancelled, TimedOut };
 
@@ -70,21 +72,41 @@ DownloadEnd ReadUntilEnd(platform::PipedChild& child, InstallerOutputState& stat
     return DownloadEnd::Finished;
 }
 
-// The warning for the way the download ended; empty when it installed everything.
-std::string DownloadWarning(DownloadEnd end, int exitCode, const InstallerOutputState& state)
+// The warnings for the way the download ended; none when it installed everything.
+std::vector<std::string> DownloadWarnings(DownloadEnd end, int exitCode, const InstallerOutputState& state)
 {
     if (end == DownloadEnd::Cancelled)
-        return "Setup stopped before all effects and presets were downloaded. Download again in Corvanta's settings "
-               "gets them.";
+        return {
+            "Setup stopped before all effects and presets were downloaded. Download again in Corvanta's settings "
+            "gets them."};
     if (end == DownloadEnd::TimedOut || exitCode != 0) {
         std::string reason = end == DownloadEnd::TimedOut ? "Corvanta did not finish within 30 minutes."
                              : !state.lastLine.empty()    ? state.lastLine
                                                           : FormatText("Corvanta ended with exit code %d.", exitCode);
-        return "The effects and presets were not installed: " + reason +
-               " Download again in Corvanta's settings tries again.";
+        return {"The effects and presets were not installed: " + reason +
+                " Download again in Corvanta's settings tries again."};
     }
-    if (!state.skipped.empty()) return SkippedPackagesMessage(state.skipped);
-    return {};
+    std::vector<std::string> warnings;
+    if (!state.skipped.empty()) warnings.push_back(SkippedPackagesMessage(state.skipped));
+    if (!state.skippedPresets.empty() || !state.presetsError.empty())
+        warnings.push_back(SkippedPresetsMessage(state.skippedPresets, state.presetsError, state.skipped.empty()));
+    return warnings;
+}
+
+// "A", "A and B", "A, B and C".
+std::string JoinedNames(const std::vector<std::string>& names)
+{
+    std::string joined = names.front();
+    for (size_t i = 1; i < names.size(); ++i) joined += (i + 1 == names.size() ? " and " : ", ") + names[i];
+    return joined;
+}
+
+// The part of a line after the prefix, when it begins with it.
+bool TakePrefix(const std::string& line, const std::string& prefix, std::string& rest)
+{
+    if (line.compare(0, prefix.size(), prefix) != 0) return false;
+    rest = line.substr(prefix.size());
+    return true;
 }
 
 }  // namespace
@@ -94,10 +116,14 @@ void ParseInstallerOutput(InstallerOutputState& state, std::string line)
     while (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) return;
     SetupLog("Corvanta: " + line);
-    if (line.size() >= kSkippedPrefix.size() && line.compare(0, kSkippedPrefix.size(), kSkippedPrefix) == 0) {
-        const size_t colon = line.find(':', kSkippedPrefix.size());
-        state.skipped.push_back(
-            line.substr(kSkippedPrefix.size(), colon == std::string::npos ? colon : colon - kSkippedPrefix.size()));
+    std::string skipped;
+    if (TakePrefix(line, kSkippedPresetsPrefix, skipped)) {
+        state.presetsError = skipped;
+        return;
+    }
+    const bool preset = TakePrefix(line, kSkippedPresetPrefix, skipped);
+    if (preset || TakePrefix(line, kSkippedPrefix, skipped)) {
+        (preset ? state.skippedPresets : state.skipped).push_back(skipped.substr(0, skipped.find(':')));
         return;
     }
     int percent = 0;
@@ -144,11 +170,24 @@ FileList SnapshotFolder(const fs::path& folder)
 
 std::string SkippedPackagesMessage(const std::vector<std::string>& names)
 {
-    std::string joined = names.front();
-    for (size_t i = 1; i < names.size(); ++i) joined += (i + 1 == names.size() ? " and " : ", ") + names[i];
+    const std::string joined = JoinedNames(names);
     if (names.size() == 1)
         return "The effect package " + joined + " was not installed. Download again in Corvanta's settings adds it.";
     return "The effect packages " + joined + " were not installed. Download again in Corvanta's settings adds them.";
+}
+
+std::string SkippedPresetsMessage(const std::vector<std::string>& names, const std::string& reason,
+                                  bool effectsInstalled)
+{
+    const std::string again = " Download again in Corvanta's settings tries again.";
+    if (effectsInstalled) {
+        if (!reason.empty()) return "The effects are installed, but the presets are not: " + reason + again;
+        if (names.size() == 1) return "The effects are installed, but the preset " + names.front() + " is not." + again;
+        return "The effects are installed, but the presets " + JoinedNames(names) + " are not." + again;
+    }
+    if (!reason.empty()) return "The presets were not installed either: " + reason + again;
+    if (names.size() == 1) return "The preset " + names.front() + " was not installed either." + again;
+    return "The presets " + JoinedNames(names) + " were not installed either." + again;
 }
 
 bool DownloadEffects(const platform::HeldFolder& folder, SetupProgress& progress)
@@ -171,10 +210,10 @@ bool DownloadEffects(const platform::HeldFolder& folder, SetupProgress& progress
         if (!before.count(file)) list.insert(file);
     WriteFileList(folder, list);
 
-    const std::string warning = DownloadWarning(end, child.ExitCode(), state);
-    if (!warning.empty()) progress.AddWarning(warning);
+    const std::vector<std::string> warnings = DownloadWarnings(end, child.ExitCode(), state);
+    for (const std::string& warning : warnings) progress.AddWarning(warning);
     progress.SetFraction(1.0f);
-    return warning.empty();
+    return warnings.empty();
 }
 
 }  // namespace setup

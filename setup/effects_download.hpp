@@ -16,8 +16,10 @@ namespace setup {
 
 // What the reading loop keeps between the child's lines.
 struct InstallerOutputState {
-    std::vector<std::string> skipped;  // package names, in order
-    std::string lastStep;              // the last step set from a percentage line
+    std::vector<std::string> skipped;         // package names, in order
+    std::vector<std::string> skippedPresets;  // preset names, in order
+    std::string presetsError;                 // why no preset was installed
+    std::string lastStep;                     // the last step set from a percentage line
     SetupProgress* progress = nullptr;
     std::string lastLine;  // the last line of none of the two kinds and no log line
 };
@@ -26,7 +28,8 @@ struct InstallerOutputState {
 // error only when the child cannot be started.
 bool DownloadEffects(const platform::HeldFolder& folder, SetupProgress& progress);
 // Reads one output line (without its LF): "%3d%%  %s" lines set the step, detail and fraction;
-// "Skipped <name>: <reason>" lines collect the name.
+// "Skipped <name>: <reason>" and "Skipped the preset <name>: <reason>" lines collect the name,
+// "Skipped the presets: <reason>" the reason.
 void ParseInstallerOutput(InstallerOutputState& state, std::string line);
 // The address as handed to the child: an absolute local path becomes "file://" and the path.
 std::string DownloadAddressArgument(const std::string& address);
@@ -34,5 +37,9 @@ std::string DownloadAddressArgument(const std::string& address);
 FileList SnapshotFolder(const std::filesystem::path& folder);
 // The warning that names the skipped packages (at least one).
 std::string SkippedPackagesMessage(const std::vector<std::string>& names);
+// The warning about the presets that were not installed: the named ones, or all of them for the
+// reason when it is not empty. Where every effect package arrived it says so first.
+std::string SkippedPresetsMessage(const std::vector<std::string>& names, const std::string& reason,
+                                  bool effectsInstalled);
 
 }  // namespace setup

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/address_segment.hpp"
 #include "core/atomic_file.hpp"
 #include "core/http_client.hpp"
 #include "core/log.hpp"
@@ -138,7 +139,8 @@ std::string ReleasesUrl(int page)
 
 std::string ReleaseAssetUrl(const std::string& tag, const std::string& name)
 {
-    return CurrentOfficialAddonSources().downloadBase + tag + "/" + name;
+    // The name comes from the release's files.ini: a name, never a piece of the address.
+    return CurrentOfficialAddonSources().downloadBase + AddressSegment(tag) + "/" + AddressSegment(name);
 }
 
 std::optional<OfficialRelease> ParseReleaseTag(std::string_view tag)

@@ -46,6 +46,8 @@ int InstallEffectsFromConsole()
         return 128 + signal;
     }
     for (const std::string& item : status.skipped) std::printf("Skipped %s\n", item.c_str());
+    for (const std::string& item : status.skippedPresets) std::printf("Skipped the preset %s\n", item.c_str());
+    if (!status.presetsError.empty()) std::printf("Skipped the presets: %s\n", status.presetsError.c_str());
     if (!status.error.empty()) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", status.error.c_str());

@@ -65,6 +65,14 @@ void LogToFileOnly(LogLevel level, const char* format, ...)
     va_end(args);
 }
 
+void LogBesideCard(LogLevel level, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    WriteLogV(TheLog(), level, LogReach::Unlisted, format, args);
+    va_end(args);
+}
+
 void OpenLog()
 {
     LogWriter& writer = TheLog();

@@ -28,6 +28,9 @@ void LogV(LogLevel level, bool toMessages, const char* format, va_list args) __a
 // Like Log, without the line on standard error: for a sentence that the caller prints there in
 // its own words, so that a console shows it once.
 void LogToFileOnly(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Like Log, and never on the recent list: for an outcome that the launcher shows in a card of its
+// own (the effect installer's), so that the Messages page says it once.
+void LogBesideCard(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Launcher mode: keeps the previous run's file as Corvanta.old.log, opens Corvanta.log in the
 // data folder (in the user's state folder when this user cannot change the data folder),

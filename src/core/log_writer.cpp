@@ -195,7 +195,8 @@ void WriteLogV(LogWriter& writer, LogLevel level, LogReach reach, const char* fo
     }
     if (writer.file != nullptr) WriteLine(writer, writer.file, stamp, level, text);
     if (reach != LogReach::FileOnly) WriteLine(writer, writer.errorStream, stamp, level, text);
-    if (reach == LogReach::Messages || level == LogWarning || level == LogError) KeepRecent(writer, level, text);
+    if (reach == LogReach::Messages || (reach != LogReach::Unlisted && (level == LogWarning || level == LogError)))
+        KeepRecent(writer, level, text);
 }
 
 void WithdrawRecent(LogWriter& writer, const std::string& message)

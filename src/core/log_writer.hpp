@@ -50,8 +50,9 @@ void WriteLogV(LogWriter& writer, LogLevel level, bool toMessages, const char* f
     __attribute__((format(printf, 4, 0)));
 // Where a line goes: the file and standard error (and, for warnings and errors, the recent
 // list); also the recent list whatever its level; or the file (and the list) without standard
-// error, for a sentence that the caller puts there in its own words.
-enum class LogReach { Everywhere, Messages, FileOnly };
+// error, for a sentence that the caller puts there in its own words; or the file and standard
+// error and never the list, for an outcome that the launcher shows in a card of its own.
+enum class LogReach { Everywhere, Messages, FileOnly, Unlisted };
 void WriteLogV(LogWriter& writer, LogLevel level, LogReach reach, const char* format, va_list args)
     __attribute__((format(printf, 4, 0)));
 void WriteLog(LogWriter& writer, LogLevel level, bool toMessages, const char* format, ...)

@@ -1,5 +1,6 @@
 #include "effects/effect_installer.hpp"
 
+#include "core/address_segment.hpp"
 #include "core/atomic_file.hpp"
 #include "core/data_folder.hpp"
 #include "core/http_client.hpp"
@@ -18,6 +19,7 @@
 #include "platform/sha256.hpp"
 #include "platform/escaped_text.hpp"
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -86,12 +88,17 @@ void InstallPackage(const PackageEntry& package, const platform::HeldFolder& dow
     platform::RemoveBeneath(downloads, "package.zip", false);
 }
 
-bool IsValidPresetEntry(const fx::PresetIni& list, const std::string& name)
+// What the user reads about a run that ended: which parts are installed, and which are not.
+std::string ClosingMessage(bool packagesSkipped, bool presetsSkipped, bool presetsFailed)
 {
-    fs::path path(name);
-    std::string ignored;
-    return path == path.filename() && !path.has_root_path() && name.find_first_of("\\:") == std::string::npos &&
-           AsciiLower(path.extension().string()) == ".ini" && list.Get(name, "sha256", ignored);
+    std::string skipped = packagesSkipped && presetsSkipped ? "packages and presets"
+                          : packagesSkipped                 ? "packages"
+                          : presetsSkipped                  ? "presets"
+                                                            : "";
+    std::string message = presetsFailed ? "Effects are installed" : "Effects and presets are installed";
+    if (!skipped.empty()) message += ", with some " + skipped + " skipped";
+    if (presetsFailed) message += ", but the presets are not";
+    return message + ".";
 }
 
 }  // namespace
@@ -203,18 +210,19 @@ void EffectInstaller::InstallPackages(const platform::HeldFolder& downloads, con
             InstallPackage(package, downloads, folders_.dataFolder, cancel_);
         } catch (const std::exception& error) {
             skipped.push_back(package.name + ": " + error.what());
-            Log(LogWarning, "The effect package %s was not installed: %s", package.name.c_str(),
-                LoggedErrorText(error).c_str());
+            LogBesideCard(LogWarning, "The effect package %s was not installed: %s",
+                          platform::EscapedText(package.name).c_str(), LoggedErrorText(error).c_str());
         }
         SetProgress(0.9f * static_cast<float>(i + 1) / static_cast<float>(count));
     }
 }
 
-void EffectInstaller::InstallPresets(const platform::HeldFolder& downloads, const InstallSources& sources)
+void EffectInstaller::InstallPresets(const platform::HeldFolder& downloads, const InstallSources& sources,
+                                     std::vector<std::string>& skipped)
 {
     SetStep("Downloading presets", "");
     const std::string listName = "preset-downloads.ini";
-    FetchToFile(sources.presetsUrl + "/downloads.ini", downloads, listName, cancel_, kListLimit,
+    FetchToFile(AddressInFolder(sources.presetsUrl, "downloads.ini"), downloads, listName, cancel_, kListLimit,
                 sources.fromCommandLine);
     fx::PresetIni list = fx::PresetIni::Parse(ReadDownloaded(downloads, listName, kListLimit));
     platform::FolderProblem problem;
@@ -223,21 +231,30 @@ void EffectInstaller::InstallPresets(const platform::HeldFolder& downloads, cons
         throw std::runtime_error("Could not write presets into " +
                                  platform::EscapedText(folders_.presetsFolder.string()) + ": " + problem.Text() + ".");
     for (const std::string& name : list.SectionNames()) {
-        if (!IsValidPresetEntry(list, name)) throw std::runtime_error("The preset list contains an invalid entry.");
-        std::string expected;
-        list.Get(name, "sha256", expected);
-        FetchToFile(sources.presetsUrl + "/" + name, downloads, name, cancel_, kListLimit, sources.fromCommandLine);
-        const std::string bytes = ReadDownloaded(downloads, name, kListLimit);
-        if (Sha256Hex(bytes) != AsciiLower(expected))
-            throw std::runtime_error("The preset " + name + " did not match its checksum.");
-        // The user's copy stays, even when it differs, and so does a link at the name.
-        platform::NewFile preset;
-        std::error_code error = preset.Create(presets, name);
-        if (!error) error = preset.Write(bytes);
-        if (!error) error = preset.Finish();
-        if (!error) error = preset.PlaceAs(name);
-        if (error && error != std::errc::file_exists)
-            throw std::runtime_error("Could not write the preset " + name + ".");
+        const std::string shown = platform::EscapedText(name);
+        // One preset that cannot be had costs only itself; a cancel ends the run.
+        try {
+            std::string expected;
+            const std::string refusal = PresetEntryProblem(name, list.Get(name, "sha256", expected));
+            if (!refusal.empty()) throw std::runtime_error(refusal);
+            FetchToFile(AddressInFolder(sources.presetsUrl, name), downloads, name, cancel_, kListLimit,
+                        sources.fromCommandLine);
+            const std::string bytes = ReadDownloaded(downloads, name, kListLimit);
+            if (Sha256Hex(bytes) != AsciiLower(expected))
+                throw std::runtime_error("The preset " + shown + " did not match its checksum.");
+            // The user's copy stays, even when it differs, and so does a link at the name.
+            platform::NewFile preset;
+            std::error_code error = preset.Create(presets, name);
+            if (!error) error = preset.Write(bytes);
+            if (!error) error = preset.Finish();
+            if (!error) error = preset.PlaceAs(name);
+            if (error && error != std::errc::file_exists)
+                throw std::runtime_error("Could not write the preset " + shown + ".");
+        } catch (const std::exception& error) {
+            skipped.push_back(shown + ": " + error.what());
+            LogBesideCard(LogWarning, "The preset %s was not installed: %s", shown.c_str(),
+                          LoggedErrorText(error).c_str());
+        }
     }
 }
 
@@ -246,6 +263,8 @@ void EffectInstaller::Run()
     platform::FileLock fileLock;
     DownloadFolder downloads;
     std::vector<std::string> skipped;
+    std::vector<std::string> skippedPresets;
+    std::string presetsError;
     std::string error;
     platform::HeldFolder dataFolder;
     std::set<std::string> packageFilesBefore;
@@ -268,16 +287,20 @@ void EffectInstaller::Run()
         InstallSources sources = CurrentInstallSources();
         SetStep("Downloading the list of effects", "");
         InstallPackages(downloads.folder, sources, skipped);
-        InstallPresets(downloads.folder, sources);
+        // A preset list that cannot be had costs the presets, not the effects that arrived.
+        try {
+            InstallPresets(downloads.folder, sources, skippedPresets);
+        } catch (const std::exception& failure) {
+            presetsError = failure.what();
+            LogBesideCard(LogWarning, "The presets were not installed: %s", LoggedErrorText(failure).c_str());
+        }
         SetProgress(1.0f);
-        SetStep(skipped.empty() ? "Effects and presets are installed."
-                                : "Effects and presets are installed, with some packages skipped.",
-                "");
+        SetStep(ClosingMessage(!skipped.empty(), !skippedPresets.empty(), !presetsError.empty()), "");
     } catch (const Cancelled&) {
         error = "Cancelled.";
     } catch (const std::exception& failure) {
         error = failure.what();
-        Log(LogError, "Installing effects failed: %s", LoggedErrorText(failure).c_str());
+        LogBesideCard(LogError, "Installing effects failed: %s", LoggedErrorText(failure).c_str());
     }
     RemoveDownloadFolder(downloads);
     // Whatever arrived is listed, also after a cancel or a failure, so that an uninstall of the
@@ -289,6 +312,8 @@ void EffectInstaller::Run()
         status_.finished = true;
         status_.error = error;
         status_.skipped = std::move(skipped);
+        status_.skippedPresets = std::move(skippedPresets);
+        status_.presetsError = std::move(presetsError);
         runEnded_ = true;
     }
     platform::ReleaseFileLock(fileLock);
@@ -340,4 +365,24 @@ std::string Sha256Hex(const std::string& bytes)
     if (!hash.Update(bytes.data(), bytes.size()) || !hash.Finish(digest))
         throw std::runtime_error("Could not compute a SHA-256 checksum.");
     return platform::Sha256DigestHex(digest);
+}
+
+std::string AddressInFolder(const std::string& folder, const std::string& name)
+{
+    // A local folder is a path, which is never percent-decoded.
+    if (folder.rfind("file:///", 0) == 0) return folder + "/" + name;
+    return folder + "/" + AddressSegment(name);
+}
+
+std::string PresetEntryProblem(const std::string& name, bool hasChecksum)
+{
+    // The name becomes one file in the presets folder, on any system the list is made for.
+    for (const char separator : {'/', '\\', ':'})
+        if (name.find(separator) != std::string::npos)
+            return std::string("A preset's name cannot hold \"") + separator + "\".";
+    if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+        return "A preset's name cannot hold a control character.";
+    if (AsciiLower(fs::path(name).extension().string()) != ".ini") return "A preset's name must end in \".ini\".";
+    if (!hasChecksum) return "The preset list gives no sha256 checksum for it.";
+    return {};
 }

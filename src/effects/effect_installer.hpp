@@ -29,6 +29,10 @@ struct InstallerStatus {
     float progress = 0.0f;             // 0 to 1
     std::string error;                 // the sentence that ended the run, or "Cancelled."
     std::vector<std::string> skipped;  // "<package>: <reason>"
+    // The presets are a part of their own: one that cannot be installed is skipped, and when
+    // their list cannot be had, none is, while the effects stay installed.
+    std::vector<std::string> skippedPresets;  // "<preset>: <reason>", the name escaped
+    std::string presetsError;                 // why no preset was installed; empty when they were
 };
 
 // Where a run installs: the data folder (lock file, "lumivane-shaders") and the presets folder.
@@ -59,7 +63,8 @@ private:
     void SetProgress(float fraction);
     void InstallPackages(const platform::HeldFolder& downloads, const InstallSources& sources,
                          std::vector<std::string>& skipped);
-    void InstallPresets(const platform::HeldFolder& downloads, const InstallSources& sources);
+    void InstallPresets(const platform::HeldFolder& downloads, const InstallSources& sources,
+                        std::vector<std::string>& skipped);
 
     InstallerFolders folders_;
     std::thread worker_;
@@ -84,3 +89,9 @@ DownloadFolder MakeDownloadFolder();
 void RemoveDownloadFolder(const DownloadFolder& downloads);
 // 64 lower-case hexadecimal digits.
 std::string Sha256Hex(const std::string& bytes);
+// The address of a file in the folder at the address: an HTTP(S) folder gets the name as one
+// encoded path segment, a local "file:///" folder (see InstallSources) the name as it is.
+std::string AddressInFolder(const std::string& folder, const std::string& name);
+// Why the preset list's entry cannot be installed as a file of that name in the presets folder,
+// as a sentence; empty when it can.
+std::string PresetEntryProblem(const std::string& name, bool hasChecksum);

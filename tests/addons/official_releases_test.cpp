@@ -39,6 +39,16 @@ TEST(ReleaseTags, IdAndVersionFollowTheFirstUsableMarker) {
     }
 }
 
+// A file name from a release's files.ini is one path segment of its address, whatever it holds.
+TEST(ReleaseAssets, TheTagAndTheNameAreEachOneSegmentOfTheAddress) {
+    const OfficialAddonSources before = CurrentOfficialAddonSources();
+    SetOfficialAddonSources({before.releasesUrl, "https://downloads.test/d/"});
+    EXPECT_EQ(ReleaseAssetUrl("my-addon-v1.2.0", "demo.so"), "https://downloads.test/d/my-addon-v1.2.0/demo.so");
+    EXPECT_EQ(ReleaseAssetUrl("my-addon-v1.2.0", "Blue Stripes #2.ini"),
+              "https://downloads.test/d/my-addon-v1.2.0/Blue%20Stripes%20%232.ini");
+    SetOfficialAddonSources(before);
+}
+
 std::string ReleaseJson(const std::string& tag, bool prerelease, bool draft = false,
                         const std::string& asset = "addon.ini") {
     return "{\"tag_name\": \"" + tag + "\", \"draft\": " + (draft ? "true" : "false") +

@@ -430,14 +430,24 @@ TEST_F(InstallEffectsTest, InstalledFilesAreClosedToOthersWhateverTheUmask)
     }
 }
 
-TEST_F(InstallEffectsTest, PresetWithAWrongChecksumFails)
+// A preset that fails costs only itself: the others and the effects are installed, and the
+// lines for the setup program name it apart from the packages.
+TEST_F(InstallEffectsTest, APresetWithAWrongChecksumIsSkippedAndTheOthersInstalled)
 {
-    files_["/presets/downloads.ini"] = "[One.ini]\nsha256=" + std::string(64, '0') + "\n";
+    const std::string blue = "[a.fx]\nx=2\n";
+    files_["/presets/Blue%20Stripes.ini"] = blue;  // as the server is asked for it
+    files_["/presets/downloads.ini"] =
+        "[One.ini]\nsha256=" + std::string(64, '0') + "\n[Blue Stripes.ini]\nsha256=" + Sha256Hex(blue) + "\n";
     SetPackages({{"Good", "/good.zip"}});
     ProgramRun run = Install();
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(HasLine(run.err, "The preset One.ini did not match its checksum.")) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_GE(lines.size(), 2u) << run.out;
+    EXPECT_EQ(lines[lines.size() - 2], "Skipped the preset One.ini: The preset One.ini did not match its checksum.");
+    EXPECT_EQ(lines.back(), "Effects and presets are installed, with some presets skipped.");
     EXPECT_FALSE(fs::exists(folder_ / "presets" / "One.ini"));
+    EXPECT_EQ(ReadAll(folder_ / "presets" / "Blue Stripes.ini"), blue);
+    EXPECT_EQ(ReadAll(folder_ / "lumivane-shaders" / "Shaders" / "a.fx"), "a");
     EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
 }
 

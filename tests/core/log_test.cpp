@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstdarg>
 #include <functional>
 #include <fstream>
 #include <regex>
@@ -179,6 +180,23 @@ TEST_F(LogTest, RecentListKeepsWarningsErrorsAndMessagesWithoutDuplicates) {
     EXPECT_EQ(writer.recent.size(), 40u);
     EXPECT_EQ(writer.recent.front().text, "Warning 1.");
     EXPECT_EQ(writer.recent.back().text, "One more.");
+}
+
+void WriteReaching(LogWriter& writer, LogLevel level, LogReach reach, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    WriteLogV(writer, level, reach, format, args);
+    va_end(args);
+}
+
+// What a card of its own says goes to the file and the console, never a second time to the list.
+TEST_F(LogTest, AnOutcomeShownInACardStaysOffTheRecentList) {
+    WriteReaching(writer, LogError, LogReach::Unlisted, "Installing effects failed: %s", "no list.");
+    WriteReaching(writer, LogWarning, LogReach::Unlisted, "Skipped.");
+    EXPECT_TRUE(writer.recent.empty());
+    EXPECT_NE(ErrorText().find("Installing effects failed: no list."), std::string::npos);
+    WriteReaching(writer, LogWarning, LogReach::Everywhere, "Skipped.");
+    EXPECT_EQ(RecentTexts(), std::vector<std::string>{"Skipped."});
 }
 
 // A message is taken off by the text that was logged: escaped and cut as the list holds it,

@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -73,8 +75,25 @@ protected:
 
     void SetPresetList(const std::string& text) { files_["/presets/downloads.ini"] = text; }
 
-    HttpReply Answer(const std::string& path)
+    // As a web server reads the path: "%" and two hexadecimal digits stand for that byte.
+    static std::string Decoded(const std::string& path)
     {
+        std::string bytes;
+        for (size_t i = 0; i < path.size(); ++i) {
+            if (path[i] == '%' && i + 2 < path.size() && std::isxdigit(static_cast<unsigned char>(path[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(path[i + 2]))) {
+                bytes += static_cast<char>(std::stoi(path.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                bytes += path[i];
+            }
+        }
+        return bytes;
+    }
+
+    HttpReply Answer(const std::string& raw)
+    {
+        const std::string path = Decoded(raw);
         if (path == "/slow.zip") {
             HttpReply reply = Reply(200, std::string(1 << 20, 'z'));
             reply.chunkSize = 1024;
@@ -137,13 +156,14 @@ TEST_F(EffectInstallerTest, InstallsGoodPackagesSkipsBadOnesAndAddsPresets)
               (std::vector<std::string>{"Escaping: Escaping contains a file outside its own folder.",
                                         "Missing: Could not download " + server_->Url("/missing.zip") +
                                             ": the server answered 404."}));
-    // The card lists them, and so do the recent messages.
-    EXPECT_EQ(RecentStartingWith("The effect package"),
-              (std::vector<std::string>{
-                  "The effect package Escaping was not installed: Escaping contains a file outside its own folder.",
-                  "The effect package Missing was not installed: Could not download " + server_->Url("/missing.zip") +
-                      ": the server answered 404."}));
-    EXPECT_TRUE(RecentStartingWith("Installing effects failed").empty());
+    // The log says why; the Messages page leaves it to the installer's card, which lists them.
+    EXPECT_NE(log.find("The effect package Escaping was not installed: Escaping contains a file outside its own "
+                       "folder.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(RecentStartingWith("The effect package").empty());
+    EXPECT_TRUE(status.skippedPresets.empty());
+    EXPECT_EQ(status.presetsError, "");
     fs::path shaders = data_ / "lumivane-shaders" / "Shaders" / "Good";
     fs::path textures = data_ / "lumivane-shaders" / "Textures" / "Good";
     EXPECT_EQ(ReadAll(shaders / "a.fx"), "a");
@@ -191,38 +211,112 @@ TEST_F(EffectInstallerTest, LinksInTheInstallFoldersAreNeverWrittenThrough)
 
 TEST_F(EffectInstallerTest, RunFailuresGiveTheirSentences)
 {
-    struct Case {
-        const char* what;
-        std::string presetList;
-        std::string packageList;
-        std::string error;
+    SetPresetList("");
+    files_["/list.ini"] = "; nothing\n";
+    EffectInstaller installer({data_, presets_});
+    ClearRecentMessages();
+    testing::internal::CaptureStderr();
+    InstallerStatus status = RunToEnd(installer);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status.error, "The list of effects is empty.");
+    // The log has the line; the Messages page has only the card that says it.
+    EXPECT_NE(log.find("Installing effects failed: The list of effects is empty.\n"), std::string::npos) << log;
+    EXPECT_TRUE(RecentStartingWith("Installing effects failed").empty());
+    EXPECT_TRUE(status.finished);
+    EXPECT_LT(status.progress, 1.0f);
+    EXPECT_FALSE(fs::exists(presets_ / "One.ini"));
+    EXPECT_FALSE(DownloadFoldersLeft());
+    EXPECT_TRUE(installer.TakeInstalledFlag());
+}
+
+// Every name in the preset list is one file's name: it reaches the server as one path segment,
+// whatever it holds, and lands under that name; a name that cannot be a file's is refused with its
+// reason, and no preset that fails keeps the others out.
+TEST_F(EffectInstallerTest, PresetNamesAreNamesNotPiecesOfAnAddress)
+{
+    files_["/list.ini"] = "[good]\nDownloadUrl=" + server_->Url("/good.zip") +
+                          "\nInstallPath=lumivane-shaders\\Shaders\nTextureInstallPath=lumivane-shaders\\Textures\n";
+    const struct {
+        std::string name;
+        std::string requested;  // as the server is asked for it
+    } installed[] = {
+        {"Blue Stripes.ini", "/presets/Blue%20Stripes.ini"},
+        {"No #1?.ini", "/presets/No%20%231%3F.ini"},
+        {"Grün ünd 100%.ini", "/presets/Gr%C3%BCn%20%C3%BCnd%20100%25.ini"},
+        {"Plain.ini", "/presets/Plain.ini"},
     };
-    const std::string good = files_["/list.ini"];
-    const Case cases[] = {
-        {"wrong checksum", "[One.ini]\nsha256=" + std::string(64, 'a') + "\n", good,
-         "The preset One.ini did not match its checksum."},
-        {"preset in a folder", "[sub/a.ini]\nsha256=00\n", good, "The preset list contains an invalid entry."},
-        {"preset with a backslash", "[sub\\a.ini]\nsha256=00\n", good, "The preset list contains an invalid entry."},
-        {"not an ini file", "[a.txt]\nsha256=00\n", good, "The preset list contains an invalid entry."},
-        {"no checksum", "[b.ini]\nsize=1\n", good, "The preset list contains an invalid entry."},
-        {"empty package list", "", "; nothing\n", "The list of effects is empty."},
+    const struct {
+        std::string name;
+        std::string checksum;
+        std::string item;  // as status.skippedPresets lists it
+    } refused[] = {
+        {"sub/a.ini", "00", "sub/a.ini: A preset's name cannot hold \"/\"."},
+        {"..", "00", "..: A preset's name must end in \".ini\"."},
+        {"sub\\a.ini", "00", "sub\\\\a.ini: A preset's name cannot hold \"\\\"."},
+        {"C:a.ini", "00", "C:a.ini: A preset's name cannot hold \":\"."},
+        {"Tab\there.ini", "00", "Tab\\there.ini: A preset's name cannot hold a control character."},
+        {"a.txt", "00", "a.txt: A preset's name must end in \".ini\"."},
+        {"NoSum.ini", "", "NoSum.ini: The preset list gives no sha256 checksum for it."},
+        {"Wrong.ini", std::string(64, 'a'), "Wrong.ini: The preset Wrong.ini did not match its checksum."},
+        {"Gone.ini", std::string(64, 'b'),
+         "Gone.ini: Could not download " + server_->Url("/presets/Gone.ini") + ": the server answered 404."},
     };
-    for (const Case& c : cases) {
-        SetPresetList(c.presetList);
-        files_["/list.ini"] = c.packageList;
-        EffectInstaller installer({data_, presets_});
-        ClearRecentMessages();
-        InstallerStatus status = RunToEnd(installer);
-        EXPECT_EQ(status.error, c.error) << c.what;
-        EXPECT_EQ(RecentStartingWith("Installing effects failed"),
-                  std::vector<std::string>{"Installing effects failed: " + c.error})
-            << c.what;
-        EXPECT_TRUE(status.finished) << c.what;
-        EXPECT_LT(status.progress, 1.0f) << c.what;
-        EXPECT_FALSE(fs::exists(presets_ / "One.ini")) << c.what;
-        EXPECT_FALSE(DownloadFoldersLeft()) << c.what;
-        EXPECT_TRUE(installer.TakeInstalledFlag()) << c.what;
+    std::string list;
+    for (const auto& preset : installed) {
+        files_["/presets/" + preset.name] = "[" + preset.name + "]\n";
+        list += "[" + preset.name + "]\nsha256=" + Sha256Hex(files_["/presets/" + preset.name]) + "\n";
     }
+    files_["/presets/Wrong.ini"] = "wrong";
+    for (const auto& preset : refused)
+        list += "[" + preset.name + "]\n" + (preset.checksum.empty() ? "" : "sha256=" + preset.checksum + "\n");
+    SetPresetList(list);
+    EffectInstaller installer({data_, presets_});
+    ClearRecentMessages();
+    testing::internal::CaptureStderr();
+    const InstallerStatus status = RunToEnd(installer);
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(status.error, "");
+    EXPECT_EQ(status.message, "Effects and presets are installed, with some presets skipped.");
+    EXPECT_EQ(status.progress, 1.0f);
+    EXPECT_TRUE(status.skipped.empty());
+    EXPECT_EQ(status.presetsError, "");
+    EXPECT_EQ(ReadAll(data_ / "lumivane-shaders" / "Shaders" / "a.fx"), "a");
+    std::vector<std::string> requested;
+    for (const testing_support::HttpRequestSeen& request : server_->Requests()) requested.push_back(request.path);
+    for (const auto& preset : installed) {
+        EXPECT_EQ(ReadAll(presets_ / preset.name), "[" + preset.name + "]\n") << preset.name;
+        EXPECT_EQ(std::count(requested.begin(), requested.end(), preset.requested), 1) << preset.requested;
+    }
+    std::vector<std::string> items;
+    for (const auto& preset : refused) items.push_back(preset.item);
+    EXPECT_EQ(status.skippedPresets, items);
+    EXPECT_NE(log.find("The preset Wrong.ini was not installed: The preset Wrong.ini did not match its checksum.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(RecentMessages().empty());
+    // Only the presets that arrived are in the presets folder, and nothing outside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(presets_), fs::directory_iterator()), 4);
+    EXPECT_FALSE(DownloadFoldersLeft());
+}
+
+// A preset list that cannot be had costs the presets, never the effects that arrived.
+TEST_F(EffectInstallerTest, WithoutItsListThePresetsFailAndTheEffectsStayInstalled)
+{
+    files_.erase("/presets/downloads.ini");
+    EffectInstaller installer({data_, presets_});
+    ClearRecentMessages();
+    const InstallerStatus status = RunToEnd(installer);
+    EXPECT_EQ(status.error, "");
+    EXPECT_EQ(status.message, "Effects are installed, with some packages skipped, but the presets are not.");
+    EXPECT_EQ(status.presetsError,
+              "Could not download " + server_->Url("/presets/downloads.ini") + ": the server answered 404.");
+    EXPECT_TRUE(status.skippedPresets.empty());
+    EXPECT_EQ(status.skipped.size(), 2u);
+    EXPECT_EQ(status.progress, 1.0f);
+    EXPECT_EQ(ReadAll(data_ / "lumivane-shaders" / "Shaders" / "Good" / "a.fx"), "a");
+    EXPECT_FALSE(fs::exists(presets_ / "One.ini"));
+    EXPECT_TRUE(RecentMessages().empty());
 }
 
 TEST_F(EffectInstallerTest, RefusesToRunBesideAnotherInstall)

@@ -99,6 +99,36 @@ TEST_F(EffectsDownloadTest, AFailureGivesItsLastSentenceOrItsExitCode)
     EXPECT_TRUE(clean.Snapshot().warnings.empty());
 }
 
+// The Done page's sentences when a part did not arrive: each part once, beside what was installed.
+TEST_F(EffectsDownloadTest, APartialDownloadSaysWhichPartsArrived)
+{
+    const std::string again = " Download again in Corvanta's settings tries again.";
+    const struct {
+        const char* output;  // what the program prints at its end
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"Skipped the preset Blue Stripes.ini: Could not download it.\n"
+         "Effects and presets are installed, with some presets skipped.\n",
+         {"The effects are installed, but the preset Blue Stripes.ini is not." + again}},
+        {"Skipped the presets: Could not download http://127.0.0.1:1/presets/downloads.ini: the server answered 404.\n"
+         "Effects are installed, but the presets are not.\n",
+         {"The effects are installed, but the presets are not: Could not download "
+          "http://127.0.0.1:1/presets/downloads.ini: the server answered 404." + again}},
+        {"Skipped A: The download failed.\nSkipped the preset sub/a.ini: A preset's name cannot hold \"/\".\n"
+         "Skipped the preset B.ini: Could not write the preset B.ini.\n"
+         "Effects and presets are installed, with some packages and presets skipped.\n",
+         {"The effect package A was not installed. Download again in Corvanta's settings adds it.",
+          "The presets sub/a.ini and B.ini were not installed either." + again}},
+        {"Effects and presets are installed.\n", {}},
+    };
+    for (const auto& c : cases) {
+        setup::SetupProgress progress;
+        Program(std::string("cat <<'END'\n") + c.output + "END\n");
+        EXPECT_EQ(setup::DownloadEffects(folder_.Held(), progress), c.warnings.empty()) << c.output;
+        EXPECT_EQ(progress.Snapshot().warnings, c.warnings) << c.output;
+    }
+}
+
 TEST_F(EffectsDownloadTest, CancelStopsTheProgramAndKeepsWhatArrived)
 {
     Program("mkdir -p lumivane-shaders && echo x > lumivane-shaders/first.fx\necho ' 10%  Downloading'\nexec sleep 30\n");

@@ -56,6 +56,19 @@ TEST(InstallerOutput, SkippedAndPlainLinesAreKeptApart)
     EXPECT_TRUE(parsed.progress.Snapshot().history.empty());
 }
 
+TEST(InstallerOutput, SkippedPresetsAreKeptApartFromPackages)
+{
+    Parsed parsed;
+    ParseInstallerOutput(parsed.state, "Skipped Good Effects: The download failed.");
+    ParseInstallerOutput(parsed.state, "Skipped the preset Blue Stripes.ini: Could not download it.");
+    ParseInstallerOutput(parsed.state, "Skipped the preset sub/a.ini: A preset's name cannot hold \"/\".\r");
+    ParseInstallerOutput(parsed.state, "Skipped the presets: Could not download downloads.ini: 404.");
+    EXPECT_EQ(parsed.state.skipped, std::vector<std::string>{"Good Effects"});
+    EXPECT_EQ(parsed.state.skippedPresets, (std::vector<std::string>{"Blue Stripes.ini", "sub/a.ini"}));
+    EXPECT_EQ(parsed.state.presetsError, "Could not download downloads.ini: 404.");
+    EXPECT_EQ(parsed.state.lastLine, "");
+}
+
 TEST(InstallerOutput, SkippedPackagesAreNamedInOneSentence)
 {
     EXPECT_EQ(setup::SkippedPackagesMessage({"A"}),
@@ -64,6 +77,29 @@ TEST(InstallerOutput, SkippedPackagesAreNamedInOneSentence)
               "The effect packages A and B were not installed. Download again in Corvanta's settings adds them.");
     EXPECT_EQ(setup::SkippedPackagesMessage({"A", "B", "C"}),
               "The effect packages A, B and C were not installed. Download again in Corvanta's settings adds them.");
+}
+
+// Where every package arrived the sentence says so; after the packages' own sentence it adds to it.
+TEST(InstallerOutput, SkippedPresetsSaySoOnceBesideWhatWasInstalled)
+{
+    const std::string again = " Download again in Corvanta's settings tries again.";
+    const struct {
+        std::vector<std::string> names;
+        std::string reason;
+        bool effectsInstalled;
+        std::string sentence;
+    } cases[] = {
+        {{"Blue Stripes.ini"}, "", true, "The effects are installed, but the preset Blue Stripes.ini is not." + again},
+        {{"A.ini", "B.ini", "C.ini"}, "", true,
+         "The effects are installed, but the presets A.ini, B.ini and C.ini are not." + again},
+        {{}, "Could not download x.", true,
+         "The effects are installed, but the presets are not: Could not download x." + again},
+        {{"A.ini"}, "", false, "The preset A.ini was not installed either." + again},
+        {{"A.ini", "B.ini"}, "", false, "The presets A.ini and B.ini were not installed either." + again},
+        {{}, "Could not download x.", false, "The presets were not installed either: Could not download x." + again},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(setup::SkippedPresetsMessage(c.names, c.reason, c.effectsInstalled), c.sentence) << c.sentence;
 }
 
 TEST(InstallerOutput, LocalAddressesBecomeFileAddresses)

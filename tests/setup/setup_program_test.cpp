@@ -94,6 +94,11 @@ protected:
             if (path == "/Good.zip")
                 return testing_support::Reply(200, testing_support::BuildZip({{"Good/Shaders/Good.fx", "// good"},
                                                                               {"Good/Textures/good.png", "png"}}));
+            // The server reads the preset's name from its encoded path segment.
+            if (path == "/presets/Blue%20Stripes.ini") return testing_support::Reply(200, kPreset);
+            if (path == "/presets/downloads.ini")
+                return testing_support::Reply(200, "[Blue Stripes.ini]\nsha256=" + Sha256Hex(kPreset) +
+                                                       "\n[sub/a.ini]\nsha256=" + Sha256Hex(kPreset) + "\n");
             return testing_support::Reply(404, "");
         });
         const std::string good = "[Good]\nPackageName=Good\nDownloadUrl=" + server_->Url("/Good.zip") +
@@ -259,6 +264,25 @@ TEST_F(SetupProgramTest, AFailedDownloadWarnsWithTheProgramsOwnSentence)
     EXPECT_NE(line.find(". Download again in Corvanta's settings tries again."), std::string::npos) << line;
     // A run that did not do everything says so on its error output, as the log does.
     EXPECT_EQ(install.log, "Corvanta is installed in " + Folder().string() + ", but not all of it:\n" + line + "\n");
+}
+
+// A preset named with a space comes over HTTP under its name; one whose name is no file name is
+// the only thing missing, and the warning says that the effects arrived.
+TEST_F(SetupProgramTest, APresetThatCannotBeInstalledIsTheOnlyPartMissing)
+{
+    const testing_support::ProgramRun install = Run({"--silent", "--effects-url",
+                                                     (packages_->Path() / "EffectPackages.ini").string(),
+                                                     "--presets-url", server_->Url("/presets")});
+    EXPECT_EQ(install.exitCode, 2) << Log();
+    EXPECT_EQ(ReadAll(Folder() / "lumivane-shaders/Shaders/Good/Good.fx"), "// good");
+    EXPECT_EQ(ReadAll(Folder() / "presets/Blue Stripes.ini"), kPreset);
+    EXPECT_FALSE(fs::exists(Folder() / "presets/sub"));
+    const std::string warning = "The effects are installed, but the preset sub/a.ini is not. Download again in "
+                                "Corvanta's settings tries again.";
+    EXPECT_EQ(install.log, "Corvanta is installed in " + Folder().string() + ", but not all of it:\n" + warning + "\n");
+    EXPECT_NE(Log().find("Corvanta: Skipped the preset sub/a.ini: A preset's name cannot hold \"/\".\r\n"),
+              std::string::npos)
+        << Log();
 }
 
 // --help and -h print what the options do and the exit codes, and nothing else: not even the

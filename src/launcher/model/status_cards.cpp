@@ -112,8 +112,13 @@ void AddInstallerCard(App& app, Model& model, const CardSources& sources)
         Card card;
         card.title = installer.error.empty() ? "Effects are installed" : "Installing effects failed";
         card.text = installer.error.empty() ? TryTheEffects(app) : installer.error;
+        // Which parts did not arrive, each once: the log keeps these off the Messages page.
         for (const std::string& item : installer.skipped) card.text += "\nSkipped " + item;
-        if (!installer.error.empty() || !installer.skipped.empty()) card.buttons.push_back("Try again");
+        for (const std::string& item : installer.skippedPresets) card.text += "\nSkipped the preset " + item;
+        if (!installer.presetsError.empty()) card.text += "\nThe presets were not installed: " + installer.presetsError;
+        if (!installer.error.empty() || !installer.skipped.empty() || !installer.skippedPresets.empty() ||
+            !installer.presetsError.empty())
+            card.buttons.push_back("Try again");
         // The action stays even without its button.
         AddCard(model, std::move(card), {download});
         return;

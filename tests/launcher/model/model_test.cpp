@@ -2,6 +2,8 @@
 // the caches that rows are borrowed from.
 
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -10,11 +12,15 @@
 #include "core/temp_folder.hpp"
 #include "launcher/interface/interface_frame.hpp"
 #include "launcher/launcher_fixture.hpp"
+#include "support/local_http_server.hpp"
+#include "support/test_files.hpp"
 #include "support/ui_harness.hpp"
+#include "support/zip_builder.hpp"
 
 namespace {
 
 using launcher::Model;
+using testing_support::ReadAll;
 
 TEST_F(LauncherTest, StatusTitleAndDetailFollowTheAppState)
 {
@@ -145,6 +151,15 @@ TEST_F(LauncherTest, InstallerCardsListSkippedPackages)
     launcher::DescribeCards(app, model, sources);
     EXPECT_EQ(model.cards[0].text, body + "\nSkipped Pack A: could not be downloaded\nSkipped Pack B: bad checksum");
     EXPECT_EQ(model.cards[0].buttons, std::vector<std::string>{"Try again"});
+    // The presets are a part of their own: the card says which of them did not arrive, or why none did.
+    sources.installer.skipped.clear();
+    sources.installer.presetsError = "Could not download the list.";
+    model = Model();
+    launcher::DescribeCards(app, model, sources);
+    EXPECT_EQ(model.cards[0].title, "Effects are installed");
+    EXPECT_EQ(model.cards[0].text, body + "\nThe presets were not installed: Could not download the list.");
+    EXPECT_EQ(model.cards[0].buttons, std::vector<std::string>{"Try again"});
+    sources.installer.skipped = {"Pack A: could not be downloaded", "Pack B: bad checksum"};
     // Without a key for the menu, the running game's page holds it.
     app.settings.ToggleKey = Shortcut();
     model = Model();
@@ -210,30 +225,68 @@ TEST_F(LauncherTest, AnotherUsersInstallOffersNoDownload)
     EXPECT_FALSE(app.installer.Status().finished);
 }
 
-// Offline, the failed download is one card with one plain sentence; the Messages list does not
-// repeat it.
-// The card says it, and the messages keep the installer's line, as they keep every failure.
-TEST_F(LauncherTest, AnOfflineDownloadFailsWithOneCardAndOneMessage)
+// The installer's outcome is one entry on the Messages page, its card, which says which parts
+// arrived and which did not; a retry that installs everything leaves nothing of a failure behind.
+TEST_F(LauncherTest, EachInstallerOutcomeIsOneCardThatARetryReplaces)
 {
+    std::map<std::string, std::string> files;
+    std::mutex filesLock;
+    testing_support::LocalHttpServer server([&](const std::string& path) {
+        std::lock_guard<std::mutex> guard(filesLock);
+        const auto found = files.find(path);
+        return found == files.end() ? testing_support::Reply(404, "") : testing_support::Reply(200, found->second);
+    });
+    files["/good.zip"] = testing_support::BuildZip({{"Pack/Shaders/Good.fx", "// good"}});
+    files["/list.ini"] =
+        "[Good]\nDownloadUrl=" + server.Url("/good.zip") + "\nInstallPath=lumivane-shaders\\Shaders\\Good\n";
+    files["/presets/Blue%20Stripes.ini"] = "[Blue]\n";  // as the server is asked for it
+    files["/presets/downloads.ini"] =
+        "[Blue Stripes.ini]\nsha256=" + Sha256Hex("[Blue]\n") + "\n[Gone.ini]\nsha256=" + Sha256Hex("[Gone]\n") + "\n";
+    ASSERT_TRUE(ParseShortcut("Home", app.settings.ToggleKey));
+    const std::string body = "Press Home in a game to open the menu and try them.";
     const InstallSources before = CurrentInstallSources();
-    const std::string list = "http://127.0.0.1:1/EffectPackages.ini";
-    SetInstallSources({list, "http://127.0.0.1:1/presets", false});
-    host.DownloadEffects();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!app.installer.Status().finished && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    SetInstallSources(before);
-    ASSERT_TRUE(app.installer.Status().finished);
+    const struct {
+        std::string step;
+        std::string list;  // the package list's address
+        std::string title;
+        std::string text;
+        std::vector<std::string> buttons;
+    } steps[] = {
+        {"offline", "http://127.0.0.1:1/list.ini", "Installing effects failed",
+         "Could not download http://127.0.0.1:1/list.ini: the server could not be reached. Check your connection.",
+         {"Try again"}},
+        {"one preset missing", server.Url("/list.ini"), "Effects are installed",
+         body + "\nSkipped the preset Gone.ini: Could not download " + server.Url("/presets/Gone.ini") +
+             ": the server answered 404.",
+         {"Try again"}},
+        {"everything there", server.Url("/list.ini"), "Effects are installed", body, {}},
+    };
+    for (const auto& step : steps) {
+        if (step.step == "everything there") {
+            std::lock_guard<std::mutex> guard(filesLock);
+            files["/presets/Gone.ini"] = "[Gone]\n";
+        }
+        SetInstallSources({step.list, server.Url("/presets"), false});
+        // The first run is the download the user asks for; each next one the card's "Try again".
+        if (step.step == "offline")
+            host.DownloadEffects();
+        else
+            host.RunCardAction(0, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (app.installer.Status().running && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(app.installer.Status().finished) << step.step;
 
-    const Model model = Frame();
-    ASSERT_EQ(model.cards.size(), 1u);
-    EXPECT_EQ(model.cards[0].title, "Installing effects failed");
-    EXPECT_EQ(model.cards[0].text,
-              "Could not download " + list + ": the server could not be reached. Check your connection.");
-    EXPECT_EQ(model.cards[0].buttons, std::vector<std::string>{"Try again"});
-    ASSERT_EQ(model.messages.size(), 1u);
-    EXPECT_EQ(model.messages[0].level, LogError);
-    EXPECT_TRUE(model.messages[0].text.starts_with("Installing effects failed: " + model.cards[0].text)) << model.messages[0].text;
+        const Model model = Frame();
+        ASSERT_EQ(model.cards.size(), 1u) << step.step;
+        EXPECT_EQ(model.cards[0].title, step.title) << step.step;
+        EXPECT_EQ(model.cards[0].text, step.text) << step.step;
+        EXPECT_EQ(model.cards[0].buttons, step.buttons) << step.step;
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{}) << step.step;
+    }
+    SetInstallSources(before);
+    EXPECT_EQ(ReadAll(app.folders.presetsRoot / "Blue Stripes.ini"), "[Blue]\n");
+    EXPECT_EQ(ReadAll(app.folders.presetsRoot / "Gone.ini"), "[Gone]\n");
 }
 
 TEST_F(LauncherTest, MenuScaleGivesPercentAndFlags)
