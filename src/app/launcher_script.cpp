@@ -767,7 +767,8 @@ void ScriptWalk::Call(Body body, int depth)
     Walk(body.first, body.second, depth);
     const WalkEnds called = std::exchange(ends_, std::move(caller));
     Take(called);
-    if (state_ == std::get<2>(key)) calls_.emplace(key, called);
+    // A walk that lost its way says nothing of the next call: the script is then not understood.
+    if (state_ == std::get<2>(key) && !lost_) calls_.emplace(key, called);
 }
 
 // What a function's call left, after what the script did before it.
@@ -1333,7 +1334,7 @@ std::string InterpreterName(const std::vector<std::string>& interpreter)
     if (interpreter.size() < 2) return {};
     const std::string name = FileName(interpreter.front());
     const std::string argument = interpreter.size() > 2 ? interpreter[1] : std::string();
-    if (name == "busybox") return argument;
+    if (name == "busybox") return argument.substr(0, argument.find_first_of(" \t"));
     if (name != "env") return name;
     std::vector<std::string> words;
     for (size_t at = argument.find_first_not_of(" \t"); at != std::string::npos;

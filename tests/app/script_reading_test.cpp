@@ -94,7 +94,7 @@ TEST_F(ScriptReadingTest, OnlyAShellsScriptIsReadAsCommands)
     // The same text in a shell's script runs the program.
     const std::string import = (bin / "import").string();
     for (const char* line : {"#!/bin/sh", "#!/bin/sh -e", "#!/bin/bash", "#!/usr/bin/env bash", "#!/usr/bin/env -S bash -e",
-                             "#!/bin/dash", "#!/bin/busybox sh", "#!/bin/mksh", "#!/usr/bin/ksh", "#!/usr/bin/zsh",
+                             "#!/bin/dash", "#!/bin/busybox sh", "#!/bin/busybox ash -e", "#!/bin/mksh", "#!/usr/bin/ksh", "#!/usr/bin/zsh",
                              "#!/usr/bin/env -S LANG=C sh", "#!"}) {
         const LauncherScript script = Read(Script("start", std::string(line) + "\nimport game\n"));
         EXPECT_TRUE(script.gameKnown) << line;
@@ -170,6 +170,10 @@ TEST(ScriptReading, AFunctionCalledAgainEndsAsItsWalkDid)
         // Functions picked at run time each from where the script stands, none seeing another's changes.
         {"a() { cd /x; exec ./one; }\nb() { exec ./two; }\nc() { b; }\ncmd=$1\n\"$cmd\"\n",
          {{{"./one"}, "/x", false}, {{"./two"}, "", false}}},
+        {"enter() { cd /opt/game/bin; }\na() { enter; exec ./one; }\nb() { enter; exec ./two; }\ncmd=$1\n\"$cmd\"\n",
+         {{{"./one"}, "/opt/game/bin", false}, {{"./two"}, "/opt/game/bin", false}}},
+        // A call not understood leaves every function that calls it not understood.
+        {"enter() {\n  fi\n}\na() { enter; exec ./one; }\nb() { enter; exec ./two; }\ncmd=$1\n\"$cmd\"\n", {}},
     };
     for (const auto& c : cases) {
         for (bool bash : {false, true}) {
