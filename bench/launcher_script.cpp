@@ -2,7 +2,8 @@
 // How long reading a start script's text takes: the fuzz corpus's crafted scripts (3,000
 // functions and one dispatch by a variable; functions calling each other 60 times 6 deep), the
 // same shapes at other sizes (the time should grow with the text, not faster), and a script whose
-// calls change what the walk reads on every call, which the reader gives up on as too deep.
+// calls change what the walk reads on every call, which the reader gives up on as too deep, also
+// near the largest text it reads, where its budget is the largest.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -81,5 +82,9 @@ int main()
         Time(("calls " + std::to_string(calls) + " times 6 deep").c_str(), Calling(calls, 6, ":"));
     // A folder deeper on every call: no call is like one before, and the budget ends the walk.
     Time("calls 60 times 6 deep, each changing folder", Calling(60, 6, "cd sub"));
+    // The same near the largest text read, of short words: the longest a reading can take.
+    std::string words = Calling(60, 6, "cd sub");
+    while (words.size() < 250 * 1024) words += ": a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a\n";
+    Time("the same with 250 KiB of one-letter words", words);
     return 0;
 }
