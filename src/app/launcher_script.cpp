@@ -456,8 +456,8 @@ public:
           ownWords_(words_.size()),
           budget_(std::max(LeastSteps, StepsPerWord * words_.size())),
           bash_(bash),
-          cdPathSet_(cdPathSet),
-          sourced_(sourced)
+          sourced_(sourced),
+          cdPathSet_(cdPathSet)
     {
     }
 
@@ -497,9 +497,9 @@ private:
     size_t steps_ = 0;
     bool tooLarge_ = false;
     bool bash_;
-    // The state.
-    bool cdPathSet_;
     const SourcedFile& sourced_;
+    // The state.
+    bool cdPathSet_;  // CDPATH may steer a relative cd
     int sources_ = 0;
     bool ifsSet_ = false;  // the script splits words its own way
     ScriptFolder folder_;
