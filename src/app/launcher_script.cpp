@@ -7,6 +7,8 @@
 #include <iterator>
 #include <cstdlib>
 #include <map>
+#include <tuple>
+#include <unordered_set>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -18,8 +20,10 @@
 
 namespace {
 
-// Launchers are short; a larger file is an installer or a program, not one to read every search.
+// Launchers are short; a larger one is too large to read (an installer, say).
 constexpr uint64_t LargestScript = 256 * 1024;
+// The system reads no more of a "#!" line than this.
+constexpr size_t LongestFirstLine = 256;
 // Scripts that exec scripts, and terminals that run terminals, followed before giving up.
 constexpr int NestedScripts = 4;
 
@@ -375,11 +379,85 @@ bool Declares(const std::string& name)
 // Calls of functions followed into each other before giving up.
 constexpr int DeepestCalls = 8;
 
-// Reads a script's words as the shell runs them, to the command it ends in.
+// The work a reading may take, in steps of the walk, for each word of the script's own text and
+// at least; past it the script is too large or too deep to read. A step is a word walked or a
+// command taken from a call, or StepBytes of text or folder path that it copies or compares.
+// Each function is walked once for each state of the script it is called in, so a script that
+// calls its functions in few states needs only a few steps for each of its words.
+constexpr size_t StepsPerWord = 8;
+constexpr size_t LeastSteps = size_t(1) << 18;
+constexpr size_t StepBytes = 64;
+
+bool SameFolder(const ScriptFolder& a, const ScriptFolder& b)
+{
+    return a.from == b.from && a.path == b.path && a.unquoted == b.unquoted;
+}
+
+// Commands in the order they were first found, each once: a function called again adds none.
+class CommandList {
+public:
+    void Add(const ScriptCommand& command)
+    {
+        std::string key = KeyOf(command);
+        const size_t size = key.size();
+        if (keys_.insert(std::move(key)).second) {
+            items_.push_back(command);
+            bytes_ += size;
+        }
+    }
+    const std::vector<ScriptCommand>& Items() const { return items_; }
+    size_t Bytes() const { return bytes_; }
+
+private:
+    static void AddFolder(std::string& key, const ScriptFolder& folder)
+    {
+        key += static_cast<char>('0' + static_cast<int>(folder.from));
+        key += folder.unquoted ? 'u' : 'q';
+        key += std::to_string(folder.path.size()) + ':' + folder.path;
+    }
+
+    // Every field, each word with its length: no two commands share one.
+    static std::string KeyOf(const ScriptCommand& command)
+    {
+        std::string key = {command.exec ? 'e' : 'w', command.everyRun ? 'a' : 's', command.offered ? 'o' : 'n'};
+        AddFolder(key, command.folder);
+        key += command.program ? 'p' : '-';
+        if (command.program) AddFolder(key, *command.program);
+        for (const std::string& word : command.command) key += std::to_string(word.size()) + ':' + word;
+        return key;
+    }
+
+    std::vector<ScriptCommand> items_;
+    std::unordered_set<std::string> keys_;
+    size_t bytes_ = 0;
+};
+
+// What walking a part of the script leaves for its end; nothing of it is read on the way, so a
+// function's call leaves the same wherever the script is in the same state.
+struct WalkEnds {
+    CommandList conditional;                  // execs only some runs reach
+    CommandList branches;                     // programs only some runs run and wait for
+    std::optional<ScriptCommand> last;        // the program every run so far ends in
+    bool lastDispatched = false;              // the last command every run runs is named at run time
+    std::optional<ScriptCommand> background;  // started in the background by the command before
+    bool ended = false;                       // at an exec or an exit that every run reaches
+    bool searchPathChanged = false;           // the script may set PATH
+};
+
+using Body = std::pair<size_t, size_t>;  // the words of a function's body
+
+// Reads a script's words as the shell runs them, to the command it ends in. What the walk reads
+// on its way (the folder, the variables, the functions ...) is its state; each change of it gets
+// a new number, so a function called again in a state it was called in is not walked again.
 class ScriptWalk {
 public:
     ScriptWalk(Words words, bool bash, bool cdPathSet, const SourcedFile& sourced)
-        : words_(std::move(words)), ownWords_(words_.size()), bash_(bash), cdPathSet_(cdPathSet), sourced_(sourced)
+        : words_(std::move(words)),
+          ownWords_(words_.size()),
+          budget_(std::max(LeastSteps, StepsPerWord * words_.size())),
+          bash_(bash),
+          sourced_(sourced),
+          cdPathSet_(cdPathSet)
     {
     }
 
@@ -388,7 +466,8 @@ public:
     // programs of the functions it may pick at run time; empty where it cannot be told.
     std::vector<ScriptCommand> Result();
 
-    bool searchPathChanged = false;
+    bool SearchPathChanged() const { return ends_.searchPathChanged; }
+    bool TooLarge() const { return tooLarge_; }
 
 private:
     ScriptCommand CommandAt(size_t first, bool exec) const;
@@ -398,29 +477,137 @@ private:
     std::vector<ScriptCommand> Offered();
     void Assign(const std::string& assignment, bool stays);
     size_t DefineFunction(const std::string& name, size_t j, size_t to);
+    void Dispatch();
+    void Call(Body body, int depth);
+    void Take(const WalkEnds& called);
+    bool Step(size_t steps = 1);
+
+    // Changes of the state, each under a new number; kept to be undone while undo_ is on.
+    void Changed() { state_ = ++states_; }
+    void SetFolder(const ScriptFolder& folder);
+    void SetVariable(const std::string& name, const std::optional<ScriptFolder>& value);
+    void SetFunction(const std::string& name, Body body);
+    void Push();
+    void Pop();
+    void UndoTo(size_t mark);
 
     Words words_;      // the script's, then those of the files it sources
     size_t ownWords_;  // the script's own
+    size_t budget_;
+    size_t steps_ = 0;
+    bool tooLarge_ = false;
     bool bash_;
-    bool cdPathSet_;
     const SourcedFile& sourced_;
+    // The state.
+    bool cdPathSet_;  // CDPATH may steer a relative cd
     int sources_ = 0;
     bool ifsSet_ = false;  // the script splits words its own way
     ScriptFolder folder_;
     FolderVariables variables_;
     std::vector<ScriptFolder> pushed_;
-    std::map<std::string, std::pair<size_t, size_t>> functions_;  // the words of each body
-    std::vector<ScriptCommand> conditional_;                      // execs only some runs reach
-    std::vector<ScriptCommand> branches_;                         // programs only some runs run and wait for
-    std::optional<ScriptCommand> last_;                           // the program every run so far ends in
-    std::optional<ScriptCommand> background_;                     // started in the background by the command before
-    bool ended_ = false;                                          // at an exec or an exit that every run reaches
+    std::map<std::string, Body> functions_;
     // A command named only at run time ("$action"): the script may call any of its functions.
     bool dispatched_ = false;
-    bool lastDispatched_ = false;  // the last command every run runs is such a one
     ScriptFolder dispatchFolder_;  // where the script stands when it calls it
-    bool lost_ = false;            // not understood
+    uint64_t state_ = 0;           // the state's number
+    uint64_t states_ = 0;          // the numbers given
+    // What it ends in, and what each call (body, depth, state) of a function that left the state
+    // as it found it left.
+    WalkEnds ends_;
+    std::map<std::tuple<size_t, int, uint64_t>, WalkEnds> calls_;
+    bool lost_ = false;  // not understood
+
+    // How to put the maps of the state back as they were, for the walks of the functions that
+    // the script may pick, each from the same state.
+    struct Undo {
+        enum class Kind { Variable, Function, Pushed, Popped };
+        Kind kind;
+        std::string name;
+        std::optional<ScriptFolder> folder;  // the variable's value before, or the folder popped
+        std::optional<Body> body;            // the function's body before
+    };
+    std::vector<Undo> undo_;
+    bool undoKept_ = false;
 };
+
+// One more part of the walk's work; false, with the script too large or too deep to read, past
+// its budget.
+bool ScriptWalk::Step(size_t steps)
+{
+    steps_ += steps;
+    if (steps_ <= budget_) return true;
+    tooLarge_ = lost_ = true;
+    return false;
+}
+
+void ScriptWalk::SetFolder(const ScriptFolder& folder)
+{
+    if (SameFolder(folder, folder_) || !Step(folder.path.size() / StepBytes)) return;
+    folder_ = folder;
+    Changed();
+}
+
+void ScriptWalk::SetVariable(const std::string& name, const std::optional<ScriptFolder>& value)
+{
+    const auto found = variables_.find(name);
+    const bool had = found != variables_.end();
+    if (had ? value && SameFolder(*value, found->second) : !value) return;
+    if (value && !Step(value->path.size() / StepBytes)) return;
+    if (undoKept_) undo_.push_back({Undo::Kind::Variable, name, had ? std::optional(found->second) : std::nullopt, {}});
+    if (value)
+        variables_[name] = *value;
+    else
+        variables_.erase(found);
+    Changed();
+}
+
+void ScriptWalk::SetFunction(const std::string& name, Body body)
+{
+    const auto found = functions_.find(name);
+    const bool had = found != functions_.end();
+    if (had && found->second == body) return;
+    if (undoKept_) undo_.push_back({Undo::Kind::Function, name, {}, had ? std::optional(found->second) : std::nullopt});
+    functions_[name] = body;
+    Changed();
+}
+
+void ScriptWalk::Push()
+{
+    if (undoKept_) undo_.push_back({Undo::Kind::Pushed, {}, {}, {}});
+    pushed_.push_back(folder_);
+    Changed();
+}
+
+void ScriptWalk::Pop()
+{
+    if (pushed_.empty()) return;
+    if (undoKept_) undo_.push_back({Undo::Kind::Popped, {}, pushed_.back(), {}});
+    pushed_.pop_back();
+    Changed();
+}
+
+void ScriptWalk::UndoTo(size_t mark)
+{
+    for (; undo_.size() > mark; undo_.pop_back()) {
+        Undo& undo = undo_.back();
+        switch (undo.kind) {
+        case Undo::Kind::Variable:
+            if (undo.folder)
+                variables_[undo.name] = *undo.folder;
+            else
+                variables_.erase(undo.name);
+            break;
+        case Undo::Kind::Function:
+            if (undo.body)
+                functions_[undo.name] = *undo.body;
+            else
+                functions_.erase(undo.name);
+            break;
+        case Undo::Kind::Pushed: pushed_.pop_back(); break;
+        case Undo::Kind::Popped: pushed_.push_back(*undo.folder); break;
+        }
+    }
+}
 
 // The words of the command at words[first] ("exec" and bash's options of it taken off for an
 // exec) that the shell leaves as they are, up to the first known only at run time.
@@ -502,8 +689,9 @@ bool ScriptWalk::Source(size_t nameAt, int depth)
     const std::optional<std::string> text = sourced_(file);
     if (!text) return false;
     ShellWords split = SplitShellWords(*text, bash_);
-    if (!split.complete) return false;
+    if (!split.complete || !Step(split.words.size())) return false;
     ++sources_;
+    Changed();
     ShellWord lineEnd;
     lineEnd.kind = ShellWord::Kind::Operator;
     lineEnd.raw = lineEnd.text = "\n";
@@ -521,15 +709,17 @@ void ScriptWalk::Assign(const std::string& assignment, bool stays)
 {
     const size_t equals = assignment.find('=');
     const std::string name = assignment.substr(0, equals);
-    if (name == "CDPATH") cdPathSet_ = true;
-    if (name == "IFS") ifsSet_ = true;
+    if ((name == "CDPATH" && !cdPathSet_) || (name == "IFS" && !ifsSet_)) {
+        (name == "IFS" ? ifsSet_ : cdPathSet_) = true;
+        Changed();
+    }
     const ScriptFolder value =
         stays ? FolderValue(assignment.substr(equals + 1), bash_, variables_, folder_) : ScriptFolder{};
     if (value.from == ScriptFolder::From::Script || value.from == ScriptFolder::From::ScriptFile ||
         value.from == ScriptFolder::From::Root)
-        variables_[name] = value;
+        SetVariable(name, value);
     else
-        variables_.erase(name);
+        SetVariable(name, std::nullopt);
 }
 
 // Records the body of the function defined at words[j] ("{" ... "}"); the index of its last word.
@@ -542,7 +732,7 @@ size_t ScriptWalk::DefineFunction(const std::string& name, size_t j, size_t to)
         const bool atStart = k == j || IsOperator(words_[k - 1]) || words_[k - 1].raw == "{";
         if (words_[k].raw == "{" && atStart) ++depth;
         if (words_[k].raw == "}" && IsOperator(words_[k - 1]) && --depth == 0) {
-            functions_[name] = {j + 1, k};
+            if (Step(k - j)) SetFunction(name, {j + 1, k});
             return k;
         }
     }
@@ -550,20 +740,67 @@ size_t ScriptWalk::DefineFunction(const std::string& name, size_t j, size_t to)
     return to;
 }
 
+// A command named in a variable, or text run by eval: where the script stands when it calls it.
+void ScriptWalk::Dispatch()
+{
+    ScriptFolder folder = folder_;
+    if (dispatched_ && (dispatchFolder_.from != folder_.from || dispatchFolder_.path != folder_.path))
+        folder = {ScriptFolder::From::Unknown, {}};
+    else if (dispatched_)
+        folder = dispatchFolder_;
+    if (dispatched_ && SameFolder(folder, dispatchFolder_)) return;
+    dispatched_ = true;
+    dispatchFolder_ = folder;
+    Changed();
+}
+
+// Walks a function's body where it is called, or takes what it left when it was called in the
+// same state before.
+void ScriptWalk::Call(Body body, int depth)
+{
+    const std::tuple<size_t, int, uint64_t> key = {body.first, depth, state_};
+    if (const auto known = calls_.find(key); known != calls_.end()) {
+        Take(known->second);
+        return;
+    }
+    WalkEnds caller = std::exchange(ends_, WalkEnds{});
+    Walk(body.first, body.second, depth);
+    const WalkEnds called = std::exchange(ends_, std::move(caller));
+    Take(called);
+    // A walk that lost its way says nothing of the next call: the script is then not understood.
+    if (state_ == std::get<2>(key) && !lost_) calls_.emplace(key, called);
+}
+
+// What a function's call left, after what the script did before it.
+void ScriptWalk::Take(const WalkEnds& called)
+{
+    const size_t items = called.conditional.Items().size() + called.branches.Items().size();
+    if (!Step(1 + items + (called.conditional.Bytes() + called.branches.Bytes()) / StepBytes)) return;
+    for (const ScriptCommand& command : called.conditional.Items()) ends_.conditional.Add(command);
+    for (const ScriptCommand& command : called.branches.Items()) ends_.branches.Add(command);
+    if (called.last) {
+        ends_.last = called.last;
+        ends_.lastDispatched = called.lastDispatched;
+    }
+    ends_.background = called.background;
+    ends_.ended = ends_.ended || called.ended;
+    ends_.searchPathChanged = ends_.searchPathChanged || called.searchPathChanged;
+}
+
 void ScriptWalk::Walk(size_t from, size_t to, int depth)
 {
     Place place;
-    for (size_t i = from; i < to && !lost_; ++i) {
+    for (size_t i = from; i < to && !lost_ && Step(1 + words_[i].raw.size() / StepBytes); ++i) {
         const ShellWord& word = words_[i];
         if (IsOperator(word)) {
             TakeOperator(place, word.raw);
             lost_ = lost_ || place.lost;
             // The shell runs no part of a line that it cannot read to its end.
-            if (ended_ && word.raw == "\n" && !place.continued && place.blocks.empty()) return;
+            if (ends_.ended && word.raw == "\n" && !place.continued && place.blocks.empty()) return;
             continue;
         }
         place.continued = false;
-        searchPathChanged = searchPathChanged || MentionsSearchPath(word.text);
+        ends_.searchPathChanged = ends_.searchPathChanged || MentionsSearchPath(word.text);
         if (word.kind == ShellWord::Kind::Redirection) {
             if (i + 1 == words_.size() || words_[i + 1].kind != ShellWord::Kind::Word) lost_ = true;
             ++i;  // its target
@@ -582,7 +819,7 @@ void ScriptWalk::Walk(size_t from, size_t to, int depth)
             lost_ = lost_ || place.lost;
             continue;
         }
-        if (ended_) {
+        if (ends_.ended) {
             place.commandStart = false;
             continue;
         }
@@ -612,67 +849,61 @@ void ScriptWalk::Walk(size_t from, size_t to, int depth)
         // A command named in a variable, or text run by eval: a function picked at run time.
         const bool dispatch = name == "eval" || (name.empty() && !words_[at].plain &&
                                                  ProgramFolder(words_[at].raw).from == ScriptFolder::From::Unknown);
-        if (dispatch) {
-            if (dispatched_ && (dispatchFolder_.from != folder_.from || dispatchFolder_.path != folder_.path))
-                dispatchFolder_ = {ScriptFolder::From::Unknown, {}};
-            else if (!dispatched_)
-                dispatchFolder_ = folder_;
-            dispatched_ = true;
-        }
+        if (dispatch) Dispatch();
         const bool read = !sub && everyRun && (name == "." || name == "source") && Source(nameAt, depth);
-        searchPathChanged = searchPathChanged || (RunsShellText(name) && !read);
-        std::optional<ScriptCommand> started = std::exchange(background_, std::nullopt);
+        ends_.searchPathChanged = ends_.searchPathChanged || (RunsShellText(name) && !read);
+        std::optional<ScriptCommand> started = std::exchange(ends_.background, std::nullopt);
         if (sub) {
             // A program started in the background, then waited for: the game the script stays beside.
             if (everyRun && !place.piped && CommandEnd(words_, at) == "&" && !IsQuiet(name) && name != "exec")
-                background_ = CommandAt(at, false);
+                ends_.background = CommandAt(at, false);
             continue;
         }
+        const ScriptFolder unknown = {ScriptFolder::From::Unknown, {}};
         if (Declares(name)) {
             for (size_t k = nameAt + 1; k < to && !IsOperator(words_[k]); ++k)
                 if (words_[k].kind == ShellWord::Kind::Word && IsAssignment(words_[k].raw))
                     Assign(words_[k].raw, everyRun);
         } else if (name == "cd" || (bash_ && name == "pushd")) {
-            if (name == "pushd") pushed_.push_back(folder_);
-            folder_ = everyRun ? ChangedFolder(folder_, words_, nameAt, bash_, variables_, cdPathSet_)
-                               : ScriptFolder{ScriptFolder::From::Unknown, {}};
+            if (name == "pushd") Push();
+            SetFolder(everyRun ? ChangedFolder(folder_, words_, nameAt, bash_, variables_, cdPathSet_) : unknown);
         } else if (bash_ && name == "popd") {
-            folder_ = everyRun && !pushed_.empty() ? pushed_.back() : ScriptFolder{ScriptFolder::From::Unknown, {}};
-            if (!pushed_.empty()) pushed_.pop_back();
+            SetFolder(everyRun && !pushed_.empty() ? pushed_.back() : unknown);
+            Pop();
         } else if (read) {
             continue;
         } else if (RunsShellText(name) || name == "pushd" || name == "popd") {
-            folder_ = {ScriptFolder::From::Unknown, {}};
+            SetFolder(unknown);
         } else if (name == "exit") {
-            ended_ = everyRun;
+            ends_.ended = everyRun;
         } else if (name == "wait") {
             if (started && everyRun) {
-                last_ = started;
-                lastDispatched_ = false;
+                ends_.last = started;
+                ends_.lastDispatched = false;
             }
         } else if (name == "exec") {
             if (!ExecReplaces(words_, at)) continue;
             ScriptCommand command = CommandAt(at, true);
             command.everyRun = everyRun;
             if (!everyRun) {
-                conditional_.push_back(std::move(command));
+                ends_.conditional.Add(command);
             } else {
-                last_ = std::move(command);
-                lastDispatched_ = false;
-                ended_ = true;
+                ends_.last = std::move(command);
+                ends_.lastDispatched = false;
+                ends_.ended = true;
             }
         } else if (const auto body = functions_.find(name); body != functions_.end()) {
             if (everyRun && depth < DeepestCalls) {
-                Walk(body->second.first, body->second.second, depth + 1);
+                Call(body->second, depth + 1);
                 place.commandStart = false;
             }
         } else if (!IsQuiet(name) && everyRun) {
-            last_ = CommandAt(at, false);
-            lastDispatched_ = dispatch;
+            ends_.last = CommandAt(at, false);
+            ends_.lastDispatched = dispatch;
         } else if (!IsQuiet(name)) {
             ScriptCommand command = CommandAt(at, false);
             command.everyRun = false;
-            branches_.push_back(std::move(command));
+            ends_.branches.Add(command);
         }
     }
 }
@@ -680,63 +911,76 @@ void ScriptWalk::Walk(size_t from, size_t to, int depth)
 std::vector<ScriptCommand> ScriptWalk::Result()
 {
     if (lost_) return {};
-    if (!dispatched_ || (last_ && !(last_->command.empty() && lastDispatched_))) return Ends();
+    const std::optional<ScriptCommand>& last = ends_.last;
+    if (!dispatched_ || (last && !(last->command.empty() && ends_.lastDispatched))) return Ends();
     std::vector<ScriptCommand> offered = Offered();
+    if (tooLarge_) return {};
     if (offered.empty()) return Ends();
-    std::vector<ScriptCommand> commands = conditional_;
-    commands.insert(commands.end(), branches_.begin(), branches_.end());
+    std::vector<ScriptCommand> commands = ends_.conditional.Items();
+    commands.insert(commands.end(), ends_.branches.Items().begin(), ends_.branches.Items().end());
     commands.insert(commands.end(), offered.begin(), offered.end());
     return commands;
 }
 
-bool SameCommand(const ScriptCommand& a, const ScriptCommand& b)
-{
-    const auto same = [](const ScriptFolder& x, const ScriptFolder& y) {
-        return x.from == y.from && x.path == y.path && x.unquoted == y.unquoted;
-    };
-    return a.command == b.command && a.exec == b.exec && same(a.folder, b.folder) &&
-           a.program.has_value() == b.program.has_value() && (!a.program || same(*a.program, *b.program));
-}
-
 // What each of the script's own functions ends in, called where the script picks one at run
-// time; a library's functions are its machinery, not its actions.
+// time; a library's functions are its machinery, not its actions. Each is walked from the state
+// the script ends in, which is put back after it.
 std::vector<ScriptCommand> ScriptWalk::Offered()
 {
-    std::vector<ScriptCommand> offered;
-    if (dispatchFolder_.from == ScriptFolder::From::Unknown) return offered;
-    for (const auto& [name, body] : functions_) {
-        if (body.first >= ownWords_) continue;
-        ScriptWalk call(*this);
-        call.conditional_.clear();
-        call.branches_.clear();
-        call.last_.reset();
-        call.background_.reset();
-        call.ended_ = false;
-        call.dispatched_ = false;
-        call.folder_ = dispatchFolder_;
-        call.Walk(body.first, body.second, 1);
-        searchPathChanged = searchPathChanged || call.searchPathChanged;
-        for (ScriptCommand& command : call.Ends()) {
+    if (dispatchFolder_.from == ScriptFolder::From::Unknown) return {};
+    std::vector<Body> bodies;
+    for (const auto& [name, body] : functions_)
+        if (body.first < ownWords_) bodies.push_back(body);
+    WalkEnds script = std::exchange(ends_, WalkEnds{});
+    const ScriptFolder folder = folder_, dispatchFolder = dispatchFolder_;
+    const bool cdPathSet = cdPathSet_, ifsSet = ifsSet_;
+    const int sources = sources_;
+    const uint64_t state = state_;
+    undoKept_ = true;
+    CommandList offered;
+    // The same state for each: what one function's call left serves them all.
+    std::optional<uint64_t> called;
+    for (const Body& body : bodies) {
+        ends_ = WalkEnds{};
+        dispatched_ = false;
+        folder_ = dispatchFolder;
+        if (!called) Changed();
+        state_ = called.value_or(state_);
+        called = state_;
+        Call(body, 1);
+        if (tooLarge_) break;
+        script.searchPathChanged = script.searchPathChanged || ends_.searchPathChanged;
+        for (ScriptCommand& command : Ends()) {
             if (command.command.empty()) continue;
             command.everyRun = false;
             command.offered = true;
-            const auto same = [&](const ScriptCommand& other) { return SameCommand(other, command); };
-            if (std::none_of(offered.begin(), offered.end(), same)) offered.push_back(std::move(command));
+            offered.Add(command);
         }
+        UndoTo(0);
+        folder_ = folder;
+        dispatched_ = true;
+        dispatchFolder_ = dispatchFolder;
+        cdPathSet_ = cdPathSet;
+        ifsSet_ = ifsSet;
+        sources_ = sources;
+        state_ = state;
+        lost_ = false;
     }
-    return offered;
+    undoKept_ = false;
+    ends_ = std::move(script);
+    return offered.Items();
 }
 
 std::vector<ScriptCommand> ScriptWalk::Ends() const
 {
     if (lost_) return {};
-    std::vector<ScriptCommand> commands = conditional_;
-    if (last_) {
-        if (last_->command.empty()) return {};
-        commands.push_back(*last_);
+    std::vector<ScriptCommand> commands = ends_.conditional.Items();
+    if (ends_.last) {
+        if (ends_.last->command.empty()) return {};
+        commands.push_back(*ends_.last);
     } else {
         // A script that ends in branches (by machine, say) may run its game in any of them.
-        commands.insert(commands.end(), branches_.begin(), branches_.end());
+        commands.insert(commands.end(), ends_.branches.Items().begin(), ends_.branches.Items().end());
     }
     return commands;
 }
@@ -1069,9 +1313,57 @@ std::vector<std::string> InterpreterCommand(std::string_view text, const std::st
     return {interpreter, argument, path};
 }
 
-bool RunsBash(const std::vector<std::string>& interpreter)
+// Shells whose scripts are read as the shell's text; bash's own syntax only for bash. Any other
+// interpreter runs a language of its own, of which no word is a command.
+constexpr std::string_view Shells[] = {"sh",   "ash",  "dash",  "bash", "ksh",  "ksh93", "mksh",
+                                       "lksh", "oksh", "pdksh", "posh", "yash", "zsh"};
+
+enum class Language { Shell, Bash, Other };
+
+std::string FileName(const std::string& path)
 {
-    return !interpreter.empty() && std::filesystem::path(interpreter.front()).filename() == "bash";
+    return std::filesystem::path(path).filename().string();
+}
+
+// The name of the program that runs a script by its "#!" line (InterpreterCommand's words): the
+// interpreter's; through env, the program env runs (its options and assignments taken off, the
+// one word the system gives it split at blanks as -S splits it); busybox's tool. Empty where
+// none is named.
+std::string InterpreterName(const std::vector<std::string>& interpreter)
+{
+    if (interpreter.size() < 2) return {};
+    const std::string name = FileName(interpreter.front());
+    const std::string argument = interpreter.size() > 2 ? interpreter[1] : std::string();
+    if (name == "busybox") return argument.substr(0, argument.find_first_of(" \t"));
+    if (name != "env") return name;
+    std::vector<std::string> words;
+    for (size_t at = argument.find_first_not_of(" \t"); at != std::string::npos;
+         at = argument.find_first_not_of(" \t", at)) {
+        const size_t end = std::min(argument.find_first_of(" \t", at), argument.size());
+        words.push_back(argument.substr(at, end - at));
+        at = end;
+    }
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word == "-u" || word == "--unset" || word == "-C" || word == "--chdir") {
+            ++i;  // its value
+        } else if (word.rfind("-S", 0) == 0 && word.size() > 2) {
+            return FileName(word.substr(2));
+        } else if (word.front() != '-' && !IsAssignment(word)) {
+            return FileName(word);
+        }
+    }
+    return {};
+}
+
+Language LanguageOf(const std::vector<std::string>& interpreter)
+{
+    // A "#!" that names nothing the system refuses to run, and a shell runs the file as its own.
+    if (interpreter.empty()) return Language::Shell;
+    const std::string name = InterpreterName(interpreter);
+    if (name == "bash") return Language::Bash;
+    return std::find(std::begin(Shells), std::end(Shells), name) != std::end(Shells) ? Language::Shell
+                                                                                     : Language::Other;
 }
 
 // The path a folder of the script's text stands for, by the text as cd takes it, for a script
@@ -1127,9 +1419,22 @@ bool CdPathSet()
 LauncherScript ReadScript(const std::string& path, SearchPath search, const std::string& start, int depth)
 {
     std::string text;
-    if (!platform::ReadRegularFile(path, LargestScript, text) || text.rfind("#!", 0) != 0) return {};
-    std::vector<std::string> interpreter = InterpreterCommand(text, path);
     std::error_code error;
+    if (!platform::ReadRegularFile(path, LargestScript, text, error)) {
+        // Past the limit only its "#!" line is read, to tell a script that is too large from a program.
+        if (error != std::errc::file_too_large || !platform::ReadRegularFileStart(path, LongestFirstLine, text) ||
+            text.rfind("#!", 0) != 0)
+            return {};
+        LauncherScript script;
+        script.isScript = script.tooLarge = true;
+        script.files.push_back(platform::FileIdentityOf(path));
+        std::vector<std::string> interpreter = InterpreterCommand(text, path);
+        if (!interpreter.empty()) script.commands.push_back(std::move(interpreter));
+        return script;
+    }
+    if (text.rfind("#!", 0) != 0) return {};
+    std::vector<std::string> interpreter = InterpreterCommand(text, path);
+    const Language language = LanguageOf(interpreter);
     const std::string package = std::filesystem::canonical(path, error).parent_path().string();
     // A library the script sources from its own package is read as part of it.
     const SourcedFile sourced = [&](const ScriptFolder& file) -> std::optional<std::string> {
@@ -1142,8 +1447,12 @@ LauncherScript ReadScript(const std::string& path, SearchPath search, const std:
             return std::nullopt;
         return library;
     };
-    const ScriptEnd end = ReadScriptEnd(text, RunsBash(interpreter), CdPathSet(), sourced);
+    // Another language's words are no commands, whatever programs share their names.
+    const ScriptEnd end = language == Language::Other
+                              ? ScriptEnd{}
+                              : ReadScriptEnd(text, language == Language::Bash, CdPathSet(), sourced);
     search.known = search.known && !end.searchPathChanged;
+    bool tooLarge = end.tooLarge;
 
     // Each command as its game, or none where it names none; a program outside the package
     // that only some runs exec leaves the game's process known only where the script started it.
@@ -1164,6 +1473,7 @@ LauncherScript ReadScript(const std::string& path, SearchPath search, const std:
             continue;
         }
         if (!game.gameKnown) {
+            tooLarge = tooLarge || game.tooLarge;
             games.clear();
             break;
         }
@@ -1176,6 +1486,7 @@ LauncherScript ReadScript(const std::string& path, SearchPath search, const std:
 
     LauncherScript script;
     script.isScript = true;
+    script.tooLarge = tooLarge;
     script.files.push_back(platform::FileIdentityOf(path));
     for (LauncherScript& game : games) {
         for (size_t i = 0; i < game.commands.size(); ++i) {
@@ -1194,12 +1505,18 @@ LauncherScript ReadScript(const std::string& path, SearchPath search, const std:
 
 ScriptEnd ReadScriptEnd(std::string_view text, bool bash, bool cdPathSet, const SourcedFile& sourced)
 {
+    ScriptEnd end;
+    end.tooLarge = text.size() > LargestScript;
+    if (end.tooLarge) return end;
     ShellWords split = SplitShellWords(text, bash);
-    if (!split.complete) return {};
+    if (!split.complete) return end;
     const size_t count = split.words.size();
     ScriptWalk walk(std::move(split.words), bash, cdPathSet, sourced);
     walk.Walk(0, count, 0);
-    return {walk.Result(), walk.searchPathChanged};
+    end.commands = walk.Result();
+    end.searchPathChanged = walk.SearchPathChanged();
+    end.tooLarge = walk.TooLarge();
+    return end;
 }
 
 LauncherScript ReadLauncherScript(const std::string& path)

@@ -38,9 +38,16 @@ struct LauncherScript {
     // The script files (the listed one and those it runs in turn) as device and inode: a shell
     // that holds one open is running the script.
     std::vector<std::pair<uint64_t, uint64_t>> files;
+    // The script (or one it runs in turn) is too large or too deep to read: larger than the
+    // reader takes, or its functions call each other in more ways than it walks for its size.
+    // Its game is then not known, for that reason alone ("NAME is too large or too deep for
+    // Corvanta to read; ..."); commands holds its interpreter running it as for any script.
+    bool tooLarge = false;
 };
 
-// Empty (not a script) for anything but a readable regular file that begins with "#!". A program
+// Empty (not a script) for anything but a readable regular file that begins with "#!". Only a
+// shell's script is read as commands (sh, bash, dash, ksh, zsh ..., also through env or
+// busybox); another interpreter's (Python's, Perl's ...) is that interpreter running it. A program
 // named without "/" is looked up on the search path as the shell does; by default on this
 // program's (platform::ProgramSearchPath), which games started from the same desktop get too.
 LauncherScript ReadLauncherScript(const std::string& path);
@@ -78,9 +85,13 @@ struct ScriptCommand {
 // background counting where it is waited for next), or without one the programs that only some
 // runs run; where it ends by calling a function named only at run time, what each of its own
 // functions ends in, offered; empty where the text is not understood.
+// The work is bounded by the text's size: each function is walked once for each state of the
+// script it is called in, and a text past a size, or past a number of steps in proportion to
+// its size, is too large or too deep to read: then commands is empty and tooLarge set.
 struct ScriptEnd {
     std::vector<ScriptCommand> commands;
     bool searchPathChanged = false;  // the script may set PATH
+    bool tooLarge = false;
 };
 // The text of a file the script sources (. or source), given where it lies; none where it is not
 // to be read, and the script's folder and search path are then no longer known after it.

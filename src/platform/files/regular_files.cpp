@@ -157,6 +157,25 @@ bool ReadRegularFile(const fs::path& path, uint64_t limit, std::string& bytes, L
     return ReadRegularFile(path, limit, bytes, error, link);
 }
 
+bool ReadRegularFileStart(const fs::path& path, size_t count, std::string& bytes)
+{
+    std::error_code error;
+    const UniqueDescriptor file(OpenRegularFile(path, error));
+    if (file.fd < 0) return false;
+    std::string data(count, '\0');
+    size_t filled = 0;
+    while (filled < count) {
+        const ssize_t got = read(file.fd, data.data() + filled, count - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        filled += static_cast<size_t>(got);
+    }
+    data.resize(filled);
+    bytes = std::move(data);
+    return true;
+}
+
 bool ReadRegularFile(const HeldFolder& folder, const std::filesystem::path& relative, uint64_t limit,
                      std::string& bytes)
 {

@@ -41,6 +41,9 @@ bool ReadRegularFile(const HeldFolder& folder, const std::filesystem::path& rela
                      std::string& bytes);
 // The same for an open file, from where it stands.
 bool ReadRegularFile(int fd, uint64_t limit, std::string& bytes);
+// The first bytes of a regular file opened as above, at most count of them (all of a shorter
+// file), whatever its size; false as above for anything else.
+bool ReadRegularFileStart(const std::filesystem::path& path, size_t count, std::string& bytes);
 
 // Whether an entry of this owner, of one name, counts in the open folder: anything does, unless
 // the folder is a sticky one that others can write to; there only this user's, the
