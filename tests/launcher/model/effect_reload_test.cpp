@@ -194,7 +194,8 @@ std::string ListInFile(const std::filesystem::path& preset, const std::string& k
 // The first of two effects broken and mended, twice, while the game runs, and the effects
 // reloaded in between: the run order, the tiles and the picture keep the preset's order at every
 // step, the broken effect keeps its tile marked as not compiled, and no load writes the preset.
-// Turning tiles off and on, while it is broken and after, saves the order as it was.
+// Turning tiles off and on, while it is broken and after, saves the order as it was, and Reload
+// effects keeps what was changed and not saved.
 TEST_F(EffectOrderTest, TheFirstEffectBrokenAndMendedKeepsItsPlaceInTheRunTheTilesAndThePreset)
 {
     std::string broken = TintEffect;
@@ -283,6 +284,21 @@ TEST_F(EffectOrderTest, TheFirstEffectBrokenAndMendedKeepsItsPlaceInTheRunTheTil
             expectOrder(true);
         }
     }
+
+    // Reload effects loads them as the user left them, the change not saved yet included.
+    host.SetEffectEnabled(1, false);
+    host.ReloadEffects();
+    UpdateWhile(app.runtime, [&] { return app.runtime.IsLoading(); }, std::chrono::seconds(60));
+    ASSERT_FALSE(app.runtime.IsLoading());
+    EXPECT_EQ(RunOrder(), order);
+    const launcher::Model model = Frame();
+    ASSERT_TRUE(model.effects);
+    ASSERT_EQ(model.effects->tiles.size(), 2u);
+    EXPECT_TRUE(model.effects->tiles[0].enabled);
+    EXPECT_FALSE(model.effects->tiles[1].enabled);
+    EXPECT_TRUE(model.effects->tiles[1].listed_off);
+    EXPECT_TRUE(app.runtime.preset_changed);
+    EXPECT_EQ(testing_support::ReadAll(preset), fileText);
     ClearRecentMessages();
 }
 
