@@ -164,7 +164,8 @@ int CountFailedTechniques(const fx::Runtime& runtime)
     for (const fx::Technique& technique : runtime.techniques) {
         if (!technique.enabled || technique.effect_index >= runtime.effects.size()) continue;
         const fx::Effect& effect = runtime.effects[technique.effect_index];
-        if (effect.compiled && effect.gpu) continue;
+        // One that did not compile was named with its preset entry already.
+        if (!effect.compiled || effect.gpu) continue;
         const std::string id = fx::TechniqueId(technique, effect);
         const bool inPreset = std::any_of(listed.begin(), listed.end(), [&](const std::string& entry) {
             return EqualsIgnoreCase(entry, id) || EqualsIgnoreCase(entry, technique.name);

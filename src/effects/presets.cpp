@@ -173,8 +173,14 @@ bool Runtime::LoadPreset(const std::filesystem::path& path)
     // The same definitions and every effect at hand: no compile is needed.
     if (newPresetDefinitions == preset_definitions && SameDefinitions(newEffectDefinitions, effect_definitions) &&
         !effects.empty() && !missing) {
+        // The places an effect that did not compile holds are the new preset's.
+        std::erase_if(techniques,
+                      [this](const Technique& technique) { return !effects[technique.effect_index].compiled; });
         for (uint64_t i = 0; i < effects.size(); ++i) {
-            if (effects[i].compiled) ApplyPresetToEffect(effects[i], i);
+            if (effects[i].compiled)
+                ApplyPresetToEffect(effects[i], i);
+            else
+                AddPlaceHolders(i);
         }
         SortTechniques(techniques, effects, sorting_keys);
         ++technique_version;

@@ -155,6 +155,8 @@ struct Runtime {
     std::vector<Effect> effects;
     std::vector<Technique> techniques;
     std::vector<std::string> sorting_keys;
+    // By technique id, for the records that keep the places of an effect that did not compile.
+    std::map<std::string, KnownTechnique> known_techniques;
 
     // The current preset and what it adds to every compile.
     std::filesystem::path preset_path;
@@ -286,6 +288,10 @@ struct Runtime {
 
     // Techniques.
     void AddLoadedEffect(Effect&& effect);
+    // For an effect that did not compile: one record for each of its techniques that the preset
+    // lists, on or off, so that each keeps its place in the run order (and its tile) until the
+    // effect compiles again. They never run.
+    void AddPlaceHolders(uint64_t effectIndex);
     // A warning on the messages, unless the folder was named as left out for that reason (why:
     // the element that failed and why, see platform::FolderProblem::Text).
     void NameFolderLeftOut(const std::filesystem::path& folder, const platform::FolderProblem& problem);

@@ -36,13 +36,21 @@ struct Technique {
     float gpu_ms = 0.0f;
 };
 
+// What the last compile of a technique said of it: while its effect does not compile, the
+// record that keeps its place shows the same.
+struct KnownTechnique {
+    std::string label;
+    std::string tooltip;
+    bool hidden = false;
+};
+
 // The technique's name, "@" and its effect's file name.
 std::string TechniqueId(const Technique& technique, const Effect& effect);
 
-// The stored order with the current ids merged in; notLoaded tells which stored ids belong to
-// effects that have not loaded yet.
+// The stored order with the current ids merged in; keepsPlace tells which stored ids that are
+// not current keep their place (those of effects that have not loaded yet or did not compile).
 std::vector<std::string> MergeSortingKeys(const std::vector<std::string>& current,
                                           const std::vector<std::string>& stored,
-                                          const std::function<bool(const std::string&)>& notLoaded);
+                                          const std::function<bool(const std::string&)>& keepsPlace);
 
 }  // namespace fx

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/comma_list.hpp"
 #include "core/log.hpp"
 #include "core/text_helpers.hpp"
 #include "effects/runtime.hpp"
@@ -100,11 +101,48 @@ void Runtime::AddLoadedEffect(Effect&& effect)
     effects.push_back(std::move(effect));
     ++effects_revision;
     Effect& added = effects.back();
-    if (!added.compiled) return;
+    if (!added.compiled) {
+        AddPlaceHolders(index);
+        return;
+    }
     ShareTextures(added, index);
     const std::vector<fxlang::fx_technique>& declared = added.module.techniques;
-    for (uint64_t i = 0; i < declared.size(); ++i) techniques.push_back(MakeTechnique(declared[i], index, i));
+    for (uint64_t i = 0; i < declared.size(); ++i) {
+        Technique technique = MakeTechnique(declared[i], index, i);
+        known_techniques[TechniqueId(technique, added)] = {technique.label, technique.tooltip, technique.hidden};
+        techniques.push_back(std::move(technique));
+    }
     ApplyPresetToEffect(added, index);
+}
+
+void Runtime::AddPlaceHolders(uint64_t effectIndex)
+{
+    const Effect& effect = effects[effectIndex];
+    // Entries compare exactly, as they do for a compiled effect's techniques.
+    std::vector<std::string> names;
+    for (const char* key : {"Techniques", "TechniquesOff"}) {
+        for (const std::string& entry : SplitCommaList(PresetValue("", key))) {
+            const std::size_t at = entry.find('@');
+            if (at == 0 || at == std::string::npos || entry.compare(at + 1, std::string::npos, effect.file_name) != 0)
+                continue;
+            std::string name = entry.substr(0, at);
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+        }
+    }
+    for (uint64_t i = 0; i < names.size(); ++i) {
+        Technique technique;
+        technique.name = names[i];
+        technique.effect_index = effectIndex;
+        technique.technique_index = i;
+        const auto known = known_techniques.find(TechniqueId(technique, effect));
+        if (known != known_techniques.end()) {
+            technique.label = known->second.label;
+            technique.tooltip = known->second.tooltip;
+            technique.hidden = known->second.hidden;
+        }
+        techniques.push_back(std::move(technique));
+    }
+    ApplyPresetToEffect(effects[effectIndex], effectIndex);
 }
 
 void Runtime::SortTechniques(std::vector<Technique>& runList, const std::vector<Effect>& effectList,
@@ -152,7 +190,7 @@ void Runtime::SortTechniques(std::vector<Technique>& runList, const std::vector<
 
 std::vector<std::string> MergeSortingKeys(const std::vector<std::string>& current,
                                           const std::vector<std::string>& stored,
-                                          const std::function<bool(const std::string&)>& notLoaded)
+                                          const std::function<bool(const std::string&)>& keepsPlace)
 {
     std::unordered_map<std::string, uint64_t> place;
     for (uint64_t i = 0; i < current.size(); ++i) place.emplace(current[i], i);
@@ -165,7 +203,7 @@ std::vector<std::string> MergeSortingKeys(const std::vector<std::string>& curren
     for (const std::string& id : stored) {
         const auto found = place.find(id);
         if (found == place.end()) {
-            if (notLoaded(id)) emit(id);
+            if (keepsPlace(id)) emit(id);
             continue;
         }
         if (emitted.count(id) != 0) continue;
@@ -181,19 +219,24 @@ std::vector<std::string> Runtime::SortingKeys() const
     std::vector<std::string> ids;
     ids.reserve(techniques.size());
     for (const Technique& technique : techniques) ids.push_back(IdOf(technique, effects));
-    if (all_loaded) return ids;
-    // Keeps the stored places of techniques whose effects are still loading.
-    const auto notLoaded = [this](const std::string& id) {
+    const bool anyFailed =
+        std::any_of(effects.begin(), effects.end(), [](const Effect& effect) { return !effect.compiled; });
+    if (all_loaded && !anyFailed) return ids;
+    // Keeps the stored places of techniques whose effects are still loading, and of those of an
+    // effect that did not compile which the preset does not list: mended, they run there again.
+    const auto keepsPlace = [this](const std::string& id) {
         const std::size_t at = id.find('@');
         if (at == std::string::npos) {
-            return std::none_of(techniques.begin(), techniques.end(),
-                                [&](const Technique& technique) { return technique.name == id; });
+            return !all_loaded && std::none_of(techniques.begin(), techniques.end(),
+                                               [&](const Technique& technique) { return technique.name == id; });
         }
         const std::string file = AsciiLower(id.substr(at + 1));
-        return std::none_of(effects.begin(), effects.end(),
-                            [&](const Effect& effect) { return AsciiLower(effect.file_name) == file; });
+        const auto effect = std::find_if(effects.begin(), effects.end(), [&](const Effect& candidate) {
+            return AsciiLower(candidate.file_name) == file;
+        });
+        return effect == effects.end() ? !all_loaded : !effect->compiled;
     };
-    return MergeSortingKeys(ids, sorting_keys, notLoaded);
+    return MergeSortingKeys(ids, sorting_keys, keepsPlace);
 }
 
 void Runtime::MoveTechnique(uint64_t from, uint64_t to)

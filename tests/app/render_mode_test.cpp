@@ -353,6 +353,8 @@ TEST_F(RenderModeTest, MissingAndFailingEffectsAreNamedAndThePictureIsStillWritt
     EXPECT_NE(run.log.find("Did not compile: Fill@Syntax.fx\n"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("Fill@Syntax.fx, which is not installed"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("Missing: Fill@Syntax.fx"), std::string::npos) << run.log;
+    // Its tile's place is kept, but it is named once, as not compiled.
+    EXPECT_EQ(run.log.find("Failed: Fill@Syntax.fx"), std::string::npos) << run.log;
     ExpectInverted(ReadPng(output));
 }
 

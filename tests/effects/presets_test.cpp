@@ -277,8 +277,17 @@ TEST_F(Presets, SwitchingWithoutALoadNamesTheNewPresetsEffectsThatDoNotRun) {
                  "Blur@Blur.fx,Fog@Bad.fx,Gone@Gone.fx");
     ASSERT_TRUE(WriteFileAtomically(second, text));
 
+    // The effect that did not compile holds the places the new preset gives it, and only those.
+    const auto heldPlaces = [&] {
+        std::vector<std::string> names;
+        for (const fx::Technique& technique : runtime.techniques)
+            if (!runtime.effects[technique.effect_index].compiled) names.push_back(technique.name);
+        return names;
+    };
+    EXPECT_TRUE(heldPlaces().empty());
     EXPECT_TRUE(runtime.LoadPreset(second));
     EXPECT_FALSE(runtime.reload_requested);
+    EXPECT_EQ(heldPlaces(), std::vector<std::string>{"Fog"});
     const std::vector<fx::PresetEffectProblem> problems = runtime.PresetEffectProblems();
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_TRUE(problems[0].failed);
@@ -288,6 +297,7 @@ TEST_F(Presets, SwitchingWithoutALoadNamesTheNewPresetsEffectsThatDoNotRun) {
                                                         "The preset uses Gone@Gone.fx, which is not installed."}));
 
     EXPECT_TRUE(runtime.LoadPreset(path));
+    EXPECT_TRUE(heldPlaces().empty());
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The preset uses Glow@Glow.fx, which is not installed."});
     ClearRecentMessages();
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/comma_list.hpp"
 #include "effect_fixture.hpp"
 #include "effects/runtime.hpp"
 
@@ -132,16 +133,64 @@ TEST_F(Techniques, BareNamesPlaceEveryTechniqueOfThatName) {
               (std::vector<std::string>{"Other@Second.fx", "Sharpen@First.fx", "Sharpen@Second.fx"}));
 }
 
-TEST_F(Techniques, SortingKeysKeepThePlacesOfEffectsStillLoading) {
+// An effect that did not compile keeps its stored places after the load too: mended, it runs
+// where it did.
+TEST_F(Techniques, SortingKeysKeepThePlacesOfEffectsStillLoadingOrNotCompiled) {
     Load({{"B.fx", {"B"}}, {"A.fx", {"A"}}, {"N.fx", {"N"}}});
     EffectBuilder failed("Failed.fx");
     Add(failed.Failed("error"));
     Sort({"B@B.fx", "X@X.fx", "Gone@Failed.fx", "Bare", "A@A.fx", "Missing@A.fx"});
     ASSERT_EQ(RunOrder(), (std::vector<std::string>{"B@B.fx", "A@A.fx", "N@N.fx"}));
 
-    EXPECT_EQ(runtime.SortingKeys(), (std::vector<std::string>{"B@B.fx", "X@X.fx", "Bare", "A@A.fx", "N@N.fx"}));
+    EXPECT_EQ(runtime.SortingKeys(),
+              (std::vector<std::string>{"B@B.fx", "X@X.fx", "Gone@Failed.fx", "Bare", "A@A.fx", "N@N.fx"}));
     runtime.all_loaded = true;
+    EXPECT_EQ(runtime.SortingKeys(), (std::vector<std::string>{"B@B.fx", "Gone@Failed.fx", "A@A.fx", "N@N.fx"}));
+    runtime.effects[3].compiled = true;
     EXPECT_EQ(runtime.SortingKeys(), (std::vector<std::string>{"B@B.fx", "A@A.fx", "N@N.fx"}));
+}
+
+// The preset's techniques of an effect that did not compile keep their places (and their tiles):
+// one record for each id the preset lists, on or off, exactly as written, with what the effect's
+// last compile said of it. They run nothing, and the preset written from them is the one read.
+TEST_F(Techniques, AnEffectThatDidNotCompileHoldsThePlacesOfTheTechniquesThePresetLists) {
+    const std::string stored = "Glow@Tint.fx,Tint@Tint.fx,Stripes@Stripes.fx,Spare@Tint.fx";
+    runtime.preset = fx::PresetIni::Parse(
+        "Techniques=Tint@Tint.fx,Stripes@Stripes.fx,Tint@tint.fx,Tint\n"
+        "TechniquesOff=Glow@Tint.fx,Tint@Tint.fx\n"
+        "TechniqueSorting=" + stored + "\n");
+    runtime.sorting_keys = SplitCommaList(stored);
+    EffectBuilder tint("Tint.fx");
+    tint.Technique("Tint", {Text("ui_label", "Blue tint"), Text("ui_tooltip", "Blue")}).Technique("Glow").Technique("Spare");
+    Add(tint);
+    runtime.effects.clear();
+    runtime.techniques.clear();
+
+    // Broken, as the next load finds it.
+    EffectBuilder broken("Tint.fx");
+    Add(broken.Failed("Tint.fx(3, 1): error X3000: syntax error"));
+    Load({{"Stripes.fx", {"Stripes"}}});
+    fx::Runtime::SortTechniques(runtime.techniques, runtime.effects, runtime.sorting_keys);
+    runtime.all_loaded = true;
+    ASSERT_EQ(RunOrder(), (std::vector<std::string>{"Glow@Tint.fx", "Tint@Tint.fx", "Stripes@Stripes.fx"}));
+    const fx::Technique& glow = runtime.techniques[0];
+    EXPECT_FALSE(glow.enabled);
+    EXPECT_TRUE(glow.listed_off);
+    const fx::Technique& blue = runtime.techniques[1];
+    EXPECT_TRUE(blue.enabled);
+    EXPECT_FALSE(blue.listed_off);
+    EXPECT_EQ(blue.label, "Blue tint");
+    EXPECT_EQ(blue.tooltip, "Blue");
+    EXPECT_EQ(runtime.SortingKeys(), SplitCommaList(stored));
+
+    const fx::PresetIni written = runtime.BuildPresetFile(runtime.preset, runtime.SortingKeys());
+    std::string value;
+    EXPECT_TRUE(written.Get("", "Techniques", value));
+    EXPECT_EQ(value, "Tint@Tint.fx,Stripes@Stripes.fx,Tint@tint.fx,Tint");
+    EXPECT_TRUE(written.Get("", "TechniquesOff", value));
+    EXPECT_EQ(value, "Glow@Tint.fx");
+    EXPECT_TRUE(written.Get("", "TechniqueSorting", value));
+    EXPECT_EQ(value, stored);
 }
 
 TEST(MergeSortingKeys, UnstoredTechniquesKeepTheirPlaceBeforeTheNextStoredOne) {

@@ -41,7 +41,8 @@ bool TilesValid(const App& app)
         if (tile >= state.tiles.size() || state.tile_techniques[tile] != i) return false;
         const EffectEntry& entry = state.tiles[tile];
         const fx::Effect& effect = app.runtime.effects[technique.effect_index];
-        if (entry.name != TileName(technique) || entry.file != effect.file_name || entry.failed != EffectFailed(effect))
+        if (entry.name != TileName(technique) || entry.file != effect.file_name ||
+            entry.failed != EffectFailed(effect) || entry.did_not_compile != !effect.compiled)
             return false;
         ++tile;
     }
@@ -63,6 +64,7 @@ void RebuildTiles(const App& app)
         tile.name = TileName(technique);
         tile.file = effect.file_name;
         tile.failed = EffectFailed(effect);
+        tile.did_not_compile = !effect.compiled;
         tile.tooltip = FirstLine(technique.tooltip);
         tile.pack = EffectPack(effect.path);
         state.tiles.push_back(std::move(tile));

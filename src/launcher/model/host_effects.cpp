@@ -144,7 +144,8 @@ void AppHost::DownloadEffects()
 
 void AppHost::ReloadEffects()
 {
-    app_->runtime.reload_requested = true;
+    // What the user changed and did not save yet is what the effects load with.
+    app_->runtime.RequestReload();
 }
 
 }  // namespace launcher

@@ -79,7 +79,8 @@ struct EffectEntry {
     std::string name;
     std::string file;
     bool enabled = false;
-    bool failed = false;
+    bool failed = false;           // did not compile, or could not start on the graphics card
+    bool did_not_compile = false;  // it keeps its place until it compiles again
     bool listed_off = false;
     std::string tooltip;
     std::string pack;  // empty for an effect directly in "Shaders"

@@ -84,7 +84,8 @@ Field EffectCard(Frame& frame, unsigned index)
                         19.2f, true, false);
         if (tile.failed) {
             ui::DrawTextFit(drawList, corner.x + 16 * s, max.x - 51.2f * s, middle + 11 * s,
-                            "Could not start on the graphics card", ui::Palette.Danger, 17.28f, false, false);
+                            tile.did_not_compile ? "Did not compile" : "Could not start on the graphics card",
+                            ui::Palette.Danger, 17.28f, false, false);
         } else {
             ui::DrawTextFit(drawList, corner.x + 16 * s, max.x - 51.2f * s, middle + 11 * s,
                             tile.tooltip.empty() ? tile.file : tile.tooltip,

@@ -139,12 +139,16 @@ float TuneSheet(Frame& frame, ImVec2 corner, float width, float limit)
     const Grid grid = MakeGrid(width, frame.sideDocked ? width : 288 * s);
     const ImU32 accent = ui::AccentColor(ImHashStr(id.c_str(), 0, 0));
     std::vector<Field> fields;
-    if (effect.failed) {
+    if (effect.did_not_compile) {
+        fields.push_back(Note("This effect did not compile.", ui::Palette.Danger, width));
+        for (const EffectProblem& problem : frame.effects->problems)
+            if (problem.file == effect.file) fields.push_back(Note(problem.messages, ui::Palette.MutedText, width));
+    } else if (effect.failed) {
         fields.push_back(Note("This effect could not start on the graphics card.", ui::Palette.Danger, width));
     }
     ImGui::PushID(id.c_str());
     ImGuiStorage* storage = ImGui::GetStateStorage();
-    if (list->settings.empty() && list->definitions.empty()) {
+    if (!effect.did_not_compile && list->settings.empty() && list->definitions.empty()) {
         fields.push_back(Note("This effect has no settings.", ui::Palette.MutedText, width));
     }
     SettingSlot pressed;

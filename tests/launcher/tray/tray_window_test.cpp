@@ -349,6 +349,7 @@ TEST_F(TrayWindowTest, ABrokenEffectReadsInBothThemesOverAnyGame)
     launcher::Model model = MakeModel();
     model.effects->tiles[0].gpu_ms = 0.84f;
     model.effects->tiles[2].failed = true;
+    model.effects->tiles[2].did_not_compile = true;
     model.effects->problems = {
         {"Broken.fx", "Broken.fx(7, 1): error X3000: syntax error: unexpected 'identifier', expected ';'"}};
     model.games[0].broken = {
