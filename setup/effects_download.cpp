@@ -78,8 +78,9 @@ std::string DownloadWarning(DownloadEnd end, int exitCode, const InstallerOutput
                "gets them.";
     if (end == DownloadEnd::TimedOut || exitCode != 0) {
         std::string reason = end == DownloadEnd::TimedOut ? "Corvanta did not finish within 30 minutes."
-                             : !state.lastLine.empty()    ? state.lastLine
-                                                          : FormatText("Corvanta ended with exit code %d.", exitCode);
+                             : !state.lastLine.empty()
+                                 ? state.lastLine
+                                 : platform::Sentence("Corvanta ended with exit code %d.", exitCode);
         return "The effects and presets were not installed: " + reason +
                " Download again in Corvanta's settings tries again.";
     }
@@ -93,7 +94,7 @@ void ParseInstallerOutput(InstallerOutputState& state, std::string line)
 {
     while (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) return;
-    SetupLog("Corvanta: " + line);
+    SetupLog("Corvanta: %s", platform::Said(line));
     if (line.size() >= kSkippedPrefix.size() && line.compare(0, kSkippedPrefix.size(), kSkippedPrefix) == 0) {
         const size_t colon = line.find(':', kSkippedPrefix.size());
         state.skipped.push_back(

@@ -39,16 +39,14 @@ void Log(LogLevel level, platform::SentenceFormat<std::type_identity_t<Args>...>
 }
 // Like Log, and the message always enters the recent list.
 template <typename... Args>
-void LogToMessages(LogLevel level, platform::SentenceFormat<std::type_identity_t<Args>...> format,
-                   const Args&... args)
+void LogToMessages(LogLevel level, platform::SentenceFormat<std::type_identity_t<Args>...> format, const Args&... args)
 {
     LogSentence(level, LogReach::Messages, platform::Sentence(format, args...));
 }
 // Like Log, without the line on standard error: for a sentence that the caller prints there in
 // its own words, so that a console shows it once.
 template <typename... Args>
-void LogToFileOnly(LogLevel level, platform::SentenceFormat<std::type_identity_t<Args>...> format,
-                   const Args&... args)
+void LogToFileOnly(LogLevel level, platform::SentenceFormat<std::type_identity_t<Args>...> format, const Args&... args)
 {
     LogSentence(level, LogReach::FileOnly, platform::Sentence(format, args...));
 }

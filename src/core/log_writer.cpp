@@ -98,10 +98,11 @@ void Rotate(LogWriter& writer)
     std::error_code openError;
     writer.file = AppendTo(writer.folder, kLogName, openError);
     if (writer.file == nullptr) {
-        std::fprintf(writer.errorStream, "Could not open Corvanta.log: %s.\n", OpenFailureText(openError).c_str());
+        platform::PrintLine(writer.errorStream, "Could not open Corvanta.log: %s.",
+                            platform::Said(OpenFailureText(openError)));
     }
     if (error) {
-        std::fprintf(writer.errorStream, "Could not rotate Corvanta.log: %s\n", error.message().c_str());
+        platform::PrintLine(writer.errorStream, "Could not rotate Corvanta.log: %s", platform::Said(error.message()));
         return;
     }
     writer.written = 0;
@@ -118,7 +119,7 @@ void WriteLine(LogWriter& writer, std::FILE* stream, const LogStamp& stamp, LogL
     if (stream == writer.file && count > 0) writer.written += count;
     const bool flushed = std::fflush(stream) == 0;
     if (!flushed || count < 0) {
-        std::fprintf(writer.errorStream, "Could not write Corvanta.log: %s\n", ErrnoText(errno).c_str());
+        platform::PrintLine(writer.errorStream, "Could not write Corvanta.log: %s", platform::Said(ErrnoText(errno)));
     }
 }
 

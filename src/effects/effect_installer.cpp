@@ -178,7 +178,7 @@ void EffectInstaller::SetStep(const std::string& message, const std::string& det
     status_.detail = detail;
     // The same line that the console mode prints, since a run in the launcher is no setup's.
     const std::string line = detail.empty() ? message : message + " - " + detail;
-    Log(LogInfo, "Installing effects: %s", line.c_str());
+    Log(LogInfo, "Installing effects: %s", platform::Said(line));
 }
 
 void EffectInstaller::SetProgress(float fraction)
@@ -198,13 +198,13 @@ void EffectInstaller::InstallPackages(const platform::HeldFolder& downloads, con
     for (size_t i = 0; i < count; ++i) {
         PackageEntry package = ReadPackageEntry(list, sections[i]);
         try {
-            SetStep("Downloading effects",
-                    std::to_string(i + 1) + " of " + std::to_string(count) + ": " + package.name);
+            SetStep("Downloading effects", std::to_string(i + 1) + " of " + std::to_string(count) + ": " +
+                                               platform::EscapedText(package.name));
             InstallPackage(package, downloads, folders_.dataFolder, cancel_);
         } catch (const std::exception& error) {
-            skipped.push_back(package.name + ": " + error.what());
-            Log(LogWarning, "The effect package %s was not installed: %s", package.name.c_str(),
-                LoggedErrorText(error).c_str());
+            skipped.push_back(platform::EscapedText(package.name) + ": " + error.what());
+            Log(LogWarning, "The effect package %s was not installed: %s", platform::Name(package.name),
+                platform::Said(LoggedErrorText(error)));
         }
         SetProgress(0.9f * static_cast<float>(i + 1) / static_cast<float>(count));
     }
@@ -229,7 +229,7 @@ void EffectInstaller::InstallPresets(const platform::HeldFolder& downloads, cons
         FetchToFile(sources.presetsUrl + "/" + name, downloads, name, cancel_, kListLimit, sources.fromCommandLine);
         const std::string bytes = ReadDownloaded(downloads, name, kListLimit);
         if (Sha256Hex(bytes) != AsciiLower(expected))
-            throw std::runtime_error("The preset " + name + " did not match its checksum.");
+            throw std::runtime_error("The preset " + platform::EscapedText(name) + " did not match its checksum.");
         // The user's copy stays, even when it differs, and so does a link at the name.
         platform::NewFile preset;
         std::error_code error = preset.Create(presets, name);
@@ -237,7 +237,7 @@ void EffectInstaller::InstallPresets(const platform::HeldFolder& downloads, cons
         if (!error) error = preset.Finish();
         if (!error) error = preset.PlaceAs(name);
         if (error && error != std::errc::file_exists)
-            throw std::runtime_error("Could not write the preset " + name + ".");
+            throw std::runtime_error("Could not write the preset " + platform::EscapedText(name) + ".");
     }
 }
 
@@ -277,7 +277,7 @@ void EffectInstaller::Run()
         error = "Cancelled.";
     } catch (const std::exception& failure) {
         error = failure.what();
-        Log(LogError, "Installing effects failed: %s", LoggedErrorText(failure).c_str());
+        Log(LogError, "Installing effects failed: %s", platform::Said(LoggedErrorText(failure)));
     }
     RemoveDownloadFolder(downloads);
     // Whatever arrived is listed, also after a cancel or a failure, so that an uninstall of the
