@@ -81,8 +81,9 @@ std::vector<std::string> DownloadWarnings(DownloadEnd end, int exitCode, const I
             "gets them."};
     if (end == DownloadEnd::TimedOut || exitCode != 0) {
         std::string reason = end == DownloadEnd::TimedOut ? "Corvanta did not finish within 30 minutes."
-                             : !state.lastLine.empty()    ? state.lastLine
-                                                          : FormatText("Corvanta ended with exit code %d.", exitCode);
+                             : !state.lastLine.empty()
+                                 ? state.lastLine
+                                 : platform::Sentence("Corvanta ended with exit code %d.", exitCode);
         return {"The effects and presets were not installed: " + reason +
                 " Download again in Corvanta's settings tries again."};
     }
@@ -115,7 +116,7 @@ void ParseInstallerOutput(InstallerOutputState& state, std::string line)
 {
     while (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) return;
-    SetupLog("Corvanta: " + line);
+    SetupLog("Corvanta: %s", platform::Said(line));
     std::string skipped;
     if (TakePrefix(line, kSkippedPresetsPrefix, skipped)) {
         state.presetsError = skipped;

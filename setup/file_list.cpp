@@ -66,8 +66,8 @@ std::string FileListProblem(const platform::HeldFolder& folder, FileList& list)
         if (IsListEntryInside(folder.Path(), line))
             list.insert(line);
         else
-            SetupLog(std::string("Ignored an entry of ") + kFileListName +
-                     " that is outside the installation folder: " + platform::EscapedText(line));
+            SetupLog("Ignored an entry of %s that is outside the installation folder: %s",
+                     platform::Said(kFileListName), platform::Name(line));
     }
     return {};
 }
@@ -76,8 +76,8 @@ FileList ReadFileList(const platform::HeldFolder& folder)
 {
     FileList list;
     if (const std::string why = FileListProblem(folder, list); !why.empty())
-        SetupLog("Could not read " + platform::EscapedText((folder.Path() / kFileListName).string()) + ": " + why +
-                 ". It counts as empty.");
+        SetupLog("Could not read %s: %s. It counts as empty.", platform::Name(folder.Path() / kFileListName),
+                 platform::Said(why));
     return list;
 }
 
@@ -86,8 +86,8 @@ std::string FileListText(const platform::HeldFolder& folder, const FileList& lis
     std::string text;
     for (const std::string& entry : list) {
         if (!IsListEntryInside(folder.Path(), entry)) {
-            SetupLog(std::string("Left an entry outside the installation folder out of ") + kFileListName + ": " +
-                     platform::EscapedText(entry));
+            SetupLog("Left an entry outside the installation folder out of %s: %s", platform::Said(kFileListName),
+                     platform::Name(entry));
             continue;
         }
         struct stat facts {};

@@ -85,7 +85,7 @@ struct FileListGuard {
         try {
             WriteFileList(folder, list);
         } catch (const std::exception& error) {
-            SetupLog(error.what());
+            SetupLog("%s", platform::Said(error.what()));
         }
     }
 };
@@ -276,7 +276,7 @@ platform::HeldFolder CreateInstallFolder(const fs::path& folder)
         throw WriteError(folder, problem.error.value());
     }
     if (!topmostMissing.empty() && !PathIsInside(folder, platform::HomeFolder()))
-        SetupLog("Created " + platform::EscapedText(topmostMissing.string()) + ", which only this user can change.");
+        SetupLog("Created %s, which only this user can change.", platform::Name(topmostMissing));
     return held;
 }
 
@@ -318,8 +318,7 @@ platform::HeldFolder InstallFiles(const platform::HeldFolder& source, const Inst
 
 bool RunInstall(const InstallRequest& request, SetupProgress& progress)
 {
-    SetupLog(std::string("Installing Corvanta ") + kSetupVersion + " to " +
-             platform::EscapedText(request.folder.string()));
+    SetupLog("Installing Corvanta %s to %s", platform::Said(kSetupVersion), platform::Name(request.folder));
     const StagingFolder staging;
     platform::FolderProblem problem;
     const platform::HeldFolder files = staging.Folder().MakeBelow("files", 0700, problem);
@@ -331,7 +330,8 @@ bool RunInstall(const InstallRequest& request, SetupProgress& progress)
     if (progress.cancel) throw Cancelled{};
     const platform::HeldFolder folder = InstallFiles(files, request, progress);
     const bool complete = !request.downloadEffects || DownloadEffects(folder, progress);
-    SetupLog(complete ? "Installation finished." : "Installation finished without the parts listed above.");
+    SetupLog("%s", platform::Said(complete ? "Installation finished."
+                                           : "Installation finished without the parts listed above."));
     return complete;
 }
 

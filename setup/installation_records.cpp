@@ -56,7 +56,7 @@ std::string RecordValue(const std::string& key)
     std::string text;
     if (!platform::ReadOwnFile(path, kLargestRecord, text, error, problem)) {
         static std::atomic<bool> named{false};
-        if (problem && !named.exchange(true)) SetupLog(problem.Text() + ", so Setup leaves it out.");
+        if (problem && !named.exchange(true)) SetupLog("%s, so Setup leaves it out.", platform::Said(problem.Text()));
         return {};
     }
     std::istringstream file(text);
@@ -169,8 +169,8 @@ void RemoveAutostart(const std::filesystem::path& folder)
     if (program.empty() || !PathIsInside(program, installed) || !PathIsInside(installed, program)) return;
     const std::filesystem::path entry = platform::AutostartEntryPath();
     if (const std::string why = RemovalProblem(entry); !why.empty()) {
-        SetupLog("Corvanta still starts when you log in: Setup could not delete " +
-                 platform::EscapedText(entry.string()) + ": " + why + ".");
+        SetupLog("Corvanta still starts when you log in: Setup could not delete %s: %s.", platform::Name(entry),
+                 platform::Said(why));
         return;
     }
     SetupLog("Removed Corvanta from the apps that start when you log in.");

@@ -76,7 +76,7 @@ void RemoveFileQuietly(const std::filesystem::path& file)
     try {
         RemoveFile(file);
     } catch (const std::exception& error) {
-        SetupLog(error.what());
+        SetupLog("%s", platform::Said(error.what()));
     }
 }
 

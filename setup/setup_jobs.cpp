@@ -28,7 +28,7 @@ void RunJob(SetupJob& job, const std::function<void()>& work)
     }
     // The log that the failed page opens tells the same, as a silent run's does.
     if (job.cancelled) SetupLog("Cancelled.");
-    if (!job.error.empty()) SetupLog("Error: " + job.error);
+    if (!job.error.empty()) SetupLog("Error: %s", platform::Said(job.error));
     job.done.exchange(true);
 }
 

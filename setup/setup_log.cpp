@@ -147,14 +147,14 @@ void SetLogClock(LogClock clock)
     logClock = clock ? std::move(clock) : LogClock(LocalTimeNow);
 }
 
-void SetupLog(const std::string& text)
+void SetupLogSentence(const std::string& sentence)
 {
     LogClock clock;
     {
         std::lock_guard<std::mutex> guard(logLock);
         clock = logClock;
     }
-    const std::string line = FormatLogLine(clock(), text);
+    const std::string line = FormatLogLine(clock(), sentence);
     std::lock_guard<std::mutex> guard(logLock);
     if (logFile < 0) return;
     for (size_t written = 0; written < line.size();) {

@@ -8,8 +8,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/files/held_folder.hpp"
+#include "platform/sentence.hpp"
 
 namespace setup {
 
@@ -22,8 +24,15 @@ void OpenSetupLog(const std::filesystem::path& path);
 // only the user can enter; without such a folder the run goes on without a log. Tells why the
 // folder the environment names was not used, when it was not.
 platform::FolderProblem OpenDefaultSetupLog();
-// Appends one line; dropped when the log is not open.
-void SetupLog(const std::string& text);
+// Appends one line that platform::Sentence made; dropped when the log is not open.
+void SetupLogSentence(const std::string& sentence);
+// Appends one line, formatted as the program's log formats (see platform::SentenceFormat): each
+// name from the disk or a command line a platform::Name.
+template <typename... Args>
+void SetupLog(platform::SentenceFormat<std::type_identity_t<Args>...> format, const Args&... args)
+{
+    SetupLogSentence(platform::Sentence(format, args...));
+}
 // The path of the log this run made; empty before, and when it could not be made.
 std::filesystem::path SetupLogPath();
 // When the last opening failed, the sentence that says so and why, for the user; else empty.
@@ -33,7 +42,7 @@ std::string SetupLogFailure();
 bool ReadSetupLog(std::string& text);
 
 // "YYYY-MM-DD hh:mm:ss  text" and CR LF, the text escaped as one line (see platform::EscapedLine);
-// the names from the disk in it are escaped by whoever put them there (platform::EscapedText).
+// the names in it are escaped once already (see platform::Sentence).
 std::string FormatLogLine(const std::tm& time, std::string_view text);
 // Where the local time of a line comes from; tests set a clock of their own.
 using LogClock = std::function<std::tm()>;

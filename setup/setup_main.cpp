@@ -16,6 +16,7 @@
 #include "setup/silent_run.hpp"
 #include "setup/setup_window.hpp"
 #include "platform/escaped_text.hpp"
+#include "platform/sentence.hpp"
 
 // The self-update of the main program reads this program's version here without running it.
 CORVANTA_EMBED_VERSION_NOTE("Corvanta", CORVANTA_VERSION_TEXT);
@@ -42,15 +43,16 @@ void OpenLog(const setup::SetupOptions& options)
     // A run without its log must say so where someone can see it: the log is where its
     // failures would be read.
     if (const std::string failure = setup::SetupLogFailure(); !failure.empty())
-        std::fprintf(stderr, "%s\n", platform::EscapedLine(failure).c_str());
-    setup::SetupLog(std::string("Corvanta Setup ") + setup::kSetupVersion);
-    if (refused) setup::SetupLog("Setup did not keep its log where the environment says: " + refused.Text() + ".");
+        platform::PrintLine(stderr, "%s", platform::Said(failure));
+    setup::SetupLog("Corvanta Setup %s", platform::Said(setup::kSetupVersion));
+    if (refused)
+        setup::SetupLog("Setup did not keep its log where the environment says: %s.", platform::Said(refused.Text()));
 }
 
 // The platform layer's warnings (a folder dialog that cannot open, say) go to the setup log.
 void LogPlatformMessage(int, bool, const std::string& sentence)
 {
-    setup::SetupLog(sentence);
+    setup::SetupLogSentence(sentence);
 }
 
 }  // namespace
@@ -73,8 +75,8 @@ int main(int argc, char** argv)
     }
     OpenLog(options);
     if (!options.error.empty()) {
-        setup::SetupLog(options.error);
-        std::fprintf(stderr, "%s\n", options.error.c_str());
+        setup::SetupLog("%s", platform::Said(options.error));
+        platform::PrintLine(stderr, "%s", platform::Said(options.error));
         return 1;
     }
     return options.silent ? setup::RunSilent(options) : setup::RunWindow(options);

@@ -6,7 +6,7 @@ namespace setup {
 
 void SetupProgress::SetStep(const std::string& text)
 {
-    SetupLog(text);
+    SetupLog("%s", platform::Said(text));
     std::lock_guard<std::mutex> guard(lock_);
     state_.step = text;
     state_.detail.clear();
@@ -27,7 +27,7 @@ void SetupProgress::SetFraction(float fraction)
 
 void SetupProgress::AddWarning(const std::string& text)
 {
-    SetupLog(text);
+    SetupLog("%s", platform::Said(text));
     std::lock_guard<std::mutex> guard(lock_);
     state_.warnings.push_back(text);
 }

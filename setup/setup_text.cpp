@@ -1,7 +1,5 @@
 #include "setup/setup_text.hpp"
 
-#include <cstdarg>
-#include <cstdio>
 #include <system_error>
 
 namespace setup {
@@ -14,16 +12,6 @@ std::string ErrorText(int code)
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
         text.pop_back();
     return text;
-}
-
-std::string FormatText(const char* format, ...)
-{
-    char buffer[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(buffer, sizeof buffer, format, arguments);
-    va_end(arguments);
-    return buffer;
 }
 
 }  // namespace setup

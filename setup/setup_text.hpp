@@ -14,7 +14,5 @@ inline constexpr const char* kSetupVersion = CorvantaVersion;
 // The system's text for an error number, without a final full stop: callers put it after a
 // colon inside their own sentences. "error N" when the system has none.
 std::string ErrorText(int code);
-// printf-style formatting into a text of at most 1023 bytes (longer results are cut).
-std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace setup

@@ -25,6 +25,7 @@
 #include "ui/palette.hpp"
 #include "ui/style.hpp"
 #include "ui/window_input.hpp"
+#include "platform/sentence.hpp"
 
 #include <imgui_internal.h>
 
@@ -312,7 +313,7 @@ int RunWindow(const SetupOptions& options)
 
     if (glfwInit() != GLFW_TRUE) {
         const std::string problem = "Setup could not open its window. Use --silent to install without one.";
-        std::fprintf(stderr, "%s\n", problem.c_str());
+        platform::PrintLine(stderr, "%s", platform::Said(problem));
         platform::ShowErrorBox(kSetupCaption, problem);
         return 1;
     }
@@ -321,8 +322,8 @@ int RunWindow(const SetupOptions& options)
     if (opened)
         RunLoop();
     else {
-        SetupLog(problem);
-        std::fprintf(stderr, "%s\n", problem.c_str());
+        SetupLog("%s", platform::Said(problem));
+        platform::PrintLine(stderr, "%s", platform::Said(problem));
     }
     JoinJobs();
     CloseWindow();

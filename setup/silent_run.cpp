@@ -12,6 +12,7 @@
 #include "setup/installation_records.hpp"
 #include "setup/setup_log.hpp"
 #include "setup/uninstall.hpp"
+#include "platform/sentence.hpp"
 
 namespace setup {
 
@@ -69,10 +70,9 @@ int Run(const SetupOptions& options, LaunchOnExit& launch)
     SetupProgress progress;
     if (RunInstall(request, progress)) return 0;
     // Someone at a terminal sees what is missing, as the window's last page shows it.
-    std::fprintf(stderr, "Corvanta is installed in %s, but not all of it:\n",
-                 platform::EscapedText(request.folder.string()).c_str());
+    platform::PrintLine(stderr, "Corvanta is installed in %s, but not all of it:", platform::Name(request.folder));
     for (const std::string& warning : progress.Snapshot().warnings)
-        std::fprintf(stderr, "%s\n", platform::EscapedLine(warning).c_str());
+        platform::PrintLine(stderr, "%s", platform::Said(warning));
     return 2;
 }
 
@@ -87,9 +87,9 @@ int RunSilent(const SetupOptions& options)
     } catch (const Cancelled&) {
         SetupLog("Cancelled.");
     } catch (const std::exception& error) {
-        SetupLog(std::string("Error: ") + error.what());
+        SetupLog("Error: %s", platform::Said(error.what()));
         // Someone at a terminal sees why, too.
-        std::fprintf(stderr, "%s\n", platform::EscapedLine(error.what()).c_str());
+        platform::PrintLine(stderr, "%s", platform::Said(error.what()));
     }
     return 1;
 }

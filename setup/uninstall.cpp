@@ -105,8 +105,7 @@ bool DeleteCache(const platform::HeldFolder& folder)
     if (!platform::LookBeneath(folder, kCacheFolder, facts)) return true;
     // A "cache" that is no folder is no cache of the program's.
     if (!S_ISDIR(facts.st_mode)) {
-        SetupLog("Kept " + platform::EscapedText((folder.Path() / kCacheFolder).string()) +
-                 ", which is not a folder Corvanta made.");
+        SetupLog("Kept %s, which is not a folder Corvanta made.", platform::Name(folder.Path() / kCacheFolder));
         return true;
     }
     const fs::path cache = kCacheFolder;
@@ -155,17 +154,16 @@ bool DeleteInsideFolder(const platform::HeldFolder& folder, const fs::path& rela
     if (!error) return true;
     // A link on the way, such as a sub-folder swapped for one, leads out of the folder.
     if (error == platform::kLinkBeneath || error == std::errc::invalid_argument) {
-        SetupLog("Did not delete " + platform::EscapedText(path.string()) +
-                 " because it is not inside the installation folder.");
+        SetupLog("Did not delete %s because it is not inside the installation folder.", platform::Name(path));
         return false;
     }
-    SetupLog("Could not delete " + platform::EscapedText(path.string()) + ": " + ErrorText(error.value()));
+    SetupLog("Could not delete %s: %s", platform::Name(path), platform::Said(ErrorText(error.value())));
     return false;
 }
 
 void RunUninstall(const fs::path& folder, bool deleteUserFiles)
 {
-    SetupLog("Uninstalling from " + platform::EscapedText(folder.string()));
+    SetupLog("Uninstalling from %s", platform::Name(folder));
     platform::FolderProblem problem;
     const platform::HeldFolder held = platform::HeldFolder::Open(folder, problem);
     if (!held && problem.error == std::errc::operation_not_permitted)
@@ -210,8 +208,7 @@ void RunUninstall(const fs::path& folder, bool deleteUserFiles)
     RemoveEmptyFolders(held);
     struct stat cache {};
     if (cacheDeleted && platform::LookBeneath(held, kCacheFolder, cache) && S_ISDIR(cache.st_mode))
-        SetupLog("Kept " + platform::EscapedText((folder / kCacheFolder).string()) +
-                 ", which holds files that are not Corvanta's.");
+        SetupLog("Kept %s, which holds files that are not Corvanta's.", platform::Name(folder / kCacheFolder));
     if (failed)
         throw std::runtime_error("Some files in " + platform::EscapedText(folder.string()) +
                                  " could not be deleted. The setup log lists them. Close the programs that use them, "

@@ -3,6 +3,7 @@
 #include "core/data_folder.hpp"
 #include "core/number_text.hpp"
 #include "core/text_helpers.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace {
 
@@ -88,7 +89,8 @@ std::string ReadAddonIni(const std::string& text, std::string_view platformKey, 
     ini.Id = ReadAddonKey(document, "Id", 200);
     if (ini.Id.empty()) return "Its addon.ini has no Id.";
     if (!IsValidAddonId(ini.Id)) {
-        return "Its Id, " + ini.Id + ", isn't one to 64 lowercase letters, digits, dots, hyphens and underscores.";
+        return "Its Id, " + platform::EscapedText(ini.Id) +
+               ", isn't one to 64 lowercase letters, digits, dots, hyphens and underscores.";
     }
     if (ini.Name.empty()) ini.Name = ini.Id;
 
@@ -100,7 +102,7 @@ std::string ReadAddonIni(const std::string& text, std::string_view platformKey, 
         document.Get(PlatformFamily(platformKey), "Library", ini.Library);
     }
     if (!ini.Library.empty() && !IsPlainRelativePath(ini.Library)) {
-        return "Its library, " + ini.Library + ", isn't a file in its folder.";
+        return "Its library, " + platform::EscapedText(ini.Library) + ", isn't a file in its folder.";
     }
     return {};
 }

@@ -51,7 +51,8 @@ void CheckSignature(const Addons::Official& addon, const std::vector<platform::N
         if (addon.files[i].name != addon.description.Library) continue;
         const std::string reason = VerifyPublisherSignature(parts[i].Path(), addon.prerelease);
         if (!reason.empty()) {
-            throw std::runtime_error(addon.description.Library + " of " + addon.description.Name + " " + reason +
+            throw std::runtime_error(platform::EscapedText(addon.description.Library) + " of " +
+                                     platform::EscapedText(addon.description.Name) + " " + reason +
                                      ", so the add-on was not installed.");
         }
     }
@@ -76,7 +77,8 @@ void MoveIntoPlace(const Addons::Official& addon, const std::string& folder, std
             for (size_t j = i; j-- > 0;) parts[j].RestoreFormer();
             throw fs::filesystem_error("rename", parts[i].Path(), parts[i].Target(), error);
         }
-        Log(LogInfo, "Installed %s from %s.", (folder + "/" + addon.files[i].name).c_str(), addon.files[i].url.c_str());
+        Log(LogInfo, "Installed %s from %s.", platform::Name(folder + "/" + addon.files[i].name),
+            platform::Name(addon.files[i].url));
     }
     for (platform::NewFile& part : parts) part.DropFormer();
 }

@@ -184,6 +184,6 @@ void Addons::LoadAddon(Entry& entry)
     }
     entry.settings = std::move(settings);
     LoadSettingValues(entry);
-    Log(LogInfo, "Add-on loaded: %s from %s, api=%u, flags=%u, settings=%u.", entry.ini.Id.c_str(),
-        fx::PathUtf8(path).c_str(), copy.api, copy.flags, copy.settingCount);
+    Log(LogInfo, "Add-on loaded: %s from %s, api=%u, flags=%u, settings=%u.", platform::Name(entry.ini.Id),
+        platform::Name(fx::PathUtf8(path)), copy.api, copy.flags, copy.settingCount);
 }

@@ -63,8 +63,8 @@ void Addons::Init(fx::Runtime& effectRuntime, AddonHost& addonHost)
 
     official = LoadCachedOfficialAddons(dataFolder);
     for (const Official& addon : official) {
-        Log(LogInfo, "Official add-on: %s %s, %s.", addon.description.Id.c_str(), addon.description.Version.c_str(),
-            addon.description.Library.c_str());
+        Log(LogInfo, "Official add-on: %s %s, %s.", platform::Name(addon.description.Id),
+            platform::Name(addon.description.Version), platform::Name(addon.description.Library));
     }
 
     // Made along a way that is judged; the scan judges it again, as it does every time.
@@ -174,7 +174,7 @@ void Addons::Reevaluate()
             if (held) {
                 entry.message = kHdrMessage;
                 LogToMessages(LogInfo, "%s doesn't take HDR pictures, so it's off while the game's picture is HDR.",
-                              entry.ini.Name.c_str());
+                              platform::Name(entry.ini.Name));
             } else if (entry.state != Failed) {
                 entry.message.clear();
             }
@@ -201,14 +201,14 @@ void Addons::StartAddon(Entry& entry)
         entry.state = Failed;
         entry.message = text.empty() ? "It did not start, and did not say why." : text;
         library.stopPending = false;
-        LogToMessages(LogError, "%s stopped: %s", entry.ini.Name.c_str(), entry.message.c_str());
+        LogToMessages(LogError, "%s stopped: %s", platform::Name(entry.ini.Name), platform::Said(entry.message));
         ++entriesGeneration;
         return;
     }
     entry.state = Running;
     entry.message.clear();
     ++entriesGeneration;
-    Log(LogInfo, "Add-on started: %s.", entry.ini.Id.c_str());
+    Log(LogInfo, "Add-on started: %s.", platform::Name(entry.ini.Id));
     if (last.attached) SendEvent(entry, ADDON_EVENT_ATTACHED, 0, last.gameName);
     if (!runtime->preset_path.empty())
         SendEvent(entry, ADDON_EVENT_PRESET_LOADED, 0, fx::PathUtf8(runtime->preset_path));
@@ -220,7 +220,7 @@ void Addons::StopAddon(Entry& entry, bool unload)
     if (library.instance) {
         library.descriptor->Stop(library.instance);
         library.instance = nullptr;
-        Log(LogInfo, "Add-on stopped: %s.", entry.ini.Id.c_str());
+        Log(LogInfo, "Add-on stopped: %s.", platform::Name(entry.ini.Id));
     }
     library.stopPending = false;
     if (unload) FreeModule(entry);
@@ -251,7 +251,7 @@ void Addons::MarkFailed(Entry& entry, const std::string& text)
     entry.state = Failed;
     entry.message = text;
     entry.library->stopPending = entry.library->instance != nullptr;
-    LogToMessages(LogError, "%s stopped: %s", entry.ini.Name.c_str(), text.c_str());
+    LogToMessages(LogError, "%s stopped: %s", platform::Name(entry.ini.Name), platform::Said(text));
     ++entriesGeneration;
 }
 

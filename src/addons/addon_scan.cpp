@@ -75,8 +75,8 @@ std::vector<FoundFolder> ListAddonFolders(const fs::path& addonsFolder, std::vec
         if (!found[i].problem.empty()) continue;
         for (size_t j = 0; j < i; ++j) {
             if (found[j].problem.empty() && found[j].ini.Id == found[i].ini.Id) {
-                found[i].problem =
-                    "The add-on in the folder " + found[j].folder + " has the same Id, " + found[i].ini.Id + ".";
+                found[i].problem = "The add-on in the folder " + platform::EscapedText(found[j].folder) +
+                                   " has the same Id, " + platform::EscapedText(found[i].ini.Id) + ".";
                 break;
             }
         }
@@ -93,7 +93,7 @@ std::string LibraryProblem(const AddonIni& ini, const platform::HeldFolder& fold
         const platform::UniqueDescriptor file(platform::OpenJudgedFile(folder, ini.Library, problem));
         if (file.fd >= 0) return {};
         if (problem.error == std::errc::operation_not_permitted) return LeftOut(problem);
-        return "Its library, " + ini.Library + ", is missing.";
+        return "Its library, " + platform::EscapedText(ini.Library) + ", is missing.";
     }
     return "It was built for version " + std::to_string(ini.Api) +
            " of Corvanta's add-ons, and this Corvanta has versions 1 to " + std::to_string(kAddonApiVersion) +
@@ -105,14 +105,14 @@ std::string LibraryProblem(const AddonIni& ini, const platform::HeldFolder& fold
 void Addons::RemoveEntry(size_t index)
 {
     Entry& entry = entries[index];
-    Log(LogInfo, "Add-on removed: %s.", platform::EscapedText(entry.folder).c_str());
+    Log(LogInfo, "Add-on removed: %s.", platform::Name(entry.folder));
     Library& library = *entry.library;
     // The add-on's work on the graphics card may still be running.
     if (library.instance || library.module) WaitForDeviceIdle();
     if (library.instance) {
         library.descriptor->Stop(library.instance);
         library.instance = nullptr;
-        Log(LogInfo, "Add-on stopped: %s.", entry.ini.Id.c_str());
+        Log(LogInfo, "Add-on stopped: %s.", platform::Name(entry.ini.Id));
     }
     library.stopPending = false;
     FreeModule(entry);
@@ -129,7 +129,8 @@ void Addons::Scan()
     for (const platform::FolderProblem& problem : refused) {
         const std::string text = problem.Text();
         if (!leftOut.count(text))
-            LogToMessages(LogWarning, "%s", problem.WithRemedy(text + ", so Corvanta leaves its add-ons out.").c_str());
+            LogToMessages(LogWarning, "%s",
+                          platform::Said(problem.WithRemedy(text + ", so Corvanta leaves its add-ons out.")));
         stillLeftOut.insert(text);
     }
     leftOut = std::move(stillLeftOut);
@@ -165,11 +166,11 @@ void Addons::Scan()
         }
         CheckOfficial(*entry);
         if (isNew && entry->problem.empty()) {
-            Log(LogInfo, "Add-on found: %s %s in %s, official=%d.", entry->ini.Id.c_str(), entry->ini.Version.c_str(),
-                platform::EscapedText(entry->folder).c_str(), entry->official ? 1 : 0);
+            Log(LogInfo, "Add-on found: %s %s in %s, official=%d.", platform::Name(entry->ini.Id),
+                platform::Name(entry->ini.Version), platform::Name(entry->folder), entry->official ? 1 : 0);
         } else if (isNew) {
-            Log(LogInfo, "The add-on in %s cannot be used: %s", platform::EscapedText(entry->folder).c_str(),
-                entry->problem.c_str());
+            Log(LogInfo, "The add-on in %s cannot be used: %s", platform::Name(entry->folder),
+                platform::Said(entry->problem));
         }
         if (entry->state == Waiting || entry->state == Ready || (hadProblem && entry->problem.empty())) {
             const int answer = TrustChoice(*entry);
@@ -179,7 +180,7 @@ void Addons::Scan()
             LogToMessages(LogInfo,
                           "%s in the Addons folder isn't an official add-on. It loads once you allow it on the "
                           "Add-ons page.",
-                          entry->ini.Name.c_str());
+                          platform::Name(entry->ini.Name));
         }
     }
     ++entriesGeneration;
@@ -215,7 +216,8 @@ void Addons::AnswerTrust(const std::string& folder, bool load)
 {
     Entry* entry = Find(folder);
     if (!entry || entry->state != Waiting) return;
-    Log(LogInfo, "Add-on %s: the user said to %s.", entry->ini.Id.c_str(), load ? "load it" : "leave it");
+    Log(LogInfo, "Add-on %s: the user said to %s.", platform::Name(entry->ini.Id),
+        platform::Said(load ? "load it" : "leave it"));
     entry->state = Ready;
     ++entriesGeneration;
     SaveTrustChoice(*entry, load);

@@ -126,13 +126,13 @@ bool Addons::RunFrame(WindowTarget& target, const fx::InputPicture& picture, uin
         RunGroup(before, 0, run);
         if (after.empty()) {
             if (!exchange->Finish(target, run.current, run.depthWritten, runtime->back_buffer, runtime->depth_image)) {
-                Log(LogWarning, "%s", kTooSlow);
+                Log(LogWarning, "%s", platform::Said(kTooSlow));
             }
             effectSteps.render(target.commandBuffer);
             return true;
         }
         if (!exchange->HasTimeline() && !exchange->WaitFence()) {
-            Log(LogWarning, "%s", kTooSlow);
+            Log(LogWarning, "%s", platform::Said(kTooSlow));
             return false;
         }
         slot = RecordingSlot::B;
@@ -152,7 +152,7 @@ bool Addons::RunFrame(WindowTarget& target, const fx::InputPicture& picture, uin
     run.current = SharedImage::None;
     RunGroup(after, 1, run);
     if (!exchange->Finish(target, run.current, false, runtime->back_buffer, runtime->depth_image)) {
-        Log(LogWarning, "%s", kTooSlow);
+        Log(LogWarning, "%s", platform::Said(kTooSlow));
     }
     return true;
 }

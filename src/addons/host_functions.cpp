@@ -90,7 +90,7 @@ void HostLog(const AddonHostTable* table, int32_t level, const char* text)
         const LogLevel logLevel = level == ADDON_LOG_ERROR     ? LogError
                                   : level == ADDON_LOG_WARNING ? LogWarning
                                                                : LogInfo;
-        Log(logLevel, "%s: %s", state ? state->name : "An add-on", text ? text : "");
+        Log(logLevel, "%s: %s", platform::Name(state ? state->name : "An add-on"), platform::Said(text ? text : ""));
     } catch (...) {
     }
 }

@@ -52,7 +52,8 @@ void LookUpOfficialAddons(std::shared_ptr<Addons::Look> look, std::vector<Addons
 void Addons::LookForOfficial(std::function<void()> done, Fetcher fetcher)
 {
     if (look || Clock::now() < nextLookUp) return;
-    Log(LogInfo, "Asking %s for the official add-ons.", ServerOf(CurrentOfficialAddonSources().releasesUrl).c_str());
+    Log(LogInfo, "Asking %s for the official add-ons.",
+        platform::Name(ServerOf(CurrentOfficialAddonSources().releasesUrl)));
     look = std::make_shared<Look>();
     std::thread(LookUpOfficialAddons, look, official, std::move(done),
                 fetcher ? std::move(fetcher) : Fetcher(FetchText), AddonCacheFolder(dataFolder))
@@ -77,13 +78,13 @@ void Addons::CollectOfficial()
     lastLookUpFailed = !error.empty();
     nextLookUp = Clock::now() + (lastLookUpFailed ? kRetryAfterFailure : kRetryAfterSuccess);
     if (lastLookUpFailed) {
-        Log(LogWarning, "Corvanta's own add-ons could not be listed: %s", error.c_str());
+        Log(LogWarning, "Corvanta's own add-ons could not be listed: %s", platform::Said(error));
         return;
     }
     official = std::move(list);
     for (const Official& addon : official) {
-        Log(LogInfo, "Official add-on: %s %s, %s.", addon.description.Id.c_str(), addon.description.Version.c_str(),
-            addon.description.Library.c_str());
+        Log(LogInfo, "Official add-on: %s %s, %s.", platform::Name(addon.description.Id),
+            platform::Name(addon.description.Version), platform::Name(addon.description.Library));
     }
     for (Entry& entry : entries) {
         if (entry.library->module) CheckOfficial(entry);

@@ -90,8 +90,8 @@ std::string FetchReleaseFile(const std::string& sums, const Addons::Fetcher& fet
     std::string bytes;
     if (!expected.empty()) bytes = fetcher(ReleaseAssetUrl(release.tag, name));
     if (expected.empty() || Sha256Hex(bytes) != expected) {
-        Log(LogWarning, "%s of the release %s is not the file its SHA256SUMS.txt lists.", name.c_str(),
-            release.tag.c_str());
+        Log(LogWarning, "%s of the release %s is not the file its SHA256SUMS.txt lists.", platform::Name(name),
+            platform::Name(release.tag));
         allMatched = false;
     }
     return bytes;
@@ -317,12 +317,13 @@ std::vector<Addons::Official> BuildOfficialList(const fs::path& cacheFolder, std
                     Log(LogWarning,
                         "The release %s cannot be used: its addon.ini or files.ini is not as Corvanta "
                         "reads them.",
-                        release.tag.c_str());
+                        platform::Name(release.tag));
                     RemoveAll(cacheFolder / release.tag);
                 }
             }
         } catch (const std::exception& failure) {
-            Log(LogWarning, "Could not look at the releases of the add-on %s: %s", id.c_str(), failure.what());
+            Log(LogWarning, "Could not look at the releases of the add-on %s: %s", platform::Name(id),
+                platform::Said(failure.what()));
             for (const Addons::Official& kept : previous) {
                 if (kept.description.Id == id) list.push_back(kept);
             }

@@ -67,11 +67,11 @@ void App::LoadGameList()
         if (!exists || error) foundGames = DiscoverInstalledGames(folders.discovery);
         games = LoadGames(path);
     } catch (const GamesFileUnreadable& error) {
-        if (*error.what() != '\0') Log(LogWarning, "Could not load games.ini: %s", error.what());
+        if (*error.what() != '\0') Log(LogWarning, "Could not load games.ini: %s", platform::Said(error.what()));
         games.clear();
         gamesFileKept = true;
     } catch (const std::exception& error) {
-        Log(LogWarning, "Could not load games.ini: %s", error.what());
+        Log(LogWarning, "Could not load games.ini: %s", platform::Said(error.what()));
         games.clear();
     }
 }
@@ -81,28 +81,28 @@ bool App::Init(std::string& error)
     settings = LoadSettings(folders.settings);
     ApplyFrameRateLimit();
     Log(LogInfo, "Settings: auto_save=%d, preset=%s, definitions=%s.", settings.AutoSavePresets ? 1 : 0,
-        settings.PresetPath.string().c_str(), JoinDefinitions(settings.PreprocessorDefinitions).c_str());
+        platform::Name(settings.PresetPath), platform::Name(JoinDefinitions(settings.PreprocessorDefinitions)));
     Log(LogInfo, "Settings: discord_presence=%d.", settings.DiscordPresence ? 1 : 0);
     Log(LogInfo, "Settings: update_checks=%d.", settings.CheckForUpdates ? 1 : 0);
     StartOnlineServices();
     for (const std::filesystem::path& path : settings.EffectSearchPaths)
-        Log(LogInfo, "Effect search path: %s.", platform::EscapedText(path.string()).c_str());
+        Log(LogInfo, "Effect search path: %s.", platform::Name(path));
     for (const std::filesystem::path& path : settings.TextureSearchPaths)
-        Log(LogInfo, "Texture search path: %s.", platform::EscapedText(path.string()).c_str());
+        Log(LogInfo, "Texture search path: %s.", platform::Name(path));
     for (const ShortcutSetting& row : ShortcutTable) {
         const std::string keys = FormatShortcut(settings.*row.shortcut);
         // "name=." would read as a line cut short.
         if (keys.empty())
-            Log(LogInfo, "Shortcut: %s has none.", row.description);
+            Log(LogInfo, "Shortcut: %s has none.", platform::Said(row.description));
         else
-            Log(LogInfo, "Shortcut: %s=%s.", row.description, keys.c_str());
+            Log(LogInfo, "Shortcut: %s=%s.", platform::Said(row.description), platform::Said(keys));
     }
     LoadGameList();
     WarnOfFoldersLeftOut();
 
     if (!platform::StartPlatform(error)) return false;
     if (!gVulkan.Init(false, error)) return false;
-    Log(LogInfo, "Frames stay on the graphics card: %s", FramePathText(gVulkan));
+    Log(LogInfo, "Frames stay on the graphics card: %s", platform::Said(FramePathText(gVulkan)));
     if (!runtime.Init(settings)) {
         error = "Could not prepare the graphics card for effects.";
         return false;
@@ -233,13 +233,14 @@ void App::RequestQuit()
 void App::OnSessionEnd()
 {
     const bool saving = runtime.preset_changed && settings.AutoSavePresets;
-    Log(LogInfo, saving ? "The session is ending. Saving presets." : "The session is ending.");
+    Log(LogInfo, "%s", platform::Said(saving ? "The session is ending. Saving presets." : "The session is ending."));
     WaitForScreenshots();
     if (runtime.preset_changed) {
         if (settings.AutoSavePresets)
             runtime.SavePreset();
         else
-            Log(LogWarning, "The unsaved changes to %s were not saved.", PresetName(runtime.preset_path).c_str());
+            Log(LogWarning, "The unsaved changes to %s were not saved.",
+                platform::Name(PresetName(runtime.preset_path)));
     }
     FlushLog();
 }

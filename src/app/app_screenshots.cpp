@@ -67,8 +67,7 @@ void App::SaveScreenshot()
             return WriteScreenshotFiles(std::move(job));
         })});
     } catch (const std::system_error&) {
-        LogToMessages(LogWarning, "Could not save the screenshot to %s.",
-                      platform::EscapedText(firstPath.string()).c_str());
+        LogToMessages(LogWarning, "Could not save the screenshot to %s.", platform::Name(firstPath));
     }
 }
 
@@ -97,10 +96,10 @@ void App::SaveFrameTimings()
 {
     const std::filesystem::path path = folders.dataFolder / ("Corvanta frames " + FileTimeStamp() + ".csv");
     if (!WriteFileAtomically(path, frameTimings.ToCsv(), kNewFilePermissions, platform::FileFor::User)) {
-        LogToMessages(LogWarning, "Could not save the frames to %s.", platform::EscapedText(path.string()).c_str());
+        LogToMessages(LogWarning, "Could not save the frames to %s.", platform::Name(path));
         ShowToast("Could not save the frames", ToastSeconds, "");
         return;
     }
-    Log(LogInfo, "Frames saved to %s", platform::EscapedText(path.string()).c_str());
+    Log(LogInfo, "Frames saved to %s", platform::Name(path));
     ShowToast("Frames saved to " + ShownFolder(path.parent_path(), std::getenv("HOME")), ToastSeconds, "");
 }

@@ -10,6 +10,7 @@
 #include "core/atomic_file.hpp"
 #include "core/ini_document.hpp"
 #include "core/text_helpers.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace {
 
@@ -307,7 +308,7 @@ GameList LoadGames(const std::filesystem::path& path)
                           (!unknown && WriteFileAtomically(copy, text, permissions & kNewFilePermissions));
         throw std::runtime_error(std::string(error.what()) +
                                  (kept ? ". The old list was kept as " : ". The old list could not be kept as ") +
-                                 copy.string() + ".");
+                                 platform::EscapedText(copy.string()) + ".");
     }
 }
 

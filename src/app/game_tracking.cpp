@@ -11,6 +11,7 @@
 #include "core/log.hpp"
 #include "effects/builtin/uimask_pass.hpp"
 #include "platform/windows/overlay_window.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace {
 
@@ -56,7 +57,7 @@ void App::TrackGame()
     const double now = Now();
     if (attachedWindow) {
         if (!desktop.IsWindowOfProcess(*attachedWindow)) {
-            Log(LogInfo, "%s closed.", attachedWindow->title.c_str());
+            Log(LogInfo, "%s closed.", platform::Name(attachedWindow->title));
             DetachGame();
         } else if (!desktop.IsCapturing()) {
             const platform::WindowHandle failed = attachedWindow->handle;
@@ -119,11 +120,11 @@ void App::AttachGame(const platform::Window& window)
     const std::vector<std::string> paths = PathsOfProcess(window.processId);
     if (!sameAsFailed)
         Log(LogInfo, "Attaching: window=%llu, pid=%d, title=%s, executable=%s.",
-            static_cast<unsigned long long>(window.handle), static_cast<int>(window.processId), window.title.c_str(),
-            executable.c_str());
+            static_cast<unsigned long long>(window.handle), static_cast<int>(window.processId),
+            platform::Name(window.title), platform::Name(executable));
     std::string error;
     if (!desktop.StartCapture(window, error)) {
-        captureProblem = "Could not capture " + window.title + ": " + error;
+        captureProblem = "Could not capture " + platform::EscapedText(window.title) + ": " + error;
         ReportCaptureError();
         failedCaptureWindow = window.handle;
         captureRetryTime = Now() + CaptureRetryDelay;
@@ -138,13 +139,13 @@ void App::AttachGame(const platform::Window& window)
     noRoomHeight = 0;
     previousCursorValid = false;
     captureProblem.clear();
-    if (!sameAsFailed) Log(LogInfo, "Capturing %s", window.title.c_str());
+    if (!sameAsFailed) Log(LogInfo, "Capturing %s", platform::Name(window.title));
     ApplyGameSettings();
     effectResolution = ReadEffectResolution(gameKey, folders.settings);
     desktop.SetCaptureResolution(effectResolution);
     Log(LogInfo, "Effect resolution: %d%%.", effectResolution);
     hdrOutputWish = ReadHdrOutput(gameKey, folders.settings);
-    Log(LogInfo, "HDR output: %s.", hdrOutputWish ? "on" : "off");
+    Log(LogInfo, "HDR output: %s.", platform::Said(hdrOutputWish ? "on" : "off"));
     desktop.SetHdrOutput(hdrOutputWish && overlay.window != nullptr && overlay.target.SupportsHdr());
     nextHdrCheck = Now() + 1.0;
     if (!menuHintShown) {
@@ -163,7 +164,7 @@ void App::DetachGame()
     desktop.StopCapture();
     if (attachedWindow) {
         if (attachedWindow->handle != failedCaptureWindow)
-            Log(LogInfo, "Stopped capturing %s.", attachedWindow->title.c_str());
+            Log(LogInfo, "Stopped capturing %s.", platform::Name(attachedWindow->title));
         attachedWindow.reset();
     }
     attachedExecutable.clear();
@@ -210,7 +211,7 @@ void App::ApplyEffectResolution()
 {
     const int value = ReadEffectResolution(gameKey, folders.settings);
     if (value != effectResolution) {
-        Log(LogInfo, "Effect resolution: %d%% for %s.", value, GameOrEveryGame(gameKey));
+        Log(LogInfo, "Effect resolution: %d%% for %s.", value, platform::Name(GameOrEveryGame(gameKey)));
         effectResolution = value;
     }
     desktop.SetCaptureResolution(effectResolution);
@@ -220,7 +221,7 @@ void App::ApplyFrameRateLimit()
 {
     const int value = ReadFrameRateLimit(gameKey, folders.settings);
     if (value == pacing.frameRateLimit) return;
-    Log(LogInfo, "Frame rate limit: %d for %s.", value, GameOrEveryGame(gameKey));
+    Log(LogInfo, "Frame rate limit: %d for %s.", value, platform::Name(GameOrEveryGame(gameKey)));
     pacing.frameRateLimit = value;
 }
 
@@ -228,7 +229,8 @@ void App::ApplyHdrOutput()
 {
     const bool value = ReadHdrOutput(gameKey, folders.settings);
     if (value == hdrOutputWish) return;
-    Log(LogInfo, "HDR output: %s for %s.", value ? "on" : "off", GameOrEveryGame(gameKey));
+    Log(LogInfo, "HDR output: %s for %s.", platform::Said(value ? "on" : "off"),
+        platform::Name(GameOrEveryGame(gameKey)));
     hdrOutputWish = value;
     nextHdrCheck = 0;
 }
@@ -261,7 +263,7 @@ const std::vector<platform::Window>& App::OpenWindows()
 void App::ReportCaptureError()
 {
     if (captureProblem.empty() || captureProblem == lastLoggedCaptureProblem) return;
-    Log(LogWarning, "%s", captureProblem.c_str());
+    Log(LogWarning, "%s", platform::Said(captureProblem));
     lastLoggedCaptureProblem = captureProblem;
 }
 

@@ -3,6 +3,7 @@
 #include "app/console_signal.hpp"
 #include "core/log.hpp"
 #include "effects/effect_installer.hpp"
+#include "platform/sentence.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -30,7 +31,7 @@ int InstallEffectsFromConsole()
     while (status.running && ReceivedSignal() == 0) {
         std::string line = InstallerStatusLine(status);
         if (line != printed) {
-            std::printf("%s\n", InstallerProgressLine(status).c_str());
+            platform::PrintLine(stdout, "%s", platform::Said(InstallerProgressLine(status)));
             std::fflush(stdout);
             printed = line;
         }
@@ -41,18 +42,20 @@ int InstallEffectsFromConsole()
     status = installer.Status();
 
     if (int signal = ReceivedSignal(); signal != 0) {
-        std::fprintf(stderr, "Cancelled.\n");
+        platform::PrintLine(stderr, "Cancelled.");
         Log(LogInfo, "Signal %d received. The install was cancelled.", signal);
         return 128 + signal;
     }
-    for (const std::string& item : status.skipped) std::printf("Skipped %s\n", item.c_str());
-    for (const std::string& item : status.skippedPresets) std::printf("Skipped the preset %s\n", item.c_str());
-    if (!status.presetsError.empty()) std::printf("Skipped the presets: %s\n", status.presetsError.c_str());
+    for (const std::string& item : status.skipped) platform::PrintLine(stdout, "Skipped %s", platform::Said(item));
+    for (const std::string& item : status.skippedPresets)
+        platform::PrintLine(stdout, "Skipped the preset %s", platform::Said(item));
+    if (!status.presetsError.empty())
+        platform::PrintLine(stdout, "Skipped the presets: %s", platform::Said(status.presetsError));
     if (!status.error.empty()) {
         std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", status.error.c_str());
+        platform::PrintLine(stderr, "%s", platform::Said(status.error));
         return 1;
     }
-    std::printf("%s\n", status.message.c_str());
+    platform::PrintLine(stdout, "%s", platform::Said(status.message));
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "platform/files/file_lock.hpp"
 #include "platform/windows/window.hpp"
 #include "platform/escaped_text.hpp"
+#include "platform/sentence.hpp"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr auto LockRetryWait = std::chrono::milliseconds(100);
 
 void OnGlfwError(int code, const char* description)
 {
-    Log(LogWarning, "%s", GlfwErrorText(code, description).c_str());
+    Log(LogWarning, "%s", platform::Said(GlfwErrorText(code, description)));
 }
 
 constexpr const char* LockName = "corvanta.lock";
@@ -81,8 +82,8 @@ int RunApp(App& app, std::string& failure)
         app.Run();
     } else {
         // Standard error gets the sentence once, in the line below.
-        LogToFileOnly(LogError, "%s", error.c_str());
-        std::fprintf(stderr, "Corvanta cannot start: %s\n", error.c_str());
+        LogToFileOnly(LogError, "%s", platform::Said(error));
+        platform::PrintLine(stderr, "Corvanta cannot start: %s", platform::Said(error));
         failure = error;
         exitCode = 1;
     }
@@ -98,7 +99,7 @@ int RunApp(App& app, std::string& failure)
 int RunLauncher(const CommandLine& line, AppInterface* windowInterface)
 {
     if (const std::string problem = DataFolderProblem(); !problem.empty()) {
-        std::fprintf(stderr, "%s\n", problem.c_str());
+        platform::PrintLine(stderr, "%s", platform::Said(problem));
         platform::ShowFatalError(problem);
         return 1;
     }
@@ -110,18 +111,17 @@ int RunLauncher(const CommandLine& line, AppInterface* windowInterface)
     }
     OpenLog();
     // Said once here; what follows from it is left unsaid.
-    if (!DataFolderWritable()) LogToMessages(LogWarning, "%s", UnwritableDataFolderText().c_str());
+    if (!DataFolderWritable()) LogToMessages(LogWarning, "%s", platform::Said(UnwritableDataFolderText()));
     if (taken.lock.descriptor < 0) {
         // The user reads what follows; the log file keeps which locks failed and why.
-        LogToFileOnly(LogInfo, "Could not lock %s: %s, and %s.", platform::EscapedText(taken.path.string()).c_str(),
-                      taken.lock.error.c_str(), taken.elsewhereError.c_str());
+        LogToFileOnly(LogInfo, "Could not lock %s: %s, and %s.", platform::Name(taken.path),
+                      platform::Said(taken.lock.error), platform::Said(taken.elsewhereError));
         Log(LogWarning,
             "Corvanta cannot tell whether it is already running, so starting it again may open a second "
             "Corvanta beside this one.");
     } else if (!taken.folderError.empty() && DataFolderWritable())
-        Log(LogInfo, "Could not lock %s: %s. Locked %s instead.",
-            platform::EscapedText((DataFolder() / LockName).string()).c_str(), taken.folderError.c_str(),
-            platform::EscapedText(taken.path.string()).c_str());
+        Log(LogInfo, "Could not lock %s: %s. Locked %s instead.", platform::Name(DataFolder() / LockName),
+            platform::Said(taken.folderError), platform::Name(taken.path));
 
     glfwSetErrorCallback(OnGlfwError);
     if (glfwInit() != GLFW_TRUE) {

@@ -137,7 +137,7 @@ void App::LogState()
         attachedWindow ? static_cast<int>(attachedWindow->processId) : 0, overlayOn ? 1 : 0, overlayVisible ? 1 : 0,
         menuOpen ? 1 : 0, gameInFront ? 1 : 0, latestFrame.width, latestFrame.height,
         static_cast<unsigned long long>(latestFrame.serial), latestFrame.image != VK_NULL_HANDLE ? 1 : 0,
-        runtime.IsLoading() ? 1 : 0, gVulkan.deviceLost ? 1 : 0, runtime.preset_path.string().c_str());
+        runtime.IsLoading() ? 1 : 0, gVulkan.deviceLost ? 1 : 0, platform::Name(runtime.preset_path));
 }
 
 void App::CheckRefreshRate()

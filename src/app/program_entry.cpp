@@ -9,6 +9,7 @@
 #include "core/version.hpp"
 #include "effects/effect_installer.hpp"
 #include "platform/http_transport.hpp"
+#include "platform/sentence.hpp"
 
 #include <cstdio>
 
@@ -33,7 +34,7 @@ bool HasDataFolder()
 {
     const std::string problem = DataFolderProblem();
     if (problem.empty()) return true;
-    std::fprintf(stderr, "%s\n", problem.c_str());
+    platform::PrintLine(stderr, "%s", platform::Said(problem));
     return false;
 }
 
@@ -66,7 +67,7 @@ int RunProgram(int argc, char** argv, AppInterface* windowInterface)
     ApplyListAddresses(line);
     switch (line.mode) {
     case ConsoleMode::Help: PrintUsage(); return 0;
-    case ConsoleMode::Version: std::printf("%s\n", CorvantaVersion); return 0;
+    case ConsoleMode::Version: platform::PrintLine(stdout, "%s", platform::Said(CorvantaVersion)); return 0;
     case ConsoleMode::RenderUsage: PrintUsage(); return 2;
     case ConsoleMode::InstallEffects:
         if (!HasDataFolder()) return 1;

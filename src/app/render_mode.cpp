@@ -30,6 +30,7 @@
 #include "platform/files/new_files.hpp"
 #include "platform/pictures.hpp"
 #include "platform/files/regular_files.hpp"
+#include "platform/sentence.hpp"
 
 namespace {
 
@@ -110,7 +111,7 @@ bool UploadSource(const Picture& picture, const std::string& inputPath, SourceIm
     copy.imageExtent = {picture.width, picture.height, 1};
     vkCmdCopyBufferToImage(commands, source.staging.buffer, source.image.image, VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
     if (!gVulkan.SubmitOneShot(commands)) {
-        std::fprintf(stderr, "Could not hand %s to the graphics card.\n", platform::EscapedText(inputPath).c_str());
+        platform::PrintLine(stderr, "Could not hand %s to the graphics card.", platform::Name(inputPath));
         return false;
     }
     return true;
@@ -137,7 +138,7 @@ bool RenderFrames(fx::Runtime& runtime, const fx::InputPicture& input, const std
         runtime.SetInput(commands, input, true);
         runtime.Render(commands, true);
         if (!gVulkan.SubmitOneShot(commands)) {
-            std::fprintf(stderr, "The graphics card could not apply %s.\n", platform::EscapedText(presetPath).c_str());
+            platform::PrintLine(stderr, "The graphics card could not apply %s.", platform::Name(presetPath));
             return false;
         }
     }
@@ -170,8 +171,8 @@ int CountFailedTechniques(const fx::Runtime& runtime)
         const bool inPreset = std::any_of(listed.begin(), listed.end(), [&](const std::string& entry) {
             return EqualsIgnoreCase(entry, id) || EqualsIgnoreCase(entry, technique.name);
         });
-        std::fprintf(stderr, inPreset ? "Failed: %s\n" : "Failed, and not in the preset: %s\n",
-                     platform::EscapedText(id).c_str());
+        platform::PrintLine(stderr, "%s%s", platform::Said(inPreset ? "Failed: " : "Failed, and not in the preset: "),
+                            platform::Name(id));
         if (inPreset) ++problems;
     }
     return problems;
@@ -186,8 +187,8 @@ bool WritePicture(const std::vector<uint8_t>& rgba, const Picture& picture, cons
         png = platform::PngFromRgba(rgba.data(), static_cast<int>(picture.width), static_cast<int>(picture.height),
                                     false);
     if (png.empty()) {
-        std::fprintf(stderr, "Could not write %s: the picture could not be encoded.\n",
-                     platform::EscapedText(outputPath).c_str());
+        platform::PrintLine(stderr, "Could not write %s: the picture could not be encoded.",
+                            platform::Name(outputPath));
         return false;
     }
     const std::filesystem::path output(outputPath);
@@ -204,7 +205,7 @@ bool WritePicture(const std::vector<uint8_t>& rgba, const Picture& picture, cons
     if (error) {
         const std::string why =
             folder || error != std::errc::operation_not_permitted ? error.message() : problem.Text();
-        std::fprintf(stderr, "Could not write %s: %s.\n", platform::EscapedText(outputPath).c_str(), why.c_str());
+        platform::PrintLine(stderr, "Could not write %s: %s.", platform::Name(outputPath), platform::Said(why));
         return false;
     }
     return true;
@@ -217,13 +218,13 @@ int ApplyPreset(fx::Runtime& runtime, const Picture& picture, const std::string&
     if (!runtime.LoadPreset(std::filesystem::absolute(presetPath))) {
         // A preset left out was named already, with why and where a link led.
         if (runtime.preset_state != FileState::Refused)
-            std::fprintf(stderr, "Could not read %s.\n", platform::EscapedText(presetPath).c_str());
+            platform::PrintLine(stderr, "Could not read %s.", platform::Name(presetPath));
         return -1;
     }
     // Without its preset the picture would come out untouched, which a script would take for
     // success; an empty preset is still one.
     if (runtime.preset_state == FileState::Missing) {
-        std::fprintf(stderr, "There is no preset %s.\n", platform::EscapedText(presetPath).c_str());
+        platform::PrintLine(stderr, "There is no preset %s.", platform::Name(presetPath));
         return -1;
     }
     runtime.Resize(picture.width, picture.height, picture.width, picture.height);
@@ -231,8 +232,8 @@ int ApplyPreset(fx::Runtime& runtime, const Picture& picture, const std::string&
 
     int problems = 0;
     for (const fx::PresetEffectProblem& problem : runtime.PresetEffectProblems()) {
-        std::fprintf(stderr, problem.failed ? "Did not compile: %s\n" : "Missing: %s\n",
-                     platform::EscapedText(problem.entry).c_str());
+        platform::PrintLine(stderr, "%s%s", platform::Said(problem.failed ? "Did not compile: " : "Missing: "),
+                            platform::Name(problem.entry));
         ++problems;
     }
 
@@ -266,12 +267,12 @@ int RunRender(const std::string& inputPath, const std::string& presetPath, const
     uimask::SetRects(masks);
     std::string error;
     if (!gVulkan.Init(true, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        platform::PrintLine(stderr, "%s", platform::Said(error));
         return 1;
     }
     Picture picture;
     if (!DecodePicture(inputPath, picture)) {
-        std::fprintf(stderr, "Could not read %s.\n", platform::EscapedText(inputPath).c_str());
+        platform::PrintLine(stderr, "Could not read %s.", platform::Name(inputPath));
         gVulkan.Shutdown();
         return 1;
     }
@@ -284,7 +285,7 @@ int RunRender(const std::string& inputPath, const std::string& presetPath, const
         for (const FolderLeftOut& folder : FoldersLeftOut(settings, PresetsRootFolder(), fx::CacheFolder()))
             runtime.NameFolderLeftOut(folder.folder, folder.problem);
         for (const EntryLeftOut& entry : EntriesLeftOut(settings)) {
-            std::fprintf(stderr, "%s\n", entry.sentence.c_str());
+            platform::PrintLine(stderr, "%s", platform::Said(entry.sentence));
             runtime.load_warnings.Named(entry.key, entry.sentence);
         }
         if (runtime.Init(settings))

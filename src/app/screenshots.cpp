@@ -29,8 +29,8 @@ std::error_code WritePng(platform::NewFile& file, const platform::HeldFolder& fo
 
 void LogFailure(const std::filesystem::path& path, const std::error_code& error)
 {
-    LogToMessages(LogWarning, "Could not save the screenshot to %s.", platform::EscapedText(path.string()).c_str());
-    LogToMessages(LogWarning, "Writing it failed: %s.", error.message().c_str());
+    LogToMessages(LogWarning, "Could not save the screenshot to %s.", platform::Name(path));
+    LogToMessages(LogWarning, "Writing it failed: %s.", platform::Said(error.message()));
 }
 
 // Names the written files with the first count whose names are all free. The first file is
@@ -146,7 +146,7 @@ ScreenshotResult WriteScreenshotFiles(ScreenshotJob job)
         const std::string first = ScreenshotFileName(job.baseName, job.sameSecond, twoFiles ? " before" : job.ending);
         LogFailure(job.folder / first, problem.error);
         if (problem.error == std::errc::operation_not_permitted)
-            LogToMessages(LogWarning, "%s.", problem.Text().c_str());
+            LogToMessages(LogWarning, "%s.", platform::Said(problem.Text()));
         return {};
     }
     platform::NewFile before;
@@ -181,6 +181,6 @@ ScreenshotResult WriteScreenshotFiles(ScreenshotJob job)
         LogFailure(failed, error);
         return {};
     }
-    Log(LogInfo, "Screenshot saved to %s", platform::EscapedText(main.Path().string()).c_str());
+    Log(LogInfo, "Screenshot saved to %s", platform::Name(main.Path()));
     return {(job.twoFiles ? "Screenshots saved to " : "Screenshot saved to ") + job.displayFolder, main.Path()};
 }

@@ -214,7 +214,7 @@ void App::ToggleOverlay()
     failedCaptureWindow = 0;
     lastLoggedCaptureProblem.clear();
     if (overlayOn) captureProblem.clear();
-    Log(LogInfo, overlayOn ? "Overlay on." : "Overlay off. Frame capture stopped.");
+    Log(LogInfo, "%s", platform::Said(overlayOn ? "Overlay on." : "Overlay off. Frame capture stopped."));
 }
 
 void App::ReturnInputToGame(bool moveFocus)

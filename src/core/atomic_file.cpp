@@ -34,7 +34,7 @@ void WarnWhenTooLarge(const std::filesystem::path& path, const std::error_code& 
     Log(LogWarning,
         "Could not read %s: it is larger than the %llu MB that Corvanta reads of a settings or preset file, so "
         "it was left as it is.",
-        platform::EscapedText(path.string()).c_str(), static_cast<unsigned long long>(kLargestIniFile >> 20));
+        platform::Name(path), static_cast<unsigned long long>(kLargestIniFile >> 20));
 }
 
 }  // namespace
@@ -48,8 +48,7 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view t
     const platform::HeldFolder folder = platform::HoldFolderOfTarget(target, 0777, name, problem);
     if (!folder) {
         if (problem.error == std::errc::operation_not_permitted)
-            Log(LogWarning, "Corvanta does not write %s: %s.", platform::EscapedText(target.string()).c_str(),
-                problem.Text().c_str());
+            Log(LogWarning, "Corvanta does not write %s: %s.", platform::Name(target), platform::Said(problem.Text()));
         return false;
     }
     return !platform::WriteFileBeneath(folder, name, text, name + ".tmp", static_cast<mode_t>(permissions), forWhom);

@@ -196,7 +196,7 @@ std::string LoggedErrorText(const std::exception& error)
 
 void ThrowDownloadError(const std::string& address, const std::string& reason, const std::string& detail)
 {
-    throw DownloadError("Could not download " + address + ": " + reason + ".", detail);
+    throw DownloadError("Could not download " + platform::EscapedText(address) + ": " + reason + ".", detail);
 }
 
 std::string Fetch(const std::string& address, const std::atomic<bool>& cancel, uint64_t limit,
@@ -248,7 +248,8 @@ std::string DownloadInto(const std::string& address, platform::NewFile& file, co
     if (!hash.Finish(digest)) throw std::runtime_error("Could not compute a SHA-256 checksum.");
     std::string hex = platform::Sha256DigestHex(digest);
     if (!expectedSha256.empty() && expectedSha256 != hex)
-        throw std::runtime_error("The download from " + address + " does not match its checksum.");
+        throw std::runtime_error("The download from " + platform::EscapedText(address) +
+                                 " does not match its checksum.");
     return hex;
 }
 

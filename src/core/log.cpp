@@ -18,7 +18,7 @@ LogWriter& TheLog()
 
 void LogFromPlatform(int level, bool toMessages, const std::string& sentence)
 {
-    WriteLog(TheLog(), level, toMessages, "%s", sentence.c_str());
+    WriteSentence(TheLog(), level, toMessages ? LogReach::Messages : LogReach::Everywhere, sentence);
 }
 
 // A data folder that this user cannot change holds no log of theirs: the log then goes to the
@@ -36,41 +36,9 @@ std::filesystem::path LogFolder()
 
 }  // namespace
 
-void LogV(LogLevel level, bool toMessages, const char* format, va_list args)
+void LogSentence(LogLevel level, LogReach reach, const std::string& sentence)
 {
-    WriteLogV(TheLog(), level, toMessages, format, args);
-}
-
-void Log(LogLevel level, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    LogV(level, false, format, args);
-    va_end(args);
-}
-
-void LogToMessages(LogLevel level, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    LogV(level, true, format, args);
-    va_end(args);
-}
-
-void LogToFileOnly(LogLevel level, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    WriteLogV(TheLog(), level, LogReach::FileOnly, format, args);
-    va_end(args);
-}
-
-void LogBesideCard(LogLevel level, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    WriteLogV(TheLog(), level, LogReach::Unlisted, format, args);
-    va_end(args);
+    WriteSentence(TheLog(), level, reach, sentence);
 }
 
 void OpenLog()

@@ -1,9 +1,11 @@
 #pragma once
 
-#include <cstdarg>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include "platform/sentence.hpp"
 
 // 0 Info, 1 Ok, 2 Warning, 3 Error; any other value is written as Info.
 using LogLevel = int;
@@ -18,19 +20,44 @@ struct LogEntry {
     std::string text;
 };
 
-// Callers pass full sentences without a line end, each name from the disk in them escaped with
-// platform::EscapedText. Each is one line: control characters, bidirectional controls and bytes
-// that are not UTF-8 in it are written escaped (see platform::EscapedLine). Safe from any thread.
-void Log(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Where a line goes: the file and standard error (and, for warnings and errors, the recent
+// list); also the recent list whatever its level; or the file (and the list) without standard
+// error, for a sentence that the caller puts there in its own words; or the file and standard
+// error and never the list, for an outcome that the launcher shows in a card of its own.
+enum class LogReach { Everywhere, Messages, FileOnly, Unlisted };
+// Writes a line that platform::Sentence made.
+void LogSentence(LogLevel level, LogReach reach, const std::string& sentence);
+
+// Callers pass full sentences without a line end, as a format checked when it is compiled (see
+// platform::SentenceFormat): each text from outside as a platform::Name, which the line holds
+// escaped once, each text the program made as a platform::Said. Each is one line: control
+// characters, bidirectional controls and bytes that are not UTF-8 in it are written escaped (see
+// platform::EscapedLine). Safe from any thread.
+template <typename... Args>
+void Log(LogLevel level, platform::SentenceFormat<std::type_identity_t<Args>...> format, const Args&... args)
+{
+    LogSentence(level, LogReach::Everywhere, platform::Sentence(format, args...));
+}
 // Like Log, and the message always enters the recent list.
-void LogToMessages(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void LogV(LogLevel level, bool toMessages, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
+template <typename... Args>
+void LogToMessages(LogLevel level, platform::SentenceFormat<std::type_identity_t<Args>...> format, const Args&... args)
+{
+    LogSentence(level, LogReach::Messages, platform::Sentence(format, args...));
+}
 // Like Log, without the line on standard error: for a sentence that the caller prints there in
 // its own words, so that a console shows it once.
-void LogToFileOnly(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+template <typename... Args>
+void LogToFileOnly(LogLevel level, platform::SentenceFormat<std::type_identity_t<Args>...> format, const Args&... args)
+{
+    LogSentence(level, LogReach::FileOnly, platform::Sentence(format, args...));
+}
 // Like Log, and never on the recent list: for an outcome that the launcher shows in a card of its
 // own (the effect installer's), so that the Messages page says it once.
-void LogBesideCard(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+template <typename... Args>
+void LogBesideCard(LogLevel level, platform::SentenceFormat<std::type_identity_t<Args>...> format, const Args&... args)
+{
+    LogSentence(level, LogReach::Unlisted, platform::Sentence(format, args...));
+}
 
 // Launcher mode: keeps the previous run's file as Corvanta.old.log, opens Corvanta.log in the
 // data folder (in the user's state folder when this user cannot change the data folder),
@@ -43,7 +70,7 @@ void FlushLog();
 std::vector<LogEntry> RecentMessages();
 void ClearRecentMessages();
 // Takes a message that no longer holds off the recent list (see RecurringWarnings), matched as
-// the log wrote it there: the message is the text that was logged, before its escaping.
+// the log wrote it there: the message is the sentence that was logged.
 void WithdrawMessage(const std::string& message);
 // Empty until OpenLog.
 const std::filesystem::path& LogFilePath();

@@ -47,35 +47,17 @@ LogStamp TakeStamp()
     return stamp;
 }
 
-// The message as a line holds it, from its text up to the limit. Whatever a message holds, such as
-// a name from another user's folder, one message stays one line in its own order: nobody can add
-// lines of their own to the log, send commands to a terminal or turn the text around. Its
-// backslashes stay: the names in it that come from the disk are escaped already, and a Windows
-// path in a sentence reads as it is.
-std::string ShownText(const std::string& message, bool longer)
+// The message as a line holds it, up to the limit. Whatever a message holds, such as a name from
+// another user's folder, one message stays one line in its own order: nobody can add lines of
+// their own to the log, send commands to a terminal or turn the text around. Its backslashes
+// stay: the names in it are escaped once already (see platform::Sentence), and a Windows path in
+// a sentence reads as it is.
+std::string ShownText(const std::string& message)
 {
     std::string text = platform::EscapedLine(message);
     const std::size_t limit = static_cast<std::size_t>(LogMessageLimit);
-    const bool cut = longer || text.size() > limit;
-    if (text.size() > limit) text = CutUtf8(text, limit);
-    if (cut) text += " [message truncated at 65536 bytes]";
-    return text;
-}
-
-// Marked as printf-like so that the checks of each Log call's format reach through to here.
-__attribute__((format(printf, 1, 0))) bool FormatMessage(const char* format, va_list args, std::string& text)
-{
-    va_list measuring;
-    va_copy(measuring, args);
-    const int length = std::vsnprintf(nullptr, 0, format, measuring);
-    va_end(measuring);
-    if (length < 0) return false;
-    const std::size_t kept = static_cast<std::size_t>(std::min(length, LogMessageLimit));
-    text.assign(kept + 1, '\0');
-    std::vsnprintf(text.data(), kept + 1, format, args);
-    text.resize(std::strlen(text.c_str()));
-    text = ShownText(text, length > LogMessageLimit);
-    return true;
+    if (text.size() <= limit) return text;
+    return CutUtf8(text, limit) + " [message truncated at 65536 bytes]";
 }
 
 std::string ErrnoText(int error)
@@ -116,10 +98,11 @@ void Rotate(LogWriter& writer)
     std::error_code openError;
     writer.file = AppendTo(writer.folder, kLogName, openError);
     if (writer.file == nullptr) {
-        std::fprintf(writer.errorStream, "Could not open Corvanta.log: %s.\n", OpenFailureText(openError).c_str());
+        platform::PrintLine(writer.errorStream, "Could not open Corvanta.log: %s.",
+                            platform::Said(OpenFailureText(openError)));
     }
     if (error) {
-        std::fprintf(writer.errorStream, "Could not rotate Corvanta.log: %s\n", error.message().c_str());
+        platform::PrintLine(writer.errorStream, "Could not rotate Corvanta.log: %s", platform::Said(error.message()));
         return;
     }
     writer.written = 0;
@@ -136,7 +119,7 @@ void WriteLine(LogWriter& writer, std::FILE* stream, const LogStamp& stamp, LogL
     if (stream == writer.file && count > 0) writer.written += count;
     const bool flushed = std::fflush(stream) == 0;
     if (!flushed || count < 0) {
-        std::fprintf(writer.errorStream, "Could not write Corvanta.log: %s\n", ErrnoText(errno).c_str());
+        platform::PrintLine(writer.errorStream, "Could not write Corvanta.log: %s", platform::Said(ErrnoText(errno)));
     }
 }
 
@@ -178,15 +161,9 @@ std::size_t LogThreadTag(std::uint32_t threadId)
     return static_cast<std::size_t>(hash);
 }
 
-void WriteLogV(LogWriter& writer, LogLevel level, bool toMessages, const char* format, va_list args)
+void WriteSentence(LogWriter& writer, LogLevel level, LogReach reach, const std::string& sentence)
 {
-    WriteLogV(writer, level, toMessages ? LogReach::Messages : LogReach::Everywhere, format, args);
-}
-
-void WriteLogV(LogWriter& writer, LogLevel level, LogReach reach, const char* format, va_list args)
-{
-    std::string text;
-    if (!FormatMessage(format, args, text)) return;
+    const std::string text = ShownText(sentence);
     const LogStamp stamp = TakeStamp();
 
     std::lock_guard lock(writer.mutex);
@@ -201,19 +178,9 @@ void WriteLogV(LogWriter& writer, LogLevel level, LogReach reach, const char* fo
 
 void WithdrawRecent(LogWriter& writer, const std::string& message)
 {
-    const std::string whole = message.substr(0, message.find('\0'));
-    const std::size_t limit = static_cast<std::size_t>(LogMessageLimit);
-    const std::string text = ShownText(whole.substr(0, limit), whole.size() > limit);
+    const std::string text = ShownText(message);
     std::lock_guard lock(writer.mutex);
     std::erase_if(writer.recent, [&](const LogEntry& entry) { return entry.text == text; });
-}
-
-void WriteLog(LogWriter& writer, LogLevel level, bool toMessages, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    WriteLogV(writer, level, toMessages, format, args);
-    va_end(args);
 }
 
 LogFileOpening OpenLogFile(LogWriter& writer, const std::filesystem::path& folder)
@@ -242,27 +209,28 @@ LogFileOpening OpenLogFile(LogWriter& writer, const std::filesystem::path& folde
 
 void LogBanner(LogWriter& writer)
 {
-    WriteLog(writer, LogInfo, false, "Corvanta %s on %s", CorvantaVersion, platform::SystemVersionText().c_str());
+    WriteLog(writer, LogInfo, false, "Corvanta %s on %s", platform::Said(CorvantaVersion),
+             platform::Said(platform::SystemVersionText()));
 }
 
 void LogSessionStart(LogWriter& writer, const LogFileOpening& opening, const std::filesystem::path& dataFolder)
 {
     LogBanner(writer);
     const std::filesystem::path logFolder = writer.path.parent_path();
-    const std::string folders = dataFolder.empty() || dataFolder == logFolder
-                                    ? "data=" + platform::EscapedText(logFolder.string())
-                                    : "data=" + platform::EscapedText(dataFolder.string()) +
-                                          ", log=" + platform::EscapedText(logFolder.string());
+    const std::string folders =
+        dataFolder.empty() || dataFolder == logFolder
+            ? platform::Sentence("data=%s", platform::Name(logFolder))
+            : platform::Sentence("data=%s, log=%s", platform::Name(dataFolder), platform::Name(logFolder));
     WriteLog(writer, LogInfo, false, "Session started: pid=%ld, build=%s %s, %s.", platform::CurrentProcessId(),
-             __DATE__, __TIME__, folders.c_str());
+             platform::Said(__DATE__), platform::Said(__TIME__), platform::Said(folders));
     if (opening.openError) {
         const std::string why =
             opening.refusedFolder.empty() ? OpenFailureText(opening.openError) : opening.refusedFolder;
-        WriteLog(writer, LogWarning, false, "Could not open Corvanta.log: %s.", why.c_str());
+        WriteLog(writer, LogWarning, false, "Could not open Corvanta.log: %s.", platform::Said(why));
         return;
     }
     if (opening.previousMoveError && opening.previousMoveError != std::errc::no_such_file_or_directory) {
         WriteLog(writer, LogWarning, false, "Could not preserve the previous log: %s. Appending to it instead.",
-                 opening.previousMoveError.message().c_str());
+                 platform::Said(opening.previousMoveError.message()));
     }
 }

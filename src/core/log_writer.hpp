@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "platform/files/held_folder.hpp"
@@ -46,17 +46,16 @@ void LogBanner(LogWriter& writer);
 // the data folder, and the log's folder too when the log lies elsewhere.
 void LogSessionStart(LogWriter& writer, const LogFileOpening& opening, const std::filesystem::path& dataFolder = {});
 
-void WriteLogV(LogWriter& writer, LogLevel level, bool toMessages, const char* format, va_list args)
-    __attribute__((format(printf, 4, 0)));
-// Where a line goes: the file and standard error (and, for warnings and errors, the recent
-// list); also the recent list whatever its level; or the file (and the list) without standard
-// error, for a sentence that the caller puts there in its own words; or the file and standard
-// error and never the list, for an outcome that the launcher shows in a card of its own.
-enum class LogReach { Everywhere, Messages, FileOnly, Unlisted };
-void WriteLogV(LogWriter& writer, LogLevel level, LogReach reach, const char* format, va_list args)
-    __attribute__((format(printf, 4, 0)));
-void WriteLog(LogWriter& writer, LogLevel level, bool toMessages, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
+// Writes a line that platform::Sentence made, as LogSentence does.
+void WriteSentence(LogWriter& writer, LogLevel level, LogReach reach, const std::string& sentence);
+// Like Log, into this writer; toMessages as LogToMessages.
+template <typename... Args>
+void WriteLog(LogWriter& writer, LogLevel level, bool toMessages,
+              platform::SentenceFormat<std::type_identity_t<Args>...> format, const Args&... args)
+{
+    WriteSentence(writer, level, toMessages ? LogReach::Messages : LogReach::Everywhere,
+                  platform::Sentence(format, args...));
+}
 // Takes the message off the recent list, matched as the log wrote it there.
 void WithdrawRecent(LogWriter& writer, const std::string& message);
 

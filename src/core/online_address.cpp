@@ -72,10 +72,10 @@ void ReportOnce(const std::string& value, bool taken)
         reported = value;
     }
     if (taken)
-        Log(LogWarning, "The online services use the test server %s instead of their own.", value.c_str());
+        Log(LogWarning, "The online services use the test server %s instead of their own.", platform::Name(value));
     else
         Log(LogWarning, "%s is ignored: it must name a server on this machine, such as http://127.0.0.1:8080.",
-            TestServerVariable);
+            platform::Said(TestServerVariable));
 }
 
 }  // namespace

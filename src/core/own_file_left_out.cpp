@@ -16,5 +16,5 @@ void WarnOfOwnFileLeftOut(const platform::FolderProblem& problem, std::string_vi
     }
     const std::string sentence =
         problem.WithRemedy(problem.Text() + ", so Corvanta leaves it out" + std::string(consequence) + ".");
-    LogToMessages(LogWarning, "%s", sentence.c_str());
+    LogToMessages(LogWarning, "%s", platform::Said(sentence));
 }

@@ -8,7 +8,7 @@ void RecurringWarnings::NameNow(const std::string& key, const std::string& sente
     if (named != named_.end() && named->second == sentence) return;
     Withdraw(key);
     named_[key] = sentence;
-    LogToMessages(LogWarning, "%s", sentence.c_str());
+    LogToMessages(LogWarning, "%s", platform::Said(sentence));
 }
 
 void RecurringWarnings::Name(const std::string& key, const std::string& sentence)

@@ -45,8 +45,8 @@ void LoadShortcuts(IniDocument& document, Settings& settings)
         if (ParseShortcut(value, shortcut)) continue;
         const std::string outcome = row.defaultText[0] == '\0' ? std::string("it is left without keys")
                                                                : std::string(row.defaultText) + " is used";
-        LogToMessages(LogWarning, "%s=%s in Corvanta.ini is not a valid shortcut, so %s.", row.keyName, value.c_str(),
-                      outcome.c_str());
+        LogToMessages(LogWarning, "%s=%s in Corvanta.ini is not a valid shortcut, so %s.", platform::Said(row.keyName),
+                      platform::Name(value), platform::Said(outcome));
     }
 }
 
@@ -247,7 +247,7 @@ Settings LoadSettings(const SettingsFolders& folders)
     const FileState state = ReadIniFile(file, text, kSettingsLeftOut);
     if (state == FileState::Missing) text = FirstStartText(folders);
     if (state == FileState::Unreadable) {
-        Log(LogWarning, "Could not read %s, so it is left unchanged.", platform::EscapedText(file.string()).c_str());
+        Log(LogWarning, "Could not read %s, so it is left unchanged.", platform::Name(file));
     }
 
     IniDocument document = IniDocument::Parse(std::move(text));

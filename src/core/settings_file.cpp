@@ -12,7 +12,7 @@ bool ReadSettingsForEdit(const std::filesystem::path& file, IniDocument& documen
     std::string text;
     switch (ReadIniFile(file, text, kSettingsLeftOut)) {
     case FileState::Unreadable:
-        Log(LogWarning, "Could not read %s, so it is left unchanged.", platform::EscapedText(file.string()).c_str());
+        Log(LogWarning, "Could not read %s, so it is left unchanged.", platform::Name(file));
         return false;
     case FileState::Refused: return false;
     case FileState::Missing:
@@ -37,6 +37,6 @@ bool WriteSettingsDocument(const std::filesystem::path& file, const IniDocument&
     // Another user's install keeps no settings of this user's, as the start said once.
     if (!DataFolderWritable() && InsideDataFolder(file)) return false;
     if (WriteFileAtomically(file, document.Serialize())) return true;
-    Log(LogWarning, "Could not write %s.", platform::EscapedText(file.string()).c_str());
+    Log(LogWarning, "Could not write %s.", platform::Name(file));
     return false;
 }

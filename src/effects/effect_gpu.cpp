@@ -304,7 +304,7 @@ Outcome CreateGraphicsPass(Runtime& runtime, const Effect& effect, const fxlang:
     if (pass.stencil_on) {
         if (!runtime.stencil_image.image) {
             Log(LogInfo, "%s (%s) uses stencil, which the graphics card does not have.",
-                platform::EscapedText(effect.file_name).c_str(), label.c_str());
+                platform::Name(effect.file_name), platform::Name(label));
         } else {
             const float imageWidth = static_cast<float>(runtime.image_width);
             const float imageHeight = static_cast<float>(runtime.image_height);
@@ -423,8 +423,8 @@ std::string PassLabel(const fxlang::fx_technique& technique, const fxlang::fx_pa
 
 bool FailEffectGpu(Effect& effect, EffectGpu& gpu, const char* reason, const std::string& detail)
 {
-    LogToMessages(LogWarning, "%s could not start: %s (%s).", platform::EscapedText(effect.file_name).c_str(), reason,
-                  detail.c_str());
+    LogToMessages(LogWarning, "%s could not start: %s (%s).", platform::Name(effect.file_name), platform::Said(reason),
+                  platform::Said(detail));
     DestroyEffectObjects(gpu);
     effect.gpu.reset();
     effect.gpu_failed = true;
@@ -458,7 +458,7 @@ bool Runtime::CreateEffectGpu(Effect& effect)
     }
 
     effect.gpu = gpu;
-    Log(LogInfo, "%s is ready.", platform::EscapedText(effect.file_name).c_str());
+    Log(LogInfo, "%s is ready.", platform::Name(effect.file_name));
     return true;
 }
 

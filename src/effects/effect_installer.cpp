@@ -185,7 +185,7 @@ void EffectInstaller::SetStep(const std::string& message, const std::string& det
     status_.detail = detail;
     // The same line that the console mode prints, since a run in the launcher is no setup's.
     const std::string line = detail.empty() ? message : message + " - " + detail;
-    Log(LogInfo, "Installing effects: %s", line.c_str());
+    Log(LogInfo, "Installing effects: %s", platform::Said(line));
 }
 
 void EffectInstaller::SetProgress(float fraction)
@@ -205,13 +205,13 @@ void EffectInstaller::InstallPackages(const platform::HeldFolder& downloads, con
     for (size_t i = 0; i < count; ++i) {
         PackageEntry package = ReadPackageEntry(list, sections[i]);
         try {
-            SetStep("Downloading effects",
-                    std::to_string(i + 1) + " of " + std::to_string(count) + ": " + package.name);
+            SetStep("Downloading effects", std::to_string(i + 1) + " of " + std::to_string(count) + ": " +
+                                               platform::EscapedText(package.name));
             InstallPackage(package, downloads, folders_.dataFolder, cancel_);
         } catch (const std::exception& error) {
-            skipped.push_back(package.name + ": " + error.what());
-            LogBesideCard(LogWarning, "The effect package %s was not installed: %s",
-                          platform::EscapedText(package.name).c_str(), LoggedErrorText(error).c_str());
+            skipped.push_back(platform::EscapedText(package.name) + ": " + error.what());
+            LogBesideCard(LogWarning, "The effect package %s was not installed: %s", platform::Name(package.name),
+                          platform::Said(LoggedErrorText(error)));
         }
         SetProgress(0.9f * static_cast<float>(i + 1) / static_cast<float>(count));
     }
@@ -252,8 +252,8 @@ void EffectInstaller::InstallPresets(const platform::HeldFolder& downloads, cons
                 throw std::runtime_error("Could not write the preset " + shown + ".");
         } catch (const std::exception& error) {
             skipped.push_back(shown + ": " + error.what());
-            LogBesideCard(LogWarning, "The preset %s was not installed: %s", shown.c_str(),
-                          LoggedErrorText(error).c_str());
+            LogBesideCard(LogWarning, "The preset %s was not installed: %s", platform::Name(name),
+                          platform::Said(LoggedErrorText(error)));
         }
     }
 }
@@ -292,7 +292,7 @@ void EffectInstaller::Run()
             InstallPresets(downloads.folder, sources, skippedPresets);
         } catch (const std::exception& failure) {
             presetsError = failure.what();
-            LogBesideCard(LogWarning, "The presets were not installed: %s", LoggedErrorText(failure).c_str());
+            LogBesideCard(LogWarning, "The presets were not installed: %s", platform::Said(LoggedErrorText(failure)));
         }
         SetProgress(1.0f);
         SetStep(ClosingMessage(!skipped.empty(), !skippedPresets.empty(), !presetsError.empty()), "");
@@ -300,7 +300,7 @@ void EffectInstaller::Run()
         error = "Cancelled.";
     } catch (const std::exception& failure) {
         error = failure.what();
-        LogBesideCard(LogError, "Installing effects failed: %s", LoggedErrorText(failure).c_str());
+        LogBesideCard(LogError, "Installing effects failed: %s", platform::Said(LoggedErrorText(failure)));
     }
     RemoveDownloadFolder(downloads);
     // Whatever arrived is listed, also after a cancel or a failure, so that an uninstall of the

@@ -89,12 +89,12 @@ void LogCompiling(size_t effects, size_t forPreset, uint32_t width, uint32_t hei
 {
     const std::string counted = CountOf(effects, "effect");
     if (forPreset == 0)
-        Log(LogInfo, "Compiling %s for %ux%u...", counted.c_str(), width, height);
+        Log(LogInfo, "Compiling %s for %ux%u...", platform::Said(counted), width, height);
     else if (forPreset == effects)
-        Log(LogInfo, "Compiling the preset's %s for %ux%u...", counted.c_str(), width, height);
+        Log(LogInfo, "Compiling the preset's %s for %ux%u...", platform::Said(counted), width, height);
     else
-        Log(LogInfo, "Compiling %s for %ux%u, %zu of them for the preset first...", counted.c_str(), width, height,
-            forPreset);
+        Log(LogInfo, "Compiling %s for %ux%u, %zu of them for the preset first...", platform::Said(counted), width,
+            height, forPreset);
 }
 
 }  // namespace
@@ -244,7 +244,7 @@ void Runtime::ReloadNow(bool keep)
     } catch (const std::system_error& error) {
         workers.pop_back();
         CancelLoading();
-        LogToMessages(LogError, "Could not load effects: %s", error.what());
+        LogToMessages(LogError, "Could not load effects: %s", platform::Said(error.what()));
     }
 }
 
@@ -312,7 +312,7 @@ void Runtime::LoadAll(LoaderArguments arguments)
         if (current() && presetJobs < totalJobs) RunCompileJobs(otherBatch, totalJobs, std::min(hardware, uint64_t{2}));
         if (current()) PruneCacheFolder(arguments.other_options.cache_folder, OtherEffectsCacheLimit);
     } catch (const std::exception& error) {
-        if (current()) LogToMessages(LogError, "Could not load effects: %s", error.what());
+        if (current()) LogToMessages(LogError, "Could not load effects: %s", platform::Said(error.what()));
     }
     {
         std::lock_guard lock(results_lock);
@@ -391,7 +391,7 @@ void Runtime::StartWatcher()
             WatchFiles();
         });
     } catch (const std::system_error& error) {
-        Log(LogWarning, "Could not watch the effect files for changes: %s", error.what());
+        Log(LogWarning, "Could not watch the effect files for changes: %s", platform::Said(error.what()));
     }
 }
 

@@ -78,7 +78,7 @@ void ListNewEffectPackageFiles(const platform::HeldFolder& dataFolder, const std
             WarnOfOwnFileLeftOut(problem, " and does not add the effects just downloaded to it");
         else
             Log(LogWarning, "Could not read %s, so the effects just downloaded are not added to it.",
-                platform::EscapedText(listPath).c_str());
+                platform::Name(listPath));
         return;
     }
     std::vector<std::string> entries = ListLines(text);
@@ -100,8 +100,8 @@ void ListNewEffectPackageFiles(const platform::HeldFolder& dataFolder, const std
     std::error_code error = problem.error;
     if (listFolder) error = platform::WriteFileBeneath(listFolder, name, written);
     if (error)
-        Log(LogWarning, "Could not add the effects just downloaded to %s: %s.", platform::EscapedText(listPath).c_str(),
-            error.message().c_str());
+        Log(LogWarning, "Could not add the effects just downloaded to %s: %s.", platform::Name(listPath),
+            platform::Said(error.message()));
 }
 
 }  // namespace fx

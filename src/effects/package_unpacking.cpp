@@ -120,10 +120,10 @@ void CheckLimits(unzFile zip, uint64_t entries, const std::string& name)
         int step = i == 0 ? unzGoToFirstFile(zip) : unzGoToNextFile(zip);
         unz_file_info64 info{};
         if (step != UNZ_OK || !ReadEntryRecord(zip, info, nullptr))
-            throw std::runtime_error("Could not read " + name + ".");
+            throw std::runtime_error("Could not read " + platform::EscapedText(name) + ".");
         total += info.uncompressed_size;
         if (info.uncompressed_size > kMaxPackageEntryBytes || total > kMaxPackageBytes)
-            throw std::runtime_error(name + " unpacks to more data than an effect package can.");
+            throw std::runtime_error(platform::EscapedText(name) + " unpacks to more data than an effect package can.");
     }
 }
 
@@ -140,7 +140,7 @@ std::string ExtractEntry(unzFile zip, uint64_t size, const std::string& name)
     }
     // Closing checks the CRC of a fully read entry.
     int closed = unzCloseCurrentFile(zip);
-    if (!ok || closed != UNZ_OK) throw std::runtime_error("Could not extract " + name + ".");
+    if (!ok || closed != UNZ_OK) throw std::runtime_error("Could not extract " + platform::EscapedText(name) + ".");
     return block;
 }
 
@@ -178,19 +178,19 @@ void ExtractEntries(unzFile zip, uint64_t entries, const fs::path& destination, 
         std::replace(entryName.begin(), entryName.end(), '\\', '/');
         if (!entryName.empty() && entryName.back() == '/') continue;
         if (HasControlCharacter(entryName))
-            throw std::runtime_error(name + " contains a file name with control characters.");
+            throw std::runtime_error(platform::EscapedText(name) + " contains a file name with control characters.");
         fs::path path = (root / entryName).lexically_normal();
         if (entryName.find(':') != std::string::npos || !IsInsideFolder(path, root))
-            throw std::runtime_error(name + " contains a file outside its own folder.");
+            throw std::runtime_error(platform::EscapedText(name) + " contains a file outside its own folder.");
         // Only what is unpacked has to suit every file system the package may go to.
         if (!IsPackageFile(path.filename().string())) continue;
         if (HasReservedElement(entryName))
-            throw std::runtime_error(name + " contains a file name that Windows reserves.");
+            throw std::runtime_error(platform::EscapedText(name) + " contains a file name that Windows reserves.");
         const std::string bytes = ExtractEntry(zip, info.uncompressed_size, name);
         // Written element by element, so a link already in the folder cannot carry it elsewhere.
         const std::error_code error = platform::WriteFileBeneath(held, path.lexically_relative(root), bytes);
         if (error == platform::kLinkBeneath)
-            throw std::runtime_error(name + " contains a file outside its own folder.");
+            throw std::runtime_error(platform::EscapedText(name) + " contains a file outside its own folder.");
         if (error) throw std::runtime_error("Could not write " + platform::EscapedText(path.string()) + ".");
     }
 }
@@ -270,9 +270,9 @@ void ExtractPackage(const void* bytes, size_t size, const fs::path& destination,
     ZipReader zip(unzOpen2_64("package.zip", &functions));
     unz_global_info64 global{};
     if (!zip || unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK)
-        throw std::runtime_error("The download of " + name + " is not a zip file.");
+        throw std::runtime_error("The download of " + platform::EscapedText(name) + " is not a zip file.");
     if (global.number_entry > kMaxPackageEntries)
-        throw std::runtime_error(name + " contains more files than an effect package can.");
+        throw std::runtime_error(platform::EscapedText(name) + " contains more files than an effect package can.");
     CheckLimits(zip.get(), global.number_entry, name);
     ExtractEntries(zip.get(), global.number_entry, destination, name);
 }
@@ -300,7 +300,8 @@ PackageFolders FindPackageFolders(const fs::path& folder, const std::string& nam
     ScanPackageFolder(folder, found, fallback);
     if (found.shaders.empty()) found.shaders = fallback.shaders;
     if (found.textures.empty()) found.textures = fallback.textures;
-    if (found.shaders.empty()) throw std::runtime_error("The effect package " + name + " contains no effects.");
+    if (found.shaders.empty())
+        throw std::runtime_error("The effect package " + platform::EscapedText(name) + " contains no effects.");
     return found;
 }
 
@@ -311,7 +312,7 @@ fs::path ResolveInstallFolder(const fs::path& dataFolder, const std::string& ins
     std::replace(relative.begin(), relative.end(), '\\', '/');
     fs::path folder = (dataFolder / relative).lexically_normal();
     fs::path root = (dataFolder / "lumivane-shaders" / kind).lexically_normal();
-    const std::string refusal = "The effect package " + name + " has an invalid install folder.";
+    const std::string refusal = "The effect package " + platform::EscapedText(name) + " has an invalid install folder.";
     if (installPath.empty() || !IsInsideFolder(folder, root)) throw std::runtime_error(refusal);
     // The root may be the user's own link; below it no folder may be one.
     const std::error_code error = platform::MakeFoldersBeneath(MakeHeldFolder(root, platform::FolderUse::NewFilesOnly),

@@ -135,7 +135,7 @@ std::vector<std::string> ListedEffectFiles(const PresetIni& document)
 
 bool Runtime::LoadPreset(const std::filesystem::path& path)
 {
-    Log(LogInfo, "Loading preset: %s.", platform::EscapedText(PathUtf8(path)).c_str());
+    Log(LogInfo, "Loading preset: %s.", platform::Name(PathUtf8(path)));
     platform::RereadAccounts();
     preset_path = path;
     preset_changed = false;
@@ -308,7 +308,7 @@ bool Runtime::WritePreset(const std::filesystem::path& path, PresetIni document)
     std::vector<std::string> keys = SortingKeys();
     PresetIni built = BuildPresetFile(std::move(document), keys);
     if (!WriteFileAtomically(path, built.Serialize())) {
-        Log(LogWarning, "Could not save the preset %s.", platform::EscapedText(PathUtf8(path)).c_str());
+        Log(LogWarning, "Could not save the preset %s.", platform::Name(PathUtf8(path)));
         return false;
     }
     sorting_keys = std::move(keys);
@@ -325,7 +325,7 @@ bool Runtime::SavePreset()
     std::string text;
     const FileState state = PresetFolderLeftOut(preset_path) ? FileState::Refused : ReadIniFile(preset_path, text);
     if (state == FileState::Unreadable || state == FileState::Refused) {
-        Log(LogWarning, "Could not save the preset %s.", platform::EscapedText(PathUtf8(preset_path)).c_str());
+        Log(LogWarning, "Could not save the preset %s.", platform::Name(PathUtf8(preset_path)));
         return false;
     }
     return WritePreset(preset_path, PresetIni::Parse(text));

@@ -44,7 +44,8 @@ void LogLoadSummary(const char* label, const std::vector<Effect>& effects, uint6
         if (!effects[i].compiled) ++failed;
         if (effects[i].from_cache) ++fromCache;
     }
-    Log(LogInfo, "%s: %zu compiled (%zu from the cache), %zu failed.", label, n - failed, fromCache, failed);
+    Log(LogInfo, "%s: %zu compiled (%zu from the cache), %zu failed.", platform::Said(label), n - failed, fromCache,
+        failed);
 }
 
 bool ReadsInput(const Effect& effect)
@@ -159,7 +160,8 @@ void Runtime::SetPictureFormat(bool newHdr, float newSdrWhite)
     sdr_white = newSdrWhite;
     if (newHdr == hdr) return;
     hdr = newHdr;
-    Log(LogInfo, "The game's picture is %s now, so effects compile again for it.", hdr ? "HDR, in scRGB" : "SDR");
+    Log(LogInfo, "The game's picture is %s now, so effects compile again for it.",
+        platform::Said(hdr ? "HDR, in scRGB" : "SDR"));
     if (image_width == 0 || image_height == 0) return;
 
     CancelLoading();
@@ -289,7 +291,7 @@ void Runtime::ReportPresetLoaded(bool swapFailed)
         if (effect != effects.end() && !effect->compiled) {
             StoreEffectDefinition(effect_definitions, revert->file_name, revert->name, revert->old_value);
             Log(LogWarning, "%s did not compile with that value of %s, so it went back to the one before.",
-                platform::EscapedText(revert->file_name).c_str(), revert->name.c_str());
+                platform::Name(revert->file_name), platform::Name(revert->name));
             preset_changed = true;
             reload_requested = true;
             reverted = true;

@@ -95,7 +95,7 @@ void Runtime::AddLoadedEffect(Effect&& effect)
 {
     for (const fxlang::folder_left_out& left : effect.folders_left_out) NameFolderLeftOut(left.folder, left.problem);
     if (!effect.compiled) {
-        Log(LogInfo, "%s", DidNotCompile(effect.file_name, FirstError(effect)).c_str());
+        Log(LogInfo, "%s", platform::Said(DidNotCompile(effect.file_name, FirstError(effect))));
     }
     const uint64_t index = effects.size();
     effects.push_back(std::move(effect));

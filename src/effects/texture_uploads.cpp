@@ -87,8 +87,8 @@ GpuImage* Runtime::UploadTextures(const fxlang::fx_texture& texture, Effect& eff
     const TextureFormat* format = TextureFormatOf(entry.format);
     const VkImageType type = ImageTypeOf(entry.dimensions);
     if (!format || (entry.used_as_target && type != VK_IMAGE_TYPE_2D)) {
-        Log(LogWarning, "%s: texture %s has a format or shape the host does not support.", fileName,
-            texture.name.c_str());
+        Log(LogWarning, "%s: texture %s has a format or shape the host does not support.", platform::Name(fileName),
+            platform::Name(texture.name));
         return nullptr;
     }
     VkFormatFeatureFlags features = VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT;
@@ -103,8 +103,8 @@ GpuImage* Runtime::UploadTextures(const fxlang::fx_texture& texture, Effect& eff
         usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
     }
     if (!gVulkan.FormatSupports(format->vulkan, features)) {
-        Log(LogWarning, "%s: the graphics card cannot use texture %s's format this way.", fileName,
-            texture.name.c_str());
+        Log(LogWarning, "%s: the graphics card cannot use texture %s's format this way.", platform::Name(fileName),
+            platform::Name(texture.name));
         return nullptr;
     }
 
@@ -125,7 +125,7 @@ GpuImage* Runtime::UploadTextures(const fxlang::fx_texture& texture, Effect& eff
     if (!upload_commands || !CreateImage(gVulkan, entry.image, entry.width, entry.height, levels, format->vulkan, usage,
                                          type, entry.depth)) {
         DestroyImage(gVulkan, entry.image);
-        Log(LogWarning, "%s: could not create texture %s.", fileName, texture.name.c_str());
+        Log(LogWarning, "%s: could not create texture %s.", platform::Name(fileName), platform::Name(texture.name));
         return nullptr;
     }
     RecordClear(upload_commands, entry.image);
@@ -135,8 +135,8 @@ GpuImage* Runtime::UploadTextures(const fxlang::fx_texture& texture, Effect& eff
     entry.decoded = TextureImage{};
     if (decoded.pixels.empty() && decoded.error.empty()) decoded.error = "image was not prepared";
     if (!decoded.error.empty()) {
-        Log(LogWarning, "%s: could not load %s into texture %s: %s.", fileName, entry.source.c_str(),
-            texture.name.c_str(), decoded.error.c_str());
+        Log(LogWarning, "%s: could not load %s into texture %s: %s.", platform::Name(fileName),
+            platform::Name(entry.source), platform::Name(texture.name), platform::Said(decoded.error));
         return &entry.image;
     }
     const uint64_t expected =

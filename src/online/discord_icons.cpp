@@ -112,7 +112,7 @@ std::vector<DiscordIcon> LoadDiscordIcons(const OnlineSettings& settings)
     try {
         return DownloadIcons(path, settings, state != FileState::Refused);
     } catch (const std::exception& failure) {
-        Log(LogInfo, "Could not get the games' icons from Discord: %s", failure.what());
+        Log(LogInfo, "Could not get the games' icons from Discord: %s", platform::Said(failure.what()));
         return cached;
     }
 }

@@ -36,7 +36,7 @@ void Disconnect(PresenceState& state, DiscordConnection& connection, const std::
     if (reason.empty()) {
         if (SetPresenceStatus(state, 2, "")) Log(LogInfo, "Discord is not running.");
     } else if (SetPresenceStatus(state, 4, reason)) {
-        Log(LogInfo, "Discord closed the connection: %s", reason.c_str());
+        Log(LogInfo, "Discord closed the connection: %s", platform::Name(reason));
     }
 }
 
@@ -71,7 +71,8 @@ bool HandleFrame(PresenceState& state, DiscordConnection& connection, uint32_t o
         connection.ready = true;
     } else if (event == "ERROR") {
         const std::string message = FindJsonString(payload, "message");
-        if (SetPresenceStatus(state, 4, message)) Log(LogInfo, "Discord refused the activity: %s", message.c_str());
+        if (SetPresenceStatus(state, 4, message))
+            Log(LogInfo, "Discord refused the activity: %s", platform::Name(message));
     }
     return true;
 }
@@ -113,7 +114,8 @@ void SendActivity(PresenceState& state, DiscordConnection& connection, const Pre
         return;
     }
     if (!connection.lastSent || connection.lastSent->details != activity.details)
-        Log(LogInfo, "Showing %s on Discord%s.", activity.details.c_str(), icon.empty() ? ", without an icon" : "");
+        Log(LogInfo, "Showing %s on Discord%s.", platform::Name(activity.details),
+            platform::Said(icon.empty() ? ", without an icon" : ""));
     connection.lastSent = activity;
     SetPresenceStatus(state, 3, "");
 }
@@ -247,7 +249,7 @@ void UpdateDiscordPresence(PresenceState& state, PresencePublisher& publisher, c
         if (!state.workerStarted) failure = StartWorker(state);
         state.wake.notify_one();
     }
-    if (!failure.empty()) Log(LogInfo, "Could not start showing the game on Discord: %s", failure.c_str());
+    if (!failure.empty()) Log(LogInfo, "Could not start showing the game on Discord: %s", platform::Said(failure));
 }
 
 void UpdateDiscordPresence(const PresenceInput& input)
@@ -275,7 +277,7 @@ void RunPresenceStep(PresenceState& state, DiscordConnection& connection, std::o
     try {
         PresenceStep(state, connection, activity, settings);
     } catch (const std::exception& error) {
-        Log(LogInfo, "Lost the connection to Discord: %s", error.what());
+        Log(LogInfo, "Lost the connection to Discord: %s", platform::Said(error.what()));
         Disconnect(state, connection, "");
     }
 }

@@ -52,7 +52,7 @@ void OnSetupDownloadProgress(UpdateState& state, uint64_t received, uint64_t tot
 
 void ReportFailure(UpdateState& state, const InstallJob& job, const std::string& text)
 {
-    Log(LogWarning, "Could not install Corvanta %s: %s", job.update.version.c_str(), text.c_str());
+    Log(LogWarning, "Could not install Corvanta %s: %s", platform::Name(job.update.version), platform::Said(text));
     SetInstallStatus(state, 3, text);
 }
 
@@ -65,7 +65,7 @@ platform::HeldFolder MakeDownloadFolder()
     platform::HeldFolder folder =
         cache ? platform::CreatePrivateFolder(cache, kDownloadFolderName, problem) : platform::HeldFolder();
     if (!folder) {
-        Log(LogWarning, "Could not make the update's download folder: %s.", problem.Text().c_str());
+        Log(LogWarning, "Could not make the update's download folder: %s.", platform::Said(problem.Text()));
         Fail("Could not create a folder for the download in " +
              (cache ? cache.Path() : problem.element.parent_path()).string() + ".");
     }
@@ -126,7 +126,7 @@ void CheckSetupSigner(const std::filesystem::path& file, const InstallJob& job, 
     const platform::HeldFolder folder = MakeDownloadFolder();
     const SetupSource source = FindSetupSource(state, job, settings);
     const std::filesystem::path file = folder.Path() / source.assetName;
-    Log(LogInfo, "Downloading %s", source.address.c_str());
+    Log(LogInfo, "Downloading %s", platform::Name(source.address));
     Download(source.address, folder, source.assetName, source.sha256, kSetupLimit, state.cancel,
              [&](uint64_t received, uint64_t total) { OnSetupDownloadProgress(state, received, total); });
 
@@ -140,7 +140,7 @@ void CheckSetupSigner(const std::filesystem::path& file, const InstallJob& job, 
 
     const SetupCommand command = SetupCommandLine(file, InstallationFolder(settings));
     SetInstallStatus(state, 2, "");
-    Log(LogInfo, "Starting %s", command.text.c_str());
+    Log(LogInfo, "Starting %s", platform::Said(command.text));
     const long process = setup.Start(command.arguments, folder);
     if (process < 0) Fail("Could not start the downloaded Setup.");
     platform::WaitForProcessEnd(process);

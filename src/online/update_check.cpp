@@ -97,11 +97,11 @@ ChannelOutcome AskChannel(UpdateState& state, const OnlineSettings& settings, co
         }
         if (answer.url.empty() || answer.sha256.size() != 64) return ChannelOutcome::AskReleases;
         std::string version = VersionText(*answer.version);
-        Log(LogInfo, "Corvanta %s is available from the update channel.", version.c_str());
+        Log(LogInfo, "Corvanta %s is available from the update channel.", platform::Name(version));
         Publish(state, {version, answer.page, true}, version, answer.url, answer.sha256, signer);
         return ChannelOutcome::Decided;
     } catch (const std::exception& error) {
-        Log(LogInfo, "Channel update check failed (%s).", error.what());
+        Log(LogInfo, "Channel update check failed (%s).", platform::Said(error.what()));
         return ChannelOutcome::Failed;
     }
 }
@@ -111,7 +111,7 @@ void UpdateCheckThread(UpdateState& state, const OnlineSettings& settings)
     try {
         CheckForUpdate(state, settings);
     } catch (const std::exception& error) {
-        Log(LogInfo, "Could not check for updates: %s", error.what());
+        Log(LogInfo, "Could not check for updates: %s", platform::Said(error.what()));
     }
 }
 
@@ -131,7 +131,8 @@ void CheckForUpdate(UpdateState& state, const OnlineSettings& settings)
     }
     const std::string releaseList = ReleaseListUrl(settings);
     if (!answered)
-        Log(LogInfo, "Channel update check failed on primary and fallback; trying %s.", ServerOf(releaseList).c_str());
+        Log(LogInfo, "Channel update check failed on primary and fallback; trying %s.",
+            platform::Name(ServerOf(releaseList)));
 
     static const std::atomic<bool> never{false};
     std::string releases = Fetch(releaseList, never, kAnswerLimit, {});
@@ -141,7 +142,8 @@ void CheckForUpdate(UpdateState& state, const OnlineSettings& settings)
         return;
     }
     std::string version = VersionText(ParseVersion(std::string_view(tag).substr(1)).value_or(ProgramVersion{}));
-    Log(LogInfo, "Corvanta %s is available. %s", version.c_str(), "This build can install it itself.");
+    Log(LogInfo, "Corvanta %s is available. %s", platform::Name(version),
+        platform::Said("This build can install it itself."));
     Publish(state, {version, SafeReleasePage(ReleasePageUrl(settings, tag), settings), true}, tag, "", "", signer);
 }
 
@@ -150,7 +152,7 @@ void StartUpdateCheck(UpdateState& state, const OnlineSettings& settings)
     try {
         StartDetachedThread([&state, settings] { UpdateCheckThread(state, settings); });
     } catch (const std::system_error& error) {
-        Log(LogInfo, "Could not check for updates: %s", error.what());
+        Log(LogInfo, "Could not check for updates: %s", platform::Said(error.what()));
     }
 }
 

@@ -65,7 +65,7 @@ void SendBeacon(const BeaconRequest& request, const OnlineSettings& settings)
         if (!TelemetryGet(BeaconPrimaryUrl(settings), query) && !TelemetryGet(BeaconFallbackUrl(settings), query))
             Log(LogInfo, "Telemetry failed on primary and fallback.");
     } catch (const std::exception& error) {
-        Log(LogInfo, "Telemetry failed: %s", error.what());
+        Log(LogInfo, "Telemetry failed: %s", platform::Said(error.what()));
     }
 }
 
@@ -89,7 +89,7 @@ void SendBeaconEvent(TelemetryState& state, const OnlineSettings& settings, cons
         });
     } catch (const std::system_error& error) {
         state.busy = false;
-        Log(LogInfo, "Telemetry failed: %s", error.what());
+        Log(LogInfo, "Telemetry failed: %s", platform::Said(error.what()));
     }
 }
 

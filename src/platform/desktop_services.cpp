@@ -32,7 +32,7 @@ constexpr int kDialogCancelled = 1;
 
 DialogAnswer Problem(std::string sentence)
 {
-    PlatformLog(kLogWarning, true, "%s", sentence.c_str());
+    PlatformLog(kLogWarning, true, "%s", Said(sentence));
     return {{}, std::move(sentence)};
 }
 
@@ -87,7 +87,7 @@ std::string OpenProblem(const std::string& pathOrAddress, int exitCode)
 void OpenWithShell(const std::string& pathOrAddress, std::function<void(const std::string&)> onProblem)
 {
     const auto report = [onProblem = std::move(onProblem)](const std::string& sentence) {
-        PlatformLog(kLogWarning, true, "%s", sentence.c_str());
+        PlatformLog(kLogWarning, true, "%s", Said(sentence));
         if (onProblem) onProblem(sentence);
     };
     if (!IsProgramInstalled("xdg-open")) {

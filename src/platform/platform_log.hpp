@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
+
+#include "platform/sentence.hpp"
 
 namespace platform {
 
@@ -10,7 +13,14 @@ enum PlatformLogLevel : int { kLogInfo = 0, kLogOk = 1, kLogWarning = 2, kLogErr
 using LogSink = void (*)(int level, bool toMessages, const std::string& sentence);
 void SetLogSink(LogSink sink);
 
-// Goes to the sink; before one is set, to standard error. Safe from any thread.
-void PlatformLog(int level, bool toMessages, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// Writes a line that Sentence made: to the sink; before one is set, to standard error. Safe from
+// any thread.
+void PlatformLogSentence(int level, bool toMessages, const std::string& sentence);
+// Formats as the log does (see SentenceFormat).
+template <typename... Args>
+void PlatformLog(int level, bool toMessages, SentenceFormat<std::type_identity_t<Args>...> format, const Args&... args)
+{
+    PlatformLogSentence(level, toMessages, Sentence(format, args...));
+}
 
 }  // namespace platform

@@ -186,11 +186,11 @@ void SetStartWithWindows(bool on)
     const int error = path.empty() ? ENOENT : on ? WriteEntry(path, EntryText()) : RemoveEntry(path);
     if (error != 0) {
         PlatformLog(kLogWarning, true, "Could not change whether Corvanta starts when you sign in: %s",
-                    EntryProblem(path, error).c_str());
+                    Said(EntryProblem(path, error)));
         return;
     }
-    PlatformLog(kLogInfo, false,
-                on ? "Corvanta starts when you sign in." : "Corvanta no longer starts when you sign in.");
+    PlatformLog(kLogInfo, false, "%s",
+                Said(on ? "Corvanta starts when you sign in." : "Corvanta no longer starts when you sign in."));
 }
 
 bool StartsWithWindows()

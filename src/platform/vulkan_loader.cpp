@@ -1,4 +1,5 @@
 #include "platform/vulkan_loader.hpp"
+#include "platform/sentence.hpp"
 
 #include <dlfcn.h>
 
@@ -26,10 +27,10 @@ bool IsVulkanInstalled()
 void* VulkanFunction(const char* name)
 {
     if (void* function = Loader() != nullptr ? dlsym(Loader(), name) : nullptr) return function;
-    std::fprintf(stderr,
-                 "Corvanta needs the Vulkan function %s, which this system's Vulkan loader does not have. "
-                 "Update the graphics driver.\n",
-                 name);
+    PrintLine(stderr,
+              "Corvanta needs the Vulkan function %s, which this system's Vulkan loader does not have. "
+              "Update the graphics driver.",
+              Said(name));
     std::abort();
 }
 

@@ -384,6 +384,50 @@ TEST_F(InstallEffectsTest, InstallsGoodPackagesAndReportsTheSkippedOnes)
     EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
 }
 
+// Names in a list of effects are another's words: each reaches standard output escaped once, the
+// same on every line, and nothing in them can set the terminal's title or colours or turn its text
+// around. The list comes from a file, its packages from the server.
+TEST_F(InstallEffectsTest, NamesFromTheListAreEscapedOnEveryLine)
+{
+    const std::string colours = "Esc\x1b[31mRED\x1b]0;TITLE\x07";
+    const std::string turned = "Rev\u202Eexe.zip \xff a\\nb";
+    const fs::path list = root_ / "list.ini";
+    std::ofstream(list) << "[" << colours << "]\nDownloadUrl=" << server_->Url("/bad.zip")
+                        << "\nInstallPath=lumivane-shaders/Shaders\n[" << turned
+                        << "]\nDownloadUrl=" << server_->Url("/bad.zip") << "\nInstallPath=lumivane-shaders/Shaders\n";
+    ProgramRun run = Run({"--effects-url", "file://" + list.string(), "--presets-url", server_->Url("/presets"),
+                          "--install-effects"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+
+    const std::string shownColours = "Esc\\x1b[31mRED\\x1b]0;TITLE\\x07";
+    const std::string shownTurned = "Rev\\u202eexe.zip \\xff a\\\\nb";
+    const std::vector<std::string> expected = {
+        "  0%  Downloading the list of effects",
+        "  0%  Downloading effects - 1 of 2: " + shownColours,
+        " 45%  Downloading effects - 2 of 2: " + shownTurned,
+        " 90%  Downloading presets",
+        "Skipped " + shownColours + ": The download of " + shownColours + " is not a zip file.",
+        "Skipped " + shownTurned + ": The download of " + shownTurned + " is not a zip file.",
+        "Effects and presets are installed, with some packages skipped.",
+    };
+    // A step that passes between two looks of the 200 ms poll may go unprinted; what is printed
+    // is exactly these lines, in this order.
+    std::vector<std::string> printed = Lines(run.out);
+    auto next = expected.begin();
+    for (const std::string& line : printed) {
+        next = std::find(next, expected.end(), line);
+        ASSERT_NE(next, expected.end()) << line << "\n" << run.out;
+    }
+    EXPECT_EQ(std::vector<std::string>(printed.end() - 3, printed.end()),
+              std::vector<std::string>(expected.end() - 3, expected.end()));
+    for (const std::string& text : {run.out, run.err})
+        EXPECT_EQ(text.find_first_of(std::string("\x1b\x07\xff") + "\u202E"), std::string::npos) << text;
+    EXPECT_NE(run.err.find("The effect package " + shownTurned + " was not installed: The download of " +
+                           shownTurned + " is not a zip file."),
+              std::string::npos)
+        << run.err;
+}
+
 TEST_F(InstallEffectsTest, InstallsWithoutAVulkanLoader)
 {
     HideTheVulkanLoader(root_ / "no-vulkan", environment_);

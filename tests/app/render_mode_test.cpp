@@ -623,6 +623,25 @@ TEST_F(RenderModeTest, AnIncludeFromAFolderLeftOutIsNeverCompiled) {
     }
 }
 
+// An effect's name is escaped once in every line that names it, so a backslash before an n in it
+// reads apart from a line break, on the texture's line as on the effect's own.
+TEST_F(RenderModeTest, AnEffectsNameWithABackslashIsEscapedOnItsTexturesLine) {
+    const fs::path textures = data_ / "lumivane-shaders" / "Textures", output = root_.path() / "out.png";
+    fs::create_directories(textures);
+    std::ofstream(textures / "bad.png", std::ios::binary) << "not a picture";
+    AddEffect("Tx\\nq.fx", R"(
+texture2D PictureTex < source = "bad.png"; > { Width = 2; Height = 2; Format = RGBA8; };
+sampler2D Picture { Texture = PictureTex; };
+float4 TexPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target { return tex2D(Picture, uv); }
+technique Tex { pass { VertexShader = FullscreenVS; PixelShader = TexPS; } }
+)");
+    const fs::path preset = WritePreset("Techniques=Tex@Tx\\nq.fx\n");
+    const ProgramRun run = Run({InputPath().string(), preset.string(), output.string()});
+    EXPECT_NE(run.log.find("Tx\\\\nq.fx: could not load bad.png into texture PictureTex: "), std::string::npos)
+        << run.log;
+    EXPECT_EQ(run.log.find("Tx\\nq.fx"), std::string::npos) << run.log;
+}
+
 // An include, an effect or a texture that is there but cannot be read ends its search with an
 // error that names it: the same-named file in the next folder, which would paint green, is never
 // taken in its place. The administrator reads any file, so the program runs without that right.

@@ -68,7 +68,7 @@ TEST_F(LogTest, LinesCarryTimeLevelThreadTagAndElapsedTime) {
     } cases[] = {{0, "INFO   "}, {1, "OK     "}, {2, "WARNING"}, {3, "ERROR  "}, {7, "INFO   "}, {-1, "INFO   "}};
     std::string expected;
     for (const auto& test : cases) {
-        WriteLog(writer, test.level, false, "Value %d is %s.", 42, "fine");
+        WriteLog(writer, test.level, false, "Value %d is %s.", 42, platform::Said("fine"));
         expected += std::string(" ") + test.word + " \\[tid=" +
                     std::to_string(LogThreadTag(platform::CurrentThreadId())) +
                     " \\+[0-9]+ms\\] Value 42 is fine\\.\n";
@@ -105,8 +105,8 @@ TEST_F(LogTest, LogLinesAreToldFromOtherText) {
 TEST_F(LogTest, OneMessageIsOneLineWhateverItHolds) {
     OpenLogFile(writer, folder.path());
     const std::string name = "/srv/fx/\x1b]0;owned\x07\r\n2026-12-16 12:00:00.000 INFO    [tid=1 +0ms] Fine.fx";
-    WriteLog(writer, LogWarning, false, "%s belongs to another user.", name.c_str());
-    WriteLog(writer, LogWarning, false, "%s", std::string(30000, '\x1b').c_str());
+    WriteLog(writer, LogWarning, false, "%s belongs to another user.", platform::Name(name));
+    WriteLog(writer, LogWarning, false, "%s", platform::Said(std::string(30000, '\x1b')));
     const std::string shown = "/srv/fx/\\x1b]0;owned\\x07\\r\\n2026-12-16 12:00:00.000 INFO    [tid=1 +0ms] Fine.fx "
                               "belongs to another user.";
     for (const std::string& text : {LogText(), ErrorText()}) {
@@ -125,15 +125,49 @@ TEST_F(LogTest, OneMessageIsOneLineWhateverItHolds) {
     EXPECT_EQ(writer.recent[1].text.substr(65536), cut);
 }
 
-// A message's own backslashes, such as a Windows path's, and the escapes of a name that the caller
-// escaped stay as they are, while a direction override is escaped, so that it turns no text around.
-TEST_F(LogTest, AMessageIsEscapedAsALineNotAsAName) {
-    const std::string name = platform::EscapedText("two\\n\u202E.fx");
+// A message's own backslashes, such as a Windows path's, stay as they are, a name's are escaped
+// once, and a direction override is escaped in both, so that it turns no text around.
+TEST_F(LogTest, AMessageIsEscapedAsALineAndANameAsAName) {
     WriteLog(writer, LogWarning, false, "Could not read C:\\Games\\Corvanta.ini, %s or bidi\u202Exf.exe.fx.",
-             name.c_str());
+             platform::Name("two\\n\u202E.fx"));
     ASSERT_EQ(writer.recent.size(), 1u);
     EXPECT_EQ(writer.recent[0].text,
               "Could not read C:\\Games\\Corvanta.ini, two\\\\n\\u202e.fx or bidi\\u202exf.exe.fx.");
+}
+
+// A name that holds a backslash before an n reads apart from a text of the program's that holds a
+// line break, and from a name that holds one: each name is escaped exactly once, in the file, on
+// standard error and in the recent list alike.
+TEST_F(LogTest, ANamesBackslashReadsApartFromALineBreak) {
+    OpenLogFile(writer, folder.path());
+    const struct {
+        const char* what;
+        std::string (*sentence)();
+        const char* shown;
+    } cases[] = {
+        {"name", [] { return platform::Sentence("Could not read %s.", platform::Name("a\\nb.fx")); },
+         "Could not read a\\\\nb.fx."},
+        {"name with a line break", [] { return platform::Sentence("Could not read %s.", platform::Name("a\nb.fx")); },
+         "Could not read a\\nb.fx."},
+        {"program text with a line break",
+         [] { return platform::Sentence("Could not read %s.", platform::Said("a\nb.fx")); }, "Could not read a\\nb.fx."},
+        {"both", [] { return platform::Sentence("%s: %s", platform::Name("x\\n"), platform::Said("y\n")); },
+         "x\\\\n: y\\n"},
+    };
+    std::string expected;
+    for (const auto& test : cases) {
+        WriteSentence(writer, LogError, LogReach::Everywhere, test.sentence());
+        EXPECT_EQ(writer.recent.back().text, test.shown) << test.what;
+        expected += std::string(test.shown) + "\n";
+    }
+    const auto messages = [](const std::string& text) {
+        std::string kept;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) kept += line.substr(line.find("] ") + 2) + "\n";
+        return kept;
+    };
+    EXPECT_EQ(messages(LogText()), expected);
+    EXPECT_EQ(messages(ErrorText()), expected);
 }
 
 TEST_F(LogTest, ThreadsHaveTagsOfTheirOwn) {
@@ -145,19 +179,12 @@ TEST_F(LogTest, ThreadsHaveTagsOfTheirOwn) {
 
 TEST_F(LogTest, LongMessagesAreCutAt65536Bytes) {
     const std::string exact(65536, 'x');
-    WriteLog(writer, LogWarning, false, "%s", exact.c_str());
-    WriteLog(writer, LogWarning, false, "%sy", exact.c_str());
+    WriteLog(writer, LogWarning, false, "%s", platform::Said(exact));
+    WriteLog(writer, LogWarning, false, "%sy", platform::Said(exact));
     ASSERT_EQ(writer.recent.size(), 2u);
     EXPECT_EQ(writer.recent[0].text, exact);
     EXPECT_EQ(writer.recent[1].text, exact + " [message truncated at 65536 bytes]");
     EXPECT_NE(ErrorText().find(exact + " [message truncated at 65536 bytes]\n"), std::string::npos);
-}
-
-TEST_F(LogTest, AMessageThatCannotBeFormattedIsDropped) {
-    // A wide character that the C locale cannot convert makes the measuring fail.
-    WriteLog(writer, LogError, false, "%ls", L"\x00E9");
-    EXPECT_TRUE(writer.recent.empty());
-    EXPECT_EQ(ErrorText(), "");
 }
 
 TEST_F(LogTest, RecentListKeepsWarningsErrorsAndMessagesWithoutDuplicates) {
@@ -182,20 +209,14 @@ TEST_F(LogTest, RecentListKeepsWarningsErrorsAndMessagesWithoutDuplicates) {
     EXPECT_EQ(writer.recent.back().text, "One more.");
 }
 
-void WriteReaching(LogWriter& writer, LogLevel level, LogReach reach, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    WriteLogV(writer, level, reach, format, args);
-    va_end(args);
-}
-
 // What a card of its own says goes to the file and the console, never a second time to the list.
 TEST_F(LogTest, AnOutcomeShownInACardStaysOffTheRecentList) {
-    WriteReaching(writer, LogError, LogReach::Unlisted, "Installing effects failed: %s", "no list.");
-    WriteReaching(writer, LogWarning, LogReach::Unlisted, "Skipped.");
+    WriteSentence(writer, LogError, LogReach::Unlisted,
+                  platform::Sentence("Installing effects failed: %s", platform::Said("no list.")));
+    WriteSentence(writer, LogWarning, LogReach::Unlisted, "Skipped.");
     EXPECT_TRUE(writer.recent.empty());
     EXPECT_NE(ErrorText().find("Installing effects failed: no list."), std::string::npos);
-    WriteReaching(writer, LogWarning, LogReach::Everywhere, "Skipped.");
+    WriteSentence(writer, LogWarning, LogReach::Everywhere, "Skipped.");
     EXPECT_EQ(RecentTexts(), std::vector<std::string>{"Skipped."});
 }
 
@@ -205,8 +226,8 @@ TEST_F(LogTest, AWithdrawnMessageLeavesTheRecentListAsItWasWritten) {
     const std::string named = "Bad\x1b[2Jname.fx belongs to another user.";
     const std::string longer(65540, 'x');
     WriteLog(writer, LogWarning, false, "First.");
-    WriteLog(writer, LogWarning, false, "%s", named.c_str());
-    WriteLog(writer, LogInfo, true, "%s", longer.c_str());
+    WriteLog(writer, LogWarning, false, "%s", platform::Said(named));
+    WriteLog(writer, LogInfo, true, "%s", platform::Said(longer));
     WriteLog(writer, LogError, false, "Last.");
     ASSERT_EQ(writer.recent.size(), 4u);
     WithdrawRecent(writer, named);
@@ -214,7 +235,7 @@ TEST_F(LogTest, AWithdrawnMessageLeavesTheRecentListAsItWasWritten) {
     WithdrawRecent(writer, "Never logged.");
     EXPECT_EQ(RecentTexts(), (std::vector<std::string>{"First.", "Last."}));
     // Once withdrawn, it can be named again.
-    WriteLog(writer, LogWarning, false, "%s", named.c_str());
+    WriteLog(writer, LogWarning, false, "%s", platform::Said(named));
     EXPECT_EQ(writer.recent.size(), 3u);
 }
 
@@ -238,11 +259,11 @@ TEST_F(LogTest, RotatesOnlyWhenTheNextLineCouldPassTheLimit) {
     const std::string first = LogText();
     const std::string message = "Twelve bytes";
     writer.written = LogRotationSize - 128 - static_cast<long long>(message.size());
-    WriteLog(writer, LogInfo, false, "%s", message.c_str());
+    WriteLog(writer, LogInfo, false, "%s", platform::Said(message));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "Corvanta.previous.log"));
 
     writer.written = LogRotationSize - 128 - static_cast<long long>(message.size()) + 1;
-    WriteLog(writer, LogInfo, false, "%s", message.c_str());
+    WriteLog(writer, LogInfo, false, "%s", platform::Said(message));
     const std::string previous = ReadFileText(folder.path() / "Corvanta.previous.log");
     EXPECT_EQ(previous.rfind(first, 0), 0u);
     EXPECT_NE(previous.find("Twelve bytes\n"), std::string::npos);

@@ -66,9 +66,9 @@ TEST_F(SetupLogTest, LinesOfTwoThreadsNeverMix)
     const std::string a(300, 'a');
     const std::string b(300, 'b');
     std::thread first([&] {
-        for (int i = 0; i < 200; ++i) setup::SetupLog(a);
+        for (int i = 0; i < 200; ++i) setup::SetupLog("%s", platform::Said(a));
     });
-    for (int i = 0; i < 200; ++i) setup::SetupLog(b);
+    for (int i = 0; i < 200; ++i) setup::SetupLog("%s", platform::Said(b));
     first.join();
     const std::string text = testing_support::ReadAll(log);
     const std::string stamp = "2025-03-07 09:05:03  ";

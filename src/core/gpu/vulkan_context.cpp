@@ -340,7 +340,7 @@ bool VulkanContext::Init(bool headless, std::string& error)
     }
 
     const uint32_t version = properties.apiVersion;
-    Log(LogInfo, "Graphics: %s (Vulkan %u.%u.%u)", properties.deviceName, VK_API_VERSION_MAJOR(version),
+    Log(LogInfo, "Graphics: %s (Vulkan %u.%u.%u)", platform::Said(properties.deviceName), VK_API_VERSION_MAJOR(version),
         VK_API_VERSION_MINOR(version), VK_API_VERSION_PATCH(version));
     return true;
 }
@@ -394,5 +394,5 @@ void VulkanContext::ReportDeviceLost()
 {
     if (deviceLost) return;
     deviceLost = true;
-    LogToMessages(LogError, "%s", kDeviceLostMessage);
+    LogToMessages(LogError, "%s", platform::Said(kDeviceLostMessage));
 }

@@ -80,6 +80,6 @@ bool VulkanSucceeded(const char* call, VkResult result)
 {
     if (result == VK_SUCCESS) return true;
     // Info, not an error: the caller's own sentence is the one the Messages page shows.
-    Log(LogInfo, "Vulkan: %s.", VulkanCallDetail(call, result).c_str());
+    Log(LogInfo, "Vulkan: %s.", platform::Said(VulkanCallDetail(call, result)));
     return false;
 }

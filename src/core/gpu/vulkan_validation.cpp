@@ -17,7 +17,7 @@ VKAPI_ATTR VkBool32 VKAPI_CALL OnValidationMessage(VkDebugUtilsMessageSeverityFl
     if (ValidationSink sink = gSink.load()) {
         sink(text);
     } else {
-        Log(LogWarning, "Vulkan validation: %s", text);
+        Log(LogWarning, "Vulkan validation: %s", platform::Said(text));
     }
     return VK_FALSE;
 }

@@ -248,10 +248,11 @@ bool WindowTarget::CreateSwapchain()
 
     swapchain = created;
     extent = size;
-    Log(LogInfo, "The %s presents in %s mode.", WindowName(*this).c_str(),
-        mode == VK_PRESENT_MODE_MAILBOX_KHR ? "mailbox" : "FIFO");
+    Log(LogInfo, "The %s presents in %s mode.", platform::Said(WindowName(*this)),
+        platform::Said(mode == VK_PRESENT_MODE_MAILBOX_KHR ? "mailbox" : "FIFO"));
     if (hdr != previousHdr) {
-        Log(LogInfo, "The %s presents in %s.", WindowName(*this).c_str(), hdr ? "HDR, as scRGB" : "SDR");
+        Log(LogInfo, "The %s presents in %s.", platform::Said(WindowName(*this)),
+            platform::Said(hdr ? "HDR, as scRGB" : "SDR"));
     }
 
     if (hdr) {

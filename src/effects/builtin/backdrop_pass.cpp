@@ -173,7 +173,7 @@ bool EnsureReady()
     try {
         Create();
     } catch (const std::exception& error) {
-        Log(LogError, "The blur behind the menu is off: %s.", error.what());
+        Log(LogError, "The blur behind the menu is off: %s.", platform::Said(error.what()));
         state.failed = true;
     }
     return state.ready;

@@ -114,7 +114,7 @@ void Create(bool hdr)
     state.created = true;
     state.hdr = hdr;
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    Log(LogInfo, "FSR shaders compiled for %s in %.0f ms.", hdr ? "HDR" : "SDR", ms);
+    Log(LogInfo, "FSR shaders compiled for %s in %.0f ms.", platform::Said(hdr ? "HDR" : "SDR"), ms);
 }
 
 void DestroyTargets()
@@ -230,7 +230,8 @@ bool Apply(VkCommandBuffer cmd, uint32_t percent, const GpuImage& source, VkImag
     try {
         Upscale(cmd, hdr, source, targetWidth, targetHeight);
     } catch (const std::exception& error) {
-        Log(LogError, "FSR upscaling stopped: %s. Effects below 100%% are stretched instead.", error.what());
+        Log(LogError, "FSR upscaling stopped: %s. Effects below 100%% are stretched instead.",
+            platform::Said(error.what()));
         state.failed = true;
         state.on = false;
         return false;

@@ -505,7 +505,7 @@ void SaveMaskFile()
     const bool encoded = stbi_write_png_to_func(append, &png, RememberedWidth, RememberedHeight, 1,
                                                 state.remembered.data(), RememberedWidth) != 0;
     if (!encoded || !WriteFileAtomically(state.mask_file, png))
-        Log(LogWarning, "Could not write %s.", platform::EscapedText(fx::PathUtf8(state.mask_file)).c_str());
+        Log(LogWarning, "Could not write %s.", platform::Name(fx::PathUtf8(state.mask_file)));
 }
 
 void LoadMaskFile()
@@ -693,7 +693,7 @@ bool Apply(VkCommandBuffer cmd, const GpuImage& picture, bool fill, float sdrWhi
     try {
         return ApplyFrame(cmd, picture, fill, sdrWhite);
     } catch (const std::exception& error) {
-        Log(LogError, "Keeping the game's interface out of effects stopped: %s.", error.what());
+        Log(LogError, "Keeping the game's interface out of effects stopped: %s.", platform::Said(error.what()));
         state.stopped = true;
         state.restore_pending = false;
         return false;

@@ -76,9 +76,9 @@ bool Guarded(const char* what, Step step)
         step();
         return true;
     } catch (const std::exception& error) {
-        Log(LogError, "Drawing the %s failed: %s", what, error.what());
+        Log(LogError, "Drawing the %s failed: %s", platform::Said(what), platform::Said(error.what()));
     } catch (...) {
-        Log(LogError, "Drawing the %s failed.", what);
+        Log(LogError, "Drawing the %s failed.", platform::Said(what));
     }
     RecoverImGuiStacks(stacks);
     return false;

@@ -270,12 +270,13 @@ void FollowInstalls(App& app)
         if (install.thread.joinable()) install.thread.join();
         app.addons.EndInstall(install.folder);
         if (install.cancel) {
-            Log(LogInfo, "Installing the add-on %s was cancelled.", install.name.c_str());
+            Log(LogInfo, "Installing the add-on %s was cancelled.", platform::Name(install.name));
         } else if (!install.error.empty()) {
-            Log(LogWarning, "Could not install the add-on %s: %s", install.name.c_str(), install.error.c_str());
+            Log(LogWarning, "Could not install the add-on %s: %s", platform::Name(install.name),
+                platform::Said(install.error));
             TheLauncherState().install_errors[install.id] = install.error;
         } else {
-            Log(LogInfo, "Installed the add-on %s.", install.name.c_str());
+            Log(LogInfo, "Installed the add-on %s.", platform::Name(install.name));
             app.addons.SetLoad(install.folder, true);
         }
         installs.erase(installs.begin() + static_cast<std::ptrdiff_t>(i));
@@ -325,7 +326,7 @@ void AppHost::InstallAddon(size_t official)
     if (std::any_of(state.installs.begin(), state.installs.end(),
                     [&](const std::unique_ptr<AddonInstall>& install) { return install->id == id; }))
         return;
-    Log(LogInfo, "Installing the add-on %s.", id.c_str());
+    Log(LogInfo, "Installing the add-on %s.", platform::Name(id));
     auto install = std::make_unique<AddonInstall>();
     install->id = id;
     install->name = release->description.Name;

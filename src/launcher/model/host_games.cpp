@@ -20,6 +20,7 @@
 #include "platform/desktop_services.hpp"
 #include "platform/files/new_files.hpp"
 #include "platform/pictures.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace launcher {
 
@@ -115,7 +116,7 @@ void AppHost::PickWindow(size_t window)
         return;
     }
     if (!AddGameFromWindow(app.desktop, app.games, picked, &app.scriptStarts)) {
-        LogToMessages(LogWarning, "%s has closed.", picked.title.c_str());
+        LogToMessages(LogWarning, "%s has closed.", platform::Name(picked.title));
         return;
     }
     app.ChooseWindow(std::nullopt);
@@ -249,7 +250,8 @@ std::string RenameGameRecord(App& app, size_t game, std::string name)
     }
     if (folderMoved && presetInFolder) {
         const std::string dropped = runtime.preset_changed
-                                        ? "Unsaved changes to " + runtime.preset_path.stem().string() +
+                                        ? "Unsaved changes to " +
+                                              platform::EscapedText(runtime.preset_path.stem().string()) +
                                               " were dropped, since its game was renamed"
                                         : "";
         app.LoadPreset(newFolder / runtime.preset_path.filename(), false, true);
@@ -257,10 +259,10 @@ std::string RenameGameRecord(App& app, size_t game, std::string name)
         if (!dropped.empty() && current)
             app.ShowToast(dropped, 3.0, "");
         else if (!dropped.empty())
-            LogToMessages(LogWarning, "%s.", dropped.c_str());
+            LogToMessages(LogWarning, "%s.", platform::Said(dropped));
     }
     RefreshLauncherCaches();
-    Log(LogInfo, "Renamed %s to %s.", oldKey.c_str(), name.c_str());
+    Log(LogInfo, "Renamed %s to %s.", platform::Name(oldKey), platform::Name(name));
     return "";
 }
 

@@ -54,7 +54,7 @@ bool RefuseOutside(const App& app, const std::filesystem::path& path)
 {
     if (InsidePresetsRoot(app, path)) return false;
     LogToMessages(LogWarning, "%s is not in Corvanta's presets folder, so it was left alone.",
-                  fx::PathUtf8(path).c_str());
+                  platform::Name(fx::PathUtf8(path)));
     return true;
 }
 
@@ -132,7 +132,7 @@ void ChoosePresetForGame(App& app, size_t game, const std::filesystem::path& pat
     }
     if (!app.LoadPreset(path, app.settings.AutoSavePresets, false))
         LogToMessages(LogWarning, "Save or discard the changes to %s to switch to %s.",
-                      FileStem(app.runtime.preset_path).c_str(), FileStem(path).c_str());
+                      platform::Name(FileStem(app.runtime.preset_path)), platform::Name(FileStem(path)));
 }
 
 void UpdatePresetReferences(App& app, const std::filesystem::path& from, const std::filesystem::path& to)
@@ -228,7 +228,7 @@ void AppHost::MovePreset(std::string_view path, std::string_view folder)
     if (RefuseOutside(app, from) || RefuseOutside(app, into / from.filename())) return;
     std::string error;
     if (!app.MovePreset(from, into, error)) {
-        LogToMessages(LogWarning, "%s", error.c_str());
+        LogToMessages(LogWarning, "%s", platform::Said(error));
         return;
     }
     UpdatePresetReferences(app, from, into / from.filename());
@@ -240,7 +240,7 @@ void AppHost::DeletePreset(std::string_view path)
     const std::filesystem::path preset{std::string(path)};
     if (RefuseOutside(app, preset)) return;
     if (!TheLauncherState().trash(fx::PathUtf8(preset))) {
-        LogToMessages(LogWarning, "Could not delete %s.", FileStem(preset).c_str());
+        LogToMessages(LogWarning, "Could not delete %s.", platform::Name(FileStem(preset)));
         return;
     }
     UpdatePresetReferences(app, preset, {});

@@ -154,7 +154,7 @@ void AppHost::SetOption(int id, bool on)
     if (id == AutoSavePresetsOption && on && app.runtime.preset_changed) app.runtime.SavePreset();
     app.settings.*option->field = on;
     Save(app);
-    if (option->logName) Log(LogInfo, "Settings: %s=%d.", option->logName, on ? 1 : 0);
+    if (option->logName) Log(LogInfo, "Settings: %s=%d.", platform::Said(option->logName), on ? 1 : 0);
 }
 
 void AppHost::RunCardAction(size_t card, size_t button)
@@ -180,7 +180,8 @@ void AppHost::OpenUrl(std::string_view target)
     // Addresses come from the network and from message texts: only web pages are opened, never
     // a program, a local file or another scheme.
     if (!address.starts_with("https://")) {
-        LogToMessages(LogWarning, "Corvanta does not open %s, since it is not a secure web address.", address.c_str());
+        LogToMessages(LogWarning, "Corvanta does not open %s, since it is not a secure web address.",
+                      platform::Name(address));
         return;
     }
     TheLauncherState().open(address);

@@ -244,7 +244,7 @@ void StartEffectsDownload(App& app)
         return;
     }
     LogToMessages(LogWarning, "Save or discard the changes to %s in the menu before downloading effects.",
-                  app.runtime.preset_path.stem().string().c_str());
+                  platform::Name(app.runtime.preset_path.stem().string()));
 }
 
 }  // namespace launcher

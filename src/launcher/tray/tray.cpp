@@ -68,7 +68,7 @@ public:
         std::string& last = Current().lastFault;
         if (last != what) {
             last = what;
-            Log(LogError, "The effect menu could not be drawn: %s.", what);
+            Log(LogError, "The effect menu could not be drawn: %s.", platform::Said(what));
         }
     }
 

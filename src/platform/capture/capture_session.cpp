@@ -110,8 +110,8 @@ bool StartCaptureFrom(const CaptureSourceOpener& open, std::string& error)
         char hdr[64] = "";
         if (start.displayHdr.on)
             std::snprintf(hdr, sizeof hdr, " in HDR, SDR_white=%.1f nits", start.displayHdr.sdrWhiteNits);
-        PlatformLog(kLogInfo, false, "Capturing %ux%u%s. Frames %s.", start.poolSize.width, start.poolSize.height, hdr,
-                    kFramePath);
+        PlatformLog(kLogInfo, false, "Capturing %ux%u%s. Frames %s.", start.poolSize.width, start.poolSize.height,
+                    Said(hdr), Said(kFramePath));
         return true;
     } catch (const std::exception& failure) {
         StopCapture();
@@ -128,7 +128,7 @@ void StopCapture()
     try {
         if (stopping) stopping->Stop();
     } catch (const std::exception& failure) {
-        PlatformLog(kLogWarning, false, "Could not let go of the game window cleanly: %s.", ErrorText(failure).c_str());
+        PlatformLog(kLogWarning, false, "Could not let go of the game window cleanly: %s.", Said(ErrorText(failure)));
     }
     // Destroyed after the locks are released, on this thread.
     CapturedFrame latest;
@@ -166,8 +166,8 @@ void SetCaptureResolution(int percent)
 void SetHdrOutput(bool on)
 {
     if (TheCaptureState().hdrOutput.exchange(on) == on) return;
-    PlatformLog(kLogInfo, false, "HDR output %s: an HDR game's picture %s.", on ? "on" : "off",
-                on ? "stays HDR" : "is turned into SDR");
+    PlatformLog(kLogInfo, false, "HDR output %s: an HDR game's picture %s.", Said(on ? "on" : "off"),
+                Said(on ? "stays HDR" : "is turned into SDR"));
 }
 
 void SetCaptureIdle(bool idle)

@@ -178,7 +178,7 @@ void CaptureThread::CheckDisplayHdr()
         source_->Recreate(poolSize_, format_);
         PlatformLog(kLogInfo, false,
                     "HDR turned %s on the game's display, so capture continues in format %u, SDR_white=%.1f nits.",
-                    current.on ? "on" : "off", format_, current.on ? current.sdrWhiteNits : 80.0f);
+                    Said(current.on ? "on" : "off"), format_, current.on ? current.sdrWhiteNits : 80.0f);
     } else if (current.on && current.sdrWhiteNits != displayHdr_.sdrWhiteNits) {
         PlatformLog(kLogInfo, false, "SDR white on the game's display changed: %.1f -> %.1f nits.",
                     displayHdr_.sdrWhiteNits, current.sdrWhiteNits);

@@ -1,4 +1,5 @@
 #include "platform/x11/x11_error_trap.hpp"
+#include "platform/sentence.hpp"
 
 #include <X11/Xlib.h>
 
@@ -22,8 +23,8 @@ int HandleError(Display* display, XErrorEvent* event)
     }
     char text[128] = {};
     XGetErrorText(display, event->error_code, text, sizeof text);
-    std::fprintf(stderr, "X error outside a guarded call: %s (request %d.%d).\n", text, event->request_code,
-                 event->minor_code);
+    PrintLine(stderr, "X error outside a guarded call: %s (request %d.%d).", Said(text), event->request_code,
+              event->minor_code);
     return 0;
 }
 
