@@ -176,12 +176,12 @@ std::error_code NewFile::TakeAccessOf(const struct stat& replaced)
 {
     struct stat ours {};
     if (fstat(access_, &ours) != 0) return LastError();
-    // The owner first: giving a file away takes its set-id bits, and the mode comes after. This
-    // user may keep only their own files and groups they belong to; the administrator any.
-    if ((replaced.st_uid != ours.st_uid || replaced.st_gid != ours.st_gid) &&
-        fchown(access_, replaced.st_uid, replaced.st_gid) != 0 && replaced.st_gid != ours.st_gid &&
+    // The group first, as a change of it takes the set-id bits and the mode comes after. Only a
+    // file of this user's hands its group on, which must be one of theirs unless they are the
+    // administrator: a file of someone else's in its place never gives them the new one.
+    if (replaced.st_uid == ours.st_uid && replaced.st_gid != ours.st_gid &&
         fchown(access_, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
-        // Another group than the file had: no reader loses access, as none is given.
+        // Left in this user's group: nobody gains access by that, as the mode stays.
     }
     narrowed_ = false;
     return fchmod(access_, replaced.st_mode & asked_) == 0 ? std::error_code() : LastError();

@@ -54,11 +54,10 @@ public:
     std::error_code Finish();
     // Moves the file over its name: a file or link there is replaced, never written through;
     // a folder there fails. A regular file it replaces hands on its permission bits, as far as the
-    // mode given to Create allows (the umask aside), and its owner and group as far as this user
-    // may give them: a file made private stays private, and a save never widens a file's access.
-    // With keepFormer, a regular
-    // file of that name is first renamed to the name with ".old" appended, for RestoreFormer or
-    // DropFormer.
+    // mode given to Create allows (the umask aside), and a file of this user's its group where
+    // they may give it: a file made private stays private, and a save never widens its access.
+    // With keepFormer, a regular file of that name is first renamed to the name with ".old"
+    // appended, for RestoreFormer or DropFormer.
     std::error_code Replace(bool keepFormer = false);
     // Gives the file the name in its folder only when nothing has it: file_exists otherwise, and
     // the file stays unplaced for another name.

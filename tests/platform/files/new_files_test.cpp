@@ -213,6 +213,17 @@ TEST(NewFiles, AReplacedFileHandsOnItsAccess)
         {"open.png", 0666, false, 0666, platform::FileFor::User, 0666},
         {"copy.ini", 0644, false, 0600, platform::FileFor::Corvanta, 0600},  // never wider than asked
     };
+    // Another user's file in its place never gives them the new one.
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (testing_support::CanPlantForOthers() && other) {
+        WriteFile(folder.path() / "theirs.png", "old");
+        ASSERT_EQ(chown((folder.path() / "theirs.png").c_str(), other->user, other->group), 0);
+        EXPECT_FALSE(platform::WriteFileBeneath(held, "theirs.png", "new", {}, 0666, platform::FileFor::User));
+        struct stat facts {};
+        ASSERT_EQ(stat((folder.path() / "theirs.png").c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_uid, geteuid());
+        EXPECT_EQ(facts.st_gid, getegid());
+    }
     // A umask that would close the file further does not: the file keeps what it had.
     const mode_t previous = umask(077);
     for (const auto& c : cases) {
