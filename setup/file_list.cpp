@@ -40,15 +40,21 @@ bool IsListEntryInside(const std::filesystem::path& folder, const std::string& e
     return PathIsInside(joined, folder) && !PathIsInside(folder, joined);
 }
 
-std::string FileListProblem(const platform::HeldFolder& folder, FileList& list)
+namespace {
+
+// Why the list that is there could not be read in full, to follow "Could not read <list>: ", or
+// empty.
+std::string UnreadList(const platform::HeldFolder& folder, FileList& list, platform::FolderProblem& refusal)
 {
     // The user's own link is followed and judged where it leads, as every file of theirs is.
     platform::FolderProblem problem;
     const platform::UniqueDescriptor file(platform::OpenJudgedFile(folder, kFileListName, problem));
     const std::error_code error = problem.error;
     if (file.fd < 0 && error == std::errc::no_such_file_or_directory) return {};
-    if (file.fd < 0 && error == std::errc::operation_not_permitted)
-        return problem.element == folder.Path() / kFileListName ? "it " + problem.why : problem.Text();
+    if (file.fd < 0 && error == std::errc::operation_not_permitted) {
+        refusal = problem;
+        return {};
+    }
     if (file.fd < 0) return error == std::errc::not_supported ? "it is not a plain file" : ErrorText(error.value());
     std::string text;
     errno = 0;
@@ -72,12 +78,23 @@ std::string FileListProblem(const platform::HeldFolder& folder, FileList& list)
     return {};
 }
 
+}  // namespace
+
+std::string FileListProblem(const platform::HeldFolder& folder, FileList& list)
+{
+    platform::FolderProblem refusal;
+    const std::string why = UnreadList(folder, list, refusal);
+    // A list refused is named as every refused file is: not as one that could not be read.
+    if (refusal) return refusal.Text();
+    if (why.empty()) return {};
+    return "Could not read " + platform::EscapedText((folder.Path() / kFileListName).string()) + ": " + why;
+}
+
 FileList ReadFileList(const platform::HeldFolder& folder)
 {
     FileList list;
-    if (const std::string why = FileListProblem(folder, list); !why.empty())
-        SetupLog("Could not read %s: %s. It counts as empty.", platform::Name(folder.Path() / kFileListName),
-                 platform::Said(why));
+    if (const std::string problem = FileListProblem(folder, list); !problem.empty())
+        SetupLog("%s. It counts as empty.", platform::Said(problem));
     return list;
 }
 

@@ -24,9 +24,11 @@ using FileList = std::set<std::string, FileListOrder>;
 // Not empty, no ":", no root, no ".." element, and inside the folder without being the folder.
 bool IsListEntryInside(const std::filesystem::path& folder, const std::string& entry);
 // Adds the entries of the folder's list to the list; a missing list adds none. Why the list
-// could not be read in full, when it is there (unreadable, no plain file, or larger than any
-// list could be), with nothing added then: a list read in part would have its other files
-// taken for no installation's. Entries outside the folder are logged and left out.
+// could not be read in full, when it is there, with nothing added then: a list read in part would
+// have its other files taken for no installation's. That is "Could not read <list>: <why>" for a
+// list that cannot be read, is no plain file or is larger than any list could be, and the
+// refusal for one that the judgement refuses, or where the user's link leads: "<list> leads to
+// <where>, which belongs to another user". Entries outside the folder are logged and left out.
 std::string FileListProblem(const platform::HeldFolder& folder, FileList& list);
 // The list in the folder; empty when there is none, and when it cannot be read in full (logged
 // with why): an install then writes it afresh.

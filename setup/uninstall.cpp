@@ -174,9 +174,8 @@ void RunUninstall(const fs::path& folder, bool deleteUserFiles)
     // Read in full before anything goes: what a list read in part leaves out would stay for good,
     // and the list that still names it with it.
     FileList listed;
-    if (const std::string why = FileListProblem(held, listed); !why.empty())
-        throw std::runtime_error("Could not read " + platform::EscapedText((folder / kFileListName).string()) + ": " +
-                                 why + ", so Setup did not delete anything in " +
+    if (const std::string problem = FileListProblem(held, listed); !problem.empty())
+        throw std::runtime_error(problem + ", so Setup did not delete anything in " +
                                  platform::EscapedText(folder.string()) + ".");
     CloseRunningProgram(folder);
 

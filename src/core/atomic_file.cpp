@@ -15,16 +15,17 @@ namespace {
 // A folder, device or pipe in a file's place reads as unreadable: it could be endless. The user's
 // own link is read where it leads; a file that others could have changed, or a link leading where
 // they can change things, is named once and left out.
-FileState ReadWholeFile(const std::filesystem::path& path, std::string& text, uint64_t limit)
+FileState ReadWholeFile(const std::filesystem::path& path, std::string& text, uint64_t limit, std::error_code& error)
 {
-    std::error_code error;
     platform::FolderProblem problem;
     if (platform::ReadOwnFile(path, limit, text, error, problem)) return FileState::Read;
     if (problem) {
         WarnOfOwnFileLeftOut(problem, {});
         return FileState::Refused;
     }
-    return error == std::errc::no_such_file_or_directory ? FileState::Missing : FileState::Unreadable;
+    // A file on the way where a folder belongs leaves no room for one: nothing is there.
+    const bool nothing = error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+    return nothing ? FileState::Missing : FileState::Unreadable;
 }
 
 // Tells why an INI file was not read when its size is the reason.
@@ -47,8 +48,7 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view t
     std::string name;
     const platform::HeldFolder folder = platform::HoldFolderOfTarget(target, 0777, name, problem);
     if (!folder) {
-        if (problem.error == std::errc::operation_not_permitted)
-            Log(LogWarning, "Corvanta does not write %s: %s.", platform::Name(target), platform::Said(problem.Text()));
+        if (problem.error == std::errc::operation_not_permitted) WarnOfOwnFileNotWritten(target, problem);
         return false;
     }
     return !platform::WriteFileBeneath(folder, name, text, name + ".tmp", static_cast<mode_t>(permissions), forWhom);
@@ -57,13 +57,17 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view t
 std::string ReadFileText(const std::filesystem::path& path)
 {
     std::string text;
-    ReadWholeFile(path, text, UINT64_MAX);
+    std::error_code error;
+    ReadWholeFile(path, text, UINT64_MAX, error);
     return text;
 }
 
-FileState ReadExistingFile(const std::filesystem::path& path, std::string& text, uint64_t limit)
+FileState ReadExistingFile(const std::filesystem::path& path, std::string& text, uint64_t limit, std::error_code* why)
 {
-    return ReadWholeFile(path, text, limit);
+    std::error_code error;
+    const FileState state = ReadWholeFile(path, text, limit, error);
+    if (why) *why = error;
+    return state;
 }
 
 FileState ReadIniFile(const std::filesystem::path& path, std::string& text, std::string_view consequence)

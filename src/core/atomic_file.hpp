@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/files/new_files.hpp"
 
@@ -16,6 +17,8 @@ inline constexpr std::filesystem::perms kNewFilePermissions = std::filesystem::p
 // True when the target now holds exactly the text; on false the target keeps its former content
 // and no temporary file is left. The file is made with the permissions given, less the umask's;
 // the program's own files also without write for the group and others (see platform::FileFor).
+// A file it replaces hands on its access, never wider than the permissions given: a private file
+// stays private (see platform::NewFile::Replace). A refusal is named once in a run.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view text,
                          std::filesystem::perms permissions = kNewFilePermissions,
                          platform::FileFor forWhom = platform::FileFor::Corvanta);
@@ -29,7 +32,9 @@ std::string ReadFileText(const std::filesystem::path& path);
 enum class FileState { Missing, Read, Unreadable, Refused };
 // Tells a missing file from one that exists but cannot be read, which must not be written over;
 // a file larger than the limit is unreadable. Read and refused as ReadFileText reads and refuses.
-FileState ReadExistingFile(const std::filesystem::path& path, std::string& text, uint64_t limit = UINT64_MAX);
+// The system's error says why a file is unreadable, where the caller asks.
+FileState ReadExistingFile(const std::filesystem::path& path, std::string& text, uint64_t limit = UINT64_MAX,
+                           std::error_code* why = nullptr);
 
 // The largest INI or preset file the program reads: hundreds of times any real one, so that a
 // huge file (made by mistake or planted) is refused at once instead of read for minutes.

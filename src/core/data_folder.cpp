@@ -157,7 +157,9 @@ std::string UnwritableFolderRemedy(const std::filesystem::path& folder, const st
     if (platform::OwnFolderRefusesChanges(folder))
         return "The folder is yours: make it writable" + forWhat + ", for example with chmod u+w " +
                platform::ShellQuoted(folder.string()) + ".";
-    return "Install Corvanta for yourself with its setup" + forWhat + ".";
+    // Where the user's link leads into a folder that is not theirs, that is the cause to name.
+    const std::string led = platform::LeadsToFolderOfOthers(folder);
+    return (led.empty() ? "" : "It " + led + ". ") + "Install Corvanta for yourself with its setup" + forWhat + ".";
 }
 
 std::string UnwritableDataFolderText()

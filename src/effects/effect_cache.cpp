@@ -12,6 +12,7 @@
 #include "effects/effect_serialization.hpp"
 #include "platform/files/descriptors.hpp"
 #include "platform/files/judged_files.hpp"
+#include "platform/files/judged_targets.hpp"
 #include "platform/files/new_files.hpp"
 #include "platform/files/own_files.hpp"
 #include "platform/files/regular_files.hpp"
@@ -266,10 +267,13 @@ void WriteCacheFile(const Effect& effect, const std::filesystem::path& cacheFile
 
 bool WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes)
 {
-    std::error_code error;
-    const platform::HeldFolder folder = platform::MakeFolderOf(target, 0777, error);
+    // Through the user's own link at the name, the file it leads to is replaced and the link
+    // stays, as with every file of theirs.
+    platform::FolderProblem problem;
+    std::string name;
+    const platform::HeldFolder folder = platform::HoldFolderOfTarget(target, 0777, name, problem);
     // A random temporary name each time: several threads and programs may write one cache file.
-    return folder && !platform::WriteFileBeneath(folder, target.filename(), bytes);
+    return folder && !platform::WriteFileBeneath(folder, name, bytes);
 }
 
 void PruneCacheFolder(const std::filesystem::path& folder, uint64_t limit)

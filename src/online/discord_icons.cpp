@@ -5,6 +5,7 @@
 #include "core/log.hpp"
 #include "core/text_helpers.hpp"
 #include "online/discord_json_reader.hpp"
+#include "platform/escaped_text.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -83,7 +84,6 @@ void SaveDiscordIcons(const std::filesystem::path& path, const std::vector<Disco
         Log(LogInfo, "Could not save the games' icons beside Corvanta.");
 }
 
-// A cache left out because others could change it, and named so, is not written over.
 std::vector<DiscordIcon> DownloadIcons(const std::filesystem::path& path, const OnlineSettings& settings, bool save)
 {
     static const std::atomic<bool> never{false};
@@ -99,18 +99,20 @@ std::vector<DiscordIcon> DownloadIcons(const std::filesystem::path& path, const 
 std::vector<DiscordIcon> LoadDiscordIcons(const OnlineSettings& settings)
 {
     const std::filesystem::path path = OnlineDataFolder(settings) / "DiscordIcons.txt";
-    std::vector<DiscordIcon> cached;
-    std::error_code error;
-    FileState state = FileState::Missing;
-    const std::filesystem::file_time_type written = std::filesystem::last_write_time(path, error);
-    if (!error) {
-        std::string text;
-        state = ReadExistingFile(path, text);
-        cached = ParseIconCache(text);
-        if (!cached.empty() && IsFresh(written)) return cached;
-    }
+    std::string text;
+    std::error_code error, timeError;
+    const FileState state = ReadExistingFile(path, text, UINT64_MAX, &error);
+    const std::vector<DiscordIcon> cached = ParseIconCache(text);
+    const std::filesystem::file_time_type written = std::filesystem::last_write_time(path, timeError);
+    if (!timeError && !cached.empty() && IsFresh(written)) return cached;
+    // A cache that is there but could not be read is kept as it is, and so is one left out
+    // because others could change it, which was named so.
+    if (state == FileState::Unreadable)
+        Log(LogWarning,
+            "Could not read %s: %s. Corvanta leaves it as it is and keeps the games' icons for this run only.",
+            platform::Name(path), platform::Said(error.message()));
     try {
-        return DownloadIcons(path, settings, state != FileState::Refused);
+        return DownloadIcons(path, settings, state == FileState::Missing || state == FileState::Read);
     } catch (const std::exception& failure) {
         Log(LogInfo, "Could not get the games' icons from Discord: %s", platform::Said(failure.what()));
         return cached;

@@ -5,6 +5,7 @@
 #include "core/log.hpp"
 #include "core/version.hpp"
 #include "online/detached_thread.hpp"
+#include "platform/escaped_text.hpp"
 #include "platform/files/known_folders.hpp"
 #include "platform/random_bytes.hpp"
 #include "platform/system_version.hpp"
@@ -163,13 +164,18 @@ std::string ReadInstallId(const std::filesystem::path& dataFolder)
 {
     const std::filesystem::path file = dataFolder / "install-id.txt";
     std::string text;
-    const FileState state = ReadExistingFile(file, text);
+    std::error_code error;
+    const FileState state = ReadExistingFile(file, text, UINT64_MAX, &error);
     std::string id = FirstLineOf(text);
-    if (IsUsableInstallId(id)) return id;
+    if (state == FileState::Read && IsUsableInstallId(id)) return id;
     id = MakeSessionId();
-    // The new id serves this run even when it cannot be kept. A file left out because others
-    // could change it, and was named so, is not written over, as the settings are not.
-    if (state != FileState::Refused) WriteFileAtomically(file, id);
+    // The new id serves this run even when it cannot be kept. A file that is there but could
+    // not be read is kept as it is, and so is one left out because others could change it,
+    // which was named so, as the settings are.
+    if (state == FileState::Unreadable)
+        Log(LogWarning, "Could not read %s: %s. Corvanta leaves it as it is and uses a new usage id for this run.",
+            platform::Name(file), platform::Said(error.message()));
+    if (state == FileState::Missing || state == FileState::Read) WriteFileAtomically(file, id);
     return id;
 }
 

@@ -31,7 +31,22 @@ bool MayChangeFilesIn(const std::filesystem::path& folder)
 bool OwnFolderRefusesChanges(const std::filesystem::path& folder)
 {
     // A read-only file system refuses with EROFS, which no permission change mends.
-    return OwnsEntry(folder) && ChangeRefusal(folder) == EACCES;
+    struct stat facts {};
+    return !folder.empty() && stat(folder.c_str(), &facts) == 0 && facts.st_uid == geteuid() &&
+           ChangeRefusal(folder) == EACCES;
+}
+
+std::string LeadsToFolderOfOthers(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(folder, error);
+    struct stat facts {};
+    if (error || stat(real.c_str(), &facts) != 0 || facts.st_uid == geteuid()) return {};
+    std::filesystem::path asked = std::filesystem::absolute(folder, error).lexically_normal();
+    if (!asked.has_filename()) asked = asked.parent_path();
+    if (error || asked == real) return {};
+    return "leads to " + EscapedText(real.string()) + ", which belongs to " +
+           (facts.st_uid == 0 ? "the administrator" : "another user");
 }
 
 bool OwnsEntry(const std::filesystem::path& path)
@@ -55,7 +70,9 @@ std::string CannotChangeFilesText(const std::filesystem::path& folder, const std
     const std::string name = EscapedText(folder.string());
     if (ChangeRefusal(folder) == EROFS)
         return "you cannot change files in " + name + ": it is on a read-only file system.";
-    // Another user's folder is not this user's to mend.
+    // Another user's folder is not this user's to mend, nor one that their link leads into.
+    if (const std::string led = LeadsToFolderOfOthers(folder); !led.empty())
+        return "you cannot change files in " + name + ": it " + led + ".";
     if (!OwnFolderRefusesChanges(folder)) return "you cannot change files in " + name + ".";
     return "you cannot change files in " + name + ". Make it writable with chmod u+w " + ShellQuoted(folder.string()) +
            (next.empty() ? "." : ", then " + next + ".");

@@ -1,8 +1,6 @@
 #include "platform/start_with_system.hpp"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <sstream>
 #include <system_error>
 
@@ -11,6 +9,7 @@
 #include "platform/ascii_case.hpp"
 #include "platform/escaped_text.hpp"
 #include "platform/folder_access.hpp"
+#include "platform/files/judged_files.hpp"
 #include "platform/files/known_folders.hpp"
 #include "platform/files/new_files.hpp"
 #include "platform/platform_log.hpp"
@@ -35,23 +34,42 @@ std::string EntryText()
            "X-GNOME-Autostart-enabled=true\n";
 }
 
-// The file's new content goes to a sibling that then replaces it, so that a crash cannot leave
-// half an entry. Returns 0 or the errno of the failed step.
-int WriteEntry(const std::filesystem::path& path, const std::string& text)
+// Why the entry could not be written or removed: a folder on the way that the judgement refused,
+// told from the autostart folder when a link led elsewhere; else the folder to mend when a
+// folder's rights are the cause, or the system's error.
+std::string EntryProblem(const std::filesystem::path& path, const std::error_code& error, FolderProblem problem)
 {
-    std::error_code error;
-    const HeldFolder folder = MakeFolderOf(path, 0700, error);
-    if (!folder) return error.value();
-    const std::string name = path.filename().string();
-    return WriteFileBeneath(folder, name, text, name + ".tmp").value();
+    if (problem && problem.error == std::errc::operation_not_permitted) {
+        problem = AsLedTo(path.parent_path(), std::move(problem));
+        return problem.WithRemedy(problem.Text() + ".");
+    }
+    if (const std::filesystem::path refusing = FolderRefusingChanges(path); !refusing.empty())
+        return CannotChangeFilesText(refusing);
+    return EscapedText(path.string()) + ": " + error.message() + ".";
 }
 
-int RemoveEntry(const std::filesystem::path& path)
+// The file's new content goes to a sibling that then replaces it, so that a crash cannot leave
+// half an entry. Empty, or why it could not be written.
+std::string WriteEntry(const std::filesystem::path& path, const std::string& text)
 {
     std::error_code error;
-    const HeldFolder folder = HoldFolderOf(path, error);
-    if (!folder) return error == std::errc::no_such_file_or_directory ? 0 : error.value();
-    return RemoveBeneath(folder, path.filename(), false).value();
+    FolderProblem problem;
+    const HeldFolder folder = MakeFolderOf(path, 0700, error, &problem);
+    if (!folder) return EntryProblem(path, error, std::move(problem));
+    const std::string name = path.filename().string();
+    error = WriteFileBeneath(folder, name, text, name + ".tmp");
+    return error ? EntryProblem(path, error, {}) : std::string();
+}
+
+std::string RemoveEntry(const std::filesystem::path& path)
+{
+    std::error_code error;
+    FolderProblem problem;
+    const HeldFolder folder = HoldFolderOf(path, error, &problem);
+    if (!folder && error == std::errc::no_such_file_or_directory) return {};
+    if (!folder) return EntryProblem(path, error, std::move(problem));
+    error = RemoveBeneath(folder, path.filename(), false);
+    return error ? EntryProblem(path, error, {}) : std::string();
 }
 
 // The values of the keys that decide whether the entry runs, from its [Desktop Entry] group.
@@ -80,16 +98,6 @@ EntryValues ReadEntry(const std::filesystem::path& path)
         if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false") values.disabled = true;
     }
     return values;
-}
-
-// Why the entry could not be written or removed, naming the folder to mend when a folder's
-// rights are the cause.
-std::string EntryProblem(const std::filesystem::path& path, int error)
-{
-    if (path.empty()) return "there is no home folder.";
-    if (const std::filesystem::path refusing = FolderRefusingChanges(path); !refusing.empty())
-        return CannotChangeFilesText(refusing);
-    return EscapedText(path.string()) + ": " + std::strerror(error) + ".";
 }
 
 }  // namespace
@@ -183,10 +191,11 @@ std::string StartupCommandLine()
 void SetStartWithWindows(bool on)
 {
     const std::filesystem::path path = AutostartEntryPath();
-    const int error = path.empty() ? ENOENT : on ? WriteEntry(path, EntryText()) : RemoveEntry(path);
-    if (error != 0) {
-        PlatformLog(kLogWarning, true, "Could not change whether Corvanta starts when you sign in: %s",
-                    Said(EntryProblem(path, error)));
+    const std::string problem = path.empty() ? "there is no home folder."
+                                : on         ? WriteEntry(path, EntryText())
+                                             : RemoveEntry(path);
+    if (!problem.empty()) {
+        PlatformLog(kLogWarning, true, "Could not change whether Corvanta starts when you sign in: %s", Said(problem));
         return;
     }
     PlatformLog(kLogInfo, false, "%s",

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "core/log.hpp"
@@ -62,6 +64,46 @@ TEST(AtomicFileTest, ALinkAtTheTemporaryNameIsReplacedAndOneAtTheTargetWrittenTh
     std::filesystem::create_symlink("Corvanta.ini", target);
     EXPECT_FALSE(WriteFileAtomically(target, "[c]\n")) << "a loop of links";
     EXPECT_TRUE(std::filesystem::is_symlink(target));
+}
+
+// A save keeps the file's access: a file made private stays private, as it is and through the
+// user's own link to it, whatever the umask.
+TEST(AtomicFileTest, APrivateFileStaysPrivateThroughASave) {
+    TempFolder folder;
+    const std::filesystem::path plain = folder.path() / "Corvanta.ini", linked = folder.path() / "linked.ini";
+    const std::filesystem::path kept = folder.path() / "conf" / "Corvanta.ini";
+    std::filesystem::create_directory(kept.parent_path());
+    std::filesystem::create_symlink(kept, linked);
+    const mode_t previous = umask(0);
+    for (const auto& [target, file] : {std::pair{plain, plain}, std::pair{linked, kept}}) {
+        std::ofstream(file) << "[GENERAL]\n";
+        std::filesystem::permissions(file, std::filesystem::perms(0600));
+        ASSERT_TRUE(WriteFileAtomically(target, "[GENERAL]\nPresetPath=\n")) << target;
+        struct stat facts {};
+        ASSERT_EQ(stat(file.c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_mode & 07777, 0600u) << target;
+        EXPECT_EQ(std::filesystem::is_symlink(target), target != file);
+        EXPECT_EQ(ReadFileText(file), "[GENERAL]\nPresetPath=\n");
+    }
+    umask(previous);
+}
+
+// A write refused because others can change the folder is named once in a run, however often it
+// is tried, and nothing is written there.
+TEST(AtomicFileTest, ARefusedWriteIsNamedOnceInARun) {
+    TempFolder folder;
+    const std::filesystem::path shared = folder.path() / "shared", target = shared / "Corvanta.ini";
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms(0777));
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 300; ++i) EXPECT_FALSE(WriteFileAtomically(target, "[GENERAL]\n"));
+    const std::string text = testing::internal::GetCapturedStderr();
+    const std::string line =
+        "Corvanta does not write " + target.string() + ": " + shared.string() + " can be changed by other users.";
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << text;
+    EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 TEST(AtomicFileTest, TellsMissingFromUnreadableFiles) {

@@ -372,6 +372,8 @@ TEST_F(EffectCacheTest, AFolderOrDeviceInAFilesPlaceIsAMiss) {
         replace();
         EXPECT_FALSE(ReadCacheFile(effect, file, macros, Folders()));
         EXPECT_FALSE(Compile().from_cache);
+        // The compile's new cache file never takes the place of what the link leads to.
+        EXPECT_TRUE(fs::is_character_file("/dev/zero"));
         fs::remove(file);
         WriteAll(file, good);
     }
@@ -441,6 +443,25 @@ TEST(WriteFileAtomicTest, ReplacesTheTargetAndCleansUp) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"blocked.bin", "sub"}));
+}
+
+// The user's own link at a cache file's name stays, and the file it leads to is replaced, as
+// every file written through such a link is.
+TEST(WriteFileAtomicTest, ALinkAtTheNameIsKeptAndWrittenWhereItLeads) {
+    TempFolder folder;
+    const fs::path target = folder.path() / "cache" / "effect.bin", kept = folder.path() / "kept" / "effect.bin";
+    fs::create_directories(target.parent_path());
+    fs::create_directories(kept.parent_path());
+    for (const fs::path& link : {kept, fs::path("../kept/effect.bin")}) {
+        fs::remove(target);
+        fs::create_symlink(link, target);
+        for (const char* bytes : {"first", "second"}) {
+            EXPECT_TRUE(WriteFileAtomic(target, bytes)) << link;
+            EXPECT_TRUE(fs::is_symlink(target)) << link;
+            EXPECT_EQ(ReadAll(kept), bytes) << link;
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(kept.parent_path()), fs::directory_iterator()), 1);
 }
 
 // Each thread writes through a temporary file of its own: every write succeeds and the target

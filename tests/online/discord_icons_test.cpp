@@ -5,6 +5,9 @@
 #include "online/online_servers.hpp"
 #include "online/online_test_support.hpp"
 #include "support/link_targets.hpp"
+#include "support/plain_rights.hpp"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -162,6 +165,39 @@ TEST_F(DiscordIconCache, ACacheThatIsALinkIsUsedAndSavedOnlyWhereItLeadsPasses)
         EXPECT_EQ(log.Lines(), std::vector<std::string>{cache().string() + " leads to " + conf.string() + ", which " +
                                                         target.why + ", so Corvanta leaves it out."});
         EXPECT_EQ(testing_support::ReadAll(conf / "DiscordIcons.txt"), stale);
+    }
+}
+
+// A cache that is there but cannot be read, also as the user's own link to their own file, is
+// kept byte for byte and named once; the downloaded list serves this run.
+TEST_F(DiscordIconCache, ACacheThatCannotBeReadIsKeptAsItIs)
+{
+    servers.Set(kDetectable, Reply(200, R"([{"id": "9", "icon_hash": "f", "executables": [{"name": "new.exe"}]}])"));
+    const std::string stale = "/cached.exe\thttps://cached\n";
+    const std::filesystem::path conf = online_test::FreshFolder("icon-conf");
+    for (const std::filesystem::path& file : {cache(), conf / "DiscordIcons.txt"}) {
+        SCOPED_TRACE(file);
+        std::filesystem::remove(cache());
+        testing_support::WriteFile(file, stale);
+        if (file != cache()) std::filesystem::create_symlink(file, cache());
+        ASSERT_EQ(chmod(file.c_str(), 0), 0);
+        LogCapture log;
+        std::vector<DiscordIcon> icons;
+        {
+            const testing_support::PermissionBitsHold bits;
+            icons = LoadDiscordIcons(settings);
+        }
+        ASSERT_EQ(icons.size(), 1u);
+        EXPECT_EQ(icons[0].key, "/new.exe");
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"Could not read " + cache().string() +
+                                                        ": Permission denied. Corvanta leaves it as it is and keeps "
+                                                        "the games' icons for this run only."});
+        struct stat facts {};
+        ASSERT_EQ(lstat(file.c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_mode & 07777, 0u);
+        EXPECT_EQ(std::filesystem::is_symlink(cache()), file != cache());
+        ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+        EXPECT_EQ(testing_support::ReadAll(file), stale);
     }
 }
 

@@ -4,6 +4,9 @@
 #include "online/online_test_support.hpp"
 #include "online/usage_beacon.hpp"
 #include "platform/system_version.hpp"
+#include "support/plain_rights.hpp"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -96,6 +99,37 @@ TEST_F(UsageBeacon, UsesOnlyAnInstallIdThatIsSafeInAnAddress)
     std::filesystem::remove_all(settings.dataFolder);
     const std::string id = ReadInstallId(settings.dataFolder);
     EXPECT_EQ(InstallIdFile(), id);
+}
+
+// An id file that is there but cannot be read, also as the user's own link to their own file, is
+// kept byte for byte and named once; the run sends an id of its own.
+TEST_F(UsageBeacon, AnIdFileThatCannotBeReadIsKeptAsItIs)
+{
+    const std::filesystem::path conf = online_test::FreshFolder("beacon-conf");
+    const std::filesystem::path name = settings.dataFolder / "install-id.txt";
+    for (const std::filesystem::path& file : {name, conf / "install-id.txt"}) {
+        SCOPED_TRACE(file);
+        std::filesystem::remove(name);
+        WriteFile(file, "kept-install-id\r\n");
+        if (file != name) std::filesystem::create_symlink(file, name);
+        ASSERT_EQ(chmod(file.c_str(), 0), 0);
+        LogCapture log;
+        std::string id;
+        {
+            const testing_support::PermissionBitsHold bits;
+            id = ReadInstallId(settings.dataFolder);
+        }
+        EXPECT_EQ(id.size(), 36u);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"Could not read " + name.string() +
+                                                        ": Permission denied. Corvanta leaves it as it is and uses "
+                                                        "a new usage id for this run."});
+        struct stat facts {};
+        ASSERT_EQ(lstat(file.c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_mode & 07777, 0u);
+        EXPECT_EQ(std::filesystem::is_symlink(name), file != name);
+        ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+        EXPECT_EQ(ReadAll(file), "kept-install-id\r\n");
+    }
 }
 
 TEST_F(UsageBeacon, SessionIdsAreVersionFourUuids)

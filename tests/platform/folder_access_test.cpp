@@ -52,19 +52,34 @@ TEST(FolderAccess, TheFolderThatRefusesIsNamedWithTheWayToMendIt)
     chmod(spaced.c_str(), 0755);
 }
 
-// Another user's folder is not this user's to mend: it is named, with no command.
+// Another user's folder is not this user's to mend, nor one that their own link leads into: it is
+// named, with where the link leads, and no command.
 TEST(FolderAccess, AnotherUsersFolderIsNamedWithoutACommand)
 {
     const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
     if (!testing_support::CanPlantForOthers() || !other) GTEST_SKIP() << "Only the administrator can give a folder away.";
     const TempFolder root;
-    const fs::path theirs = root.path() / "theirs";
-    fs::create_directories(theirs);
+    const fs::path theirs = root.path() / "theirs", linked = root.path() / "linked", below = root.path() / "below";
+    fs::create_directories(theirs / "inside");
+    fs::create_symlink(theirs, linked);
+    fs::create_symlink("theirs", below);
     ASSERT_TRUE(testing_support::GiveTo(theirs, *other));
-    const std::string seen = testing_support::WithoutOverridingRights([&] {
-        return platform::CannotChangeFilesText(platform::FolderRefusingChanges(theirs / "file"), "install again");
-    });
-    EXPECT_EQ(seen, "you cannot change files in " + theirs.string() + ".");
+    const struct {
+        fs::path folder;
+        std::string sentence;
+    } cases[] = {
+        {theirs, "you cannot change files in " + theirs.string() + "."},
+        {linked, "you cannot change files in " + linked.string() + ": it leads to " + theirs.string() +
+                     ", which belongs to another user."},
+        {below / "inside", "you cannot change files in " + (below / "inside").string() + ": it leads to " +
+                               (theirs / "inside").string() + ", which belongs to another user."},
+    };
+    for (const auto& c : cases) {
+        const std::string seen = testing_support::WithoutOverridingRights([&] {
+            return platform::CannotChangeFilesText(platform::FolderRefusingChanges(c.folder / "file"), "install again");
+        });
+        EXPECT_EQ(seen, c.sentence) << c.folder;
+    }
 }
 
 }  // namespace

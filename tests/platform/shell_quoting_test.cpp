@@ -1,5 +1,5 @@
-// A name quoted for a command that the user pastes into a shell: bash reads back the name itself,
-// and no shell, bash or dash, runs anything that the name holds.
+// A name quoted for a command that the user pastes into a shell: bash and dash read back the name
+// itself, and no shell runs anything that the name holds.
 
 #include "platform/shell_quoting.hpp"
 
@@ -15,6 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Both shells, in the C locale and in a UTF-8 one, read the name back, except dash for a name that
+// ends in a line feed, which only a literal line feed could give it; no shell runs anything.
 TEST(ShellQuoted, BashReadsTheNameBackAndNoShellRunsWhatItHolds)
 {
     const struct {
@@ -24,27 +26,29 @@ TEST(ShellQuoted, BashReadsTheNameBackAndNoShellRunsWhatItHolds)
         {"/home/ann/fx/Warmth.fx", "/home/ann/fx/Warmth.fx"},
         {"/home/ann/it's mine.fx", "'/home/ann/it'\\''s mine.fx'"},
         {"/fx/$(touch ran)`touch ran`;touch ran&.fx", "'/fx/$(touch ran)`touch ran`;touch ran&.fx'"},
-        {"/fx/bs\\nX", "$'/fx/bs\\\\nX'"},
-        {"/fx/line\n';touch ran;'\x1b.fx", "$'/fx/line\\n\\x27;touch ran;\\x27\\x1b.fx'"},
-        {"/fx/\\';touch ran;'", "$'/fx/\\\\\\x27;touch ran;\\x27'"},
-        {"/fx/\xE2\x80\xAEverted \xff.fx", "$'/fx/\\u202everted \\xff.fx'"},
+        {"/fx/bs\\nX", "'/fx/bs\\nX'"},
+        {"/fx/line\n';touch ran;'\x1b.fx",
+         "'/fx/line'\"$(printf '\\012\\047')\"';touch ran;'\\'''\"$(printf '\\033')\"'.fx'"},
+        {"/fx/\\';touch ran;'", "'/fx/\\'\\'';touch ran;'\\'''"},
+        {"/fx/\xE2\x80\xAEverted \xff.fx", "'/fx/'\"$(printf '\\342\\200\\256')\"'verted '\"$(printf '\\377')\"'.fx'"},
+        {"/fx/caf\xC3\xA9 \xE6\x97\xA5.fx", "'/fx/caf\xC3\xA9 \xE6\x97\xA5.fx'"},
+        {"/fx/two\n\n", "$'/fx/two\\x0a\\x0a'"},
         {"", "''"},
     };
     const TempFolder root;
     for (const auto& c : cases) {
         const std::string quoted = platform::ShellQuoted(c.name);
         EXPECT_EQ(quoted, c.quoted) << c.name;
-        for (const char* shell : {"/bin/bash", "/bin/dash"}) {
-            const testing_support::ProgramRun run = testing_support::RunProgram(
-                {shell, "-c", "cd " + root.path().string() + " && printf %s " + quoted},
-                {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"}, root.path() / "printed");
-            EXPECT_EQ(run.exitCode, 0) << shell << " " << quoted;
-            // dash has no $'...', so it prints something else there, but nothing runs.
-            if (std::string(shell) == "/bin/bash" || quoted.rfind("$'", 0) != 0) {
-                EXPECT_EQ(run.log, c.name) << shell << " " << quoted;
+        for (const char* shell : {"/bin/bash", "/bin/dash"})
+            for (const char* locale : {"LANG=C", "LANG=C.UTF-8"}) {
+                const testing_support::ProgramRun run =
+                    testing_support::RunProgram({shell, "-c", "cd " + root.path().string() + " && printf %s " + quoted},
+                                                {"PATH=/usr/bin:/bin", locale}, root.path() / "printed");
+                EXPECT_EQ(run.exitCode, 0) << shell << " " << locale << " " << quoted;
+                const bool readsBack = std::string(shell) == "/bin/bash" || c.name.empty() || c.name.back() != '\n';
+                EXPECT_EQ(run.log == c.name, readsBack) << shell << " " << locale << " " << quoted << ": " << run.log;
+                EXPECT_FALSE(fs::exists(root.path() / "ran")) << shell << " " << quoted;
             }
-            EXPECT_FALSE(fs::exists(root.path() / "ran")) << shell << " " << quoted;
-        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/temp_folder.hpp"
 #include "platform/platform_log.hpp"
 #include "platform/start_with_system.hpp"
+#include "support/other_users.hpp"
 #include "support/plain_rights.hpp"
 #include "support/test_files.hpp"
 
@@ -158,6 +159,35 @@ TEST_F(StartWithSystemTest, AReadOnlyFolderIsNamedWithTheWayToMendIt)
                              c.locked.string() + ". Make it writable with chmod u+w " + c.locked.string() + ".\n");
         fs::permissions(c.locked, fs::perms(0755));
         fs::remove_all(config);
+    }
+}
+
+// The user's link that leads the autostart folder into another user's folder is named with where
+// it leads: no command of the user's can mend that folder, so none is offered.
+TEST_F(StartWithSystemTest, AFolderLinkedIntoAnotherUsersIsNamedWithWhereItLeads)
+{
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (!testing_support::CanPlantForOthers() || !other)
+        GTEST_SKIP() << "Only the administrator can give a folder away.";
+    const TempFolder elsewhere;
+    const fs::path theirs = elsewhere.path() / "autostart", autostart = home_.path() / ".config" / "autostart";
+    fs::create_directories(theirs);
+    fs::create_directories(autostart.parent_path());
+    fs::create_symlink(theirs, autostart);
+    ASSERT_TRUE(testing_support::GiveTo(theirs, *other));
+    for (const bool on : {true, false}) {
+        if (!on) WriteFile(theirs / "Corvanta.desktop", "[Desktop Entry]\nExec=corvanta\n");
+        const std::string lines = testing_support::WithoutOverridingRights([&] {
+            LoggedLines().clear();
+            platform::SetStartWithWindows(on);
+            std::string all;
+            for (const std::string& line : LoggedLines()) all += line + "\n";
+            return all;
+        });
+        EXPECT_EQ(lines, "2!Could not change whether Corvanta starts when you sign in: " + autostart.string() +
+                             " leads to " + theirs.string() + ", which belongs to another user.\n")
+            << on;
+        EXPECT_EQ(lines.find("chmod"), std::string::npos);
     }
 }
 

@@ -48,11 +48,13 @@ TEST(FileList, ReadsLfCrLfAndCrCrLfAlike)
     EXPECT_TRUE(setup::ReadFileList(folder.Held()).empty());
     ASSERT_EQ(mkfifo(list.c_str(), 0600), 0);
     EXPECT_TRUE(setup::ReadFileList(folder.Held()).empty());
-    EXPECT_EQ(setup::FileListProblem(folder.Held(), listed), "it is not a plain file");
+    EXPECT_EQ(setup::FileListProblem(folder.Held(), listed),
+              "Could not read " + list.string() + ": it is not a plain file");
     std::filesystem::remove(list);
     WriteFile(list, "Corvanta\r\n");
     std::filesystem::resize_file(list, (16 << 20) + 1);
-    EXPECT_EQ(setup::FileListProblem(folder.Held(), listed), "it is larger than 16 MiB, more than any list Setup writes");
+    EXPECT_EQ(setup::FileListProblem(folder.Held(), listed),
+              "Could not read " + list.string() + ": it is larger than 16 MiB, more than any list Setup writes");
     EXPECT_TRUE(listed.empty());
 }
 
@@ -78,7 +80,9 @@ TEST(FileList, ALinkToTheListIsReadOnlyWhereItLeadsPasses)
             EXPECT_EQ(listed, (FileList{"Corvanta", "LICENSE"}));
             continue;
         }
-        EXPECT_EQ(why, "it leads to " + copies.Path().string() + ", which " + target.why);
+        // Named as every refused file is, never as one that could not be read.
+        EXPECT_EQ(why, (installation / "Halvorind-Setup.files").string() + " leads to " + copies.Path().string() +
+                           ", which " + target.why);
         EXPECT_TRUE(listed.empty());
     }
 }

@@ -1024,9 +1024,8 @@ TEST_F(SetupProgramTest, AFileListThatIsALinkIsReadOnlyWhereItLeadsPasses)
             continue;
         }
         EXPECT_EQ(uninstall.exitCode, 1);
-        EXPECT_NE(Log().find("Error: Could not read " + list.string() + ": it leads to " + copies.string() +
-                             ", which " + target.why + ", so Setup did not delete anything in " +
-                             Folder().string() + ".\r\n"),
+        EXPECT_NE(Log().find("Error: " + list.string() + " leads to " + copies.string() + ", which " + target.why +
+                             ", so Setup did not delete anything in " + Folder().string() + ".\r\n"),
                   std::string::npos)
             << Log();
         EXPECT_EQ(FilesUnderHome(), before);

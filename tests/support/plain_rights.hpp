@@ -44,6 +44,32 @@ inline std::string WithoutOverridingRights(const std::function<std::string()>& w
     return result;
 }
 
+// While it lives, the thread that made it (and no other: capabilities are each thread's own) reads
+// and writes files by their permission bits, as the administrator too, so that a file of mode
+// 000 cannot be read in the test program itself. Nothing changes for another user.
+class PermissionBitsHold {
+public:
+    PermissionBitsHold()
+    {
+        kept_ = syscall(SYS_capget, &header_, saved_) == 0;
+        if (!kept_) return;
+        __user_cap_data_struct fewer[2] = {saved_[0], saved_[1]};
+        fewer[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        kept_ = syscall(SYS_capset, &header_, fewer) == 0;
+    }
+    ~PermissionBitsHold()
+    {
+        if (kept_) syscall(SYS_capset, &header_, saved_);
+    }
+    PermissionBitsHold(const PermissionBitsHold&) = delete;
+    PermissionBitsHold& operator=(const PermissionBitsHold&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+    bool kept_ = false;
+};
+
 // The words that start a program without any capability, to put before its command line: the
 // system's setpriv for the administrator, nothing for anyone else.
 inline std::vector<std::string> WithoutOverridingRightsCommand()

@@ -1,37 +1,21 @@
 #include "platform/files/judged_targets.hpp"
 
-#include <unistd.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <system_error>
 #include <utility>
 
 #include "platform/files/judged_files.hpp"
+#include "platform/files/path_walk.hpp"
 
 namespace platform {
 
-namespace {
-
 namespace fs = std::filesystem;
 
-// Links followed from one name before it counts as a loop, as the kernel counts them.
-constexpr int kMostLinks = 40;
-
-// Where the entry of the open folder leads when it is a link; false for anything else.
-bool ReadLinkIn(int folder, const std::string& name, fs::path& target)
-{
-    std::string text(4096, '\0');
-    const ssize_t size = readlinkat(folder, name.c_str(), text.data(), text.size());
-    if (size < 0 || static_cast<size_t>(size) >= text.size()) return false;
-    text.resize(static_cast<size_t>(size));
-    target = text;
-    return true;
-}
-
-}  // namespace
-
 HeldFolder HoldFolderOfTarget(const fs::path& file, std::optional<mode_t> make, std::string& name,
-                              FolderProblem& problem)
+                              FolderProblem& problem, FolderUse use)
 {
     problem = {};
     std::error_code error;
@@ -47,15 +31,29 @@ HeldFolder HoldFolderOfTarget(const fs::path& file, std::optional<mode_t> make, 
             problem = AsLedTo(asked, {at, "is a folder", std::make_error_code(std::errc::is_a_directory)});
             return {};
         }
-        HeldFolder folder = links == 0 && make ? HeldFolder::Make(at.parent_path(), *make, problem)
-                                               : HeldFolder::Open(at.parent_path(), problem);
+        // Each folder of the chain is judged whole and held while its entry is looked at.
+        HeldFolder folder = links == 0 && make ? HeldFolder::Make(at.parent_path(), *make, problem, use)
+                                               : HeldFolder::Open(at.parent_path(), problem, use);
         if (!folder) {
             problem = AsLedTo(asked, std::move(problem));
             return {};
         }
         name = filename.string();
+        struct stat facts {
+        }, folderFacts{};
+        if (fstatat(folder.Descriptor(), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(facts.st_mode))
+            return folder;
+        // A link that anyone could have put in a folder others may add to leads nowhere of ours.
+        const bool looked = fstat(folder.Descriptor(), &folderFacts) == 0;
+        const char* leftOut =
+            looked ? WhyLeftOut(folderFacts, IsSharedSticky(folder.Descriptor(), folderFacts), facts) : nullptr;
+        if (!looked || leftOut != nullptr) {
+            problem = AsLedTo(asked, {at, leftOut ? leftOut : "cannot be looked at",
+                                      std::make_error_code(std::errc::operation_not_permitted)});
+            return {};
+        }
         fs::path target;
-        if (!ReadLinkIn(folder.Descriptor(), name, target)) return folder;
+        if (!ReadLinkAt(folder.Descriptor(), name, target)) return folder;
         if (links == kMostLinks) {
             problem = {asked, "is a loop of links", std::make_error_code(std::errc::too_many_symbolic_link_levels)};
             return {};

@@ -21,8 +21,10 @@ namespace platform {
 // them, but never those a link leads to. Holds nothing otherwise, with the problem set and told
 // from the path asked for when a link led elsewhere (see AsLedTo): operation_not_permitted when a
 // folder is refused, too_many_symbolic_link_levels for a loop of links, is_a_directory for a link
-// to a folder, else the system's error.
+// to a folder, else the system's error. The folders are held for the use given; in a shared folder
+// held for new files only, a link that another user could have put there is refused (see
+// WhyLeftOut). The one follower of a chain of links: the writer and the processes' files use it.
 HeldFolder HoldFolderOfTarget(const std::filesystem::path& file, std::optional<mode_t> make, std::string& name,
-                              FolderProblem& problem);
+                              FolderProblem& problem, FolderUse use = FolderUse::Keep);
 
 }  // namespace platform

@@ -84,6 +84,10 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept
     folderPath_ = std::move(other.folderPath_);
     folder_ = std::exchange(other.folder_, -1);
     file_ = std::exchange(other.file_, -1);
+    access_ = std::exchange(other.access_, -1);
+    made_ = other.made_;
+    asked_ = other.asked_;
+    narrowed_ = other.narrowed_;
     temporary_ = std::move(other.temporary_);
     name_ = std::move(other.name_);
     placedName_ = std::move(other.placedName_);
@@ -116,6 +120,7 @@ bool NewFile::StillOurs() const
 void NewFile::Discard()
 {
     Close();
+    if (access_ >= 0) close(std::exchange(access_, -1));
     if (folder_ < 0) return;
     if (!placed_ && StillOurs()) unlinkat(folder_, temporary_.c_str(), 0);
     close(folder_);
@@ -135,6 +140,7 @@ std::error_code NewFile::Create(const HeldFolder& folder, const std::filesystem:
     folderPath_ = folder.Path() / relative.parent_path();
     temporary_ = temporaryName.empty() ? RandomTemporaryName(name_) : temporaryName;
     placed_ = keptFormer_ = false;
+    device_ = inode_ = 0;
     constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     file_ = openat(folder_, temporary_.c_str(), flags, mode);
     // A fixed temporary name left by an earlier run that stopped halfway, or planted: removed
@@ -145,12 +151,48 @@ std::error_code NewFile::Create(const HeldFolder& folder, const std::filesystem:
     if (file_ >= 0 && fstat(file_, &state) == 0) {
         device_ = state.st_dev;
         inode_ = state.st_ino;
-        return {};
+        made_ = state.st_mode & 07777;
+        asked_ = mode & 0777;
+        narrowed_ = false;
+        access_ = fcntl(file_, F_DUPFD_CLOEXEC, 0);
+        // Never wider than the file it may replace, not even while it is written.
+        struct stat found {};
+        if (access_ >= 0 && fstatat(folder_, name_.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(found.st_mode) && (made_ & ~found.st_mode & 0777) != 0) {
+            narrowed_ = fchmod(file_, made_ & found.st_mode) == 0;
+            if (!narrowed_) close(std::exchange(access_, -1));
+        }
+        if (access_ >= 0) return {};
     }
     error = LastError();
+    const bool made = file_ >= 0;
     Close();
+    if (made && StillOurs()) unlinkat(folder_, temporary_.c_str(), 0);
     temporary_.clear();
     return error;
+}
+
+std::error_code NewFile::TakeAccessOf(const struct stat& replaced)
+{
+    struct stat ours {};
+    if (fstat(access_, &ours) != 0) return LastError();
+    // The group first, as a change of it takes the set-id bits and the mode comes after. Only a
+    // file of this user's hands its group on, which must be one of theirs unless they are the
+    // administrator: a file of someone else's in its place never gives them the new one.
+    if (replaced.st_uid == ours.st_uid && replaced.st_gid != ours.st_gid &&
+        fchown(access_, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
+        // Left in this user's group: nobody gains access by that, as the mode stays.
+    }
+    narrowed_ = false;
+    return fchmod(access_, replaced.st_mode & asked_) == 0 ? std::error_code() : LastError();
+}
+
+std::error_code NewFile::GiveMadeAccess()
+{
+    if (!narrowed_) return {};
+    if (fchmod(access_, made_) != 0) return LastError();
+    narrowed_ = false;
+    return {};
 }
 
 int NewFile::Duplicate() const
@@ -189,7 +231,14 @@ std::error_code NewFile::Replace(bool keepFormer)
     if (!StillOurs()) return std::make_error_code(std::errc::device_or_resource_busy);
     const std::string former = name_ + ".old";
     struct stat state {};
-    if (keepFormer && fstatat(folder_, name_.c_str(), &state, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(state.st_mode)) {
+    const bool found = fstatat(folder_, name_.c_str(), &state, AT_SYMLINK_NOFOLLOW) == 0;
+    // A device, a pipe or a socket at the name is not a file this writer made: replacing one
+    // through a link that leads there (to /dev/zero, say) would take it from everyone.
+    if (found && !S_ISREG(state.st_mode) && !S_ISLNK(state.st_mode))
+        return std::make_error_code(std::errc::not_supported);
+    const bool replacing = found && S_ISREG(state.st_mode);
+    if (std::error_code error = replacing ? TakeAccessOf(state) : GiveMadeAccess()) return error;
+    if (keepFormer && replacing) {
         if (renameat(folder_, name_.c_str(), folder_, former.c_str()) != 0) return LastError();
         keptFormer_ = true;
     }
@@ -209,6 +258,8 @@ std::error_code NewFile::PlaceAs(const std::string& name)
 {
     if (folder_ < 0 || file_ >= 0 || placed_ || temporary_.empty())
         return std::make_error_code(std::errc::bad_file_descriptor);
+    // A file of the name it was made for does not hand its access to one of another name.
+    if (std::error_code error = GiveMadeAccess()) return error;
     if (std::error_code error = MoveWithoutReplacing(folder_, temporary_, name)) return error;
     placed_ = true;
     placedName_ = name;

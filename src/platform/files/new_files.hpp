@@ -38,7 +38,9 @@ public:
     // the temporary file there. A temporary name given by the caller (such as "Corvanta.ini.tmp")
     // is a leftover of an earlier run when it exists, and is removed first (a link as a link);
     // without one a hidden random name is used. Mode as for open(), before the umask, and for
-    // the program's own files never with write for the group or others.
+    // the program's own files never with write for the group or others. While a regular file
+    // has the name, the temporary file is never open wider than it, so that the contents of a
+    // private file are private while they are written too.
     std::error_code Create(const HeldFolder& folder, const std::filesystem::path& relative,
                            const std::string& temporaryName = {}, mode_t mode = 0666,
                            FileFor forWhom = FileFor::Corvanta);
@@ -51,8 +53,11 @@ public:
     // Commits the contents to disk and closes the file; every later step needs this first.
     std::error_code Finish();
     // Moves the file over its name: a file or link there is replaced, never written through;
-    // a folder there fails. With keepFormer, a regular file of that name is first renamed to
-    // the name with ".old" appended, for RestoreFormer or DropFormer.
+    // a folder there fails. A regular file it replaces hands on its permission bits, as far as the
+    // mode given to Create allows (the umask aside), and a file of this user's its group where
+    // they may give it: a file made private stays private, and a save never widens its access.
+    // With keepFormer, a regular file of that name is first renamed to the name with ".old"
+    // appended, for RestoreFormer or DropFormer.
     std::error_code Replace(bool keepFormer = false);
     // Gives the file the name in its folder only when nothing has it: file_exists otherwise, and
     // the file stays unplaced for another name.
@@ -73,10 +78,19 @@ private:
     void Close();
     void Discard();
     bool StillOurs() const;
+    std::error_code TakeAccessOf(const struct stat& replaced);
+    std::error_code GiveMadeAccess();
 
     std::filesystem::path folderPath_;  // the folder that holds the file, for messages
     int folder_ = -1;
     int file_ = -1;
+    // The file again, kept open after Finish for giving it its final access.
+    int access_ = -1;
+    // Its mode as made for the caller, the widest the caller allows (before the umask), and
+    // whether it was narrowed for a file of the name.
+    mode_t made_ = 0;
+    mode_t asked_ = 0;
+    bool narrowed_ = false;
     std::string temporary_;
     std::string name_;
     std::string placedName_;

@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Symbolic links followed on one way before it counts as a loop, as the kernel counts them.
-constexpr int kMostLinks = 40;
 // An element that changes under the walk again and again (made, then gone; a folder, then a
 // link) is given up on after this many tries.
 constexpr int kMostRetries = 16;
@@ -68,20 +66,30 @@ void PushFront(std::deque<std::string>& ahead, const fs::path& path)
     ahead.insert(ahead.begin(), elements.begin(), elements.end());
 }
 
-// Where a link of the way leads, read from the link that was looked at.
-bool ReadLinkAt(int folder, const std::string& name, fs::path& target)
+using Identity = std::pair<dev_t, ino_t>;
+
+Identity IdentityOf(const struct stat& facts)
 {
-    std::string text(4096, '\0');
-    const ssize_t size = readlinkat(folder, name.c_str(), text.data(), text.size());
-    if (size >= 0 && static_cast<size_t>(size) >= text.size()) errno = ENAMETOOLONG;
-    if (size < 0 || static_cast<size_t>(size) >= text.size()) return false;
-    text.resize(static_cast<size_t>(size));
-    target = text;
+    return {facts.st_dev, facts.st_ino};
+}
+
+// Opens the way to the folder from "/" along where it lies, without following a link.
+bool Reach(Way& way, const fs::path& real)
+{
+    way.Clear();
+    if (!way.Push(OpenFolderAt(AT_FDCWD, "/"), "/", "/")) return false;
+    fs::path at = "/";
+    for (const fs::path& element : real.relative_path()) {
+        at /= element;
+        if (!way.Push(OpenFolderAt(way.Here().fd, element.c_str()), at, at)) return false;
+    }
     return true;
 }
 
-// The folders a walk made, each with its parent held, so that a walk that fails takes them away
-// again. Only empty folders are removed: whatever another process put in one stays.
+// The folders a walk made, so that a walk that fails takes them away again. Only empty folders
+// are removed, and only while they are the folders made: whatever another process put in one
+// stays. No descriptor is kept for them: they are found again along a way of their own, which
+// holds as few folders as any way does.
 class MadeFolders {
 public:
     MadeFolders() = default;
@@ -89,27 +97,48 @@ public:
     MadeFolders& operator=(const MadeFolders&) = delete;
     ~MadeFolders()
     {
-        for (auto made = made_.rbegin(); made != made_.rend(); ++made) {
-            if (!kept_) unlinkat(made->parent, made->name.c_str(), AT_REMOVEDIR);
-            close(made->parent);
-        }
+        if (!kept_) RemoveAll();
     }
 
     // Makes the missing folder; false, with errno set, when it could not be made.
-    bool Make(int parent, const std::string& name, mode_t mode)
+    bool Make(const WayStep& parent, const std::string& name, mode_t mode)
     {
-        if (mkdirat(parent, name.c_str(), mode & kNotWritableByOthers) != 0) return errno == EEXIST;
-        const int copy = fcntl(parent, F_DUPFD_CLOEXEC, 0);
-        if (copy >= 0) made_.push_back({copy, name});
+        if (mkdirat(parent.fd, name.c_str(), mode & kNotWritableByOthers) != 0) return errno == EEXIST;
+        struct stat facts {};
+        if (fstatat(parent.fd, name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) == 0)
+            made_.push_back({parent.real, IdentityOf(parent.facts), name, IdentityOf(facts)});
         return true;
     }
     void Keep() { kept_ = true; }
 
 private:
     struct Made {
-        int parent;
+        fs::path parent;  // from "/", as the kernel resolved it
+        Identity parentIdentity;
         std::string name;
+        Identity identity;
     };
+
+    // The last made first: each one's parent is then on the way up, and only a folder made
+    // elsewhere is reached from "/" again.
+    void RemoveAll()
+    {
+        Way way;
+        for (auto made = made_.rbegin(); made != made_.rend(); ++made) {
+            while (way.Size() > 0 && IdentityOf(way.Here().facts) != made->parentIdentity)
+                if (!way.Pop()) way.Clear();
+            if (way.Size() == 0 &&
+                (!Reach(way, made->parent) || IdentityOf(way.Here().facts) != made->parentIdentity)) {
+                way.Clear();
+                continue;
+            }
+            struct stat facts {};
+            if (fstatat(way.Here().fd, made->name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) == 0 &&
+                IdentityOf(facts) == made->identity)
+                unlinkat(way.Here().fd, made->name.c_str(), AT_REMOVEDIR);
+        }
+    }
+
     std::vector<Made> made_;
     bool kept_ = false;
 };
@@ -150,7 +179,7 @@ FolderProblem MakeMissing(Walk& walk, const std::string& name, const fs::path& p
     if (walk.lastMissing == std::make_pair(here, name) && ++walk.retries > kMostRetries)
         return Problem(path, "keeps changing");
     walk.lastMissing = {here, name};
-    if (!walk.made.Make(here, name, *walk.rules.make)) return ErrorProblem(path, "could not be made", errno);
+    if (!walk.made.Make(walk.way.Here(), name, *walk.rules.make)) return ErrorProblem(path, "could not be made", errno);
     walk.ahead.push_front(name);
     return {};
 }
@@ -249,6 +278,17 @@ FolderProblem Follow(Walk& walk, int* file)
 }
 
 }  // namespace
+
+bool ReadLinkAt(int folder, const std::string& name, fs::path& target)
+{
+    std::string text(4096, '\0');
+    const ssize_t size = readlinkat(folder, name.c_str(), text.data(), text.size());
+    if (size >= 0 && static_cast<size_t>(size) >= text.size()) errno = ENAMETOOLONG;
+    if (size < 0 || static_cast<size_t>(size) >= text.size()) return false;
+    text.resize(static_cast<size_t>(size));
+    target = text;
+    return true;
+}
 
 bool IsSharedSticky(int folder, const struct stat& facts)
 {

@@ -24,6 +24,15 @@ namespace platform {
 inline constexpr const char* kForeignHardLinkWhy =
     "is a hard link that another user could have made in a folder others can change";
 
+// Links followed from one name, or on one way, before it counts as a loop, as the kernel counts
+// them: the one limit of every walk and chain of links.
+inline constexpr int kMostLinks = 40;
+
+// Where the link at the name in the open folder leads, read from the entry itself; false, with
+// errno set, when it is no link or cannot be read (ENAMETOOLONG for a target longer than any path).
+// The one reader of links of the walk, the written files' targets and the processes' files.
+bool ReadLinkAt(int folder, const std::string& name, std::filesystem::path& target);
+
 // A sticky folder that someone besides its owner can write to, such as /tmp: anyone may put an
 // entry there under a name that is still free.
 bool IsSharedSticky(int folder, const struct stat& facts);

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/files/held_folder.hpp"
+#include "platform/files/judged_targets.hpp"
 #include "platform/files/regular_files.hpp"
 
 namespace platform {
@@ -209,9 +210,6 @@ std::filesystem::path OpenFolderPath(int folder)
     return error || !path.is_absolute() ? std::filesystem::path() : path;
 }
 
-// Links followed on one way before it counts as a loop, as the kernel counts them.
-constexpr int MostLinks = 40;
-
 // The parent and the start time from the kernel's status line, whose second field (the short
 // name, in parentheses) may hold blanks and parentheses of its own.
 void ReadFamily(const std::filesystem::path& folder, ProcessEntry& process)
@@ -270,31 +268,21 @@ bool RunsOtherPrograms(const std::string& path)
 
 std::string FileBehindLinks(const std::string& path)
 {
-    std::filesystem::path current = std::filesystem::path(path).lexically_normal();
-    if (!current.is_absolute()) return {};
-    for (int links = 0; links <= MostLinks; ++links) {
-        // Judged from the root down, the links on the way to its folder too; a folder others may
-        // write to but not rename in, as /tmp, holds only what its owner can change.
-        FolderProblem problem;
-        const HeldFolder folder = HeldFolder::Open(current.parent_path(), problem, FolderUse::NewFilesOnly);
-        const std::string name = current.filename().string();
-        struct stat facts {};
-        if (!folder || name.empty() || fstatat(folder.Descriptor(), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0)
-            return {};
-        const std::filesystem::path real = OpenFolderPath(folder.Descriptor());
-        if (real.empty()) return {};
-        if (!S_ISLNK(facts.st_mode)) {
-            const std::string file = (real / name).string();
-            return S_ISREG(facts.st_mode) && file != path ? file : std::string();
-        }
-        if (facts.st_uid != geteuid() && facts.st_uid != 0) return {};
-        std::string target(4096, '\0');
-        const ssize_t size = readlinkat(folder.Descriptor(), name.c_str(), target.data(), target.size());
-        if (size <= 0 || static_cast<size_t>(size) >= target.size()) return {};
-        target.resize(static_cast<size_t>(size));
-        current = (real / target).lexically_normal();
-    }
-    return {};
+    const std::filesystem::path asked = std::filesystem::path(path).lexically_normal();
+    if (!asked.is_absolute()) return {};
+    // Judged from the root down, the links on the way to each folder too; a folder others may
+    // write to but not rename in, as /tmp, holds only what its owner can change.
+    std::string name;
+    FolderProblem problem;
+    const HeldFolder folder = HoldFolderOfTarget(asked, std::nullopt, name, problem, FolderUse::NewFilesOnly);
+    struct stat facts {};
+    if (!folder || fstatat(folder.Descriptor(), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(facts.st_mode))
+        return {};
+    const std::filesystem::path real = OpenFolderPath(folder.Descriptor());
+    if (real.empty()) return {};
+    const std::string file = (real / name).string();
+    return file != path ? file : std::string();
 }
 
 std::string ProcessImagePath(const std::filesystem::path& processRoot, uint32_t processId)

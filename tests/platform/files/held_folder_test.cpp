@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -174,6 +176,39 @@ TEST_F(HeldFolderTest, AnyNumberOfMissingLevelsIsMadeClosedToOthersOrNothingIsLe
     EXPECT_FALSE(root.MakeBelow("new/newer/../../file/below", 0700, problem));
     EXPECT_EQ(problem.Text(), (Root() / "file").string() + " is no folder");
     EXPECT_FALSE(fs::exists(Root() / "new"));
+}
+
+// Making 300 missing levels, and taking them all away again when the way fails at its end, needs
+// no descriptor per level, as reading that deep needs none: both work under a limit of 64 open
+// files, in a child so that the limit stays there.
+TEST_F(HeldFolderTest, MakingADeepPathNeedsNoDescriptorPerLevel)
+{
+    constexpr int kDepth = 300;
+    fs::path down, up;
+    for (int level = 0; level < kDepth; ++level) {
+        down /= "d";
+        up /= "..";
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        const struct rlimit few = {64, 64};
+        if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(100);
+        FolderProblem problem;
+        const HeldFolder root = HeldFolder::Open(Root(), problem);
+        int wrong = !root;
+        wrong += !root.MakeBelow("made" / down, 0700, problem);
+        wrong += static_cast<bool>(root.MakeBelow("gone" / down / up / ".." / "file" / "below", 0700, problem));
+        wrong += problem.Text() != (Root() / "file").string() + " is no folder";
+        _exit(wrong);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "makes that went wrong";
+    EXPECT_FALSE(fs::exists(Root() / "gone"));
+    size_t levels = 0;
+    for (fs::path level = Root() / "made"; fs::is_directory(level); level /= "d") ++levels;
+    EXPECT_EQ(levels, kDepth + 1u);
 }
 
 // Once held, the folder is the one that was judged, whatever takes its name afterwards.

@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <optional>
 
 #include "core/temp_folder.hpp"
 #include "platform/files/descriptors.hpp"
+#include "support/other_users.hpp"
 
 namespace {
 
@@ -169,6 +172,93 @@ TEST(NewFiles, OwnFilesAreClosedToOthersWhateverTheUmask)
     } cases[] = {{"Corvanta.ini", 0644}, {"run.sh", 0755},       {"copy", 0755},
                  {"Night.ini", 0644},    {"Corvanta.log", 0644}, {"out.png", 0666}};
     for (const auto& c : cases) EXPECT_EQ(ModeOf(folder.path() / c.name), c.mode) << c.name;
+}
+
+// A group besides this user's own that they may give their files: any, for the administrator.
+std::optional<gid_t> AnotherGroupOfMine()
+{
+    if (geteuid() == 0) {
+        const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+        return other ? std::optional<gid_t>(other->group) : std::nullopt;
+    }
+    gid_t groups[256];
+    const int count = getgroups(256, groups);
+    for (int i = 0; i < count; ++i)
+        if (groups[i] != getegid()) return groups[i];
+    return std::nullopt;
+}
+
+// A file that is replaced hands on its access, as far as the mode asked allows and whatever the
+// umask: a file made private stays private and a group it was shared with keeps it. Its contents
+// are never open wider while they are written, and a file placed under another name keeps the
+// mode asked.
+TEST(NewFiles, AReplacedFileHandsOnItsAccess)
+{
+    TempFolder folder;
+    const platform::HeldFolder held = Hold(folder.path());
+    const std::optional<gid_t> group = AnotherGroupOfMine();
+    const struct {
+        const char* name;
+        mode_t found;
+        bool shared;  // with another group of this user's
+        mode_t asked;
+        platform::FileFor forWhom;
+        mode_t kept;
+    } cases[] = {
+        {"private.ini", 0600, false, 0666, platform::FileFor::Corvanta, 0600},
+        {"shared.ini", 0640, true, 0666, platform::FileFor::Corvanta, 0640},
+        {"closed.ini", 0000, false, 0666, platform::FileFor::Corvanta, 0000},
+        {"run.sh", 0700, false, 0777, platform::FileFor::Corvanta, 0700},
+        {"open.ini", 0666, false, 0666, platform::FileFor::Corvanta, 0644},  // still closed to others' writes
+        {"open.png", 0666, false, 0666, platform::FileFor::User, 0666},
+        {"copy.ini", 0644, false, 0600, platform::FileFor::Corvanta, 0600},  // never wider than asked
+    };
+    // Another user's file in its place never gives them the new one.
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (testing_support::CanPlantForOthers() && other) {
+        WriteFile(folder.path() / "theirs.png", "old");
+        ASSERT_EQ(chown((folder.path() / "theirs.png").c_str(), other->user, other->group), 0);
+        EXPECT_FALSE(platform::WriteFileBeneath(held, "theirs.png", "new", {}, 0666, platform::FileFor::User));
+        struct stat facts {};
+        ASSERT_EQ(stat((folder.path() / "theirs.png").c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_uid, geteuid());
+        EXPECT_EQ(facts.st_gid, getegid());
+    }
+    // A umask that would close the file further does not: the file keeps what it had.
+    const mode_t previous = umask(077);
+    for (const auto& c : cases) {
+        const std::filesystem::path path = folder.path() / c.name;
+        WriteFile(path, "old");
+        if (c.shared && !group) {
+            std::cout << "This user has no other group: " << c.name << " is not checked.\n";
+            continue;
+        }
+        if (c.shared) {
+            ASSERT_EQ(chown(path.c_str(), static_cast<uid_t>(-1), *group), 0);
+        }
+        ASSERT_EQ(chmod(path.c_str(), c.found), 0);
+        EXPECT_FALSE(platform::WriteFileBeneath(held, c.name, "new", {}, c.asked, c.forWhom)) << c.name;
+        EXPECT_EQ(ModeOf(path), c.kept) << c.name;
+        struct stat facts {};
+        ASSERT_EQ(stat(path.c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_gid, c.shared ? *group : getegid()) << c.name;
+        if (geteuid() == 0 || (c.kept & 0400) != 0) {
+            EXPECT_EQ(ReadFileText(path), "new") << c.name;
+        }
+    }
+
+    umask(022);
+    WriteFile(folder.path() / "Night.ini", "old");
+    ASSERT_EQ(chmod((folder.path() / "Night.ini").c_str(), 0600), 0);
+    platform::NewFile file;
+    ASSERT_FALSE(file.Create(held, "Night.ini"));
+    EXPECT_EQ(ModeOf(file.Path()), 0600u) << "while written";
+    ASSERT_FALSE(file.Write("new"));
+    ASSERT_FALSE(file.Finish());
+    ASSERT_FALSE(file.PlaceAs("Night 2.ini"));
+    umask(previous);
+    EXPECT_EQ(ModeOf(folder.path() / "Night 2.ini"), 0644u);
+    EXPECT_EQ(ModeOf(folder.path() / "Night.ini"), 0600u);
 }
 
 }  // namespace
