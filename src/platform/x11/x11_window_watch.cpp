@@ -24,6 +24,7 @@ struct WindowWatch {
     bool rootWatched = false;
     std::array<unsigned long, 2> watched{};  // by WatchSlot
     std::array<long, 2> ownMasks{};          // what this connection selected on them before
+    unsigned long manager = 0;               // the window manager's check window, which ends with it
     uint64_t changes = 1;                    // events about the watched windows or the root so far
     std::array<KeptFactsEntry, 2> facts{};
     unsigned long active = 0;
@@ -51,6 +52,11 @@ bool IsWatched(unsigned long window)
     return window != 0 && (window == watch.watched[0] || window == watch.watched[1]);
 }
 
+bool IsNoted(unsigned long window)
+{
+    return IsWatched(window) || (window != 0 && window == watch.manager);
+}
+
 }  // namespace
 
 void ForgetWatchedWindows()
@@ -61,7 +67,7 @@ void ForgetWatchedWindows()
 void NoteWindowEvent(const XEvent& event)
 {
     if (event.xany.display != watch.display) return;
-    if (IsWatched(event.xany.window) || event.xany.window == DefaultRootWindow(event.xany.display)) ++watch.changes;
+    if (IsNoted(event.xany.window) || event.xany.window == DefaultRootWindow(event.xany.display)) ++watch.changes;
 }
 
 bool WatchRoot(Display* display)
@@ -98,6 +104,21 @@ bool Watch(Display* display, WatchSlot slot, unsigned long window)
     ++watch.changes;
     if (trap.Sync() == Success) return true;
     watched = 0;
+    return false;
+}
+
+bool WatchManager(Display* display, unsigned long checkWindow)
+{
+    if (checkWindow == 0 || !WatchRoot(display)) return false;
+    if (watch.manager == checkWindow) return true;
+    XErrorTrap trap(display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, checkWindow, &attributes);
+    XSelectInput(display, checkWindow, attributes.your_event_mask | StructureNotifyMask);
+    watch.manager = checkWindow;
+    ++watch.changes;
+    if (trap.Sync() == Success) return true;
+    watch.manager = 0;
     return false;
 }
 

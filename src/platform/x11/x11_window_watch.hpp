@@ -30,6 +30,9 @@ enum class WatchSlot { Game, Active };
 // answers cannot be kept on this connection (or the window is gone).
 bool WatchRoot(Display* display);
 bool Watch(Display* display, WatchSlot slot, unsigned long window);
+// The manager's check window, whose end (a manager that crashed leaves its root properties
+// behind) changes what the active window is.
+bool WatchManager(Display* display, unsigned long checkWindow);
 
 // A kept answer, while no event came since it was kept.
 const WindowFacts* KeptFacts(Display* display, unsigned long window);

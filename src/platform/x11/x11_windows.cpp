@@ -148,13 +148,15 @@ public:
         if (display == nullptr) return 0;
         if (const std::optional<XWindow> kept = KeptActiveWindow(display)) return *kept;
         XErrorTrap trap(display);
-        // The manager's answer changes with a property of the root, which is watched first.
+        // The manager's answer changes with a property of the root, which is watched first, or
+        // when the manager ends.
         const bool keeping = WatchRoot(display);
-        if (HasWindowManager(display)) {
+        if (const XWindow manager = ManagerWindow(display); manager != 0) {
+            const bool kept = keeping && WatchManager(display, manager);
             const std::vector<unsigned long> active =
                 CardinalsOf(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", "WINDOW");
             if (!active.empty()) {
-                if (keeping && (active[0] == 0 || Watch(display, WatchSlot::Active, active[0])))
+                if (kept && (active[0] == 0 || Watch(display, WatchSlot::Active, active[0])))
                     KeepActiveWindow(display, active[0]);
                 return active[0];
             }
