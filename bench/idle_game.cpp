@@ -1,12 +1,12 @@
 // bench-links: corvanta_app
 // What an attached game costs while it is shown and while it is minimised: the App attached to a
-// stand-in game that changes its picture about 60 times a second, under openbox on a private
-// Xvfb, with a one-effect preset and the launcher iconified. For each phase it reports the
+// stand-in game that changes its picture about 60 times a second, under a window manager
+// (openbox unless named) on a private Xvfb, with a one-effect preset and the launcher iconified. For each phase it reports the
 // program's CPU time per second (all its threads, and the main thread alone), the main loop's
 // passes per second and the X requests per second that the main thread sends on its two
 // connections (GLFW's and the platform layer's), and then the ratio of minimised to shown.
 //
-// Usage: bench_idle_game [seconds per phase]   (default 10)
+// Usage: bench_idle_game [seconds per phase] [window manager]   (default 10, openbox)
 
 #include <pthread.h>
 #include <time.h>
@@ -140,6 +140,7 @@ double Ratio(double part, double whole)
 int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::max(2.0, std::atof(argv[1])) : 10.0;
+    const std::string managerName = argc > 2 ? argv[2] : "openbox";
     XvfbDisplay xvfb;
     std::string error;
     if (!xvfb.Start(error, "1280x800x24")) {
@@ -148,8 +149,8 @@ int main(int argc, char** argv)
     }
     Display* watcher = XOpenDisplay(nullptr);
     testing_support::WindowManager manager;
-    if (watcher == nullptr || !manager.Start(watcher, "openbox")) {
-        std::fputs("openbox did not start.\n", stderr);
+    if (watcher == nullptr || !manager.Start(watcher, managerName)) {
+        std::fprintf(stderr, "%s did not start.\n", managerName.c_str());
         return 1;
     }
     testing_support::TestWindow game;
@@ -216,8 +217,8 @@ int main(int argc, char** argv)
     fs::remove_all(data, ignored);
     if (!ran) return 1;
 
-    std::printf("An attached stand-in game at 960x540 painting 60 times a second, under openbox (%.0f s a phase):\n",
-                seconds);
+    std::printf("An attached stand-in game at 960x540 painting 60 times a second, under %s (%.0f s a phase):\n",
+                managerName.c_str(), seconds);
     Print("shown", shown);
     Print("minimised", minimised);
     Print("restored", restored);
