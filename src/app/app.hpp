@@ -9,6 +9,7 @@
 // that tests run the real object over a scripted desktop and a temporary data folder.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -270,6 +271,8 @@ public:
     std::vector<platform::Window> openWindows;
     double openWindowsTime = -10;
     FrameProbe* probe = nullptr;
+    // Passes of the main loop so far; read by the loop benchmark from another thread.
+    std::atomic<uint64_t> loopPasses{0};
     // Set when games.ini could not be read at start: the list is then never saved over it.
     bool gamesFileKept = false;
 
@@ -284,6 +287,7 @@ private:
     bool TakeShortcut(const ShortcutSetting& row, const Shortcut& shortcut, bool report);
     void PollInstaller();
     void UpdateMenuFocus();
+    bool OverlayFocused() const;
     void LogState();
     void PaceAndRender(bool newFrame);
     void AutoSave();

@@ -39,6 +39,7 @@ public:
     virtual void SetCaptureResolution(int percent) = 0;
     virtual void SetHdrOutput(bool on) = 0;
     virtual void SetCaptureIdle(bool idle) = 0;
+    virtual void SetCapturePaused(bool paused) = 0;
 };
 
 // The platform layer's desktop and capture.

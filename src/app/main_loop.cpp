@@ -8,6 +8,7 @@
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
 #include "platform/hotkeys.hpp"
+#include "platform/message_window.hpp"
 #include "platform/windows/overlay_window.hpp"
 
 namespace {
@@ -16,6 +17,7 @@ constexpr double StateLineInterval = 30.0;
 constexpr double RefreshCheckInterval = 2.0;
 constexpr double AutoSaveInterval = 1.0;
 
+// Each attribute is a request to the X server: a hidden window is asked nothing more.
 bool WindowShown(GLFWwindow* window)
 {
     return window != nullptr && glfwGetWindowAttrib(window, GLFW_VISIBLE) &&
@@ -60,9 +62,10 @@ void App::Run()
         moment.menuShown = menuOpen || menuClosing;
         moment.launcherShown = WindowShown(launcher.window);
         moment.launcherRedrawNow = launcherRedrawNow;
-        moment.launcherActive = WindowActive(launcher.window);
+        moment.launcherActive = moment.launcherShown && WindowActive(launcher.window);
         moment.lastLauncherDraw = lastLauncherDraw;
-        glfwWaitEventsTimeout(EventWaitTime(pacing, moment));
+        platform::WaitForEvents(EventWaitTime(pacing, moment));
+        loopPasses.fetch_add(1, std::memory_order_relaxed);
 
         platform::PollHotkeys();
         runtime.Update();
@@ -72,8 +75,7 @@ void App::Run()
         TrackGame();
         IconifyLauncherOnceManaged();
         UpdatePresence();
-        gameInFront = attachedWindow && (desktop.IsForegroundProcess(attachedWindow->processId) ||
-                                         glfwGetWindowAttrib(overlay.window, GLFW_FOCUSED));
+        gameInFront = attachedWindow && (desktop.IsForegroundProcess(attachedWindow->processId) || OverlayFocused());
         UpdateHotkeys();
         PlaceOverlay();
         // The in-game menu animates away while closing; once the overlay is hidden nothing would
@@ -106,9 +108,15 @@ void App::PollInstaller()
     runtime.installing = running;
 }
 
+bool App::OverlayFocused() const
+{
+    // A hidden overlay cannot have the focus, and is not asked.
+    return overlayVisible && glfwGetWindowAttrib(overlay.window, GLFW_FOCUSED);
+}
+
 void App::UpdateMenuFocus()
 {
-    const bool overlayFocused = glfwGetWindowAttrib(overlay.window, GLFW_FOCUSED);
+    const bool overlayFocused = OverlayFocused();
     if (menuOpen) {
         if (overlayFocused)
             overlayFocusSeen = true;

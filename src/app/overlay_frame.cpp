@@ -290,9 +290,10 @@ void App::PlaceOverlay()
     const bool sized = latestFrame.width != noRoomWidth || latestFrame.height != noRoomHeight;
     const bool keepWithGame = !menuOpen && !gameInFront && settings.KeepEffectsVisible;
     platform::WindowRect bounds;
-    const bool show = overlayOn && attachedWindow && FrameHasPicture() && sized &&
-                      (menuOpen || gameInFront || keepWithGame) &&
-                      desktop.VisibleWindowRect(attachedWindow->handle, bounds);
+    const bool seen = attachedWindow && desktop.VisibleWindowRect(attachedWindow->handle, bounds);
+    // A game that cannot be seen (minimised, on another desktop) is not copied at all.
+    if (attachedWindow) desktop.SetCapturePaused(!seen);
+    const bool show = overlayOn && seen && FrameHasPicture() && sized && (menuOpen || gameInFront || keepWithGame);
     if (show) {
         desktop.SetCaptureIdle(false);
         platform::PlaceOverlayAbove(overlay.window, attachedWindow->handle);

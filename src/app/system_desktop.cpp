@@ -37,6 +37,7 @@ public:
     void SetCaptureResolution(int percent) override { platform::SetCaptureResolution(percent); }
     void SetHdrOutput(bool on) override { platform::SetHdrOutput(on); }
     void SetCaptureIdle(bool idle) override { platform::SetCaptureIdle(idle); }
+    void SetCapturePaused(bool paused) override { platform::SetCapturePaused(paused); }
 };
 
 }  // namespace

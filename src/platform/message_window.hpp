@@ -41,6 +41,12 @@ bool TrayIconShown();
 // program (the setup program) runs the tray's quit instead, which may ask to save first.
 void SetSessionEndCallback(std::function<void()> callback);
 
+// The main loop's wait for window events, for at most the time in seconds (0 only handles what
+// is there). Events of the program's windows and of the platform's own end it, and so do empty
+// GLFW events posted from other threads; the replies to the loop's own requests between two
+// waits wake nothing.
+void WaitForEvents(double seconds);
+
 // Draws the tray menu in the dark or the default appearance.
 void SetDarkMenus(bool dark);
 

@@ -84,18 +84,35 @@ void StartSignalThread()
     });
 }
 
+// A program inherits its signal mask: started with the stop signals blocked (by a parent that
+// blocked them in the thread that started it), it would never see a request to stop, which would
+// stay pending for the life of the process. The thread that takes the requests lets them in.
+void AcceptStopSignals()
+{
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int signal : StopSignals) sigaddset(&stops, signal);
+    pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+}
+
 }  // namespace
 
 void SetConsoleStopHandler(StopSignalHandler handler)
 {
-    if (handler) StartSignalThread();
+    if (handler) {
+        StartSignalThread();
+        AcceptStopSignals();
+    }
     std::lock_guard lock(handlersLock);
     consoleHandler = std::move(handler);
 }
 
 void SetSessionStopHandler(StopSignalHandler handler)
 {
-    if (handler) StartSignalThread();
+    if (handler) {
+        StartSignalThread();
+        AcceptStopSignals();
+    }
     std::lock_guard lock(handlersLock);
     sessionHandler = std::move(handler);
 }

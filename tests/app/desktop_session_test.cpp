@@ -181,6 +181,39 @@ TEST_F(DesktopSessionTest, AGameStartedThroughTheLoaderAttachesByItsOwnName) {
   AttachesAndEndsOnSigterm({Loader}, "corvanta_test_window");
 }
 
+// A minimised game is not copied while it stays so; restored, it is captured
+// and shown with its effects again.
+TEST_F(DesktopSessionTest, AMinimisedGameIsNotCapturedUntilItIsRestored) {
+  LayOut("corvanta_test_window", "1");
+  StartGame({});
+  StartProgram();
+  ASSERT_TRUE(WaitForLog("Capturing Hollow Peak")) << Log();
+  ASSERT_TRUE(WaitForLog("Invert.fx is ready.")) << Log();
+  BringTheGameForward();
+  game_.Send("fill 405060");
+  ASSERT_TRUE(WaitFor([&] { return GameMiddleOnScreen() == 0xBFAF9F; }, 10000))
+      << "the effects do not show over the game";
+
+  XIconifyWindow(display_, game_.WindowId(), DefaultScreen(display_));
+  XFlush(display_);
+  ASSERT_TRUE(
+      WaitForLog("Capture paused while the game's window cannot be seen."))
+      << Log();
+  EXPECT_NE(Log().find("Overlay hidden:"), std::string::npos) << Log();
+
+  XMapWindow(display_, game_.WindowId());
+  XFlush(display_);
+  ASSERT_TRUE(WaitForLog("Capture resumed.")) << Log();
+  BringTheGameForward();
+  game_.Send("fill 203040");
+  EXPECT_TRUE(WaitFor([&] { return GameMiddleOnScreen() == 0xDFCFBF; }, 10000))
+      << "the effects do not show over the restored game, which shows "
+      << std::hex << GameMiddleOnScreen() << "\n"
+      << Log();
+  program_run_->Signal(SIGTERM);
+  EXPECT_EQ(program_run_->Wait(15000), 0) << program_run_->Ending();
+}
+
 // The setup program's close request goes through the quit of the tray, which
 // asks first when the preset has unsaved changes; SIGTERM then ends the program
 // without asking, after the session's save, which reports what it could not

@@ -20,6 +20,7 @@ public:
     int captureResolution = 0;
     bool hdrOutput = false;
     bool captureIdle = false;
+    bool capturePaused = false;
     int startedCaptures = 0;
     int64_t nextSerial = 0;  // TakeLatestFrame hands out a frame when above the caller's
 
@@ -98,4 +99,5 @@ public:
     void SetCaptureResolution(int percent) override { captureResolution = percent; }
     void SetHdrOutput(bool on) override { hdrOutput = on; }
     void SetCaptureIdle(bool idle) override { captureIdle = idle; }
+    void SetCapturePaused(bool paused) override { capturePaused = paused; }
 };

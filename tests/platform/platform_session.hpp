@@ -60,7 +60,7 @@ protected:
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
-            glfwWaitEventsTimeout(0.5);
+            platform::WaitForEvents(0.5);
             platform::PollHotkeys();
         }
         return true;

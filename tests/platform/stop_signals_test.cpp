@@ -82,4 +82,26 @@ TEST(StopSignalsTest, ASignalThatNoHandlerTakesEndsTheProcessAsByDefault)
     EXPECT_EXIT(TerminateAndWait(), testing::KilledBySignal(SIGTERM), "");
 }
 
+// A program started by a parent that had the stop signals blocked inherits them blocked, in
+// every thread it starts; a request would stay pending for ever.
+void StopWithTheSignalsBlockedAtStart()
+{
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    Taken taken;
+    platform::SetSessionStopHandler(taken.Handler("session"));
+    const std::string first = taken.Send(SIGTERM);
+    const std::string second = taken.Send(SIGHUP);
+    std::exit(first == "session:15 " && second == "session:1 " ? 0 : 3);
+}
+
+TEST(StopSignalsTest, ARequestIsTakenAlsoWhenTheProgramStartedWithTheSignalsBlocked)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StopWithTheSignalsBlockedAtStart(), testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

@@ -31,7 +31,7 @@ TEST_F(MessageWindowTest, ACloseRequestFromAnotherProgramWakesTheLoopAndRunsQuit
 
     // The request arrived on the platform's own connection; the wait on GLFW's ends for it.
     const auto start = std::chrono::steady_clock::now();
-    glfwWaitEventsTimeout(30.0);
+    platform::WaitForEvents(30.0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     platform::PollHotkeys();
     EXPECT_EQ(quits, 1);
@@ -57,7 +57,7 @@ bool PollUntil(const std::function<bool()>& condition)
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        glfwWaitEventsTimeout(0.1);
+        platform::WaitForEvents(0.1);
         platform::PollHotkeys();
     }
     return true;

@@ -20,6 +20,8 @@
 #include <tuple>
 
 #include "core/temp_folder.hpp"
+#include "platform/hotkeys.hpp"
+#include "platform/message_window.hpp"
 #include "platform/windows/overlay_window.hpp"
 #include "platform/processes/processes.hpp"
 #include "platform/windows/window.hpp"
@@ -205,6 +207,56 @@ TEST_F(X11WindowsTest, ListsTheGameWithItsProcessAndRectangleAndFollowsTheForegr
     EXPECT_TRUE(WaitForScreen(watcher_, [&] { return !platform::IsWindowOfProcess(window); }));
     EXPECT_FALSE(platform::WindowFromHandle(window.handle));
     EXPECT_FALSE(platform::VisibleWindowRect(window.handle, rect));
+}
+
+// The platform layer started, as in the program: its message window reads the events that tell
+// when an answer about a window may have changed.
+struct StartedPlatform {
+    StartedPlatform()
+    {
+        std::string error;
+        started = platform::StartPlatform(error);
+    }
+    ~StartedPlatform() { platform::ShutdownPlatform(); }
+    bool started = false;
+};
+
+TEST_F(X11WindowsTest, AMinimisedGameIsAskedNothingUntilAnEventTellsThatItMayBeBack)
+{
+    Begin(true);
+    ASSERT_TRUE(glfwInit());
+    glfwStarted_ = true;
+    const StartedPlatform platformLayer;
+    ASSERT_TRUE(platformLayer.started);
+    TestWindow game;
+    ASSERT_TRUE(game.Start("Test Game", 320, 200));
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Listed(game.WindowId()).has_value(); }));
+    const platform::Window window = *Listed(game.WindowId());
+    Display* display = platform::x11::MainDisplay();
+    platform::WindowRect rect;
+    // What the main loop asks about the game every pass, after its wait and its events.
+    const auto pass = [&] {
+        platform::WaitForEvents(0);
+        platform::PollHotkeys();
+        const bool shown = platform::VisibleWindowRect(window.handle, rect);
+        EXPECT_TRUE(platform::IsWindowOfProcess(window));
+        platform::IsForegroundProcess(window.processId);
+        return shown;
+    };
+    ASSERT_TRUE(WaitForScreen(watcher_, pass));
+
+    XIconifyWindow(watcher_, window.handle, DefaultScreen(watcher_));
+    XFlush(watcher_);
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return !pass(); }));
+    // Once the manager is done with it, passes send the server nothing.
+    EXPECT_TRUE(WaitForScreen(watcher_, [&] {
+        const unsigned long before = XNextRequest(display);
+        return !pass() && XNextRequest(display) == before;
+    }));
+
+    XMapWindow(watcher_, window.handle);
+    XFlush(watcher_);
+    EXPECT_TRUE(WaitForScreen(watcher_, pass)) << "the game is back";
 }
 
 TEST_F(X11WindowsTest, TheOverlayStaysAboveTheGameAndLetsClicksThrough)

@@ -175,6 +175,13 @@ void SetCaptureIdle(bool idle)
     if (Running()) Running()->SetIdle(idle);
 }
 
+void SetCapturePaused(bool paused)
+{
+    if (!Running() || !Running()->SetPaused(paused)) return;
+    PlatformLog(kLogInfo, false,
+                paused ? "Capture paused while the game's window cannot be seen." : "Capture resumed.");
+}
+
 void RequestBorderlessCapture()
 {
     // X11 draws no border around a window that another program captures: nothing to ask for.

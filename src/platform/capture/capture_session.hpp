@@ -46,6 +46,9 @@ void SetCaptureResolution(int percent);
 void SetHdrOutput(bool on);
 // While idle (the overlay hidden) the window is copied at most five times a second.
 void SetCaptureIdle(bool idle);
+// While paused (the window cannot be seen: minimised, unmapped, on another desktop) nothing is
+// copied; once resumed the window's picture as it is then comes first. Each change is logged.
+void SetCapturePaused(bool paused);
 void RequestBorderlessCapture();
 
 // Moves the latest frame into the caller's frame when it is newer than the caller's; true when

@@ -71,6 +71,13 @@ void CaptureThread::SetIdle(bool idle)
     if (idle_.exchange(idle) != idle) source_->Wake();
 }
 
+bool CaptureThread::SetPaused(bool paused)
+{
+    if (paused_.exchange(paused) == paused) return false;
+    source_->Wake();
+    return true;
+}
+
 CaptureThread::Clock::duration CaptureThread::MinimumInterval() const
 {
     return idle_ ? Clock::duration(kIdleInterval) : Clock::duration(kShownInterval);
@@ -83,8 +90,9 @@ void CaptureThread::Run()
     Clock::time_point changedAt = Clock::now();
     Clock::time_point lastFrame{};
     while (!stopping_) {
+        const bool copying = pending && !paused_;
         const SourceEvent event =
-            source_->Wait(pending ? MillisecondsUntil(lastFrame + MinimumInterval()) : kQuietWaitMs);
+            source_->Wait(copying ? MillisecondsUntil(lastFrame + MinimumInterval()) : kQuietWaitMs);
         if (event == SourceEvent::Closed) {
             CaptureFailed("The window closed.");
             return;
@@ -93,8 +101,8 @@ void CaptureThread::Run()
             pending = true;
             changedAt = Clock::now();
         }
-        // The idle state may have changed during the wait.
-        if (stopping_ || !pending || Clock::now() < lastFrame + MinimumInterval()) continue;
+        // The idle and paused states may have changed during the wait.
+        if (stopping_ || paused_ || !pending || Clock::now() < lastFrame + MinimumInterval()) continue;
         lastFrame = Clock::now();
         pending = false;
         const FrameResult result = HandleFrame(changedAt);

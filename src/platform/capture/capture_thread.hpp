@@ -39,6 +39,9 @@ public:
     // after the display went away. The object must then outlive the thread: it is never freed.
     void Abandon();
     void SetIdle(bool idle);
+    // While paused nothing is copied: the thread only notes that the window changed or closed,
+    // and copies it at once when resumed. True when the state changed.
+    bool SetPaused(bool paused);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -62,6 +65,7 @@ private:
     std::thread thread_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> idle_{false};
+    std::atomic<bool> paused_{false};
     // Only the capture thread touches these once it runs.
     PictureSize poolSize_;
     uint32_t format_;

@@ -19,6 +19,7 @@ bool ConnectionWake::Start(int connectionFd)
     control_ = eventfd(0, EFD_CLOEXEC);
     if (control_ < 0) return false;
     stopping_ = false;
+    armed_ = false;
     try {
         thread_ = std::thread([this, connectionFd] { Watch(connectionFd); });
     } catch (...) {
@@ -29,18 +30,36 @@ bool ConnectionWake::Start(int connectionFd)
     return true;
 }
 
-void ConnectionWake::Rearm()
+void ConnectionWake::Signal()
 {
     if (control_ < 0) return;
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = write(control_, &one, sizeof one);
 }
 
+void ConnectionWake::Arm()
+{
+    {
+        std::lock_guard guard(lock_);
+        if (armed_) return;
+        armed_ = true;
+    }
+    // The watcher looks at the connection again.
+    Signal();
+}
+
+void ConnectionWake::Disarm()
+{
+    // The watcher finds out when it next wakes; until then it wakes nobody.
+    std::lock_guard guard(lock_);
+    armed_ = false;
+}
+
 void ConnectionWake::Stop()
 {
     if (thread_.joinable()) {
         stopping_ = true;
-        Rearm();
+        Signal();
         thread_.join();
     }
     if (control_ >= 0) close(control_);
@@ -50,9 +69,14 @@ void ConnectionWake::Stop()
 void ConnectionWake::Watch(int connectionFd)
 {
     ThreadSignalStack stack;
-    bool armed = true;
     for (;;) {
-        pollfd sources[2] = {{control_, POLLIN, 0}, {connectionFd, static_cast<short>(armed ? POLLIN : 0), 0}};
+        bool armed = false;
+        {
+            std::lock_guard guard(lock_);
+            armed = armed_;
+        }
+        // Unarmed, the connection is left out: a broken one would report itself without end.
+        pollfd sources[2] = {{control_, POLLIN, 0}, {armed ? connectionFd : -1, POLLIN, 0}};
         if (poll(sources, 2, -1) < 0) {
             if (errno == EINTR) continue;
             return;
@@ -61,13 +85,16 @@ void ConnectionWake::Watch(int connectionFd)
             uint64_t count = 0;
             [[maybe_unused]] const ssize_t got = read(control_, &count, sizeof count);
             if (stopping_) return;
-            armed = true;
             continue;
         }
-        if (armed && sources[1].revents != 0) {
-            glfwPostEmptyEvent();
-            armed = false;
+        if (sources[1].revents == 0) continue;
+        bool wake = false;
+        {
+            std::lock_guard guard(lock_);
+            wake = armed_;
+            armed_ = false;
         }
+        if (wake) glfwPostEmptyEvent();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace platform::x11 {
@@ -8,6 +9,10 @@ namespace platform::x11 {
 // Wakes the main loop's wait for GLFW events when data arrives on another X connection, whose
 // events the main thread then reads itself. The watcher never reads the connection: a reply or
 // error read on its thread would miss the error trap of the thread that made the request.
+//
+// It wakes the loop only while armed, from just before the wait until the loop woke: during a
+// pass the replies to the loop's own requests arrive on the connection too, and would otherwise
+// wake the next wait at once, pass after pass.
 class ConnectionWake {
 public:
     ConnectionWake() = default;
@@ -15,19 +20,24 @@ public:
     ConnectionWake& operator=(const ConnectionWake&) = delete;
     ~ConnectionWake() { Stop(); }
 
-    // Watches the connection's file descriptor; false when no thread could be started.
+    // Watches the connection's file descriptor, disarmed; false when no thread could be started.
     bool Start(int connectionFd);
-    // After each wake the watcher waits until the main thread has read the connection dry and
-    // says so here, so that unread data does not wake the loop again and again.
-    void Rearm();
+    // Before the wait, once the main thread has read the connection dry: data from now on wakes
+    // the loop, once.
+    void Arm();
+    // After the wait: the loop's own requests follow.
+    void Disarm();
     void Stop();
 
 private:
     void Watch(int connectionFd);
+    void Signal();
 
     std::thread thread_;
     int control_ = -1;
     std::atomic<bool> stopping_{false};
+    std::mutex lock_;
+    bool armed_ = false;
 };
 
 }  // namespace platform::x11

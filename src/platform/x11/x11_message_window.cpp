@@ -154,11 +154,25 @@ void ShutdownPlatform()
     }
     messages.window = 0;
     messages.display = nullptr;
+    x11::ForgetWatchedWindows();
 }
 
 void SetSessionEndCallback(std::function<void()> callback)
 {
     messages.sessionEnd = std::move(callback);
+}
+
+void WaitForEvents(double seconds)
+{
+    // Events that requests of the last pass read off the connection wait in Xlib's queue, where
+    // the watcher cannot see them: they end the wait at once.
+    if (seconds <= 0 || (messages.display != nullptr && XQLength(messages.display) > 0)) {
+        glfwPollEvents();
+        return;
+    }
+    if (messages.display != nullptr) messages.wake.Arm();
+    glfwWaitEventsTimeout(seconds);
+    if (messages.display != nullptr) messages.wake.Disarm();
 }
 
 namespace x11 {
@@ -175,6 +189,7 @@ void DispatchPlatformEvents()
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
+        NoteWindowEvent(event);
         if (IsCloseRequest(event)) {
             // The window stays: quitting may first ask to save, as the tray's quit does.
             RunTrayCommand(TrayCommandQuit, x11::StoredTrayCallbacks());
@@ -183,7 +198,6 @@ void DispatchPlatformEvents()
         if (HandleTrayEvent(event)) continue;
         HandleHotkeyEvent(event);
     }
-    messages.wake.Rearm();
     if (const int signal = sessionEndSignal.load()) EndSession(signal);
 }
 

@@ -16,6 +16,11 @@ Display* PlatformDisplay();
 // Handles every event that has arrived on that connection, running the callbacks they call.
 void DispatchPlatformEvents();
 
+// The answers about windows kept between passes (x11_window_watch.hpp): each event read off that
+// connection may end them, and they are all forgotten with the connection's message window.
+void NoteWindowEvent(const XEvent& event);
+void ForgetWatchedWindows();
+
 // Requests made on the main thread can read events off the connection that then wait unseen
 // in Xlib's queue; this wakes the main loop for them.
 void WakeForQueuedEvents();

@@ -139,6 +139,11 @@ public:
     bool Copy(const std::shared_ptr<SharedMemory>& memory, uint64_t rowPitch, const RowsArrived& arrived) override
     {
         if (gone_) return false;
+        // Re-armed before the picture is copied, so that a change made after this reports again.
+        {
+            XErrorTrap trap(display_);
+            XDamageSubtract(display_, damage_, 0, 0);
+        }
         DetachUnused();
         if (!NamePixmap()) return false;
         Attached& attached = Attach(memory);
@@ -327,9 +332,8 @@ private:
         }
         if (!changed) return SourceEvent::TimedOut;
         if (newStorage) FreePixmap();
-        // Re-armed before the picture is copied, so that a change made after this reports again.
-        XErrorTrap trap(display_);
-        XDamageSubtract(display_, damage_, 0, 0);
+        // The damage reports once and is re-armed by the next copy: a window that is not copied
+        // (a paused capture) wakes the capture no more.
         return SourceEvent::Changed;
     }
 

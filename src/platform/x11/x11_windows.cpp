@@ -16,6 +16,7 @@
 #include "platform/x11/x11_connection.hpp"
 #include "platform/x11/x11_error_trap.hpp"
 #include "platform/x11/x11_properties.hpp"
+#include "platform/x11/x11_window_watch.hpp"
 
 namespace platform {
 
@@ -70,11 +71,13 @@ bool IsOnOtherDesktop(Display* display, XWindow window)
     return desktop[0] != current[0];
 }
 
+// The manager's WM_STATE decides where it has one: jwm leaves _NET_WM_STATE_HIDDEN on a window
+// that it restores because the program mapped it again.
 bool IsMinimised(Display* display, XWindow window)
 {
     const std::vector<unsigned long> state = CardinalsOf(display, window, "WM_STATE", "WM_STATE");
-    return (!state.empty() && static_cast<long>(state[0]) == kIconicState) ||
-           HasWmState(display, window, "_NET_WM_STATE_HIDDEN");
+    if (!state.empty()) return static_cast<long>(state[0]) == kIconicState;
+    return HasWmState(display, window, "_NET_WM_STATE_HIDDEN");
 }
 
 // SDL games started without a window manager name the root window as their owner, which owns none.
@@ -121,6 +124,7 @@ public:
     {
         Display* display = MainDisplay();
         if (display == nullptr || handle == 0) return std::nullopt;
+        if (const WindowFacts* kept = KeptFacts(display, handle)) return *kept;
         XErrorTrap trap(display);
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display, handle, &attributes) == 0) return std::nullopt;
@@ -134,6 +138,7 @@ public:
         facts.clientHeight = attributes.height;
         facts.title = TitleOf(display, handle);
         if (trap.Sync() != Success) return std::nullopt;
+        KeepFacts(display, handle, facts);
         return facts;
     }
 
@@ -141,11 +146,20 @@ public:
     {
         Display* display = MainDisplay();
         if (display == nullptr) return 0;
+        if (const std::optional<XWindow> kept = KeptActiveWindow(display)) return *kept;
         XErrorTrap trap(display);
-        if (HasWindowManager(display)) {
+        // The manager's answer changes with a property of the root, which is watched first, or
+        // when the manager ends.
+        const bool keeping = WatchRoot(display);
+        if (const XWindow manager = ManagerWindow(display); manager != 0) {
+            const bool kept = keeping && WatchManager(display, manager);
             const std::vector<unsigned long> active =
                 CardinalsOf(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", "WINDOW");
-            if (!active.empty()) return active[0];
+            if (!active.empty()) {
+                if (kept && (active[0] == 0 || Watch(display, WatchSlot::Active, active[0])))
+                    KeepActiveWindow(display, active[0]);
+                return active[0];
+            }
         }
         const XWindow focused = FocusedClient(display);
         return trap.Sync() == Success ? focused : 0;
@@ -217,10 +231,16 @@ bool VisibleWindowRect(WindowHandle handle, WindowRect& rect)
 {
     Display* display = MainDisplay();
     if (display == nullptr) return false;
+    // A game that cannot be seen is asked again only once an event tells that it may be back.
+    const bool keeping = Watch(display, WatchSlot::Game, handle);
+    if (keeping && KeptHidden(display, handle)) return false;
     XErrorTrap trap(display);
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, handle, &attributes) == 0 || attributes.map_state != IsViewable) return false;
-    if (IsMinimised(display, handle) || IsOnOtherDesktop(display, handle)) return false;
+    if (XGetWindowAttributes(display, handle, &attributes) == 0) return false;
+    if (attributes.map_state != IsViewable || IsMinimised(display, handle) || IsOnOtherDesktop(display, handle)) {
+        if (keeping && trap.Sync() == Success) KeepHidden(display, handle);
+        return false;
+    }
     int x = 0, y = 0;
     XWindow child = 0;
     if (XTranslateCoordinates(display, handle, attributes.root, 0, 0, &x, &y, &child) == 0) return false;

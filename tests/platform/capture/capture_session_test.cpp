@@ -91,6 +91,33 @@ TEST_F(CaptureSessionTest, PublishesTheWindowAtTheEffectResolutionWithGrowingSer
               lines.end());
 }
 
+TEST_F(CaptureSessionTest, APausedCaptureCopiesNothingAndTakesThePictureOfTheMomentOnceResumed) {
+    auto window = Start();
+    platform::CapturedFrame frame;
+    ASSERT_TRUE(WaitForFrame(frame, [](const auto&) { return true; }));
+    const int64_t serial = frame.serial;
+
+    platform::SetCapturePaused(true);
+    platform::SetCapturePaused(true);
+    int reads = 0;
+    for (uint32_t color : {0x102030u, 0x405060u}) {
+        window->Change([&] { window->fill = color, reads = window->sizeReads; });
+        // The change was taken and the capture waits for the window again, without a copy.
+        ASSERT_TRUE(window->WaitUntil(
+            [&] { return window->pendingChanges == 0 && window->waits > window->waitsAtChange; }));
+        std::lock_guard lock(window->mutex);
+        EXPECT_EQ(window->sizeReads, reads);
+    }
+    EXPECT_FALSE(platform::TakeLatestFrame(frame));
+
+    platform::SetCapturePaused(false);
+    ASSERT_TRUE(WaitForFrame(frame, Filled(0x405060)));
+    EXPECT_EQ(frame.serial, serial + 1) << "one copy for the changes while paused";
+    const auto lines = capture_testing::TakeLogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Capture paused while the game's window cannot be seen."), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Capture resumed."), 1);
+}
+
 TEST_F(CaptureSessionTest, AStartWhileCapturingEndsTheFirstCaptureAndItsFramesAndSerialsStartAgain) {
     const auto deadline = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(5); };
     auto first = Start();

@@ -28,6 +28,8 @@ struct SyntheticWindowState {
     platform::DisplayHdr display;
     int pendingChanges = 0;
     int sizeReads = 0;  // how often the capture asked for the size
+    int waits = 0;      // how often the capture began to wait for the window
+    int waitsAtChange = 0;  // the waits up to the one that last reported a change
     bool closed = false;
     bool woken = false;
     bool closeFails = false;
@@ -59,11 +61,16 @@ public:
 
     platform::SourceEvent Wait(int timeoutMs) override {
         std::unique_lock lock(state_->mutex);
+        ++state_->waits;
+        state_->changed.notify_all();
         state_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                  [&] { return state_->pendingChanges > 0 || state_->closed || state_->woken; });
         if (state_->closed) return platform::SourceEvent::Closed;
         if (std::exchange(state_->woken, false)) return platform::SourceEvent::Woken;
-        if (std::exchange(state_->pendingChanges, 0) > 0) return platform::SourceEvent::Changed;
+        if (std::exchange(state_->pendingChanges, 0) > 0) {
+            state_->waitsAtChange = state_->waits;
+            return platform::SourceEvent::Changed;
+        }
         return platform::SourceEvent::TimedOut;
     }
 
