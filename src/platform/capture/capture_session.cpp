@@ -178,8 +178,8 @@ void SetCaptureIdle(bool idle)
 void SetCapturePaused(bool paused)
 {
     if (!Running() || !Running()->SetPaused(paused)) return;
-    PlatformLog(kLogInfo, false,
-                paused ? "Capture paused while the game's window cannot be seen." : "Capture resumed.");
+    PlatformLog(kLogInfo, false, "%s",
+                Said(paused ? "Capture paused while the game's window cannot be seen." : "Capture resumed."));
 }
 
 void RequestBorderlessCapture()
