@@ -41,8 +41,15 @@ HeldFolder HoldFolderOfTarget(const fs::path& file, std::optional<mode_t> make, 
         name = filename.string();
         struct stat facts {
         }, folderFacts{};
-        if (fstatat(folder.Descriptor(), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(facts.st_mode))
-            return folder;
+        if (fstatat(folder.Descriptor(), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0) return folder;
+        if (!S_ISLNK(facts.st_mode)) {
+            // A link leads to a file of the user's; a device, a pipe or a folder there (/dev/zero,
+            // say) is not one to write in place of, nor to read as one.
+            if (links == 0 || S_ISREG(facts.st_mode)) return folder;
+            problem =
+                AsLedTo(asked, {at, "is not a regular file", std::make_error_code(std::errc::operation_not_permitted)});
+            return {};
+        }
         // A link that anyone could have put in a folder others may add to leads nowhere of ours.
         const bool looked = fstat(folder.Descriptor(), &folderFacts) == 0;
         const char* leftOut =

@@ -231,12 +231,7 @@ std::error_code NewFile::Replace(bool keepFormer)
     if (!StillOurs()) return std::make_error_code(std::errc::device_or_resource_busy);
     const std::string former = name_ + ".old";
     struct stat state {};
-    const bool found = fstatat(folder_, name_.c_str(), &state, AT_SYMLINK_NOFOLLOW) == 0;
-    // A device, a pipe or a socket at the name is not a file this writer made: replacing one
-    // through a link that leads there (to /dev/zero, say) would take it from everyone.
-    if (found && !S_ISREG(state.st_mode) && !S_ISLNK(state.st_mode))
-        return std::make_error_code(std::errc::not_supported);
-    const bool replacing = found && S_ISREG(state.st_mode);
+    const bool replacing = fstatat(folder_, name_.c_str(), &state, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(state.st_mode);
     if (std::error_code error = replacing ? TakeAccessOf(state) : GiveMadeAccess()) return error;
     if (keepFormer && replacing) {
         if (renameat(folder_, name_.c_str(), folder_, former.c_str()) != 0) return LastError();
