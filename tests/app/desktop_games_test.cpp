@@ -484,11 +484,12 @@ TEST_F(NativeGameTest, EveryShapeOfStartScriptAttachesItsGameAndNeverItsHelper)
             SCOPED_TRACE(std::string(row.shape) + ", started by " + command.front());
             // Watching the listed script as the program does from its start.
             ScriptStarts starts;
-            starts.Update(games);
+            starts.Update(games, 0);
             const pid_t started = Spawn(command, package, gameOutput_, "/usr/bin:/bin", gameInput_[0]);
             const std::optional<platform::Window> helperWindow = WaitForWindow("helper");
             const std::optional<platform::Window> game = WaitForWindow("game");
             ASSERT_TRUE(helperWindow && game) << ReadAll(gameOutput_);
+            starts.Update(games, 0);
             const std::optional<platform::Window> found =
                 FindGameWindow(SystemDesktop(), std::nullopt, games, helperWindow->handle, nullptr, &starts);
             EXPECT_TRUE(found && found->processId == game->processId) << ReadAll(start);
