@@ -98,9 +98,10 @@ int main(int argc, char** argv)
     const fs::path script = root.path() / "games" / "start.sh";
     testing_support::WriteFile(script, "#!/bin/sh\ncd \"$(dirname \"$0\")\"\nexec ./game.x86_64 \"$@\"\n");
     fs::permissions(script, fs::perms::owner_all);
-    testing_support::WriteFile(data / "games.ini", "[Games]\r\nCount=2\r\n\r\n[Game0]\r\nExecutable=" + script.string() +
-                                                       "\r\nName=Scripted\r\nEnabled=1\r\n\r\n[Game1]\r\n"
-                                                       "Executable=/opt/other/other.x86_64\r\nName=Other\r\nEnabled=1\r\n");
+    testing_support::WriteFile(data / "games.ini",
+                               "[Games]\r\nCount=2\r\n\r\n[Game0]\r\nExecutable=" + script.string() +
+                                   "\r\nName=Scripted\r\nEnabled=1\r\n\r\n[Game1]\r\n"
+                                   "Executable=/opt/other/other.x86_64\r\nName=Other\r\nEnabled=1\r\n");
     for (const char* name : {"a", "b", "c"}) testing_support::WriteFile(root.path() / name, name);
 
     // In the tray, or iconified where there is none: nothing of it shows.
@@ -112,7 +113,8 @@ int main(int argc, char** argv)
         },
         120000);
     if (!waiting) {
-        std::fprintf(stderr, "The program did not start:\n%s\n", testing_support::ReadAll(data / "Corvanta.log").c_str());
+        std::fprintf(stderr, "The program did not start:\n%s\n",
+                     testing_support::ReadAll(data / "Corvanta.log").c_str());
         return 1;
     }
     // Past its start-up.

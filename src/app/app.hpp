@@ -134,6 +134,10 @@ public:
     void WarnHiddenGames(const std::vector<GameProcess>& processes);
     // Names each listed file whose run has windows but none that is its game, once for the run.
     void TellUntoldRuns();
+    // A run of a listed file runs and has not found its game.
+    bool RunsWaiting();
+    // The run whose game the process is has found it: nothing to tell of it.
+    void MarkAttachedRun(uint32_t processId);
     void SaveGames();
 
     // Shortcut actions, the menu switch and toasts.

@@ -106,7 +106,8 @@ bool Adopted(std::span<const platform::ProcessEntry> parents)
     return parents.empty() || parents.front().processId == 1 || FileNameOf(parents.front().executable) == "systemd";
 }
 
-// The run of the file that the process is part of, or none.
+}  // namespace
+
 const ListedRun* RunOf(const ListedFile& file, const platform::ProcessEntry& process,
                        std::span<const platform::ProcessEntry> parents)
 {
@@ -124,6 +125,8 @@ const ListedRun* RunOf(const ListedFile& file, const platform::ProcessEntry& pro
     return nullptr;
 }
 
+namespace {
+
 // How sure it is that the process is the game of the listed file (GamePathsOf's ranks).
 int RankIn(const ListedFile& file, const platform::ProcessEntry& process, std::span<const std::string> names,
            std::span<const platform::ProcessEntry> parents)
@@ -138,7 +141,9 @@ int RankIn(const ListedFile& file, const platform::ProcessEntry& process, std::s
         });
         return named ? 3 : 0;
     }
-    if (!run->certain) return 0;
+    // One of the processes started as the file was opened, none seen running it: the one that
+    // became a program with a window, not one it started, which could be anything's.
+    if (!run->certain) return IsRoot(*run, process) ? 1 : 0;
     return IsRoot(*run, process) ? 2 : 1;
 }
 

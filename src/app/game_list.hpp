@@ -69,6 +69,9 @@ struct ListedFile {
 // One per entry; empty for entries that name no one file. With the runs of listed files and
 // their texts as read once per change, when the following is given.
 std::vector<ListedFile> ReadListedFiles(std::span<const GameEntry> games, ScriptStarts* starts = nullptr);
+// The run of the file that the process is part of (GamePathsOf), or none.
+const ListedRun* RunOf(const ListedFile& file, const platform::ProcessEntry& process,
+                       std::span<const platform::ProcessEntry> parents);
 // Every path the listed games may know the process by: its program and own file
 // (platform::ProcessNames), each listed link that leads to its file, and each listed file whose
 // game it is: a process of one of the file's runs (the one that ran it, which it may have become
@@ -78,7 +81,8 @@ std::vector<ListedFile> ReadListedFiles(std::span<const GameEntry> games, Script
 // the process's parents, nearest first).
 // rank, when given, tells how sure that is, best of the files: 3 the program the text names in a
 // run, 2 a program named by path, the run's own process or one known by the text, 1 another
-// process of a run whose text names nothing; 0 none.
+// process of a run whose text names nothing, or the process of a run not seen running the file;
+// 0 none.
 std::vector<std::string> GamePathsOf(std::span<const GameEntry> games, std::span<const ListedFile> files,
                                      const platform::ProcessEntry& process,
                                      std::span<const platform::ProcessEntry> parents = {}, int* rank = nullptr);

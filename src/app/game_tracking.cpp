@@ -25,6 +25,9 @@ constexpr int SmallestLogoWidth = 64;
 // How long a run of a listed file may show windows none of which is its game before the player
 // is told, in clock ticks of 10 ms: a game's own window comes within seconds of its first.
 constexpr uint64_t UntoldRunTicks = 1000;
+// How long the windows are looked at for a run that has not found its game while another game
+// is attached: past the time it would be told.
+constexpr uint64_t WaitingRunTicks = 3000;
 
 const char* GameOrEveryGame(const std::string& key)
 {
@@ -60,6 +63,7 @@ void App::TrackGame()
         nextBackgroundSearch = 0;
     }
     for (const std::string& problem : scriptStarts.TakeProblems()) LogToMessages(LogWarning, "%s", problem.c_str());
+    TellUntoldRuns();
     if (!overlayOn || gVulkan.deviceLost) {
         if (attachedWindow) DetachGame();
         return;
@@ -90,8 +94,10 @@ void App::TrackGame()
     } else {
         candidate = FindForegroundGame();
         rank = 2;
-        // A window taken from a run without being sure of it gives way to a surer or later one.
-        if (!candidate && (!attachedWindow || attachedRank < 2) && now >= nextBackgroundSearch) {
+        // A window taken from a run without being sure of it gives way to a surer or later one;
+        // while a run waits for its game, its windows are seen even with another game attached.
+        const bool keep = attachedWindow && attachedRank >= 2;
+        if (!candidate && (!keep || RunsWaiting()) && now >= nextBackgroundSearch) {
             nextBackgroundSearch = now + BackgroundSearchInterval;
             std::vector<GameProcess> windowless;
             candidate = FindGameWindow(desktop, std::nullopt, games, desktop.ForegroundWindow(), &windowless,
@@ -100,7 +106,7 @@ void App::TrackGame()
             const uint64_t clock = platform::ProcessClockNow();
             for (const auto& [handle, judged] : judgedWindows) windowsFirstSeen.try_emplace(handle, clock);
             std::erase_if(windowsFirstSeen, [&](const auto& seen) { return judgedWindows.count(seen.first) == 0; });
-            TellUntoldRuns();
+            if (keep) candidate.reset();
         }
     }
     if (!candidate || (attachedWindow && candidate->handle == attachedWindow->handle)) return;
@@ -109,16 +115,44 @@ void App::TrackGame()
     if (attachedWindow) attachedRank = chosenWindow ? 0 : rank;
 }
 
+void App::MarkAttachedRun(uint32_t processId)
+{
+    const std::optional<platform::ProcessEntry> process = desktop.ReadProcess(processId);
+    if (!process) return;
+    const std::vector<platform::ProcessEntry> parents = ParentsOf(desktop, *process);
+    const std::vector<ListedFile> files = ReadListedFiles(games, &scriptStarts);
+    for (size_t i = 0; i < games.size() && i < files.size(); ++i) {
+        const ListedRun* found = RunOf(files[i], *process, parents);
+        if (found == nullptr) continue;
+        // The copy's run, in the list the copy was made from.
+        for (ListedRun& run : scriptStarts.Runs()[games[i].Executable])
+            if (run.root == found->root && run.rootStart == found->rootStart) run.attached = true;
+    }
+}
+
+bool App::RunsWaiting()
+{
+    const uint64_t clock = platform::ProcessClockNow();
+    for (const auto& [path, runs] : scriptStarts.Runs())
+        for (const ListedRun& run : runs)
+            if (run.ended == 0 && !run.attached && !run.told && clock < run.began + WaitingRunTicks) return true;
+    return false;
+}
+
 void App::TellUntoldRuns()
 {
     const uint64_t clock = platform::ProcessClockNow();
     for (auto& [path, runs] : scriptStarts.Runs())
         for (ListedRun& run : runs) {
-            if (run.attached || run.told || !run.certain) continue;
-            // Windows that came while it ran, as long ago as it must have waited with them.
+            if (run.attached || run.told) continue;
+            // Windows that came while it ran, as long ago as it must have waited with them; where
+            // its process was not seen running the file, only a window of that process counts.
             const uint64_t until = run.ended != 0 ? run.ended : clock;
             const bool untold = std::any_of(windowsFirstSeen.begin(), windowsFirstSeen.end(), [&](const auto& seen) {
-                return seen.second >= run.began && seen.second <= until &&
+                const auto judged = judgedWindows.find(seen.first);
+                const bool own = judged != judgedWindows.end() && judged->second.processId == run.root &&
+                                 judged->second.startTime == run.rootStart;
+                return (run.certain || own) && seen.second >= run.began && seen.second <= until &&
                        (run.ended != 0 || clock >= seen.second + UntoldRunTicks);
             });
             if (!untold) continue;
@@ -175,9 +209,7 @@ void App::AttachGame(const platform::Window& window)
         return;
     }
     attachedWindow = window;
-    // Its runs found their game: nothing to tell of them.
-    for (const std::string& path : paths)
-        for (ListedRun& run : scriptStarts.Runs()[path]) run.attached = true;
+    MarkAttachedRun(window.processId);
     attachedExecutable = executable;
     attachedPaths = paths;
     latestFrame = platform::CapturedFrame();

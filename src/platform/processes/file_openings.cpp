@@ -20,8 +20,9 @@ namespace {
 // A run's process starts (forks) a moment before it opens the file; on a busy machine that
 // moment may last: half a second (in clock ticks of 10 ms).
 constexpr uint64_t ForkTicks = 50;
-// Processes started just before a look that may have run the file: a start is a few at most.
-constexpr size_t MostStarted = 16;
+// Processes started just before an opening that may have run the file, the latest kept: a busy
+// machine (a build) starts dozens in that moment.
+constexpr size_t MostStarted = 64;
 // An opening is looked at this many times, this far apart, before it counts as running nothing.
 constexpr int LooksAtOpening = 4;
 constexpr int LookAgainMilliseconds = 15;
@@ -236,10 +237,15 @@ void FileOpenings::Look(const std::map<int, int>& opened, uint64_t now)
             ++pending;
             continue;
         }
-        if (opening.runners.empty())
+        if (opening.runners.empty()) {
+            // Started before the opening: a run opens its file after it starts.
             for (const ProcessFamily& family : recent_)
-                if (family.startTime + ForkTicks >= opening.time && opening.started.size() < MostStarted)
+                if (family.startTime + ForkTicks >= opening.time && family.startTime <= opening.time + 1)
                     opening.started.push_back(family);
+            std::sort(opening.started.begin(), opening.started.end(),
+                      [](const ProcessFamily& a, const ProcessFamily& b) { return a.startTime > b.startTime; });
+            if (opening.started.size() > MostStarted) opening.started.resize(MostStarted);
+        }
         found.push_back(std::move(opening));
         pending = pending_.erase(pending);
     }
