@@ -44,6 +44,14 @@ std::string WatchProblem(const std::string& path, int error)
            ".";
 }
 
+std::string WatcherProblem(int error)
+{
+    const std::string cause = error == EMFILE ? "the system's limit of file watchers (fs.inotify.max_user_instances) "
+                                                "is used up. It tries again later."
+                                              : std::string(std::strerror(error)) + ".";
+    return "Corvanta cannot watch the listed games' files, so it may not find the games they start: " + cause;
+}
+
 }  // namespace
 
 FileOpenings::FileOpenings()
@@ -101,10 +109,14 @@ void FileOpenings::Watch(const std::vector<std::string>& paths)
                                                                                    : std::next(known);
     if (descriptor_ < 0) Start();
     if (descriptor_ < 0) {
+        // No path can be watched then: one sentence says so.
         const int error = errno;
-        for (const std::string& path : paths) failed(path, error);
+        if (error != watcherError_ && !paths.empty()) problems_.push_back(WatcherProblem(error));
+        watcherError_ = error;
+        for (const std::string& path : paths) missing_[path] = error;
         return;
     }
+    watcherError_ = 0;
     std::lock_guard lock(mutex_);
     // Forgets the path's watch; the watch goes too unless another path shares it.
     const auto forget = [&](const std::string& path) {

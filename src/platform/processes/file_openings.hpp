@@ -78,6 +78,7 @@ private:
     std::vector<Pending> pending_;
     // The main thread's own: paths whose watch failed, with the failure told.
     std::map<std::string, int> missing_;
+    int watcherError_ = 0;  // why the kernel gave no watcher, as told
     std::vector<std::string> problems_;
 };
 
