@@ -5,7 +5,7 @@
 // other processes and again with 2,000 more, each holding a few files open, as a busy desktop
 // has. Waiting should cost the same however many processes the machine runs.
 //
-// Usage: bench_game_waiting [seconds per stretch]   (default 20)
+// Usage: bench_game_waiting [seconds per stretch] [program]   (default 20, the built corvanta)
 
 #include <fcntl.h>
 #include <signal.h>
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     const TempFolder root;
     const fs::path data = root.path() / "Corvanta", program = data / "corvanta";
     fs::create_directories(data);
-    fs::copy_file(CORVANTA_BINARY_DIR "/corvanta", program);
+    fs::copy_file(argc > 2 ? argv[2] : CORVANTA_BINARY_DIR "/corvanta", program);
     const fs::path script = root.path() / "games" / "start.sh";
     testing_support::WriteFile(script, "#!/bin/sh\ncd \"$(dirname \"$0\")\"\nexec ./game.x86_64 \"$@\"\n");
     fs::permissions(script, fs::perms::owner_all);

@@ -58,7 +58,7 @@ void App::TrackGame()
 {
     const double now = Now();
     if (scriptStarts.Update(games, now)) {
-        // A run that began or ended may make a window seen before the game, or no longer.
+        // A run that began may make a window seen before its game.
         judgedWindows.clear();
         nextBackgroundSearch = 0;
     }

@@ -10,6 +10,7 @@ namespace {
 constexpr size_t KeptRuns = 16;
 // How often watches that could not be made are tried again, in seconds.
 constexpr double RetryInterval = 5.0;
+constexpr double EndCheckInterval = 1.0;
 
 }  // namespace
 
@@ -33,7 +34,10 @@ bool ScriptStarts::Update(std::span<const GameEntry> games, double now)
         Take(opening);
         changed = changed || runs_[opening.path].size() != before;
     }
-    // A run ends with the process it became; one started again under its id is another.
+    // A run ends with the process it became; one started again under its id is another. Seen
+    // once a second, as the windows are.
+    if (now < nextEndCheck_) return changed;
+    nextEndCheck_ = now + EndCheckInterval;
     const uint64_t clock = platform::ProcessClockNow();
     for (auto& [path, runs] : runs_)
         for (ListedRun& run : runs) {
@@ -41,7 +45,6 @@ bool ScriptStarts::Update(std::span<const GameEntry> games, double now)
             const std::optional<platform::ProcessFamily> root = platform::ReadProcessFamily(run.root);
             if (root && root->startTime == run.rootStart) continue;
             run.ended = clock;
-            changed = true;
         }
     return changed;
 }
@@ -61,10 +64,13 @@ void ScriptStarts::Take(const platform::FileOpening& opening)
         run.began = opening.time;
         run.certain = certain;
         runs.push_back(run);
-        if (runs.size() > KeptRuns) runs.erase(runs.begin());
+    };
+    // The older runs give way, never one of this opening's.
+    const auto trim = [&] {
+        while (runs.size() > KeptRuns && runs.front().began != opening.time) runs.erase(runs.begin());
     };
     for (const platform::ProcessFamily& runner : opening.runners) add(runner, true);
-    if (!opening.runners.empty()) return;
+    if (!opening.runners.empty()) return trim();
     // Openings seen running nothing: this program's own reads first, then a run that became
     // another program before it was looked at, one of the processes started then.
     int& own = ownOpenings_[opening.path];
@@ -72,6 +78,7 @@ void ScriptStarts::Take(const platform::FileOpening& opening)
     own -= taken;
     if (opening.count == taken) return;
     for (const platform::ProcessFamily& started : opening.started) add(started, false);
+    trim();
 }
 
 const std::vector<ListedRun>& ScriptStarts::RunsOf(const std::string& path) const

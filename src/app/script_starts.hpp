@@ -20,7 +20,7 @@ public:
     ScriptStarts();
 
     // Keeps the listed program files watched and takes their runs since the last pass, and
-    // notes the runs that ended; true when a run began or ended. now: seconds, for the retries.
+    // notes the runs that ended; true when a run began. now: seconds, for the retries.
     bool Update(std::span<const GameEntry> games, double now);
     // The runs of the listed file, oldest first.
     const std::vector<ListedRun>& RunsOf(const std::string& path) const;
@@ -49,4 +49,5 @@ private:
     std::vector<std::string> watched_;
     uint64_t since_ = 0;
     double nextRetry_ = 0;
+    double nextEndCheck_ = 0;
 };

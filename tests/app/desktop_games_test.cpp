@@ -588,13 +588,6 @@ TEST_F(NativeGameTest, AListedScriptsConditionalExecAttachesOnlyTheGameTheScript
     EXPECT_EQ(game->processId, static_cast<uint32_t>(started));
     ExpectAttached(*game, gameFile_.string(), "conditional-exec-game.png");
     EXPECT_EQ(Count(Log(), "Attaching: "), 1u) << Log();
-    // The run that became the other program waits with its window, which is no game: the
-    // player is told, once, which file's game could not be told and what to do.
-    const std::string untold = "Corvanta could not tell which window of " + start.string() +
-                               " is the game. Choose the game's window with Pick a window, or list the game's own "
-                               "program instead.";
-    EXPECT_TRUE(WaitForLog(untold)) << Log();
-    EXPECT_EQ(Count(Log(), untold), 1u) << Log();
     for (const std::optional<platform::Window>& window : {copyWindow, pythonWindow, otherWindow})
         if (window) {
             EXPECT_EQ(Log().find("pid=" + std::to_string(window->processId) + ","), std::string::npos) << Log();
@@ -602,6 +595,34 @@ TEST_F(NativeGameTest, AListedScriptsConditionalExecAttachesOnlyTheGameTheScript
     EndProgram();
     for (pid_t process : {started, other, copy, tool})
         if (process > 0) EndProcess(process);
+}
+
+// A listed script whose run waits while a window comes that is none of its processes' (a program
+// it hands to a session of its own): the player is told once, in the log and on the Messages
+// page, which file's game could not be told and what to do.
+TEST_F(NativeGameTest, ARunThatWaitsWithAWindowNoneOfItsOwnIsNamedOnce)
+{
+    const fs::path start = root_.path() / "games" / "start.sh";
+    testing_support::WriteFile(start, "#!/bin/sh\nsetsid -f " + otherFile_.string() +
+                                          " --title other <&0\nsleep 600\n");
+    fs::permissions(start, fs::perms::owner_all);
+    StartListing(start.string());
+    const pid_t started = StartGame({start.string()}, "/usr/bin:/bin");
+    const std::optional<platform::Window> other = WaitForWindow("other");
+    ASSERT_TRUE(other) << ReadAll(gameOutput_);
+    const std::string untold = "Corvanta could not tell which window of " + start.string() +
+                               " is the game. Choose the game's window with Pick a window, or list the game's own "
+                               "program instead.";
+    EXPECT_TRUE(WaitForLog(untold)) << Log();
+    // A warning, which the Messages page lists.
+    const std::string log = Log();
+    const size_t line = log.rfind('\n', log.find(untold)) + 1;
+    EXPECT_NE(log.substr(line, log.find(untold) - line).find(" WARNING "), std::string::npos) << log;
+    EXPECT_EQ(Count(Log(), "Attaching: "), 0u) << Log();
+    EndProgram();
+    EXPECT_EQ(Count(Log(), untold), 1u) << Log();
+    kill(static_cast<pid_t>(other->processId), SIGKILL);
+    EndProcess(started);
 }
 
 // Started through env by its name on PATH, which sets a variable for it, by the start.sh in its

@@ -17,11 +17,12 @@ namespace platform {
 
 namespace {
 
-// A run's process starts (forks) a moment before it opens the file; on a busy machine that
-// moment may last: half a second (in clock ticks of 10 ms).
-constexpr uint64_t ForkTicks = 50;
-// Processes started just before an opening that may have run the file, the latest kept: a busy
-// machine (a build) starts dozens in that moment.
+// How long a new process stays in view for the openings (in clock ticks of 10 ms): a run's
+// process starts (forks) a moment before it opens the file, and on a busy machine that moment
+// may last.
+constexpr uint64_t RecentTicks = 500;
+// Processes started before an opening that may have run the file, the latest kept: a busy
+// machine (a build) starts dozens in a moment.
 constexpr size_t MostStarted = 64;
 // An opening is looked at this many times, this far apart, before it counts as running nothing.
 constexpr int LooksAtOpening = 4;
@@ -201,15 +202,16 @@ void FileOpenings::Look(const std::map<int, int>& opened, uint64_t now)
     // Processes started since the last look: the kernel gives out ids in turn, from the last
     // one it gave, and wraps around. Those started a moment ago stay in view for the openings
     // that wait for their runners.
-    const std::vector<uint32_t> ids = ProcessIds();
+    // The last id first: a process started while the ids are listed is new at the next look.
     const uint32_t last = LastProcessId();
+    const std::vector<uint32_t> ids = ProcessIds();
     const bool wrapped = last < lastStarted_;
     const auto isNew = [&](uint32_t id) {
         return wrapped ? (id > lastStarted_ || id <= last) : (id > lastStarted_ && id <= last);
     };
     const uint32_t self = static_cast<uint32_t>(getpid());
-    const uint64_t since = lastLook_ > ForkTicks ? lastLook_ - ForkTicks : 0;
-    std::erase_if(recent_, [&](const ProcessFamily& family) { return family.startTime + 2 * ForkTicks < now; });
+    const uint64_t since = lastLook_ > RecentTicks ? lastLook_ - RecentTicks : 0;
+    std::erase_if(recent_, [&](const ProcessFamily& family) { return family.startTime + RecentTicks < now; });
     for (uint32_t id : ids) {
         if (!isNew(id) || id == self) continue;
         const std::optional<ProcessFamily> family = ReadProcessFamily(id);
@@ -236,7 +238,7 @@ void FileOpenings::Look(const std::map<int, int>& opened, uint64_t now)
         FileOpening& opening = pending->opening;
         opening.runners.clear();
         for (const ProcessFamily& family : recent_)
-            if (family.startTime + ForkTicks >= opening.time && ProcessRunsFile(family.processId, pending->file))
+            if (family.startTime <= opening.time + 1 && ProcessRunsFile(family.processId, pending->file))
                 opening.runners.push_back(family);
         // A shell's subshells hold its script too: the run is the topmost.
         std::erase_if(opening.runners, [&](const ProcessFamily& runner) {
@@ -252,7 +254,7 @@ void FileOpenings::Look(const std::map<int, int>& opened, uint64_t now)
         if (opening.runners.empty()) {
             // Started before the opening: a run opens its file after it starts.
             for (const ProcessFamily& family : recent_)
-                if (family.startTime + ForkTicks >= opening.time && family.startTime <= opening.time + 1)
+                if (family.startTime <= opening.time + 1)
                     opening.started.push_back(family);
             std::sort(opening.started.begin(), opening.started.end(),
                       [](const ProcessFamily& a, const ProcessFamily& b) { return a.startTime > b.startTime; });
