@@ -254,8 +254,7 @@ void FileOpenings::Look(const std::map<int, int>& opened, uint64_t now)
         if (opening.runners.empty()) {
             // Started before the opening: a run opens its file after it starts.
             for (const ProcessFamily& family : recent_)
-                if (family.startTime <= opening.time + 1)
-                    opening.started.push_back(family);
+                if (family.startTime <= opening.time + 1) opening.started.push_back(family);
             std::sort(opening.started.begin(), opening.started.end(),
                       [](const ProcessFamily& a, const ProcessFamily& b) { return a.startTime > b.startTime; });
             if (opening.started.size() > MostStarted) opening.started.resize(MostStarted);
