@@ -108,6 +108,8 @@ void FileOpenings::Watch(const std::vector<std::string>& paths)
     for (auto known = missing_.begin(); known != missing_.end();)
         known = std::find(paths.begin(), paths.end(), known->first) == paths.end() ? missing_.erase(known)
                                                                                    : std::next(known);
+    // Nothing to watch needs no watcher, nor its thread.
+    if (descriptor_ < 0 && paths.empty()) return;
     if (descriptor_ < 0) Start();
     if (descriptor_ < 0) {
         // No path can be watched then: one sentence says so.
