@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -120,7 +121,7 @@ public:
     // Game tracking and per-game settings.
     void TrackGame();
     std::optional<platform::Window> FindForegroundGame();
-    std::vector<std::string> PathsOfProcess(uint32_t processId);
+    std::vector<std::string> PathsOfProcess(uint32_t processId, int* rank = nullptr);
     void AttachGame(const platform::Window& window);
     void DetachGame();
     void ApplyGameSettings();
@@ -132,6 +133,12 @@ public:
     const std::vector<platform::Window>& OpenWindows();
     void ReportCaptureError();
     void WarnHiddenGames(const std::vector<GameProcess>& processes);
+    // Names each listed file whose run has windows but none that is its game, once for the run.
+    void TellUntoldRuns();
+    // A run of a listed file runs and has not found its game.
+    bool RunsWaiting();
+    // The run whose game the process is has found it: nothing to tell of it.
+    void MarkAttachedRun(uint32_t processId);
     void SaveGames();
 
     // Shortcut actions, the menu switch and toasts.
@@ -194,7 +201,7 @@ public:
     AddonServices addonServices{*this};
     Addons addons;
     GameList games;
-    ScriptStarts scriptStarts;          // when the listed start scripts ran, for the games they exec
+    ScriptStarts scriptStarts;          // the runs of the listed program files, followed for their games
     std::vector<FoundGame> foundGames;  // installed games found at start, offered by the launcher
     std::optional<platform::Window> chosenWindow;
     std::optional<platform::Window> attachedWindow;
@@ -258,6 +265,11 @@ public:
     double nextWindowSearch = 0;
     double nextBackgroundSearch = 0;
     platform::WindowHandle lastRejectedWindow = 0;
+    // What the background search found of each open window, kept while the list and the runs
+    // of its files stay the same; when each window was first seen, as process start times count.
+    JudgedWindows judgedWindows;
+    std::map<platform::WindowHandle, uint64_t> windowsFirstSeen;
+    int attachedRank = 0;  // how sure the attached game is (GamePathsOf); 0 when chosen
     PacingState pacing;
     double nextRefreshCheck = 0;
     double nextHdrCheck = 0;
@@ -267,6 +279,7 @@ public:
     double nextStateLine = 0;
     double captureRetryTime = 0;
     platform::WindowHandle failedCaptureWindow = 0;
+    uint32_t failedCaptureProcess = 0;  // the failed window's process: a window id comes back for others
     std::string lastLoggedCaptureProblem;
     std::vector<platform::Window> openWindows;
     double openWindowsTime = -10;

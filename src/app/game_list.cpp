@@ -79,9 +79,8 @@ bool RunsScript(const platform::ProcessEntry& process, const LauncherScript& scr
     });
 }
 
-// Whether the process is the game the script names, started as the script starts it: the
-// script's own process, which an exec keeps (after an exec of another program on some runs, only
-// one that started when the script was opened), or one that the running script started.
+// Whether the process is the game the script names, started before its runs were followed: the
+// script's own process, which an exec keeps, or one that the running script started.
 bool StartedAsNamed(const platform::ProcessEntry& process, std::span<const std::string> names, const ListedFile& file,
                     std::span<const platform::ProcessEntry> parents)
 {
@@ -90,16 +89,63 @@ bool StartedAsNamed(const platform::ProcessEntry& process, std::span<const std::
         const GameStart start = i < script.starts.size() ? script.starts[i] : GameStart::Exec;
         if (!RunsCommand(process, names, script, script.commands[i])) continue;
         if (start == GameStart::Exec) return true;
-        if (start == GameStart::OwnExec &&
-            std::any_of(file.started.begin(), file.started.end(), [&](const auto& range) {
-                return process.startTime >= range.first && process.startTime <= range.second;
-            }))
-            return true;
         if (start == GameStart::Beside &&
             std::any_of(parents.begin(), parents.end(), [&](const auto& parent) { return RunsScript(parent, script); }))
             return true;
     }
     return false;
+}
+
+bool IsRoot(const ListedRun& run, const platform::ProcessEntry& process)
+{
+    return process.processId == run.root && process.startTime == run.rootStart;
+}
+
+// Left to the system by a run: adopted by the first process or a user's session manager.
+bool Adopted(std::span<const platform::ProcessEntry> parents)
+{
+    return parents.empty() || parents.front().processId == 1 || FileNameOf(parents.front().executable) == "systemd";
+}
+
+}  // namespace
+
+const ListedRun* RunOf(const ListedFile& file, const platform::ProcessEntry& process,
+                       std::span<const platform::ProcessEntry> parents)
+{
+    for (const ListedRun& run : file.runs) {
+        if (IsRoot(run, process)) return &run;
+        if (std::any_of(parents.begin(), parents.end(), [&](const auto& parent) { return IsRoot(run, parent); }))
+            return &run;
+    }
+    // A program started in the background that the run left behind when it ended (nohup ... &).
+    if (!Adopted(parents)) return nullptr;
+    for (const ListedRun& run : file.runs)
+        if (run.certain && run.group != 0 && process.group == run.group && process.startTime >= run.rootStart &&
+            (run.ended == 0 || process.startTime <= run.ended))
+            return &run;
+    return nullptr;
+}
+
+namespace {
+
+// How sure it is that the process is the game of the listed file (GamePathsOf's ranks).
+int RankIn(const ListedFile& file, const platform::ProcessEntry& process, std::span<const std::string> names,
+           std::span<const platform::ProcessEntry> parents)
+{
+    const LauncherScript& script = file.script;
+    if (process.startTime < file.since) return StartedAsNamed(process, names, file, parents) ? 2 : 0;
+    const ListedRun* run = RunOf(file, process, parents);
+    if (run == nullptr || !script.isScript) return 0;
+    if (script.gameKnown) {
+        const bool named = std::any_of(script.commands.begin(), script.commands.end(), [&](const auto& command) {
+            return RunsCommand(process, names, script, command);
+        });
+        return named ? 3 : 0;
+    }
+    // One of the processes started as the file was opened, none seen running it: the one that
+    // became a program with a window, not one it started, which could be anything's.
+    if (!run->certain) return IsRoot(*run, process) ? 1 : 0;
+    return IsRoot(*run, process) ? 2 : 1;
 }
 
 }  // namespace
@@ -127,30 +173,40 @@ bool GameMatches(const GameEntry& game, std::span<const std::string> paths)
 std::vector<ListedFile> ReadListedFiles(std::span<const GameEntry> games, ScriptStarts* starts)
 {
     std::vector<ListedFile> files(games.size());
-    if (starts != nullptr) starts->BeginOwnReads();
     for (size_t i = 0; i < games.size(); ++i) {
         const std::string& executable = games[i].Executable;
         // Only a full path names one file that can be read.
         if (executable.empty() || executable.front() != '/' || executable.back() == '/') continue;
-        files[i].script = ReadLauncherScript(executable);
         files[i].linkedFile = platform::FileBehindLinks(executable);
-        if (starts != nullptr) files[i].started = starts->RangesOf(executable);
+        if (starts == nullptr) {
+            files[i].script = ReadLauncherScript(executable);
+            continue;
+        }
+        files[i].script = starts->ScriptOf(executable);
+        files[i].runs = starts->RunsOf(executable);
+        files[i].since = starts->Since();
     }
-    if (starts != nullptr) starts->EndOwnReads();
     return files;
 }
 
 std::vector<std::string> GamePathsOf(std::span<const GameEntry> games, std::span<const ListedFile> files,
                                      const platform::ProcessEntry& process,
-                                     std::span<const platform::ProcessEntry> parents)
+                                     std::span<const platform::ProcessEntry> parents, int* rank)
 {
     std::vector<std::string> paths = platform::ProcessNames(process);
     const std::vector<std::string> names = paths;
+    int best = std::any_of(games.begin(), games.end(), [&](const GameEntry& game) { return GameMatches(game, names); })
+                   ? 2
+                   : 0;
     for (size_t i = 0; i < games.size() && i < files.size(); ++i) {
         const std::string& linked = files[i].linkedFile;
         const bool byLink = !linked.empty() && GameMatches(GameEntry{linked, "", true}, names);
-        if (byLink || StartedAsNamed(process, names, files[i], parents)) paths.push_back(games[i].Executable);
+        const int found = byLink ? 2 : RankIn(files[i], process, names, parents);
+        if (found == 0) continue;
+        paths.push_back(games[i].Executable);
+        best = std::max(best, found);
     }
+    if (rank != nullptr) *rank = best;
     return paths;
 }
 
@@ -176,44 +232,50 @@ int32_t FindGame(std::span<const GameEntry> games, std::span<const std::string> 
 std::optional<platform::Window> FindGameWindow(Desktop& desktop, const std::optional<platform::Window>& chosen,
                                                std::span<const GameEntry> games,
                                                std::optional<platform::WindowHandle> preferred,
-                                               std::vector<GameProcess>* windowless, ScriptStarts* starts)
+                                               std::vector<GameProcess>*, ScriptStarts* starts, JudgedWindows* judged,
+                                               int* rank)
 {
     if (chosen) return desktop.IsWindowOfProcess(*chosen) ? chosen : std::nullopt;
     bool anyEnabled = false;
     for (const GameEntry& game : games) anyEnabled = anyEnabled || game.Enabled;
     if (!anyEnabled) return std::nullopt;
 
-    const std::vector<ListedFile> files = ReadListedFiles(games, starts);
-    const std::vector<platform::ProcessEntry> processes = desktop.ListProcesses();
-    std::map<uint32_t, const platform::ProcessEntry*> byId;
-    for (const platform::ProcessEntry& process : processes) byId[process.processId] = &process;
-    std::vector<GameProcess> running;
-    for (const platform::ProcessEntry& process : processes) {
-        std::vector<platform::ProcessEntry> parents;
-        for (auto parent = byId.find(process.parentId);
-             parent != byId.end() && parent->first > 1 && parents.size() < processes.size();
-             parent = byId.find(parent->second->parentId))
-            parents.push_back(*parent->second);
-        const int32_t index = FindGame(games, GamePathsOf(games, files, process, parents));
-        if (index >= 0) running.push_back({process.processId, index});
-    }
-    if (running.empty()) return std::nullopt;
-
-    std::vector<bool> hasWindow(running.size(), false);
-    std::optional<platform::Window> fallback;
+    std::optional<std::vector<ListedFile>> files;
+    JudgedWindows own;
+    JudgedWindows& known = judged != nullptr ? *judged : own;
+    std::optional<platform::Window> best;
+    JudgedWindow bestJudged;
+    std::vector<platform::WindowHandle> seen;
     for (platform::Window window : desktop.ListWindows()) {
-        size_t found = 0;
-        while (found < running.size() && running[found].processId != window.processId) ++found;
-        if (found == running.size()) continue;
-        hasWindow[found] = true;
-        window.title = games[static_cast<size_t>(running[found].gameIndex)].Name;
-        if (preferred && window.handle == *preferred) return window;
-        if (!fallback) fallback = std::move(window);
+        seen.push_back(window.handle);
+        auto found = known.find(window.handle);
+        if (found == known.end() || found->second.processId != window.processId) {
+            JudgedWindow verdict{window.processId};
+            if (const std::optional<platform::ProcessEntry> process = desktop.ReadProcess(window.processId)) {
+                if (!files) files = ReadListedFiles(games, starts);
+                verdict.game =
+                    FindGame(games, GamePathsOf(games, *files, *process, ParentsOf(desktop, *process), &verdict.rank));
+                verdict.startTime = process->startTime;
+            }
+            found = known.insert_or_assign(window.handle, verdict).first;
+        }
+        const JudgedWindow& verdict = found->second;
+        if (verdict.game < 0) continue;
+        const bool better =
+            !best || verdict.rank > bestJudged.rank ||
+            (verdict.rank == bestJudged.rank &&
+             ((preferred && window.handle == *preferred) ||
+              (!(preferred && best->handle == *preferred) && verdict.startTime > bestJudged.startTime)));
+        if (!better) continue;
+        window.title = games[static_cast<size_t>(verdict.game)].Name;
+        best = std::move(window);
+        bestJudged = verdict;
     }
-    if (windowless)
-        for (size_t i = 0; i < running.size(); ++i)
-            if (!hasWindow[i]) windowless->push_back(running[i]);
-    return fallback;
+    // Windows that closed are forgotten: their ids come back for other windows.
+    std::erase_if(known,
+                  [&](const auto& entry) { return std::find(seen.begin(), seen.end(), entry.first) == seen.end(); });
+    if (rank != nullptr) *rank = best ? bestJudged.rank : 0;
+    return best;
 }
 
 std::string AddGameByExecutable(GameList& games, const std::string& path)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -40,34 +41,75 @@ bool GameMatches(const GameEntry& game, const std::string& path);
 // Whether one of the paths (GamePathsOf) is the entry's game.
 bool GameMatches(const GameEntry& game, std::span<const std::string> paths);
 
-// What a search learns of a listed entry's file, read once for it.
+// One run of a listed file (ScriptStarts): the process that opened it to run it, which may have
+// become another program by exec since, and whatever it starts.
+struct ListedRun {
+    uint32_t root = 0;
+    uint64_t rootStart = 0;  // its start time, which tells it from a later process of its id
+    uint32_t group = 0;      // its process group, which programs it leaves running keep
+    uint64_t began = 0;      // when it was found, as process start times count
+    uint64_t ended = 0;      // when its process was found gone; 0 while it runs
+    // False where none of the processes started then was seen running the file: one of them
+    // may have run it, so only the program its text names counts.
+    bool certain = true;
+    // The game tracking's own: a window of it was attached; the player was told none could be.
+    bool attached = false;
+    bool told = false;
+};
+
+// What a search learns of a listed entry's file.
 struct ListedFile {
     LauncherScript script;   // a launcher script's commands, else empty
     std::string linkedFile;  // the file a listed link leads to (platform::FileBehindLinks), else empty
-    // Ranges of process start times in which the file was opened to run (ScriptStarts).
-    std::vector<std::pair<uint64_t, uint64_t>> started;
+    std::vector<ListedRun> runs;
+    // A process started before this (when following began) is known by the file's text alone:
+    // its run was not seen. Without following, every process is.
+    uint64_t since = UINT64_MAX;
 };
-// One per entry; empty for entries that name no one file. With the starts of listed scripts,
-// which this reading of them does not add to.
+// One per entry; empty for entries that name no one file. With the runs of listed files and
+// their texts as read once per change, when the following is given.
 std::vector<ListedFile> ReadListedFiles(std::span<const GameEntry> games, ScriptStarts* starts = nullptr);
+// The run of the file that the process is part of (GamePathsOf), or none.
+const ListedRun* RunOf(const ListedFile& file, const platform::ProcessEntry& process,
+                       std::span<const platform::ProcessEntry> parents);
 // Every path the listed games may know the process by: its program and own file
-// (platform::ProcessNames), each listed link that leads to its file, and each listed launcher
-// script whose game it runs: one the script becomes by exec, or one that a running script
-// started (among the process's parents, nearest first).
+// (platform::ProcessNames), each listed link that leads to its file, and each listed file whose
+// game it is: a process of one of the file's runs (the one that ran it, which it may have become
+// by exec, one that it started, or one it left to the system in its process group while it ran),
+// the program the file's text names where the text names one; or, started before the runs were
+// followed, the program the script becomes by exec, or one that a running script started (among
+// the process's parents, nearest first).
+// rank, when given, tells how sure that is, best of the files: 3 the program the text names in a
+// run, 2 a program named by path, the run's own process or one known by the text, 1 another
+// process of a run whose text names nothing, or the process of a run not seen running the file;
+// 0 none.
 std::vector<std::string> GamePathsOf(std::span<const GameEntry> games, std::span<const ListedFile> files,
                                      const platform::ProcessEntry& process,
-                                     std::span<const platform::ProcessEntry> parents = {});
+                                     std::span<const platform::ProcessEntry> parents = {}, int* rank = nullptr);
 // The process's parents, nearest first, as far as they can be read.
 std::vector<platform::ProcessEntry> ParentsOf(Desktop& desktop, const platform::ProcessEntry& process);
 // The first enabled entry that matches one of a process's paths, or -1.
 int32_t FindGame(std::span<const GameEntry> games, std::span<const std::string> paths);
+// What a search found of a window's process, kept while the list and the runs stay the same.
+struct JudgedWindow {
+    uint32_t processId = 0;
+    int32_t game = -1;  // the enabled entry it is a window of, or -1
+    int rank = 0;       // as GamePathsOf ranks it
+    uint64_t startTime = 0;
+};
+using JudgedWindows = std::map<platform::WindowHandle, JudgedWindow>;
+
 // The window to attach to: the chosen window while it lives, else a window of a running enabled
-// game, the preferred one when it is among them; titled with the game's Name unless chosen.
-// Processes of enabled games without a window are appended to windowless when it is given.
+// game: of the surest rank, the preferred one when it is among them, else the one of the latest
+// process (a run's game comes after its helpers); titled with the game's Name unless chosen.
+// The windows are looked at, never every process: only each window's process and its parents,
+// once for each window where judged is given. windowless is left as it is: a game without a
+// window is not looked for.
 std::optional<platform::Window> FindGameWindow(Desktop& desktop, const std::optional<platform::Window>& chosen,
                                                std::span<const GameEntry> games,
                                                std::optional<platform::WindowHandle> preferred,
-                                               std::vector<GameProcess>* windowless, ScriptStarts* starts = nullptr);
+                                               std::vector<GameProcess>* windowless, ScriptStarts* starts = nullptr,
+                                               JudgedWindows* judged = nullptr, int* rank = nullptr);
 
 // Adds the program, or enables the entry that already matches it; returns the game's Name.
 std::string AddGameByExecutable(GameList& games, const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "app/names.hpp"
@@ -10,6 +11,7 @@
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
 #include "effects/builtin/uimask_pass.hpp"
+#include "platform/escaped_text.hpp"
 #include "platform/windows/overlay_window.hpp"
 #include "platform/escaped_text.hpp"
 
@@ -21,6 +23,12 @@ constexpr double CaptureRetryDelay = 2.0;
 constexpr double MenuHintSeconds = 6.0;
 constexpr double OpenWindowsInterval = 2.0;
 constexpr int SmallestLogoWidth = 64;
+// How long a run of a listed file may show windows none of which is its game before the player
+// is told, in clock ticks of 10 ms: a game's own window comes within seconds of its first.
+constexpr uint64_t UntoldRunTicks = 1000;
+// How long the windows are looked at for a run that has not found its game while another game
+// is attached: past the time it would be told.
+constexpr uint64_t WaitingRunTicks = 3000;
 
 const char* GameOrEveryGame(const std::string& key)
 {
@@ -49,12 +57,19 @@ bool LogoNeedsIcon(const std::filesystem::path& logo)
 
 void App::TrackGame()
 {
-    scriptStarts.Update(games);
+    const double now = Now();
+    if (scriptStarts.Update(games, now)) {
+        // A run that began may make a window seen before its game.
+        judgedWindows.clear();
+        nextBackgroundSearch = 0;
+    }
+    for (const std::string& problem : scriptStarts.TakeProblems())
+        LogToMessages(LogWarning, "%s", platform::Said(problem));
+    TellUntoldRuns();
     if (!overlayOn || gVulkan.deviceLost) {
         if (attachedWindow) DetachGame();
         return;
     }
-    const double now = Now();
     if (attachedWindow) {
         if (!desktop.IsWindowOfProcess(*attachedWindow)) {
             Log(LogInfo, "%s closed.", platform::Name(attachedWindow->title));
@@ -63,8 +78,10 @@ void App::TrackGame()
             const platform::WindowHandle failed = attachedWindow->handle;
             captureProblem = desktop.CaptureError();
             ReportCaptureError();
+            const uint32_t failedProcess = attachedWindow->processId;
             DetachGame();
             failedCaptureWindow = failed;
+            failedCaptureProcess = failedProcess;
             captureRetryTime = now + CaptureRetryDelay;
         }
         if (attachedWindow && (chosenWindow || menuOpen || gameInFront)) return;
@@ -73,21 +90,80 @@ void App::TrackGame()
     nextWindowSearch = now + SearchInterval;
 
     std::optional<platform::Window> candidate;
+    int rank = 0;
     if (chosenWindow) {
         candidate = FindGameWindow(desktop, chosenWindow, games, std::nullopt, nullptr, &scriptStarts);
     } else {
         candidate = FindForegroundGame();
-        if (!candidate && !attachedWindow && now >= nextBackgroundSearch) {
+        rank = 2;
+        // A window taken from a run without being sure of it gives way to a surer or later one;
+        // while a run waits for its game, its windows are seen even with another game attached.
+        const bool keep = attachedWindow && attachedRank >= 2;
+        if (!candidate && (!keep || RunsWaiting()) && now >= nextBackgroundSearch) {
             nextBackgroundSearch = now + BackgroundSearchInterval;
             std::vector<GameProcess> windowless;
-            candidate =
-                FindGameWindow(desktop, std::nullopt, games, desktop.ForegroundWindow(), &windowless, &scriptStarts);
+            candidate = FindGameWindow(desktop, std::nullopt, games, desktop.ForegroundWindow(), &windowless,
+                                       &scriptStarts, &judgedWindows, &rank);
             WarnHiddenGames(windowless);
+            const uint64_t clock = platform::ProcessClockNow();
+            for (const auto& [handle, judged] : judgedWindows) windowsFirstSeen.try_emplace(handle, clock);
+            std::erase_if(windowsFirstSeen, [&](const auto& seen) { return judgedWindows.count(seen.first) == 0; });
+            if (keep) candidate.reset();
         }
     }
     if (!candidate || (attachedWindow && candidate->handle == attachedWindow->handle)) return;
     if (attachedWindow) DetachGame();
     AttachGame(*candidate);
+    if (attachedWindow) attachedRank = chosenWindow ? 0 : rank;
+}
+
+void App::MarkAttachedRun(uint32_t processId)
+{
+    const std::optional<platform::ProcessEntry> process = desktop.ReadProcess(processId);
+    if (!process) return;
+    const std::vector<platform::ProcessEntry> parents = ParentsOf(desktop, *process);
+    const std::vector<ListedFile> files = ReadListedFiles(games, &scriptStarts);
+    for (size_t i = 0; i < games.size() && i < files.size(); ++i) {
+        const ListedRun* found = RunOf(files[i], *process, parents);
+        if (found == nullptr) continue;
+        // The copy's run, in the list the copy was made from.
+        for (ListedRun& run : scriptStarts.Runs()[games[i].Executable])
+            if (run.root == found->root && run.rootStart == found->rootStart) run.attached = true;
+    }
+}
+
+bool App::RunsWaiting()
+{
+    const uint64_t clock = platform::ProcessClockNow();
+    for (const auto& [path, runs] : scriptStarts.Runs())
+        for (const ListedRun& run : runs)
+            if (run.ended == 0 && !run.attached && !run.told && clock < run.began + WaitingRunTicks) return true;
+    return false;
+}
+
+void App::TellUntoldRuns()
+{
+    const uint64_t clock = platform::ProcessClockNow();
+    for (auto& [path, runs] : scriptStarts.Runs())
+        for (ListedRun& run : runs) {
+            if (run.attached || run.told) continue;
+            // Windows that came while it ran, as long ago as it must have waited with them; where
+            // its process was not seen running the file, only a window of that process counts.
+            const uint64_t until = run.ended != 0 ? run.ended : clock;
+            const bool untold = std::any_of(windowsFirstSeen.begin(), windowsFirstSeen.end(), [&](const auto& seen) {
+                const auto judged = judgedWindows.find(seen.first);
+                const bool own = judged != judgedWindows.end() && judged->second.processId == run.root &&
+                                 judged->second.startTime == run.rootStart;
+                return (run.certain || own) && seen.second >= run.began && seen.second <= until &&
+                       (run.ended != 0 || clock >= seen.second + UntoldRunTicks);
+            });
+            if (!untold) continue;
+            run.told = true;
+            LogToMessages(LogWarning,
+                          "Corvanta could not tell which window of %s is the game. Choose the game's window with "
+                          "Pick a window, or list the game's own program instead.",
+                          platform::Name(path));
+        }
 }
 
 std::optional<platform::Window> App::FindForegroundGame()
@@ -97,8 +173,11 @@ std::optional<platform::Window> App::FindForegroundGame()
         return std::nullopt;
     std::optional<platform::Window> window = desktop.WindowFromHandle(foreground);
     if (!window) return std::nullopt;
-    const int32_t game = FindGame(games, PathsOfProcess(window->processId));
-    if (game < 0) {
+    int rank = 0;
+    const int32_t game = FindGame(games, PathsOfProcess(window->processId, &rank));
+    // A run's window that it is not sure of is left to the background search, which weighs the
+    // run's windows together.
+    if (game < 0 || rank < 2) {
         lastRejectedWindow = foreground;
         return std::nullopt;
     }
@@ -106,16 +185,16 @@ std::optional<platform::Window> App::FindForegroundGame()
     return window;
 }
 
-std::vector<std::string> App::PathsOfProcess(uint32_t processId)
+std::vector<std::string> App::PathsOfProcess(uint32_t processId, int* rank)
 {
     const std::optional<platform::ProcessEntry> process = desktop.ReadProcess(processId);
     if (!process) return {};
-    return GamePathsOf(games, ReadListedFiles(games, &scriptStarts), *process, ParentsOf(desktop, *process));
+    return GamePathsOf(games, ReadListedFiles(games, &scriptStarts), *process, ParentsOf(desktop, *process), rank);
 }
 
 void App::AttachGame(const platform::Window& window)
 {
-    const bool sameAsFailed = window.handle == failedCaptureWindow;
+    const bool sameAsFailed = window.handle == failedCaptureWindow && window.processId == failedCaptureProcess;
     const std::string executable = desktop.ProcessProgram(window.processId);
     const std::vector<std::string> paths = PathsOfProcess(window.processId);
     if (!sameAsFailed)
@@ -127,10 +206,12 @@ void App::AttachGame(const platform::Window& window)
         captureProblem = "Could not capture " + platform::EscapedText(window.title) + ": " + error;
         ReportCaptureError();
         failedCaptureWindow = window.handle;
+        failedCaptureProcess = window.processId;
         captureRetryTime = Now() + CaptureRetryDelay;
         return;
     }
     attachedWindow = window;
+    MarkAttachedRun(window.processId);
     attachedExecutable = executable;
     attachedPaths = paths;
     latestFrame = platform::CapturedFrame();
@@ -275,6 +356,7 @@ void App::WarnHiddenGames(const std::vector<GameProcess>&)
 void App::SaveGames()
 {
     lastRejectedWindow = 0;
+    judgedWindows.clear();
     if (gamesFileKept) {
         LogToMessages(LogWarning, "games.ini could not be read at start, so the game list is not saved over it.");
         return;

@@ -51,6 +51,8 @@ std::vector<MonitorMode> MonitorModes()
 
 void App::Run()
 {
+    // The listed files are watched from here on: a game started from now is followed.
+    scriptStarts.Update(games, Now());
     Log(LogInfo, "Waiting for a supported game...");
     nextStateLine = Now();
     StartBeacon();

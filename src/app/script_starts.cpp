@@ -1,53 +1,128 @@
 #include "app/script_starts.hpp"
 
+#include "platform/sentence.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
 namespace {
 
-// A script's process starts (forks) a moment before the script is opened to run it; on a busy
-// machine that moment may last: half a second (in clock ticks of 10 ms).
-constexpr uint64_t ForkTicks = 50;
-// Starts kept for each script: a player starts a game a few times at most in one sitting.
-constexpr size_t KeptStarts = 16;
+// Runs kept for each file: a player starts a game a few times at most in one sitting.
+constexpr size_t KeptRuns = 16;
+// How often watches that could not be made are tried again, in seconds.
+constexpr double RetryInterval = 5.0;
+constexpr double EndCheckInterval = 1.0;
 
 }  // namespace
 
-ScriptStarts::ScriptStarts() : lastLook_(platform::ProcessClockNow()) {}
+ScriptStarts::ScriptStarts() : since_(platform::ProcessClockNow()) {}
 
-void ScriptStarts::Update(std::span<const GameEntry> games)
+bool ScriptStarts::Update(std::span<const GameEntry> games, double now)
 {
     std::vector<std::string> paths;
     for (const GameEntry& game : games)
         if (!game.Executable.empty() && game.Executable.front() == '/' && game.Executable.back() != '/')
             paths.push_back(game.Executable);
-    // Watched again each look: a file replaced since is a new one to watch.
-    openings_.Watch(paths);
-    watched_ = std::move(paths);
-    Take(platform::ProcessClockNow());
-}
-
-void ScriptStarts::BeginOwnReads()
-{
-    Take(platform::ProcessClockNow());
-}
-
-void ScriptStarts::EndOwnReads()
-{
-    openings_.Collect();
-    lastLook_ = platform::ProcessClockNow();
-}
-
-const std::vector<std::pair<uint64_t, uint64_t>>& ScriptStarts::RangesOf(const std::string& path) const
-{
-    static const std::vector<std::pair<uint64_t, uint64_t>> none;
-    const auto found = ranges_.find(path);
-    return found == ranges_.end() ? none : found->second;
-}
-
-void ScriptStarts::Take(uint64_t now)
-{
-    for (const std::string& path : openings_.Collect()) {
-        std::vector<std::pair<uint64_t, uint64_t>>& ranges = ranges_[path];
-        ranges.emplace_back(lastLook_ > ForkTicks ? lastLook_ - ForkTicks : 0, now + 1);
-        if (ranges.size() > KeptStarts) ranges.erase(ranges.begin());
+    const bool retry = openings_.NeedsWatch() && now >= nextRetry_;
+    if (paths != watched_ || retry) {
+        openings_.Watch(paths);
+        watched_ = std::move(paths);
+        nextRetry_ = now + RetryInterval;
     }
-    lastLook_ = now;
+    bool changed = false;
+    for (const platform::FileOpening& opening : openings_.Collect()) {
+        const size_t before = runs_[opening.path].size();
+        Take(opening);
+        changed = changed || runs_[opening.path].size() != before;
+    }
+    // A run ends with the process it became; one started again under its id is another. Seen
+    // once a second, as the windows are.
+    if (now < nextEndCheck_) return changed;
+    nextEndCheck_ = now + EndCheckInterval;
+    const uint64_t clock = platform::ProcessClockNow();
+    for (auto& [path, runs] : runs_)
+        for (ListedRun& run : runs) {
+            if (run.ended != 0) continue;
+            const std::optional<platform::ProcessFamily> root = platform::ReadProcessFamily(run.root);
+            if (root && root->startTime == run.rootStart) continue;
+            run.ended = clock;
+        }
+    return changed;
+}
+
+void ScriptStarts::Take(const platform::FileOpening& opening)
+{
+    std::vector<ListedRun>& runs = runs_[opening.path];
+    const auto add = [&](const platform::ProcessFamily& root, bool certain) {
+        const bool known = std::any_of(runs.begin(), runs.end(), [&](const ListedRun& run) {
+            return run.root == root.processId && run.rootStart == root.startTime;
+        });
+        if (known) return;
+        ListedRun run;
+        run.root = root.processId;
+        run.rootStart = root.startTime;
+        run.group = root.group;
+        run.began = opening.time;
+        run.certain = certain;
+        runs.push_back(run);
+    };
+    // The older runs give way, never one of this opening's.
+    const auto trim = [&] {
+        while (runs.size() > KeptRuns && runs.front().began != opening.time) runs.erase(runs.begin());
+    };
+    for (const platform::ProcessFamily& runner : opening.runners) add(runner, true);
+    if (!opening.runners.empty()) return trim();
+    // Openings seen running nothing: this program's own reads first, then a run that became
+    // another program before it was looked at, one of the processes started then.
+    int& own = ownOpenings_[opening.path];
+    const int taken = std::min(own, opening.count);
+    own -= taken;
+    if (opening.count == taken) return;
+    for (const platform::ProcessFamily& started : opening.started) add(started, false);
+    trim();
+}
+
+const std::vector<ListedRun>& ScriptStarts::RunsOf(const std::string& path) const
+{
+    static const std::vector<ListedRun> none;
+    const auto found = runs_.find(path);
+    return found == runs_.end() ? none : found->second;
+}
+
+const LauncherScript& ScriptStarts::ScriptOf(const std::string& path)
+{
+    struct stat facts {};
+    KnownScript& known = scripts_[path];
+    if (stat(path.c_str(), &facts) != 0) {
+        known = KnownScript();
+        return known.script;
+    }
+    const auto nanoseconds = [](const timespec& time) {
+        return static_cast<int64_t>(time.tv_sec) * 1000000000 + static_cast<int64_t>(time.tv_nsec);
+    };
+    const KnownScript now{static_cast<uint64_t>(facts.st_dev),  static_cast<uint64_t>(facts.st_ino),
+                          static_cast<uint64_t>(facts.st_size), nanoseconds(facts.st_mtim),
+                          nanoseconds(facts.st_ctim),           {}};
+    if (known.device == now.device && known.inode == now.inode && known.size == now.size &&
+        known.modified == now.modified && known.changed == now.changed && known.device != 0)
+        return known.script;
+    known = now;
+    // The reader opens the file once; that opening starts nothing. Only a regular file is opened.
+    if (S_ISREG(facts.st_mode)) ++ownOpenings_[path];
+    known.script = ReadLauncherScript(path);
+    if (known.script.tooLarge)
+        problems_.push_back(platform::Sentence(
+            "%s is too large or too deep for Corvanta to read, so it cannot tell which program it starts. Choose "
+            "the game's window with Pick a window, or list the game's own program instead.",
+            platform::Name(path)));
+    return known.script;
+}
+
+std::vector<std::string> ScriptStarts::TakeProblems()
+{
+    std::vector<std::string> problems = openings_.TakeProblems();
+    problems.insert(problems.end(), problems_.begin(), problems_.end());
+    problems_.clear();
+    return problems;
 }

@@ -1,14 +1,15 @@
 #pragma once
 
-// When the listed start scripts were started, as ranges of process start times. A script that
-// execs another program on some runs and its game on others leaves the game's process known as
-// the script's only by this: the process started when the script was opened to run.
+// The runs of the listed program files: each time one is opened to run, the process that ran it
+// (and became, by exec, whatever it runs in the end) is followed with the processes it starts.
+// The game is found among them when a window appears, whatever the file's text says; the text
+// only ranks them. The files are watched by the kernel, so waiting costs nothing: no process is
+// looked at until a listed file is opened.
 
 #include <cstdint>
 #include <map>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/game_list.hpp"
@@ -18,19 +19,37 @@ class ScriptStarts {
 public:
     ScriptStarts();
 
-    // Watches the listed program files and takes their openings since the last look.
-    void Update(std::span<const GameEntry> games);
-    // Around this program's own reads of them, whose openings start nothing.
-    void BeginOwnReads();
-    void EndOwnReads();
-    // The ranges of start times of processes that may have run the listed file, latest last.
-    const std::vector<std::pair<uint64_t, uint64_t>>& RangesOf(const std::string& path) const;
+    // Keeps the listed program files watched and takes their runs since the last pass, and
+    // notes the runs that ended; true when a run began. now: seconds, for the retries.
+    bool Update(std::span<const GameEntry> games, double now);
+    // The runs of the listed file, oldest first.
+    const std::vector<ListedRun>& RunsOf(const std::string& path) const;
+    std::map<std::string, std::vector<ListedRun>>& Runs() { return runs_; }
+    // What the listed file's text tells, read again only when the file changed.
+    const LauncherScript& ScriptOf(const std::string& path);
+    // When following began: a process started before is known by the file's text alone.
+    uint64_t Since() const { return since_; }
+    // The sentences of watches that could not be made, each told once.
+    // What could not be watched or read since the last call, each a sentence with its names escaped.
+    std::vector<std::string> TakeProblems();
+    size_t WatchCount() const { return openings_.WatchCount(); }
 
 private:
-    void Take(uint64_t now);
+    struct KnownScript {
+        uint64_t device = 0, inode = 0, size = 0;
+        int64_t modified = 0, changed = 0;  // nanoseconds
+        LauncherScript script;
+    };
+    void Take(const platform::FileOpening& opening);
 
     platform::FileOpenings openings_;
-    std::map<std::string, std::vector<std::pair<uint64_t, uint64_t>>> ranges_;
+    std::map<std::string, std::vector<ListedRun>> runs_;
+    std::map<std::string, KnownScript> scripts_;
+    // Openings of each file by this program's own reading of it, which start nothing.
+    std::map<std::string, int> ownOpenings_;
+    std::vector<std::string> problems_;  // of reading the listed scripts
     std::vector<std::string> watched_;
-    uint64_t lastLook_ = 0;
+    uint64_t since_ = 0;
+    double nextRetry_ = 0;
+    double nextEndCheck_ = 0;
 };

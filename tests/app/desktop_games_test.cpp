@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <sys/utsname.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -484,13 +485,20 @@ TEST_F(NativeGameTest, EveryShapeOfStartScriptAttachesItsGameAndNeverItsHelper)
             SCOPED_TRACE(std::string(row.shape) + ", started by " + command.front());
             // Watching the listed script as the program does from its start.
             ScriptStarts starts;
-            starts.Update(games);
+            starts.Update(games, 0);
             const pid_t started = Spawn(command, package, gameOutput_, "/usr/bin:/bin", gameInput_[0]);
             const std::optional<platform::Window> helperWindow = WaitForWindow("helper");
             const std::optional<platform::Window> game = WaitForWindow("game");
             ASSERT_TRUE(helperWindow && game) << ReadAll(gameOutput_);
-            const std::optional<platform::Window> found =
-                FindGameWindow(SystemDesktop(), std::nullopt, games, helperWindow->handle, nullptr, &starts);
+            // The run is taken as its thread tells it.
+            std::optional<platform::Window> found;
+            WaitFor(
+                [&] {
+                    starts.Update(games, 0);
+                    found = FindGameWindow(SystemDesktop(), std::nullopt, games, helperWindow->handle, nullptr, &starts);
+                    return found && found->processId == game->processId;
+                },
+                10000);
             EXPECT_TRUE(found && found->processId == game->processId) << ReadAll(start);
             attached += found && found->processId == game->processId ? 1 : 0;
             ++runs;
@@ -589,6 +597,34 @@ TEST_F(NativeGameTest, AListedScriptsConditionalExecAttachesOnlyTheGameTheScript
         if (process > 0) EndProcess(process);
 }
 
+// A listed script whose run waits while a window comes that is none of its processes' (a program
+// it hands to a session of its own): the player is told once, in the log and on the Messages
+// page, which file's game could not be told and what to do.
+TEST_F(NativeGameTest, ARunThatWaitsWithAWindowNoneOfItsOwnIsNamedOnce)
+{
+    const fs::path start = root_.path() / "games" / "start.sh";
+    testing_support::WriteFile(start, "#!/bin/sh\nsetsid -f " + otherFile_.string() +
+                                          " --title other <&0\nsleep 600\n");
+    fs::permissions(start, fs::perms::owner_all);
+    StartListing(start.string());
+    const pid_t started = StartGame({start.string()}, "/usr/bin:/bin");
+    const std::optional<platform::Window> other = WaitForWindow("other");
+    ASSERT_TRUE(other) << ReadAll(gameOutput_);
+    const std::string untold = "Corvanta could not tell which window of " + start.string() +
+                               " is the game. Choose the game's window with Pick a window, or list the game's own "
+                               "program instead.";
+    EXPECT_TRUE(WaitForLog(untold)) << Log();
+    // A warning, which the Messages page lists.
+    const std::string log = Log();
+    const size_t line = log.rfind('\n', log.find(untold)) + 1;
+    EXPECT_NE(log.substr(line, log.find(untold) - line).find(" WARNING "), std::string::npos) << log;
+    EXPECT_EQ(Count(Log(), "Attaching: "), 0u) << Log();
+    EndProgram();
+    EXPECT_EQ(Count(Log(), untold), 1u) << Log();
+    kill(static_cast<pid_t>(other->processId), SIGKILL);
+    EndProcess(started);
+}
+
 // Started through env by its name on PATH, which sets a variable for it, by the start.sh in its
 // folder, which changes to that folder and starts it from there, and listed by a link (in a
 // folder on PATH, as a package installs it) but started by its file's own path.
@@ -624,3 +660,134 @@ TEST_F(NativeGameTest, AGameStartedThroughEnvOrItsStartScriptOrListedByItsLinkAt
 }
 
 }  // namespace
+
+// The window of a game however its listed file reaches it, found from the processes of that
+// file's run and never from its text: a wrapper that execs "$@", a runtime's script, an
+// interpreter given a file or a class path known only at run time, a first word that is an empty
+// variable, output through a process substitution, the folder found from the script's own path,
+// a virtual environment, a game left running in the background, an AppRun that reads its desktop
+// file, a Python program listed itself. Each is started by its path, by its interpreter in its
+// folder, and through a wrapper that execs what it is given; a program beside the script started
+// on its own is never its game.
+TEST_F(NativeGameTest, TheGameIsFoundFromTheRunOfItsListedFileWhateverItsTextSays)
+{
+    const fs::path package = gameFile_.parent_path();
+    const std::string game = gameFile_.string();
+    struct utsname machine {};
+    ASSERT_EQ(uname(&machine), 0);
+    for (const fs::path& copy : {package / "other", package / "lib" / "py3-linux-x86_64" / "game",
+                                 package / "bin" / machine.machine / "game"}) {
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(CORVANTA_BINARY_DIR "/corvanta_test_window", copy);
+    }
+    // Stand-ins for the tools: wrappers that exec what they are given, and interpreters that run
+    // the game's window whatever file they are given.
+    const auto tool = [&](const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        testing_support::WriteFile(path, "#!/bin/sh\n" + text);
+        fs::permissions(path, fs::perms::owner_all);
+    };
+    tool(bin_ / "gamemoderun", "export LD_PRELOAD=\"$LD_PRELOAD\"\nexec env GAMEMODE=1 \"$@\"\n");
+    tool(bin_ / "mangohud", "exec env MANGOHUD=1 \"$@\"\n");
+    tool(bin_ / "wrap", "exec \"$@\"\n");
+    tool(package / "runtime" / "run.sh", "export RUNTIME=1\nexec \"$@\"\n");
+    for (const fs::path& interpreter : {bin_ / "love", bin_ / "java", package / "venv" / "bin" / "python3"})
+        tool(interpreter, "exec " + game + " --title game <&3\n");
+    testing_support::WriteFile(package / "venv" / "bin" / "activate",
+                               "VIRTUAL_ENV=\"$PWD/venv\"\nPATH=\"$VIRTUAL_ENV/bin:$PATH\"\nexport PATH\n");
+    testing_support::WriteFile(package / "x.love", "PK");
+    for (const char* jar : {"a.jar", "b.jar"}) testing_support::WriteFile(package / "lib" / jar, "PK");
+    testing_support::WriteFile(package / "mygame.desktop", "[Desktop Entry]\nExec=mygame.x86_64 %U\n");
+
+    const std::string cd = "cd \"$(dirname \"$0\")\"\n";
+    const struct {
+        const char* shape;
+        std::string text;
+        const char* interpreter = "#!/bin/sh";
+    } rows[] = {
+        {"a wrapper that ends in exec env \"$@\"", cd + "exec gamemoderun ./mygame.x86_64 --title game \"$@\"\n"},
+        {"a wrapper run and waited for", cd + "mangohud ./mygame.x86_64 --title game \"$@\"\n"},
+        {"a runtime's script given the game", cd + "exec ./runtime/run.sh ./mygame.x86_64 --title game\n"},
+        {"an interpreter given a file known at run time", "DIR=\"$(dirname \"$0\")\"\nexec love \"$DIR/x.love\"\n"},
+        {"a class path built in a loop",
+         cd + "CP=\nfor jar in lib/*.jar; do CP=\"$CP:$jar\"; done\nexec java -cp \"$CP\" main.Class\n"},
+        {"env -u", cd + "exec env -u DISPLAY_SCALE ./mygame.x86_64 --title game \"$@\"\n"},
+        {"a first word that is an empty variable",
+         "LIB=\"$(dirname \"$0\")/lib/py3-linux-x86_64\"\nBASEFILE=game\nexec $RENPY_GDB \"$LIB/$BASEFILE\" --title "
+         "game \"$@\"\n"},
+        {"eval in a branch that never runs",
+         cd + "if [ -n \"$NEVER_SET\" ]; then eval \"$NEVER_SET\"; fi\nexec ./mygame.x86_64 --title game\n"},
+        {"output through a process substitution",
+         cd + "exec > >(tee -a /dev/null) 2>&1\nexec ./mygame.x86_64 --title game \"$@\"\n", "#!/bin/bash"},
+        {"the folder from readlink -f and ${SELF%/*}",
+         "SELF=$(readlink -f \"$0\"); HERE=${SELF%/*}\nexec \"$HERE/mygame.x86_64\" --title game \"$@\"\n"},
+        {"the machine in a variable",
+         "HERE=\"$(dirname \"$0\")\"\nARCH=$(uname -m)\nexec \"$HERE/bin/$ARCH/game\" --title game \"$@\"\n"},
+        {"a virtual environment", cd + "source venv/bin/activate\nexec python3 -m pkg \"$@\"\n", "#!/bin/bash"},
+        {"nohup ... & exit 0", cd + "nohup ./mygame.x86_64 --title game <&3 >/dev/null 2>&1 &\nexit 0\n"},
+        {"an AppRun that reads Exec= from its desktop file",
+         "HERE=\"$(dirname \"$(readlink -f \"${0}\")\")\"\n"
+         "EXEC=$(grep -m1 '^Exec=' \"$HERE/mygame.desktop\" | cut -d= -f2- | cut -d' ' -f1)\n"
+         "exec \"$HERE/$EXEC\" --title game \"$@\"\n"},
+        {"a Python program, which is no shell script",
+         std::string(PythonWindow).replace(std::string(PythonWindow).find("sys.argv[1].encode()"), 20, "b'game'"),
+         "#!/usr/bin/env python3"},
+    };
+    const bool withPython = access("/usr/bin/python3", X_OK) == 0;
+    const std::string searchPath = bin_.string() + ":/usr/bin:/bin";
+    size_t found = 0, runs = 0;
+    for (const auto& row : rows) {
+        const bool python = std::string(row.interpreter).find("python3") != std::string::npos;
+        if (python && !withPython) continue;
+        const fs::path start = package / (python ? "start.py" : "start.sh");
+        testing_support::WriteFile(start, std::string(row.interpreter) + "\n" +
+                                              (python ? "" : "exec 3<&0\n") + row.text);
+        fs::permissions(start, fs::perms::owner_all);
+        const GameList games = {{start.string(), "My Game", true}};
+        const std::string interpreter = python ? "python3" : fs::path(row.interpreter).filename().string();
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{start.string()}, {interpreter, start.filename().string()},
+              {(bin_ / "wrap").string(), start.string()}}) {
+            SCOPED_TRACE(std::string(row.shape) + ", started as " + command.front());
+            ScriptStarts starts;
+            starts.Update(games, 0);
+            const pid_t started = Spawn(command, package, gameOutput_, searchPath, gameInput_[0]);
+            const std::optional<platform::Window> window = WaitForWindow("game");
+            ASSERT_TRUE(window) << ReadAll(gameOutput_);
+            std::optional<platform::Window> attached;
+            WaitFor(
+                [&] {
+                    starts.Update(games, 0);
+                    attached = FindGameWindow(SystemDesktop(), std::nullopt, games, std::nullopt, nullptr, &starts);
+                    return attached.has_value();
+                },
+                10000);
+            EXPECT_TRUE(attached && attached->processId == window->processId) << ReadAll(start);
+            found += attached && attached->processId == window->processId ? 1 : 0;
+            ++runs;
+            kill(static_cast<pid_t>(window->processId), SIGKILL);
+            EndProcess(started);
+            ASSERT_TRUE(WindowGone(window->handle));
+        }
+    }
+    std::printf("%zu of %zu runs of listed files attach their game\n", found, runs);
+
+    // A program beside the script, which the script execs on some runs, started on its own.
+    const fs::path start = package / "start.sh";
+    for (const std::string& text :
+         {"if [ -n \"$OTHER\" ]; then exec ./other \"$@\"; fi\nexec " + game + " \"$@\"\n",
+          "command -v no-such-game >/dev/null || exec ./other \"$@\"\nexec " + game + " \"$@\"\n"}) {
+        SCOPED_TRACE(text);
+        testing_support::WriteFile(start, "#!/bin/sh\ncd \"$(dirname \"$0\")\"\n" + text);
+        const GameList games = {{start.string(), "My Game", true}};
+        ScriptStarts starts;
+        starts.Update(games, 0);
+        const pid_t other = StartGame({(package / "other").string(), "--title", "other"});
+        const std::optional<platform::Window> window = WaitForWindow("other");
+        ASSERT_TRUE(window) << ReadAll(gameOutput_);
+        starts.Update(games, 0);
+        EXPECT_FALSE(FindGameWindow(SystemDesktop(), std::nullopt, games, window->handle, nullptr, &starts));
+        EndProcess(other);
+        ASSERT_TRUE(WindowGone(window->handle));
+    }
+}

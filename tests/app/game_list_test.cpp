@@ -345,11 +345,12 @@ TEST(GameList, AProcessIsKnownByItsLinkItsFileAndTheListedScriptThatExecsIt)
                                           std::vector<platform::ProcessEntry>{terminal})),
               -1);
 
-    // After an exec of another program on some runs, the game is only a process that started
-    // while the script was opened to run.
+    // After an exec of another program on some runs, the game is only the process of a run of
+    // the script, which it became.
     games = {{conditional, "Conditional", true}};
     std::vector<ListedFile> files = ReadListedFiles(games);
-    files[0].started = {{100, 110}};
+    files[0].since = 0;
+    files[0].runs = {ListedRun{3, 105}};
     platform::ProcessEntry became = byItself, apart = byItself;
     became.startTime = 105;
     apart.startTime = 111;
@@ -401,11 +402,12 @@ TEST(GameList, FindsTheWindowOfARunningGame)
     EXPECT_EQ(found->title, "Game B");
     EXPECT_TRUE(windowless.empty());  // a preferred window returns before the report
 
+    // The windows are looked at, never every process: a game without one is not looked for.
     found = FindGameWindow(desktop, std::nullopt, games, std::nullopt, &windowless);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->handle, 200u);
     EXPECT_EQ(found->title, "Game A");
-    EXPECT_EQ(windowless, (std::vector<GameProcess>{{4, 2}}));
+    EXPECT_TRUE(windowless.empty());
 
     // A chosen window is taken as it is while it lives.
     const platform::Window chosen{100, "Editor", 1};

@@ -89,6 +89,27 @@ TEST_F(GameTrackingTest, AFailedCaptureIsReportedOnceAndRetriedAfterTwoSeconds)
     EXPECT_EQ(app.failedCaptureWindow, 1000u);
 }
 
+// The window whose capture failed closes and its id comes back for a window of another game,
+// which is a new attach, logged as every attach is.
+TEST_F(GameTrackingTest, ANewGameInTheIdOfAWindowThatFailedIsLoggedAsItAttaches)
+{
+    desktop.foreground = 1000;
+    desktop.captureFailure = "the window is gone";
+    Pass(0);
+    EXPECT_FALSE(app.attachedWindow);
+    desktop.captureFailure.clear();
+    desktop.windows[0].processId = 20;  // the id of B's window now
+    desktop.windows.erase(desktop.windows.begin() + 1);
+    testing::internal::CaptureStderr();  // where every log line goes too
+    Pass(2.1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(app.attachedWindow);
+    EXPECT_EQ(app.attachedWindow->handle, 1000u);
+    EXPECT_EQ(app.gameKey, "Game B");
+    EXPECT_NE(log.find("Attaching: window=1000, pid=20, title=Game B"), std::string::npos) << log;
+    EXPECT_NE(log.find("Capturing Game B"), std::string::npos) << log;
+}
+
 TEST_F(GameTrackingTest, DisabledGamesOnlyByChoiceAndTheFirstSeenPresetIsKept)
 {
     app.games[0].Enabled = false;

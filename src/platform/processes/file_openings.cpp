@@ -1,65 +1,271 @@
 #include "platform/processes/file_openings.hpp"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+
+#include "platform/crash_handler.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace platform {
 
-FileOpenings::FileOpenings() : descriptor_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+namespace {
+
+// How long a new process stays in view for the openings (in clock ticks of 10 ms): a run's
+// process starts (forks) a moment before it opens the file, and on a busy machine that moment
+// may last.
+constexpr uint64_t RecentTicks = 500;
+// Processes started before an opening that may have run the file, the latest kept: a busy
+// machine (a build) starts dozens in a moment.
+constexpr size_t MostStarted = 64;
+// An opening is looked at this many times, this far apart, before it counts as running nothing.
+constexpr int LooksAtOpening = 4;
+constexpr int LookAgainMilliseconds = 15;
+constexpr uint32_t WatchedEvents = IN_OPEN | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
+
+// What a failed watch means for the player, by its error.
+std::string WatchProblem(const std::string& path, int error)
+{
+    const std::string name = EscapedText(path);
+    if (error == ENOSPC)
+        return "Corvanta cannot watch " + name +
+               ", so it may not find the game that file starts: the system's limit of watched files "
+               "(fs.inotify.max_user_watches) is used up. It tries again later.";
+    if (error == EMFILE)
+        return "Corvanta cannot watch " + name +
+               ", so it may not find the game that file starts: the system's limit of file watchers "
+               "(fs.inotify.max_user_instances) is used up. It tries again later.";
+    return "Corvanta cannot watch " + name + ", so it may not find the game that file starts: " + std::strerror(error) +
+           ".";
+}
+
+std::string WatcherProblem(int error)
+{
+    const std::string cause = error == EMFILE ? "the system's limit of file watchers (fs.inotify.max_user_instances) "
+                                                "is used up. It tries again later."
+                                              : std::string(std::strerror(error)) + ".";
+    return "Corvanta cannot watch the listed games' files, so it may not find the games they start: " + cause;
+}
+
+}  // namespace
+
+FileOpenings::FileOpenings()
+{
+    lastLook_ = ProcessClockNow();
+    lastStarted_ = LastProcessId();
+}
 
 FileOpenings::~FileOpenings()
 {
+    Stop();
+}
+
+void FileOpenings::Start()
+{
+    descriptor_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (descriptor_ < 0) return;
+    stop_ = eventfd(0, EFD_CLOEXEC);
+    try {
+        if (stop_ >= 0) thread_ = std::thread([this] { Wait(); });
+    } catch (...) {
+    }
+    if (thread_.joinable()) return;
+    // Without the thread no opening would ever be told.
+    if (stop_ >= 0) close(stop_);
+    close(descriptor_);
+    stop_ = descriptor_ = -1;
+    errno = EAGAIN;
+}
+
+void FileOpenings::Stop()
+{
+    if (thread_.joinable()) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(stop_, &one, sizeof one);
+        thread_.join();
+    }
+    if (stop_ >= 0) close(stop_);
     if (descriptor_ >= 0) close(descriptor_);
+    stop_ = descriptor_ = -1;
 }
 
 void FileOpenings::Watch(const std::vector<std::string>& paths)
 {
-    if (descriptor_ < 0) return;
+    needsWatch_ = false;
+    const auto failed = [&](const std::string& path, int error) {
+        const auto known = missing_.find(path);
+        // A file that is not there is no fault of the watch: it is looked for again quietly.
+        if (error != ENOENT && (known == missing_.end() || known->second != error))
+            problems_.push_back(WatchProblem(path, error));
+        missing_[path] = error;
+    };
+    for (auto known = missing_.begin(); known != missing_.end();)
+        known = std::find(paths.begin(), paths.end(), known->first) == paths.end() ? missing_.erase(known)
+                                                                                   : std::next(known);
+    // Nothing to watch needs no watcher, nor its thread.
+    if (descriptor_ < 0 && paths.empty()) return;
+    if (descriptor_ < 0) Start();
+    if (descriptor_ < 0) {
+        // No path can be watched then: one sentence says so.
+        const int error = errno;
+        if (error != watcherError_ && !paths.empty()) problems_.push_back(WatcherProblem(error));
+        watcherError_ = error;
+        for (const std::string& path : paths) missing_[path] = error;
+        return;
+    }
+    watcherError_ = 0;
+    std::lock_guard lock(mutex_);
+    // Forgets the path's watch; the watch goes too unless another path shares it.
+    const auto forget = [&](const std::string& path) {
+        const auto watch = watches_.find(path);
+        if (watch == watches_.end()) return;
+        const int descriptor = watch->second;
+        watches_.erase(watch);
+        const bool shared = std::any_of(watches_.begin(), watches_.end(),
+                                        [&](const auto& other) { return other.second == descriptor; });
+        if (shared) return;
+        inotify_rm_watch(descriptor_, descriptor);
+        files_.erase(descriptor);
+    };
     for (auto watch = watches_.begin(); watch != watches_.end();) {
-        if (std::find(paths.begin(), paths.end(), watch->first) != paths.end()) {
-            ++watch;
-            continue;
-        }
-        // Another path may share the watch of the same file.
-        const bool shared = std::any_of(watches_.begin(), watches_.end(), [&](const auto& other) {
-            return other.first != watch->first && other.second == watch->second;
-        });
-        if (!shared) inotify_rm_watch(descriptor_, watch->second);
-        watch = watches_.erase(watch);
+        const std::string path = watch->first;
+        ++watch;
+        if (std::find(paths.begin(), paths.end(), path) == paths.end()) forget(path);
     }
     for (const std::string& path : paths) {
         // Adding a watch again for the same file gives the same one; a new file behind the path, a new one.
-        const int watch = inotify_add_watch(descriptor_, path.c_str(), IN_OPEN | IN_DELETE_SELF | IN_MOVE_SELF);
-        if (watch >= 0)
-            watches_[path] = watch;
-        else
-            watches_.erase(path);
+        const int watch = inotify_add_watch(descriptor_, path.c_str(), WatchedEvents);
+        if (watch < 0) {
+            failed(path, errno);
+            forget(path);
+            continue;
+        }
+        missing_.erase(path);
+        const auto old = watches_.find(path);
+        if (old != watches_.end() && old->second != watch) forget(path);
+        watches_[path] = watch;
+        files_[watch] = FileIdentityOf(path);
     }
 }
 
-std::vector<std::string> FileOpenings::Collect()
+std::vector<FileOpening> FileOpenings::Collect()
 {
-    std::vector<std::string> opened;
-    if (descriptor_ < 0) return opened;
+    std::lock_guard lock(mutex_);
+    return std::exchange(openings_, {});
+}
+
+std::vector<std::string> FileOpenings::TakeProblems()
+{
+    return std::exchange(problems_, {});
+}
+
+size_t FileOpenings::WatchCount() const
+{
+    std::lock_guard lock(mutex_);
+    return files_.size();
+}
+
+void FileOpenings::Wait()
+{
+    ThreadSignalStack stack;
     alignas(inotify_event) char buffer[4096];
     for (;;) {
-        const ssize_t size = read(descriptor_, buffer, sizeof buffer);
-        if (size < 0 && errno == EINTR) continue;
-        if (size <= 0) break;
-        for (ssize_t at = 0; at < size;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            if ((event->mask & IN_OPEN) == 0) continue;
-            for (const auto& [path, watch] : watches_)
-                if (watch == event->wd && std::find(opened.begin(), opened.end(), path) == opened.end())
-                    opened.push_back(path);
+        pollfd sources[2] = {{stop_, POLLIN, 0}, {descriptor_, POLLIN, 0}};
+        const int ready = poll(sources, 2, pending_.empty() ? -1 : LookAgainMilliseconds);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (sources[0].revents != 0) return;
+        std::map<int, int> opened;
+        for (;;) {
+            const ssize_t size = read(descriptor_, buffer, sizeof buffer);
+            if (size < 0 && errno == EINTR) continue;
+            if (size <= 0) break;
+            for (ssize_t at = 0; at < size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if ((event->mask & IN_OPEN) != 0) ++opened[event->wd];
+                if ((event->mask & (IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED)) != 0) needsWatch_ = true;
+            }
+        }
+        if (!opened.empty() || !pending_.empty()) Look(opened, ProcessClockNow());
+    }
+}
+
+void FileOpenings::Look(const std::map<int, int>& opened, uint64_t now)
+{
+    // Processes started since the last look: the kernel gives out ids in turn, from the last
+    // one it gave, and wraps around. Those started a moment ago stay in view for the openings
+    // that wait for their runners.
+    // The last id first: a process started while the ids are listed is new at the next look.
+    const uint32_t last = LastProcessId();
+    const std::vector<uint32_t> ids = ProcessIds();
+    const bool wrapped = last < lastStarted_;
+    const auto isNew = [&](uint32_t id) {
+        return wrapped ? (id > lastStarted_ || id <= last) : (id > lastStarted_ && id <= last);
+    };
+    const uint32_t self = static_cast<uint32_t>(getpid());
+    const uint64_t since = lastLook_ > RecentTicks ? lastLook_ - RecentTicks : 0;
+    std::erase_if(recent_, [&](const ProcessFamily& family) { return family.startTime + RecentTicks < now; });
+    for (uint32_t id : ids) {
+        if (!isNew(id) || id == self) continue;
+        const std::optional<ProcessFamily> family = ReadProcessFamily(id);
+        if (family && family->startTime >= since) recent_.push_back(*family);
+    }
+    lastStarted_ = last;
+    lastLook_ = now;
+
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [path, watch] : watches_) {
+            const auto count = opened.find(watch);
+            if (count == opened.end()) continue;
+            Pending pending;
+            pending.opening.path = path;
+            pending.opening.count = count->second;
+            pending.opening.time = now;
+            pending.file = files_[watch];
+            pending_.push_back(std::move(pending));
         }
     }
-    return opened;
+    std::vector<FileOpening> found;
+    for (auto pending = pending_.begin(); pending != pending_.end();) {
+        FileOpening& opening = pending->opening;
+        opening.runners.clear();
+        for (const ProcessFamily& family : recent_)
+            if (family.startTime <= opening.time + 1 && ProcessRunsFile(family.processId, pending->file))
+                opening.runners.push_back(family);
+        // A shell's subshells hold its script too: the run is the topmost.
+        std::erase_if(opening.runners, [&](const ProcessFamily& runner) {
+            return std::any_of(opening.runners.begin(), opening.runners.end(),
+                               [&](const ProcessFamily& other) { return other.processId == runner.parentId; });
+        });
+        // The kernel tells of the opening as a run starts, before its interpreter runs or holds
+        // the file: it is looked at again a few times before it counts as running nothing.
+        if (opening.runners.empty() && ++pending->looks < LooksAtOpening) {
+            ++pending;
+            continue;
+        }
+        if (opening.runners.empty()) {
+            // Started before the opening: a run opens its file after it starts.
+            for (const ProcessFamily& family : recent_)
+                if (family.startTime <= opening.time + 1) opening.started.push_back(family);
+            std::sort(opening.started.begin(), opening.started.end(),
+                      [](const ProcessFamily& a, const ProcessFamily& b) { return a.startTime > b.startTime; });
+            if (opening.started.size() > MostStarted) opening.started.resize(MostStarted);
+        }
+        found.push_back(std::move(opening));
+        pending = pending_.erase(pending);
+    }
+    std::lock_guard lock(mutex_);
+    openings_.insert(openings_.end(), found.begin(), found.end());
 }
 
 uint64_t ProcessClockNow()

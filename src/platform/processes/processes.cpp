@@ -210,20 +210,32 @@ std::filesystem::path OpenFolderPath(int folder)
     return error || !path.is_absolute() ? std::filesystem::path() : path;
 }
 
-// The parent and the start time from the kernel's status line, whose second field (the short
-// name, in parentheses) may hold blanks and parentheses of its own.
-void ReadFamily(const std::filesystem::path& folder, ProcessEntry& process)
+// The parent, the group and the start time from the kernel's status line, whose second field
+// (the short name, in parentheses) may hold blanks and parentheses of its own.
+bool ReadFamily(const std::filesystem::path& folder, ProcessFamily& family)
 {
     std::string line;
     std::getline(ProcessText(folder / "stat"), line);
     const size_t close = line.rfind(')');
-    if (close == std::string::npos) return;
+    if (close == std::string::npos) return false;
     std::istringstream fields(line.substr(close + 1));
     std::string field;
-    for (int number = 3; number <= 22 && fields >> field; ++number) {
-        if (number == 4) process.parentId = static_cast<uint32_t>(std::strtoul(field.c_str(), nullptr, 10));
-        if (number == 22) process.startTime = std::strtoull(field.c_str(), nullptr, 10);
+    int number = 3;
+    for (; number <= 22 && fields >> field; ++number) {
+        if (number == 4) family.parentId = static_cast<uint32_t>(std::strtoul(field.c_str(), nullptr, 10));
+        if (number == 5) family.group = static_cast<uint32_t>(std::strtoul(field.c_str(), nullptr, 10));
+        if (number == 22) family.startTime = std::strtoull(field.c_str(), nullptr, 10);
     }
+    return number > 22;
+}
+
+void ReadFamily(const std::filesystem::path& folder, ProcessEntry& process)
+{
+    ProcessFamily family;
+    ReadFamily(folder, family);
+    process.parentId = family.parentId;
+    process.group = family.group;
+    process.startTime = family.startTime;
 }
 
 // Shells hold the script they run open while it runs; other programs' files are not read.
@@ -338,6 +350,55 @@ std::vector<ProcessEntry> ListProcesses(const std::filesystem::path& processRoot
             processes.push_back(std::move(*process));
     }
     return processes;
+}
+
+std::optional<ProcessFamily> ReadProcessFamily(uint32_t processId)
+{
+    ProcessFamily family;
+    family.processId = processId;
+    if (!ReadFamily(kProcessRoot / std::to_string(processId), family)) return std::nullopt;
+    return family;
+}
+
+std::vector<uint32_t> ProcessIds()
+{
+    std::vector<uint32_t> ids;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(kProcessRoot, error)) {
+        uint32_t processId = 0;
+        if (ParseProcessId(entry.path().filename().string(), processId)) ids.push_back(processId);
+    }
+    return ids;
+}
+
+uint32_t LastProcessId()
+{
+    // The load line ends in the id given last: "0.20 0.18 0.12 1/80 11206".
+    std::string line;
+    std::getline(ProcessText(kProcessRoot / "loadavg"), line);
+    const size_t blank = line.rfind(' ');
+    return blank == std::string::npos ? 0 : static_cast<uint32_t>(std::strtoul(line.c_str() + blank + 1, nullptr, 10));
+}
+
+bool ProcessRunsFile(uint32_t processId, std::pair<uint64_t, uint64_t> file)
+{
+    const std::filesystem::path folder = kProcessRoot / std::to_string(processId);
+    const auto same = [&](const std::filesystem::path& path) {
+        struct stat facts {};
+        return stat(path.c_str(), &facts) == 0 && static_cast<uint64_t>(facts.st_dev) == file.first &&
+               static_cast<uint64_t>(facts.st_ino) == file.second;
+    };
+    if (same(folder / "exe")) return true;
+    const std::vector<std::pair<uint64_t, uint64_t>> open = OpenFiles(folder);
+    if (std::find(open.begin(), open.end(), file) != open.end()) return true;
+    // An interpreter names its file among its first few arguments, after its own options.
+    constexpr size_t ArgumentsLooked = 4;
+    const std::vector<std::string> arguments = CommandLine(folder);
+    for (size_t i = 1; i < arguments.size() && i <= ArgumentsLooked; ++i) {
+        if (arguments[i].empty() || arguments[i].front() == '-') continue;
+        if (arguments[i].front() == '/' ? same(arguments[i]) : same(InWorkingFolder(folder, arguments[i]))) return true;
+    }
+    return false;
 }
 
 std::vector<std::string> ProcessNames(const ProcessEntry& process)

@@ -20,12 +20,31 @@ struct ProcessEntry {
     std::vector<std::string> arguments = {};  // its command line, as the program now shows it
     std::string workingFolder = {};           // its links resolved; empty when it cannot be read
     uint32_t parentId = 0;                    // 0 when it cannot be read
+    uint32_t group = 0;                       // its process group; 0 when it cannot be read
     uint64_t startTime = 0;                   // in clock ticks since the system started
     // For a shell: the files it holds open (device, inode), among them the script it runs.
     std::vector<std::pair<uint64_t, uint64_t>> openFiles = {};
 };
 
 std::vector<ProcessEntry> ListProcesses();
+
+// What the kernel's status line tells of a process's place among the others: one small read.
+struct ProcessFamily {
+    uint32_t processId = 0;
+    uint32_t parentId = 0;
+    uint32_t group = 0;
+    uint64_t startTime = 0;  // in clock ticks since the system started
+    bool operator==(const ProcessFamily&) const = default;
+};
+std::optional<ProcessFamily> ReadProcessFamily(uint32_t processId);
+// The ids of the running processes, from the folder's names alone.
+std::vector<uint32_t> ProcessIds();
+// The id the kernel gave the process started last; 0 when it cannot be read.
+uint32_t LastProcessId();
+// Whether the process runs the file (device, inode): it is its program, holds it open (a shell
+// reading its script) or names it among its arguments (an interpreter given it, from the folder
+// the process works in).
+bool ProcessRunsFile(uint32_t processId, std::pair<uint64_t, uint64_t> file);
 // The one process; empty when it has ended.
 std::optional<ProcessEntry> ReadProcess(uint32_t processId);
 // Every path a listed game may name the process by: its program and, unless Wine or the loader

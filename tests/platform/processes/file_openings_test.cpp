@@ -6,17 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "core/temp_folder.hpp"
 #include "platform/processes/file_openings.hpp"
 #include "platform/processes/processes.hpp"
+#include "support/running_program.hpp"
 #include "support/test_files.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Paths = std::vector<std::string>;
 
 void Open(const fs::path& path)
 {
@@ -25,8 +27,25 @@ void Open(const fs::path& path)
     close(file);
 }
 
-// An open of a watched file is told once per look, by the path it is watched under; a look at
-// its facts is none, and a file put in the place of a watched one is watched once asked again.
+// The openings told so far, as path and count, once the thread has told the wanted number.
+std::map<std::string, int> Openings(platform::FileOpenings& openings, size_t paths,
+                                    std::vector<platform::FileOpening>* all = nullptr)
+{
+    std::map<std::string, int> counts;
+    testing_support::WaitFor(
+        [&] {
+            for (const platform::FileOpening& opening : openings.Collect()) {
+                counts[opening.path] += opening.count;
+                if (all != nullptr) all->push_back(opening);
+            }
+            return counts.size() >= paths;
+        },
+        10000);
+    return counts;
+}
+
+// An open of a watched file is told, by each path it is watched under; a look at its facts is
+// none, and a file put in the place of a watched one is watched once asked again.
 TEST(FileOpenings, TellsWhichWatchedFilesWereOpened)
 {
     const TempFolder folder;
@@ -38,25 +57,102 @@ TEST(FileOpenings, TellsWhichWatchedFilesWereOpened)
 
     platform::FileOpenings openings;
     openings.Watch({script.string(), link.string()});
-    EXPECT_EQ(openings.Collect(), Paths{});
+    EXPECT_EQ(openings.WatchCount(), 1u);  // both names of the one file
     struct stat facts {};
     ASSERT_EQ(stat(script.c_str(), &facts), 0);
     Open(other);
-    EXPECT_EQ(openings.Collect(), Paths{});
     Open(script);
     Open(link);
-    const Paths opened = openings.Collect();
-    EXPECT_EQ(opened.size(), 2u);  // both names of the one file
-    EXPECT_EQ(openings.Collect(), Paths{});
+    // The opening of the other file came first: had it been told, it would be here.
+    std::vector<platform::FileOpening> all;
+    const std::map<std::string, int> opened = Openings(openings, 2, &all);
+    // The kernel may tell openings that come close together as one.
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(opened.count(script.string()) && opened.count(link.string()));
+    for (const platform::FileOpening& opening : all) EXPECT_TRUE(opening.runners.empty());
 
-    openings.Watch({script.string()});
+    EXPECT_FALSE(openings.NeedsWatch());
     fs::rename(other, script);
-    Open(script);
-    EXPECT_EQ(openings.Collect(), Paths{});  // not the file watched before
+    EXPECT_TRUE(testing_support::WaitFor([&] { return openings.NeedsWatch(); }, 10000));
     openings.Watch({script.string()});
+    EXPECT_EQ(openings.WatchCount(), 1u);  // the old file's watch went with it
     Open(script);
-    EXPECT_EQ(openings.Collect(), Paths{script.string()});
+    EXPECT_EQ(Openings(openings, 1), (std::map<std::string, int>{{script.string(), 1}}));
+}
 
+// The process that opened a watched file to run it is told with the opening: a shell reading its
+// script, an interpreter given it from its folder, the program itself; the topmost of each run.
+TEST(FileOpenings, TellsTheProcessThatRunsTheFile)
+{
+    const TempFolder folder;
+    const fs::path script = folder.path() / "start.sh";
+    // Holds on until its input ends, in a subshell of its own too.
+    testing_support::WriteFile(script, "#!/bin/sh\n(read -r line)\nread -r line\n");
+    fs::permissions(script, fs::perms::owner_all);
+    platform::FileOpenings openings;
+    openings.Watch({script.string()});
+    const struct {
+        const char* how;
+        std::vector<std::string> command;
+    } starts[] = {{"by its path", {script.string()}}, {"sh start.sh in its folder", {"/bin/sh", "start.sh"}}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.how);
+        int input[2];
+        ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            dup2(input[0], 0);
+            if (chdir(folder.path().c_str()) != 0) _exit(126);
+            std::vector<char*> argv;
+            for (const std::string& word : start.command) argv.push_back(const_cast<char*>(word.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(input[0]);
+        std::vector<platform::FileOpening> all;
+        Openings(openings, 1, &all);
+        std::vector<uint32_t> runners;
+        for (const platform::FileOpening& opening : all)
+            for (const platform::ProcessFamily& runner : opening.runners) runners.push_back(runner.processId);
+        std::sort(runners.begin(), runners.end());
+        runners.erase(std::unique(runners.begin(), runners.end()), runners.end());
+        EXPECT_EQ(runners, std::vector<uint32_t>{static_cast<uint32_t>(child)});
+        close(input[1]);
+        waitpid(child, nullptr, 0);
+    }
+}
+
+// A listed script edited with a backup kept (the old file renamed, a new one written in its
+// place) keeps one watch: twenty scripts edited twenty times hold twenty.
+TEST(FileOpenings, AFileReplacedWhileItsOldFileSurvivesKeepsOneWatch)
+{
+    const TempFolder folder;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 20; ++i) {
+        paths.push_back((folder.path() / ("start" + std::to_string(i) + ".sh")).string());
+        testing_support::WriteFile(paths.back(), "#!/bin/sh\n");
+    }
+    platform::FileOpenings openings;
+    openings.Watch(paths);
+    EXPECT_EQ(openings.WatchCount(), 20u);
+    for (int edit = 0; edit < 20; ++edit) {
+        for (const std::string& path : paths) {
+            fs::rename(path, path + "~" + std::to_string(edit));
+            testing_support::WriteFile(path, "#!/bin/sh\n# edit " + std::to_string(edit) + "\n");
+        }
+        ASSERT_TRUE(testing_support::WaitFor([&] { return openings.NeedsWatch(); }, 10000));
+        openings.Watch(paths);
+    }
+    EXPECT_EQ(openings.WatchCount(), 20u);
+    // As the kernel counts them.
+    size_t kernel = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fdinfo")) {
+        const std::string text = testing_support::ReadAll(entry.path());
+        for (size_t at = text.find("inotify wd:"); at != std::string::npos; at = text.find("inotify wd:", at + 1))
+            ++kernel;
+    }
+    EXPECT_EQ(kernel, 20u);
 }
 
 // The clock counts as the kernel counts processes' start times: a process started between two
