@@ -13,6 +13,11 @@ constexpr size_t KeptRuns = 16;
 // How often watches that could not be made are tried again, in seconds.
 constexpr double RetryInterval = 5.0;
 constexpr double EndCheckInterval = 1.0;
+// The program's own reading of a file is told by the kernel within this span (clock ticks); an
+// opening later than that is another's.
+constexpr uint64_t OwnReadTicks = 200;
+// How long a guessed run is kept after it ended (clock ticks).
+constexpr uint64_t EndedGuessTicks = 3000;
 
 }  // namespace
 
@@ -48,6 +53,11 @@ bool ScriptStarts::Update(std::span<const GameEntry> games, double now)
             if (root && root->startTime == run.rootStart) continue;
             run.ended = clock;
         }
+    // A guessed run that ended is kept a while for what it left to tell, then dropped.
+    for (auto& [path, runs] : runs_)
+        std::erase_if(runs, [&](const ListedRun& run) {
+            return !run.certain && run.ended != 0 && run.ended + EndedGuessTicks < clock;
+        });
     return changed;
 }
 
@@ -67,17 +77,30 @@ void ScriptStarts::Take(const platform::FileOpening& opening)
         run.certain = certain;
         runs.push_back(run);
     };
-    // The older runs give way, never one of this opening's.
+    // The older runs seen give way, never one of this opening's. The guesses stay while they
+    // live (Update) and count for nothing here: a busy moment's many never push out a run seen.
     const auto trim = [&] {
-        while (runs.size() > KeptRuns && runs.front().began != opening.time) runs.erase(runs.begin());
+        size_t seen = std::count_if(runs.begin(), runs.end(), [](const ListedRun& run) { return run.certain; });
+        for (auto run = runs.begin(); seen > KeptRuns && run != runs.end();) {
+            if (!run->certain || run->began == opening.time) {
+                ++run;
+                continue;
+            }
+            run = runs.erase(run);
+            --seen;
+        }
     };
     for (const platform::ProcessFamily& runner : opening.runners) add(runner, true);
     if (!opening.runners.empty()) return trim();
     // Openings seen running nothing: this program's own reads first, then a run that became
     // another program before it was looked at, one of the processes started then.
-    int& own = ownOpenings_[opening.path];
-    const int taken = std::min(own, opening.count);
-    own -= taken;
+    std::vector<uint64_t>& own = ownOpenings_[opening.path];
+    std::erase_if(own, [&](uint64_t read) { return read + OwnReadTicks < opening.time; });
+    int taken = 0;
+    while (taken < opening.count && !own.empty() && own.front() <= opening.time) {
+        own.erase(own.begin());
+        ++taken;
+    }
     if (opening.count == taken) return;
     for (const platform::ProcessFamily& started : opening.started) add(started, false);
     trim();
@@ -109,7 +132,7 @@ const LauncherScript& ScriptStarts::ScriptOf(const std::string& path)
         return known.script;
     known = now;
     // The reader opens the file once; that opening starts nothing. Only a regular file is opened.
-    if (S_ISREG(facts.st_mode)) ++ownOpenings_[path];
+    if (S_ISREG(facts.st_mode)) ownOpenings_[path].push_back(platform::ProcessClockNow());
     known.script = ReadLauncherScript(path);
     if (known.script.tooLarge)
         problems_.push_back(platform::Sentence(

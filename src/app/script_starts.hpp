@@ -46,8 +46,8 @@ private:
     std::map<std::string, std::vector<ListedRun>> runs_;
     std::map<std::string, KnownScript> scripts_;
     // Openings of each file by this program's own reading of it, which start nothing.
-    std::map<std::string, int> ownOpenings_;
-    std::vector<std::string> problems_;  // of reading the listed scripts
+    std::map<std::string, std::vector<uint64_t>> ownOpenings_;  // when each was read
+    std::vector<std::string> problems_;                         // of reading the listed scripts
     std::vector<std::string> watched_;
     uint64_t since_ = 0;
     double nextRetry_ = 0;

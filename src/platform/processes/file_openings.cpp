@@ -26,6 +26,11 @@ constexpr uint64_t RecentTicks = 500;
 constexpr size_t MostStarted = 64;
 // An opening is looked at this many times, this far apart, before it counts as running nothing.
 constexpr int LooksAtOpening = 4;
+// A run's second opening (its interpreter's, after the kernel's) comes within this span.
+constexpr uint64_t SameRunTicks = 100;
+// A run forks its subshells this soon after it starts, and they fork theirs.
+constexpr uint64_t ForkTicks = 200;
+constexpr int MostForkLevels = 4;
 constexpr int LookAgainMilliseconds = 15;
 constexpr uint32_t WatchedEvents = IN_OPEN | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
 
@@ -214,6 +219,7 @@ void FileOpenings::Look(const std::map<int, int>& opened, uint64_t now)
     const uint32_t self = static_cast<uint32_t>(getpid());
     const uint64_t since = lastLook_ > RecentTicks ? lastLook_ - RecentTicks : 0;
     std::erase_if(recent_, [&](const ProcessFamily& family) { return family.startTime + RecentTicks < now; });
+    std::erase_if(seen_, [&](const SeenRunner& seen) { return seen.time + SameRunTicks < now; });
     for (uint32_t id : ids) {
         if (!isNew(id) || id == self) continue;
         const std::optional<ProcessFamily> family = ReadProcessFamily(id);
@@ -241,12 +247,28 @@ void FileOpenings::Look(const std::map<int, int>& opened, uint64_t now)
         opening.runners.clear();
         for (const ProcessFamily& family : recent_)
             if (family.startTime <= opening.time + 1 && ProcessRunsFile(family.processId, pending->file))
-                opening.runners.push_back(family);
+                opening.runners.push_back(RunThatForked(family));
+        // The interpreter opens the file again after the kernel did: a run seen a moment ago that
+        // became its program since is the same run, when no process started after it could be
+        // another run.
+        if (opening.runners.empty())
+            for (const SeenRunner& seen : seen_)
+                if (seen.file == pending->file && seen.time + SameRunTicks >= opening.time &&
+                    std::find(recent_.begin(), recent_.end(), seen.runner) != recent_.end() &&
+                    std::all_of(recent_.begin(), recent_.end(), [&](const ProcessFamily& family) {
+                        return family.startTime <= seen.runner.startTime || family.startTime > opening.time + 1 ||
+                               Descends(family, seen.runner);
+                    }))
+                    opening.runners.push_back(seen.runner);
         // A shell's subshells hold its script too: the run is the topmost.
+        std::sort(opening.runners.begin(), opening.runners.end(),
+                  [](const ProcessFamily& a, const ProcessFamily& b) { return a.processId < b.processId; });
+        opening.runners.erase(std::unique(opening.runners.begin(), opening.runners.end()), opening.runners.end());
         std::erase_if(opening.runners, [&](const ProcessFamily& runner) {
             return std::any_of(opening.runners.begin(), opening.runners.end(),
                                [&](const ProcessFamily& other) { return other.processId == runner.parentId; });
         });
+        for (const ProcessFamily& runner : opening.runners) seen_.push_back({pending->file, runner, opening.time});
         // The kernel tells of the opening as a run starts, before its interpreter runs or holds
         // the file: it is looked at again a few times before it counts as running nothing.
         if (opening.runners.empty() && ++pending->looks < LooksAtOpening) {
@@ -266,6 +288,35 @@ void FileOpenings::Look(const std::map<int, int>& opened, uint64_t now)
     }
     std::lock_guard lock(mutex_);
     openings_.insert(openings_.end(), found.begin(), found.end());
+}
+
+bool FileOpenings::Descends(const ProcessFamily& process, const ProcessFamily& ancestor) const
+{
+    ProcessFamily at = process;
+    for (size_t level = 0; level <= recent_.size(); ++level) {
+        if (at.parentId == ancestor.processId) return true;
+        const auto parent = std::find_if(recent_.begin(), recent_.end(),
+                                         [&](const ProcessFamily& family) { return family.processId == at.parentId; });
+        if (parent == recent_.end()) return false;
+        at = *parent;
+    }
+    return false;
+}
+
+ProcessFamily FileOpenings::RunThatForked(ProcessFamily runner) const
+{
+    // A subshell holds the script it was forked from; its parent, new a moment before it and no
+    // longer holding the file, ran it and became its program by exec.
+    for (int level = 0; level < MostForkLevels; ++level) {
+        const auto parent = std::find_if(recent_.begin(), recent_.end(), [&](const ProcessFamily& family) {
+            return family.processId == runner.parentId;
+        });
+        if (parent == recent_.end() || parent->startTime > runner.startTime ||
+            parent->startTime + ForkTicks < runner.startTime)
+            break;
+        runner = *parent;
+    }
+    return runner;
 }
 
 uint64_t ProcessClockNow()

@@ -72,6 +72,14 @@ private:
         std::pair<uint64_t, uint64_t> file;
         int looks = 0;
     };
+    struct SeenRunner {
+        std::pair<uint64_t, uint64_t> file;
+        ProcessFamily runner;
+        uint64_t time = 0;
+    };
+    ProcessFamily RunThatForked(ProcessFamily runner) const;
+    bool Descends(const ProcessFamily& process, const ProcessFamily& ancestor) const;
+    std::vector<SeenRunner> seen_;  // runners found a moment ago, for their run's later openings
     uint32_t lastStarted_ = 0;
     uint64_t lastLook_ = 0;
     std::vector<ProcessFamily> recent_;

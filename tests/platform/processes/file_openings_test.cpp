@@ -81,22 +81,30 @@ TEST(FileOpenings, TellsWhichWatchedFilesWereOpened)
 }
 
 // The process that opened a watched file to run it is told with the opening: a shell reading its
-// script, an interpreter given it from its folder, the program itself; the topmost of each run.
+// script, an interpreter given it from its folder, the program itself; the topmost of each run,
+// also when it became another program at once and only its subshell holds the file.
 TEST(FileOpenings, TellsTheProcessThatRunsTheFile)
 {
     const TempFolder folder;
     const fs::path script = folder.path() / "start.sh";
     // Holds on until its input ends, in a subshell of its own too.
     testing_support::WriteFile(script, "#!/bin/sh\n(read -r line)\nread -r line\n");
-    fs::permissions(script, fs::perms::owner_all);
-    platform::FileOpenings openings;
-    openings.Watch({script.string()});
+    // Leaves a subshell holding the script and becomes another program at once.
+    const fs::path becomes = folder.path() / "becomes.sh";
+    testing_support::WriteFile(becomes, "#!/bin/sh\nexec 3<&0\n(read -r line <&3; :) &\nexec cat >/dev/null\n");
+    for (const fs::path& file : {script, becomes}) fs::permissions(file, fs::perms::owner_all);
     const struct {
         const char* how;
         std::vector<std::string> command;
-    } starts[] = {{"by its path", {script.string()}}, {"sh start.sh in its folder", {"/bin/sh", "start.sh"}}};
+        fs::path file;
+    } starts[] = {{"by its path", {script.string()}, script},
+                  {"sh start.sh in its folder", {"/bin/sh", "start.sh"}, script},
+                  {"becoming another program, its subshell left holding the file", {becomes.string()}, becomes}};
     for (const auto& start : starts) {
         SCOPED_TRACE(start.how);
+        // A watcher of its own, so that no late opening of the run before counts here.
+        platform::FileOpenings openings;
+        openings.Watch({start.file.string()});
         int input[2];
         ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
         const pid_t child = fork();
