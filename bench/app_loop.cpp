@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -29,8 +30,10 @@
 #include <GLFW/glfw3.h>
 
 #include "app/app.hpp"
+#include "painting_game.hpp"
 #include "core/gpu/vulkan_context.hpp"
 #include "core/log.hpp"
+#include "core/temp_folder.hpp"
 #include "platform/crash_handler.hpp"
 #include "support/bare_window_copy.hpp"
 #include "support/test_files.hpp"
@@ -204,18 +207,11 @@ int main(int argc, char** argv)
         return 1;
     }
     const double bareCopy = BareCopyMedian(game);
-    const fs::path data = fs::temp_directory_path() / ("corvanta-loop-bench-" + std::to_string(getpid()));
+    const TempFolder root;
+    const fs::path data = root.path();
     WriteDataFolder(data);
 
-    // The game changes its picture about 60 times a second.
-    std::atomic<bool> painting{true};
-    std::thread painter([&] {
-        platform::ThreadSignalStack stack;
-        for (int i = 0; painting; ++i) {
-            game.Send(i % 2 ? "pattern" : "fill 336699");
-            std::this_thread::sleep_for(std::chrono::microseconds(16667));
-        }
-    });
+    std::optional<bench::PaintingGame> painting(std::in_place, game);
 
     // The App's update check and beacon go to a closed local port, not to the internet.
     setenv("CORVANTA_ONLINE_SERVER", "http://127.0.0.1:1", 1);
@@ -240,8 +236,7 @@ int main(int argc, char** argv)
         app.Shutdown();
     }
     glfwTerminate();
-    painting = false;
-    painter.join();
+    painting.reset();
     if (measured.empty()) return 1;
 
     std::printf("Main loop at %dx%d, three effects, %zu frames (medians, ms):\n", Width, Height, measured.size());
@@ -266,7 +261,5 @@ int main(int argc, char** argv)
     const double render = RenderModeMilliseconds(data);
     std::printf("--render of the same preset at %dx%d: %.0f ms for the whole run (start, compile, 3 frames)\n", Width,
                 Height, render);
-    std::error_code ignored;
-    fs::remove_all(data, ignored);
     return 0;
 }

@@ -30,6 +30,8 @@
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
 
+#include "painting_game.hpp"
+#include "core/temp_folder.hpp"
 #include "support/test_files.hpp"
 #include "support/test_window.hpp"
 #include "support/window_frames.hpp"
@@ -158,17 +160,11 @@ int main(int argc, char** argv)
         std::fputs("The stand-in game window did not start.\n", stderr);
         return 1;
     }
-    const fs::path data = fs::temp_directory_path() / ("corvanta-idle-bench-" + std::to_string(getpid()));
+    const TempFolder root;
+    const fs::path data = root.path();
     WriteDataFolder(data);
 
-    std::atomic<bool> painting{true};
-    std::thread painter([&] {
-        platform::ThreadSignalStack stack;
-        for (int i = 0; painting; ++i) {
-            game.Send(i % 2 ? "pattern" : "fill 336699");
-            std::this_thread::sleep_for(std::chrono::microseconds(16667));
-        }
-    });
+    bench::PaintingGame painting(game);
 
     setenv("CORVANTA_ONLINE_SERVER", "http://127.0.0.1:1", 1);
     glfwInit();
@@ -186,7 +182,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "The App did not start: %s\n", error.c_str());
         } else {
             ran = true;
-            const Sampler sampler{app, pthread_self(), painter.native_handle(), glfwGetX11Display(),
+            const Sampler sampler{app, pthread_self(), painting.Thread(), glfwGetX11Display(),
                                   platform::x11::MainDisplay()};
             std::thread control([&] {
                 platform::ThreadSignalStack stack;
@@ -211,10 +207,6 @@ int main(int argc, char** argv)
         app.Shutdown();
     }
     glfwTerminate();
-    painting = false;
-    painter.join();
-    std::error_code ignored;
-    fs::remove_all(data, ignored);
     if (!ran) return 1;
 
     std::printf("An attached stand-in game at 960x540 painting 60 times a second, under %s (%.0f s a phase):\n",

@@ -7,29 +7,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/launcher_script.hpp"
+#include "median_seconds.hpp"
+#include "support/calling_script.hpp"
+#include "support/test_files.hpp"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-template <typename Work>
-double MedianSeconds(int runs, Work work)
-{
-    std::vector<double> seconds;
-    for (int run = 0; run < runs; ++run) {
-        const Clock::time_point start = Clock::now();
-        work();
-        seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[seconds.size() / 2];
-}
 
 // Functions picked at run time by a "$cmd" line, each ending in the game with its own level.
 std::string Dispatching(int functions)
@@ -43,28 +29,22 @@ std::string Dispatching(int functions)
     return text + "cmd=action_${1:-0000}\nshift\n\"$cmd\" \"$@\"\n";
 }
 
-// Each level calls the next one calls times; the deepest runs `step`.
+// The functions of testing_support::CallingFunctions, called once before the game.
 std::string Calling(int calls, int depth, const std::string& step)
 {
-    std::string text = "#!/bin/sh\nlevel" + std::to_string(depth) + "() {\n  " + step + "\n}\n";
-    for (int level = depth - 1; level >= 1; --level) {
-        text += "level" + std::to_string(level) + "() {\n";
-        for (int call = 0; call < calls; ++call) text += "  level" + std::to_string(level + 1) + "\n";
-        text += "}\n";
-    }
-    return text + "cd \"$(dirname \"$0\")\"\nlevel1\nexec /opt/game/game \"$@\"\n";
+    return testing_support::CallingFunctions(calls, depth, step) +
+           "cd \"$(dirname \"$0\")\"\nlevel1\nexec /opt/game/game \"$@\"\n";
 }
 
 std::string Corpus(const char* name)
 {
-    std::ifstream file(std::string(CORVANTA_SOURCE_DIR) + "/fuzz/corpus/launcher_script_fuzz/" + name);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return testing_support::ReadAll(std::string(CORVANTA_SOURCE_DIR) + "/fuzz/corpus/launcher_script_fuzz/" + name);
 }
 
 void Time(const char* what, const std::string& text)
 {
     ScriptEnd end;
-    const double seconds = MedianSeconds(5, [&] { end = ReadScriptEnd(text, false); });
+    const double seconds = bench::MedianSeconds(5, [&] { end = ReadScriptEnd(text, false); });
     std::printf("%-44s %7zu bytes: %9.2f ms, %5.2f us per KiB, %4zu commands%s\n", what, text.size(), seconds * 1e3,
                 seconds * 1e6 / (static_cast<double>(text.size()) / 1024), end.commands.size(),
                 end.tooLarge ? ", too large or too deep" : "");

@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "core/atomic_file.hpp"
+#include "median_seconds.hpp"
 #include "effects/preset_document.hpp"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Sections as a preset has them, one per effect, each with a few settings.
 std::string GeneratedPreset(int sections)
@@ -27,25 +26,12 @@ std::string GeneratedPreset(int sections)
     return text;
 }
 
-template <typename Work>
-double MedianSeconds(int runs, Work work)
-{
-    std::vector<double> seconds;
-    for (int run = 0; run < runs; ++run) {
-        const Clock::time_point start = Clock::now();
-        work();
-        seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[seconds.size() / 2];
-}
-
 void TimeParsing()
 {
     for (int sections : {1000, 10000, 100000}) {
         const std::string text = GeneratedPreset(sections);
         size_t found = 0;
-        const double seconds = MedianSeconds(5, [&] {
+        const double seconds = bench::MedianSeconds(5, [&] {
             const fx::PresetIni document = fx::PresetIni::Parse(text);
             // As loading a preset does: every section looked up again by its name.
             std::string value;
@@ -72,8 +58,8 @@ void TimeCappedRead()
         std::filesystem::resize_file(path, size);
     }
     std::string text;
-    const double read = MedianSeconds(5, [&] { ReadIniFile(atLimit, text); });
-    const double refused = MedianSeconds(5, [&] { ReadIniFile(huge, text); });
+    const double read = bench::MedianSeconds(5, [&] { ReadIniFile(atLimit, text); });
+    const double refused = bench::MedianSeconds(5, [&] { ReadIniFile(huge, text); });
     std::printf("capped read: %llu MiB file (the limit) read in %.2f ms; 300 MiB file refused in %.3f ms\n",
                 static_cast<unsigned long long>(kLargestIniFile >> 20), read * 1e3, refused * 1e3);
     std::filesystem::remove_all(folder);

@@ -6,6 +6,7 @@
 
 #include "app/launcher_script.hpp"
 #include "core/temp_folder.hpp"
+#include "support/calling_script.hpp"
 #include "support/test_files.hpp"
 
 namespace {
@@ -21,16 +22,10 @@ std::string Padded(const std::string& firstLine, size_t size)
     return text + "exec /opt/game/game\n";
 }
 
-// Each level calls the next calls times; the deepest runs step.
+// The functions of testing_support::CallingFunctions, called once before the game.
 std::string Calling(int calls, int depth, const std::string& step)
 {
-    std::string text = "#!/bin/sh\nlevel" + std::to_string(depth) + "() {\n  " + step + "\n}\n";
-    for (int level = depth - 1; level >= 1; --level) {
-        text += "level" + std::to_string(level) + "() {\n";
-        for (int call = 0; call < calls; ++call) text += "  level" + std::to_string(level + 1) + "\n";
-        text += "}\n";
-    }
-    return text + "cd /opt/game\nlevel1\nexec ./game \"$@\"\n";
+    return testing_support::CallingFunctions(calls, depth, step) + "cd /opt/game\nlevel1\nexec ./game \"$@\"\n";
 }
 
 class ScriptReadingTest : public ::testing::Test {
