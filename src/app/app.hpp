@@ -269,6 +269,12 @@ public:
     // of its files stay the same; when each window was first seen, as process start times count.
     JudgedWindows judgedWindows;
     std::map<platform::WindowHandle, uint64_t> windowsFirstSeen;
+    // What keeps a listed game from being found (a file that cannot be watched or read, a run
+    // whose game could not be told), on the Messages page while it holds. A listed file whose
+    // game could not be told stays so until its game is attached, the player picks a window or
+    // the file leaves the list.
+    RecurringWarnings gameFindingWarnings;
+    std::map<std::string, std::string> untoldFiles;
     int attachedRank = 0;  // how sure the attached game is (GamePathsOf); 0 when chosen
     PacingState pacing;
     double nextRefreshCheck = 0;

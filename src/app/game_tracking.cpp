@@ -63,9 +63,14 @@ void App::TrackGame()
         judgedWindows.clear();
         nextBackgroundSearch = 0;
     }
-    for (const std::string& problem : scriptStarts.TakeProblems())
-        LogToMessages(LogWarning, "%s", platform::Said(problem));
     TellUntoldRuns();
+    std::erase_if(untoldFiles, [&](const auto& file) {
+        return std::none_of(games.begin(), games.end(),
+                            [&](const GameEntry& game) { return game.Executable == file.first; });
+    });
+    for (const auto& [key, sentence] : scriptStarts.Problems()) gameFindingWarnings.Find(key, sentence);
+    for (const auto& [path, sentence] : untoldFiles) gameFindingWarnings.Find("untold:" + path, sentence);
+    gameFindingWarnings.EndRound();
     if (!overlayOn || gVulkan.deviceLost) {
         if (attachedWindow) DetachGame();
         return;
@@ -159,10 +164,10 @@ void App::TellUntoldRuns()
             });
             if (!untold) continue;
             run.told = true;
-            LogToMessages(LogWarning,
-                          "Corvanta could not tell which window of %s is the game. Choose the game's window with "
-                          "Pick a window, or list the game's own program instead.",
-                          platform::Name(path));
+            untoldFiles[path] = platform::Sentence(
+                "Corvanta could not tell which window of %s is the game. Choose the game's window "
+                "with Pick a window, or list the game's own program instead.",
+                platform::Name(path));
         }
 }
 
@@ -212,6 +217,12 @@ void App::AttachGame(const platform::Window& window)
     }
     attachedWindow = window;
     MarkAttachedRun(window.processId);
+    // The player's own choice of window answers every question of which window is the game.
+    const int32_t listed = FindGame(games, paths);
+    if (chosenWindow && chosenWindow->handle == window.handle)
+        untoldFiles.clear();
+    else if (listed >= 0)
+        untoldFiles.erase(games[static_cast<size_t>(listed)].Executable);
     attachedExecutable = executable;
     attachedPaths = paths;
     latestFrame = platform::CapturedFrame();

@@ -134,18 +134,19 @@ const LauncherScript& ScriptStarts::ScriptOf(const std::string& path)
     // The reader opens the file once; that opening starts nothing. Only a regular file is opened.
     if (S_ISREG(facts.st_mode)) ownOpenings_[path].push_back(platform::ProcessClockNow());
     known.script = ReadLauncherScript(path);
-    if (known.script.tooLarge)
-        problems_.push_back(platform::Sentence(
-            "%s is too large or too deep for Corvanta to read, so it cannot tell which program it starts. Choose "
-            "the game's window with Pick a window, or list the game's own program instead.",
-            platform::Name(path)));
     return known.script;
 }
 
-std::vector<std::string> ScriptStarts::TakeProblems()
+std::map<std::string, std::string> ScriptStarts::Problems() const
 {
-    std::vector<std::string> problems = openings_.TakeProblems();
-    problems.insert(problems.end(), problems_.begin(), problems_.end());
-    problems_.clear();
+    std::map<std::string, std::string> problems;
+    for (const auto& [path, sentence] : openings_.Problems()) problems.emplace("watch:" + path, sentence);
+    for (const auto& [path, known] : scripts_)
+        if (known.script.tooLarge && std::find(watched_.begin(), watched_.end(), path) != watched_.end())
+            problems.emplace("read:" + path,
+                             platform::Sentence("%s is too large or too deep for Corvanta to read, so it cannot tell "
+                                                "which program it starts. Choose the game's window with Pick a "
+                                                "window, or list the game's own program instead.",
+                                                platform::Name(path)));
     return problems;
 }

@@ -29,9 +29,9 @@ public:
     const LauncherScript& ScriptOf(const std::string& path);
     // When following began: a process started before is known by the file's text alone.
     uint64_t Since() const { return since_; }
-    // The sentences of watches that could not be made, each told once.
-    // What could not be watched or read since the last call, each a sentence with its names escaped.
-    std::vector<std::string> TakeProblems();
+    // What keeps the listed files from being watched or read now, each a sentence with its names
+    // escaped, by a key of its cause: what holds no longer is gone from it.
+    std::map<std::string, std::string> Problems() const;
     size_t WatchCount() const { return openings_.WatchCount(); }
 
 private:
@@ -47,7 +47,6 @@ private:
     std::map<std::string, KnownScript> scripts_;
     // Openings of each file by this program's own reading of it, which start nothing.
     std::map<std::string, std::vector<uint64_t>> ownOpenings_;  // when each was read
-    std::vector<std::string> problems_;                         // of reading the listed scripts
     std::vector<std::string> watched_;
     uint64_t since_ = 0;
     double nextRetry_ = 0;

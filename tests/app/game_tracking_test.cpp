@@ -1,5 +1,6 @@
 #include "app/app_fixture.hpp"
 #include "core/game_settings.hpp"
+#include "core/log.hpp"
 
 namespace {
 
@@ -108,6 +109,50 @@ TEST_F(GameTrackingTest, ANewGameInTheIdOfAWindowThatFailedIsLoggedAsItAttaches)
     EXPECT_EQ(app.gameKey, "Game B");
     EXPECT_NE(log.find("Attaching: window=1000, pid=20, title=Game B"), std::string::npos) << log;
     EXPECT_NE(log.find("Capturing Game B"), std::string::npos) << log;
+}
+
+// A listed file whose run waited with windows none of which was its game is named on the
+// Messages page until the player picks the game's window, and named again for a later run.
+TEST_F(GameTrackingTest, AListedFileWhoseGameCouldNotBeToldIsNamedUntilTheWindowIsPicked)
+{
+    const std::string script = "/games/s/start.sh";
+    app.games = {{script, "Scripted", true}};
+    desktop.foreground = 3000;
+    const auto untold = [&] {
+        std::vector<std::string> warnings;
+        for (const LogEntry& entry : RecentMessages())
+            if (entry.text.find("could not tell") != std::string::npos) warnings.push_back(entry.text);
+        return warnings;
+    };
+    // A run of the file (the editor's process) that ended after its windows came, none attached.
+    const auto runEnded = [&] {
+        ListedRun run;
+        run.root = 30;
+        run.ended = platform::ProcessClockNow() + 100000;
+        app.scriptStarts.Runs()[script].push_back(run);
+    };
+    ClearRecentMessages();
+    runEnded();
+    Pass(0);
+    Pass(0.1);
+    const std::vector<std::string> named = {"Corvanta could not tell which window of /games/s/start.sh is the game. "
+                                            "Choose the game's window with Pick a window, or list the game's own "
+                                            "program instead."};
+    EXPECT_EQ(untold(), named);
+    EXPECT_FALSE(app.attachedWindow);
+    Pass(2);
+    EXPECT_EQ(untold(), named);  // once, while it holds
+
+    app.ChooseWindow(platform::Window{3000, "Editor", 30});
+    Pass(0.1);
+    ASSERT_TRUE(app.attachedWindow);
+    Pass(0.1);
+    EXPECT_TRUE(untold().empty());
+
+    app.ChooseWindow(std::nullopt);
+    runEnded();
+    Pass(2.5);
+    EXPECT_EQ(untold(), named);
 }
 
 TEST_F(GameTrackingTest, DisabledGamesOnlyByChoiceAndTheFirstSeenPresetIsKept)

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fstream>
 
 #include "app/script_starts.hpp"
@@ -71,45 +72,46 @@ TEST(ScriptStarts, WatchesThatCannotBeMadeAreToldOnceAndMadeWhenThereIsRoom)
         games.push_back({script.string(), name, true});
     }
 
-    // Every watcher taken: one sentence, however often it is tried, and the watch once freed.
+    // Every watcher taken: one sentence for all the files while it lasts, and the watch once freed.
     SetLimit("max_inotify_instances", 1);
     int taken = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(taken, 0);
     {
         ScriptStarts starts;
         starts.Update(games, 0);
-        EXPECT_EQ(
-            starts.TakeProblems(),
-            std::vector<std::string>{"Corvanta cannot watch the listed games' files, so it may not find the games "
-                                     "they start: the system's limit of file watchers "
-                                     "(fs.inotify.max_user_instances) is used up. It tries again later."});
+        const std::map<std::string, std::string> noWatcher = {
+            {"watch:", "Corvanta cannot watch the listed games' files, so it may not find the games they start: the "
+                       "system's limit of file watchers (fs.inotify.max_user_instances) is used up. It tries again "
+                       "later."}};
+        EXPECT_EQ(starts.Problems(), noWatcher);
         starts.Update(games, 10);
-        EXPECT_TRUE(starts.TakeProblems().empty());
+        EXPECT_EQ(starts.Problems(), noWatcher);
         EXPECT_EQ(starts.WatchCount(), 0u);
         close(taken);
         starts.Update(games, 20);
-        EXPECT_TRUE(starts.TakeProblems().empty());
+        EXPECT_TRUE(starts.Problems().empty());
         EXPECT_EQ(starts.WatchCount(), 3u);
     }
 
-    // Room for two watches: the third file is named once, watched once there is room, and its
-    // run is then followed.
+    // Room for two watches: the third file is named while it cannot be watched, watched once there
+    // is room, and its run is then followed.
     SetLimit("max_inotify_instances", 8);
     SetLimit("max_inotify_watches", 2);
     ScriptStarts starts;
     starts.Update(games, 0);
-    const std::vector<std::string> problems = starts.TakeProblems();
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0], "Corvanta cannot watch " + games[2].Executable +
-                               ", so it may not find the game that file starts: the system's limit of watched files "
-                               "(fs.inotify.max_user_watches) is used up. It tries again later.");
+    const std::map<std::string, std::string> third = {
+        {"watch:" + games[2].Executable,
+         "Corvanta cannot watch " + games[2].Executable +
+             ", so it may not find the game that file starts: the system's limit of watched files "
+             "(fs.inotify.max_user_watches) is used up. It tries again later."}};
+    EXPECT_EQ(starts.Problems(), third);
     EXPECT_EQ(starts.WatchCount(), 2u);
     starts.Update(games, 10);
-    EXPECT_TRUE(starts.TakeProblems().empty());
+    EXPECT_EQ(starts.Problems(), third);
     SetLimit("max_inotify_watches", 100);
     starts.Update(games, 20);
     EXPECT_EQ(starts.WatchCount(), 3u);
-    EXPECT_TRUE(starts.TakeProblems().empty());
+    EXPECT_TRUE(starts.Problems().empty());
 
     int input[2];
     ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
@@ -131,9 +133,9 @@ TEST(ScriptStarts, WatchesThatCannotBeMadeAreToldOnceAndMadeWhenThereIsRoom)
     waitpid(run, nullptr, 0);
 }
 
-// A listed script past what the reader reads is named once for each change of the file, with
-// what to do instead; one it reads is not named.
-TEST(ScriptStarts, AScriptTooLargeToReadIsNamedOnceForEachChange)
+// A listed script past what the reader reads is named, with what to do instead, until it is
+// made readable or leaves the list; one it reads is not named.
+TEST(ScriptStarts, AScriptTooLargeToReadIsNamedWhileItIs)
 {
     const TempFolder folder;
     const fs::path large = folder.path() / "start\\n.sh", small = folder.path() / "small.sh";
@@ -141,19 +143,25 @@ TEST(ScriptStarts, AScriptTooLargeToReadIsNamedOnceForEachChange)
     while (text.size() < 1024 * 1024) text += "echo padding padding padding padding padding padding padding\n";
     testing_support::WriteFile(large, text + "exec ./game\n");
     testing_support::WriteFile(small, "#!/bin/sh\nexec ./game\n");
+    const GameList games = {{large.string(), "Large", true}, {small.string(), "Small", true}};
     ScriptStarts starts;
+    starts.Update(games, 0);
     EXPECT_TRUE(starts.ScriptOf(large.string()).tooLarge);
     EXPECT_FALSE(starts.ScriptOf(small.string()).tooLarge);
-    starts.ScriptOf(large.string());
-    const std::vector<std::string> problems = starts.TakeProblems();
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0], folder.path().string() +
-                               "/start\\\\n.sh is too large or too deep for Corvanta to read, so it cannot tell which "
-                               "program it starts. Choose the game's window with Pick a window, or list the game's own "
-                               "program instead.");
+    const std::map<std::string, std::string> named = {
+        {"read:" + large.string(),
+         folder.path().string() +
+             "/start\\\\n.sh is too large or too deep for Corvanta to read, so it cannot tell which program it starts. "
+             "Choose the game's window with Pick a window, or list the game's own program instead."}};
+    EXPECT_EQ(starts.Problems(), named);
+    testing_support::WriteFile(large, "#!/bin/sh\nexec ./other\n");
+    EXPECT_FALSE(starts.ScriptOf(large.string()).tooLarge);
+    EXPECT_TRUE(starts.Problems().empty());
     testing_support::WriteFile(large, text + "exec ./other\n");
     starts.ScriptOf(large.string());
-    EXPECT_EQ(starts.TakeProblems().size(), 1u);
+    EXPECT_EQ(starts.Problems(), named);
+    starts.Update({games.begin() + 1, games.end()}, 1);
+    EXPECT_TRUE(starts.Problems().empty());
 }
 
 }  // namespace

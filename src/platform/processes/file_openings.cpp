@@ -103,25 +103,18 @@ void FileOpenings::Stop()
 void FileOpenings::Watch(const std::vector<std::string>& paths)
 {
     needsWatch_ = false;
-    const auto failed = [&](const std::string& path, int error) {
-        const auto known = missing_.find(path);
-        // A file that is not there is no fault of the watch: it is looked for again quietly.
-        if (error != ENOENT && (known == missing_.end() || known->second != error))
-            problems_.push_back(WatchProblem(path, error));
-        missing_[path] = error;
-    };
+    const auto failed = [&](const std::string& path, int error) { missing_[path] = error; };
     for (auto known = missing_.begin(); known != missing_.end();)
         known = std::find(paths.begin(), paths.end(), known->first) == paths.end() ? missing_.erase(known)
                                                                                    : std::next(known);
     // Nothing to watch needs no watcher, nor its thread.
+    if (paths.empty()) watcherError_ = 0;
     if (descriptor_ < 0 && paths.empty()) return;
     if (descriptor_ < 0) Start();
     if (descriptor_ < 0) {
-        // No path can be watched then: one sentence says so.
-        const int error = errno;
-        if (error != watcherError_ && !paths.empty()) problems_.push_back(WatcherProblem(error));
-        watcherError_ = error;
-        for (const std::string& path : paths) missing_[path] = error;
+        // No path can be watched then: one sentence says so (Problems).
+        watcherError_ = errno;
+        for (const std::string& path : paths) missing_[path] = watcherError_;
         return;
     }
     watcherError_ = 0;
@@ -165,9 +158,14 @@ std::vector<FileOpening> FileOpenings::Collect()
     return std::exchange(openings_, {});
 }
 
-std::vector<std::string> FileOpenings::TakeProblems()
+std::map<std::string, std::string> FileOpenings::Problems() const
 {
-    return std::exchange(problems_, {});
+    if (watcherError_ != 0) return {{"", WatcherProblem(watcherError_)}};
+    std::map<std::string, std::string> problems;
+    // A file that is not there is no fault of the watch: it is looked for again quietly.
+    for (const auto& [path, error] : missing_)
+        if (error != ENOENT) problems.emplace(path, WatchProblem(path, error));
+    return problems;
 }
 
 size_t FileOpenings::WatchCount() const

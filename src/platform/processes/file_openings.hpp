@@ -40,15 +40,16 @@ public:
 
     // Watches these files (links followed) and no others. A path whose file was replaced is
     // watched anew and its old file's watch removed. A watch that cannot be made is a problem
-    // (TakeProblems) and is tried again at the next call.
+    // (Problems) and is tried again at the next call.
     void Watch(const std::vector<std::string>& paths);
     // The openings since the last call, oldest first.
     std::vector<FileOpening> Collect();
     // Whether a watched file was replaced, moved or removed since the last Watch, or a watch is
     // missing: the next Watch has work to do.
     bool NeedsWatch() const { return needsWatch_.load() || !missing_.empty(); }
-    // A sentence for each path whose watch failed in a new way since the last call.
-    std::vector<std::string> TakeProblems();
+    // What keeps files from being watched now, by path: a sentence for each file whose watch
+    // failed, or one for all of them under "" when there is no watcher.
+    std::map<std::string, std::string> Problems() const;
     size_t WatchCount() const;
 
 private:
@@ -84,10 +85,9 @@ private:
     uint64_t lastLook_ = 0;
     std::vector<ProcessFamily> recent_;
     std::vector<Pending> pending_;
-    // The main thread's own: paths whose watch failed, with the failure told.
+    // The main thread's own: paths whose watch failed, with why.
     std::map<std::string, int> missing_;
-    int watcherError_ = 0;  // why the kernel gave no watcher, as told
-    std::vector<std::string> problems_;
+    int watcherError_ = 0;  // why the kernel gave no watcher
 };
 
 // Now as process start times count: clock ticks since the system started.
