@@ -128,7 +128,10 @@ InstallerFolders DefaultInstallerFolders()
     return {DataFolder(), PresetsRootFolder()};
 }
 
-EffectInstaller::EffectInstaller(InstallerFolders folders) : folders_(std::move(folders)) {}
+EffectInstaller::EffectInstaller(InstallerFolders folders, InstallerSteps steps)
+    : folders_(std::move(folders)), steps_(steps)
+{
+}
 
 EffectInstaller::~EffectInstaller()
 {
@@ -185,7 +188,10 @@ void EffectInstaller::SetStep(const std::string& message, const std::string& det
     status_.detail = detail;
     // The same line that the console mode prints, since a run in the launcher is no setup's.
     const std::string line = detail.empty() ? message : message + " - " + detail;
-    Log(LogInfo, "Installing effects: %s", platform::Said(line));
+    if (steps_ == InstallerSteps::PrintedByCaller)
+        LogToFileOnly(LogInfo, "Installing effects: %s", platform::Said(line));
+    else
+        Log(LogInfo, "Installing effects: %s", platform::Said(line));
 }
 
 void EffectInstaller::SetProgress(float fraction)

@@ -426,6 +426,15 @@ std::vector<PresetEffectProblem> Runtime::PresetEffectProblems() const
     return problems;
 }
 
+bool Runtime::PresetNamesFile(const std::string& fileName) const
+{
+    const std::string file = AsciiLower(fileName);
+    const std::vector<std::string> entries = ListValue(preset, "Techniques");
+    return std::any_of(entries.begin(), entries.end(), [&](const std::string& entry) {
+        return entry.find('@') != std::string::npos && AsciiLower(TextAfterAt(entry)) == file;
+    });
+}
+
 std::vector<std::string> Runtime::PresetEffectFiles() const
 {
     std::vector<std::string> entries;

@@ -282,6 +282,9 @@ struct Runtime {
     void SetPresetValue(const std::string& section, const std::string& key, const std::string& value);
     std::vector<std::string> PresetEffectFiles() const;
     std::vector<PresetEffectProblem> PresetEffectProblems() const;
+    // Whether an entry of the preset's Techniques names the effect file, so that the preset's
+    // report names it when it does not compile.
+    bool PresetNamesFile(const std::string& fileName) const;
     // Names the preset's effects that do not run, and withdraws what the last report named and
     // no longer holds.
     void ReportPresetEffects();

@@ -94,9 +94,11 @@ void Runtime::NameFolderLeftOut(const std::filesystem::path& folder, const platf
 void Runtime::AddLoadedEffect(Effect&& effect)
 {
     for (const fxlang::folder_left_out& left : effect.folders_left_out) NameFolderLeftOut(left.folder, left.problem);
-    if (!effect.compiled) {
+    // One that the preset uses is named by the preset's report, as a warning: the log says it once.
+    const bool reported = report_preset && PresetNamesFile(effect.file_name) &&
+                          !(pending_revert && EqualsIgnoreCase(pending_revert->file_name, effect.file_name));
+    if (!effect.compiled && !reported)
         Log(LogInfo, "%s", platform::Said(DidNotCompile(effect.file_name, FirstError(effect))));
-    }
     const uint64_t index = effects.size();
     effects.push_back(std::move(effect));
     ++effects_revision;

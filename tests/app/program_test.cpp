@@ -379,6 +379,8 @@ TEST_F(InstallEffectsTest, InstallsGoodPackagesAndReportsTheSkippedOnes)
     EXPECT_TRUE(HasLine(run.out, " 90%  Downloading presets")) << run.out;
     EXPECT_EQ(lines[lines.size() - 2], "Skipped Bad: The download of Bad is not a zip file.");
     EXPECT_EQ(lines.back(), "Effects and presets are installed, with some packages skipped.");
+    // The steps and the outcome are printed once: the log says them nowhere else on the console.
+    EXPECT_EQ(run.err.find("Installing effects:"), std::string::npos) << run.err;
     EXPECT_EQ(ReadAll(folder_ / "lumivane-shaders" / "Shaders" / "a.fx"), "a");
     EXPECT_EQ(ReadAll(folder_ / "presets" / "One.ini"), files_["/presets/One.ini"]);
     EXPECT_TRUE(fs::is_empty(root_ / "tmp"));

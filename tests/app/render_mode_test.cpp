@@ -348,7 +348,12 @@ TEST_F(RenderModeTest, MissingAndFailingEffectsAreNamedAndThePictureIsStillWritt
     EXPECT_NE(run.log.find("Missing: Gone@Missing.fx\n"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("The preset uses Gone@Missing.fx, which is not installed.\n"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("Failed: Broken@Broken.fx\n"), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("Syntax.fx did not compile: Syntax.fx("), std::string::npos) << run.log;
+    // Named once, as the warning it is, and not again as information.
+    const size_t named = run.log.find("Syntax.fx did not compile: Syntax.fx(");
+    ASSERT_NE(named, std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("Syntax.fx did not compile", named + 1), std::string::npos) << run.log;
+    const size_t line = run.log.rfind('\n', named) + 1;
+    EXPECT_NE(run.log.substr(line, named - line).find(" WARNING "), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("error X3000: syntax error: unexpected '}', expected ';'\n"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("Did not compile: Fill@Syntax.fx\n"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("Fill@Syntax.fx, which is not installed"), std::string::npos) << run.log;
