@@ -143,10 +143,21 @@ FilePlace PlaceIn(const ListedFile& file, const platform::ProcessEntry& process,
     if (process.startTime < file.since) return {nullptr, false, StartedAsNamed(process, names, file, parents)};
     const ListedRun* run = RunOf(file, process, parents);
     if (run == nullptr || !script.isScript) return {};
-    const bool named = script.gameKnown &&
-                       std::any_of(script.commands.begin(), script.commands.end(),
-                                   [&](const auto& command) { return RunsCommand(process, names, script, command); });
-    return {run, named, false};
+    if (!script.gameKnown) return {run, false, false};
+    const auto runsNamed = [&](const platform::ProcessEntry& member, std::span<const std::string> own) {
+        return std::any_of(script.commands.begin(), script.commands.end(),
+                           [&](const auto& command) { return RunsCommand(member, own, script, command); });
+    };
+    if (runsNamed(process, names)) return {run, true, false};
+    // Where the text names the game, another of the run's programs is its only as one the named
+    // program started; where the script also leaves programs running beside it, such a program
+    // may be the script's helper, started before it became the game.
+    if (script.startsBeside) return {};
+    for (const platform::ProcessEntry& parent : parents) {
+        if (runsNamed(parent, platform::ProcessNames(parent))) return {run, false, false};
+        if (IsRoot(*run, parent)) break;
+    }
+    return {};
 }
 
 std::string LowerFileName(const std::string& path)

@@ -1227,6 +1227,19 @@ std::vector<std::string> NamesOf(const std::string& program)
     return names;
 }
 
+// Tools a script waits in or tells with, never a game: the game is what the script started.
+constexpr std::string_view NoGames[] = {
+    "sleep", "cat",  "tail",     "tee",    "head", "less",    "more",        "watch",
+    "wait",  "read", "xmessage", "zenity", "yad",  "kdialog", "notify-send", "logger",
+};
+
+bool IsNoGame(const std::string& program)
+{
+    for (const std::string& name : NamesOf(program))
+        if (std::find(std::begin(NoGames), std::end(NoGames), name) != std::end(NoGames)) return true;
+    return false;
+}
+
 const Runner* RunnerOf(const std::string& program)
 {
     for (const std::string& name : NamesOf(program))
@@ -1321,6 +1334,9 @@ LauncherScript GameOf(std::vector<std::string> command, const SearchPath& search
     command.front() = ProgramOf(command.front(), search, folder);
     // Wine or the loader would run a program that the command does not show as a path.
     if (command.front().empty() || platform::RunsOtherPrograms(command.front())) return {};
+    // A script that ends waiting in a tool or with a message names no game: what it started
+    // before may be one.
+    if (IsNoGame(command.front())) return {};
     // Each wrapper takes its own words off, so this ends.
     if (const Wrapper* wrapper = WrapperOf(command.front()))
         return GameOf(WrappedCommand(*wrapper, command), search, folder, depth);

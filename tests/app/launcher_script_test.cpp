@@ -142,6 +142,9 @@ TEST_F(LauncherScriptTest, AScriptThatMayEndOtherwiseOrEndsInWhatRunsAnythingNam
         {"#!/bin/sh\nwhile true; do exec /a/game; done\n", {"/bin/sh"}},
         {"#!/bin/sh\n( exec /a/game )\ntrue || { exec /a/game; }\n", {"/bin/sh"}},
         {"#!/bin/sh\nexec /a/game &\n", {"/bin/sh"}},
+        // A script that ends waiting in a tool or with a message names none: what it started may be the game.
+        {"#!/bin/sh\nsetsid -f /a/game\nsleep 600\n", {"/bin/sh"}},
+        {"#!/bin/sh\n/a/game || xmessage \"The game failed.\"\ntail -f /tmp/game.log\n", {"/bin/sh"}},
         {"#!/bin/sh\nexit 0\nexec /a/game\n", {"/bin/sh"}},
         {"#!/bin/sh\nfi\nexec /a/game\n", {"/bin/sh"}},  // not understood
         {"#!/bin/sh\ncat <<\nexec /a/game\n", {"/bin/sh"}},
@@ -376,8 +379,7 @@ TEST_F(LauncherScriptTest, TheReaderNamesWhatTheShellRunsInTheEnd)
         {"cat <<A <<-B; exec @/games/chromium-bsu\nexec @/bin/fake\nA\n\texec @/bin/fake\n\tB\nexec @/bin/fake\n",
          {"@/games/chromium-bsu"}},
         {"cat <<EOF\nEOF \n  exec @/bin/fake\nEOF\nexec @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
-        {"cat <<EOF\nexec @/bin/fake\n", {"@/bin/cat"}, "a here-document never closed runs to the end", {}, "#!/bin/sh",
-         "@/opt/game/start.sh", "", GameStart::Beside},
+        {"cat <<EOF\nexec @/bin/fake\n", {}, "a here-document never closed runs to the end, and cat is no game", {}},
         // A line that ends in "||", "&&" or "|" goes on with the next. An exec there ends some
         // runs in another program, so the game a later exec names is only the one the script
         // became.
