@@ -499,13 +499,19 @@ std::string AddGameByExecutable(GameList& games, const std::string& path)
     return games.back().Name;
 }
 
+std::string ProgramToList(Desktop& desktop, uint32_t processId)
+{
+    const std::optional<platform::ProcessEntry> process = desktop.ReadProcess(processId);
+    if (!process) return {};
+    const std::string interpreted = InterpretedFile(*process);
+    return interpreted.empty() ? desktop.ProcessProgram(processId) : interpreted;
+}
+
 bool AddGameFromWindow(Desktop& desktop, GameList& games, const platform::Window& window, ScriptStarts* starts)
 {
     const std::optional<platform::ProcessEntry> process = desktop.ReadProcess(window.processId);
-    if (!process) return false;
-    const std::string interpreted = InterpretedFile(*process);
-    const std::string executable = interpreted.empty() ? desktop.ProcessProgram(window.processId) : interpreted;
-    if (executable.empty()) return false;
+    const std::string executable = ProgramToList(desktop, window.processId);
+    if (!process || executable.empty()) return false;
     // Only an entry that knows the process by itself settles which window is the game: one that
     // knows it as a run's process leaves it to be told among the run's windows again.
     int rank = 0;

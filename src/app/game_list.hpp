@@ -127,6 +127,10 @@ std::optional<platform::Window> FindGameWindow(Desktop& desktop, const std::opti
                                                JudgedWindows* judged = nullptr, int* rank = nullptr,
                                                std::vector<int32_t>* untold = nullptr);
 
+// The program a window of the process is listed as: under Wine the Windows program, for an
+// interpreter the file it runs, else its program; empty when it cannot be read.
+std::string ProgramToList(Desktop& desktop, uint32_t processId);
+
 // Adds the program, or enables the entry that already matches it; returns the game's Name.
 std::string AddGameByExecutable(GameList& games, const std::string& path);
 // The same for the program of a picked window's process (under Wine the Windows program, never
