@@ -371,6 +371,25 @@ TEST_F(NativeGameTest, AGameStartedThroughALinkOnPathIsKnownByItsFile)
     }
 }
 
+// A game in a sandbox with its own process ids (as Flatpak and game runtimes start them) names
+// its id in there as its window's process; the X server knows the real one, by which the game is
+// attached, listed by its own file.
+TEST_F(NativeGameTest, AGameInAProcessIdNamespaceIsAttachedByItsRealProcess)
+{
+    if (access("/usr/bin/bwrap", X_OK) != 0 ||
+        std::system("/usr/bin/bwrap --unshare-pid --dev-bind / / /bin/true 2>/dev/null") != 0)
+        GTEST_SKIP() << "bwrap cannot make a process-id namespace here (no bubblewrap, or no user namespaces).";
+    StartListing(gameFile_.string());
+    const pid_t started = StartGame(
+        {"/usr/bin/bwrap", "--unshare-pid", "--dev-bind", "/", "/", gameFile_.string(), "--title", "mygame"});
+    const std::optional<platform::Window> game = WaitForWindow("mygame");
+    ASSERT_TRUE(game) << ReadAll(gameOutput_);
+    EXPECT_NE(game->processId, 2u) << "the id the game has inside the sandbox";
+    ExpectAttached(*game, gameFile_.string(), "sandboxed-game.png");
+    EndProgram();
+    EndProcess(started);
+}
+
 // Listed by its launcher script, which starts a helper window and then execs the game with the
 // arguments it always gives: the game attaches, the helper never does.
 TEST_F(NativeGameTest, AGameListedByItsLauncherScriptAttachesAndTheScriptsHelperDoesNot)
