@@ -373,8 +373,8 @@ bool IsQuiet(const std::string& name)
 // Programs that pass a pipeline's text along (a log, a pager, a filter): the game is the
 // pipeline's other command.
 constexpr std::string_view PipeHelpers[] = {
-    "tee",  "cat",  "grep", "egrep", "fgrep", "sed", "awk",    "gawk", "mawk",   "head", "tail",  "less", "more",
-    "sort", "uniq", "tr",   "cut",   "wc",    "ts",  "logger", "rev",  "stdbuf", "pv",   "iconv", "yes",  "sponge",
+    "tee",  "cat",  "grep", "egrep", "fgrep", "sed", "awk",    "gawk", "mawk", "head",  "tail", "less",   "more",
+    "sort", "uniq", "tr",   "cut",   "wc",    "ts",  "logger", "rev",  "pv",   "iconv", "yes",  "sponge",
 };
 
 bool IsPipeHelper(const std::string& name)

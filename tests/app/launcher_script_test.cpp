@@ -509,6 +509,8 @@ TEST_F(LauncherScriptTest, TheReaderNamesWhatTheShellRunsInTheEnd)
          {}, "#!/bin/bash", "@/opt/game/start.sh", "", GameStart::Beside},
         {"cd \"$(dirname \"$0\")\"\n./game.x86_64 | tee /dev/null\necho Done.\n", {"@/opt/game/game.x86_64"}, nullptr,
          {}, "#!/bin/sh", "@/opt/game/start.sh", "", GameStart::Beside},
+        {"cd \"$(dirname \"$0\")\"\nstdbuf -oL ./game.x86_64 | tee /dev/null\n", {"@/opt/game/game.x86_64"}, nullptr, {},
+         "#!/bin/sh", "@/opt/game/start.sh", "", GameStart::Beside},
         {"cd \"$(dirname \"$0\")\"\n./game.x86_64 | tee /dev/null\n@/bin/fake\n", {"@/bin/fake"}, nullptr, {},
          "#!/bin/sh", "@/opt/game/start.sh", "", GameStart::Beside},
         // The folder held in a variable, and the program named below it.
