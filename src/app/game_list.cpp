@@ -235,8 +235,9 @@ std::string InterpretedFile(const platform::ProcessEntry& process)
                        ? jar
                        : (std::filesystem::path(process.workingFolder) / jar).lexically_normal().string();
         }
+        if (argument.empty()) return {};
         if (argument == "--") continue;
-        if (!argument.empty() && argument.front() == '-') {
+        if (argument.front() == '-') {
             const std::string option = argument.substr(0, argument.find('='));
             if (InList(interpreter->noFile, option) ||
                 (option.size() > 2 && option[1] != '-' && InList(interpreter->noFile, option.substr(0, 2))))

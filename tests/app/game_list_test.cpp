@@ -546,6 +546,9 @@ TEST(GameList, AnInterpreterRunningAProgramFileGoesByThatFile)
     EXPECT_EQ(InterpretedFile(jar), "/opt/block/Game.jar");
     const platform::ProcessEntry editor{5, "/usr/bin/vim", "", "/usr/bin/vim", {"vim", "notes.txt"}, "/home/u"};
     EXPECT_EQ(InterpretedFile(editor), "");
+    platform::ProcessEntry blank = code;
+    blank.arguments = {"python3", ""};
+    EXPECT_EQ(InterpretedFile(blank), "");
 
     const GameList interpreter = {{"/usr/bin/python3.11", "Tunnel Runner", true}};
     for (const platform::ProcessEntry* process : {&game, &other})
