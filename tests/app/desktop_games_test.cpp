@@ -371,6 +371,25 @@ TEST_F(NativeGameTest, AGameStartedThroughALinkOnPathIsKnownByItsFile)
     }
 }
 
+// A game in a sandbox with its own process ids (as Flatpak and game runtimes start them) names
+// its id in there as its window's process; the X server knows the real one, by which the game is
+// attached, listed by its own file.
+TEST_F(NativeGameTest, AGameInAProcessIdNamespaceIsAttachedByItsRealProcess)
+{
+    if (access("/usr/bin/bwrap", X_OK) != 0 ||
+        std::system("/usr/bin/bwrap --unshare-pid --dev-bind / / /bin/true 2>/dev/null") != 0)
+        GTEST_SKIP() << "bwrap cannot make a process-id namespace here (no bubblewrap, or no user namespaces).";
+    StartListing(gameFile_.string());
+    const pid_t started = StartGame(
+        {"/usr/bin/bwrap", "--unshare-pid", "--dev-bind", "/", "/", gameFile_.string(), "--title", "mygame"});
+    const std::optional<platform::Window> game = WaitForWindow("mygame");
+    ASSERT_TRUE(game) << ReadAll(gameOutput_);
+    EXPECT_NE(game->processId, 2u) << "the id the game has inside the sandbox";
+    ExpectAttached(*game, gameFile_.string(), "sandboxed-game.png");
+    EndProgram();
+    EndProcess(started);
+}
+
 // Listed by its launcher script, which starts a helper window and then execs the game with the
 // arguments it always gives: the game attaches, the helper never does.
 TEST_F(NativeGameTest, AGameListedByItsLauncherScriptAttachesAndTheScriptsHelperDoesNot)
@@ -597,31 +616,33 @@ TEST_F(NativeGameTest, AListedScriptsConditionalExecAttachesOnlyTheGameTheScript
         if (process > 0) EndProcess(process);
 }
 
-// A listed script whose run waits while a window comes that is none of its processes' (a program
-// it hands to a session of its own): the player is told once, in the log and on the Messages
-// page, which file's game could not be told and what to do.
-TEST_F(NativeGameTest, ARunThatWaitsWithAWindowNoneOfItsOwnIsNamedOnce)
+// A listed script whose run waits (its game still starting) while another program's window
+// comes and is in front: that window is none of the run's, so it is neither attached nor said to
+// leave the game untold; the game's window, when it comes, is attached.
+TEST_F(NativeGameTest, AnotherProgramsWindowWhileARunWaitsIsNeitherAttachedNorSaid)
 {
     const fs::path start = root_.path() / "games" / "start.sh";
-    testing_support::WriteFile(start, "#!/bin/sh\nsetsid -f " + otherFile_.string() +
-                                          " --title other <&0\nsleep 600\n");
+    testing_support::WriteFile(start, "#!/bin/sh\nread line\nexec " + gameFile_.string() + " --title mygame \"$@\"\n");
     fs::permissions(start, fs::perms::owner_all);
     StartListing(start.string());
-    const pid_t started = StartGame({start.string()}, "/usr/bin:/bin");
+    int release[2];
+    ASSERT_EQ(pipe2(release, O_CLOEXEC), 0);
+    const pid_t started = Spawn({start.string()}, root_.path(), gameOutput_, "/usr/bin:/bin", release[0]);
+    close(release[0]);
+    const pid_t stranger = StartGame({otherFile_.string(), "--title", "other"});
     const std::optional<platform::Window> other = WaitForWindow("other");
     ASSERT_TRUE(other) << ReadAll(gameOutput_);
-    const std::string untold = "Corvanta could not tell which window of " + start.string() +
-                               " is the game. Choose the game's window with Pick a window, or list the game's own "
-                               "program instead.";
-    EXPECT_TRUE(WaitForLog(untold)) << Log();
-    // A warning, which the Messages page lists.
-    const std::string log = Log();
-    const size_t line = log.rfind('\n', log.find(untold)) + 1;
-    EXPECT_NE(log.substr(line, log.find(untold) - line).find(" WARNING "), std::string::npos) << log;
-    EXPECT_EQ(Count(Log(), "Attaching: "), 0u) << Log();
+    platform::ActivateWindow(*other);
+    ASSERT_EQ(write(release[1], "go\n", 3), 3);
+    const std::optional<platform::Window> game = WaitForWindow("mygame");
+    ASSERT_TRUE(game) << ReadAll(gameOutput_);
+    ExpectAttached(*game, gameFile_.string(), "waited-game.png");
     EndProgram();
-    EXPECT_EQ(Count(Log(), untold), 1u) << Log();
-    kill(static_cast<pid_t>(other->processId), SIGKILL);
+    EXPECT_EQ(Log().find("could not tell"), std::string::npos) << Log();
+    EXPECT_EQ(Count(Log(), "Attaching: "), 1u) << Log();
+    EXPECT_EQ(Log().find("pid=" + std::to_string(other->processId) + ","), std::string::npos) << Log();
+    close(release[1]);
+    EndProcess(stranger);
     EndProcess(started);
 }
 

@@ -262,7 +262,7 @@ void DescribePicker(App& app, Model& model)
     for (const platform::Window& window : app.OpenWindows()) {
         auto path = state.window_paths.find(window.handle);
         if (path == state.window_paths.end())
-            path = state.window_paths.emplace(window.handle, app.desktop.ProcessProgram(window.processId)).first;
+            path = state.window_paths.emplace(window.handle, ProgramToList(app.desktop, window.processId)).first;
         picker.windows.push_back({window.title, path->second.empty() ? "" : FileNameOf(path->second),
                                   EndsInExe(path->second) ? path->second : ""});
     }
