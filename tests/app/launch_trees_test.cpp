@@ -2,10 +2,11 @@
 // manager: the listed file (a shell, bash, dash, env -S or Python script, the game's own program
 // or a launcher program) is reached through moves that players' launchers make (exec, fork and
 // wait, fork and exit, setsid, a double fork, a child subreaper, interpreters, env, pipelines, a
-// process-id namespace), beside a launcher window before, with or after the game's, a reader of
-// the listed file and an unrelated program whose window opens with the game's. Each tree knows
-// its answer: the game's window; the sentence that the game could not be told where one process
-// opened two windows at once; or nothing attached and nothing said where the file was only read.
+// process-id namespace), beside a launcher or helper window before, with or after the game's, a
+// reader of the listed file and an unrelated program whose window opens with the game's. Windows
+// open when the test tells the tree's processes to, never on a timer. Each tree knows its answer:
+// the game's window; the sentence that the game could not be told where one process opened two
+// windows at once; or nothing attached and nothing said where the file was only read.
 //
 // CORVANTA_LAUNCH_TREE_SEEDS sets how many trees run (12 unless given), from
 // CORVANTA_LAUNCH_TREE_FIRST_SEED (1 unless given); a failing tree is printed with its seed, which
@@ -99,7 +100,7 @@ struct Tree {
     Listed listed = Listed::Sh;
     Start start = Start::Path;
     std::string interpreter;  // for Start::Interpreter
-    std::vector<Hop> hops;    // inside the run, from the listed file to the game
+    std::vector<Hop> hops;    // from the listed file to the game; for a listed game, from the start to it
     Moment launcher = Moment::Never;
     Moment helper = Moment::Never;  // a window the listed script starts beside the game it execs
     int gameWindows = 1;
@@ -144,17 +145,26 @@ T Pick(std::mt19937_64& random, std::initializer_list<T> choices)
     return *(choices.begin() + random() % choices.size());
 }
 
+constexpr Listed ListedKinds[] = {Listed::Sh,     Listed::Bash, Listed::Dash,    Listed::EnvS,
+                                  Listed::Python, Listed::Game, Listed::Launcher};
+constexpr Start Starts[] = {Start::Path, Start::Interpreter, Start::Env, Start::Setsid, Start::Pipeline,
+                            Start::PidNamespace};
+constexpr Hop Moves[] = {Hop::Exec, Hop::ForkWait, Hop::ForkExit, Hop::Setsid, Hop::DoubleFork,
+                         Hop::Reaper, Hop::Sh, Hop::Bash, Hop::Dash, Hop::Python,
+                         Hop::Env, Hop::EnvS, Hop::Pipeline, Hop::PidNamespace};
+constexpr size_t MoveCount = sizeof Moves / sizeof Moves[0];
+
+// Each seed takes its listed kind, its start, two moves, its launcher's moment and its other
+// parts in turn, so that a dozen seeds hold every move; the rest is drawn from the seed.
 Tree MakeTree(uint64_t seed, bool withNamespace)
 {
     std::mt19937_64 random(seed);
     Tree tree;
     tree.seed = seed;
-    tree.listed = Pick(random, {Listed::Sh, Listed::Sh, Listed::Bash, Listed::Dash, Listed::EnvS, Listed::Python,
-                                Listed::Game, Listed::Launcher});
-    std::vector<Start> starts = {Start::Path, Start::Env, Start::Setsid, Start::Pipeline};
-    if (tree.IsScript()) starts.insert(starts.end(), {Start::Interpreter, Start::Interpreter});
-    if (withNamespace) starts.push_back(Start::PidNamespace);
-    tree.start = starts[random() % starts.size()];
+    tree.listed = ListedKinds[seed % 7];
+    tree.start = Starts[seed % 6];
+    if ((tree.start == Start::Interpreter && !tree.IsScript()) || (tree.start == Start::PidNamespace && !withNamespace))
+        tree.start = Start::Path;
     if (tree.start == Start::Interpreter) {
         switch (tree.listed) {
             case Listed::Sh: tree.interpreter = Pick(random, {"sh", "bash", "dash"}); break;
@@ -163,36 +173,37 @@ Tree MakeTree(uint64_t seed, bool withNamespace)
             default: tree.interpreter = "bash"; break;
         }
     }
-    if (tree.listed != Listed::Game) {
-        const size_t count = random() % 4;
+    const bool shell = tree.IsScript() && tree.listed != Listed::Python;
+    // Beside a game that the listed script itself runs, as packaged games start a splash or a
+    // crash reporter: the script's text, which names the game, tells the two apart.
+    if (shell && seed % 3 == 0) {
+        tree.helper = Pick(random, {Moment::Before, Moment::Same, Moment::After});
+    } else {
+        std::vector<Hop> hops = {Moves[(2 * seed) % MoveCount], Moves[(2 * seed + 1) % MoveCount]};
+        if (random() % 2 == 0) hops.push_back(Moves[random() % MoveCount]);
+        std::shuffle(hops.begin(), hops.end(), random);
         bool namespaced = tree.start == Start::PidNamespace;
-        for (size_t i = 0; i < count; ++i) {
-            Hop hop = Pick(random, {Hop::Exec, Hop::ForkWait, Hop::ForkExit, Hop::Setsid, Hop::DoubleFork, Hop::Reaper,
-                                    Hop::Sh, Hop::Bash, Hop::Dash, Hop::Python, Hop::Env, Hop::EnvS, Hop::Pipeline,
-                                    Hop::PidNamespace});
+        for (Hop hop : hops) {
             if (hop == Hop::PidNamespace && (namespaced || !withNamespace)) hop = Hop::Exec;
             namespaced = namespaced || hop == Hop::PidNamespace;
             tree.hops.push_back(hop);
         }
     }
-    // Two windows at once of a game the listed file starts; a listed program's own two windows are
-    // left out, where the first in the window list is the game.
-    tree.gameWindows = random() % 6 == 0 && tree.listed != Listed::Game ? 2 : 1;
-    tree.gameDetaches = random() % 6 == 0;
-    tree.reader = Pick(random, {Reader::Never, Reader::Never, Reader::Never, Reader::Never, Reader::Before, Reader::Only});
+    if (seed % 5 == 1) tree.reader = Reader::Only;
+    if (seed % 5 == 3) tree.reader = Reader::Before;
     if (tree.reader != Reader::Never)
         tree.readerTool = Pick(random, {"cat", "grep -c exec", "less", "sha256sum", "cp", "head -c 64"});
-    if (tree.gameWindows == 1 && tree.reader != Reader::Only)
-        tree.launcher = Pick(random, {Moment::Never, Moment::Never, Moment::Before, Moment::Same, Moment::After});
-    if (tree.launcher != Moment::Never && tree.IsScript())
+    // Two windows at once of a game the listed file starts; a listed program's own two windows are
+    // left out, where the first in the window list is the game.
+    if (seed % 6 == 2 && tree.listed != Listed::Game && tree.helper == Moment::Never) tree.gameWindows = 2;
+    tree.gameDetaches = seed % 5 == 0;
+    if (tree.gameWindows == 1 && tree.reader != Reader::Only && tree.helper == Moment::Never)
+        tree.launcher = std::initializer_list<Moment>{Moment::Never, Moment::Before, Moment::Same,
+                                                      Moment::After}.begin()[seed % 4];
+    if (tree.launcher != Moment::Never && tree.listed != Listed::Launcher)
         tree.hops.insert(tree.hops.begin() + static_cast<long>(random() % (tree.hops.size() + 1)), Hop::Launcher);
-    tree.unrelated = random() % 3 == 0 || tree.reader == Reader::Only;
-    tree.unrelatedIsGame = tree.listed != Listed::Game && random() % 2 == 0;
-    // Beside a game that the listed script itself runs, as packaged games start a splash or a
-    // crash reporter: the script's text, which names the game, tells the two apart.
-    if (tree.hops.empty() && tree.launcher == Moment::Never && tree.gameWindows == 1 && tree.reader != Reader::Only &&
-        tree.IsScript() && tree.listed != Listed::Python)
-        tree.helper = Pick(random, {Moment::Never, Moment::Before, Moment::Same, Moment::After});
+    tree.unrelated = seed % 3 == 1 || tree.reader == Reader::Only;
+    tree.unrelatedIsGame = tree.listed != Listed::Game && (seed / 3) % 2 == 0;
     return tree;
 }
 
@@ -217,8 +228,7 @@ public:
         }
         std::string command;
         if (tree.listed == Listed::Game) {
-            command = GameCommand();
-            if (tree.launcher != Moment::Never) command = Quote(folder_ / "launcher") + " --role launcher -- " + command;
+            command = Words(0);  // the moves come before the run, which the game's own start is
         } else if (tree.listed == Listed::Launcher) {
             command = Quote(listed_) + " --role launcher -- " + Words(0);
         } else {
@@ -461,20 +471,21 @@ private:
 // of the test's that waits for every process of the tree, so that it ends once they all did.
 pid_t StartTree(const std::string& command, const fs::path& folder, const std::vector<std::string>& environment)
 {
+    // Made before the fork: the child of a process with threads only execs.
+    std::vector<char*> envp;
+    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    const std::string output = (folder / "output.txt").string();
     const pid_t runner = fork();
     if (runner != 0) return runner;
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> envp;
-        for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
-        envp.push_back(nullptr);
-        const int output = open((folder / "output.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fork() == 0) {
+        const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
         dup2(nothing, 0);
-        dup2(output, 1);
-        dup2(output, 2);
+        dup2(file, 1);
+        dup2(file, 2);
         if (chdir(folder.c_str()) != 0) _exit(126);
         execle("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr), envp.data());
         _exit(127);
@@ -581,12 +592,12 @@ protected:
     void StartLoad()
     {
         const auto spawn = [&](std::vector<std::string> arguments) {
+            std::vector<char*> argv;
+            for (std::string& argument : arguments) argv.push_back(argument.data());
+            argv.push_back(nullptr);
             const pid_t pid = fork();
             if (pid == 0) {
                 prctl(PR_SET_PDEATHSIG, SIGKILL);
-                std::vector<char*> argv;
-                for (std::string& argument : arguments) argv.push_back(argument.data());
-                argv.push_back(nullptr);
                 execv(argv[0], argv.data());
                 _exit(127);
             }
