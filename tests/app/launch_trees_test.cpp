@@ -119,6 +119,27 @@ struct Tree {
     // A launcher starts the game when told: one with a window, or the listed launcher program.
     bool HasLauncher() const { return launcher != Moment::Never || listed == Listed::Launcher; }
 
+    // What the tree is made of, for the count of right answers by move.
+    std::vector<std::string> Features() const
+    {
+        std::vector<std::string> features = {std::string("listed ") + ListedNames[static_cast<int>(listed)]};
+        if (reader != Reader::Only) {  // a tree that is only read never runs its moves
+            features.push_back(std::string("started ") + StartNames[static_cast<int>(start)]);
+            for (const Hop hop : hops) features.push_back(HopNames[static_cast<int>(hop)]);
+        }
+        if (launcher != Moment::Never)
+            features.push_back(std::string("launcher window ") + MomentNames[static_cast<int>(launcher)]);
+        if (helper != Moment::Never)
+            features.push_back(std::string("helper window ") + MomentNames[static_cast<int>(helper)]);
+        if (reader != Reader::Never) features.push_back(ReaderNames[static_cast<int>(reader)]);
+        if (unrelated) features.push_back(unrelatedIsGame ? "the game's file run alone" : "an unrelated program");
+        if (gameWindows == 2) features.push_back("two windows at once");
+        if (gameDetaches) features.push_back("a game that daemonises itself");
+        std::sort(features.begin(), features.end());
+        features.erase(std::unique(features.begin(), features.end()), features.end());
+        return features;
+    }
+
     std::string Describe() const
     {
         std::ostringstream text;
@@ -575,15 +596,22 @@ protected:
             << Log();
 
         size_t right = 0;
+        std::map<std::string, std::pair<size_t, size_t>> byFeature;  // right, all
         for (size_t i = 0; i < trees.size(); ++i) {
             const auto began = std::chrono::steady_clock::now();
             const bool ok = RunTree(trees[i], *files[i], sentinel);
             right += ok ? 1 : 0;
+            for (const std::string& feature : trees[i].Features()) {
+                byFeature[feature].first += ok ? 1 : 0;
+                ++byFeature[feature].second;
+            }
             const auto took =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
             std::printf("%s in %.1f s: %s\n", ok ? "right" : "WRONG", static_cast<double>(took.count()) / 1000,
                         trees[i].Describe().c_str());
         }
+        for (const auto& [feature, counts] : byFeature)
+            std::printf("  %s: %zu of %zu right\n", feature.c_str(), counts.first, counts.second);
         std::printf("%zu of %zu launch trees answered rightly\n", right, trees.size());
         program_run_->Signal(SIGTERM);
         EXPECT_EQ(program_run_->Wait(15000), 0) << program_run_->Ending();
