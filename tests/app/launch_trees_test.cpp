@@ -212,6 +212,7 @@ Tree MakeTree(uint64_t seed, bool withNamespace)
     }
     if (seed % 5 == 1) tree.reader = Reader::Only;
     if (seed % 5 == 3) tree.reader = Reader::Before;
+    if (tree.reader == Reader::Only) tree.helper = Moment::Never;  // nothing runs the script
     if (tree.reader != Reader::Never)
         tree.readerTool = Pick(random, {"cat", "grep -c exec", "less", "sha256sum", "cp", "head -c 64"});
     // Two windows at once of a game the listed file starts; a listed program's own two windows are
