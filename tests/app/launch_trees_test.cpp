@@ -529,13 +529,6 @@ bool EndTree(pid_t runner)
     return ended;
 }
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
 // The windows that the log says were attached under the title, in order.
 std::vector<unsigned long> AttachedUnder(const std::string& log, const std::string& title)
 {
@@ -778,7 +771,6 @@ private:
             if (!EndTree(pid)) trouble += (trouble.empty() ? "" : "; ") + std::string("a process did not end");
         for (const unsigned long id : windows)
             WaitFor([&] { return !platform::WindowFromHandle(id); }, AnswerMilliseconds);
-        WaitFor([&] { return Count(Log(), "Attaching: ") <= Count(Log(), "Stopped capturing "); }, AnswerMilliseconds);
 
         // The verdict.
         const std::vector<unsigned long> attached = AttachedUnder(log, name);
