@@ -1,21 +1,21 @@
 // The processes of a launch tree: a program that opens windows when the test says so, and the
 // moves that plain tools do not make.
 //
-//   tree_process --role NAME [--windows N] [--read FILE] [--detach] [-- COMMAND...]
+//   corvanta_test_tree_process --role NAME [--windows N] [--read FILE] [--detach] [-- COMMAND...]
 //       Reads FILE first when given (as a pager or an editor does), detaches when asked (fork,
 //       setsid, fork, the middle one ends) and then talks with the test over the Unix socket named
 //       by CORVANTA_TREE_SOCKET: it says "hello NAME"; "open" maps N windows (one unless given)
 //       titled NAME and NAME-2 and answers "shown 0x<id>..." once each was painted; "start" starts
 //       COMMAND as its child and answers "started". It ends when the test closes the socket.
-//   tree_process double-fork COMMAND...
+//   corvanta_test_tree_process double-fork COMMAND...
 //       Fork, setsid, fork: COMMAND runs in the grandchild, the middle one ends, and so does this
 //       one once the middle one did.
-//   tree_process reaper COMMAND...
+//   corvanta_test_tree_process reaper COMMAND...
 //       A child subreaper: COMMAND runs in a grandchild whose parent ends, so it is handed to
 //       this process, which waits for every process it got.
-//   tree_process busy
+//   corvanta_test_tree_process busy
 //       Spins until it is stopped.
-//   tree_process starts RATE
+//   corvanta_test_tree_process starts RATE
 //       Starts /bin/true RATE times a second until it is stopped.
 
 #include <X11/Xatom.h>
