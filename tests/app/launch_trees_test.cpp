@@ -498,6 +498,7 @@ pid_t StartTree(const std::string& command, const fs::path& folder, const std::v
     for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
     const std::string output = (folder / "output.txt").string();
+    std::fflush(nullptr);  // what is buffered is printed once, by this process
     const pid_t runner = fork();
     if (runner != 0) return runner;
     prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -617,6 +618,7 @@ protected:
             std::vector<char*> argv;
             for (std::string& argument : arguments) argv.push_back(argument.data());
             argv.push_back(nullptr);
+            std::fflush(nullptr);
             const pid_t pid = fork();
             if (pid == 0) {
                 prctl(PR_SET_PDEATHSIG, SIGKILL);
