@@ -321,8 +321,14 @@ TEST_F(RenderModeTest, EveryNameItPrintsReadsBackAsOneName) {
             {(data / "corvanta").string(), "--render", InputPath().string(), preset.string(), (root_.path() / "out.png").string()},
             testing_support::LavapipeEnvironment(root_.path(), true), root_.path() / "err.txt");
         EXPECT_EQ(run.exitCode, 1) << run.log;
-        // The log's line about the settings file; the console's own about the preset.
-        EXPECT_EQ(named(run.log, "] Could not read ", ", so it is left unchanged.\n", 0), (data / "Corvanta.ini").string())
+        // The log's line about the settings file, a folder that is left out; the console's own
+        // about the preset.
+        const size_t refused = run.log.find(" is a folder, not a file, so Corvanta leaves it out");
+        const size_t opened = refused == std::string::npos ? refused : run.log.rfind("] ", refused);
+        EXPECT_EQ(opened == std::string::npos
+                      ? std::optional<std::string>()
+                      : testing_support::Unescaped(std::string_view(run.log).substr(opened + 2, refused - opened - 2)),
+                  (data / "Corvanta.ini").string())
             << run.log;
         EXPECT_EQ(named(run.log, "\nCould not read ", ".ini.\n", 4), preset.string()) << run.log;
         EXPECT_EQ(named(run.log, "Loading preset: ", ".ini.\n", 4), preset.string()) << run.log;

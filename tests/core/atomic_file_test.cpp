@@ -113,8 +113,9 @@ TEST(AtomicFileTest, TellsMissingFromUnreadableFiles) {
     EXPECT_EQ(text, "untouched");
     EXPECT_EQ(ReadFileText(folder.path() / "missing"), "");
 
+    // A folder is not read as a file: it is named as left out.
     std::filesystem::create_directory(folder.path() / "folder");
-    EXPECT_EQ(ReadExistingFile(folder.path() / "folder", text), FileState::Unreadable);
+    EXPECT_EQ(ReadExistingFile(folder.path() / "folder", text), FileState::Refused);
     EXPECT_EQ(ReadFileText(folder.path() / "folder"), "");
 
     std::filesystem::create_symlink("loop", folder.path() / "loop");

@@ -903,7 +903,7 @@ TEST_F(SetupProgramTest, AFailureAfterTheProgramFilesSaysWhatWasInstalledAndWhat
     const testing_support::ProgramRun install = Run({"--silent"});
     EXPECT_EQ(install.exitCode, 1);
     const std::string sentence = "Could not record the installation in " + Record().string() + ". Could not write " +
-                                 Record().string() + ": Is a directory. Corvanta's program files in " +
+                                 Record().string() + ": a folder has its name. Corvanta's program files in " +
                                  Folder().string() +
                                  " are installed, but not its uninstall record or the downloaded effects: install "
                                  "again once that is mended.";
