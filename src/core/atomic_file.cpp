@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/data_folder.hpp"
 #include "core/log.hpp"
 #include "core/own_file_left_out.hpp"
 #include "platform/files/judged_targets.hpp"
@@ -98,6 +99,14 @@ FailedSaves& TheFailedSaves()
     return saves;
 }
 
+// Another user's install keeps nothing of this user's, which the start says once for all its files.
+bool InUnwritableDataFolder(const std::filesystem::path& file)
+{
+    if (DataFolderWritable()) return false;
+    const std::string relative = file.lexically_relative(DataFolder()).string();
+    return !relative.empty() && relative.rfind("..", 0) != 0;
+}
+
 // A link to a folder, a loop of links, or a folder or link the judgement refused.
 bool IsRefusal(const std::error_code& error)
 {
@@ -109,6 +118,7 @@ bool IsRefusal(const std::error_code& error)
 
 bool FirstSaidOfFailedSave(const std::filesystem::path& target, const std::string& why)
 {
+    if (InUnwritableDataFolder(target)) return false;
     FailedSaves& saves = TheFailedSaves();
     const std::lock_guard<std::mutex> hold(saves.lock);
     return saves.said.insert({target, why}).second;
@@ -165,7 +175,7 @@ SaveOutcome SaveFileAtomically(const std::filesystem::path& target, std::string_
     outcome.why = platform::WhyNotWritten(folder, name, error);
     const bool full = error == std::errc::no_space_on_device || error.value() == EDQUOT;
     saves.last[target] = {hash, StampOf(folder, name, full), full, outcome.why};
-    outcome.first = saves.said.insert({target, outcome.why}).second;
+    outcome.first = !InUnwritableDataFolder(target) && saves.said.insert({target, outcome.why}).second;
     return outcome;
 }
 

@@ -34,7 +34,8 @@ struct SaveOutcome {
     // Why not, in words such as "the file is marked immutable" or "the disk is full".
     std::string why;
     // True the first time in the run that the file failed for this cause: the one time a caller
-    // says so. A refusal has already been named (see WriteFileAtomically) and is never first.
+    // says so. A refusal has already been named (see WriteFileAtomically) and is never first, nor
+    // is a file of a data folder that this user cannot change (see FirstSaidOfFailedSave).
     bool first = false;
     // False when the save was not tried, as it failed before with nothing changed since.
     bool tried = false;
@@ -48,7 +49,8 @@ SaveOutcome SaveFileAtomically(const std::filesystem::path& target, std::string_
                                std::filesystem::perms permissions = kNewFilePermissions,
                                platform::FileFor forWhom = platform::FileFor::Corvanta);
 // Whether the cause of a failed save of the file is said for the first time in this run, for a
-// save that fails before it is written (a file that cannot be read as its base, say).
+// save that fails before it is written (a file that cannot be read as its base, say). Never for a
+// file in a data folder that this user cannot change, which the start names once for all.
 bool FirstSaidOfFailedSave(const std::filesystem::path& target, const std::string& why);
 // What the file at the path is now (a link as the link), to tell one file from the next that has
 // its name: a cause said of one is said again of another.

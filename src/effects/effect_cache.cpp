@@ -278,7 +278,12 @@ bool WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes
     const platform::HeldFolder folder = platform::HoldFolderOfTarget(target, 0777, name, problem);
     if (!folder) {
         // A link that is not followed is named as refused, once; the effect compiles every time.
-        if (problem) WarnOfOwnFileNotWritten(target, problem);
+        if (problem.error == std::errc::operation_not_permitted || problem.error == std::errc::is_a_directory ||
+            problem.error == std::errc::too_many_symbolic_link_levels)
+            WarnOfOwnFileNotWritten(target, problem);
+        else if (FirstSaidOfFailedSave(target, problem.Text()))
+            Log(LogWarning, "Could not write %s: %s.", platform::Name(PathUtf8(target)),
+                platform::Said(problem.Text()));
         return false;
     }
     // A random temporary name each time: several threads and programs may write one cache file.
