@@ -303,12 +303,15 @@ PresetIni Runtime::BuildPresetFile(PresetIni document, const std::vector<std::st
     return document;
 }
 
-bool Runtime::WritePreset(const std::filesystem::path& path, PresetIni document)
+bool Runtime::WritePreset(const std::filesystem::path& path, PresetIni document, SaveAsked asked)
 {
     std::vector<std::string> keys = SortingKeys();
     PresetIni built = BuildPresetFile(std::move(document), keys);
-    if (!WriteFileAtomically(path, built.Serialize())) {
-        Log(LogWarning, "Could not save the preset %s.", platform::Name(PathUtf8(path)));
+    const SaveOutcome saved = SaveFileAtomically(path, built.Serialize(), asked);
+    if (!saved.written) {
+        if (saved.first)
+            Log(LogWarning, "Could not save the preset %s: %s.", platform::Name(PathUtf8(path)),
+                platform::Said(saved.why));
         return false;
     }
     sorting_keys = std::move(keys);
@@ -317,23 +320,25 @@ bool Runtime::WritePreset(const std::filesystem::path& path, PresetIni document)
     return true;
 }
 
-bool Runtime::SavePreset()
+bool Runtime::SavePreset(SaveAsked asked)
 {
     if (preset_path.empty()) return false;
     // The file on disk is the base, so that edits made to it meanwhile survive; a file that
-    // exists but cannot be read is never written over with a base that lost its content.
+    // exists but cannot be read is never written over with a base that lost its content. One
+    // left out has been named so.
     std::string text;
     const FileState state = PresetFolderLeftOut(preset_path) ? FileState::Refused : ReadIniFile(preset_path, text);
-    if (state == FileState::Unreadable || state == FileState::Refused) {
-        Log(LogWarning, "Could not save the preset %s.", platform::Name(PathUtf8(preset_path)));
-        return false;
-    }
-    return WritePreset(preset_path, PresetIni::Parse(text));
+    if (state == FileState::Unreadable &&
+        FirstSaidOfFailedSave(preset_path, "unreadable " + FileStateText(preset_path)))
+        Log(LogWarning, "Could not save the preset %s: it cannot be read, and would lose what it holds.",
+            platform::Name(PathUtf8(preset_path)));
+    if (state == FileState::Unreadable || state == FileState::Refused) return false;
+    return WritePreset(preset_path, PresetIni::Parse(text), asked);
 }
 
 bool Runtime::SavePresetAs(const std::filesystem::path& path)
 {
-    if (!WritePreset(path, preset)) return false;
+    if (!WritePreset(path, preset, SaveAsked::Now)) return false;
     preset_path = path;
     return true;
 }

@@ -272,8 +272,11 @@ struct Runtime {
     bool LoadPreset(const std::filesystem::path& path);
     void ApplyPresetToEffect(Effect& effect, uint64_t effectIndex);
     PresetIni BuildPresetFile(PresetIni document, const std::vector<std::string>& keys) const;
-    bool WritePreset(const std::filesystem::path& path, PresetIni document);
-    bool SavePreset();
+    bool WritePreset(const std::filesystem::path& path, PresetIni document, SaveAsked asked);
+    // A save the program makes by itself (an auto-save, before another preset is loaded) is not
+    // tried again after a failure until the preset or its file changes; one the user asks for is
+    // tried Now. A failure is said once for each cause in a run.
+    bool SavePreset(SaveAsked asked = SaveAsked::WhenChanged);
     bool SavePresetAs(const std::filesystem::path& path);
     void SyncPreset();
     std::string DefinitionValue(const std::string& fileName, const std::string& name) const;

@@ -321,10 +321,17 @@ TEST_F(RenderModeTest, EveryNameItPrintsReadsBackAsOneName) {
             {(data / "corvanta").string(), "--render", InputPath().string(), preset.string(), (root_.path() / "out.png").string()},
             testing_support::LavapipeEnvironment(root_.path(), true), root_.path() / "err.txt");
         EXPECT_EQ(run.exitCode, 1) << run.log;
-        // The log's line about the settings file; the console's own about the preset.
-        EXPECT_EQ(named(run.log, "] Could not read ", ", so it is left unchanged.\n", 0), (data / "Corvanta.ini").string())
-            << run.log;
-        EXPECT_EQ(named(run.log, "\nCould not read ", ".ini.\n", 4), preset.string()) << run.log;
+        // The log's lines about the settings file and the preset, folders that are left out: the
+        // name from the line's start up to the end given.
+        const auto leftOut = [&](const std::string& end) {
+            const size_t refused = run.log.find(end);
+            const size_t opened = refused == std::string::npos ? refused : run.log.rfind("] ", refused);
+            if (opened == std::string::npos) return std::optional<std::string>();
+            return testing_support::Unescaped(std::string_view(run.log).substr(opened + 2, refused - opened - 2));
+        };
+        const std::string folder = " is a folder, not a file, so Corvanta leaves it out";
+        EXPECT_EQ(leftOut(folder + ", starts with its default settings"), (data / "Corvanta.ini").string()) << run.log;
+        EXPECT_EQ(leftOut(folder + " and does not write over it."), preset.string()) << run.log;
         EXPECT_EQ(named(run.log, "Loading preset: ", ".ini.\n", 4), preset.string()) << run.log;
         EXPECT_EQ(run.log.find_first_of("\r\x1b"), std::string::npos) << run.log;
         EXPECT_EQ(run.log.find("\u202E"), std::string::npos) << run.log;
