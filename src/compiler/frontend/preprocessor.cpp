@@ -1,9 +1,39 @@
 #include "compiler/frontend/preprocessor.hpp"
 
 #include "compiler/frontend/source_paths.hpp"
+#include "platform/escaped_text.hpp"
 #include "platform/wide_text.hpp"
 
 namespace fxlang {
+
+namespace {
+
+// A file name as a "#line" marker carries it: in the language's own string escapes, which the
+// parser's lexer decodes, so that a name holding a quote, a backslash or a line break reads back
+// as it was instead of ending the marker. Control bytes take three octal digits, so that no digit
+// after them can join the escape.
+std::string marker_file_name(const std::string& name)
+{
+  std::string quoted;
+  quoted.reserve(name.size() + 2);
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      quoted += '\\';
+      quoted += static_cast<char>('0' + (byte >> 6));
+      quoted += static_cast<char>('0' + ((byte >> 3) & 7));
+      quoted += static_cast<char>('0' + (byte & 7));
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted;
+}
+
+}  // namespace
 
 fx_preprocessor::fx_preprocessor() = default;
 fx_preprocessor::~fx_preprocessor() = default;
@@ -66,14 +96,14 @@ std::vector<std::pair<std::string, std::string>> fx_preprocessor::list_used_macr
 
 void fx_preprocessor::report_error(const source_position& position, const std::string& message)
 {
-  messages += position.file.str() + "(" + std::to_string(position.line) + ", " + std::to_string(position.column) +
-              "): preprocessor error: " + message + "\n";
+  messages += platform::EscapedText(position.file.str()) + "(" + std::to_string(position.line) + ", " +
+              std::to_string(position.column) + "): preprocessor error: " + message + "\n";
 }
 
 void fx_preprocessor::report_warning(const source_position& position, const std::string& message)
 {
-  messages += position.file.str() + "(" + std::to_string(position.line) + ", " + std::to_string(position.column) +
-              "): preprocessor warning: " + message + "\n";
+  messages += platform::EscapedText(position.file.str()) + "(" + std::to_string(position.line) + ", " +
+              std::to_string(position.column) + "): preprocessor warning: " + message + "\n";
 }
 
 token_kind fx_preprocessor::lookahead_kind() const
@@ -90,7 +120,7 @@ void fx_preprocessor::advance()
   input_level& level = input_stack[current_level];
   if (!level.name.empty() && level.name != output_file) {
     const uint32_t line = level.next.position.line;
-    output += "#line " + std::to_string(line) + " \"" + level.name.str() + "\"\n";
+    output += "#line " + std::to_string(line) + " \"" + marker_file_name(level.name.str()) + "\"\n";
     output_line = static_cast<int32_t>(line - 1);
     output_file = level.name;
   }
