@@ -26,9 +26,11 @@ constexpr const char* kPublisher = "Corvanta";
 constexpr const char* kInformationPage = "https://corvanta.app/";
 constexpr const char* kHelpPage = "https://corvanta.app/help";
 
+// A path as the first word of a command, quoted as the applications menu's entries quote theirs,
+// so that a quote, a backslash or a dollar sign in the folder's name reads back as it was.
 std::string Quoted(const std::filesystem::path& path)
 {
-    return "\"" + path.string() + "\"";
+    return platform::DesktopExecArgument(path.string(), true);
 }
 
 uint64_t ListedBytes(const platform::HeldFolder& folder, const FileList& list)

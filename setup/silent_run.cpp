@@ -47,12 +47,14 @@ bool WantsEffects(std::string components)
     if (components.empty()) components = "effects";
     bool effects = false;
     std::istringstream pieces(components);
-    for (std::string piece; std::getline(pieces, piece, ',');) {
+    for (std::string given; std::getline(pieces, given, ',');) {
+        std::string piece = given;
         for (char& c : piece) c = platform::FoldAscii(c);
         if (piece == "effects")
             effects = true;
         else if (!piece.empty() && piece != "host")
-            throw std::runtime_error("Unknown component: " + piece + ". Use host or effects.");
+            throw std::runtime_error(
+                platform::Sentence("Unknown component: %s. Use host or effects.", platform::Name(given)));
     }
     return effects;
 }

@@ -18,6 +18,7 @@
 #include "platform/files/regular_files.hpp"
 #include "platform/sha256.hpp"
 #include "platform/escaped_text.hpp"
+#include "platform/sentence.hpp"
 
 #include <algorithm>
 #include <set>
@@ -335,7 +336,8 @@ void FetchToFile(const std::string& address, const platform::HeldFolder& folder,
             throw std::runtime_error("Could not read " + platform::EscapedText(source.string()) + ".");
         // A link at the target's name is replaced, never written through.
         if (std::error_code error = platform::WriteFileBeneath(folder, name, bytes))
-            throw fs::filesystem_error("Could not write a download", target, error);
+            throw std::runtime_error(platform::Sentence("Could not write the download %s: %s.", platform::Name(target),
+                                                        platform::Said(error.message())));
         return;
     }
     Download(address, folder, name, "", limit, cancel, {});

@@ -565,9 +565,9 @@ technique Colour { pass { VertexShader = FullscreenVS; PixelShader = ColourPS; }
 )";
 }
 
-// A name may hold a line break, a quote or a backslash: an effect in a data folder so named, or in
-// a file so named, still compiles and runs, and a missing include's name is told escaped once, so
-// that its backslash before n reads back apart from a line break.
+// A name may hold a line break, a quote, a comma or a backslash: an effect in a data folder so
+// named, or in a file so named, still compiles and runs, and a missing include's name is told
+// escaped once, so that its backslash before n reads back apart from a line break.
 TEST_F(RenderModeTest, EffectsRunWhateverTheirPathsHoldAndTheirNamesAreToldOnce) {
     const fs::path output = root_.path() / "out.png";
     const fs::path other = root_.path() / "Cor\nvanta \"q\" \\n it's #1 $HOME \u202Etxt \xff";
@@ -585,6 +585,14 @@ TEST_F(RenderModeTest, EffectsRunWhateverTheirPathsHoldAndTheirNamesAreToldOnce)
 
     AddEffect("In\nvert \"q\" \\n.fx", InvertEffect);
     const fs::path preset = WritePreset("Techniques=Invert\n");
+    run = Run({InputPath().string(), preset.string(), output.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    ExpectInverted(ReadPng(output));
+
+    // A comma in a file's name: the preset names the technique in quotes.
+    fs::remove(output);
+    AddEffect("Warm, v2.fx", InvertEffect);
+    WritePreset("Techniques=\"Invert@Warm, v2.fx\"\n");
     run = Run({InputPath().string(), preset.string(), output.string()});
     EXPECT_EQ(run.exitCode, 0) << run.log;
     ExpectInverted(ReadPng(output));
