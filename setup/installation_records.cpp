@@ -10,6 +10,7 @@
 #include "platform/files/known_folders.hpp"
 #include "platform/files/new_files.hpp"
 #include "platform/files/own_files.hpp"
+#include "platform/sentence.hpp"
 #include "platform/start_with_system.hpp"
 #include "setup/install_names.hpp"
 #include "setup/setup_files.hpp"
@@ -118,7 +119,7 @@ void RegisterUninstall(const platform::HeldFolder& held, const FileList& list)
     try {
         ReplaceFile(path, text);
     } catch (const std::exception& error) {
-        throw std::runtime_error(failure + " " + error.what());
+        throw std::runtime_error(failure + " " + platform::ErrorSaid(error).Text());
     }
 }
 

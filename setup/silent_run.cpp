@@ -89,9 +89,9 @@ int RunSilent(const SetupOptions& options)
     } catch (const Cancelled&) {
         SetupLog("Cancelled.");
     } catch (const std::exception& error) {
-        SetupLog("Error: %s", platform::Said(error.what()));
+        SetupLog("Error: %s", platform::ErrorSaid(error));
         // Someone at a terminal sees why, too.
-        platform::PrintLine(stderr, "%s", platform::Said(error.what()));
+        platform::PrintLine(stderr, "%s", platform::ErrorSaid(error));
     }
     return 1;
 }

@@ -210,7 +210,7 @@ void EffectInstaller::InstallPackages(const platform::HeldFolder& downloads, con
                                                platform::EscapedText(package.name));
             InstallPackage(package, downloads, folders_.dataFolder, cancel_);
         } catch (const std::exception& error) {
-            skipped.push_back(platform::EscapedText(package.name) + ": " + error.what());
+            skipped.push_back(platform::EscapedText(package.name) + ": " + platform::ErrorSaid(error).Text());
             LogBesideCard(LogWarning, "The effect package %s was not installed: %s", platform::Name(package.name),
                           platform::Said(LoggedErrorText(error)));
         }
@@ -252,7 +252,7 @@ void EffectInstaller::InstallPresets(const platform::HeldFolder& downloads, cons
             if (error && error != std::errc::file_exists)
                 throw std::runtime_error("Could not write the preset " + shown + ".");
         } catch (const std::exception& error) {
-            skipped.push_back(shown + ": " + error.what());
+            skipped.push_back(shown + ": " + platform::ErrorSaid(error).Text());
             LogBesideCard(LogWarning, "The preset %s was not installed: %s", platform::Name(name),
                           platform::Said(LoggedErrorText(error)));
         }
@@ -292,7 +292,7 @@ void EffectInstaller::Run()
         try {
             InstallPresets(downloads.folder, sources, skippedPresets);
         } catch (const std::exception& failure) {
-            presetsError = failure.what();
+            presetsError = platform::ErrorSaid(failure).Text();
             LogBesideCard(LogWarning, "The presets were not installed: %s", platform::Said(LoggedErrorText(failure)));
         }
         SetProgress(1.0f);
@@ -300,7 +300,7 @@ void EffectInstaller::Run()
     } catch (const Cancelled&) {
         error = "Cancelled.";
     } catch (const std::exception& failure) {
-        error = failure.what();
+        error = platform::ErrorSaid(failure).Text();
         LogBesideCard(LogError, "Installing effects failed: %s", platform::Said(LoggedErrorText(failure)));
     }
     RemoveDownloadFolder(downloads);
