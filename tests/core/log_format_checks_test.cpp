@@ -99,6 +99,13 @@ TEST(LogFormatChecksTest, APlainStringCannotBeFormattedIntoALine)
 // so that only calls are found, never words about them. Line breaks stay, to name the line.
 std::string CodeOnly(const std::string& text)
 {
+    // A quote after a digit, as in 1'000, separates digits.
+    const auto digitSeparator = [&](std::size_t i) {
+        return i > 0 && std::isxdigit(static_cast<unsigned char>(text[i - 1]));
+    };
+    const auto rawString = [&](std::size_t i) {
+        return text.compare(i, 2, "R\"") == 0 && (i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1])));
+    };
     std::string code;
     for (std::size_t i = 0; i < text.size();) {
         if (text.compare(i, 2, "//") == 0) {
@@ -108,7 +115,7 @@ std::string CodeOnly(const std::string& text)
             for (; i < end; ++i)
                 if (text[i] == '\n') code += '\n';
             i += 2;
-        } else if (text.compare(i, 2, "R\"") == 0 && (i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1])))) {
+        } else if (rawString(i)) {
             const std::size_t open = text.find('(', i);
             const std::string close = ")" + text.substr(i + 2, open - i - 2) + "\"";
             const std::size_t end = std::min(text.find(close, open), text.size());
@@ -116,7 +123,7 @@ std::string CodeOnly(const std::string& text)
                 if (text[i] == '\n') code += '\n';
             i += close.size();
             code += "\"\"";
-        } else if (text[i] == '"' || (text[i] == '\'' && (i == 0 || !std::isxdigit(static_cast<unsigned char>(text[i - 1]))))) {
+        } else if (text[i] == '"' || (text[i] == '\'' && !digitSeparator(i))) {
             const char quote = text[i++];
             while (i < text.size() && text[i] != quote && text[i] != '\n') i += text[i] == '\\' ? 2 : 1;
             ++i;
