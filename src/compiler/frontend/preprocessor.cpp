@@ -6,35 +6,6 @@
 
 namespace fxlang {
 
-namespace {
-
-// A file name as a "#line" marker carries it: in the language's own string escapes, which the
-// parser's lexer decodes, so that a name holding a quote, a backslash or a line break reads back
-// as it was instead of ending the marker. Control bytes take three octal digits, so that no digit
-// after them can join the escape.
-std::string marker_file_name(const std::string& name)
-{
-  std::string quoted;
-  quoted.reserve(name.size() + 2);
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      quoted += '\\';
-      quoted += static_cast<char>('0' + (byte >> 6));
-      quoted += static_cast<char>('0' + ((byte >> 3) & 7));
-      quoted += static_cast<char>('0' + (byte & 7));
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted;
-}
-
-}  // namespace
-
 fx_preprocessor::fx_preprocessor() = default;
 fx_preprocessor::~fx_preprocessor() = default;
 
@@ -120,7 +91,7 @@ void fx_preprocessor::advance()
   input_level& level = input_stack[current_level];
   if (!level.name.empty() && level.name != output_file) {
     const uint32_t line = level.next.position.line;
-    output += "#line " + std::to_string(line) + " \"" + marker_file_name(level.name.str()) + "\"\n";
+    output += "#line " + std::to_string(line) + " \"" + string_escaped(level.name.str()) + "\"\n";
     output_line = static_cast<int32_t>(line - 1);
     output_file = level.name;
   }

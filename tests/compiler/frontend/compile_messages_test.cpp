@@ -93,8 +93,8 @@ TEST(compile_messages, name_the_source_column_and_every_expected_token) {
 }
 
 // A file's name reaches the parser inside the preprocessor's line markers: whatever it holds, a
-// line break or a quote too, the text still compiles and its messages name the file as it is,
-// escaped so that each message stays one line.
+// line break or a quote too, the text still compiles, its messages name the file as it is,
+// escaped so that each message stays one line, and __FILE__ gives the name itself.
 TEST(compile_messages, name_a_file_whatever_its_name_holds) {
   const std::wstring names[] = {
       L"a\nb.fx", L"a\r\nb.fx", L"say \"hi\".fx", L"back\\slash.fx", L"back\\n.fx", L"ends\\",
@@ -115,10 +115,15 @@ TEST(compile_messages, name_a_file_whatever_its_name_holds) {
     EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
 
     fx_preprocessor good;
-    ASSERT_TRUE(good.process_text("static const float a = 1.0;\nstatic const float b = a;\n", name)) << shown;
+    ASSERT_TRUE(good.process_text("static const float a = 1.0;\nuniform float u < ui_label = __FILE__; > = a;\n", name))
+        << shown;
     fx_parser clean;
     fxlang_test::recording_codegen recorded;
     EXPECT_TRUE(clean.parse_effect(good.output, &recorded)) << shown << "\n" << clean.messages;
+    // __FILE__ is a string of the name as it is.
+    ASSERT_EQ(recorded.module.uniforms.size(), 1u) << shown;
+    ASSERT_EQ(recorded.module.uniforms[0].annotations.size(), 1u) << shown;
+    EXPECT_EQ(recorded.module.uniforms[0].annotations[0].value.text, shown);
   }
 }
 
