@@ -9,6 +9,7 @@
 #include "setup/setup_log.hpp"
 #include "setup/setup_text.hpp"
 #include "platform/escaped_text.hpp"
+#include "platform/sentence.hpp"
 
 namespace setup {
 
@@ -86,7 +87,7 @@ void RemoveFileQuietly(const std::filesystem::path& file)
     try {
         RemoveFile(file);
     } catch (const std::exception& error) {
-        SetupLog("%s", platform::Said(error.what()));
+        SetupLog("%s", platform::ErrorSaid(error));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "core/ini_document.hpp"
 #include "core/text_helpers.hpp"
 #include "platform/escaped_text.hpp"
+#include "platform/sentence.hpp"
 
 namespace {
 
@@ -592,7 +593,7 @@ GameList LoadGames(const std::filesystem::path& path)
         // An empty file says nothing worth keeping over an earlier copy.
         const bool kept = (text.empty() && std::filesystem::exists(copy, code)) ||
                           (!unknown && WriteFileAtomically(copy, text, permissions & kNewFilePermissions));
-        throw std::runtime_error(std::string(error.what()) +
+        throw std::runtime_error(platform::ErrorSaid(error).Text() +
                                  (kept ? ". The old list was kept as " : ". The old list could not be kept as ") +
                                  platform::EscapedText(copy.string()) + ".");
     }

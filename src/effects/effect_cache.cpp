@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 #include <system_error>
 
 #include "core/atomic_file.hpp"
@@ -20,6 +21,7 @@
 #include "platform/files/own_files.hpp"
 #include "platform/files/regular_files.hpp"
 #include "platform/files/write_failures.hpp"
+#include "platform/sentence.hpp"
 
 namespace fx {
 namespace {
@@ -100,7 +102,9 @@ std::vector<CacheEntry> ListCacheFiles(const std::filesystem::path& folder)
         if (fileError) continue;
         files.push_back({entry->path(), size, time});
     }
-    if (error) throw std::filesystem::filesystem_error("Could not list the cache folder", folder, error);
+    if (error)
+        throw std::runtime_error(platform::Sentence("Could not list the cache folder %s: %s.", platform::Name(folder),
+                                                    platform::Said(error.message())));
     return files;
 }
 

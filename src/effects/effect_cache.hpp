@@ -75,7 +75,7 @@ void WriteCacheFile(const Effect& effect, const std::filesystem::path& cacheFile
 bool WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes);
 
 // When the folder's ".bin" files exceed the limit, deletes the least recently used until three
-// quarters of the limit remain. Throws std::filesystem::filesystem_error when the listing breaks
+// quarters of the limit remain. Throws std::runtime_error, with a sentence, when the listing breaks
 // off.
 void PruneCacheFolder(const std::filesystem::path& folder, uint64_t limit);
 

@@ -38,7 +38,7 @@ std::vector<std::string> ListValue(const PresetIni& document, const std::string&
 {
     std::string value;
     document.Get(kLeading, key, value);
-    return SplitCommaList(value);
+    return SplitTechniqueList(value);
 }
 
 bool Contains(const std::vector<std::string>& list, const std::string& item)
@@ -258,16 +258,16 @@ PresetIni Runtime::BuildPresetFile(PresetIni document, const std::vector<std::st
     for (const std::string& entry : ListValue(document, "Techniques")) {
         if (ids.count(entry) == 0) onList.push_back(entry);
     }
-    document.Set(kLeading, "Techniques", JoinList(onList));
+    document.Set(kLeading, "Techniques", JoinTechniqueList(onList));
     for (const std::string& entry : ListValue(document, "TechniquesOff")) {
         if (ids.count(entry) == 0) offList.push_back(entry);
     }
     if (offList.empty()) {
         document.Remove(kLeading, "TechniquesOff");
     } else {
-        document.Set(kLeading, "TechniquesOff", JoinList(offList));
+        document.Set(kLeading, "TechniquesOff", JoinTechniqueList(offList));
     }
-    document.Set(kLeading, "TechniqueSorting", JoinList(keys));
+    document.Set(kLeading, "TechniqueSorting", JoinTechniqueList(keys));
 
     for (const AddonValue& value : addon_values) document.Set(value.section, value.key, value.value);
 

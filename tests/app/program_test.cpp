@@ -117,7 +117,7 @@ protected:
 
     const fs::path root_ = fs::temp_directory_path() / ("corvanta-program-" + std::to_string(getpid()));
     const fs::path folder_ = root_ / "Corvanta";
-    const fs::path program_ = folder_ / "corvanta";
+    fs::path program_ = folder_ / "corvanta";  // another copy may run instead
     std::vector<std::string> environment_;  // set in every run's environment
     std::vector<std::string> launcher_;     // a command that runs the program, with its arguments
     int runs_ = 0;
@@ -151,6 +151,54 @@ TEST_F(ProgramTest, PrintsVersionAndUsage)
     ProgramRun badMask = Run({"--render", "in.png", "preset.ini", "out.png", "--mask", "1,2,3"});
     EXPECT_EQ(badMask.exitCode, 2);
     EXPECT_EQ(badMask.out, usage);
+}
+
+// The data folder's path is a name, and may hold anything but a NUL: on every terminal line it
+// is escaped once, so that it sets no title or colour, turns no text around, and a backslash
+// before n reads back apart from the line break that follows it.
+TEST_F(ProgramTest, EveryTerminalLineShowsTheDataFolderEscapedOnce)
+{
+    const fs::path hostile = root_ / "Cor\x1b]0;TITLE\x07 \x1b[31mRED \u202Eexe \xff a\\nb\n[c]";
+    const std::string shown = root_.string() + "/Cor\\x1b]0;TITLE\\x07 \\x1b[31mRED \\u202eexe \\xff a\\\\nb\\n[c]";
+    fs::create_directories(hostile);
+    fs::copy_file(program_, hostile / "corvanta");
+    program_ = hostile / "corvanta";
+
+    const std::string usage =
+        "Corvanta 0.7.1-beta.6\n"
+        "\n"
+        "  corvanta                      Starts the launcher.\n"
+        "  corvanta --install-effects    Downloads effects and presets into " + shown + ".\n"
+        "  corvanta --render IN.png PRESET.ini OUT.png [--gpu-source] [--mask X,Y,WIDTH,HEIGHT]...\n"
+        "                                Applies a preset to an image without a window, to check effects.\n"
+        "                                --gpu-source puts the image in the graphics card's memory first and\n"
+        "                                reads it from there, checking that it arrives unchanged. --mask keeps\n"
+        "                                a part of the image, such as the game's interface, out of the effects:\n"
+        "                                X, Y, WIDTH and HEIGHT are fractions of the image's size.\n";
+    const std::vector<std::string> usageRuns[] = {{"--help"}, {"-h"}, {"--render", "in.png", "preset.ini"},
+                                                   {"--render", "in.png", "preset.ini", "out.png", "--mask", "1"}};
+    std::vector<std::string> printed;
+    for (const std::vector<std::string>& arguments : usageRuns) {
+        const ProgramRun run = Run(arguments);
+        EXPECT_EQ(run.out, usage) << arguments.back();
+        printed.push_back(run.err);
+    }
+
+    // The console modes, as far as they come here: every line they print holds the folder only
+    // escaped, and nothing a terminal would obey.
+    const ProgramRun render = Run({"--render", (hostile / "in.png").string(), "preset.ini", "out.png"});
+    EXPECT_EQ(render.exitCode, 1);
+    const ProgramRun install = Run({"--effects-url", "http://127.0.0.1:1/list.ini", "--install-effects"});
+    EXPECT_EQ(install.exitCode, 1);
+    printed.insert(printed.end(), {render.out, render.err, install.out, install.err});
+    for (const std::string& text : printed) {
+        EXPECT_EQ(text.find(hostile.string()), std::string::npos) << text;
+        EXPECT_EQ(text.find_first_of(std::string("\x1b\x07\xff") + "\u202E"), std::string::npos) << text;
+    }
+    // Where a graphics card was found, the input is named.
+    if (render.err.find("] Graphics: ") != std::string::npos) {
+        EXPECT_TRUE(HasLine(render.err, "Could not read " + shown + "/in.png.")) << render.err;
+    }
 }
 
 TEST_F(ProgramTest, WithoutADisplayTheLauncherCannotStart)

@@ -212,6 +212,41 @@ TEST_F(Presets, SaveRoundTripKeepsStateAndWhatBelongsToMissingEffects) {
                                                "Blur@Blur.fx", "Vignette@Blur.fx"}));
 }
 
+// An effect file whose name holds a comma keeps its techniques through a save: the list names
+// them whole, and the next load finds them on, in their place, and the effect installed.
+TEST_F(Presets, AnEffectFileWithACommaInItsNameSavesAndLoadsTheSameList) {
+    Write("Techniques=Blur@Blur.fx\n");
+    const auto start = [&](fx::Runtime& target) {
+        EXPECT_TRUE(target.LoadPreset(path));
+        target.AddLoadedEffect(BlurEffect());
+        EffectBuilder warm("Warm, v2.fx");
+        warm.Technique("Comma").Technique("Plain");
+        target.AddLoadedEffect(warm.Build());
+        fx::Runtime::SortTechniques(target.techniques, target.effects, target.sorting_keys);
+        target.all_loaded = true;
+    };
+    start(runtime);
+    for (uint64_t i = 0; i < runtime.techniques.size(); ++i)
+        if (runtime.techniques[i].name == "Comma") runtime.SetTechniqueEnabled(i, true);
+    ASSERT_TRUE(runtime.SavePreset());
+    EXPECT_EQ(Saved("", "Techniques"), "Blur@Blur.fx,\"Comma@Warm, v2.fx\"");
+
+    fx::Runtime reloaded;
+    start(reloaded);
+    EXPECT_TRUE(Find(reloaded, "Comma@Warm, v2.fx").enabled);
+    EXPECT_FALSE(Find(reloaded, "Plain@Warm, v2.fx").enabled);
+    EXPECT_TRUE(Find(reloaded, "Blur@Blur.fx").enabled);
+    EXPECT_TRUE(reloaded.PresetEffectProblems().empty());
+    std::vector<std::string> order, reloadedOrder;
+    for (const fx::Technique& technique : runtime.techniques)
+        order.push_back(fx::TechniqueId(technique, runtime.effects[technique.effect_index]));
+    for (const fx::Technique& technique : reloaded.techniques)
+        reloadedOrder.push_back(fx::TechniqueId(technique, reloaded.effects[technique.effect_index]));
+    EXPECT_EQ(reloadedOrder, order);
+    ASSERT_TRUE(reloaded.SavePreset());
+    EXPECT_EQ(Saved("", "Techniques"), "Blur@Blur.fx,\"Comma@Warm, v2.fx\"");
+}
+
 TEST_F(Presets, SortingOfMissingEffectsIsKeptOnlyWhileLoading) {
     // Blur is listed on and off: it is on, and the save lists it as on only.
     Write("Techniques=Glow@Glow.fx,Blur@Blur.fx\n"

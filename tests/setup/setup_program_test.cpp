@@ -471,6 +471,7 @@ TEST_F(SetupProgramTest, RefusesFoldersAndComponentsItCannotUse)
     };
     const Refusal refusals[] = {
         {{"--silent", "--components", "all"}, "Error: Unknown component: all. Use host or effects."},
+        {{"--silent", "--components", "host,a\\nB"}, "Error: Unknown component: a\\\\nB. Use host or effects."},
         {{"--silent", "--dir", "/"}, "Error: Enter a full folder path, such as /home/you/Games/Corvanta."},
         {{"--Silent"}, "Unknown option: --Silent"},
         {{"--silent", "--dir"}, "--dir needs a value."},
