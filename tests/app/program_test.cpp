@@ -41,8 +41,7 @@ std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
@@ -50,6 +49,23 @@ bool HasLine(const std::string& text, const std::string& line)
 {
     auto lines = Lines(text);
     return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The usage text, naming the data folder as it is shown.
+std::string UsageText(const std::string& folder)
+{
+    return "Corvanta 0.7.1-beta.6\n"
+           "\n"
+           "  corvanta                      Starts the launcher.\n"
+           "  corvanta --install-effects    Downloads effects and presets into " +
+           folder +
+           ".\n"
+           "  corvanta --render IN.png PRESET.ini OUT.png [--gpu-source] [--mask X,Y,WIDTH,HEIGHT]...\n"
+           "                                Applies a preset to an image without a window, to check effects.\n"
+           "                                --gpu-source puts the image in the graphics card's memory first and\n"
+           "                                reads it from there, checking that it arrives unchanged. --mask keeps\n"
+           "                                a part of the image, such as the game's interface, out of the effects:\n"
+           "                                X, Y, WIDTH and HEIGHT are fractions of the image's size.\n";
 }
 
 struct ProgramRun {
@@ -76,15 +92,13 @@ protected:
         texts.push_back(program_.string());
         texts.insert(texts.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
-        for (auto& text : texts)
-            argv.push_back(text.data());
+        for (auto& text : texts) argv.push_back(text.data());
         argv.push_back(nullptr);
         std::vector<std::string> environment = {"TMPDIR=" + (root_ / "tmp").string(), "HOME=" + root_.string(),
                                                 testing_support::NoOnlineServers};
         for (const std::string& assignment : environment_) testing_support::SetVariable(environment, assignment);
         std::vector<char*> envp;
-        for (auto& text : environment)
-            envp.push_back(text.data());
+        for (auto& text : environment) envp.push_back(text.data());
         envp.push_back(nullptr);
         int run = ++runs_;
         std::string out = OutputFile(run).string(), err = ErrorFile(run).string();
@@ -97,8 +111,7 @@ protected:
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
-        if (meanwhile)
-            meanwhile(child);
+        if (meanwhile) meanwhile(child);
         int status = 0;
         waitpid(child, &status, 0);
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
@@ -118,8 +131,8 @@ protected:
     const fs::path root_ = fs::temp_directory_path() / ("corvanta-program-" + std::to_string(getpid()));
     const fs::path folder_ = root_ / "Corvanta";
     fs::path program_ = folder_ / "corvanta";  // another copy may run instead
-    std::vector<std::string> environment_;  // set in every run's environment
-    std::vector<std::string> launcher_;     // a command that runs the program, with its arguments
+    std::vector<std::string> environment_;     // set in every run's environment
+    std::vector<std::string> launcher_;        // a command that runs the program, with its arguments
     int runs_ = 0;
 };
 
@@ -129,17 +142,7 @@ TEST_F(ProgramTest, PrintsVersionAndUsage)
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "0.7.1-beta.6\n");
 
-    const std::string usage =
-        "Corvanta 0.7.1-beta.6\n"
-        "\n"
-        "  corvanta                      Starts the launcher.\n"
-        "  corvanta --install-effects    Downloads effects and presets into " + folder_.string() + ".\n"
-        "  corvanta --render IN.png PRESET.ini OUT.png [--gpu-source] [--mask X,Y,WIDTH,HEIGHT]...\n"
-        "                                Applies a preset to an image without a window, to check effects.\n"
-        "                                --gpu-source puts the image in the graphics card's memory first and\n"
-        "                                reads it from there, checking that it arrives unchanged. --mask keeps\n"
-        "                                a part of the image, such as the game's interface, out of the effects:\n"
-        "                                X, Y, WIDTH and HEIGHT are fractions of the image's size.\n";
+    const std::string usage = UsageText(folder_.string());
     for (const char* option : {"--help", "-h"}) {
         ProgramRun help = Run({option});
         EXPECT_EQ(help.exitCode, 0);
@@ -164,19 +167,11 @@ TEST_F(ProgramTest, EveryTerminalLineShowsTheDataFolderEscapedOnce)
     fs::copy_file(program_, hostile / "corvanta");
     program_ = hostile / "corvanta";
 
-    const std::string usage =
-        "Corvanta 0.7.1-beta.6\n"
-        "\n"
-        "  corvanta                      Starts the launcher.\n"
-        "  corvanta --install-effects    Downloads effects and presets into " + shown + ".\n"
-        "  corvanta --render IN.png PRESET.ini OUT.png [--gpu-source] [--mask X,Y,WIDTH,HEIGHT]...\n"
-        "                                Applies a preset to an image without a window, to check effects.\n"
-        "                                --gpu-source puts the image in the graphics card's memory first and\n"
-        "                                reads it from there, checking that it arrives unchanged. --mask keeps\n"
-        "                                a part of the image, such as the game's interface, out of the effects:\n"
-        "                                X, Y, WIDTH and HEIGHT are fractions of the image's size.\n";
-    const std::vector<std::string> usageRuns[] = {{"--help"}, {"-h"}, {"--render", "in.png", "preset.ini"},
-                                                   {"--render", "in.png", "preset.ini", "out.png", "--mask", "1"}};
+    const std::string usage = UsageText(shown);
+    const std::vector<std::string> usageRuns[] = {{"--help"},
+                                                  {"-h"},
+                                                  {"--render", "in.png", "preset.ini"},
+                                                  {"--render", "in.png", "preset.ini", "out.png", "--mask", "1"}};
     std::vector<std::string> printed;
     for (const std::vector<std::string>& arguments : usageRuns) {
         const ProgramRun run = Run(arguments);
@@ -445,8 +440,8 @@ TEST_F(InstallEffectsTest, NamesFromTheListAreEscapedOnEveryLine)
     std::ofstream(list) << "[" << colours << "]\nDownloadUrl=" << server_->Url("/bad.zip")
                         << "\nInstallPath=lumivane-shaders/Shaders\n[" << turned
                         << "]\nDownloadUrl=" << server_->Url("/bad.zip") << "\nInstallPath=lumivane-shaders/Shaders\n";
-    ProgramRun run = Run({"--effects-url", "file://" + list.string(), "--presets-url", server_->Url("/presets"),
-                          "--install-effects"});
+    ProgramRun run = Run(
+        {"--effects-url", "file://" + list.string(), "--presets-url", server_->Url("/presets"), "--install-effects"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
 
     const std::string shownColours = "Esc\\x1b[31mRED\\x1b]0;TITLE\\x07";
@@ -472,8 +467,8 @@ TEST_F(InstallEffectsTest, NamesFromTheListAreEscapedOnEveryLine)
               std::vector<std::string>(expected.end() - 3, expected.end()));
     for (const std::string& text : {run.out, run.err})
         EXPECT_EQ(text.find_first_of(std::string("\x1b\x07\xff") + "\u202E"), std::string::npos) << text;
-    EXPECT_NE(run.err.find("The effect package " + shownTurned + " was not installed: The download of " +
-                           shownTurned + " is not a zip file."),
+    EXPECT_NE(run.err.find("The effect package " + shownTurned + " was not installed: The download of " + shownTurned +
+                           " is not a zip file."),
               std::string::npos)
         << run.err;
 }
@@ -601,8 +596,9 @@ TEST_F(InstallEffectsTest, WithTheTestServerEveryDownloadAsksIt)
 {
     const std::string list = "/lumivane/lumivane-shaders/list/EffectPackages.ini";
     const std::string presets = "/corvanta/corvanta/main/presets";
-    files_[list] = "[Good]\nDownloadUrl=https://github.com/lumivane/good/archive/good.zip\n"
-                   "InstallPath=lumivane-shaders/Shaders\n";
+    files_[list] =
+        "[Good]\nDownloadUrl=https://github.com/lumivane/good/archive/good.zip\n"
+        "InstallPath=lumivane-shaders/Shaders\n";
     files_["/lumivane/good/archive/good.zip"] = files_["/good.zip"];
     files_[presets + "/downloads.ini"] = files_["/presets/downloads.ini"];
     files_[presets + "/One.ini"] = files_["/presets/One.ini"];
@@ -671,8 +667,7 @@ TEST_F(InstallEffectsTest, ADataFolderOthersCanChangeIsRefusedAndTheUsersOwnLink
          [&] { ASSERT_TRUE(testing_support::GrantWriting(root_, other->user)); }, byList},
     };
     for (const auto& c : cases) {
-        if (!c.possible)
-            continue;
+        if (!c.possible) continue;
         c.open();
         const std::string where = c.element == folder_ ? "there" : "in " + folder_.string();
         // Others' write access to the user's own folder is the user's to take away; another
@@ -698,8 +693,7 @@ TEST_F(InstallEffectsTest, ADataFolderOthersCanChangeIsRefusedAndTheUsersOwnLink
         fs::permissions(c.element, fs::perms(0755));
     }
 
-    if (!own)
-        GTEST_SKIP() << "This user's group has other members.";
+    if (!own) GTEST_SKIP() << "This user's group has other members.";
     ASSERT_EQ(chown(folder_.c_str(), geteuid(), *own), 0);
     fs::permissions(folder_, fs::perms(0775));
     const fs::path sharedEffects = root_ / "shared-effects";
