@@ -47,17 +47,24 @@ std::vector<RecordFile> RecordFiles(const fs::path& home, const fs::path& instal
     };
 }
 
+// An installed program and the folder of its records, under the home.
+fs::path MakeInstallation(const fs::path& home)
+{
+    const fs::path installation = home / "Corvanta";
+    fs::create_directories(installation);
+    fs::create_directories(home / "config" / "Corvanta");
+    testing_support::WriteFile(installation / "Corvanta", "program");
+    testing_support::WriteFile(installation / "LICENSE", "licence");
+    return installation;
+}
+
 // Each is written where the user's own link at its name leads, and the link stays; one leading to
 // a device is refused with where it leads and why, and nothing is written.
 TEST(SetupFiles, RecordsAreWrittenThroughTheUsersOwnLink)
 {
     const SetupTestFolder home, copies;
     const testing_support::ScopedVariable config("XDG_CONFIG_HOME", (home.Path() / "config").string());
-    const fs::path installation = home.Path() / "Corvanta";
-    fs::create_directories(installation);
-    fs::create_directories(home.Path() / "config" / "Corvanta");
-    testing_support::WriteFile(installation / "Corvanta", "program");
-    testing_support::WriteFile(installation / "LICENSE", "licence");
+    const fs::path installation = MakeInstallation(home.Path());
     for (const RecordFile& record : RecordFiles(home.Path(), installation)) {
         SCOPED_TRACE(record.name);
         const fs::path kept = copies.Path() / record.file.filename();
@@ -88,11 +95,7 @@ TEST(SetupFiles, RecordsKeepTheirAccessAndOtherNames)
     const SetupTestFolder home;
     if (const std::string why = testing_support::WhyAccessCannotBeTried(home.Path()); !why.empty()) GTEST_SKIP() << why;
     const testing_support::ScopedVariable config("XDG_CONFIG_HOME", (home.Path() / "config").string());
-    const fs::path installation = home.Path() / "Corvanta";
-    fs::create_directories(installation);
-    fs::create_directories(home.Path() / "config" / "Corvanta");
-    testing_support::WriteFile(installation / "Corvanta", "program");
-    testing_support::WriteFile(installation / "LICENSE", "licence");
+    const fs::path installation = MakeInstallation(home.Path());
     for (const RecordFile& record : RecordFiles(home.Path(), installation))
         EXPECT_EQ(testing_support::KeepsAccessAndNames(record.file, "old", record.write), "") << record.name;
 }
