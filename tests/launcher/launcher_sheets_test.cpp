@@ -4,6 +4,7 @@
 
 #include "launcher/launcher_sheets.hpp"
 #include "launcher_scene.hpp"
+#include "support/ui_harness.hpp"
 #include "ui/palette.hpp"
 
 #include <gtest/gtest.h>
@@ -255,13 +256,7 @@ TEST_F(ShortcutRows, APillStartsAndStopsRecordingAndAClickElsewhereStopsIt)
 // below make room for the note.
 TEST_F(ShortcutRows, AWarningIsShownUnderItsRow)
 {
-    const auto warningDrawn = [] {
-        const ImDrawData* data = ImGui::GetDrawData();
-        for (int l = 0; l < data->CmdListsCount; ++l)
-            for (const ImDrawVert& vertex : data->CmdLists[l]->VtxBuffer)
-                if (vertex.col == ui::Palette.Warning) return true;
-        return false;
-    };
+    const auto warningDrawn = [] { return DrawnInColour(ui::Palette.Warning); };
     const float pill = 20 + 700 - 5.6f - (6.4f + 32) - 85;
     const auto rowTop = [&](int row) -> float {
         for (float y = 10; y < 1400; y += 1) {

@@ -1,5 +1,6 @@
 #include "launcher/tray/sheet_fixture.hpp"
 #include "platform/key_codes.hpp"
+#include "support/ui_harness.hpp"
 #include "ui/palette.hpp"
 
 #include <gmock/gmock.h>
@@ -227,13 +228,7 @@ TEST_F(ShortcutRowsTest, AClickElsewhereStopsARecordingStartedHere)
 // Keys that another program holds are named under their row in the warning colour.
 TEST_F(ShortcutRowsTest, AWarningIsShownUnderItsRow)
 {
-    const auto warningDrawn = [] {
-        const ImDrawData* data = ImGui::GetDrawData();
-        for (int l = 0; l < data->CmdListsCount; ++l)
-            for (const ImDrawVert& vertex : data->CmdLists[l]->VtxBuffer)
-                if (vertex.col == ui::Palette.Warning) return true;
-        return false;
-    };
+    const auto warningDrawn = [] { return DrawnInColour(ui::Palette.Warning); };
     ui.Frame(Draw());
     EXPECT_FALSE(warningDrawn());
     model.shortcuts[1].warning = "Ctrl+F8 is used by another program, so it cannot turn effects on or off.";
