@@ -62,18 +62,34 @@ bool OnPath(const std::string& program)
 pid_t Spawn(const std::vector<std::string>& command, const fs::path& folder, const fs::path& output,
             const std::string& path = "", int input = -1)
 {
+    // Everything is made before the fork: the child of a process with threads may only make calls
+    // that take no lock, and an allocation may wait forever for one another thread held.
+    std::vector<char*> argv;
+    for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const std::string searched = path.empty() ? std::string(std::getenv("PATH") ? std::getenv("PATH") : "") : path;
+    std::string program = command.front();
+    for (size_t start = 0; program.find('/') == std::string::npos && start <= searched.size();) {
+        const size_t end = std::min(searched.find(':', start), searched.size());
+        const std::string candidate = searched.substr(start, end - start) + "/" + command.front();
+        if (end > start && access(candidate.c_str(), X_OK) == 0) program = candidate;
+        start = end + 1;
+    }
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (path.empty() || std::string(*variable).rfind("PATH=", 0) != 0) variables.emplace_back(*variable);
+    if (!path.empty()) variables.push_back("PATH=" + path);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        std::vector<char*> argv;
-        for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
         const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         dup2(file, 1);
         dup2(file, 2);
         if (input >= 0) dup2(input, 0);
         if (chdir(folder.c_str()) != 0) _exit(126);
-        if (!path.empty()) setenv("PATH", path.c_str(), 1);
-        execvp(argv[0], argv.data());
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     return pid;
