@@ -192,16 +192,6 @@ constexpr Interpreter Interpreters[] = {
     {"gjs", "", "-c"},
 };
 
-bool InList(std::string_view list, std::string_view word)
-{
-    for (size_t start = 0; start < list.size();) {
-        const size_t end = std::min(list.find(' ', start), list.size());
-        if (list.substr(start, end - start) == word) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 const Interpreter* InterpreterOf(const std::string& path)
 {
     const std::string name = LowerFileName(path);
@@ -240,10 +230,10 @@ std::string InterpretedFile(const platform::ProcessEntry& process)
         if (argument == "--") continue;
         if (argument.front() == '-') {
             const std::string option = argument.substr(0, argument.find('='));
-            if (InList(interpreter->noFile, option) ||
-                (option.size() > 2 && option[1] != '-' && InList(interpreter->noFile, option.substr(0, 2))))
+            if (InWordList(interpreter->noFile, option) ||
+                (option.size() > 2 && option[1] != '-' && InWordList(interpreter->noFile, option.substr(0, 2))))
                 return {};
-            if (InList(interpreter->valued, argument)) ++i;
+            if (InWordList(interpreter->valued, argument)) ++i;
             continue;
         }
         if (argument.front() == '/') return std::filesystem::path(argument).lexically_normal().string();

@@ -1165,30 +1165,20 @@ const Wrapper* WrapperNamed(std::string_view name)
     return nullptr;
 }
 
-bool Listed(std::string_view list, std::string_view option)
-{
-    for (size_t start = 0; start < list.size();) {
-        const size_t end = std::min(list.find(' ', start), list.size());
-        if (list.substr(start, end - start) == option) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 // The words an option of the wrapper takes, itself included: 1, or 2 with its value in the next
 // word; 0 for one it is not known to take. Short options may stand together ("-af").
 size_t OptionWords(const Wrapper& wrapper, std::string_view option)
 {
     if (option.substr(0, 2) == "--") {
         const size_t equals = option.find('=');
-        if (Listed(wrapper.paired, option)) return 3;
-        if (Listed(wrapper.valued, option.substr(0, equals))) return equals == std::string_view::npos ? 2 : 1;
-        return equals == std::string_view::npos && Listed(wrapper.flags, option) ? 1 : 0;
+        if (InWordList(wrapper.paired, option)) return 3;
+        if (InWordList(wrapper.valued, option.substr(0, equals))) return equals == std::string_view::npos ? 2 : 1;
+        return equals == std::string_view::npos && InWordList(wrapper.flags, option) ? 1 : 0;
     }
     for (size_t at = 1; at < option.size(); ++at) {
         const char letter[] = {'-', option[at], '\0'};
-        if (Listed(wrapper.valued, letter)) return at + 1 == option.size() ? 2 : 1;
-        if (!Listed(wrapper.flags, letter)) return 0;
+        if (InWordList(wrapper.valued, letter)) return at + 1 == option.size() ? 2 : 1;
+        if (!InWordList(wrapper.flags, letter)) return 0;
     }
     return 1;
 }
@@ -1590,6 +1580,16 @@ LauncherScript ReadScript(const std::string& path, SearchPath search, const std:
 }
 
 }  // namespace
+
+bool InWordList(std::string_view list, std::string_view word)
+{
+    for (size_t start = 0; start < list.size();) {
+        const size_t end = std::min(list.find(' ', start), list.size());
+        if (list.substr(start, end - start) == word) return true;
+        start = end + 1;
+    }
+    return false;
+}
 
 ScriptEnd ReadScriptEnd(std::string_view text, bool bash, bool cdPathSet, const SourcedFile& sourced)
 {

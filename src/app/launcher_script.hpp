@@ -103,3 +103,6 @@ struct ScriptEnd {
 using SourcedFile = std::function<std::optional<std::string>(const ScriptFolder& file)>;
 // cdPathSet: CDPATH may steer a relative cd, whose folder then cannot be told.
 ScriptEnd ReadScriptEnd(std::string_view text, bool bash, bool cdPathSet = false, const SourcedFile& sourced = {});
+
+// Whether the word is one of the blank-separated words of the list.
+bool InWordList(std::string_view list, std::string_view word);
