@@ -101,33 +101,6 @@ bool IsRoot(const ListedRun& run, const platform::ProcessEntry& process)
     return process.processId == run.root && process.startTime == run.rootStart;
 }
 
-// Left to the system by a run: adopted by the first process or a user's session manager.
-bool Adopted(std::span<const platform::ProcessEntry> parents)
-{
-    return parents.empty() || parents.front().processId == 1 || FileNameOf(parents.front().executable) == "systemd";
-}
-
-}  // namespace
-
-const ListedRun* RunOf(const ListedFile& file, const platform::ProcessEntry& process,
-                       std::span<const platform::ProcessEntry> parents)
-{
-    for (const ListedRun& run : file.runs) {
-        if (IsRoot(run, process)) return &run;
-        if (std::any_of(parents.begin(), parents.end(), [&](const auto& parent) { return IsRoot(run, parent); }))
-            return &run;
-    }
-    // A program started in the background that the run left behind when it ended (nohup ... &).
-    if (!Adopted(parents)) return nullptr;
-    for (const ListedRun& run : file.runs)
-        if (run.certain && run.group != 0 && process.group == run.group && process.startTime >= run.rootStart &&
-            (run.ended == 0 || process.startTime <= run.ended))
-            return &run;
-    return nullptr;
-}
-
-namespace {
-
 // How sure it is that the process is the game of the listed file (GamePathsOf's ranks).
 int RankIn(const ListedFile& file, const platform::ProcessEntry& process, std::span<const std::string> names,
            std::span<const platform::ProcessEntry> parents)
@@ -142,9 +115,6 @@ int RankIn(const ListedFile& file, const platform::ProcessEntry& process, std::s
         });
         return named ? 3 : 0;
     }
-    // One of the processes started as the file was opened, none seen running it: the one that
-    // became a program with a window, not one it started, which could be anything's.
-    if (!run->certain) return IsRoot(*run, process) ? 1 : 0;
     return IsRoot(*run, process) ? 2 : 1;
 }
 

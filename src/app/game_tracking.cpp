@@ -111,7 +111,9 @@ void App::TrackGame()
                                        &scriptStarts, &judgedWindows, &rank);
             WarnHiddenGames(windowless);
             const uint64_t clock = platform::ProcessClockNow();
-            for (const auto& [handle, judged] : judgedWindows) windowsFirstSeen.try_emplace(handle, clock);
+            // A new window's process may have been started by a run since the follower last looked.
+            for (const auto& [handle, judged] : judgedWindows)
+                if (windowsFirstSeen.try_emplace(handle, clock).second) scriptStarts.LookForNewProcesses();
             std::erase_if(windowsFirstSeen, [&](const auto& seen) { return judgedWindows.count(seen.first) == 0; });
             if (keep) candidate.reset();
         }
@@ -152,14 +154,10 @@ void App::TellUntoldRuns()
     for (auto& [path, runs] : scriptStarts.Runs())
         for (ListedRun& run : runs) {
             if (run.attached || run.told) continue;
-            // Windows that came while it ran, as long ago as it must have waited with them; where
-            // its process was not seen running the file, only a window of that process counts.
+            // Windows that came while it ran, as long ago as it must have waited with them.
             const uint64_t until = run.ended != 0 ? run.ended : clock;
             const bool untold = std::any_of(windowsFirstSeen.begin(), windowsFirstSeen.end(), [&](const auto& seen) {
-                const auto judged = judgedWindows.find(seen.first);
-                const bool own = judged != judgedWindows.end() && judged->second.processId == run.root &&
-                                 judged->second.startTime == run.rootStart;
-                return (run.certain || own) && seen.second >= run.began && seen.second <= until &&
+                return seen.second >= run.began && seen.second <= until &&
                        (run.ended != 0 || clock >= seen.second + UntoldRunTicks);
             });
             if (!untold) continue;
