@@ -392,4 +392,56 @@ TEST(FileOpenings, AStalledFileSystemHoldsNeitherTheFollowerNorItsStop)
     EXPECT_NE(testing_support::ReadAll("/proc/" + std::to_string(daemon.pid) + "/stat").find(") T "), std::string::npos);
 }
 
+// A listed script edited with a backup kept (the old file renamed, a new one written in its
+// place) keeps one watch: twenty scripts edited twenty times hold twenty.
+TEST(FileOpenings, AFileReplacedWhileItsOldFileSurvivesKeepsOneWatch)
+{
+    const TempFolder folder;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 20; ++i) {
+        paths.push_back((folder.path() / ("start" + std::to_string(i) + ".sh")).string());
+        testing_support::WriteFile(paths.back(), "#!/bin/sh\n");
+    }
+    platform::FileOpenings openings;
+    openings.Watch(paths);
+    EXPECT_EQ(openings.WatchCount(), 20u);
+    for (int edit = 0; edit < 20; ++edit) {
+        for (const std::string& path : paths) {
+            fs::rename(path, path + "~" + std::to_string(edit));
+            testing_support::WriteFile(path, "#!/bin/sh\n# edit " + std::to_string(edit) + "\n");
+        }
+        // Followed by the follower itself, and by a Watch as well.
+        openings.Watch(paths);
+    }
+    EXPECT_EQ(openings.WatchCount(), 20u);
+    // As the kernel counts them: the files' and their folder's.
+    size_t kernel = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fdinfo")) {
+        const std::string text = testing_support::ReadAll(entry.path());
+        for (size_t at = text.find("inotify wd:"); at != std::string::npos; at = text.find("inotify wd:", at + 1))
+            ++kernel;
+    }
+    EXPECT_EQ(kernel, 21u);
+}
+
+// The clock counts as the kernel counts processes' start times: a process started between two
+// readings of it started between them.
+TEST(FileOpenings, TheClockIsTheOneOfProcessStartTimes)
+{
+    const uint64_t before = platform::ProcessClockNow();
+    const pid_t child = fork();
+    if (child == 0) {
+        pause();
+        _exit(0);
+    }
+    const std::optional<platform::ProcessEntry> process = platform::ReadProcess(static_cast<uint32_t>(child));
+    const uint64_t after = platform::ProcessClockNow();
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(process);
+    // A tick either way for the rounding of each.
+    EXPECT_GE(process->startTime + 1, before);
+    EXPECT_LE(process->startTime, after + 1);
+}
+
 }  // namespace
