@@ -351,7 +351,7 @@ TEST(GameList, AProcessIsKnownByItsLinkItsFileAndTheListedScriptThatExecsIt)
     games = {{conditional, "Conditional", true}};
     std::vector<ListedFile> files = ReadListedFiles(games);
     files[0].since = 0;
-    files[0].runs = {ListedRun{3, 105}};
+    files[0].runs = {ListedRun{3, 105, 0, 0, {{3, 105, 1}}}};
     platform::ProcessEntry became = byItself, apart = byItself;
     became.startTime = 105;
     apart.startTime = 111;
