@@ -3,13 +3,17 @@
 // jwm and a game list of a start script and a program, waits with no game running; its processor
 // time (all its threads, from the kernel's account of it) is measured over a stretch with no
 // other processes and again with 2,000 more, each holding a few files open, as a busy desktop
-// has. Waiting should cost the same however many processes the machine runs.
+// has; then while another program reads the listed start script 1, 10 and 100 times a second
+// (as a backup tool, tail -F or an indexer does), and while a new cat reads it as often. Waiting
+// should cost the same however many processes the machine runs, and a read of a listed file next
+// to nothing.
 //
 // Usage: bench_game_waiting [seconds per stretch] [program]   (default 20, the built corvanta)
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -73,6 +77,41 @@ std::vector<pid_t> StartSleepers(const fs::path& folder, int count)
     return sleepers;
 }
 
+// A child that reads the file the given times a second, itself or through a new cat each time.
+pid_t StartReader(const fs::path& file, int perSecond, bool newProcess)
+{
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    timespec next{};
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    const long step = 1000000000L / perSecond;
+    for (;;) {
+        if (newProcess) {
+            const pid_t cat = fork();
+            if (cat == 0) {
+                const int quiet = open("/dev/null", O_WRONLY);
+                dup2(quiet, 1);
+                execl("/bin/cat", "cat", file.c_str(), static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            waitpid(cat, nullptr, 0);
+        } else {
+            const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            char buffer[4096];
+            if (descriptor >= 0) {
+                while (read(descriptor, buffer, sizeof buffer) > 0) {}
+                close(descriptor);
+            }
+        }
+        next.tv_nsec += step;
+        while (next.tv_nsec >= 1000000000L) {
+            next.tv_nsec -= 1000000000L;
+            ++next.tv_sec;
+        }
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -132,6 +171,18 @@ int main(int argc, char** argv)
     std::printf("  with %d extra processes:    %.3f%% of a core (%zu started)\n", ExtraProcesses, busy * 100,
                 sleepers.size());
     std::printf("  ratio: %.2f\n", alone > 0 ? busy / alone : 0.0);
+    std::fflush(stdout);
+    for (const bool newProcess : {false, true})
+        for (const int perSecond : {1, 10, 100}) {
+            const pid_t reader = StartReader(script, perSecond, newProcess);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const double reading = CoreShare(running.Pid(), seconds);
+            kill(reader, SIGKILL);
+            waitpid(reader, nullptr, 0);
+            std::printf("  the listed script read %3d times a second %s: %.3f%% of a core\n", perSecond,
+                        newProcess ? "by a new cat each time" : "by one program     ", reading * 100);
+            std::fflush(stdout);
+        }
     running.Signal(SIGTERM);
     running.Wait(15000);
     manager.Stop();

@@ -40,6 +40,8 @@ packages=(
   mutter kwin-x11 kwin-style-breeze  # KWin draws its title bars with Breeze
   # games as Linux players run them: a Windows game built here and run by Wine, and plain GLX
   wine gcc-mingw-w64-x86-64 mesa-utils
+  # a file system whose daemon can be stopped, which must not hold the follower of games' runs
+  bindfs
 )
 
 missing=()

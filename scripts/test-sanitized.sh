@@ -17,6 +17,7 @@ thread_targets=(platform_tests core_tests effects_tests online_tests app_tests)
 thread_suites='CaptureSessionTest|WindowCaptureTest|SlotPoolTest|HttpClientTest|HttpRedirects|RedirectToServer'
 thread_suites+='|LogTest|ConsoleLogTest|CrashRecordTest|EffectInstallerTest|UpdateCheck|SelfUpdate|UsageBeacon'
 thread_suites+='|DiscordPresenceWorker|LauncherTest|AppOnlineTest|DesktopSessionTest|InstallEffectsTest'
+thread_suites+='|FileOpenings|ScriptStarts'
 thread_suites+='|RuntimeLoadingTest|TexturePool|X11Clipboard|DesktopServicesTest|StopSignalsTest|OtherUsers'
 # TSan cannot run this one: the overflow can strike inside TSan's own bookkeeping while it holds
 # its lock, and the crash handler's write() then waits for that lock forever.

@@ -102,33 +102,6 @@ bool IsRoot(const ListedRun& run, const platform::ProcessEntry& process)
     return process.processId == run.root && process.startTime == run.rootStart;
 }
 
-// Left to the system by a run: adopted by the first process or a user's session manager.
-bool Adopted(std::span<const platform::ProcessEntry> parents)
-{
-    return parents.empty() || parents.front().processId == 1 || FileNameOf(parents.front().executable) == "systemd";
-}
-
-}  // namespace
-
-const ListedRun* RunOf(const ListedFile& file, const platform::ProcessEntry& process,
-                       std::span<const platform::ProcessEntry> parents)
-{
-    for (const ListedRun& run : file.runs) {
-        if (IsRoot(run, process)) return &run;
-        if (std::any_of(parents.begin(), parents.end(), [&](const auto& parent) { return IsRoot(run, parent); }))
-            return &run;
-    }
-    // A program started in the background that the run left behind when it ended (nohup ... &).
-    if (!Adopted(parents)) return nullptr;
-    for (const ListedRun& run : file.runs)
-        if (run.certain && run.group != 0 && process.group == run.group && process.startTime >= run.rootStart &&
-            (run.ended == 0 || process.startTime <= run.ended))
-            return &run;
-    return nullptr;
-}
-
-namespace {
-
 // Where the process stands for the listed file: its run, and whether the text names it; or,
 // started before the runs were followed, known by the text alone.
 struct FilePlace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/launcher_script.hpp"
+#include "app/listed_runs.hpp"
 #include "platform/processes/processes.hpp"
 #include "platform/windows/window.hpp"
 
@@ -42,22 +43,6 @@ bool GameMatches(const GameEntry& game, const std::string& path);
 // Whether one of the paths (GamePathsOf) is the entry's game.
 bool GameMatches(const GameEntry& game, std::span<const std::string> paths);
 
-// One run of a listed file (ScriptStarts): the process that opened it to run it, which may have
-// become another program by exec since, and whatever it starts.
-struct ListedRun {
-    uint32_t root = 0;
-    uint64_t rootStart = 0;  // its start time, which tells it from a later process of its id
-    uint32_t group = 0;      // its process group, which programs it leaves running keep
-    uint64_t began = 0;      // when it was found, as process start times count
-    uint64_t ended = 0;      // when its process was found gone; 0 while it runs
-    // False where none of the processes started then was seen running the file: one of them
-    // may have run it, so only the program its text names counts.
-    bool certain = true;
-    // The game tracking's own: a window of it was attached; the player was told none could be.
-    bool attached = false;
-    bool told = false;
-};
-
 // What a search learns of a listed entry's file.
 struct ListedFile {
     LauncherScript script;   // a launcher script's commands, else empty
@@ -70,9 +55,6 @@ struct ListedFile {
 // One per entry; empty for entries that name no one file. With the runs of listed files and
 // their texts as read once per change, when the following is given.
 std::vector<ListedFile> ReadListedFiles(std::span<const GameEntry> games, ScriptStarts* starts = nullptr);
-// The run of the file that the process is part of (GamePathsOf), or none.
-const ListedRun* RunOf(const ListedFile& file, const platform::ProcessEntry& process,
-                       std::span<const platform::ProcessEntry> parents);
 // Every path the listed games may know the process by: its own names (platform::ProcessNames;
 // for an interpreter running a program file of its own, that file in place of the interpreter,
 // so that a listed interpreter takes no other program's window), each listed link that leads to

@@ -105,8 +105,13 @@ void App::TrackGame()
             nextBackgroundSearch = now + BackgroundSearchInterval;
             std::vector<GameProcess> windowless;
             std::vector<int32_t> untold;
+            const JudgedWindows before = judgedWindows;
             candidate = FindGameWindow(desktop, std::nullopt, games, desktop.ForegroundWindow(), &windowless,
                                        &scriptStarts, &judgedWindows, &rank, &untold);
+            // A new window's process may have been started by a run since the follower last looked.
+            const bool newWindow = std::any_of(judgedWindows.begin(), judgedWindows.end(),
+                                               [&](const auto& judged) { return before.count(judged.first) == 0; });
+            if (newWindow) scriptStarts.LookForNewProcesses();
             WarnHiddenGames(windowless);
             TellUntold(untold);
             if (keep) candidate.reset();

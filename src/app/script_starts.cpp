@@ -8,20 +8,12 @@
 
 namespace {
 
-// Runs kept for each file: a player starts a game a few times at most in one sitting.
-constexpr size_t KeptRuns = 16;
 // How often watches that could not be made are tried again, in seconds.
 constexpr double RetryInterval = 5.0;
-constexpr double EndCheckInterval = 1.0;
-// The program's own reading of a file is told by the kernel within this span (clock ticks); an
-// opening later than that is another's.
-constexpr uint64_t OwnReadTicks = 200;
-// How long a guessed run is kept after it ended (clock ticks).
-constexpr uint64_t EndedGuessTicks = 3000;
 
 }  // namespace
 
-ScriptStarts::ScriptStarts() : since_(platform::ProcessClockNow()) {}
+ScriptStarts::ScriptStarts() = default;
 
 bool ScriptStarts::Update(std::span<const GameEntry> games, double now)
 {
@@ -35,75 +27,34 @@ bool ScriptStarts::Update(std::span<const GameEntry> games, double now)
         watched_ = std::move(paths);
         nextRetry_ = now + RetryInterval;
     }
-    bool changed = false;
-    for (const platform::FileOpening& opening : openings_.Collect()) {
-        const size_t before = runs_[opening.path].size();
-        Take(opening);
-        changed = changed || runs_[opening.path].size() != before;
-    }
-    // A run ends with the process it became; one started again under its id is another. Seen
-    // once a second, as the windows are.
-    if (now < nextEndCheck_) return changed;
-    nextEndCheck_ = now + EndCheckInterval;
-    const uint64_t clock = platform::ProcessClockNow();
-    for (auto& [path, runs] : runs_)
-        for (ListedRun& run : runs) {
-            if (run.ended != 0) continue;
-            const std::optional<platform::ProcessFamily> root = platform::ReadProcessFamily(run.root);
-            if (root && root->startTime == run.rootStart) continue;
-            run.ended = clock;
-        }
-    // A guessed run that ended is kept a while for what it left to tell, then dropped.
-    for (auto& [path, runs] : runs_)
-        std::erase_if(runs, [&](const ListedRun& run) {
-            return !run.certain && run.ended != 0 && run.ended + EndedGuessTicks < clock;
-        });
-    return changed;
-}
-
-void ScriptStarts::Take(const platform::FileOpening& opening)
-{
-    std::vector<ListedRun>& runs = runs_[opening.path];
-    const auto add = [&](const platform::ProcessFamily& root, bool certain) {
-        const bool known = std::any_of(runs.begin(), runs.end(), [&](const ListedRun& run) {
-            return run.root == root.processId && run.rootStart == root.startTime;
-        });
-        if (known) return;
-        ListedRun run;
-        run.root = root.processId;
-        run.rootStart = root.startTime;
-        run.group = root.group;
-        run.began = opening.time;
-        run.certain = certain;
-        runs.push_back(run);
-    };
-    // The older runs seen give way, never one of this opening's. The guesses stay while they
-    // live (Update) and count for nothing here: a busy moment's many never push out a run seen.
-    const auto trim = [&] {
-        size_t seen = std::count_if(runs.begin(), runs.end(), [](const ListedRun& run) { return run.certain; });
-        for (auto run = runs.begin(); seen > KeptRuns && run != runs.end();) {
-            if (!run->certain || run->began == opening.time) {
-                ++run;
-                continue;
+    const uint64_t changes = openings_.Changes();
+    if (changes == changes_) return false;
+    changes_ = changes;
+    bool began = false;
+    std::map<std::string, std::vector<ListedRun>> runs;
+    for (const platform::FollowedRun& followed : openings_.Runs())
+        for (const std::string& path : followed.paths) {
+            ListedRun run;
+            run.root = followed.root;
+            run.rootStart = followed.rootStart;
+            run.began = followed.began;
+            run.ended = followed.ended;
+            run.members = followed.members;
+            run.id = followed.id;
+            // The game tracking's marks stay with the run.
+            const std::vector<ListedRun>& known = runs_[path];
+            const auto before = std::find_if(known.begin(), known.end(),
+                                             [&](const ListedRun& other) { return other.id == followed.id; });
+            if (before != known.end()) {
+                run.attached = before->attached;
+                run.told = before->told;
+            } else {
+                began = true;
             }
-            run = runs.erase(run);
-            --seen;
+            runs[path].push_back(std::move(run));
         }
-    };
-    for (const platform::ProcessFamily& runner : opening.runners) add(runner, true);
-    if (!opening.runners.empty()) return trim();
-    // Openings seen running nothing: this program's own reads first, then a run that became
-    // another program before it was looked at, one of the processes started then.
-    std::vector<uint64_t>& own = ownOpenings_[opening.path];
-    std::erase_if(own, [&](uint64_t read) { return read + OwnReadTicks < opening.time; });
-    int taken = 0;
-    while (taken < opening.count && !own.empty() && own.front() <= opening.time) {
-        own.erase(own.begin());
-        ++taken;
-    }
-    if (opening.count == taken) return;
-    for (const platform::ProcessFamily& started : opening.started) add(started, false);
-    trim();
+    runs_ = std::move(runs);
+    return began;
 }
 
 const std::vector<ListedRun>& ScriptStarts::RunsOf(const std::string& path) const
@@ -131,8 +82,6 @@ const LauncherScript& ScriptStarts::ScriptOf(const std::string& path)
         known.modified == now.modified && known.changed == now.changed && known.device != 0)
         return known.script;
     known = now;
-    // The reader opens the file once; that opening starts nothing. Only a regular file is opened.
-    if (S_ISREG(facts.st_mode)) ownOpenings_[path].push_back(platform::ProcessClockNow());
     known.script = ReadLauncherScript(path);
     return known.script;
 }

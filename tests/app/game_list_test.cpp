@@ -351,7 +351,7 @@ TEST(GameList, AProcessIsKnownByItsLinkItsFileAndTheListedScriptThatExecsIt)
     games = {{conditional, "Conditional", true}};
     std::vector<ListedFile> files = ReadListedFiles(games);
     files[0].since = 0;
-    files[0].runs = {ListedRun{3, 105}};
+    files[0].runs = {ListedRun{3, 105, 0, 0, {{3, 105, 1}}}};
     platform::ProcessEntry became = byItself, apart = byItself;
     became.startTime = 105;
     apart.startTime = 111;
@@ -482,7 +482,7 @@ TEST(GameList, TheGameAmongARunsWindowsIsToldByItsProcesses)
     for (const auto& c : cases) {
         const GameList games = {{c.file, "Scripted", true}};
         ScriptStarts starts;
-        starts.Runs()[c.file].push_back(ListedRun{10, later, 9});
+        starts.Runs()[c.file].push_back(ListedRun{10, later, 0, 0, {{10, later, 9}}});
         FakeDesktop desktop;
         desktop.processes = {shell, started, child, helper, stranger};
         desktop.windows = c.windows;
@@ -501,7 +501,7 @@ TEST(GameList, TheGameAmongARunsWindowsIsToldByItsProcesses)
 
     // Picked with Add game, the engine is listed by its own program, which then tells it alone.
     ScriptStarts starts;
-    starts.Runs()[namesLauncher].push_back(ListedRun{10, later, 9});
+    starts.Runs()[namesLauncher].push_back(ListedRun{10, later, 0, 0, {{10, later, 9}}});
     FakeDesktop desktop;
     desktop.processes = {shell, started, child};
     desktop.windows = {{110, "Engine", 11}, {111, "News", 11}, {100, "Launcher", 10}};

@@ -126,7 +126,7 @@ TEST_F(GameTrackingTest, AListedFileWhoseGameCouldNotBeToldIsNamedUntilItCanBe)
     desktop.processes.push_back({40, "/opt/g/game", "", "/opt/g/game", {"/opt/g/game"}, "", 1, 40, later});
     desktop.windows.push_back({4000, "Game", 40});
     desktop.windows.push_back({4001, "What's New", 40});
-    app.scriptStarts.Runs()[script].push_back(ListedRun{40, later, 40});
+    app.scriptStarts.Runs()[script].push_back(ListedRun{40, later, 0, 0, {{40, later, 1}}});
     desktop.foreground = 4001;
     const auto untold = [&] {
         std::vector<std::string> warnings;

@@ -130,7 +130,7 @@ TEST(ScriptStarts, WatchesThatCannotBeMadeAreToldOnceAndMadeWhenThereIsRoom)
         [&] {
             starts.Update(games, 30);
             const std::vector<ListedRun>& runs = starts.RunsOf(games[2].Executable);
-            return !runs.empty() && runs.back().root == static_cast<uint32_t>(run) && runs.back().certain;
+            return !runs.empty() && runs.back().root == static_cast<uint32_t>(run);
         },
         10000));
     close(input[1]);

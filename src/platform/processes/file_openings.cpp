@@ -1,53 +1,55 @@
 #include "platform/processes/file_openings.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/fanotify.h>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/crash_handler.hpp"
 #include "platform/escaped_text.hpp"
+#include "platform/sentence.hpp"
 
 namespace platform {
 
 namespace {
 
-// How long a new process stays in view for the openings (in clock ticks of 10 ms): a run's
-// process starts (forks) a moment before it opens the file, and on a busy machine that moment
-// may last.
-constexpr uint64_t RecentTicks = 500;
-// Processes started before an opening that may have run the file, the latest kept: a busy
-// machine (a build) starts dozens in a moment.
-constexpr size_t MostStarted = 64;
-// An opening is looked at this many times, this far apart, before it counts as running nothing.
-constexpr int LooksAtOpening = 4;
-// A run's second opening (its interpreter's, after the kernel's) comes within this span.
-constexpr uint64_t SameRunTicks = 100;
-// A run forks its subshells this soon after it starts, and they fork theirs.
-constexpr uint64_t ForkTicks = 200;
-constexpr int MostForkLevels = 4;
-constexpr int LookAgainMilliseconds = 15;
-constexpr uint32_t WatchedEvents = IN_OPEN | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
+using FileKey = std::pair<uint64_t, uint64_t>;
 
-// What a failed watch means for the player, by its error.
+// Ended runs kept for each file: a player starts a game a few times at most in one sitting.
+constexpr size_t KeptEndedRuns = 16;
+// Processes whose end is waited for in the poll set; the others' ends are seen at the next look.
+constexpr size_t MostPolled = 1024;
+// Past this many ids given out since the last look, listing the process folder costs less than
+// asking for each id.
+constexpr uint32_t MostProbedIds = 256;
+// Ended processes kept for the sessions and groups they may have left.
+constexpr size_t KeptEnded = 4096;
+constexpr uint32_t FileEvents = IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
+constexpr uint32_t FolderEvents = IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ONLYDIR;
+
 std::string WatchProblem(const std::string& path, int error)
 {
-    const std::string name = EscapedText(path);
     if (error == ENOSPC)
-        return "Corvanta cannot watch " + name +
-               ", so it may not find the game that file starts: the system's limit of watched files "
-               "(fs.inotify.max_user_watches) is used up. It tries again later.";
+        return Sentence(
+            "Corvanta cannot watch %s, so it may not find the game that file starts: the system's limit of watched "
+            "files (fs.inotify.max_user_watches) is used up. It tries again later.",
+            Name(path));
     if (error == EMFILE)
-        return "Corvanta cannot watch " + name +
-               ", so it may not find the game that file starts: the system's limit of file watchers "
-               "(fs.inotify.max_user_instances) is used up. It tries again later.";
-    return "Corvanta cannot watch " + name + ", so it may not find the game that file starts: " + std::strerror(error) +
-           ".";
+        return Sentence(
+            "Corvanta cannot watch %s, so it may not find the game that file starts: the system's limit of file "
+            "watchers (fs.inotify.max_user_instances) is used up. It tries again later.",
+            Name(path));
+    return Sentence("Corvanta cannot watch %s, so it may not find the game that file starts: %s.", Name(path),
+                    Said(std::strerror(error)));
 }
 
 std::string WatcherProblem(int error)
@@ -58,12 +60,58 @@ std::string WatcherProblem(int error)
     return "Corvanta cannot watch the listed games' files, so it may not find the games they start: " + cause;
 }
 
+constexpr const char* NoLastIdProblem =
+    "The process file system here does not tell which processes are new (it has no loadavg, as when /proc is "
+    "mounted with subset=pid), so Corvanta looks at every process each time a listed file is opened.";
+
+uint32_t LargestProcessId()
+{
+    static const uint32_t largest = [] {
+        std::string text;
+        FILE* file = std::fopen("/proc/sys/kernel/pid_max", "re");
+        unsigned long value = 0;
+        if (file != nullptr) {
+            if (std::fscanf(file, "%lu", &value) != 1) value = 0;
+            std::fclose(file);
+        }
+        return value > 0 ? static_cast<uint32_t>(value) : 4194304u;
+    }();
+    return largest;
+}
+
+// How many ids the kernel gave out after since, up to last, as it gives them: in turn, wrapping
+// past the largest to the smallest free one above 300.
+uint32_t IdsAfter(uint32_t since, uint32_t last)
+{
+    return last >= since ? last - since : LargestProcessId() - since + last;
+}
+
+bool GivenAfter(uint32_t id, uint32_t since, uint32_t last)
+{
+    return last >= since ? (id > since && id <= last) : (id > since || id <= last);
+}
+
+int OpenProcess(uint32_t processId)
+{
+    return static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(processId), 0));
+}
+
+std::vector<unsigned char> HandleOf(int descriptor)
+{
+    std::vector<unsigned char> bytes(sizeof(file_handle) + MAX_HANDLE_SZ);
+    auto* handle = reinterpret_cast<file_handle*>(bytes.data());
+    handle->handle_bytes = MAX_HANDLE_SZ;
+    int mount = 0;
+    if (name_to_handle_at(descriptor, "", handle, &mount, AT_EMPTY_PATH) != 0) return {};
+    bytes.resize(sizeof(file_handle) + handle->handle_bytes);
+    return bytes;
+}
+
 }  // namespace
 
 FileOpenings::FileOpenings()
 {
-    lastLook_ = ProcessClockNow();
-    lastStarted_ = LastProcessId();
+    lastId_ = startId_ = LastProcessId();
 }
 
 FileOpenings::~FileOpenings()
@@ -73,18 +121,22 @@ FileOpenings::~FileOpenings()
 
 void FileOpenings::Start()
 {
-    descriptor_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (descriptor_ < 0) return;
+    inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (inotify_ < 0) return;
+    // Unprivileged users may mark files they can read since Linux 5.13, with file ids for names.
+    fanotify_ = fanotify_init(FAN_CLASS_NOTIF | FAN_REPORT_FID | FAN_NONBLOCK | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
     stop_ = eventfd(0, EFD_CLOEXEC);
+    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     try {
-        if (stop_ >= 0) thread_ = std::thread([this] { Wait(); });
+        if (stop_ >= 0 && wake_ >= 0) thread_ = std::thread([this] { Wait(); });
     } catch (...) {
     }
     if (thread_.joinable()) return;
-    // Without the thread no opening would ever be told.
-    if (stop_ >= 0) close(stop_);
-    close(descriptor_);
-    stop_ = descriptor_ = -1;
+    // Without the thread no run would ever be told.
+    for (int* descriptor : {&stop_, &wake_, &fanotify_, &inotify_}) {
+        if (*descriptor >= 0) close(*descriptor);
+        *descriptor = -1;
+    }
     errno = EAGAIN;
 }
 
@@ -95,76 +147,157 @@ void FileOpenings::Stop()
         [[maybe_unused]] const ssize_t written = write(stop_, &one, sizeof one);
         thread_.join();
     }
-    if (stop_ >= 0) close(stop_);
-    if (descriptor_ >= 0) close(descriptor_);
-    stop_ = descriptor_ = -1;
+    for (auto& [key, file] : files_)
+        if (file.pathDescriptor >= 0) close(file.pathDescriptor);
+    files_.clear();
+    for (auto& [id, member] : members_)
+        if (member.descriptor >= 0) close(member.descriptor);
+    members_.clear();
+    for (int* descriptor : {&stop_, &wake_, &fanotify_, &inotify_}) {
+        if (*descriptor >= 0) close(*descriptor);
+        *descriptor = -1;
+    }
 }
 
 void FileOpenings::Watch(const std::vector<std::string>& paths)
 {
-    needsWatch_ = false;
-    const auto failed = [&](const std::string& path, int error) { missing_[path] = error; };
-    for (auto known = missing_.begin(); known != missing_.end();)
-        known = std::find(paths.begin(), paths.end(), known->first) == paths.end() ? missing_.erase(known)
-                                                                                   : std::next(known);
+    {
+        std::lock_guard lock(mutex_);
+        paths_ = paths;
+        for (auto known = missing_.begin(); known != missing_.end();)
+            known = std::find(paths.begin(), paths.end(), known->first) == paths.end() ? missing_.erase(known)
+                                                                                       : std::next(known);
+        if (paths.empty()) watcherError_ = 0;
+    }
     // Nothing to watch needs no watcher, nor its thread.
-    if (paths.empty()) watcherError_ = 0;
-    if (descriptor_ < 0 && paths.empty()) return;
-    if (descriptor_ < 0) Start();
-    if (descriptor_ < 0) {
+    if (inotify_ < 0 && paths.empty()) return;
+    if (inotify_ < 0) Start();
+    if (inotify_ < 0) {
         // No path can be watched then: one sentence says so (Problems).
+        std::lock_guard lock(mutex_);
         watcherError_ = errno;
         for (const std::string& path : paths) missing_[path] = watcherError_;
         return;
     }
-    watcherError_ = 0;
-    std::lock_guard lock(mutex_);
-    // Forgets the path's watch; the watch goes too unless another path shares it.
-    const auto forget = [&](const std::string& path) {
-        const auto watch = watches_.find(path);
-        if (watch == watches_.end()) return;
-        const int descriptor = watch->second;
-        watches_.erase(watch);
-        const bool shared = std::any_of(watches_.begin(), watches_.end(),
-                                        [&](const auto& other) { return other.second == descriptor; });
-        if (shared) return;
-        inotify_rm_watch(descriptor_, descriptor);
-        files_.erase(descriptor);
-    };
-    for (auto watch = watches_.begin(); watch != watches_.end();) {
-        const std::string path = watch->first;
-        ++watch;
-        if (std::find(paths.begin(), paths.end(), path) == paths.end()) forget(path);
+    {
+        std::lock_guard lock(mutex_);
+        watcherError_ = 0;
     }
-    for (const std::string& path : paths) {
-        // Adding a watch again for the same file gives the same one; a new file behind the path, a new one.
-        const int watch = inotify_add_watch(descriptor_, path.c_str(), WatchedEvents);
-        if (watch < 0) {
-            failed(path, errno);
-            forget(path);
+    Rewatch();
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wake_, &one, sizeof one);
+}
+
+void FileOpenings::Unwatch(File& file)
+{
+    if (file.marked) fanotify_mark(fanotify_, FAN_MARK_REMOVE, FAN_OPEN | FAN_OPEN_EXEC, file.pathDescriptor, nullptr);
+    if (file.watch >= 0) inotify_rm_watch(inotify_, file.watch);
+    if (file.pathDescriptor >= 0) close(file.pathDescriptor);
+    file.pathDescriptor = file.watch = -1;
+    file.marked = false;
+}
+
+void FileOpenings::Rewatch()
+{
+    std::lock_guard lock(mutex_);
+    std::map<FileKey, File> wanted;
+    std::set<std::string> folders;
+    for (const std::string& path : paths_) {
+        const std::filesystem::path listed = std::filesystem::path(path).lexically_normal();
+        // The path's folder tells of a file written anew in its place or a link pointed elsewhere.
+        folders.insert(listed.parent_path().string());
+        const std::optional<WatchedFile> file = WatchedFileOf(path);
+        if (!file) {
+            missing_[path] = errno;
             continue;
         }
-        missing_.erase(path);
-        const auto old = watches_.find(path);
-        if (old != watches_.end() && old->second != watch) forget(path);
-        watches_[path] = watch;
-        files_[watch] = FileIdentityOf(path);
+        folders.insert(std::filesystem::path(file->paths.back()).parent_path().string());
+        File& entry = wanted[{file->mount, file->inode}];
+        entry.file = *file;
+        entry.paths.push_back(path);
+    }
+    for (auto known = files_.begin(); known != files_.end();) {
+        if (wanted.count(known->first) != 0) {
+            ++known;
+            continue;
+        }
+        Unwatch(known->second);
+        known = files_.erase(known);
+    }
+    for (auto& [key, entry] : wanted) {
+        auto known = files_.find(key);
+        if (known == files_.end()) {
+            File file = entry;
+            // A process started since following began may open it to run it only now, however it
+            // looked at an earlier look: the first opening to read looks among all of them.
+            file.cursor = startId_;
+            // A file new behind its path may have been run already: it is looked for among every process.
+            if (!firstLook_) fresh_.insert(key);
+            // Opened to read (marks take no O_PATH descriptor), never read: it names the file for
+            // its marks while the path may lead elsewhere.
+            file.pathDescriptor = open(file.paths.front().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (file.pathDescriptor >= 0 && fanotify_ >= 0 &&
+                fanotify_mark(fanotify_, FAN_MARK_ADD, FAN_OPEN | FAN_OPEN_EXEC, file.pathDescriptor, nullptr) == 0) {
+                file.marked = true;
+                file.handle = HandleOf(file.pathDescriptor);
+            }
+            file.watch = inotify_add_watch(inotify_, file.paths.front().c_str(),
+                                           FileEvents | (file.marked ? 0u : static_cast<uint32_t>(IN_OPEN)));
+            const int error = errno;
+            if (file.watch < 0 || file.pathDescriptor < 0) {
+                Unwatch(file);
+                for (const std::string& path : entry.paths) missing_[path] = error;
+                continue;
+            }
+            known = files_.emplace(key, std::move(file)).first;
+        }
+        known->second.paths = entry.paths;
+        known->second.file = entry.file;
+        for (const std::string& path : entry.paths) missing_.erase(path);
+    }
+    for (auto folder = folders_.begin(); folder != folders_.end();) {
+        if (folders.count(folder->second) != 0) {
+            ++folder;
+            continue;
+        }
+        inotify_rm_watch(inotify_, folder->first);
+        folder = folders_.erase(folder);
+    }
+    for (const std::string& folder : folders) {
+        const int watch = inotify_add_watch(inotify_, folder.c_str(), FolderEvents);
+        if (watch >= 0) folders_[watch] = folder;
     }
 }
 
-std::vector<FileOpening> FileOpenings::Collect()
+std::vector<FollowedRun> FileOpenings::Runs() const
 {
     std::lock_guard lock(mutex_);
-    return std::exchange(openings_, {});
+    return published_;
+}
+
+void FileOpenings::LookAtNewProcesses()
+{
+    if (wake_ < 0) return;
+    lookAsked_ = true;
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wake_, &one, sizeof one);
+}
+
+bool FileOpenings::NeedsWatch() const
+{
+    std::lock_guard lock(mutex_);
+    return !missing_.empty();
 }
 
 std::map<std::string, std::string> FileOpenings::Problems() const
 {
+    std::lock_guard lock(mutex_);
     if (watcherError_ != 0) return {{"", WatcherProblem(watcherError_)}};
     std::map<std::string, std::string> problems;
-    // A file that is not there is no fault of the watch: it is looked for again quietly.
+    // A file that is not there is no fault of the watch: it is watched once it is there.
     for (const auto& [path, error] : missing_)
         if (error != ENOENT) problems.emplace(path, WatchProblem(path, error));
+    if (noLastId_) problems.emplace("/proc", NoLastIdProblem);
     return problems;
 }
 
@@ -177,144 +310,440 @@ size_t FileOpenings::WatchCount() const
 void FileOpenings::Wait()
 {
     ThreadSignalStack stack;
-    alignas(inotify_event) char buffer[4096];
+    // Asked at every event: held open, read with one call.
+    loadLine_ = OpenLoadLine();
+    self_ = static_cast<uint32_t>(getpid());
     for (;;) {
-        pollfd sources[2] = {{stop_, POLLIN, 0}, {descriptor_, POLLIN, 0}};
-        const int ready = poll(sources, 2, pending_.empty() ? -1 : LookAgainMilliseconds);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
+        std::vector<pollfd> sources = {
+            {stop_, POLLIN, 0}, {wake_, POLLIN, 0}, {fanotify_, POLLIN, 0}, {inotify_, POLLIN, 0}};
+        std::vector<uint32_t> polled;
+        for (const auto& [id, member] : members_) {
+            if (member.ended || member.descriptor < 0 || polled.size() >= MostPolled) continue;
+            sources.push_back({member.descriptor, POLLIN, 0});
+            polled.push_back(id);
+        }
+        const int ready = poll(sources.data(), sources.size(), -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 || sources[0].revents != 0) {
+            if (loadLine_ >= 0) close(loadLine_);
+            loadLine_ = -1;
             return;
         }
-        if (sources[0].revents != 0) return;
-        std::map<int, int> opened;
-        for (;;) {
-            const ssize_t size = read(descriptor_, buffer, sizeof buffer);
-            if (size < 0 && errno == EINTR) continue;
-            if (size <= 0) break;
-            for (ssize_t at = 0; at < size;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                if ((event->mask & IN_OPEN) != 0) ++opened[event->wd];
-                if ((event->mask & (IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED)) != 0) needsWatch_ = true;
+        uint64_t count = 0;
+        if (sources[1].revents != 0) [[maybe_unused]]
+            const ssize_t drained = read(wake_, &count, sizeof count);
+        std::set<FileKey> executed, read;
+        bool overflow = false, rewatch = false, ended = false;
+        if (sources[2].revents != 0) ReadFanotify(executed, read, overflow);
+        if (sources[3].revents != 0) ReadInotify(read, overflow, rewatch);
+        for (size_t i = 0; i < polled.size(); ++i)
+            if (sources[4 + i].revents != 0) {
+                NoteEnded(polled[i]);
+                ended = true;
+            }
+        if (rewatch) Rewatch();
+        bool first = false;
+        {
+            std::lock_guard lock(mutex_);
+            first = std::exchange(firstLook_, false);
+            executed.merge(fresh_);
+            fresh_.clear();
+        }
+        const bool asked = lookAsked_.exchange(false);
+        if (first || overflow || ended || asked || !executed.empty() || !read.empty())
+            Look(executed, read, first || overflow, first);
+    }
+}
+
+void FileOpenings::ReadFanotify(std::set<FileKey>& executed, std::set<FileKey>& read, bool& overflow)
+{
+    alignas(fanotify_event_metadata) unsigned char buffer[8192];
+    for (;;) {
+        const ssize_t size = ::read(fanotify_, buffer, sizeof buffer);
+        if (size < 0 && errno == EINTR) continue;
+        if (size <= 0) return;
+        std::lock_guard lock(mutex_);
+        auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+        for (ssize_t left = size; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+            if ((event->mask & FAN_Q_OVERFLOW) != 0) {
+                overflow = true;
+                continue;
+            }
+            // The file's id follows the event: its file system's id, then its handle.
+            const auto* bytes = reinterpret_cast<const unsigned char*>(event);
+            for (uint32_t at = event->metadata_len; at + sizeof(fanotify_event_info_header) <= event->event_len;) {
+                const auto* header = reinterpret_cast<const fanotify_event_info_header*>(bytes + at);
+                if (header->len == 0) break;
+                if (header->info_type == FAN_EVENT_INFO_TYPE_FID) {
+                    const auto* info = reinterpret_cast<const fanotify_event_info_fid*>(header);
+                    const auto* handle = reinterpret_cast<const file_handle*>(info->handle);
+                    const size_t length = sizeof(file_handle) + handle->handle_bytes;
+                    for (auto& [key, file] : files_)
+                        if (file.handle.size() == length && std::memcmp(file.handle.data(), handle, length) == 0) {
+                            if ((event->mask & FAN_OPEN_EXEC) != 0)
+                                executed.insert(key);
+                            else
+                                read.insert(key);
+                        }
+                }
+                at += header->len;
             }
         }
-        if (!opened.empty() || !pending_.empty()) Look(opened, ProcessClockNow());
     }
 }
 
-void FileOpenings::Look(const std::map<int, int>& opened, uint64_t now)
+void FileOpenings::ReadInotify(std::set<FileKey>& read, bool& overflow, bool& rewatch)
 {
-    // Processes started since the last look: the kernel gives out ids in turn, from the last
-    // one it gave, and wraps around. Those started a moment ago stay in view for the openings
-    // that wait for their runners.
-    // The last id first: a process started while the ids are listed is new at the next look.
-    const uint32_t last = LastProcessId();
-    const std::vector<uint32_t> ids = ProcessIds();
-    const bool wrapped = last < lastStarted_;
-    const auto isNew = [&](uint32_t id) {
-        return wrapped ? (id > lastStarted_ || id <= last) : (id > lastStarted_ && id <= last);
-    };
-    const uint32_t self = static_cast<uint32_t>(getpid());
-    const uint64_t since = lastLook_ > RecentTicks ? lastLook_ - RecentTicks : 0;
-    std::erase_if(recent_, [&](const ProcessFamily& family) { return family.startTime + RecentTicks < now; });
-    std::erase_if(seen_, [&](const SeenRunner& seen) { return seen.time + SameRunTicks < now; });
-    for (uint32_t id : ids) {
-        if (!isNew(id) || id == self) continue;
-        const std::optional<ProcessFamily> family = ReadProcessFamily(id);
-        if (family && family->startTime >= since) recent_.push_back(*family);
+    alignas(inotify_event) char buffer[8192];
+    for (;;) {
+        const ssize_t size = ::read(inotify_, buffer, sizeof buffer);
+        if (size < 0 && errno == EINTR) continue;
+        if (size <= 0) return;
+        std::lock_guard lock(mutex_);
+        for (ssize_t at = 0; at < size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if ((event->mask & IN_Q_OVERFLOW) != 0) {
+                // Lost events may have told of a file written anew too.
+                overflow = rewatch = true;
+                continue;
+            }
+            const auto folder = folders_.find(event->wd);
+            if (folder != folders_.end()) {
+                // Only a change to a listed name, or to a name a listed link goes through, matters.
+                const std::string name = event->len > 0 ? std::string(event->name) : std::string();
+                for (const auto& [key, file] : files_)
+                    for (const std::string& path : file.file.paths)
+                        if (std::filesystem::path(path).filename() == name) rewatch = true;
+                for (const std::string& path : paths_)
+                    if (std::filesystem::path(path).filename() == name) rewatch = true;
+                continue;
+            }
+            for (auto file = files_.begin(); file != files_.end(); ++file) {
+                if (file->second.watch != event->wd) continue;
+                if ((event->mask & IN_OPEN) != 0) read.insert(file->first);
+                if ((event->mask & (IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED)) != 0) rewatch = true;
+                if ((event->mask & (IN_DELETE_SELF | IN_IGNORED)) == 0) break;
+                // Gone with its marks: a new file given its inode's number is watched anew.
+                if ((event->mask & IN_IGNORED) != 0) file->second.watch = -1;
+                Unwatch(file->second);
+                files_.erase(file);
+                break;
+            }
+        }
     }
-    lastStarted_ = last;
-    lastLook_ = now;
+}
 
+void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKey>& read, bool everyProcess, bool first)
+{
+    ++looks_;
+    const uint32_t last = LastProcessId(loadLine_);
+    const uint32_t self = self_;
+    // What to look for: the runs of each file opened, among every process for an opening to
+    // execute (an old process may have become the file's by exec), among those started since the
+    // file's last look for an opening to read.
+    struct Target {
+        FileKey key;
+        WatchedFile file;
+        uint32_t since = 0;
+        bool all = false;
+        bool found = false;
+        uint32_t pendingSince = 0;
+    };
+    std::vector<Target> targets;
     {
         std::lock_guard lock(mutex_);
-        for (const auto& [path, watch] : watches_) {
-            const auto count = opened.find(watch);
-            if (count == opened.end()) continue;
-            Pending pending;
-            pending.opening.path = path;
-            pending.opening.count = count->second;
-            pending.opening.time = now;
-            pending.file = files_[watch];
-            pending_.push_back(std::move(pending));
+        noLastId_ = last == 0;
+        for (const auto& [key, file] : files_) {
+            // The interpreter's opening after an opening to execute whose process was still
+            // becoming the file's looks among every process again.
+            const bool all = everyProcess || executed.count(key) != 0 || (read.count(key) != 0 && file.runPending);
+            if (!all && read.count(key) == 0) continue;
+            targets.push_back(
+                {key, file.file, file.cursor, all || last == 0, false, file.runPending ? file.pendingSince : lastId_});
         }
     }
-    std::vector<FileOpening> found;
-    for (auto pending = pending_.begin(); pending != pending_.end();) {
-        FileOpening& opening = pending->opening;
-        opening.runners.clear();
-        for (const ProcessFamily& family : recent_)
-            if (family.startTime <= opening.time + 1 && ProcessRunsFile(family.processId, pending->file))
-                opening.runners.push_back(RunThatForked(family));
-        // The interpreter opens the file again after the kernel did: a run seen a moment ago that
-        // became its program since is the same run, when no process started after it could be
-        // another run.
-        if (opening.runners.empty())
-            for (const SeenRunner& seen : seen_)
-                if (seen.file == pending->file && seen.time + SameRunTicks >= opening.time &&
-                    std::find(recent_.begin(), recent_.end(), seen.runner) != recent_.end() &&
-                    std::all_of(recent_.begin(), recent_.end(), [&](const ProcessFamily& family) {
-                        return family.startTime <= seen.runner.startTime || family.startTime > opening.time + 1 ||
-                               Descends(family, seen.runner);
-                    }))
-                    opening.runners.push_back(seen.runner);
-        // A shell's subshells hold its script too: the run is the topmost.
-        std::sort(opening.runners.begin(), opening.runners.end(),
-                  [](const ProcessFamily& a, const ProcessFamily& b) { return a.processId < b.processId; });
-        opening.runners.erase(std::unique(opening.runners.begin(), opening.runners.end()), opening.runners.end());
-        std::erase_if(opening.runners, [&](const ProcessFamily& runner) {
-            return std::any_of(opening.runners.begin(), opening.runners.end(),
-                               [&](const ProcessFamily& other) { return other.processId == runner.parentId; });
+    // The ids given out between two ids: asked for one by one when they are few, else listed.
+    std::vector<uint32_t> listing;
+    bool listed = false;
+    const auto between = [&](uint32_t since, uint32_t until) {
+        std::vector<uint32_t> ids;
+        if (IdsAfter(since, until) <= MostProbedIds) {
+            for (uint32_t id = since; id != until;) {
+                id = id >= LargestProcessId() ? 1 : id + 1;
+                ids.push_back(id);
+            }
+            return ids;
+        }
+        if (!std::exchange(listed, true)) listing = ProcessIds();
+        for (uint32_t id : listing)
+            if (GivenAfter(id, since, until)) ids.push_back(id);
+        return ids;
+    };
+    const auto everyId = [&] {
+        if (!std::exchange(listed, true)) listing = ProcessIds();
+        return listing;
+    };
+    // The processes new since the last look, parents before the children they started: at the
+    // first look every process, so that the runs that run now are found with their processes.
+    std::vector<uint32_t> ids = first || last == 0 ? everyId() : between(lastId_, last);
+    if (last == 0 && !first) std::erase_if(ids, [&](uint32_t id) { return listed_.count(id) != 0; });
+    std::vector<ProcessFamily> fresh;
+    for (uint32_t id : ids)
+        if (id != self)
+            if (std::optional<ProcessFamily> family = ReadProcessFamily(id)) fresh.push_back(*family);
+    std::sort(fresh.begin(), fresh.end(), [](const ProcessFamily& a, const ProcessFamily& b) {
+        return a.startTime != b.startTime ? a.startTime < b.startTime : a.processId < b.processId;
+    });
+    std::set<uint32_t> freshIds;
+    for (const ProcessFamily& family : fresh) freshIds.insert(family.processId);
+    const auto isFresh = [&](uint32_t id) { return freshIds.count(id) != 0; };
+    const auto inRunOf = [&](uint32_t id, const FileKey& key) {
+        const auto member = members_.find(id);
+        if (member == members_.end()) return false;
+        return std::any_of(member->second.runs.begin(), member->second.runs.end(), [&](uint64_t run) {
+            const auto found = runs_.find(run);
+            return found != runs_.end() && found->second.file == key;
         });
-        for (const ProcessFamily& runner : opening.runners) seen_.push_back({pending->file, runner, opening.time});
-        // The kernel tells of the opening as a run starts, before its interpreter runs or holds
-        // the file: it is looked at again a few times before it counts as running nothing.
-        if (opening.runners.empty() && ++pending->looks < LooksAtOpening) {
-            ++pending;
+    };
+    const auto wanted = [&](const Target& target, uint32_t id) {
+        return target.all || GivenAfter(id, target.since, last);
+    };
+    for (const ProcessFamily& process : fresh) {
+        std::vector<uint64_t> runs;
+        MemberOf(process, runs);
+        Join(process, runs);
+        for (Target& target : targets) {
+            if (!wanted(target, process.processId) || !ProcessRunsFile(process.processId, target.file)) continue;
+            target.found = true;
+            if (!inRunOf(process.processId, target.key)) BeginRun(process, target.key);
+        }
+    }
+    // Then the older processes: one that runs a file now became its run by exec. Where a new one
+    // ran the file it opened to execute, that was the opening's run.
+    bool began = false;
+    for (Target& target : targets) {
+        if (target.all && target.found && !first) continue;
+        // The process an earlier opening to execute was looked for first: it is still quickly
+        // becoming what it runs, and must be seen before it does.
+        std::vector<uint32_t> older =
+            target.all ? between(target.pendingSince, lastId_) : between(target.since, lastId_);
+        const size_t soonest = older.size();
+        if (target.all) {
+            const std::vector<uint32_t> rest = everyId();
+            older.insert(older.end(), rest.begin(), rest.end());
+        }
+        for (size_t i = 0; i < older.size(); ++i) {
+            if (i == soonest && target.found) break;
+            const uint32_t id = older[i];
+            if (id == self || isFresh(id) || !wanted(target, id) || !ProcessRunsFile(id, target.file)) continue;
+            target.found = true;
+            if (inRunOf(id, target.key)) continue;
+            if (std::optional<ProcessFamily> family = ReadProcessFamily(id)) {
+                BeginRun(*family, target.key);
+                began = true;
+            }
+        }
+    }
+    // What the new run's process started since the last look is its.
+    if (began)
+        for (const ProcessFamily& process : fresh) {
+            std::vector<uint64_t> runs;
+            MemberOf(process, runs);
+            Join(process, runs);
+        }
+    // Processes whose end is not polled.
+    std::vector<uint32_t> gone;
+    for (const auto& [id, member] : members_) {
+        if (member.ended || member.descriptor >= 0) continue;
+        const std::optional<ProcessFamily> family = ReadProcessFamily(id);
+        if (!family || family->startTime != member.startTime) gone.push_back(id);
+    }
+    for (uint32_t id : gone) NoteEnded(id);
+    lastId_ = last;
+    if (last == 0) {
+        const std::vector<uint32_t> now = everyId();
+        listed_ = std::set<uint32_t>(now.begin(), now.end());
+    }
+    {
+        std::lock_guard lock(mutex_);
+        for (const Target& target : targets) {
+            const auto file = files_.find(target.key);
+            if (file == files_.end()) continue;
+            // Only an opening to read moves it: the process an opening to execute was looked for
+            // may have become the file's interpreter only since.
+            if (read.count(target.key) != 0) file->second.cursor = last;
+            file->second.runPending = executed.count(target.key) != 0 && !target.found;
+            if (file->second.runPending) file->second.pendingSince = target.pendingSince;
+        }
+    }
+    Publish();
+}
+
+bool FileOpenings::MemberOf(const ProcessFamily& process, std::vector<uint64_t>& runs) const
+{
+    const auto take = [&](const Member& member) {
+        for (uint64_t run : member.runs)
+            if (runs_.count(run) != 0 && std::find(runs.begin(), runs.end(), run) == runs.end()) runs.push_back(run);
+    };
+    const auto parent = members_.find(process.parentId);
+    if (parent != members_.end() && !parent->second.ended && parent->second.startTime <= process.startTime)
+        take(parent->second);
+    // A session's or a process group's id is its leader's process id, which no other process is
+    // given while the session or the group lasts.
+    for (uint32_t leader : {process.session, process.group}) {
+        if (leader == process.processId || leader == process.parentId) continue;
+        const auto found = members_.find(leader);
+        if (found == members_.end() || found->second.startTime > process.startTime) continue;
+        if (found->second.ended) {
+            const std::optional<ProcessFamily> now = ReadProcessFamily(leader);
+            if (now && now->startTime != found->second.startTime) continue;
+        }
+        take(found->second);
+    }
+    return !runs.empty();
+}
+
+void FileOpenings::Join(const ProcessFamily& process, const std::vector<uint64_t>& runs)
+{
+    if (runs.empty()) return;
+    auto known = members_.find(process.processId);
+    if (known != members_.end() && known->second.startTime != process.startTime) {
+        // An earlier process of the id, ended unseen.
+        NoteEnded(process.processId);
+        members_.erase(process.processId);
+        known = members_.end();
+    }
+    if (known == members_.end()) {
+        const int descriptor = OpenProcess(process.processId);
+        // A thread is no process of its own; a process gone before it was held has nothing to join.
+        if (descriptor < 0 && (errno == EINVAL || errno == ESRCH)) return;
+        const std::optional<ProcessFamily> now = ReadProcessFamily(process.processId);
+        if (!now || now->startTime != process.startTime) {
+            if (descriptor >= 0) close(descriptor);
+            return;
+        }
+        Member member;
+        member.startTime = process.startTime;
+        member.parentId = process.parentId;
+        member.descriptor = descriptor;
+        known = members_.emplace(process.processId, std::move(member)).first;
+    }
+    for (uint64_t id : runs) {
+        if (std::find(known->second.runs.begin(), known->second.runs.end(), id) != known->second.runs.end()) continue;
+        known->second.runs.push_back(id);
+        const auto run = runs_.find(id);
+        if (run == runs_.end()) continue;
+        ++run->second.living;
+        run->second.run.ended = 0;
+    }
+}
+
+void FileOpenings::BeginRun(const ProcessFamily& process, FileKey key)
+{
+    Run run;
+    run.file = key;
+    run.run.id = nextRun_++;
+    run.run.root = process.processId;
+    run.run.rootStart = process.startTime;
+    run.run.began = ProcessClockNow();
+    {
+        std::lock_guard lock(mutex_);
+        const auto file = files_.find(key);
+        if (file != files_.end()) run.run.paths = file->second.paths;
+    }
+    const uint64_t id = run.run.id;
+    runs_.emplace(id, std::move(run));
+    Join(process, {id});
+    if (runs_[id].living == 0) {
+        runs_.erase(id);
+        return;
+    }
+    // The oldest ended runs of the file give way.
+    size_t ended = 0;
+    for (auto other = runs_.rbegin(); other != runs_.rend(); ++other)
+        if (other->second.file == key && other->second.run.ended != 0) ++ended;
+    for (auto other = runs_.begin(); ended > KeptEndedRuns && other != runs_.end();) {
+        if (other->second.file != key || other->second.run.ended == 0) {
+            ++other;
             continue;
         }
-        if (opening.runners.empty()) {
-            // Started before the opening: a run opens its file after it starts.
-            for (const ProcessFamily& family : recent_)
-                if (family.startTime <= opening.time + 1) opening.started.push_back(family);
-            std::sort(opening.started.begin(), opening.started.end(),
-                      [](const ProcessFamily& a, const ProcessFamily& b) { return a.startTime > b.startTime; });
-            if (opening.started.size() > MostStarted) opening.started.resize(MostStarted);
+        const uint64_t gone = other->first;
+        other = runs_.erase(other);
+        --ended;
+        for (auto member = members_.begin(); member != members_.end();) {
+            std::erase(member->second.runs, gone);
+            if (!member->second.runs.empty()) {
+                ++member;
+                continue;
+            }
+            if (member->second.descriptor >= 0) close(member->second.descriptor);
+            member = members_.erase(member);
         }
-        found.push_back(std::move(opening));
-        pending = pending_.erase(pending);
+    }
+}
+
+void FileOpenings::NoteEnded(uint32_t processId)
+{
+    const auto member = members_.find(processId);
+    if (member == members_.end() || member->second.ended) return;
+    member->second.ended = true;
+    if (member->second.descriptor >= 0) close(member->second.descriptor);
+    member->second.descriptor = -1;
+    const uint64_t now = ProcessClockNow();
+    bool root = false;
+    for (uint64_t id : member->second.runs) {
+        const auto run = runs_.find(id);
+        if (run == runs_.end() || run->second.living == 0) continue;
+        root = root || run->second.run.root == processId;
+        if (--run->second.living == 0) run->second.run.ended = now;
+    }
+    // An ended process's id still names the session or group it may have made for the processes
+    // it leaves; it goes with its runs.
+    if (!root) ended_.push_back(processId);
+    const auto living = [&](const Member& ended) {
+        return std::any_of(ended.runs.begin(), ended.runs.end(), [&](uint64_t id) {
+            const auto run = runs_.find(id);
+            return run != runs_.end() && run->second.living > 0;
+        });
+    };
+    // The oldest go first where a long run leaves many.
+    while (ended_.size() > KeptEnded || (!ended_.empty() && !living(EndedOrNone(ended_.front())))) {
+        const auto gone = members_.find(ended_.front());
+        if (gone != members_.end() && gone->second.ended) members_.erase(gone);
+        ended_.pop_front();
+    }
+}
+
+const FileOpenings::Member& FileOpenings::EndedOrNone(uint32_t processId) const
+{
+    static const Member none;
+    const auto found = members_.find(processId);
+    return found != members_.end() && found->second.ended ? found->second : none;
+}
+
+void FileOpenings::Publish()
+{
+    std::vector<FollowedRun> runs;
+    for (const auto& [id, run] : runs_) {
+        FollowedRun followed = run.run;
+        followed.members.push_back({run.run.root, run.run.rootStart, 0});
+        for (const auto& [processId, member] : members_) {
+            if (std::find(member.runs.begin(), member.runs.end(), id) == member.runs.end()) continue;
+            if (processId == run.run.root && member.startTime == run.run.rootStart) {
+                followed.members.front().parentId = member.parentId;
+                continue;
+            }
+            if (!member.ended) followed.members.push_back({processId, member.startTime, member.parentId});
+        }
+        std::sort(followed.members.begin() + 1, followed.members.end(),
+                  [](const RunMember& a, const RunMember& b) { return a.startTime < b.startTime; });
+        runs.push_back(std::move(followed));
     }
     std::lock_guard lock(mutex_);
-    openings_.insert(openings_.end(), found.begin(), found.end());
-}
-
-bool FileOpenings::Descends(const ProcessFamily& process, const ProcessFamily& ancestor) const
-{
-    ProcessFamily at = process;
-    for (size_t level = 0; level <= recent_.size(); ++level) {
-        if (at.parentId == ancestor.processId) return true;
-        const auto parent = std::find_if(recent_.begin(), recent_.end(),
-                                         [&](const ProcessFamily& family) { return family.processId == at.parentId; });
-        if (parent == recent_.end()) return false;
-        at = *parent;
-    }
-    return false;
-}
-
-ProcessFamily FileOpenings::RunThatForked(ProcessFamily runner) const
-{
-    // A subshell holds the script it was forked from; its parent, new a moment before it and no
-    // longer holding the file, ran it and became its program by exec.
-    for (int level = 0; level < MostForkLevels; ++level) {
-        const auto parent = std::find_if(recent_.begin(), recent_.end(), [&](const ProcessFamily& family) {
-            return family.processId == runner.parentId;
-        });
-        if (parent == recent_.end() || parent->startTime > runner.startTime ||
-            parent->startTime + ForkTicks < runner.startTime)
-            break;
-        runner = *parent;
-    }
-    return runner;
+    if (runs == published_) return;
+    published_ = std::move(runs);
+    ++changes_;
 }
 
 uint64_t ProcessClockNow()

@@ -1,17 +1,25 @@
 #pragma once
 
-// Opens of chosen files by any process, as the kernel reports them, with the processes that
-// opened them to run them. A thread waits for the kernel's word and looks at once, while the
-// process still runs the file (a shell reading its script, an interpreter given it): a moment
-// later it may have become another program by exec, and nothing then tells that it ran the file.
-// Only processes started since the last look are looked at, never every process's files.
+// The runs of chosen files, followed on a thread of their own. A run is a process that executes
+// a file: the file's own program, or a shell or interpreter running it as its script; a program
+// that only reads the file starts none. Where the kernel tells an opening to execute from one to
+// read (fanotify, to an unprivileged user since Linux 5.13), an opening to execute is looked for
+// among every process and an opening to read among the processes started since; inotify tells
+// openings alone, and then only new processes are looked at. A run keeps every process it starts,
+// however their parents end: a process belongs to a run when, the first time it is seen, its
+// parent, the leader of its session or the leader of its process group is one of the run's.
+// Nothing is guessed from time, and no other process's file is ever touched: only what the
+// process file system says of each process.
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,16 +27,25 @@
 
 namespace platform {
 
-// A watched file opened: by a run of it, or by anything else that read it.
-struct FileOpening {
-    std::string path;   // as it is watched
-    int count = 0;      // openings of it in one look
-    uint64_t time = 0;  // ProcessClockNow of the look
-    // The processes found running it (new ones only, the topmost of each run).
-    std::vector<ProcessFamily> runners;
-    // Without runners: the processes started just before the look, one of which may have run it
-    // and become another program since.
-    std::vector<ProcessFamily> started;
+// A process a run started (or the run's own), as it was first seen.
+struct RunMember {
+    uint32_t processId = 0;
+    uint64_t startTime = 0;
+    uint32_t parentId = 0;  // the parent it was first seen with
+    bool operator==(const RunMember&) const = default;
+};
+
+// One run of a watched file.
+struct FollowedRun {
+    uint64_t id = 0;                 // unique for the follower's life
+    std::vector<std::string> paths;  // the watched paths that lead to the file it ran
+    uint32_t root = 0;               // the process that ran the file
+    uint64_t rootStart = 0;
+    uint64_t began = 0;  // ProcessClockNow when it was found
+    uint64_t ended = 0;  // when its last process was found gone; 0 while one lives
+    // Its processes that live, the root first (also once it has ended).
+    std::vector<RunMember> members;
+    bool operator==(const FollowedRun&) const = default;
 };
 
 class FileOpenings {
@@ -38,56 +55,103 @@ public:
     FileOpenings(const FileOpenings&) = delete;
     FileOpenings& operator=(const FileOpenings&) = delete;
 
-    // Watches these files (links followed) and no others. A path whose file was replaced is
-    // watched anew and its old file's watch removed. A watch that cannot be made is a problem
-    // (Problems) and is tried again at the next call.
+    // Watches these files (links followed) and no others, and what their paths lead to from then
+    // on: a file written anew in a path's place, or a link pointed elsewhere, is watched at once.
+    // A watch that cannot be made is a problem (Problems) and is made as soon as the path's
+    // folder changes, or at the next call. The first call looks once at every process for the
+    // runs of the files that run now.
     void Watch(const std::vector<std::string>& paths);
-    // The openings since the last call, oldest first.
-    std::vector<FileOpening> Collect();
-    // Whether a watched file was replaced, moved or removed since the last Watch, or a watch is
-    // missing: the next Watch has work to do.
-    bool NeedsWatch() const { return needsWatch_.load() || !missing_.empty(); }
-    // What keeps files from being watched now, by path: a sentence for each file whose watch
-    // failed, or one for all of them under "" when there is no watcher.
+    // The runs found, living ones and the latest ended ones of each file, oldest first; and a
+    // count that grows with every change to them.
+    std::vector<FollowedRun> Runs() const;
+    uint64_t Changes() const { return changes_.load(); }
+    // Asks the thread to look at the processes started since its last look (a window's process it
+    // may not have seen yet); Changes tells when that changed a run.
+    void LookAtNewProcesses();
+    // Whether a watch is missing: the next Watch has work to do.
+    bool NeedsWatch() const;
+    // What keeps files from being watched or runs from being told now, by path: a sentence for
+    // each file whose watch failed, or one for all of them under "" when there is no watcher, and
+    // one under "/proc" when the process file system does not tell which processes are new.
     std::map<std::string, std::string> Problems() const;
     size_t WatchCount() const;
+    // Whether the kernel tells an opening to execute from one to read.
+    bool TellsRunsFromReads() const { return fanotify_ >= 0; }
+    // How many times the thread looked at processes: for tests of what openings cost.
+    uint64_t Looks() const { return looks_.load(); }
 
 private:
+    struct File {
+        WatchedFile file;
+        std::vector<std::string> paths;
+        int pathDescriptor = -1;  // held to take its mark away when it is no longer listed
+        int watch = -1;           // inotify
+        bool marked = false;      // fanotify
+        std::vector<unsigned char> handle;
+        uint32_t cursor = 0;        // the last process id looked at for a run of it by an opening to read
+        bool runPending = false;    // an opening to execute whose process was not found yet
+        uint32_t pendingSince = 0;  // the last id given out before that opening's look
+    };
+    struct Member {
+        uint64_t startTime = 0;
+        uint32_t parentId = 0;
+        bool ended = false;
+        int descriptor = -1;  // pidfd, polled for its end
+        std::vector<uint64_t> runs;
+    };
+    struct Run {
+        FollowedRun run;
+        std::pair<uint64_t, uint64_t> file;
+        size_t living = 0;
+    };
+
     void Start();
     void Stop();
     void Wait();
-    void Look(const std::map<int, int>& opened, uint64_t now);
+    // Watches what the paths lead to now; notes the files new behind them (fresh_).
+    void Rewatch();
+    void Unwatch(File& file);
+    void ReadFanotify(std::set<std::pair<uint64_t, uint64_t>>& executed, std::set<std::pair<uint64_t, uint64_t>>& read,
+                      bool& overflow);
+    void ReadInotify(std::set<std::pair<uint64_t, uint64_t>>& read, bool& overflow, bool& rewatch);
+    void Look(const std::set<std::pair<uint64_t, uint64_t>>& executed,
+              const std::set<std::pair<uint64_t, uint64_t>>& read, bool everyProcess, bool first);
+    void Join(const ProcessFamily& process, const std::vector<uint64_t>& runs);
+    void BeginRun(const ProcessFamily& process, std::pair<uint64_t, uint64_t> key);
+    bool MemberOf(const ProcessFamily& process, std::vector<uint64_t>& runs) const;
+    void NoteEnded(uint32_t processId);
+    void Publish();
+    const Member& EndedOrNone(uint32_t processId) const;
 
-    int descriptor_ = -1;
+    int fanotify_ = -1;
+    int inotify_ = -1;
     int stop_ = -1;
+    int wake_ = -1;
     std::thread thread_;
-    std::atomic<bool> needsWatch_{false};
-    mutable std::mutex mutex_;                            // guards what both threads touch below
-    std::map<std::string, int> watches_;                  // path and its watch
-    std::map<int, std::pair<uint64_t, uint64_t>> files_;  // watch and its file
-    std::vector<FileOpening> openings_;
-    // The thread's own: the last process id given out and the time of its last look, the processes
-    // started a moment before it, and the openings whose runners it looks for again.
-    struct Pending {
-        FileOpening opening;
-        std::pair<uint64_t, uint64_t> file;
-        int looks = 0;
-    };
-    struct SeenRunner {
-        std::pair<uint64_t, uint64_t> file;
-        ProcessFamily runner;
-        uint64_t time = 0;
-    };
-    ProcessFamily RunThatForked(ProcessFamily runner) const;
-    bool Descends(const ProcessFamily& process, const ProcessFamily& ancestor) const;
-    std::vector<SeenRunner> seen_;  // runners found a moment ago, for their run's later openings
-    uint32_t lastStarted_ = 0;
-    uint64_t lastLook_ = 0;
-    std::vector<ProcessFamily> recent_;
-    std::vector<Pending> pending_;
-    // The main thread's own: paths whose watch failed, with why.
-    std::map<std::string, int> missing_;
-    int watcherError_ = 0;  // why the kernel gave no watcher
+    std::atomic<uint64_t> changes_{0};
+    std::atomic<uint64_t> looks_{0};
+    std::atomic<bool> lookAsked_{false};
+    std::atomic<bool> rewatchAsked_{false};
+    mutable std::mutex mutex_;  // guards what both threads touch below
+    std::vector<std::string> paths_;
+    std::map<std::pair<uint64_t, uint64_t>, File> files_;  // by mount and inode
+    std::map<int, std::string> folders_;                   // inotify watch of each listed path's folder
+    std::map<std::string, int> missing_;                   // paths whose watch failed, with why
+    int watcherError_ = 0;
+    bool noLastId_ = false;
+    bool firstLook_ = true;
+    std::set<std::pair<uint64_t, uint64_t>> fresh_;  // files new behind their paths, not looked for yet
+    std::vector<FollowedRun> published_;
+    // The thread's own.
+    std::unordered_map<uint32_t, Member> members_;  // by process id
+    std::map<uint64_t, Run> runs_;                  // by id
+    std::deque<uint32_t> ended_;                    // members ended, kept while their runs live
+    uint64_t nextRun_ = 1;
+    uint32_t lastId_ = 0;
+    uint32_t startId_ = 0;  // the last id given out when following began
+    int loadLine_ = -1;     // the thread's
+    uint32_t self_ = 0;
+    std::set<uint32_t> listed_;  // without the load line: the processes of the last listing
 };
 
 // Now as process start times count: clock ticks since the system started.

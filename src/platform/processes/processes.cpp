@@ -11,7 +11,9 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -224,6 +226,7 @@ bool ReadFamily(const std::filesystem::path& folder, ProcessFamily& family)
     for (; number <= 22 && fields >> field; ++number) {
         if (number == 4) family.parentId = static_cast<uint32_t>(std::strtoul(field.c_str(), nullptr, 10));
         if (number == 5) family.group = static_cast<uint32_t>(std::strtoul(field.c_str(), nullptr, 10));
+        if (number == 6) family.session = static_cast<uint32_t>(std::strtoul(field.c_str(), nullptr, 10));
         if (number == 22) family.startTime = std::strtoull(field.c_str(), nullptr, 10);
     }
     return number > 22;
@@ -380,25 +383,229 @@ uint32_t LastProcessId()
     return blank == std::string::npos ? 0 : static_cast<uint32_t>(std::strtoul(line.c_str() + blank + 1, nullptr, 10));
 }
 
-bool ProcessRunsFile(uint32_t processId, std::pair<uint64_t, uint64_t> file)
+std::optional<WatchedFile> WatchedFileOf(const std::string& path)
 {
-    const std::filesystem::path folder = kProcessRoot / std::to_string(processId);
-    const auto same = [&](const std::filesystem::path& path) {
-        struct stat facts {};
-        return stat(path.c_str(), &facts) == 0 && static_cast<uint64_t>(facts.st_dev) == file.first &&
-               static_cast<uint64_t>(facts.st_ino) == file.second;
-    };
-    if (same(folder / "exe")) return true;
-    const std::vector<std::pair<uint64_t, uint64_t>> open = OpenFiles(folder);
-    if (std::find(open.begin(), open.end(), file) != open.end()) return true;
-    // An interpreter names its file among its first few arguments, after its own options.
-    constexpr size_t ArgumentsLooked = 4;
-    const std::vector<std::string> arguments = CommandLine(folder);
-    for (size_t i = 1; i < arguments.size() && i <= ArgumentsLooked; ++i) {
-        if (arguments[i].empty() || arguments[i].front() == '-') continue;
-        if (arguments[i].front() == '/' ? same(arguments[i]) : same(InWorkingFolder(folder, arguments[i]))) return true;
+    struct statx facts {};
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_INO | STATX_TYPE | STATX_MNT_ID, &facts) != 0) return std::nullopt;
+    if ((facts.stx_mask & STATX_MNT_ID) == 0) {
+        errno = ENOTSUP;
+        return std::nullopt;
+    }
+    WatchedFile file;
+    file.mount = facts.stx_mnt_id;
+    file.inode = facts.stx_ino;
+    file.deviceMajor = facts.stx_dev_major;
+    file.deviceMinor = facts.stx_dev_minor;
+    file.paths.push_back(std::filesystem::path(path).lexically_normal().string());
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    if (!error && real.string() != file.paths.front()) file.paths.push_back(real.string());
+    return file;
+}
+
+namespace {
+
+// How an interpreter's command line names its script.
+enum class Runner { None, Shell, Python, Perl, Ruby, Lua, Node, Java, Other, Loader };
+
+// The programs that run a file given to them as their script, by name without a version
+// ("python3.11" is python's); every other program only reads what it opens.
+// clang-format off
+constexpr struct { std::string_view name; Runner runner; } Runners[] = {
+    {"sh", Runner::Shell},     {"ash", Runner::Shell},    {"dash", Runner::Shell},   {"bash", Runner::Shell},
+    {"ksh", Runner::Shell},    {"ksh93", Runner::Shell},  {"mksh", Runner::Shell},   {"lksh", Runner::Shell},
+    {"oksh", Runner::Shell},   {"pdksh", Runner::Shell},  {"posh", Runner::Shell},   {"yash", Runner::Shell},
+    {"zsh", Runner::Shell},    {"fish", Runner::Shell},   {"python", Runner::Python}, {"pypy", Runner::Python},
+    {"perl", Runner::Perl},    {"ruby", Runner::Ruby},    {"lua", Runner::Lua},      {"luajit", Runner::Lua},
+    {"node", Runner::Node},    {"nodejs", Runner::Node},  {"java", Runner::Java},    {"love", Runner::Other},
+    {"php", Runner::Other},    {"tclsh", Runner::Other},  {"wish", Runner::Other},   {"pwsh", Runner::Other},
+    {"gjs", Runner::Other},    {"Rscript", Runner::Other},
+};
+// Options that name no script: the program's text follows them instead (or comes from input).
+struct RunnerOptions { Runner runner; std::string_view noScript; std::string_view withValue; };
+constexpr RunnerOptions Options[] = {
+    {Runner::Shell,  "-c -s", "-o +o -O +O"},
+    {Runner::Python, "-c -m -", "-W -X -Q"},
+    {Runner::Perl,   "-e -E", ""},
+    {Runner::Ruby,   "-e", "-I -r -C"},
+    {Runner::Lua,    "-e -", "-l"},
+    {Runner::Node,   "-e --eval -p --print -", "-r --require --import --loader"},
+    {Runner::Java,   "", "-cp -classpath --class-path -p --module-path --add-modules"},
+    {Runner::Other,  "-", ""},
+    {Runner::Loader, "", ""},
+};
+// clang-format on
+
+Runner RunnerOf(const std::string& program)
+{
+    if (IsDynamicLoader(program)) return Runner::Loader;
+    std::string name = LastPart(program);
+    const size_t versioned = name.find_last_not_of("0123456789.");
+    if (versioned != std::string::npos && versioned + 1 < name.size() && name != "ksh93") name.resize(versioned + 1);
+    for (const auto& known : Runners)
+        if (known.name == name || (known.name == "ksh93" && LastPart(program) == "ksh93")) return known.runner;
+    return Runner::None;
+}
+
+bool InWords(std::string_view words, std::string_view word)
+{
+    for (size_t at = 0; at < words.size();) {
+        const size_t end = std::min(words.find(' ', at), words.size());
+        if (words.substr(at, end - at) == word) return true;
+        at = end + 1;
     }
     return false;
+}
+
+// The script an interpreter's command line names after its own options; empty when it names none
+// (its text given in an option, or read from its input).
+std::string ScriptArgument(Runner runner, const std::vector<std::string>& arguments, size_t first, bool& fromInput)
+{
+    fromInput = false;
+    if (runner == Runner::Loader) first = AfterLoaderOptions(arguments, first);
+    const RunnerOptions* options = nullptr;
+    for (const RunnerOptions& known : Options)
+        if (known.runner == runner) options = &known;
+    for (size_t i = first; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--") return i + 1 < arguments.size() ? arguments[i + 1] : std::string();
+        const bool option =
+            !argument.empty() && (argument[0] == '-' || (runner == Runner::Shell && argument[0] == '+'));
+        if (!option) return runner == Runner::Java ? std::string() : argument;
+        if (runner == Runner::Java && argument == "-jar") return i + 1 < arguments.size() ? arguments[i + 1] : "";
+        if (runner == Runner::Loader) continue;
+        if (InWords(options->withValue, argument)) {
+            ++i;
+            continue;
+        }
+        // A group of one-letter options ("-ec") names no script when one of them says so.
+        const bool group = argument.size() > 1 && argument[1] != '-';
+        for (size_t at = 0; at < options->noScript.size();) {
+            const size_t end = std::min(options->noScript.find(' ', at), options->noScript.size());
+            const std::string_view word = options->noScript.substr(at, end - at);
+            at = end + 1;
+            const bool says = argument == word || (group && word.size() == 2 && word[1] != '-' && argument[0] == '-' &&
+                                                   argument.find(word[1], 1) != std::string::npos);
+            if (!says) continue;
+            fromInput = word == "-" || word == "-s";
+            return {};
+        }
+    }
+    fromInput = runner == Runner::Shell;
+    return {};
+}
+
+bool NamesFile(const std::string& path, const WatchedFile& file)
+{
+    return std::find(file.paths.begin(), file.paths.end(), path) != file.paths.end();
+}
+
+// A number from a "name:\tvalue" line of a small kernel text.
+uint64_t FieldOf(const std::string& text, std::string_view name)
+{
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        if (text.compare(at, name.size(), name) == 0 && at + name.size() < end && text[at + name.size()] == ':')
+            return std::strtoull(text.c_str() + at + name.size() + 1, nullptr, 10);
+        at = end + 1;
+    }
+    return 0;
+}
+
+// Whether the process's descriptor is the file: the path the kernel keeps for it, then its mount
+// and inode from the kernel's own account of the descriptor.
+bool DescriptorIsFile(const std::filesystem::path& folder, const std::string& number, const WatchedFile& file)
+{
+    std::error_code error;
+    const std::string path = std::filesystem::read_symlink(folder / "fd" / number, error).string();
+    if (error || !NamesFile(path, file)) return false;
+    std::string facts;
+    if (!ReadRegularFile(folder / "fdinfo" / number, 4096, facts)) return false;
+    return FieldOf(facts, "ino") == file.inode && FieldOf(facts, "mnt_id") == file.mount;
+}
+
+// Whether a shell holds the file open where shells keep the script they read: past the
+// descriptors a script's own redirections use, or as its input when it reads its commands there.
+bool ShellHoldsFile(const std::filesystem::path& folder, const WatchedFile& file, bool fromInput)
+{
+    if (fromInput && DescriptorIsFile(folder, "0", file)) return true;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "fd", error)) {
+        const std::string number = entry.path().filename().string();
+        uint32_t descriptor = 0;
+        if (!ParseProcessId(number, descriptor) || descriptor < 10) continue;
+        if (DescriptorIsFile(folder, number, file)) return true;
+    }
+    return false;
+}
+
+// Whether the process's program, named as the file, is the file: its mapping of it.
+bool MapsFile(const std::filesystem::path& folder, const WatchedFile& file)
+{
+    std::istringstream maps = ProcessText(folder / "maps");
+    char device[32];
+    std::snprintf(device, sizeof device, "%02x:%02x", file.deviceMajor, file.deviceMinor);
+    for (std::string line; std::getline(maps, line);) {
+        // "start-end perms offset major:minor inode path"
+        std::istringstream fields(line);
+        std::string range, permissions, offset, mapped;
+        uint64_t inode = 0;
+        if (fields >> range >> permissions >> offset >> mapped >> inode && inode == file.inode && mapped == device)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int OpenLoadLine()
+{
+    std::error_code error;
+    return OpenRegularFile(kProcessRoot / "loadavg", error);
+}
+
+uint32_t LastProcessId(int loadLine)
+{
+    char line[256];
+    ssize_t size = -1;
+    while (loadLine >= 0 && (size = pread(loadLine, line, sizeof line - 1, 0)) < 0 && errno == EINTR) {}
+    if (size <= 0) return 0;
+    line[size] = '\0';
+    const char* blank = std::strrchr(line, ' ');
+    return blank == nullptr ? 0 : static_cast<uint32_t>(std::strtoul(blank + 1, nullptr, 10));
+}
+
+bool ProcessRunsFile(uint32_t processId, const WatchedFile& file)
+{
+    const std::filesystem::path folder = kProcessRoot / std::to_string(processId);
+    std::error_code error;
+    const std::string program = std::filesystem::read_symlink(folder / "exe", error).string();
+    if (error) return false;
+    if (NamesFile(program, file)) return MapsFile(folder, file);
+    Runner runner = RunnerOf(program);
+    if (runner == Runner::None) return false;
+    const std::vector<std::string> arguments = CommandLine(folder);
+    size_t first = 1;
+    if (LastPart(program) == "busybox") {
+        // busybox runs the tool its first argument or its own name names.
+        const std::string tool = arguments.empty() ? std::string() : LastPart(arguments[0]);
+        first = tool == "busybox" ? 2 : 1;
+        const std::string shell = tool == "busybox" ? (arguments.size() > 1 ? arguments[1] : "") : tool;
+        runner = RunnerOf(shell) == Runner::Shell ? Runner::Shell : Runner::None;
+        if (runner == Runner::None) return false;
+    }
+    bool fromInput = false;
+    const std::string script = ScriptArgument(runner, arguments, first, fromInput);
+    if (!script.empty()) {
+        std::filesystem::path named = script;
+        if (named.is_relative()) {
+            const std::filesystem::path workingFolder = std::filesystem::read_symlink(folder / "cwd", error);
+            if (error) return false;
+            named = workingFolder / named;
+        }
+        if (NamesFile(named.lexically_normal().string(), file)) return true;
+    }
+    return runner == Runner::Shell && ShellHoldsFile(folder, file, fromInput);
 }
 
 std::vector<std::string> ProcessNames(const ProcessEntry& process)

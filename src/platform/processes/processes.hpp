@@ -33,18 +33,39 @@ struct ProcessFamily {
     uint32_t processId = 0;
     uint32_t parentId = 0;
     uint32_t group = 0;
+    uint32_t session = 0;
     uint64_t startTime = 0;  // in clock ticks since the system started
     bool operator==(const ProcessFamily&) const = default;
 };
 std::optional<ProcessFamily> ReadProcessFamily(uint32_t processId);
 // The ids of the running processes, from the folder's names alone.
 std::vector<uint32_t> ProcessIds();
-// The id the kernel gave the process started last; 0 when it cannot be read.
+// The id the kernel gave the process started last; 0 when it cannot be read (a process file
+// system mounted with only the processes' folders has no load line).
 uint32_t LastProcessId();
-// Whether the process runs the file (device, inode): it is its program, holds it open (a shell
-// reading its script) or names it among its arguments (an interpreter given it, from the folder
-// the process works in).
-bool ProcessRunsFile(uint32_t processId, std::pair<uint64_t, uint64_t> file);
+// The same from the load line held open (OpenLoadLine), as a watcher asks it at every event: one
+// read. -1 when there is none.
+int OpenLoadLine();
+uint32_t LastProcessId(int loadLine);
+// A file as the process file system names it in every process's view: its mount's id and inode
+// (as fdinfo tells them), its device (as maps tell it) and the paths it goes by (as listed and
+// with its links resolved). Taken once from our own path, so that no other process's file is
+// ever looked at.
+struct WatchedFile {
+    uint64_t mount = 0;
+    uint64_t inode = 0;
+    uint32_t deviceMajor = 0, deviceMinor = 0;
+    std::vector<std::string> paths;
+    bool Same(const WatchedFile& other) const { return mount == other.mount && inode == other.inode; }
+};
+// The file at the path, links followed; empty with errno set when it cannot be read.
+std::optional<WatchedFile> WatchedFileOf(const std::string& path);
+// Whether the process runs the file: it is its program, or a shell or an interpreter runs it as
+// its script (names it as the script among its arguments, or, a shell, holds it open where
+// shells keep their script). A process that only reads the file (a pager, a copy, grep) does not.
+// Reads the process's own entries of the process file system only, never a file through them: a
+// stalled file system cannot hold it.
+bool ProcessRunsFile(uint32_t processId, const WatchedFile& file);
 // The one process; empty when it has ended.
 std::optional<ProcessEntry> ReadProcess(uint32_t processId);
 // Every path a listed game may name the process by: its program and, unless Wine or the loader

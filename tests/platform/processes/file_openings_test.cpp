@@ -2,15 +2,19 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/temp_folder.hpp"
+#include "platform/processes/child_process.hpp"
 #include "platform/processes/file_openings.hpp"
 #include "platform/processes/processes.hpp"
 #include "support/running_program.hpp"
@@ -20,116 +24,386 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Open(const fs::path& path)
-{
-    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(file, 0);
-    close(file);
-}
+constexpr const char* Path = "/usr/local/bin:/usr/bin:/bin";
 
-// The openings told so far, as path and count, once the thread has told the wanted number.
-std::map<std::string, int> Openings(platform::FileOpenings& openings, size_t paths,
-                                    std::vector<platform::FileOpening>* all = nullptr)
-{
-    std::map<std::string, int> counts;
-    testing_support::WaitFor(
-        [&] {
-            for (const platform::FileOpening& opening : openings.Collect()) {
-                counts[opening.path] += opening.count;
-                if (all != nullptr) all->push_back(opening);
-            }
-            return counts.size() >= paths;
-        },
-        10000);
-    return counts;
-}
-
-// An open of a watched file is told, by each path it is watched under; a look at its facts is
-// none, and a file put in the place of a watched one is watched once asked again.
-TEST(FileOpenings, TellsWhichWatchedFilesWereOpened)
-{
-    const TempFolder folder;
-    const fs::path script = folder.path() / "start.sh", other = folder.path() / "other.sh";
-    const fs::path link = folder.path() / "link";
-    testing_support::WriteFile(script, "#!/bin/sh\n");
-    testing_support::WriteFile(other, "#!/bin/sh\n");
-    fs::create_symlink(script, link);
-
-    platform::FileOpenings openings;
-    openings.Watch({script.string(), link.string()});
-    EXPECT_EQ(openings.WatchCount(), 1u);  // both names of the one file
-    struct stat facts {};
-    ASSERT_EQ(stat(script.c_str(), &facts), 0);
-    Open(other);
-    Open(script);
-    Open(link);
-    // The opening of the other file came first: had it been told, it would be here.
-    std::vector<platform::FileOpening> all;
-    const std::map<std::string, int> opened = Openings(openings, 2, &all);
-    // The kernel may tell openings that come close together as one.
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_TRUE(opened.count(script.string()) && opened.count(link.string()));
-    for (const platform::FileOpening& opening : all) EXPECT_TRUE(opening.runners.empty());
-
-    EXPECT_FALSE(openings.NeedsWatch());
-    fs::rename(other, script);
-    EXPECT_TRUE(testing_support::WaitFor([&] { return openings.NeedsWatch(); }, 10000));
-    openings.Watch({script.string()});
-    EXPECT_EQ(openings.WatchCount(), 1u);  // the old file's watch went with it
-    Open(script);
-    EXPECT_EQ(Openings(openings, 1), (std::map<std::string, int>{{script.string(), 1}}));
-}
-
-// The process that opened a watched file to run it is told with the opening: a shell reading its
-// script, an interpreter given it from its folder, the program itself; the topmost of each run,
-// also when it became another program at once and only its subshell holds the file.
-TEST(FileOpenings, TellsTheProcessThatRunsTheFile)
-{
-    const TempFolder folder;
-    const fs::path script = folder.path() / "start.sh";
-    // Holds on until its input ends, in a subshell of its own too.
-    testing_support::WriteFile(script, "#!/bin/sh\n(read -r line)\nread -r line\n");
-    // Leaves a subshell holding the script and becomes another program at once.
-    const fs::path becomes = folder.path() / "becomes.sh";
-    testing_support::WriteFile(becomes, "#!/bin/sh\nexec 3<&0\n(read -r line <&3; :) &\nexec cat >/dev/null\n");
-    for (const fs::path& file : {script, becomes}) fs::permissions(file, fs::perms::owner_all);
-    const struct {
-        const char* how;
-        std::vector<std::string> command;
-        fs::path file;
-    } starts[] = {{"by its path", {script.string()}, script},
-                  {"sh start.sh in its folder", {"/bin/sh", "start.sh"}, script},
-                  {"becoming another program, its subshell left holding the file", {becomes.string()}, becomes}};
-    for (const auto& start : starts) {
-        SCOPED_TRACE(start.how);
-        // A watcher of its own, so that no late opening of the run before counts here.
-        platform::FileOpenings openings;
-        openings.Watch({start.file.string()});
+// A process started with its input from a pipe, so that a script that reads a line waits; ended
+// and reaped when it goes.
+class Started {
+public:
+    Started(const std::vector<std::string>& command, const fs::path& folder)
+    {
         int input[2];
-        ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+        if (pipe2(input, O_CLOEXEC) != 0) return;
         // Made before the fork: the child of a process with threads must not allocate.
+        std::string program = command.at(0);
+        if (program.find('/') == std::string::npos)
+            for (const char* folderOnPath : {"/usr/local/bin/", "/usr/bin/", "/bin/"})
+                if (access((folderOnPath + command[0]).c_str(), X_OK) == 0) {
+                    program = folderOnPath + command[0];
+                    break;
+                }
         std::vector<char*> argv;
-        for (const std::string& word : start.command) argv.push_back(const_cast<char*>(word.c_str()));
+        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
         argv.push_back(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
+        std::vector<std::string> environment{std::string("PATH=") + Path};
+        for (char** entry = environ; *entry != nullptr; ++entry)
+            if (std::string_view(*entry).substr(0, 5) != "PATH=") environment.emplace_back(*entry);
+        std::vector<char*> envp;
+        for (std::string& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
             dup2(input[0], 0);
-            if (chdir(folder.path().c_str()) != 0) _exit(126);
-            execv(argv[0], argv.data());
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            if (chdir(folder.c_str()) != 0) _exit(126);
+            execve(program.c_str(), argv.data(), envp.data());
             _exit(127);
         }
         close(input[0]);
-        std::vector<platform::FileOpening> all;
-        Openings(openings, 1, &all);
-        std::vector<uint32_t> runners;
-        for (const platform::FileOpening& opening : all)
-            for (const platform::ProcessFamily& runner : opening.runners) runners.push_back(runner.processId);
-        std::sort(runners.begin(), runners.end());
-        runners.erase(std::unique(runners.begin(), runners.end()), runners.end());
-        EXPECT_EQ(runners, std::vector<uint32_t>{static_cast<uint32_t>(child)});
-        close(input[1]);
-        waitpid(child, nullptr, 0);
+        input_ = input[1];
     }
+    ~Started()
+    {
+        if (input_ >= 0) close(input_);
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    uint32_t Id() const { return static_cast<uint32_t>(pid_); }
+    int Fd() const { return input_; }
+    // Ends its input: a script waiting for a line goes on.
+    void Release()
+    {
+        if (input_ >= 0) close(input_);
+        input_ = -1;
+    }
+    int Wait()
+    {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+};
+
+// The follower's runs once the condition holds of them (or the wait ran out).
+std::vector<platform::FollowedRun> RunsWhen(const platform::FileOpenings& openings,
+                                            const std::function<bool(const std::vector<platform::FollowedRun>&)>& is)
+{
+    std::vector<platform::FollowedRun> runs;
+    testing_support::WaitFor(
+        [&] {
+            runs = openings.Runs();
+            return is(runs);
+        },
+        20000);
+    return runs;
+}
+
+bool HasMember(const platform::FollowedRun& run, uint32_t processId)
+{
+    return std::any_of(run.members.begin(), run.members.end(),
+                       [&](const platform::RunMember& member) { return member.processId == processId; });
+}
+
+fs::path Script(const fs::path& folder, const std::string& name, const std::string& text)
+{
+    const fs::path path = folder / name;
+    testing_support::WriteFile(path, text);
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+// Programs that read the listed script, its folder or a copy of it start no run; the script run
+// afterwards starts exactly one, of its own process.
+TEST(FileOpenings, ReadersMakeNoRun)
+{
+    const TempFolder folder, elsewhere;
+    const fs::path script = Script(folder.path(), "start.sh", "#!/bin/sh\nread -r line\n");
+    platform::FileOpenings openings;
+    openings.Watch({script.string()});
+    ASSERT_EQ(openings.WatchCount(), 1u);
+    const std::vector<std::vector<std::string>> readers = {
+        {"cat", "start.sh"},
+        {"less", "start.sh"},
+        {"grep", "-r", "read", "."},
+        {"cp", "-r", ".", (elsewhere.path() / "copy").string()},
+        {"sha256sum", "start.sh"},
+        {"head", "-c", "1", "start.sh"},
+        {"sh", "-c", "cat start.sh; read -r line < start.sh"},
+        {"sh", "-c", "while read -r line; do :; done < start.sh"},
+    };
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.front() + " " + reader[1]);
+        const uint64_t looks = openings.Looks();
+        Started started(reader, folder.path());
+        started.Release();
+        EXPECT_EQ(started.Wait(), 0);
+        // Each opening was looked at before the next.
+        EXPECT_TRUE(testing_support::WaitFor([&] { return openings.Looks() > looks; }, 20000));
+    }
+    EXPECT_TRUE(openings.Runs().empty());
+    Started run({script.string()}, folder.path());
+    const auto runs = RunsWhen(openings, [](const auto& runs) { return !runs.empty(); });
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].root, run.Id());
+    EXPECT_EQ(runs[0].paths, std::vector<std::string>{script.string()});
+}
+
+// Each way of running a listed file makes it a run of the process that runs it: by its path, a
+// shell or an interpreter given it (through env too), the program itself, and an old shell that
+// becomes it by exec.
+TEST(FileOpenings, EachWayOfRunningItIsARun)
+{
+    const TempFolder folder;
+    const fs::path script = Script(folder.path(), "start.sh", "#!/bin/sh\nread -r line\n");
+    const fs::path dashed = Script(folder.path(), "dashed.sh", "#!/usr/bin/env -S sh -e\nread -r line\n");
+    const fs::path python = Script(folder.path(), "game.py", "import sys\nsys.stdin.readline()\n");
+    const fs::path program = folder.path() / "game";
+    fs::copy_file(platform::FindProgram("cat", Path), program);
+    const std::string pythonProgram = platform::FindProgram("python3", Path);
+    struct Case {
+        const char* how;
+        std::vector<std::string> command;
+        fs::path file;
+    };
+    std::vector<Case> cases = {
+        {"by its path", {script.string()}, script},
+        {"sh start.sh in its folder", {"sh", "start.sh"}, script},
+        {"bash with options", {"bash", "-e", "-o", "pipefail", "./start.sh"}, script},
+        {"through env", {"env", "GAME=1", "sh", "start.sh"}, script},
+        {"through env -S in its first line", {dashed.string()}, dashed},
+        {"the program itself", {"./game"}, program},
+        {"an old shell that execs it", {"sh", "-c", "read -r line; exec ./start.sh"}, script},
+    };
+    if (!pythonProgram.empty()) cases.push_back({"python given it", {pythonProgram, "-u", "game.py"}, python});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        platform::FileOpenings openings;
+        // The old shell is there before the file is watched.
+        Started started(c.command, folder.path());
+        openings.Watch({c.file.string()});
+        // Its first look, at every process, is done: nothing runs the file yet.
+        ASSERT_TRUE(testing_support::WaitFor([&] { return openings.Looks() > 0; }, 20000));
+        if (c.command.front() == "sh" && c.command[1] == "-c") {
+            EXPECT_TRUE(openings.Runs().empty());
+            // A line for the shell; the script then waits for the next.
+            ASSERT_EQ(write(started.Fd(), "\n", 1), 1);
+        }
+        const auto runs = RunsWhen(openings, [](const auto& runs) { return !runs.empty(); });
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].root, started.Id());
+        started.Release();
+        started.Wait();
+        const auto ended = RunsWhen(openings, [](const auto& runs) { return !runs.empty() && runs[0].ended != 0; });
+        EXPECT_NE(ended[0].ended, 0u);
+    }
+}
+
+// The id a process of the test's scripts wrote to a file, once it is there.
+uint32_t WrittenId(const fs::path& file)
+{
+    uint32_t id = 0;
+    testing_support::WaitFor(
+        [&] {
+            const std::string text = testing_support::ReadAll(file);
+            id = static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
+            return !text.empty() && text.back() == '\n';
+        },
+        20000);
+    return id;
+}
+
+void Tell(const fs::path& fifo)
+{
+    const int end = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(end, 0);
+    EXPECT_EQ(write(end, "\n", 1), 1);
+    close(end);
+}
+
+// A run keeps the processes it started once they were seen, however their parents end: one that
+// made a session of its own after its parent ended, and a daemon's second fork, seen first after
+// the middle process that made the session ended. Its run ends with the last of them.
+TEST(FileOpenings, ARunKeepsEveryProcessItStarted)
+{
+    const TempFolder folder;
+    const fs::path go = folder.path() / "go";
+    ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+    Script(folder.path(), "game.sh", "#!/bin/sh\necho $$ > game.pid\nexec sleep 1000\n");
+    const struct {
+        const char* how;
+        std::string text;
+        bool middle;
+    } cases[] = {
+        {"setsid, its parent ended", "#!/bin/sh\nsetsid ./game.sh &\nread -r line\n", false},
+        {"a daemon's second fork", "#!/bin/sh\n./daemon.sh &\nread -r line\n", true},
+    };
+    // The middle process makes a session once it was seen, starts the game in it and ends.
+    Script(folder.path(), "daemon.sh", "#!/bin/sh\necho $$ > middle.pid\nread -r line < go\nexec setsid ./fork.sh\n");
+    Script(folder.path(), "fork.sh", "#!/bin/sh\n./game.sh &\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        for (const char* name : {"game.pid", "middle.pid"}) fs::remove(folder.path() / name);
+        const fs::path script = Script(folder.path(), "start.sh", c.text);
+        platform::FileOpenings openings;
+        openings.Watch({script.string()});
+        Started run({script.string()}, folder.path());
+        uint32_t game = 0;
+        if (c.middle) {
+            const uint32_t middle = WrittenId(folder.path() / "middle.pid");
+            openings.LookAtNewProcesses();
+            const auto seen = RunsWhen(openings, [&](const auto& runs) { return !runs.empty() && HasMember(runs[0], middle); });
+            ASSERT_FALSE(seen.empty());
+            Tell(go);
+            game = WrittenId(folder.path() / "game.pid");
+            EXPECT_TRUE(platform::WaitUntilProcessEnds(middle, 20000));
+        } else {
+            game = WrittenId(folder.path() / "game.pid");
+        }
+        // What the game tracking asks when the game's window shows.
+        openings.LookAtNewProcesses();
+        auto runs = RunsWhen(openings, [&](const auto& runs) { return !runs.empty() && HasMember(runs[0], game); });
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].root, run.Id());
+        run.Release();
+        run.Wait();
+        openings.LookAtNewProcesses();
+        runs = RunsWhen(openings, [&](const auto& runs) { return runs.size() == 1 && runs[0].members.size() == 2; });
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_TRUE(HasMember(runs[0], game));
+        EXPECT_EQ(runs[0].ended, 0u);
+        kill(static_cast<pid_t>(game), SIGKILL);
+        runs = RunsWhen(openings, [&](const auto& runs) { return runs.size() == 1 && runs[0].ended != 0; });
+        EXPECT_NE(runs[0].ended, 0u);
+    }
+}
+
+// A listed file deleted and written anew, and a listed link pointed elsewhere, are followed where
+// they lead at once: a run started right after the change was followed is a run.
+TEST(FileOpenings, AFileWrittenAnewOrALinkPointedElsewhereIsFollowedAtOnce)
+{
+    const TempFolder folder;
+    const fs::path script = Script(folder.path(), "start.sh", "#!/bin/sh\nread -r line\n");
+    const fs::path first = Script(folder.path(), "first.sh", "#!/bin/sh\nread -r line\n");
+    const fs::path second = Script(folder.path(), "second.sh", "#!/bin/sh\nread -r line\n");
+    const fs::path link = folder.path() / "game";
+    fs::create_symlink("first.sh", link);
+    platform::FileOpenings openings;
+    openings.Watch({script.string(), link.string()});
+    ASSERT_EQ(openings.WatchCount(), 2u);
+    ASSERT_TRUE(testing_support::WaitFor([&] { return openings.Looks() > 0; }, 20000));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // Each change followed: the follower looks for a run of what the path leads to now.
+        uint64_t looks = openings.Looks();
+        fs::remove(script);
+        Script(folder.path(), "start.sh", "#!/bin/sh\n# written anew\nread -r line\n");
+        EXPECT_TRUE(testing_support::WaitFor([&] { return openings.Looks() > looks; }, 20000));
+        looks = openings.Looks();
+        const fs::path turned = folder.path() / "turned";
+        fs::create_symlink(round % 2 == 0 ? "second.sh" : "first.sh", turned);
+        fs::rename(turned, link);
+        EXPECT_TRUE(testing_support::WaitFor([&] { return openings.Looks() > looks; }, 20000));
+        Started rewritten({script.string()}, folder.path());
+        Started linked({link.string()}, folder.path());
+        const auto runs = RunsWhen(openings, [&](const auto& runs) {
+            return std::count_if(runs.begin(), runs.end(), [](const platform::FollowedRun& run) {
+                       return run.ended == 0;
+                   }) == 2;
+        });
+        std::map<std::string, uint32_t> living;
+        for (const platform::FollowedRun& run : runs)
+            if (run.ended == 0 && run.paths.size() == 1) living[run.paths.front()] = run.root;
+        EXPECT_EQ(living, (std::map<std::string, uint32_t>{{script.string(), rewritten.Id()}, {link.string(), linked.Id()}}));
+        rewritten.Release();
+        linked.Release();
+        rewritten.Wait();
+        linked.Wait();
+        RunsWhen(openings, [](const auto& runs) {
+            return std::all_of(runs.begin(), runs.end(), [](const platform::FollowedRun& run) { return run.ended != 0; });
+        });
+    }
+    EXPECT_EQ(openings.WatchCount(), 2u);
+}
+
+// A file system that stalls (its daemon stopped) holds neither the follower nor its stop: a
+// process that names a file there, and works in it, is looked at without touching it, a run of a
+// listed file beside it is found, and the follower ends while the file system still stalls.
+TEST(FileOpenings, AStalledFileSystemHoldsNeitherTheFollowerNorItsStop)
+{
+    const std::string bindfs = platform::FindProgram("bindfs", Path);
+    if (access("/dev/fuse", R_OK | W_OK) != 0 || bindfs.empty())
+        GTEST_SKIP() << "This system has no /dev/fuse or no bindfs (scripts/install-deps.sh installs it).";
+    const TempFolder folder;
+    const fs::path source = folder.path() / "source", mount = folder.path() / "mount";
+    fs::create_directories(source);
+    fs::create_directories(mount);
+    testing_support::WriteFile(source / "other.sh", "#!/bin/sh\nread -r line\n");
+    // Runs the file system's daemon; resumes it and takes the file system away before the folder goes.
+    struct Daemon {
+        pid_t pid = -1;
+        fs::path mount;
+        ~Daemon()
+        {
+            kill(pid, SIGCONT);
+            for (const char* name : {"fusermount3", "fusermount"}) {
+                const std::string fusermount = platform::FindProgram(name, Path);
+                if (fusermount.empty()) continue;
+                const pid_t unmount = fork();
+                if (unmount == 0) {
+                    execl(fusermount.c_str(), fusermount.c_str(), "-u", "-z", mount.c_str(), static_cast<char*>(nullptr));
+                    _exit(127);
+                }
+                waitpid(unmount, nullptr, 0);
+                break;
+            }
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } daemon{fork(), mount};
+    if (daemon.pid == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        execl(bindfs.c_str(), bindfs.c_str(), "-f", source.c_str(), mount.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto mounted = [&] {
+        return testing_support::ReadAll("/proc/self/mountinfo").find(" " + mount.string() + " ") != std::string::npos;
+    };
+    if (!testing_support::WaitFor([&] { return mounted() || waitpid(daemon.pid, nullptr, WNOHANG) == daemon.pid; },
+                                  20000) ||
+        !mounted())
+        GTEST_SKIP() << "bindfs could not mount here.";
+    const fs::path script = Script(folder.path(), "start.sh", "#!/bin/sh\nread -r line\n");
+    {
+        platform::FileOpenings openings;
+        openings.Watch({script.string()});
+        ASSERT_TRUE(testing_support::WaitFor([&] { return openings.Looks() > 0; }, 20000));
+        // Working in the file system, then stuck in it opening the script there it is given.
+        Started stuck({"sh", "-c", "cd mount && read -r line && exec sh other.sh"}, folder.path());
+        const fs::path process = "/proc/" + std::to_string(stuck.Id());
+        ASSERT_TRUE(testing_support::WaitFor([&] { return fs::read_symlink(process / "cwd") == mount; }, 20000));
+        kill(daemon.pid, SIGSTOP);
+        ASSERT_EQ(write(stuck.Fd(), "\n", 1), 1);
+        ASSERT_TRUE(testing_support::WaitFor(
+            [&] { return testing_support::ReadAll(process / "cmdline") == std::string("sh\0other.sh\0", 12); }, 20000));
+        Started run({script.string()}, folder.path());
+        const auto runs = RunsWhen(openings, [](const auto& runs) { return !runs.empty(); });
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].root, run.Id());
+        openings.LookAtNewProcesses();
+        // The stop, while the file system still stalls.
+    }
+    // Stopped still.
+    EXPECT_NE(testing_support::ReadAll("/proc/" + std::to_string(daemon.pid) + "/stat").find(") T "), std::string::npos);
 }
 
 // A listed script edited with a backup kept (the old file renamed, a new one written in its
@@ -150,18 +424,18 @@ TEST(FileOpenings, AFileReplacedWhileItsOldFileSurvivesKeepsOneWatch)
             fs::rename(path, path + "~" + std::to_string(edit));
             testing_support::WriteFile(path, "#!/bin/sh\n# edit " + std::to_string(edit) + "\n");
         }
-        ASSERT_TRUE(testing_support::WaitFor([&] { return openings.NeedsWatch(); }, 10000));
+        // Followed by the follower itself, and by a Watch as well.
         openings.Watch(paths);
     }
     EXPECT_EQ(openings.WatchCount(), 20u);
-    // As the kernel counts them.
+    // As the kernel counts them: the files' and their folder's.
     size_t kernel = 0;
     for (const auto& entry : fs::directory_iterator("/proc/self/fdinfo")) {
         const std::string text = testing_support::ReadAll(entry.path());
         for (size_t at = text.find("inotify wd:"); at != std::string::npos; at = text.find("inotify wd:", at + 1))
             ++kernel;
     }
-    EXPECT_EQ(kernel, 20u);
+    EXPECT_EQ(kernel, 21u);
 }
 
 // The clock counts as the kernel counts processes' start times: a process started between two
