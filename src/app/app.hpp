@@ -135,6 +135,8 @@ public:
     void WarnHiddenGames(const std::vector<GameProcess>& processes);
     // Names each listed entry whose windows could not be told apart, until its game is attached.
     void TellUntold(const std::vector<int32_t>& entries);
+    // Tells of each listed file executed by a process that could not be found since the last time.
+    void TellUnidentified();
     // A run of a listed file runs and has not found its game.
     bool RunsWaiting();
     // The run whose game the process is has found it: nothing to tell of it.
@@ -282,7 +284,8 @@ public:
     // the file leaves the list.
     RecurringWarnings gameFindingWarnings;
     std::map<std::string, std::string> untoldFiles;
-    int attachedRank = 0;  // how sure the attached game is (GamePathsOf); 0 when chosen
+    std::map<std::string, uint64_t> unidentifiedTold;  // by listed path
+    int attachedRank = 0;                              // how sure the attached game is (GamePathsOf); 0 when chosen
     PacingState pacing;
     double nextRefreshCheck = 0;
     double nextHdrCheck = 0;

@@ -114,6 +114,7 @@ void App::TrackGame()
             if (newWindow) scriptStarts.LookForNewProcesses();
             WarnHiddenGames(windowless);
             TellUntold(untold);
+            TellUnidentified();
             if (keep) candidate.reset();
         }
     }
@@ -156,6 +157,22 @@ void App::TellUntold(const std::vector<int32_t>& entries)
             "with Pick a window, or list the game's own program instead.",
             platform::Name(path));
     }
+}
+
+void App::TellUnidentified()
+{
+    std::vector<int32_t> entries;
+    for (const auto& [path, count] : scriptStarts.Unidentified()) {
+        uint64_t& told = unidentifiedTold[path];
+        const bool more = count > told;
+        told = count;
+        if (!more) continue;
+        for (size_t i = 0; i < games.size(); ++i)
+            if (games[i].Executable == path) entries.push_back(static_cast<int32_t>(i));
+    }
+    for (auto& [path, told] : unidentifiedTold)
+        if (scriptStarts.Unidentified().count(path) == 0) told = 0;
+    TellUntold(entries);
 }
 
 std::optional<platform::Window> App::FindForegroundGame()

@@ -22,14 +22,28 @@ bool ScriptStarts::Update(std::span<const GameEntry> games, double now)
         if (!game.Executable.empty() && game.Executable.front() == '/' && game.Executable.back() != '/')
             paths.push_back(game.Executable);
     const bool retry = openings_.NeedsWatch() && now >= nextRetry_;
-    if (paths != watched_ || retry) {
-        openings_.Watch(paths);
+    const uint64_t changes = openings_.Changes();
+    // The programs a script runs in its place at its end, by their full paths: its process may
+    // become one of them before the follower sees it run the script.
+    std::map<std::string, std::vector<std::string>> ends = watchedEnds_;
+    if (paths != watched_ || retry || changes != changes_) {
+        ends.clear();
+        for (const std::string& path : paths) {
+            const LauncherScript& script = ScriptOf(path);
+            if (!script.isScript || !script.gameKnown) continue;
+            for (const std::vector<std::string>& command : script.commands)
+                if (!command.empty() && command.front().starts_with('/')) ends[path].push_back(command.front());
+        }
+    }
+    if (paths != watched_ || retry || ends != watchedEnds_) {
+        openings_.Watch(paths, ends);
         watched_ = std::move(paths);
+        watchedEnds_ = std::move(ends);
         nextRetry_ = now + RetryInterval;
     }
-    const uint64_t changes = openings_.Changes();
     if (changes == changes_) return false;
     changes_ = changes;
+    unidentified_ = openings_.Unidentified();
     bool began = false;
     std::map<std::string, std::vector<ListedRun>> runs;
     for (const platform::FollowedRun& followed : openings_.Runs())

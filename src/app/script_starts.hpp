@@ -24,6 +24,9 @@ public:
     bool Update(std::span<const GameEntry> games, double now);
     // The runs of the listed file, oldest first.
     const std::vector<ListedRun>& RunsOf(const std::string& path) const;
+    // By listed path, how many times the file was executed by a process that could not be found:
+    // a run happened that cannot be told.
+    const std::map<std::string, uint64_t>& Unidentified() const { return unidentified_; }
     std::map<std::string, std::vector<ListedRun>>& Runs() { return runs_; }
     // What the listed file's text tells, read again only when the file changed.
     const LauncherScript& ScriptOf(const std::string& path);
@@ -50,6 +53,8 @@ private:
     std::map<std::string, std::vector<ListedRun>> runs_;
     std::map<std::string, KnownScript> scripts_;
     std::vector<std::string> watched_;
+    std::map<std::string, std::vector<std::string>> watchedEnds_;
+    std::map<std::string, uint64_t> unidentified_;
     uint64_t changes_ = 0;  // the follower's count of changes taken
     double nextRetry_ = 0;
 };

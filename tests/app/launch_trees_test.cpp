@@ -85,13 +85,13 @@ enum class Moment { Never, Before, Same, After };
 enum class Reader { Never, Before, Only };
 enum class Answer { Game, Sentence, Nothing };
 
-const char* const ListedNames[] = {"sh script", "bash script", "dash script", "env -S script",
+const char* const ListedNames[] = {"sh script",     "bash script",        "dash script",       "env -S script",
                                    "Python script", "the game's program", "a launcher program"};
-const char* const HopNames[] = {"exec",   "fork and wait", "fork and exit", "setsid",  "double fork",
-                                "reaper", "sh",            "bash",          "dash",    "python3",
-                                "env",    "env -S",        "pipeline",      "pid namespace", "launcher"};
-const char* const StartNames[] = {"by path", "by its interpreter", "through env", "through setsid",
-                                  "in a pipeline", "in a pid namespace"};
+const char* const HopNames[] = {"exec",     "fork and wait", "fork and exit", "setsid",  "double fork", "reaper",
+                                "sh",       "bash",          "dash",          "python3", "env",         "env -S",
+                                "pipeline", "pid namespace", "launcher"};
+const char* const StartNames[] = {"by path",        "by its interpreter", "through env",
+                                  "through setsid", "in a pipeline",      "in a pid namespace"};
 const char* const MomentNames[] = {"none", "before the game's", "with the game's", "after the game's"};
 const char* const ReaderNames[] = {"none", "read before the run", "only read"};
 
@@ -114,6 +114,19 @@ struct Tree {
     {
         if (reader == Reader::Only) return Answer::Nothing;
         return gameWindows == 2 ? Answer::Sentence : Answer::Game;
+    }
+    // A process whose parents may all end before anything the follower is told of lets it look:
+    // a fork whose parent exits, a double fork, a game that daemonises itself; or a script given
+    // to its interpreter, which the kernel tells only as read, that becomes another program at
+    // once. No event tells an unprivileged program of a fork or an exec, so such a process may be
+    // seen only once nothing ties it to the run. Its tree is right with its answer, or with
+    // nothing attached and nothing said; never with another window or a false sentence.
+    bool MayLoseTheGame() const
+    {
+        const bool orphaned = gameDetaches || std::any_of(hops.begin(), hops.end(), [](Hop hop) {
+                                  return hop == Hop::ForkExit || hop == Hop::DoubleFork;
+                              });
+        return orphaned || (start == Start::Interpreter && !hops.empty() && hops.front() != Hop::ForkWait);
     }
     bool IsScript() const { return listed != Listed::Game && listed != Listed::Launcher; }
     // A launcher starts the game when told: one with a window, or the listed launcher program.
@@ -148,12 +161,11 @@ struct Tree {
         for (const Hop hop : hops) text << " " << HopNames[static_cast<int>(hop)] << ",";
         text << " game with " << gameWindows << " window(s)" << (gameDetaches ? ", daemonising itself" : "")
              << "; launcher window " << MomentNames[static_cast<int>(launcher)] << "; helper window "
-             << MomentNames[static_cast<int>(helper)] << "; reader "
-             << ReaderNames[static_cast<int>(reader)] << (readerTool.empty() ? "" : " (" + readerTool + ")")
-             << "; unrelated window: "
+             << MomentNames[static_cast<int>(helper)] << "; reader " << ReaderNames[static_cast<int>(reader)]
+             << (readerTool.empty() ? "" : " (" + readerTool + ")") << "; unrelated window: "
              << (unrelated ? (unrelatedIsGame ? "the game's file started on its own" : "another program") : "none")
              << "; answer: "
-             << (Expected() == Answer::Game ? "the game's window"
+             << (Expected() == Answer::Game       ? "the game's window"
                  : Expected() == Answer::Sentence ? "the sentence"
                                                   : "nothing");
         return text.str();
@@ -168,11 +180,11 @@ T Pick(std::mt19937_64& random, std::initializer_list<T> choices)
 
 constexpr Listed ListedKinds[] = {Listed::Sh,     Listed::Bash, Listed::Dash,    Listed::EnvS,
                                   Listed::Python, Listed::Game, Listed::Launcher};
-constexpr Start Starts[] = {Start::Path, Start::Interpreter, Start::Env, Start::Setsid, Start::Pipeline,
-                            Start::PidNamespace};
-constexpr Hop Moves[] = {Hop::Exec, Hop::ForkWait, Hop::ForkExit, Hop::Setsid, Hop::DoubleFork,
-                         Hop::Reaper, Hop::Sh, Hop::Bash, Hop::Dash, Hop::Python,
-                         Hop::Env, Hop::EnvS, Hop::Pipeline, Hop::PidNamespace};
+constexpr Start Starts[] = {Start::Path,   Start::Interpreter, Start::Env,
+                            Start::Setsid, Start::Pipeline,    Start::PidNamespace};
+constexpr Hop Moves[] = {Hop::Exec,   Hop::ForkWait, Hop::ForkExit, Hop::Setsid,      Hop::DoubleFork,
+                         Hop::Reaper, Hop::Sh,       Hop::Bash,     Hop::Dash,        Hop::Python,
+                         Hop::Env,    Hop::EnvS,     Hop::Pipeline, Hop::PidNamespace};
 constexpr size_t MoveCount = sizeof Moves / sizeof Moves[0];
 
 // Each seed takes its listed kind, its start, two moves, its launcher's moment and its other
@@ -188,10 +200,10 @@ Tree MakeTree(uint64_t seed, bool withNamespace)
         tree.start = Start::Path;
     if (tree.start == Start::Interpreter) {
         switch (tree.listed) {
-            case Listed::Sh: tree.interpreter = Pick(random, {"sh", "bash", "dash"}); break;
-            case Listed::Dash: tree.interpreter = Pick(random, {"sh", "dash"}); break;
-            case Listed::Python: tree.interpreter = "python3"; break;
-            default: tree.interpreter = "bash"; break;
+        case Listed::Sh: tree.interpreter = Pick(random, {"sh", "bash", "dash"}); break;
+        case Listed::Dash: tree.interpreter = Pick(random, {"sh", "dash"}); break;
+        case Listed::Python: tree.interpreter = "python3"; break;
+        default: tree.interpreter = "bash"; break;
         }
     }
     const bool shell = tree.IsScript() && tree.listed != Listed::Python;
@@ -220,8 +232,8 @@ Tree MakeTree(uint64_t seed, bool withNamespace)
     if (seed % 6 == 2 && tree.listed != Listed::Game && tree.helper == Moment::Never) tree.gameWindows = 2;
     tree.gameDetaches = seed % 5 == 0;
     if (tree.gameWindows == 1 && tree.reader != Reader::Only && tree.helper == Moment::Never)
-        tree.launcher = std::initializer_list<Moment>{Moment::Never, Moment::Before, Moment::Same,
-                                                      Moment::After}.begin()[seed % 4];
+        tree.launcher =
+            std::initializer_list<Moment>{Moment::Never, Moment::Before, Moment::Same, Moment::After}.begin()[seed % 4];
     if (tree.launcher != Moment::Never && tree.listed != Listed::Launcher)
         tree.hops.insert(tree.hops.begin() + static_cast<long>(random() % (tree.hops.size() + 1)), Hop::Launcher);
     tree.unrelated = seed % 3 == 1 || tree.reader == Reader::Only;
@@ -229,7 +241,10 @@ Tree MakeTree(uint64_t seed, bool withNamespace)
     return tree;
 }
 
-std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quote(const fs::path& path)
+{
+    return "'" + path.string() + "'";
+}
 
 // The files of a tree in its folder, and the command line that starts it.
 class TreeFiles {
@@ -238,15 +253,13 @@ public:
         : tree_(tree), folder_(folder), namespace_(std::move(namespaceCommand))
     {
         switch (tree.listed) {
-            case Listed::Sh: listed_ = Script("start.sh", "#!/bin/sh\n" + Helper() + ShellBody(0)); break;
-            case Listed::Bash: listed_ = Script("start.sh", "#!/bin/bash\n" + Helper() + ShellBody(0)); break;
-            case Listed::Dash: listed_ = Script("start.sh", "#!/bin/dash\n" + Helper() + ShellBody(0)); break;
-            case Listed::EnvS:
-                listed_ = Script("start", "#!/usr/bin/env -S bash -e\n" + Helper() + ShellBody(0));
-                break;
-            case Listed::Python: listed_ = Script("start.py", "#!/usr/bin/python3\n" + PythonBody(0)); break;
-            case Listed::Game: listed_ = folder_ / "game"; break;
-            case Listed::Launcher: listed_ = folder_ / "launcher"; break;
+        case Listed::Sh: listed_ = Script("start.sh", "#!/bin/sh\n" + Helper() + ShellBody(0)); break;
+        case Listed::Bash: listed_ = Script("start.sh", "#!/bin/bash\n" + Helper() + ShellBody(0)); break;
+        case Listed::Dash: listed_ = Script("start.sh", "#!/bin/dash\n" + Helper() + ShellBody(0)); break;
+        case Listed::EnvS: listed_ = Script("start", "#!/usr/bin/env -S bash -e\n" + Helper() + ShellBody(0)); break;
+        case Listed::Python: listed_ = Script("start.py", "#!/usr/bin/python3\n" + PythonBody(0)); break;
+        case Listed::Game: listed_ = folder_ / "game"; break;
+        case Listed::Launcher: listed_ = folder_ / "launcher"; break;
         }
         std::string command;
         if (tree.listed == Listed::Game) {
@@ -257,11 +270,11 @@ public:
             command = (tree.interpreter.empty() ? "" : tree.interpreter + " ") + Quote(listed_);
         }
         switch (tree.start) {
-            case Start::Env: command = "env CORVANTA_TREE_START=1 " + command; break;
-            case Start::Setsid: command = "setsid " + command; break;
-            case Start::Pipeline: command += " 2>&1 | tee -a " + Quote(folder_ / "start.log"); break;
-            case Start::PidNamespace: command = namespace_ + " " + command; break;
-            default: break;
+        case Start::Env: command = "env CORVANTA_TREE_START=1 " + command; break;
+        case Start::Setsid: command = "setsid " + command; break;
+        case Start::Pipeline: command += " 2>&1 | tee -a " + Quote(folder_ / "start.log"); break;
+        case Start::PidNamespace: command = namespace_ + " " + command; break;
+        default: break;
         }
         start_ = command;
     }
@@ -303,21 +316,21 @@ private:
         if (i == tree_.hops.size()) return GameCommand();
         const std::string stage = "stage" + std::to_string(i);
         switch (tree_.hops[i]) {
-            case Hop::Exec:
-            case Hop::ForkWait:
-            case Hop::ForkExit:
-            case Hop::Pipeline: return "sh " + Quote(Script(stage + ".sh", "#!/bin/sh\n" + ShellBody(i)));
-            case Hop::Setsid: return "setsid " + Words(i + 1);
-            case Hop::DoubleFork: return Quote(TreeProcess) + " double-fork " + Words(i + 1);
-            case Hop::Reaper: return Quote(TreeProcess) + " reaper " + Words(i + 1);
-            case Hop::Sh: return "sh " + Quote(Script(stage + ".sh", "#!/bin/sh\n" + ShellBody(i + 1)));
-            case Hop::Bash: return "bash " + Quote(Script(stage + ".sh", "#!/bin/bash\n" + ShellBody(i + 1)));
-            case Hop::Dash: return "dash " + Quote(Script(stage + ".sh", "#!/bin/dash\n" + ShellBody(i + 1)));
-            case Hop::Python: return "python3 " + Quote(Script(stage + ".py", PythonBody(i + 1)));
-            case Hop::Env: return "env CORVANTA_TREE_HOP=" + std::to_string(i) + " " + Words(i + 1);
-            case Hop::EnvS: return Quote(Script(stage, "#!/usr/bin/env -S bash -e\n" + ShellBody(i + 1)));
-            case Hop::PidNamespace: return namespace_ + " " + Words(i + 1);
-            case Hop::Launcher: return Quote(folder_ / "launcher") + " --role launcher -- " + Words(i + 1);
+        case Hop::Exec:
+        case Hop::ForkWait:
+        case Hop::ForkExit:
+        case Hop::Pipeline: return "sh " + Quote(Script(stage + ".sh", "#!/bin/sh\n" + ShellBody(i)));
+        case Hop::Setsid: return "setsid " + Words(i + 1);
+        case Hop::DoubleFork: return Quote(TreeProcess) + " double-fork " + Words(i + 1);
+        case Hop::Reaper: return Quote(TreeProcess) + " reaper " + Words(i + 1);
+        case Hop::Sh: return "sh " + Quote(Script(stage + ".sh", "#!/bin/sh\n" + ShellBody(i + 1)));
+        case Hop::Bash: return "bash " + Quote(Script(stage + ".sh", "#!/bin/bash\n" + ShellBody(i + 1)));
+        case Hop::Dash: return "dash " + Quote(Script(stage + ".sh", "#!/bin/dash\n" + ShellBody(i + 1)));
+        case Hop::Python: return "python3 " + Quote(Script(stage + ".py", PythonBody(i + 1)));
+        case Hop::Env: return "env CORVANTA_TREE_HOP=" + std::to_string(i) + " " + Words(i + 1);
+        case Hop::EnvS: return Quote(Script(stage, "#!/usr/bin/env -S bash -e\n" + ShellBody(i + 1)));
+        case Hop::PidNamespace: return namespace_ + " " + Words(i + 1);
+        case Hop::Launcher: return Quote(folder_ / "launcher") + " --role launcher -- " + Words(i + 1);
         }
         return "";
     }
@@ -327,11 +340,11 @@ private:
     {
         if (i == tree_.hops.size()) return "exec " + Words(i) + "\n";
         switch (tree_.hops[i]) {
-            case Hop::Exec: return "exec " + Words(i + 1) + "\n";
-            case Hop::ForkWait: return Words(i + 1) + "\nexit $?\n";
-            case Hop::ForkExit: return Words(i + 1) + " &\nexit 0\n";
-            case Hop::Pipeline: return Words(i + 1) + " 2>&1 | tee -a " + Quote(folder_ / "pipe.log") + "\nexit 0\n";
-            default: return "exec " + Words(i) + "\n";
+        case Hop::Exec: return "exec " + Words(i + 1) + "\n";
+        case Hop::ForkWait: return Words(i + 1) + "\nexit $?\n";
+        case Hop::ForkExit: return Words(i + 1) + " &\nexit 0\n";
+        case Hop::Pipeline: return Words(i + 1) + " 2>&1 | tee -a " + Quote(folder_ / "pipe.log") + "\nexit 0\n";
+        default: return "exec " + Words(i) + "\n";
         }
     }
 
@@ -339,8 +352,8 @@ private:
     {
         const Hop hop = i < tree_.hops.size() ? tree_.hops[i] : Hop::Exec;
         const bool own = i < tree_.hops.size() && (hop == Hop::Exec || hop == Hop::ForkWait || hop == Hop::ForkExit);
-        const std::string head = "import os, shlex, subprocess, sys\ncommand = shlex.split(r\"\"\"" +
-                                 Words(own ? i + 1 : i) + "\"\"\")\n";
+        const std::string head =
+            "import os, shlex, subprocess, sys\ncommand = shlex.split(r\"\"\"" + Words(own ? i + 1 : i) + "\"\"\")\n";
         if (own && hop == Hop::ForkWait) return head + "sys.exit(subprocess.call(command))\n";
         if (own && hop == Hop::ForkExit) return head + "subprocess.Popen(command)\nsys.exit(0)\n";
         return head + "os.execvp(command[0], command)\n";
@@ -422,16 +435,15 @@ private:
     void Send(const std::string& role, const std::string& line)
     {
         const std::string text = line + "\n";
-        [[maybe_unused]] const ssize_t sent =
-            send(connections_[role].socket, text.data(), text.size(), MSG_NOSIGNAL);
+        [[maybe_unused]] const ssize_t sent = send(connections_[role].socket, text.data(), text.size(), MSG_NOSIGNAL);
     }
 
     // Reads what comes until the condition holds; false after the time.
     template <typename Condition>
     bool Until(Condition condition)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerMilliseconds) *
-                                                                  CORVANTA_TEST_WAIT_SCALE;
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerMilliseconds) * CORVANTA_TEST_WAIT_SCALE;
         while (!condition()) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
@@ -513,8 +525,7 @@ pid_t StartTree(const std::string& command, const fs::path& folder, const std::v
         execle("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr), envp.data());
         _exit(127);
     }
-    while (wait(nullptr) > 0 || errno == EINTR) {
-    }
+    while (wait(nullptr) > 0 || errno == EINTR) {}
     _exit(0);
 }
 
@@ -562,8 +573,9 @@ protected:
         ASSERT_EQ(access(TreeProcess.c_str(), X_OK), 0) << TreeProcess;
         const std::string namespaceCommand = FindNamespaceCommand();
         if (namespaceCommand.empty())
-            std::printf("Neither bwrap --unshare-pid nor unshare --pid can run here: the trees have no process-id "
-                        "namespace.\n");
+            std::printf(
+                "Neither bwrap --unshare-pid nor unshare --pid can run here: the trees have no process-id "
+                "namespace.\n");
         const uint64_t count = EnvironmentNumber("CORVANTA_LAUNCH_TREE_SEEDS", 12);
         const uint64_t first = EnvironmentNumber("CORVANTA_LAUNCH_TREE_FIRST_SEED", 1);
 
@@ -572,8 +584,8 @@ protected:
         fs::copy_file(TreeProcess, sentinel);
         std::vector<Tree> trees;
         std::vector<std::unique_ptr<TreeFiles>> files;
-        std::string list = "[Games]\r\nCount=" + std::to_string(count + 1) + "\r\n\r\n[Game0]\r\nExecutable=" +
-                           sentinel.string() + "\r\nName=Sentinel\r\nEnabled=1\r\n";
+        std::string list = "[Games]\r\nCount=" + std::to_string(count + 1) +
+                           "\r\n\r\n[Game0]\r\nExecutable=" + sentinel.string() + "\r\nName=Sentinel\r\nEnabled=1\r\n";
         for (uint64_t seed = first; seed < first + count; ++seed) {
             trees.push_back(MakeTree(seed, !namespaceCommand.empty()));
             const fs::path folder = root_.path() / ("tree" + std::to_string(seed));
@@ -594,20 +606,28 @@ protected:
         std::map<std::string, std::pair<size_t, size_t>> byFeature;  // right, all
         for (size_t i = 0; i < trees.size(); ++i) {
             const auto began = std::chrono::steady_clock::now();
+            const size_t lostBefore = lost_;
             const bool ok = RunTree(trees[i], *files[i], sentinel);
-            right += ok ? 1 : 0;
+            const bool lost = lost_ != lostBefore;
+            right += ok && !lost ? 1 : 0;
             for (const std::string& feature : trees[i].Features()) {
-                byFeature[feature].first += ok ? 1 : 0;
+                byFeature[feature].first += ok && !lost ? 1 : 0;
                 ++byFeature[feature].second;
             }
             const auto took =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
-            std::printf("%s in %.1f s: %s\n", ok ? "right" : "WRONG", static_cast<double>(took.count()) / 1000,
-                        trees[i].Describe().c_str());
+            std::printf("%s in %.1f s: %s\n",
+                        lost ? "not followed"
+                        : ok ? "right"
+                             : "WRONG",
+                        static_cast<double>(took.count()) / 1000, trees[i].Describe().c_str());
         }
         for (const auto& [feature, counts] : byFeature)
             std::printf("  %s: %zu of %zu right\n", feature.c_str(), counts.first, counts.second);
-        std::printf("%zu of %zu launch trees answered rightly\n", right, trees.size());
+        std::printf(
+            "%zu of %zu launch trees answered rightly; %zu whose game was orphaned before it could be seen "
+            "attached nothing and said nothing\n",
+            right, trees.size(), lost_);
         program_run_->Signal(SIGTERM);
         EXPECT_EQ(program_run_->Wait(15000), 0) << program_run_->Ending();
     }
@@ -657,13 +677,14 @@ private:
     // a user namespace of its own.
     std::string FindNamespaceCommand() const
     {
-        for (const std::string command : {"bwrap --unshare-pid --dev-bind / /", "unshare --user --map-root-user "
-                                                                                 "--pid --fork --mount-proc"}) {
+        for (const std::string command : {"bwrap --unshare-pid --dev-bind / /",
+                                          "unshare --user --map-root-user "
+                                          "--pid --fork --mount-proc"}) {
             // The runner ends well whatever its child did: the command itself tells.
             const fs::path probe = root_.path() / "probe";
             fs::remove(probe);
-            const pid_t check = StartTree(command + " /bin/sh -c 'echo ran > probe'", root_.path(),
-                                          TreeEnvironment(root_.path()));
+            const pid_t check =
+                StartTree(command + " /bin/sh -c 'echo ran > probe'", root_.path(), TreeEnvironment(root_.path()));
             waitpid(check, nullptr, 0);
             if (ReadAll(probe) == "ran\n") return command;
         }
@@ -778,6 +799,10 @@ private:
         const std::vector<unsigned long> attached = AttachedUnder(log, name);
         const bool said = log.find(untold) != std::string::npos;
         std::string wrong = trouble;
+        if (wrong.empty() && tree.reader != Reader::Only && tree.MayLoseTheGame() && !said && attached.empty()) {
+            ++lost_;
+            return true;
+        }
         if (wrong.empty()) {
             if (expected == Answer::Game) {
                 const unsigned long game = control.Windows("game").front();
@@ -804,17 +829,22 @@ private:
         if (wrong.empty()) return true;
         ADD_FAILURE() << tree.Describe() << "\nreplayed alone with CORVANTA_LAUNCH_TREE_FIRST_SEED=" << tree.seed
                       << " CORVANTA_LAUNCH_TREE_SEEDS=1\n"
-                      << wrong << "\nwindows:" << [&] {
-            std::string text;
-            for (const std::string role : {"game", "launcher", "helper", "unrelated", "viewer", "sentinel"})
-                for (const unsigned long id : control.Windows(role)) text += " " + role + "=" + std::to_string(id);
-            return text;
-        }() << "\n" << files.Texts() << "--- output\n" << ReadAll(folder / "output.txt") << "--- log\n" << log;
+                      << wrong << "\nwindows:" <<
+            [&] {
+                std::string text;
+                for (const std::string role : {"game", "launcher", "helper", "unrelated", "viewer", "sentinel"})
+                    for (const unsigned long id : control.Windows(role)) text += " " + role + "=" + std::to_string(id);
+                return text;
+            }() << "\n"
+                      << files.Texts() << "--- output\n"
+                      << ReadAll(folder / "output.txt") << "--- log\n"
+                      << log;
         return false;
     }
 
     std::unique_ptr<testing_support::RunningProgram> program_run_;
     std::vector<pid_t> load_;
+    size_t lost_ = 0;  // trees whose game was not followed, where that is allowed
 };
 
 TEST_F(LaunchTreesTest, RandomLaunchTreesAttachTheirGameOrSayTheyCannot)

@@ -150,6 +150,9 @@ void FileOpenings::Stop()
     for (auto& [key, file] : files_)
         if (file.pathDescriptor >= 0) close(file.pathDescriptor);
     files_.clear();
+    for (auto& [key, end] : ends_)
+        if (end.pathDescriptor >= 0) close(end.pathDescriptor);
+    ends_.clear();
     for (auto& [id, member] : members_)
         if (member.descriptor >= 0) close(member.descriptor);
     members_.clear();
@@ -159,11 +162,13 @@ void FileOpenings::Stop()
     }
 }
 
-void FileOpenings::Watch(const std::vector<std::string>& paths)
+void FileOpenings::Watch(const std::vector<std::string>& paths,
+                         const std::map<std::string, std::vector<std::string>>& ends)
 {
     {
         std::lock_guard lock(mutex_);
         paths_ = paths;
+        endPaths_ = ends;
         for (auto known = missing_.begin(); known != missing_.end();)
             known = std::find(paths.begin(), paths.end(), known->first) == paths.end() ? missing_.erase(known)
                                                                                        : std::next(known);
@@ -255,6 +260,9 @@ void FileOpenings::Rewatch()
         known->second.file = entry.file;
         for (const std::string& path : entry.paths) missing_.erase(path);
     }
+    std::set<FileKey> listed;
+    for (const auto& [key, file] : files_) listed.insert(key);
+    RewatchEnds(listed);
     for (auto folder = folders_.begin(); folder != folders_.end();) {
         if (folders.count(folder->second) != 0) {
             ++folder;
@@ -267,6 +275,53 @@ void FileOpenings::Rewatch()
         const int watch = inotify_add_watch(inotify_, folder.c_str(), FolderEvents);
         if (watch >= 0) folders_[watch] = folder;
     }
+}
+
+void FileOpenings::RewatchEnds(const std::set<FileKey>& listedKeys)
+{
+    // Only the kernel's openings to execute tell a program's start from a look at its file.
+    std::map<FileKey, End> wanted;
+    if (fanotify_ >= 0)
+        for (const auto& [path, programs] : endPaths_) {
+            const std::optional<WatchedFile> listed = WatchedFileOf(path);
+            if (!listed || listedKeys.count({listed->mount, listed->inode}) == 0) continue;
+            for (const std::string& program : programs) {
+                const std::optional<WatchedFile> file = WatchedFileOf(program);
+                // A listed program is followed as such.
+                if (!file || listedKeys.count({file->mount, file->inode}) != 0) continue;
+                End& end = wanted[{file->mount, file->inode}];
+                end.file = *file;
+                end.listed.insert({listed->mount, listed->inode});
+            }
+        }
+    for (auto known = ends_.begin(); known != ends_.end();) {
+        if (wanted.count(known->first) != 0) {
+            known->second.listed = wanted[known->first].listed;
+            known->second.file = wanted[known->first].file;
+            ++known;
+            continue;
+        }
+        fanotify_mark(fanotify_, FAN_MARK_REMOVE, FAN_OPEN_EXEC, known->second.pathDescriptor, nullptr);
+        close(known->second.pathDescriptor);
+        known = ends_.erase(known);
+    }
+    for (auto& [key, end] : wanted) {
+        if (ends_.count(key) != 0) continue;
+        end.pathDescriptor = open(end.file.paths.front().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (end.pathDescriptor < 0) continue;
+        if (fanotify_mark(fanotify_, FAN_MARK_ADD, FAN_OPEN_EXEC, end.pathDescriptor, nullptr) != 0) {
+            close(end.pathDescriptor);
+            continue;
+        }
+        end.handle = HandleOf(end.pathDescriptor);
+        ends_.emplace(key, std::move(end));
+    }
+}
+
+std::map<std::string, uint64_t> FileOpenings::Unidentified() const
+{
+    std::lock_guard lock(mutex_);
+    return publishedUnidentified_;
 }
 
 std::vector<FollowedRun> FileOpenings::Runs() const
@@ -332,9 +387,9 @@ void FileOpenings::Wait()
         uint64_t count = 0;
         if (sources[1].revents != 0) [[maybe_unused]]
             const ssize_t drained = read(wake_, &count, sizeof count);
-        std::set<FileKey> executed, read;
+        std::set<FileKey> executed, read, endsExecuted;
         bool overflow = false, rewatch = false, ended = false;
-        if (sources[2].revents != 0) ReadFanotify(executed, read, overflow);
+        if (sources[2].revents != 0) ReadFanotify(executed, read, endsExecuted, overflow);
         if (sources[3].revents != 0) ReadInotify(read, overflow, rewatch);
         for (size_t i = 0; i < polled.size(); ++i)
             if (sources[4 + i].revents != 0) {
@@ -350,12 +405,13 @@ void FileOpenings::Wait()
             fresh_.clear();
         }
         const bool asked = lookAsked_.exchange(false);
-        if (first || overflow || ended || asked || !executed.empty() || !read.empty())
-            Look(executed, read, first || overflow, first);
+        if (first || overflow || ended || asked || !executed.empty() || !read.empty() || !endsExecuted.empty())
+            Look(executed, read, endsExecuted, first || overflow, first);
     }
 }
 
-void FileOpenings::ReadFanotify(std::set<FileKey>& executed, std::set<FileKey>& read, bool& overflow)
+void FileOpenings::ReadFanotify(std::set<FileKey>& executed, std::set<FileKey>& read, std::set<FileKey>& endsExecuted,
+                                bool& overflow)
 {
     alignas(fanotify_event_metadata) unsigned char buffer[8192];
     for (;;) {
@@ -385,6 +441,9 @@ void FileOpenings::ReadFanotify(std::set<FileKey>& executed, std::set<FileKey>& 
                             else
                                 read.insert(key);
                         }
+                    for (const auto& [key, end] : ends_)
+                        if (end.handle.size() == length && std::memcmp(end.handle.data(), handle, length) == 0)
+                            endsExecuted.insert(key);
                 }
                 at += header->len;
             }
@@ -434,7 +493,8 @@ void FileOpenings::ReadInotify(std::set<FileKey>& read, bool& overflow, bool& re
     }
 }
 
-void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKey>& read, bool everyProcess, bool first)
+void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKey>& read,
+                        const std::set<FileKey>& endsExecuted, bool everyProcess, bool first)
 {
     ++looks_;
     const uint32_t last = LastProcessId(loadLine_);
@@ -449,6 +509,7 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
         bool all = false;
         bool found = false;
         uint32_t pendingSince = 0;
+        bool pending = false;
     };
     std::vector<Target> targets;
     {
@@ -459,8 +520,8 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
             // becoming the file's looks among every process again.
             const bool all = everyProcess || executed.count(key) != 0 || (read.count(key) != 0 && file.runPending);
             if (!all && read.count(key) == 0) continue;
-            targets.push_back(
-                {key, file.file, file.cursor, all || last == 0, false, file.runPending ? file.pendingSince : lastId_});
+            targets.push_back({key, file.file, file.cursor, all || last == 0, false,
+                               file.runPending ? file.pendingSince : lastId_, file.runPending});
         }
     }
     // The ids given out between two ids: asked for one by one when they are few, else listed.
@@ -509,6 +570,7 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
     const auto wanted = [&](const Target& target, uint32_t id) {
         return target.all || GivenAfter(id, target.since, last);
     };
+    bool began = false;
     for (const ProcessFamily& process : fresh) {
         std::vector<uint64_t> runs;
         MemberOf(process, runs);
@@ -516,12 +578,25 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
         for (Target& target : targets) {
             if (!wanted(target, process.processId) || !ProcessRunsFile(process.processId, target.file)) continue;
             target.found = true;
-            if (!inRunOf(process.processId, target.key)) BeginRun(process, target.key);
+            if (inRunOf(process.processId, target.key)) continue;
+            // A fork of an older process that runs the file (a subshell) is that process's run.
+            const uint32_t parentId = process.parentId;
+            if (!isFresh(parentId) && parentId != self && !inRunOf(parentId, target.key) &&
+                ProcessRunsFile(parentId, target.file))
+                if (const std::optional<ProcessFamily> parent = ReadProcessFamily(parentId);
+                    parent && parent->startTime <= process.startTime) {
+                    BeginRun(*parent, target.key);
+                    began = true;
+                    std::vector<uint64_t> parentRuns;
+                    MemberOf(process, parentRuns);
+                    Join(process, parentRuns);
+                    continue;
+                }
+            BeginRun(process, target.key);
         }
     }
     // Then the older processes: one that runs a file now became its run by exec. Where a new one
     // ran the file it opened to execute, that was the opening's run.
-    bool began = false;
     for (Target& target : targets) {
         if (target.all && target.found && !first) continue;
         // The process an earlier opening to execute was looked for first: it is still quickly
@@ -573,11 +648,80 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
             // Only an opening to read moves it: the process an opening to execute was looked for
             // may have become the file's interpreter only since.
             if (read.count(target.key) != 0) file->second.cursor = last;
+            // An opening to execute whose process is not found now is a run that cannot be told,
+            // unless the interpreter's opening that follows finds it.
+            if (executed.count(target.key) != 0 && !target.found && file->second.unidentified++ == 0)
+                file->second.unidentifiedSince = target.pendingSince;
+            else if (target.pending && target.found && file->second.unidentified > 0)
+                --file->second.unidentified;
             file->second.runPending = executed.count(target.key) != 0 && !target.found;
             if (file->second.runPending) file->second.pendingSince = target.pendingSince;
         }
     }
+    // Without the last id given out, what is new since an opening cannot be told.
+    if (!endsExecuted.empty() && last != 0 && TellEnds(endsExecuted, last))
+        for (const ProcessFamily& process : fresh) {
+            std::vector<uint64_t> runs;
+            MemberOf(process, runs);
+            Join(process, runs);
+        }
     Publish();
+}
+
+bool FileOpenings::TellEnds(const std::set<FileKey>& endsExecuted, uint32_t last)
+{
+    struct Waiting {
+        FileKey key;
+        uint32_t since = 0;
+        std::vector<WatchedFile> ends;
+    };
+    std::vector<Waiting> waiting;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [key, file] : files_) {
+            if (file.unidentified == 0) continue;
+            Waiting entry{key, file.unidentifiedSince, {}};
+            for (const FileKey& executedEnd : endsExecuted) {
+                const auto end = ends_.find(executedEnd);
+                if (end != ends_.end() && end->second.listed.count(key) != 0) entry.ends.push_back(end->second.file);
+            }
+            if (!entry.ends.empty()) waiting.push_back(std::move(entry));
+        }
+    }
+    bool began = false;
+    for (const Waiting& entry : waiting) {
+        std::vector<uint32_t> ids;
+        if (IdsAfter(entry.since, last) <= MostProbedIds) {
+            for (uint32_t id = entry.since; id != last;) {
+                id = id >= LargestProcessId() ? 1 : id + 1;
+                ids.push_back(id);
+            }
+        } else {
+            for (uint32_t id : ProcessIds())
+                if (GivenAfter(id, entry.since, last)) ids.push_back(id);
+        }
+        std::vector<ProcessFamily> running;
+        for (uint32_t id : ids) {
+            if (id == self_ || members_.count(id) != 0) continue;
+            for (const WatchedFile& end : entry.ends)
+                if (ProcessRunsFile(id, end)) {
+                    if (std::optional<ProcessFamily> family = ReadProcessFamily(id)) running.push_back(*family);
+                    break;
+                }
+        }
+        // A copy that forked from another is the other's: only the first of a line counts.
+        std::erase_if(running, [&](const ProcessFamily& process) {
+            return std::any_of(running.begin(), running.end(),
+                               [&](const ProcessFamily& other) { return other.processId == process.parentId; });
+        });
+        if (running.size() != 1) continue;
+        BeginRun(running.front(), entry.key);
+        began = true;
+        std::lock_guard lock(mutex_);
+        const auto file = files_.find(entry.key);
+        if (file != files_.end() && file->second.unidentified > 0) --file->second.unidentified;
+    }
+    return began;
 }
 
 bool FileOpenings::MemberOf(const ProcessFamily& process, std::vector<uint64_t>& runs) const
@@ -741,8 +885,13 @@ void FileOpenings::Publish()
         runs.push_back(std::move(followed));
     }
     std::lock_guard lock(mutex_);
-    if (runs == published_) return;
+    std::map<std::string, uint64_t> unidentified;
+    for (const auto& [key, file] : files_)
+        if (file.unidentified != 0)
+            for (const std::string& path : file.paths) unidentified[path] += file.unidentified;
+    if (runs == published_ && unidentified == publishedUnidentified_) return;
     published_ = std::move(runs);
+    publishedUnidentified_ = std::move(unidentified);
     ++changes_;
 }
 

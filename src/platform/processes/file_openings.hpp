@@ -60,10 +60,17 @@ public:
     // A watch that cannot be made is a problem (Problems) and is made as soon as the path's
     // folder changes, or at the next call. The first call looks once at every process for the
     // runs of the files that run now.
-    void Watch(const std::vector<std::string>& paths);
+    // ends: for a listed path, the programs its text runs in its place at its end (exec). A process
+    // that executes the file and at once becomes one of them may be gone from the file before it
+    // is seen; the kernel tells the opening of that program to execute after the file's, and the
+    // one process started since then that runs it, none of whose parents does, is the run's.
+    void Watch(const std::vector<std::string>& paths, const std::map<std::string, std::vector<std::string>>& ends = {});
     // The runs found, living ones and the latest ended ones of each file, oldest first; and a
     // count that grows with every change to them.
     std::vector<FollowedRun> Runs() const;
+    // By watched path, how many openings to execute the file no process was found for: a run that
+    // happened and cannot be told.
+    std::map<std::string, uint64_t> Unidentified() const;
     uint64_t Changes() const { return changes_.load(); }
     // Asks the thread to look at the processes started since its last look (a window's process it
     // may not have seen yet); Changes tells when that changed a run.
@@ -88,9 +95,18 @@ private:
         int watch = -1;           // inotify
         bool marked = false;      // fanotify
         std::vector<unsigned char> handle;
-        uint32_t cursor = 0;        // the last process id looked at for a run of it by an opening to read
-        bool runPending = false;    // an opening to execute whose process was not found yet
-        uint32_t pendingSince = 0;  // the last id given out before that opening's look
+        uint32_t cursor = 0;             // the last process id looked at for a run of it by an opening to read
+        bool runPending = false;         // an opening to execute whose process was not found yet
+        uint32_t pendingSince = 0;       // the last id given out before that opening's look
+        uint64_t unidentified = 0;       // openings to execute whose process was not found
+        uint32_t unidentifiedSince = 0;  // the last id given out before the first of them
+    };
+    // A program a listed file's text ends in, marked for its openings to execute alone.
+    struct End {
+        WatchedFile file;
+        int pathDescriptor = -1;
+        std::vector<unsigned char> handle;
+        std::set<std::pair<uint64_t, uint64_t>> listed;  // the files that end in it
     };
     struct Member {
         uint64_t startTime = 0;
@@ -112,10 +128,15 @@ private:
     void Rewatch();
     void Unwatch(File& file);
     void ReadFanotify(std::set<std::pair<uint64_t, uint64_t>>& executed, std::set<std::pair<uint64_t, uint64_t>>& read,
-                      bool& overflow);
+                      std::set<std::pair<uint64_t, uint64_t>>& endsExecuted, bool& overflow);
     void ReadInotify(std::set<std::pair<uint64_t, uint64_t>>& read, bool& overflow, bool& rewatch);
     void Look(const std::set<std::pair<uint64_t, uint64_t>>& executed,
-              const std::set<std::pair<uint64_t, uint64_t>>& read, bool everyProcess, bool first);
+              const std::set<std::pair<uint64_t, uint64_t>>& read,
+              const std::set<std::pair<uint64_t, uint64_t>>& endsExecuted, bool everyProcess, bool first);
+    // Takes the one process new since a file's unidentified opening that runs a program the file
+    // ends in as that opening's run; true when one was.
+    bool TellEnds(const std::set<std::pair<uint64_t, uint64_t>>& endsExecuted, uint32_t last);
+    void RewatchEnds(const std::set<std::pair<uint64_t, uint64_t>>& listedKeys);
     void Join(const ProcessFamily& process, const std::vector<uint64_t>& runs);
     void BeginRun(const ProcessFamily& process, std::pair<uint64_t, uint64_t> key);
     bool MemberOf(const ProcessFamily& process, std::vector<uint64_t>& runs) const;
@@ -135,13 +156,16 @@ private:
     mutable std::mutex mutex_;  // guards what both threads touch below
     std::vector<std::string> paths_;
     std::map<std::pair<uint64_t, uint64_t>, File> files_;  // by mount and inode
-    std::map<int, std::string> folders_;                   // inotify watch of each listed path's folder
-    std::map<std::string, int> missing_;                   // paths whose watch failed, with why
+    std::map<std::string, std::vector<std::string>> endPaths_;
+    std::map<std::pair<uint64_t, uint64_t>, End> ends_;  // by mount and inode
+    std::map<int, std::string> folders_;                 // inotify watch of each listed path's folder
+    std::map<std::string, int> missing_;                 // paths whose watch failed, with why
     int watcherError_ = 0;
     bool noLastId_ = false;
     bool firstLook_ = true;
     std::set<std::pair<uint64_t, uint64_t>> fresh_;  // files new behind their paths, not looked for yet
     std::vector<FollowedRun> published_;
+    std::map<std::string, uint64_t> publishedUnidentified_;
     // The thread's own.
     std::unordered_map<uint32_t, Member> members_;  // by process id
     std::map<uint64_t, Run> runs_;                  // by id

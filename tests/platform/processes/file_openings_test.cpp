@@ -206,6 +206,36 @@ TEST(FileOpenings, EachWayOfRunningItIsARun)
     }
 }
 
+// A script that becomes its program at once may be gone from the file before the follower looks:
+// the kernel's opening of that program to execute after the script's, and the one process new
+// since then that runs it, tell the run. A copy of the program started before is never it.
+TEST(FileOpenings, AScriptThatBecomesItsProgramAtOnceIsTheRunOfTheProcessRunningIt)
+{
+    const TempFolder folder;
+    const fs::path program = folder.path() / "game";
+    fs::copy_file(platform::FindProgram("cat", Path), program);
+    const fs::path script = Script(folder.path(), "start.sh", "#!/bin/sh\nexec ./game\n");
+    const fs::path throughEnv =
+        Script(folder.path(), "env.sh", "#!/bin/sh\nexec env GAME=1 \"$(dirname \"$0\")/game\"\n");
+    const Started before({"./game"}, folder.path());
+    platform::FileOpenings openings;
+    openings.Watch({script.string(), throughEnv.string()},
+                   {{script.string(), {program.string()}}, {throughEnv.string(), {program.string()}}});
+    ASSERT_TRUE(testing_support::WaitFor([&] { return openings.Looks() > 0; }, 20000));
+    for (int i = 0; i < 4; ++i) {
+        Started run({(i % 2 == 0 ? script : throughEnv).string()}, folder.path());
+        const auto runs = RunsWhen(openings, [&](const auto& runs) {
+            return std::any_of(runs.begin(), runs.end(), [&](const auto& one) { return one.root == run.Id(); });
+        });
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.back().root, run.Id());
+        for (const auto& one : runs) EXPECT_FALSE(HasMember(one, before.Id()));
+        EXPECT_TRUE(openings.Unidentified().empty());
+        run.Release();
+        run.Wait();
+    }
+}
+
 // The id a process of the test's scripts wrote to a file, once it is there.
 uint32_t WrittenId(const fs::path& file)
 {
@@ -259,7 +289,8 @@ TEST(FileOpenings, ARunKeepsEveryProcessItStarted)
         if (c.middle) {
             const uint32_t middle = WrittenId(folder.path() / "middle.pid");
             openings.LookAtNewProcesses();
-            const auto seen = RunsWhen(openings, [&](const auto& runs) { return !runs.empty() && HasMember(runs[0], middle); });
+            const auto seen =
+                RunsWhen(openings, [&](const auto& runs) { return !runs.empty() && HasMember(runs[0], middle); });
             ASSERT_FALSE(seen.empty());
             Tell(go);
             game = WrittenId(folder.path() / "game.pid");
@@ -314,20 +345,21 @@ TEST(FileOpenings, AFileWrittenAnewOrALinkPointedElsewhereIsFollowedAtOnce)
         Started rewritten({script.string()}, folder.path());
         Started linked({link.string()}, folder.path());
         const auto runs = RunsWhen(openings, [&](const auto& runs) {
-            return std::count_if(runs.begin(), runs.end(), [](const platform::FollowedRun& run) {
-                       return run.ended == 0;
-                   }) == 2;
+            return std::count_if(runs.begin(), runs.end(),
+                                 [](const platform::FollowedRun& run) { return run.ended == 0; }) == 2;
         });
         std::map<std::string, uint32_t> living;
         for (const platform::FollowedRun& run : runs)
             if (run.ended == 0 && run.paths.size() == 1) living[run.paths.front()] = run.root;
-        EXPECT_EQ(living, (std::map<std::string, uint32_t>{{script.string(), rewritten.Id()}, {link.string(), linked.Id()}}));
+        EXPECT_EQ(living,
+                  (std::map<std::string, uint32_t>{{script.string(), rewritten.Id()}, {link.string(), linked.Id()}}));
         rewritten.Release();
         linked.Release();
         rewritten.Wait();
         linked.Wait();
         RunsWhen(openings, [](const auto& runs) {
-            return std::all_of(runs.begin(), runs.end(), [](const platform::FollowedRun& run) { return run.ended != 0; });
+            return std::all_of(runs.begin(), runs.end(),
+                               [](const platform::FollowedRun& run) { return run.ended != 0; });
         });
     }
     EXPECT_EQ(openings.WatchCount(), 2u);
@@ -358,7 +390,8 @@ TEST(FileOpenings, AStalledFileSystemHoldsNeitherTheFollowerNorItsStop)
                 if (fusermount.empty()) continue;
                 const pid_t unmount = fork();
                 if (unmount == 0) {
-                    execl(fusermount.c_str(), fusermount.c_str(), "-u", "-z", mount.c_str(), static_cast<char*>(nullptr));
+                    execl(fusermount.c_str(), fusermount.c_str(), "-u", "-z", mount.c_str(),
+                          static_cast<char*>(nullptr));
                     _exit(127);
                 }
                 waitpid(unmount, nullptr, 0);
@@ -403,7 +436,8 @@ TEST(FileOpenings, AStalledFileSystemHoldsNeitherTheFollowerNorItsStop)
         // The stop, while the file system still stalls.
     }
     // Stopped still.
-    EXPECT_NE(testing_support::ReadAll("/proc/" + std::to_string(daemon.pid) + "/stat").find(") T "), std::string::npos);
+    EXPECT_NE(testing_support::ReadAll("/proc/" + std::to_string(daemon.pid) + "/stat").find(") T "),
+              std::string::npos);
 }
 
 // A listed script edited with a backup kept (the old file renamed, a new one written in its
