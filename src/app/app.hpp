@@ -284,8 +284,12 @@ public:
     // the file leaves the list.
     RecurringWarnings gameFindingWarnings;
     std::map<std::string, std::string> untoldFiles;
-    std::map<std::string, uint64_t> unidentifiedTold;  // by listed path
-    int attachedRank = 0;                              // how sure the attached game is (GamePathsOf); 0 when chosen
+    // By listed path: the count of its untold runs last seen, when (the follower's looks), and told.
+    struct Unidentified {
+        uint64_t seen = 0, told = 0, looks = 0;
+    };
+    std::map<std::string, Unidentified> unidentifiedFiles;
+    int attachedRank = 0;  // how sure the attached game is (GamePathsOf); 0 when chosen
     PacingState pacing;
     double nextRefreshCheck = 0;
     double nextHdrCheck = 0;

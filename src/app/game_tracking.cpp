@@ -161,17 +161,29 @@ void App::TellUntold(const std::vector<int32_t>& entries)
 
 void App::TellUnidentified()
 {
+    // A process seen still becoming the file's program is looked for again at the follower's next
+    // look: only what is untold after a look made since it was first seen is said.
+    const uint64_t looks = scriptStarts.Looks();
     std::vector<int32_t> entries;
     for (const auto& [path, count] : scriptStarts.Unidentified()) {
-        uint64_t& told = unidentifiedTold[path];
-        const bool more = count > told;
-        told = count;
-        if (!more) continue;
+        Unidentified& known = unidentifiedFiles[path];
+        if (count <= known.told) {
+            known = {count, count, looks};
+            continue;
+        }
+        if (count != known.seen) {
+            known.seen = count;
+            known.looks = looks;
+            scriptStarts.LookForNewProcesses();
+            continue;
+        }
+        if (looks == known.looks) continue;
+        known.told = count;
         for (size_t i = 0; i < games.size(); ++i)
             if (games[i].Executable == path) entries.push_back(static_cast<int32_t>(i));
     }
-    for (auto& [path, told] : unidentifiedTold)
-        if (scriptStarts.Unidentified().count(path) == 0) told = 0;
+    std::erase_if(unidentifiedFiles,
+                  [&](const auto& known) { return scriptStarts.Unidentified().count(known.first) == 0; });
     TellUntold(entries);
 }
 

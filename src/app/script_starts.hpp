@@ -27,6 +27,8 @@ public:
     // By listed path, how many times the file was executed by a process that could not be found:
     // a run happened that cannot be told.
     const std::map<std::string, uint64_t>& Unidentified() const { return unidentified_; }
+    // How many times the follower looked at processes: one asked for has been made once it grows.
+    uint64_t Looks() const { return openings_.Looks(); }
     std::map<std::string, std::vector<ListedRun>>& Runs() { return runs_; }
     // What the listed file's text tells, read again only when the file changed.
     const LauncherScript& ScriptOf(const std::string& path);

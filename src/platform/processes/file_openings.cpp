@@ -510,6 +510,8 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
         bool found = false;
         uint32_t pendingSince = 0;
         bool pending = false;
+        bool unidentified = false;  // an earlier opening to execute of it is still untold
+        uint32_t until = 0;         // the last id it is looked for among; 0: the last given out
     };
     std::vector<Target> targets;
     {
@@ -519,9 +521,17 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
             // The interpreter's opening after an opening to execute whose process was still
             // becoming the file's looks among every process again.
             const bool all = everyProcess || executed.count(key) != 0 || (read.count(key) != 0 && file.runPending);
-            if (!all && read.count(key) == 0) continue;
+            if (!all && read.count(key) == 0) {
+                // The process of an opening to execute seen still becoming the file's program:
+                // looked for again, among the processes started up to that opening's look.
+                if (file.unidentified != 0 && last != 0)
+                    targets.push_back({key, file.file, file.unidentifiedSince, false, false, lastId_, false, true,
+                                       file.unidentifiedUntil});
+                continue;
+            }
             targets.push_back({key, file.file, file.cursor, all || last == 0, false,
-                               file.runPending ? file.pendingSince : lastId_, file.runPending});
+                               file.runPending ? file.pendingSince : lastId_, file.runPending, file.unidentified != 0,
+                               0});
         }
     }
     // The ids given out between two ids: asked for one by one when they are few, else listed.
@@ -568,7 +578,7 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
         });
     };
     const auto wanted = [&](const Target& target, uint32_t id) {
-        return target.all || GivenAfter(id, target.since, last);
+        return target.all || GivenAfter(id, target.since, target.until != 0 ? target.until : last);
     };
     bool began = false;
     for (const ProcessFamily& process : fresh) {
@@ -601,8 +611,8 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
         if (target.all && target.found && !first) continue;
         // The process an earlier opening to execute was looked for first: it is still quickly
         // becoming what it runs, and must be seen before it does.
-        std::vector<uint32_t> older =
-            target.all ? between(target.pendingSince, lastId_) : between(target.since, lastId_);
+        std::vector<uint32_t> older = target.all ? between(target.pendingSince, lastId_)
+                                                 : between(target.since, target.until != 0 ? target.until : lastId_);
         const size_t soonest = older.size();
         if (target.all) {
             const std::vector<uint32_t> rest = everyId();
@@ -647,19 +657,22 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
             if (file == files_.end()) continue;
             // Only an opening to read moves it: the process an opening to execute was looked for
             // may have become the file's interpreter only since.
-            if (read.count(target.key) != 0) file->second.cursor = last;
+            if (read.count(target.key) != 0 && target.until == 0) file->second.cursor = last;
             // An opening to execute whose process is not found now is a run that cannot be told,
             // unless the interpreter's opening that follows finds it.
-            if (executed.count(target.key) != 0 && !target.found && file->second.unidentified++ == 0)
-                file->second.unidentifiedSince = target.pendingSince;
-            else if (target.pending && target.found && file->second.unidentified > 0)
+            if (executed.count(target.key) != 0 && !target.found) {
+                if (file->second.unidentified++ == 0) file->second.unidentifiedSince = target.pendingSince;
+                file->second.unidentifiedUntil = last;
+            } else if ((target.pending || target.unidentified) && target.found && file->second.unidentified > 0) {
                 --file->second.unidentified;
+            }
+            if (target.until != 0) continue;
             file->second.runPending = executed.count(target.key) != 0 && !target.found;
             if (file->second.runPending) file->second.pendingSince = target.pendingSince;
         }
     }
     // Without the last id given out, what is new since an opening cannot be told.
-    if (!endsExecuted.empty() && last != 0 && TellEnds(endsExecuted, last))
+    if (last != 0 && TellEnds(endsExecuted, last))
         for (const ProcessFamily& process : fresh) {
             std::vector<uint64_t> runs;
             MemberOf(process, runs);
@@ -672,33 +685,44 @@ bool FileOpenings::TellEnds(const std::set<FileKey>& endsExecuted, uint32_t last
 {
     struct Waiting {
         FileKey key;
-        uint32_t since = 0;
+        uint32_t since = 0, until = 0;
         std::vector<WatchedFile> ends;
     };
     std::vector<Waiting> waiting;
     {
         std::lock_guard lock(mutex_);
-        for (const auto& [key, file] : files_) {
-            if (file.unidentified == 0) continue;
-            Waiting entry{key, file.unidentifiedSince, {}};
+        for (auto& [key, file] : files_) {
+            if (file.unidentified == 0) {
+                file.endsExecuted.clear();
+                continue;
+            }
+            // The programs it ends in that were started since; a process seen still becoming one
+            // is looked for again at the next look, among the processes there were then.
             for (const FileKey& executedEnd : endsExecuted) {
                 const auto end = ends_.find(executedEnd);
-                if (end != ends_.end() && end->second.listed.count(key) != 0) entry.ends.push_back(end->second.file);
+                if (end == ends_.end() || end->second.listed.count(key) == 0) continue;
+                file.endsExecuted.insert(executedEnd);
+                file.endsUntil = last;
             }
+            Waiting entry{key, file.unidentifiedSince, file.endsUntil, {}};
+            for (const FileKey& executedEnd : file.endsExecuted)
+                if (const auto end = ends_.find(executedEnd); end != ends_.end())
+                    entry.ends.push_back(end->second.file);
             if (!entry.ends.empty()) waiting.push_back(std::move(entry));
         }
     }
     bool began = false;
     for (const Waiting& entry : waiting) {
+        const uint32_t until = entry.until;
         std::vector<uint32_t> ids;
-        if (IdsAfter(entry.since, last) <= MostProbedIds) {
-            for (uint32_t id = entry.since; id != last;) {
+        if (IdsAfter(entry.since, until) <= MostProbedIds) {
+            for (uint32_t id = entry.since; id != until;) {
                 id = id >= LargestProcessId() ? 1 : id + 1;
                 ids.push_back(id);
             }
         } else {
             for (uint32_t id : ProcessIds())
-                if (GivenAfter(id, entry.since, last)) ids.push_back(id);
+                if (GivenAfter(id, entry.since, until)) ids.push_back(id);
         }
         std::vector<ProcessFamily> running;
         for (uint32_t id : ids) {
@@ -719,7 +743,8 @@ bool FileOpenings::TellEnds(const std::set<FileKey>& endsExecuted, uint32_t last
         began = true;
         std::lock_guard lock(mutex_);
         const auto file = files_.find(entry.key);
-        if (file != files_.end() && file->second.unidentified > 0) --file->second.unidentified;
+        if (file != files_.end() && file->second.unidentified > 0 && --file->second.unidentified == 0)
+            file->second.endsExecuted.clear();
     }
     return began;
 }

@@ -100,6 +100,10 @@ private:
         uint32_t pendingSince = 0;       // the last id given out before that opening's look
         uint64_t unidentified = 0;       // openings to execute whose process was not found
         uint32_t unidentifiedSince = 0;  // the last id given out before the first of them
+        uint32_t unidentifiedUntil = 0;  // the last id given out at the latest one's look
+        // The programs it ends in started since the first of them, and the last id given out then.
+        std::set<std::pair<uint64_t, uint64_t>> endsExecuted;
+        uint32_t endsUntil = 0;
     };
     // A program a listed file's text ends in, marked for its openings to execute alone.
     struct End {

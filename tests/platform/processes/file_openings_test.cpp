@@ -224,7 +224,9 @@ TEST(FileOpenings, AScriptThatBecomesItsProgramAtOnceIsTheRunOfTheProcessRunning
     ASSERT_TRUE(testing_support::WaitFor([&] { return openings.Looks() > 0; }, 20000));
     for (int i = 0; i < 4; ++i) {
         Started run({(i % 2 == 0 ? script : throughEnv).string()}, folder.path());
+        // As the game search does: a run seen still becoming its program is looked for again.
         const auto runs = RunsWhen(openings, [&](const auto& runs) {
+            if (!openings.Unidentified().empty()) openings.LookAtNewProcesses();
             return std::any_of(runs.begin(), runs.end(), [&](const auto& one) { return one.root == run.Id(); });
         });
         ASSERT_FALSE(runs.empty());
