@@ -289,7 +289,8 @@ public:
         uint64_t seen = 0, told = 0, looks = 0;
     };
     std::map<std::string, Unidentified> unidentifiedFiles;
-    int attachedRank = 0;  // how sure the attached game is (GamePathsOf); 0 when chosen
+    int attachedRank = 0;        // how sure the attached game is (GamePathsOf); 0 when chosen
+    bool attachedInRun = false;  // its process is of a listed file's run
     PacingState pacing;
     double nextRefreshCheck = 0;
     double nextHdrCheck = 0;

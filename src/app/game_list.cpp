@@ -116,13 +116,22 @@ FilePlace PlaceIn(const ListedFile& file, const platform::ProcessEntry& process,
     const LauncherScript& script = file.script;
     if (process.startTime < file.since) return {nullptr, false, StartedAsNamed(process, names, file, parents)};
     const ListedRun* run = RunOf(file, process, parents);
-    if (run == nullptr || !script.isScript) return {};
+    if (run == nullptr) return {};
+    // A listed program's run holds the programs it starts (a launcher's game).
+    if (!script.isScript) return {run, false, false};
     if (!script.gameKnown) return {run, false, false};
     const auto runsNamed = [&](const platform::ProcessEntry& member, std::span<const std::string> own) {
         return std::any_of(script.commands.begin(), script.commands.end(),
                            [&](const auto& command) { return RunsCommand(member, own, script, command); });
     };
     if (runsNamed(process, names)) return {run, true, false};
+    // A program the text names that no process of the run runs (the text read wrongly, or the
+    // program gone) hands the choice to the run's processes.
+    const bool namedRuns = std::any_of(run->members.begin(), run->members.end(), [&](const platform::RunMember& m) {
+        const std::optional<platform::ProcessEntry> member = platform::ReadProcess(m.processId);
+        return member && member->startTime == m.startTime && runsNamed(*member, platform::ProcessNames(*member));
+    });
+    if (!namedRuns) return {run, false, false};
     // Where the text names the game, another of the run's programs is its only as one the named
     // program started; where the script also leaves programs running beside it, such a program
     // may be the script's helper, started before it became the game.
@@ -406,6 +415,24 @@ std::optional<platform::Window> FindGameWindow(Desktop& desktop, const std::opti
                         verdict.runRoot = place.run->root;
                         verdict.runRootStart = place.run->rootStart;
                         verdict.named = place.named;
+                        // The parents it had when the follower saw it, also those that ended.
+                        for (const platform::RunMember& member : place.run->members)
+                            if (member.processId == verdict.processId && member.startTime == verdict.startTime)
+                                for (const auto& parent : member.lineage)
+                                    if (std::find(verdict.parents.begin(), verdict.parents.end(), parent) ==
+                                        verdict.parents.end())
+                                        verdict.parents.push_back(parent);
+                    }
+                } else if (verdict.game >= 0) {
+                    // A listed program whose run started other programs is weighed with their
+                    // windows: a launcher's window gives way to its game's.
+                    const ListedFile& file = (*files)[static_cast<size_t>(verdict.game)];
+                    const ListedRun* run = file.script.isScript ? nullptr : RunOf(file, *process, parents);
+                    if (run != nullptr && run->members.size() > 1) {
+                        verdict.rank = 1;
+                        verdict.runRoot = run->root;
+                        verdict.runRootStart = run->rootStart;
+                        verdict.named = true;
                     }
                 }
             }

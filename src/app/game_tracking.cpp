@@ -100,7 +100,8 @@ void App::TrackGame()
         // A window taken from a run gives way to a surer one, or to the run's game once its other
         // program shows a window; while a run waits for its game, its windows are seen even with
         // another game attached.
-        const bool keep = attachedWindow && attachedRank >= 2;
+        // A listed program that starts others may be a launcher whose game shows a window later.
+        const bool keep = attachedWindow && attachedRank >= 2 && !attachedInRun;
         if (!candidate && (!keep || RunsWaiting()) && now >= nextBackgroundSearch) {
             nextBackgroundSearch = now + BackgroundSearchInterval;
             std::vector<GameProcess> windowless;
@@ -126,6 +127,7 @@ void App::TrackGame()
 
 void App::MarkAttachedRun(uint32_t processId)
 {
+    attachedInRun = false;
     const std::optional<platform::ProcessEntry> process = desktop.ReadProcess(processId);
     if (!process) return;
     const std::vector<platform::ProcessEntry> parents = ParentsOf(desktop, *process);
@@ -133,6 +135,7 @@ void App::MarkAttachedRun(uint32_t processId)
     for (size_t i = 0; i < games.size() && i < files.size(); ++i) {
         const ListedRun* found = RunOf(files[i], *process, parents);
         if (found == nullptr) continue;
+        attachedInRun = true;
         // The copy's run, in the list the copy was made from.
         for (ListedRun& run : scriptStarts.Runs()[games[i].Executable])
             if (run.root == found->root && run.rootStart == found->rootStart) run.attached = true;

@@ -62,6 +62,8 @@ bool ScriptStarts::Update(std::span<const GameEntry> games, double now)
             if (before != known.end()) {
                 run.attached = before->attached;
                 run.told = before->told;
+                // A program a run started since may be the game its windows wait for.
+                began = began || before->members != run.members;
             } else {
                 began = true;
             }

@@ -20,7 +20,8 @@ public:
     ScriptStarts();
 
     // Keeps the listed program files watched and takes what the follower found of their runs
-    // since the last pass; true when a run began. now: seconds, for the retries.
+    // since the last pass; true when a run began or its processes changed. now: seconds, for the
+    // retries.
     bool Update(std::span<const GameEntry> games, double now);
     // The runs of the listed file, oldest first.
     const std::vector<ListedRun>& RunsOf(const std::string& path) const;

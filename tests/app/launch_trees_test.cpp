@@ -119,8 +119,9 @@ struct Tree {
     // a fork whose parent exits, a double fork, a game that daemonises itself; or a script given
     // to its interpreter, which the kernel tells only as read, that becomes another program at
     // once. No event tells an unprivileged program of a fork or an exec, so such a process may be
-    // seen only once nothing ties it to the run. Its tree is right with its answer, or with
-    // nothing attached and nothing said; never with another window or a false sentence.
+    // seen only once nothing ties it to the run, or to the launcher that started it. Its tree is
+    // right with its answer, or with what the run's other windows give (RunTree); never with a
+    // window of another program or a sentence about a run that did not happen.
     bool MayLoseTheGame() const
     {
         const bool orphaned = gameDetaches || std::any_of(hops.begin(), hops.end(), [](Hop hop) {
@@ -625,8 +626,8 @@ protected:
         for (const auto& [feature, counts] : byFeature)
             std::printf("  %s: %zu of %zu right\n", feature.c_str(), counts.first, counts.second);
         std::printf(
-            "%zu of %zu launch trees answered rightly; %zu whose game was orphaned before it could be seen "
-            "attached nothing and said nothing\n",
+            "%zu of %zu launch trees answered rightly; %zu whose game was not seen as its run's answered from the "
+            "run's other windows\n",
             right, trees.size(), lost_);
         program_run_->Signal(SIGTERM);
         EXPECT_EQ(program_run_->Wait(15000), 0) << program_run_->Ending();
@@ -726,7 +727,6 @@ private:
                 together.push_back("viewer");
             }
         }
-        size_t gameShownAt = logStart;
         if (trouble.empty() && tree.reader != Reader::Only) {
             started.push_back(StartTree(files.StartCommand(), folder, TreeEnvironment(folder)));
             if (tree.HasLauncher()) {
@@ -746,7 +746,6 @@ private:
             }
         }
         if (trouble.empty() && !control.Open(together)) trouble = "the windows did not come";
-        if (tree.reader != Reader::Only) gameShownAt = Log().size();
         if (trouble.empty() && tree.launcher == Moment::After && !control.Open({"launcher"}))
             trouble = "the launcher's window did not come";
         if (trouble.empty() && tree.helper == Moment::After && !control.Open({"helper"}))
@@ -799,24 +798,18 @@ private:
         const std::vector<unsigned long> attached = AttachedUnder(log, name);
         const bool said = log.find(untold) != std::string::npos;
         std::string wrong = trouble;
-        if (wrong.empty() && tree.reader != Reader::Only && tree.MayLoseTheGame() && !said && attached.empty()) {
-            ++lost_;
-            return true;
-        }
         if (wrong.empty()) {
             if (expected == Answer::Game) {
                 const unsigned long game = control.Windows("game").front();
-                const std::vector<unsigned long> after = AttachedUnder(Log().substr(gameShownAt), name);
-                // A window that came before the game's may be taken until the game's comes.
+                // A window that came before the game's may be taken until the game's is.
                 std::vector<unsigned long> earlier;
                 if (tree.launcher == Moment::Before) earlier = control.Windows("launcher");
                 if (tree.helper == Moment::Before) earlier = control.Windows("helper");
-                if (std::find(attached.begin(), attached.end(), game) == attached.end())
-                    wrong = "the game's window was not attached";
-                for (const unsigned long id : attached)
-                    if (id != game && (std::find(earlier.begin(), earlier.end(), id) == earlier.end() ||
-                                       std::find(after.begin(), after.end(), id) != after.end()))
-                        wrong = "another window was attached: " + std::to_string(id);
+                const auto gameAt = std::find(attached.begin(), attached.end(), game);
+                if (gameAt == attached.end()) wrong = "the game's window was not attached";
+                for (auto id = attached.begin(); id != attached.end(); ++id)
+                    if (*id != game && (std::find(earlier.begin(), earlier.end(), *id) == earlier.end() || id > gameAt))
+                        wrong = "another window was attached: " + std::to_string(*id);
                 if (said) wrong += " the sentence was said";
             } else if (expected == Answer::Sentence) {
                 if (!said) wrong = "the sentence was not said";
@@ -827,6 +820,17 @@ private:
             }
         }
         if (wrong.empty()) return true;
+        // A game not seen as the run's leaves the run's other windows: nothing attached, the
+        // sentence that they cannot be told apart, or the launcher's window as the run's only one.
+        const std::vector<unsigned long> launchers = control.Windows("launcher");
+        const bool onlyLaunchers = std::all_of(attached.begin(), attached.end(), [&](unsigned long id) {
+            return std::find(launchers.begin(), launchers.end(), id) != launchers.end();
+        });
+        if (trouble.empty() && tree.reader != Reader::Only && tree.MayLoseTheGame() && onlyLaunchers &&
+            (attached.empty() || !said)) {
+            ++lost_;
+            return true;
+        }
         ADD_FAILURE() << tree.Describe() << "\nreplayed alone with CORVANTA_LAUNCH_TREE_FIRST_SEED=" << tree.seed
                       << " CORVANTA_LAUNCH_TREE_SEEDS=1\n"
                       << wrong << "\nwindows:" <<

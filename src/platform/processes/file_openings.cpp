@@ -31,6 +31,8 @@ constexpr size_t MostPolled = 1024;
 // Past this many ids given out since the last look, listing the process folder costs less than
 // asking for each id.
 constexpr uint32_t MostProbedIds = 256;
+// Far past any real chain of launchers and shells.
+constexpr size_t MostLineage = 64;
 // Ended processes kept for the sessions and groups they may have left.
 constexpr size_t KeptEnded = 4096;
 constexpr uint32_t FileEvents = IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
@@ -903,7 +905,21 @@ void FileOpenings::Publish()
                 followed.members.front().parentId = member.parentId;
                 continue;
             }
-            if (!member.ended) followed.members.push_back({processId, member.startTime, member.parentId});
+            if (member.ended) continue;
+            RunMember entry{processId, member.startTime, member.parentId};
+            uint32_t parentId = member.parentId;
+            uint64_t childStart = member.startTime;
+            while (processId != run.run.root && entry.lineage.size() < MostLineage) {
+                const auto parent = members_.find(parentId);
+                if (parent == members_.end() || parent->second.startTime > childStart ||
+                    std::find(parent->second.runs.begin(), parent->second.runs.end(), id) == parent->second.runs.end())
+                    break;
+                entry.lineage.emplace_back(parentId, parent->second.startTime);
+                if (parentId == run.run.root) break;
+                childStart = parent->second.startTime;
+                parentId = parent->second.parentId;
+            }
+            followed.members.push_back(std::move(entry));
         }
         std::sort(followed.members.begin() + 1, followed.members.end(),
                   [](const RunMember& a, const RunMember& b) { return a.startTime < b.startTime; });

@@ -32,6 +32,9 @@ struct RunMember {
     uint32_t processId = 0;
     uint64_t startTime = 0;
     uint32_t parentId = 0;  // the parent it was first seen with
+    // Its parents as first seen, through those that have ended, up to the run's own process: a
+    // program the run's launcher started stays the launcher's after its parents end.
+    std::vector<std::pair<uint32_t, uint64_t>> lineage = {};
     bool operator==(const RunMember&) const = default;
 };
 
