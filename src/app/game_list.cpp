@@ -125,6 +125,9 @@ FilePlace PlaceIn(const ListedFile& file, const platform::ProcessEntry& process,
                            [&](const auto& command) { return RunsCommand(member, own, script, command); });
     };
     if (runsNamed(process, names)) return {run, true, false};
+    // Where the script also leaves programs running beside the game, such a program may be the
+    // script's helper, started before it became the game.
+    if (script.startsBeside) return {};
     // A program the text names that no process of the run runs (the text read wrongly, or the
     // program gone) hands the choice to the run's processes.
     const bool namedRuns = std::any_of(run->members.begin(), run->members.end(), [&](const platform::RunMember& m) {
@@ -133,9 +136,7 @@ FilePlace PlaceIn(const ListedFile& file, const platform::ProcessEntry& process,
     });
     if (!namedRuns) return {run, false, false};
     // Where the text names the game, another of the run's programs is its only as one the named
-    // program started; where the script also leaves programs running beside it, such a program
-    // may be the script's helper, started before it became the game.
-    if (script.startsBeside) return {};
+    // program started.
     for (const platform::ProcessEntry& parent : parents) {
         if (runsNamed(parent, platform::ProcessNames(parent))) return {run, false, false};
         if (IsRoot(*run, parent)) break;

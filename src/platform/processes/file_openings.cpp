@@ -498,7 +498,6 @@ void FileOpenings::ReadInotify(std::set<FileKey>& read, bool& overflow, bool& re
 void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKey>& read,
                         const std::set<FileKey>& endsExecuted, bool everyProcess, bool first)
 {
-    ++looks_;
     const uint32_t last = LastProcessId(loadLine_);
     const uint32_t self = self_;
     // What to look for: the runs of each file opened, among every process for an opening to
@@ -591,20 +590,7 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
             if (!wanted(target, process.processId) || !ProcessRunsFile(process.processId, target.file)) continue;
             target.found = true;
             if (inRunOf(process.processId, target.key)) continue;
-            // A fork of an older process that runs the file (a subshell) is that process's run.
-            const uint32_t parentId = process.parentId;
-            if (!isFresh(parentId) && parentId != self && !inRunOf(parentId, target.key) &&
-                ProcessRunsFile(parentId, target.file))
-                if (const std::optional<ProcessFamily> parent = ReadProcessFamily(parentId);
-                    parent && parent->startTime <= process.startTime) {
-                    BeginRun(*parent, target.key);
-                    began = true;
-                    std::vector<uint64_t> parentRuns;
-                    MemberOf(process, parentRuns);
-                    Join(process, parentRuns);
-                    continue;
-                }
-            BeginRun(process, target.key);
+            began = BeginRunOf(process, target.key) || began;
         }
     }
     // Then the older processes: one that runs a file now became its run by exec. Where a new one
@@ -626,10 +612,8 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
             if (id == self || isFresh(id) || !wanted(target, id) || !ProcessRunsFile(id, target.file)) continue;
             target.found = true;
             if (inRunOf(id, target.key)) continue;
-            if (std::optional<ProcessFamily> family = ReadProcessFamily(id)) {
-                BeginRun(*family, target.key);
-                began = true;
-            }
+            if (std::optional<ProcessFamily> family = ReadProcessFamily(id))
+                began = BeginRunOf(*family, target.key) || began;
         }
     }
     // What the new run's process started since the last look is its.
@@ -673,80 +657,97 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
             if (file->second.runPending) file->second.pendingSince = target.pendingSince;
         }
     }
-    // Without the last id given out, what is new since an opening cannot be told.
-    if (last != 0 && TellEnds(endsExecuted, last))
+    if (TellEnds(endsExecuted))
         for (const ProcessFamily& process : fresh) {
             std::vector<uint64_t> runs;
             MemberOf(process, runs);
             Join(process, runs);
         }
     Publish();
+    // Counted once done: what a look asked for before it shows in what it published.
+    ++looks_;
 }
 
-bool FileOpenings::TellEnds(const std::set<FileKey>& endsExecuted, uint32_t last)
+bool FileOpenings::TellEnds(const std::set<FileKey>& endsExecuted)
 {
     struct Waiting {
         FileKey key;
-        uint32_t since = 0, until = 0;
-        std::vector<WatchedFile> ends;
+        WatchedFile file;
+        std::vector<FileKey> ends;
     };
     std::vector<Waiting> waiting;
+    std::set<FileKey> unclaimed;  // started while no run waited for them, or never looked at
+    std::map<FileKey, std::pair<WatchedFile, std::set<std::pair<uint32_t, uint64_t>>>> ends;
     {
         std::lock_guard lock(mutex_);
         for (auto& [key, file] : files_) {
-            if (file.unidentified == 0) {
-                file.endsExecuted.clear();
-                continue;
-            }
-            // The programs it ends in that were started since; a process seen still becoming one
-            // is looked for again at the next look, among the processes there were then.
+            if (file.unidentified == 0) continue;
+            // The programs it ends in started since its untold opening, which the kernel told after it.
+            Waiting entry{key, file.file, {}};
             for (const FileKey& executedEnd : endsExecuted) {
                 const auto end = ends_.find(executedEnd);
-                if (end == ends_.end() || end->second.listed.count(key) == 0) continue;
-                file.endsExecuted.insert(executedEnd);
-                file.endsUntil = last;
+                if (end != ends_.end() && end->second.listed.count(key) != 0) entry.ends.push_back(executedEnd);
             }
-            Waiting entry{key, file.unidentifiedSince, file.endsUntil, {}};
-            for (const FileKey& executedEnd : file.endsExecuted)
-                if (const auto end = ends_.find(executedEnd); end != ends_.end())
-                    entry.ends.push_back(end->second.file);
             if (!entry.ends.empty()) waiting.push_back(std::move(entry));
         }
+        for (const auto& [key, end] : ends_) {
+            const bool claimed = std::any_of(waiting.begin(), waiting.end(), [&](const Waiting& entry) {
+                return std::find(entry.ends.begin(), entry.ends.end(), key) != entry.ends.end();
+            });
+            if (!end.scanned || (endsExecuted.count(key) != 0 && !claimed)) unclaimed.insert(key);
+            ends[key] = {end.file, end.copies};
+        }
+    }
+    if (waiting.empty() && unclaimed.empty()) return false;
+    // Every process that runs one of them now, its own program and not a copy forked from one.
+    std::map<FileKey, std::vector<ProcessFamily>> running;
+    for (uint32_t id : ProcessIds()) {
+        if (id == self_) continue;
+        for (const auto& [key, end] : ends)
+            if (ProcessRunsFile(id, end.first)) {
+                if (std::optional<ProcessFamily> family = ReadProcessFamily(id); family && !family->forkedOnly)
+                    running[key].push_back(*family);
+                break;
+            }
     }
     bool began = false;
     for (const Waiting& entry : waiting) {
-        const uint32_t until = entry.until;
-        std::vector<uint32_t> ids;
-        if (IdsAfter(entry.since, until) <= MostProbedIds) {
-            for (uint32_t id = entry.since; id != until;) {
-                id = id >= LargestProcessId() ? 1 : id + 1;
-                ids.push_back(id);
-            }
+        // A process still running the file itself, on its way to that program, is the run.
+        std::optional<ProcessFamily> runner;
+        for (uint32_t id : ProcessIds())
+            if (id != self_ && members_.count(id) == 0 && ProcessRunsFile(id, entry.file))
+                if ((runner = ReadProcessFamily(id))) break;
+        if (runner) {
+            began = BeginRunOf(*runner, entry.key) || began;
         } else {
-            for (uint32_t id : ProcessIds())
-                if (GivenAfter(id, entry.since, until)) ids.push_back(id);
+            // One that ran the program before the file's opening (a copy the player started on
+            // its own) is none.
+            std::vector<ProcessFamily> found;
+            for (const FileKey& end : entry.ends)
+                for (const ProcessFamily& process : running[end])
+                    if (ends[end].second.count({process.processId, process.startTime}) == 0 &&
+                        members_.count(process.processId) == 0)
+                        found.push_back(process);
+            std::erase_if(found, [&](const ProcessFamily& process) {
+                return std::any_of(found.begin(), found.end(),
+                                   [&](const ProcessFamily& other) { return other.processId == process.parentId; });
+            });
+            if (found.size() != 1) continue;
+            BeginRun(found.front(), entry.key);
+            began = true;
         }
-        std::vector<ProcessFamily> running;
-        for (uint32_t id : ids) {
-            if (id == self_ || members_.count(id) != 0) continue;
-            for (const WatchedFile& end : entry.ends)
-                if (ProcessRunsFile(id, end)) {
-                    if (std::optional<ProcessFamily> family = ReadProcessFamily(id)) running.push_back(*family);
-                    break;
-                }
-        }
-        // A copy that forked from another is the other's: only the first of a line counts.
-        std::erase_if(running, [&](const ProcessFamily& process) {
-            return std::any_of(running.begin(), running.end(),
-                               [&](const ProcessFamily& other) { return other.processId == process.parentId; });
-        });
-        if (running.size() != 1) continue;
-        BeginRun(running.front(), entry.key);
-        began = true;
         std::lock_guard lock(mutex_);
         const auto file = files_.find(entry.key);
-        if (file != files_.end() && file->second.unidentified > 0 && --file->second.unidentified == 0)
-            file->second.endsExecuted.clear();
+        if (file != files_.end() && file->second.unidentified > 0) --file->second.unidentified;
+    }
+    // What runs the others now ran before any opening that a later one may be the run of.
+    std::lock_guard lock(mutex_);
+    for (const FileKey& key : unclaimed) {
+        const auto end = ends_.find(key);
+        if (end == ends_.end()) continue;
+        end->second.scanned = true;
+        for (const ProcessFamily& process : running[key])
+            end->second.copies.insert({process.processId, process.startTime});
     }
     return began;
 }
@@ -808,6 +809,34 @@ void FileOpenings::Join(const ProcessFamily& process, const std::vector<uint64_t
         ++run->second.living;
         run->second.run.ended = 0;
     }
+}
+
+bool FileOpenings::BeginRunOf(const ProcessFamily& process, FileKey key)
+{
+    // A copy forked from a process that ran the file, not yet anything of its own (a subshell, a
+    // shell's command before its exec), is that process's: the run is the one of the nearest
+    // parent that executed something, whatever it runs now.
+    std::vector<ProcessFamily> line = {process};
+    while (line.back().forkedOnly && line.size() < MostLineage) {
+        const std::optional<ProcessFamily> parent = ReadProcessFamily(line.back().parentId);
+        if (!parent || parent->processId <= 1 || parent->startTime > line.back().startTime ||
+            parent->processId == self_)
+            break;
+        line.push_back(*parent);
+    }
+    const auto known = members_.find(line.back().processId);
+    const bool member = known != members_.end() && known->second.startTime == line.back().startTime &&
+                        std::any_of(known->second.runs.begin(), known->second.runs.end(), [&](uint64_t id) {
+                            const auto run = runs_.find(id);
+                            return run != runs_.end() && run->second.file == key;
+                        });
+    if (!member) BeginRun(line.back(), key);
+    for (auto next = line.rbegin() + 1; next < line.rend(); ++next) {
+        std::vector<uint64_t> runs;
+        MemberOf(*next, runs);
+        Join(*next, runs);
+    }
+    return !member;
 }
 
 void FileOpenings::BeginRun(const ProcessFamily& process, FileKey key)

@@ -104,9 +104,6 @@ private:
         uint64_t unidentified = 0;       // openings to execute whose process was not found
         uint32_t unidentifiedSince = 0;  // the last id given out before the first of them
         uint32_t unidentifiedUntil = 0;  // the last id given out at the latest one's look
-        // The programs it ends in started since the first of them, and the last id given out then.
-        std::set<std::pair<uint64_t, uint64_t>> endsExecuted;
-        uint32_t endsUntil = 0;
     };
     // A program a listed file's text ends in, marked for its openings to execute alone.
     struct End {
@@ -114,6 +111,10 @@ private:
         int pathDescriptor = -1;
         std::vector<unsigned char> handle;
         std::set<std::pair<uint64_t, uint64_t>> listed;  // the files that end in it
+        // The processes that ran it before any untold opening (id and start time), and whether
+        // every process was looked at for them since it was marked.
+        std::set<std::pair<uint32_t, uint64_t>> copies;
+        bool scanned = false;
     };
     struct Member {
         uint64_t startTime = 0;
@@ -140,12 +141,15 @@ private:
     void Look(const std::set<std::pair<uint64_t, uint64_t>>& executed,
               const std::set<std::pair<uint64_t, uint64_t>>& read,
               const std::set<std::pair<uint64_t, uint64_t>>& endsExecuted, bool everyProcess, bool first);
-    // Takes the one process new since a file's unidentified opening that runs a program the file
-    // ends in as that opening's run; true when one was.
-    bool TellEnds(const std::set<std::pair<uint64_t, uint64_t>>& endsExecuted, uint32_t last);
+    // Takes the one process that runs a program a file ends in, started since the file's untold
+    // opening to execute, as that opening's run; true when one was.
+    bool TellEnds(const std::set<std::pair<uint64_t, uint64_t>>& endsExecuted);
     void RewatchEnds(const std::set<std::pair<uint64_t, uint64_t>>& listedKeys);
     void Join(const ProcessFamily& process, const std::vector<uint64_t>& runs);
     void BeginRun(const ProcessFamily& process, std::pair<uint64_t, uint64_t> key);
+    // Begins the run of the process found running the file, or of the parent it is a copy of;
+    // true when a run began.
+    bool BeginRunOf(const ProcessFamily& process, std::pair<uint64_t, uint64_t> key);
     bool MemberOf(const ProcessFamily& process, std::vector<uint64_t>& runs) const;
     void NoteEnded(uint32_t processId);
     void Publish();

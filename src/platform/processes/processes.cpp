@@ -227,6 +227,8 @@ bool ReadFamily(const std::filesystem::path& folder, ProcessFamily& family)
         if (number == 4) family.parentId = static_cast<uint32_t>(std::strtoul(field.c_str(), nullptr, 10));
         if (number == 5) family.group = static_cast<uint32_t>(std::strtoul(field.c_str(), nullptr, 10));
         if (number == 6) family.session = static_cast<uint32_t>(std::strtoul(field.c_str(), nullptr, 10));
+        // The kernel's PF_FORKNOEXEC, cleared by an exec.
+        if (number == 9) family.forkedOnly = (std::strtoul(field.c_str(), nullptr, 10) & 0x40) != 0;
         if (number == 22) family.startTime = std::strtoull(field.c_str(), nullptr, 10);
     }
     return number > 22;

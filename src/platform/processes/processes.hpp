@@ -35,6 +35,8 @@ struct ProcessFamily {
     uint32_t group = 0;
     uint32_t session = 0;
     uint64_t startTime = 0;  // in clock ticks since the system started
+    // Forked and not executed anything since: a copy of its parent, which ran what it runs.
+    bool forkedOnly = false;
     bool operator==(const ProcessFamily&) const = default;
 };
 std::optional<ProcessFamily> ReadProcessFamily(uint32_t processId);

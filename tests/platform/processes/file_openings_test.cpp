@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -217,13 +218,18 @@ TEST(FileOpenings, AScriptThatBecomesItsProgramAtOnceIsTheRunOfTheProcessRunning
     const fs::path script = Script(folder.path(), "start.sh", "#!/bin/sh\nexec ./game\n");
     const fs::path throughEnv =
         Script(folder.path(), "env.sh", "#!/bin/sh\nexec env GAME=1 \"$(dirname \"$0\")/game\"\n");
+    // A copy of the script's shell left waiting beside the game still shows the script.
+    const fs::path withCopy = Script(folder.path(), "copy.sh", "#!/bin/sh\n(read -r line) &\nexec ./game\n");
     const Started before({"./game"}, folder.path());
     platform::FileOpenings openings;
-    openings.Watch({script.string(), throughEnv.string()},
-                   {{script.string(), {program.string()}}, {throughEnv.string(), {program.string()}}});
+    std::map<std::string, std::vector<std::string>> ends;
+    for (const fs::path& file : {script, throughEnv, withCopy}) ends[file.string()] = {program.string()};
+    openings.Watch({script.string(), throughEnv.string(), withCopy.string()}, ends);
     ASSERT_TRUE(testing_support::WaitFor([&] { return openings.Looks() > 0; }, 20000));
-    for (int i = 0; i < 4; ++i) {
-        Started run({(i % 2 == 0 ? script : throughEnv).string()}, folder.path());
+    for (int i = 0; i < 6; ++i) {
+        const fs::path& file = i % 3 == 0 ? script : i % 3 == 1 ? throughEnv : withCopy;
+        SCOPED_TRACE(file.filename().string());
+        Started run({file.string()}, folder.path());
         // As the game search does: a run seen still becoming its program is looked for again.
         const auto runs = RunsWhen(openings, [&](const auto& runs) {
             if (!openings.Unidentified().empty()) openings.LookAtNewProcesses();
@@ -418,16 +424,24 @@ TEST(FileOpenings, AStalledFileSystemHoldsNeitherTheFollowerNorItsStop)
         !mounted())
         GTEST_SKIP() << "bindfs could not mount here.";
     const fs::path script = Script(folder.path(), "start.sh", "#!/bin/sh\nread -r line\n");
+    // A process stuck in the file system ends only once its daemon answers again: that is resumed
+    // before the process is waited for.
+    std::optional<Started> stuck;
+    struct Resume {
+        pid_t pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{daemon.pid};
     {
         platform::FileOpenings openings;
         openings.Watch({script.string()});
         ASSERT_TRUE(testing_support::WaitFor([&] { return openings.Looks() > 0; }, 20000));
         // Working in the file system, then stuck in it opening the script there it is given.
-        Started stuck({"sh", "-c", "cd mount && read -r line && exec sh other.sh"}, folder.path());
-        const fs::path process = "/proc/" + std::to_string(stuck.Id());
+        stuck.emplace(std::vector<std::string>{"sh", "-c", "cd mount && read -r line && exec sh other.sh"},
+                      folder.path());
+        const fs::path process = "/proc/" + std::to_string(stuck->Id());
         ASSERT_TRUE(testing_support::WaitFor([&] { return fs::read_symlink(process / "cwd") == mount; }, 20000));
         kill(daemon.pid, SIGSTOP);
-        ASSERT_EQ(write(stuck.Fd(), "\n", 1), 1);
+        ASSERT_EQ(write(stuck->Fd(), "\n", 1), 1);
         ASSERT_TRUE(testing_support::WaitFor(
             [&] { return testing_support::ReadAll(process / "cmdline") == std::string("sh\0other.sh\0", 12); }, 20000));
         Started run({script.string()}, folder.path());
