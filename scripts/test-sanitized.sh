@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Runs the whole suite built with clang under ASan and UBSan ("address"), and the tests of the
 # parts that run on several threads under TSan ("thread"); both without arguments.
-#   scripts/test-sanitized.sh [address] [thread]
+#   scripts/test-sanitized.sh [--after-input] [address] [thread]
+# The trees build one after the other, each after the first at the lowest priority, on the cores
+# that the tests of the one before leave idle. With --after-input the tests start only once
+# standard input ends, and the first tree builds at the lowest priority too: the test command
+# builds these trees beside its plain build and tests, and lets their tests start when its own are
+# done.
 # CORVANTA_JOBS sets the parallel jobs of the builds and the test runs (default: the cores).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,13 +27,47 @@ thread_suites+='|RuntimeLoadingTest|TexturePool|X11Clipboard|DesktopServicesTest
 # its lock, and the crash handler's write() then waits for that lock forever.
 thread_excluded='^CrashRecordTest\.AStackOverflowOnAWorkerThreadIsRecorded$'
 
+after_input=
+[ "${1:-}" != --after-input ] || { after_input=1; shift; }
 runs=("$@")
 [ ${#runs[@]} -gt 0 ] || runs=(address thread)
 for run in "${runs[@]}"; do
-    case $run in address | thread) ;; *) echo "usage: test-sanitized.sh [address] [thread]" >&2; exit 2 ;; esac
+    case $run in
+      address | thread) ;;
+      *) echo "usage: test-sanitized.sh [--after-input] [address] [thread]" >&2; exit 2 ;;
+    esac
 done
 failed=()
 bash "$root/scripts/install-deps.sh"
+
+# The builds, in the order of the runs, with their compiler messages kept until a build fails. As
+# each tree is built, a line "<run> <folder>" comes on $built; the folder is empty when the build
+# failed.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+exec {built}< <(
+    [ -z "$after_input" ] || renice -n 19 -p "$BASHPID" >/dev/null
+    for run in "${runs[@]}"; do
+        case $run in
+          address) dir=$(bash "$root/scripts/build-sanitized.sh" address 2>"$logs/$run" | tail -n 1) || dir= ;;
+          thread) dir=$(bash "$root/scripts/build-sanitized.sh" thread "${thread_targets[@]}" 2>"$logs/$run" |
+                            tail -n 1) || dir= ;;
+        esac
+        echo "$run $dir"
+        renice -n 19 -p "$BASHPID" >/dev/null
+    done
+)
+builder=$!
+[ -z "$after_input" ] || cat >/dev/null
+# The tree of the run, once its build is done; a failed build shows its messages.
+tree() {
+    local run dir
+    read -r run dir <&"$built" || true
+    [ "$run" = "$1" ] && [ -n "$dir" ] && [ -d "$dir" ] && { echo "$dir"; return; }
+    echo "test-sanitized: the $1 build failed:" >&2
+    cat "$logs/$1" >&2
+    return 1
+}
 
 # No test may reach the internet: the runs have only loopback where the system allows it. A run
 # that finds no test has failed: its build did not make them.
@@ -46,8 +85,7 @@ run_tests() {
 run_address() {
     local address driver
     # Called on the left of ||, where set -e does not act: a failed build is checked here.
-    address=$(bash "$root/scripts/build-sanitized.sh" address | tail -n 1) || return 1
-    [ -d "$address" ] || return 1
+    address=$(tree address) || return 1
     driver=$(sed -n 's/.*"library_path": *"\([^"]*\)".*/\1/p' /usr/share/vulkan/icd.d/lvp_icd.*.json)
     LD_PRELOAD=$driver CORVANTA_DIFFERENTIAL_SEEDS=10 \
         ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -55,8 +93,7 @@ run_address() {
 }
 run_thread() {
     local thread
-    thread=$(bash "$root/scripts/build-sanitized.sh" thread "${thread_targets[@]}" | tail -n 1) || return 1
-    [ -d "$thread" ] || return 1
+    thread=$(tree thread) || return 1
     TSAN_OPTIONS="suppressions=$sanitizers/races.supp:second_deadlock_stack=1" \
         run_tests "$thread" -R "^($thread_suites)\." -E "$thread_excluded"
 }
@@ -66,6 +103,7 @@ for run in "${runs[@]}"; do
       thread) run_thread || failed+=("the tests under TSan") ;;
     esac
 done
+wait "$builder" || true
 [ ${#failed[@]} -eq 0 ] && exit 0
 # The names of the failed tests come again at the end, where a report that keeps only the last
 # lines of the run still shows them.
