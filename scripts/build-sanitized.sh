@@ -12,7 +12,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-}
 shift || true
 case $kind in
-  address) options=(-DCORVANTA_SANITIZE=address,undefined -DCORVANTA_LIBFUZZER=ON) ;;
+  address)
+    options=(-DCORVANTA_SANITIZE=address,undefined -DCORVANTA_LIBFUZZER=ON)
+    # The Vulkan loader unloads a driver with the last instance, and LeakSanitizer, which looks
+    # for leaks at exit, would then report what the driver's own globals still held. Every program
+    # links the tests' driver, lavapipe, which keeps it to the end; loaded by LD_PRELOAD instead,
+    # it would also load into every shell, X server and window manager that the tests start.
+    driver=$(sed -n 's/.*"library_path": *"\([^"]*\)".*/\1/p' /usr/share/vulkan/icd.d/lvp_icd.*.json 2>/dev/null) || true
+    [ -z "$driver" ] || options+=("-DCMAKE_EXE_LINKER_FLAGS=-Wl,--push-state,--no-as-needed,$driver,--pop-state") ;;
   fuzz) options=(-DCORVANTA_SANITIZE=address,undefined -DCORVANTA_LIBFUZZER=ON
                  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link) ;;
   thread) options=(-DCORVANTA_SANITIZE=thread) ;;

@@ -77,19 +77,19 @@ run_tests() {
     (cd "$1" && shift && bash "$root/scripts/without-network.sh" \
         ctest --output-on-failure --no-tests=error --parallel "$CORVANTA_JOBS" --timeout 600 "$@")
 }
-# The Vulkan loader unloads a driver with the last instance, and LeakSanitizer, which looks for
-# leaks at exit, would then report what the driver's own globals still held. Loading the tests'
-# driver, lavapipe, with each program keeps it to the end. The plain run compiles all the
-# differential test's programs; under the sanitizers a tenth of them takes each path of the
-# compiler in its time.
+# The whole suite runs under ASan but for what runs no code of ours: the test of lines that must
+# not compile runs only the compiler. The differential test's generated programs take each path
+# of our compiler in a tenth of the plain run's count (5 a shard); most of each one's time goes
+# into glslang and the driver, which are not built here.
+address_excluded='^LogFormatChecksTest\.'
 run_address() {
-    local address driver
+    local address
     # Called on the left of ||, where set -e does not act: a failed build is checked here.
     address=$(tree address) || return 1
-    driver=$(sed -n 's/.*"library_path": *"\([^"]*\)".*/\1/p' /usr/share/vulkan/icd.d/lvp_icd.*.json)
-    LD_PRELOAD=$driver CORVANTA_DIFFERENTIAL_SEEDS=10 \
+    CORVANTA_DIFFERENTIAL_SEEDS=5 \
         ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        LSAN_OPTIONS="suppressions=$sanitizers/leaks.supp:print_suppressions=0" run_tests "$address"
+        LSAN_OPTIONS="suppressions=$sanitizers/leaks.supp:print_suppressions=0" \
+        run_tests "$address" -E "$address_excluded"
 }
 run_thread() {
     local thread

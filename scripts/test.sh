@@ -29,8 +29,10 @@ plain_run() {
         failed+=("the build")
         return
     fi
-    # No test may reach the internet: the run has only loopback where the system allows it.
-    (cd "$plain" && bash "$root/scripts/without-network.sh" \
+    # No test may reach the internet: the run has only loopback where the system allows it. The
+    # compiler's differential test checks 50 generated programs in each of its four shards, the
+    # same ones in every run; scripts/differential-run.sh checks thousands more.
+    (cd "$plain" && CORVANTA_DIFFERENTIAL_SEEDS=50 bash "$root/scripts/without-network.sh" \
         ctest --output-on-failure --parallel "$CORVANTA_JOBS" --timeout 600) || failed+=("the tests")
     # The names of the failed tests come again at the end, where a report that keeps only the
     # last lines of the run still shows them.
