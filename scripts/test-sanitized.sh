@@ -59,9 +59,17 @@ exec {built}< <(
 )
 builder=$!
 [ -z "$after_input" ] || cat >/dev/null
+# A build that the tests wait for yields to nothing else any more: it takes the run's priority
+# back, where the system allows it (new compiler runs inherit it from the build's own processes).
+raise() {
+    local child
+    renice -n "$(nice)" -p "$1" >/dev/null 2>&1 || true
+    for child in $(pgrep -P "$1"); do raise "$child"; done
+}
 # The tree of the run, once its build is done; a failed build shows its messages.
 tree() {
     local run dir
+    raise "$builder"
     read -r run dir <&"$built" || true
     [ "$run" = "$1" ] && [ -n "$dir" ] && [ -d "$dir" ] && { echo "$dir"; return; }
     echo "test-sanitized: the $1 build failed:" >&2
