@@ -85,11 +85,15 @@ run_tests() {
     (cd "$1" && shift && bash "$root/scripts/without-network.sh" \
         ctest --output-on-failure --no-tests=error --parallel "$CORVANTA_JOBS" --timeout 600 "$@")
 }
-# The whole suite runs under ASan but for what runs no code of ours: the test of lines that must
-# not compile runs only the compiler. The differential test's generated programs take each path
-# of our compiler in a tenth of the plain run's count (5 a shard); most of each one's time goes
-# into glslang and the driver, which are not built here.
-address_excluded='^LogFormatChecksTest\.'
+# The whole suite runs under ASan but for what runs no code of ours anew. The test of lines that
+# must not compile runs only the compiler. The desktop tests run the same code of ours under every
+# window manager, and each manager's own ways are checked in the plain run: here they run without
+# one, under jwm and openbox killed midway (reparenting managers, and the one that ends) and under
+# xfwm4 (a compositing one), and leave out openbox, fluxbox and IceWM, mutter and KWin, the
+# slowest. The differential test's generated programs take each path of our compiler in a tenth
+# of the plain run's count (5 a shard); most of each one's time goes into glslang and the driver,
+# which are not built here.
+address_excluded='^(LogFormatChecksTest\..*|Desktops/.*/(openbox|fluxbox|icewm|mutter|kwin)( .*)?)$'
 run_address() {
     local address
     # Called on the left of ||, where set -e does not act: a failed build is checked here.
