@@ -62,9 +62,10 @@ builder=$!
 # A build that the tests wait for yields to nothing else any more: it takes the run's priority
 # back, where the system allows it (new compiler runs inherit it from the build's own processes).
 raise() {
-    local child
+    local child children
     renice -n "$(nice)" -p "$1" >/dev/null 2>&1 || true
-    for child in $(pgrep -P "$1"); do raise "$child"; done
+    children=$(cat /proc/"$1"/task/*/children 2>/dev/null) || true
+    for child in $children; do raise "$child"; done
 }
 # The tree of the run, once its build is done; a failed build shows its messages.
 tree() {
