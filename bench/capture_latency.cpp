@@ -2,6 +2,10 @@
 // Captures a 1920x1080 stand-in game window on a private Xvfb while it changes colour, and
 // prints how long a change takes to reach TakeLatestFrame and how many frames a second get
 // through, beside the cost of a bare XShmGetImage of the same window in the same run.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -115,7 +119,42 @@ uint32_t ColorOf(int i)
 struct BareTimes {
     Stats afterChange;
     Stats repeated;
+    Stats onDamage;
 };
+
+// The same copy, started the moment the server reports the change, as the capture starts its
+// own: whatever the server still does for the change before it serves a copy (for a window
+// redirected automatically, it paints the window's new picture onto the screen) is then in
+// both times.
+void BareCopiesOnDamage(testing_support::TestWindow& window, Stats& times)
+{
+    Display* display = XOpenDisplay(nullptr);
+    int eventBase = 0, errorBase = 0;
+    if (display == nullptr || !XDamageQueryExtension(display, &eventBase, &errorBase))
+        Fail("The X server reports no damage.");
+    const Damage damage = XDamageCreate(display, window.WindowId(), XDamageReportNonEmpty);
+    testing_support::BareWindowCopy bare(window.WindowId(), kWidth, kHeight);
+    for (int i = 0; i < kChanges; ++i) {
+        XDamageSubtract(display, damage, 0, 0);
+        XSync(display, False);
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+        }
+        const double sent = Seconds();
+        window.Send(FillCommand(ColorOf(i + 7 * kChanges)));
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        if (poll(&connection, 1, 5000) <= 0) Fail("The window's change was not reported within 5 s.");
+        times.ms.push_back(bare.CopyMs());
+        for (;;) {
+            const std::string line = window.WaitLine("painted ", 5000);
+            if (line.empty()) Fail("The test window did not paint.");
+            if (std::strtoll(line.c_str() + 8, nullptr, 10) / 1e6 >= sent) break;
+        }
+    }
+    XDamageDestroy(display, damage);
+    XCloseDisplay(display);
+}
 
 BareTimes BareCopies(testing_support::TestWindow& window)
 {
@@ -126,6 +165,7 @@ BareTimes BareCopies(testing_support::TestWindow& window)
         times.afterChange.ms.push_back(bare.CopyMs());
     }
     for (int i = 0; i < kChanges; ++i) times.repeated.ms.push_back(bare.CopyMs());
+    BareCopiesOnDamage(window, times.onDamage);
     return times;
 }
 
@@ -198,7 +238,9 @@ int main()
     BareTimes bare = BareCopies(window);
     bare.afterChange.Print("bare XShmGetImage after each change");
     bare.repeated.Print("bare XShmGetImage repeated, nothing changing");
+    bare.onDamage.Print("bare XShmGetImage on the change's damage");
     const double bareMedian = bare.afterChange.Median();
+    const double onDamageMedian = bare.onDamage.Median();
     if (!platform::StartCapture({window.WindowId(), "Capture Benchmark", 0}, error)) Fail(error.c_str());
     for (const int percent : {100, 50}) {
         PathTimes times = ChangesOneByOne(window, percent);
@@ -215,6 +257,8 @@ int main()
             100.0 * std::count_if(times.paintedToTaken.ms.begin(), times.paintedToTaken.ms.end(), [](double ms) {
                 return ms <= kFrameInterval;
             }) / static_cast<double>(kChanges));
+        std::printf("  %d%%: %.2fx the bare copy started on the change's damage\n", percent,
+                    times.captureToTaken.Median() / onDamageMedian);
     }
     platform::SetCaptureResolution(100);
     for (const int rate : {60, 144, 240, 0}) PacedChanges(window, rate);

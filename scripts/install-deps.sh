@@ -54,5 +54,60 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# A fresh Debian often upgrades itself at first boot, and another package manager then holds the
+# package locks for a while: the set-up waits for them, blocking on the locks themselves, says so
+# once, and fails only when they are not freed in time.
+lock_minutes=5
+deadline=$((SECONDS + lock_minutes * 60))
+waiting_said=0
+# apt and dpkg take fcntl locks, which flock(1) does not see; perl-base is always installed. With
+# "wait" it blocks until the lock is free or the seconds have passed. Exit status: 0 free, 2 freed
+# after a wait, 3 held.
+lock_state() {
+  perl -MFcntl -e '
+    my ($path, $how, $seconds) = @ARGV;
+    open(my $lock, "+<", $path) or exit 0;
+    my $whole = pack("s s x4 q q i x4", F_WRLCK, 0, 0, 0, 0);
+    exit 0 if fcntl($lock, F_SETLK, $whole);
+    exit 3 unless $how eq "wait";
+    $SIG{ALRM} = sub { exit 3 };
+    alarm $seconds;
+    exit(fcntl($lock, F_SETLKW, $whole) ? 2 : 3);
+  ' "$@"
+}
+wait_for_locks() {
+  local lock status left
+  for lock in /var/lib/apt/lists/lock /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock; do
+    [ -e "$lock" ] || continue
+    status=0
+    lock_state "$lock" look || status=$?
+    [ "$status" -eq 0 ] && continue
+    if [ "$waiting_said" -eq 0 ]; then
+      echo "install-deps: waiting for another package manager to finish (up to $lock_minutes minutes)"
+      waiting_said=1
+    fi
+    left=$((deadline - SECONDS))
+    status=0
+    [ "$left" -gt 0 ] && { lock_state "$lock" wait "$left" || status=$?; }
+    if [ "$left" -le 0 ] || [ "$status" -eq 3 ]; then
+      echo "install-deps: another package manager still holds $lock after $lock_minutes minutes;" \
+        "run this again once it has finished" >&2
+      return 1
+    fi
+  done
+}
+
+wait_for_locks
+# apt-get update has no lock timeout of its own: when another package manager took the lists
+# again before it started, it waits for them once more.
+until apt-get update -qq; do
+  status=0
+  lock_state /var/lib/apt/lists/lock look || status=$?
+  [ "$status" -eq 3 ] || exit 1
+  wait_for_locks
+done
+wait_for_locks
+# apt-get waits by itself for a lock taken again in between, until the same deadline.
+left=$((deadline - SECONDS))
+apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=$((left > 1 ? left : 1)) "${missing[@]}"

@@ -5,6 +5,7 @@
 
 #include "platform/files/known_folders.hpp"
 #include "platform/files/new_files.hpp"
+#include "platform/sentence.hpp"
 #include "platform/start_with_system.hpp"
 #include "setup/setup_files.hpp"
 #include "setup/setup_log.hpp"
@@ -53,7 +54,7 @@ void CreateShortcut(const fs::path& link, const fs::path& target, const StartMen
     try {
         ReplaceFile(link, ShortcutText(target, shortcut));
     } catch (const std::exception& error) {
-        throw std::runtime_error(failure + ". " + error.what());
+        throw std::runtime_error(failure + ". " + platform::ErrorSaid(error).Text());
     }
 }
 

@@ -51,7 +51,8 @@ std::string UnreadList(const platform::HeldFolder& folder, FileList& list, platf
     const platform::UniqueDescriptor file(platform::OpenJudgedFile(folder, kFileListName, problem));
     const std::error_code error = problem.error;
     if (file.fd < 0 && error == std::errc::no_such_file_or_directory) return {};
-    if (file.fd < 0 && error == std::errc::operation_not_permitted) {
+    // Refused, or a link to a device, a pipe or a folder, which is not followed.
+    if (file.fd < 0 && (error == std::errc::operation_not_permitted || error == std::errc::not_supported)) {
         refusal = problem;
         return {};
     }
@@ -115,8 +116,8 @@ std::string FileListText(const platform::HeldFolder& folder, const FileList& lis
 
 void WriteFileList(const platform::HeldFolder& folder, const FileList& list)
 {
-    const std::string text = FileListText(folder, list);
-    WriteWholeFile(folder, kFileListName, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    // Read through the user's own link, and written where it leads.
+    WriteWholeFile(folder.Path() / kFileListName, FileListText(folder, list), false);
 }
 
 }  // namespace setup

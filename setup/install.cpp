@@ -15,6 +15,7 @@
 #include "platform/files/private_folder.hpp"
 #include "platform/files/regular_files.hpp"
 #include "platform/folder_access.hpp"
+#include "platform/sentence.hpp"
 #include "setup/desktop_entries.hpp"
 #include "setup/effects_download.hpp"
 #include "setup/embedded_resources.hpp"
@@ -85,7 +86,7 @@ struct FileListGuard {
         try {
             WriteFileList(folder, list);
         } catch (const std::exception& error) {
-            SetupLog("%s", platform::Said(error.what()));
+            SetupLog("%s", platform::ErrorSaid(error));
         }
     }
 };

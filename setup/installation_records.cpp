@@ -10,6 +10,7 @@
 #include "platform/files/known_folders.hpp"
 #include "platform/files/new_files.hpp"
 #include "platform/files/own_files.hpp"
+#include "platform/sentence.hpp"
 #include "platform/start_with_system.hpp"
 #include "setup/install_names.hpp"
 #include "setup/setup_files.hpp"
@@ -26,9 +27,11 @@ constexpr const char* kPublisher = "Corvanta";
 constexpr const char* kInformationPage = "https://corvanta.app/";
 constexpr const char* kHelpPage = "https://corvanta.app/help";
 
+// A path as the first word of a command, quoted as the applications menu's entries quote theirs,
+// so that a quote, a backslash or a dollar sign in the folder's name reads back as it was.
 std::string Quoted(const std::filesystem::path& path)
 {
-    return "\"" + path.string() + "\"";
+    return platform::DesktopExecArgument(path.string(), true);
 }
 
 uint64_t ListedBytes(const platform::HeldFolder& folder, const FileList& list)
@@ -116,7 +119,7 @@ void RegisterUninstall(const platform::HeldFolder& held, const FileList& list)
     try {
         ReplaceFile(path, text);
     } catch (const std::exception& error) {
-        throw std::runtime_error(failure + " " + error.what());
+        throw std::runtime_error(failure + " " + platform::ErrorSaid(error).Text());
     }
 }
 

@@ -1,11 +1,15 @@
 #include "setup/setup_files.hpp"
 
+#include <optional>
 #include <stdexcept>
 
+#include "platform/files/judged_targets.hpp"
 #include "platform/files/new_files.hpp"
+#include "platform/files/write_failures.hpp"
 #include "setup/setup_log.hpp"
 #include "setup/setup_text.hpp"
 #include "platform/escaped_text.hpp"
+#include "platform/sentence.hpp"
 
 namespace setup {
 
@@ -17,7 +21,10 @@ constexpr mode_t kRecordFolderMode = 0755;
 std::string WriteFailure(const std::filesystem::path& file, const platform::FolderProblem& problem,
                          const std::error_code& error)
 {
-    if (problem.error == std::errc::operation_not_permitted)
+    // A refused folder, and a link that is not followed (to a device, a pipe, a folder), are named
+    // with where they lead and why.
+    if (problem.error == std::errc::operation_not_permitted || problem.error == std::errc::is_a_directory ||
+        problem.error == std::errc::too_many_symbolic_link_levels)
         return "Could not write " + platform::EscapedText(file.string()) + ": " + problem.Text() + ".";
     if (problem && !problem.element.empty())
         return "Could not write " + platform::EscapedText(file.string()) + ": " +
@@ -34,22 +41,26 @@ void WriteWholeFile(const platform::HeldFolder& folder, const std::filesystem::p
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (const std::error_code error = platform::WriteFileBeneath(folder, relative, text, name + ".tmp", mode))
         throw std::runtime_error("Could not write " + platform::EscapedText((folder.Path() / relative).string()) +
-                                 ": " + ErrorText(error.value()) + ".");
+                                 ": " + platform::WhyNotWritten({}, name, error) + ".");
 }
 
-void WriteWholeFile(const std::filesystem::path& file, std::string_view text)
+void WriteWholeFile(const std::filesystem::path& file, std::string_view text, bool makeFolders)
 {
-    std::error_code error;
+    // Through the user's own link at the name, the file it leads to is replaced and the link stays,
+    // as the program saves its files; the link's way is never made.
     platform::FolderProblem problem;
-    const platform::HeldFolder folder = platform::MakeFolderOf(file, kRecordFolderMode, error, &problem);
-    if (!folder) throw std::runtime_error(WriteFailure(file, problem, error));
-    WriteWholeFile(folder, file.filename(),
-                   std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    std::string name;
+    const std::optional<mode_t> make = makeFolders ? std::optional<mode_t>(kRecordFolderMode) : std::nullopt;
+    const platform::HeldFolder folder = platform::HoldFolderOfTarget(file, make, name, problem);
+    if (!folder) throw std::runtime_error(WriteFailure(file, problem, problem.error));
+    if (const std::error_code error = platform::WriteFileBeneath(folder, name, text, name + ".tmp"))
+        throw std::runtime_error("Could not write " + platform::EscapedText(file.string()) + ": " +
+                                 platform::WhyNotWritten(folder, name, error) + ".");
 }
 
 void ReplaceFile(const std::filesystem::path& file, std::string_view text)
 {
-    WriteWholeFile(file, text);
+    WriteWholeFile(file, text, true);
 }
 
 void RemoveFile(const platform::HeldFolder& folder, const std::filesystem::path& relative)
@@ -76,7 +87,7 @@ void RemoveFileQuietly(const std::filesystem::path& file)
     try {
         RemoveFile(file);
     } catch (const std::exception& error) {
-        SetupLog("%s", platform::Said(error.what()));
+        SetupLog("%s", platform::ErrorSaid(error));
     }
 }
 

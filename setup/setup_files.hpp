@@ -18,9 +18,12 @@ namespace setup {
 // throws "Could not write <file>: <why>." (the folder's problem when it was refused).
 void WriteWholeFile(const platform::HeldFolder& folder, const std::filesystem::path& relative,
                     std::span<const unsigned char> bytes, mode_t mode = 0666);
-// The same below the file's folder, made when missing.
-void WriteWholeFile(const std::filesystem::path& file, std::string_view text);
-// The same, for files that others read while they are replaced.
+// The same for a file of the user's records given by its path, written where the user's own link
+// at its name leads (see platform::HoldFolderOfTarget), the link kept; with makeFolders, the
+// missing folders of the path are made. A link to a device, a pipe or a folder, or into a folder
+// that others can change, is refused: "Could not write <file>: <file> leads to <where>, which ...".
+void WriteWholeFile(const std::filesystem::path& file, std::string_view text, bool makeFolders);
+// The same with the folders made, for files that others read while they are replaced.
 void ReplaceFile(const std::filesystem::path& file, std::string_view text);
 // Removes the file (a link as a link); a missing file is no error. Throws
 // "Could not delete <file>: <error text>.".

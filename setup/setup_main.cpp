@@ -1,6 +1,7 @@
 // Corvanta Setup: installs, updates and removes Corvanta for the current user, in its window or
 // silently from the command line.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <span>
@@ -70,7 +71,12 @@ int main(int argc, char** argv)
         setup::ParseSetupOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     // Before the log opens, which would replace the last run's log.
     if (options.help) {
-        std::fputs(setup::SetupUsageText().c_str(), stdout);
+        const std::string usage = setup::SetupUsageText();
+        for (size_t start = 0; start < usage.size();) {
+            const size_t end = std::min(usage.find('\n', start), usage.size());
+            platform::PrintLine(stdout, "%s", platform::Said(usage.substr(start, end - start)));
+            start = end + 1;
+        }
         return 0;
     }
     OpenLog(options);

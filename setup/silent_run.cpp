@@ -47,12 +47,14 @@ bool WantsEffects(std::string components)
     if (components.empty()) components = "effects";
     bool effects = false;
     std::istringstream pieces(components);
-    for (std::string piece; std::getline(pieces, piece, ',');) {
+    for (std::string given; std::getline(pieces, given, ',');) {
+        std::string piece = given;
         for (char& c : piece) c = platform::FoldAscii(c);
         if (piece == "effects")
             effects = true;
         else if (!piece.empty() && piece != "host")
-            throw std::runtime_error("Unknown component: " + piece + ". Use host or effects.");
+            throw std::runtime_error(
+                platform::Sentence("Unknown component: %s. Use host or effects.", platform::Name(given)));
     }
     return effects;
 }
@@ -87,9 +89,9 @@ int RunSilent(const SetupOptions& options)
     } catch (const Cancelled&) {
         SetupLog("Cancelled.");
     } catch (const std::exception& error) {
-        SetupLog("Error: %s", platform::Said(error.what()));
+        SetupLog("Error: %s", platform::ErrorSaid(error));
         // Someone at a terminal sees why, too.
-        platform::PrintLine(stderr, "%s", platform::Said(error.what()));
+        platform::PrintLine(stderr, "%s", platform::ErrorSaid(error));
     }
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "online/publisher_signature.hpp"
 #include "platform/files/new_files.hpp"
 #include "platform/escaped_text.hpp"
+#include "platform/sentence.hpp"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,8 @@ constexpr auto kUnloadPoll = std::chrono::milliseconds(20);
 
 [[noreturn]] void ThrowFileError(const char* operation, const fs::path& path, std::error_code error)
 {
-    throw fs::filesystem_error(operation, path, error);
+    throw std::runtime_error(platform::Sentence("Could not %s %s: %s.", platform::Said(operation), platform::Name(path),
+                                                platform::Said(error.message())));
 }
 
 // Every file is written below the add-ons folder without following a link: the add-on's folder,
@@ -33,7 +35,7 @@ std::vector<platform::NewFile> DownloadFiles(const Addons::Official& addon, cons
         const OfficialFile& file = addon.files[i];
         const fs::path relative = fs::path(folder) / file.name;
         if (std::error_code error = platform::MakeFoldersBeneath(addonsFolder, relative.parent_path()))
-            ThrowFileError("create_directories", addonsFolder.Path() / relative.parent_path(), error);
+            ThrowFileError("create", addonsFolder.Path() / relative.parent_path(), error);
         platform::NewFile& part = parts.emplace_back();
         if (std::error_code error = part.Create(addonsFolder, relative, relative.filename().string() + ".part"))
             throw std::runtime_error("Could not write " +
@@ -75,7 +77,9 @@ void MoveIntoPlace(const Addons::Official& addon, const std::string& folder, std
     for (size_t i = 0; i < parts.size(); ++i) {
         if (std::error_code error = parts[i].Replace(true)) {
             for (size_t j = i; j-- > 0;) parts[j].RestoreFormer();
-            throw fs::filesystem_error("rename", parts[i].Path(), parts[i].Target(), error);
+            throw std::runtime_error(platform::Sentence("Could not move %s to %s: %s.", platform::Name(parts[i].Path()),
+                                                        platform::Name(parts[i].Target()),
+                                                        platform::Said(error.message())));
         }
         Log(LogInfo, "Installed %s from %s.", platform::Name(folder + "/" + addon.files[i].name),
             platform::Name(addon.files[i].url));
@@ -103,7 +107,7 @@ void Addons::Install(const Official& addon, const std::string& folder, const std
     if (!addon.description.Icon.empty() && !addon.icon.empty()) {
         const fs::path icon = relativeFolder / addon.description.Icon;
         if (std::error_code error = platform::MakeFoldersBeneath(addonsFolder, icon.parent_path()))
-            ThrowFileError("create_directories", addonsFolder.Path() / icon.parent_path(), error);
+            ThrowFileError("create", addonsFolder.Path() / icon.parent_path(), error);
         platform::WriteFileBeneath(addonsFolder, icon, addon.icon, icon.filename().string() + ".tmp");
     }
     const fs::path description = relativeFolder / "addon.ini";

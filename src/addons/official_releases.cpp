@@ -17,6 +17,7 @@
 #include "online/release_data.hpp"
 #include "platform/files/new_files.hpp"
 #include "platform/escaped_text.hpp"
+#include "platform/sentence.hpp"
 
 namespace fs = std::filesystem;
 
@@ -323,7 +324,7 @@ std::vector<Addons::Official> BuildOfficialList(const fs::path& cacheFolder, std
             }
         } catch (const std::exception& failure) {
             Log(LogWarning, "Could not look at the releases of the add-on %s: %s", platform::Name(id),
-                platform::Said(failure.what()));
+                platform::ErrorSaid(failure));
             for (const Addons::Official& kept : previous) {
                 if (kept.description.Id == id) list.push_back(kept);
             }

@@ -15,6 +15,7 @@
 #include "platform/hotkeys.hpp"
 #include "platform/launcher_frame.hpp"
 #include "platform/message_window.hpp"
+#include "platform/sentence.hpp"
 #include "platform/windows/overlay_window.hpp"
 #include "platform/escaped_text.hpp"
 
@@ -67,11 +68,11 @@ void App::LoadGameList()
         if (!exists || error) foundGames = DiscoverInstalledGames(folders.discovery);
         games = LoadGames(path);
     } catch (const GamesFileUnreadable& error) {
-        if (*error.what() != '\0') Log(LogWarning, "Could not load games.ini: %s", platform::Said(error.what()));
+        if (*error.what() != '\0') Log(LogWarning, "Could not load games.ini: %s", platform::ErrorSaid(error));
         games.clear();
         gamesFileKept = true;
     } catch (const std::exception& error) {
-        Log(LogWarning, "Could not load games.ini: %s", platform::Said(error.what()));
+        Log(LogWarning, "Could not load games.ini: %s", platform::ErrorSaid(error));
         games.clear();
     }
 }

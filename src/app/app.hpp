@@ -133,8 +133,8 @@ public:
     const std::vector<platform::Window>& OpenWindows();
     void ReportCaptureError();
     void WarnHiddenGames(const std::vector<GameProcess>& processes);
-    // Names each listed file whose run has windows but none that is its game, once for the run.
-    void TellUntoldRuns();
+    // Names each listed entry whose windows could not be told apart, until its game is attached.
+    void TellUntold(const std::vector<int32_t>& entries);
     // A run of a listed file runs and has not found its game.
     bool RunsWaiting();
     // The run whose game the process is has found it: nothing to tell of it.
@@ -264,11 +264,18 @@ public:
     bool keysSkipped = false;
     double nextWindowSearch = 0;
     double nextBackgroundSearch = 0;
-    platform::WindowHandle lastRejectedWindow = 0;
+    // The window in front that is no listed game's, by its process too: its id comes back for the
+    // windows of later programs.
+    struct RejectedWindow {
+        platform::WindowHandle handle = 0;
+        uint32_t processId = 0;
+        uint64_t startTime = 0;
+        bool operator==(const RejectedWindow&) const = default;
+    };
+    RejectedWindow lastRejected;
     // What the background search found of each open window, kept while the list and the runs
-    // of its files stay the same; when each window was first seen, as process start times count.
+    // of its files stay the same.
     JudgedWindows judgedWindows;
-    std::map<platform::WindowHandle, uint64_t> windowsFirstSeen;
     // What keeps a listed game from being found (a file that cannot be watched or read, a run
     // whose game could not be told), on the Messages page while it holds. A listed file whose
     // game could not be told stays so until its game is attached, the player picks a window or

@@ -1,5 +1,7 @@
 #include "app/command_line.hpp"
 
+#include "platform/sentence.hpp"
+
 #include <cstdio>
 
 namespace {
@@ -83,13 +85,6 @@ const CommandLineOption Options[] = {
      }},
 };
 
-std::string CommandColumn(const std::string& command)
-{
-    std::string padded = "  " + command;
-    padded.resize(32, ' ');
-    return padded;
-}
-
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
@@ -112,15 +107,20 @@ std::vector<std::string> CommandLineOptionNames()
     return names;
 }
 
-std::string UsageText(const std::string& version, const std::string& dataFolder)
+void PrintUsage(std::FILE* stream, const std::string& version, const std::filesystem::path& dataFolder)
 {
-    const std::string indent(32, ' ');
-    return "Corvanta " + version + "\n\n" + CommandColumn("corvanta") + "Starts the launcher.\n" +
-           CommandColumn("corvanta --install-effects") + "Downloads effects and presets into " + dataFolder + ".\n" +
-           "  corvanta --render IN.png PRESET.ini OUT.png [--gpu-source] [--mask X,Y,WIDTH,HEIGHT]...\n" + indent +
-           "Applies a preset to an image without a window, to check effects.\n" + indent +
-           "--gpu-source puts the image in the graphics card's memory first and\n" + indent +
-           "reads it from there, checking that it arrives unchanged. --mask keeps\n" + indent +
-           "a part of the image, such as the game's interface, out of the effects:\n" + indent +
-           "X, Y, WIDTH and HEIGHT are fractions of the image's size.\n";
+    // Line by line through the one printer: the data folder is a name, which may hold anything.
+    platform::PrintLine(stream, "Corvanta %s", platform::Said(version));
+    platform::PrintLine(stream, "");
+    platform::PrintLine(stream, "  corvanta                      Starts the launcher.");
+    platform::PrintLine(stream, "  corvanta --install-effects    Downloads effects and presets into %s.",
+                        platform::Name(dataFolder));
+    platform::PrintLine(stream,
+                        "  corvanta --render IN.png PRESET.ini OUT.png [--gpu-source] [--mask X,Y,WIDTH,HEIGHT]...");
+    for (const char* line : {"Applies a preset to an image without a window, to check effects.",
+                             "--gpu-source puts the image in the graphics card's memory first and",
+                             "reads it from there, checking that it arrives unchanged. --mask keeps",
+                             "a part of the image, such as the game's interface, out of the effects:",
+                             "X, Y, WIDTH and HEIGHT are fractions of the image's size."})
+        platform::PrintLine(stream, "                                %s", platform::Said(line));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,4 +41,5 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // Every option that ParseCommandLine reads, the render mode's own ones last.
 std::vector<std::string> CommandLineOptionNames();
 
-std::string UsageText(const std::string& version, const std::string& dataFolder);
+// Writes the usage text, one line at a time, with the data folder's path escaped as a name.
+void PrintUsage(std::FILE* stream, const std::string& version, const std::filesystem::path& dataFolder);

@@ -23,6 +23,12 @@ public:
     virtual std::vector<platform::ProcessEntry> ListProcesses() = 0;
     virtual std::string ProcessProgram(uint32_t processId) = 0;
     virtual std::optional<platform::ProcessEntry> ReadProcess(uint32_t processId) = 0;
+    // When the process started, which tells it from a later process of its id; one small read.
+    virtual std::optional<uint64_t> ProcessStartTime(uint32_t processId)
+    {
+        const std::optional<platform::ProcessEntry> process = ReadProcess(processId);
+        return process ? std::optional<uint64_t>(process->startTime) : std::nullopt;
+    }
     virtual bool IsWindowOfProcess(const platform::Window& window) = 0;
     virtual bool IsForegroundProcess(uint32_t processId) = 0;
     virtual bool VisibleWindowRect(platform::WindowHandle handle, platform::WindowRect& rect) = 0;

@@ -7,6 +7,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/launcher_script.hpp"
@@ -72,20 +73,23 @@ std::vector<ListedFile> ReadListedFiles(std::span<const GameEntry> games, Script
 // The run of the file that the process is part of (GamePathsOf), or none.
 const ListedRun* RunOf(const ListedFile& file, const platform::ProcessEntry& process,
                        std::span<const platform::ProcessEntry> parents);
-// Every path the listed games may know the process by: its program and own file
-// (platform::ProcessNames), each listed link that leads to its file, and each listed file whose
-// game it is: a process of one of the file's runs (the one that ran it, which it may have become
-// by exec, one that it started, or one it left to the system in its process group while it ran),
-// the program the file's text names where the text names one; or, started before the runs were
-// followed, the program the script becomes by exec, or one that a running script started (among
-// the process's parents, nearest first).
-// rank, when given, tells how sure that is, best of the files: 3 the program the text names in a
-// run, 2 a program named by path, the run's own process or one known by the text, 1 another
-// process of a run whose text names nothing, or the process of a run not seen running the file;
-// 0 none.
+// Every path the listed games may know the process by: its own names (platform::ProcessNames;
+// for an interpreter running a program file of its own, that file in place of the interpreter,
+// so that a listed interpreter takes no other program's window), each listed link that leads to
+// its file, and each listed file whose game it may be: a process of one of the file's runs (the
+// one that ran it, which it may have become by exec, one that it started, or one it left to the
+// system in its process group while it ran); or, started before the runs were followed, the
+// program the script becomes by exec, or one that a running script started (among the process's
+// parents, nearest first).
+// rank, when given, tells how sure that is, best of the files: 2 by the process's own program, a
+// listed link to it, or the program the text names, started before the runs were followed; 1 as
+// a process of a run, which is the game only where the run's windows tell it; 0 none.
 std::vector<std::string> GamePathsOf(std::span<const GameEntry> games, std::span<const ListedFile> files,
                                      const platform::ProcessEntry& process,
                                      std::span<const platform::ProcessEntry> parents = {}, int* rank = nullptr);
+// The program file an interpreter (Python, Perl, Lua, Java ...) runs as the process, as a full
+// path; empty for any other process, and for one given code or a module rather than a file.
+std::string InterpretedFile(const platform::ProcessEntry& process);
 // The process's parents, nearest first, as far as they can be read.
 std::vector<platform::ProcessEntry> ParentsOf(Desktop& desktop, const platform::ProcessEntry& process);
 // The first enabled entry that matches one of a process's paths, or -1.
@@ -96,25 +100,43 @@ struct JudgedWindow {
     int32_t game = -1;  // the enabled entry it is a window of, or -1
     int rank = 0;       // as GamePathsOf ranks it
     uint64_t startTime = 0;
+    // Of a window known only as a run's (rank 1): the run, and whether the file's text names the
+    // process's command.
+    uint32_t runRoot = 0;
+    uint64_t runRootStart = 0;
+    bool named = false;
+    std::string program;
+    std::vector<std::pair<uint32_t, uint64_t>> parents;  // id and start time, nearest first
 };
 using JudgedWindows = std::map<platform::WindowHandle, JudgedWindow>;
 
 // The window to attach to: the chosen window while it lives, else a window of a running enabled
-// game: of the surest rank, the preferred one when it is among them, else the one of the latest
-// process (a run's game comes after its helpers); titled with the game's Name unless chosen.
+// game. A window of a process known by its own program comes first; else a run's: among a run's
+// windows, one of a program that started another program with a window is a launcher's and gives
+// way to that one, and where the run's windows are still of several programs, the one the file's
+// text names is the game. Of games that are told, the preferred window's, else the latest
+// process's; titled with the game's Name unless chosen. Two windows of one process (or programs
+// of one run) that nothing tells apart give none: their entry goes to untold, when given.
 // The windows are looked at, never every process: only each window's process and its parents,
-// once for each window where judged is given. windowless is left as it is: a game without a
-// window is not looked for.
+// once for each window (and process) where judged is given. windowless is left as it is: a game
+// without a window is not looked for.
 std::optional<platform::Window> FindGameWindow(Desktop& desktop, const std::optional<platform::Window>& chosen,
                                                std::span<const GameEntry> games,
                                                std::optional<platform::WindowHandle> preferred,
                                                std::vector<GameProcess>* windowless, ScriptStarts* starts = nullptr,
-                                               JudgedWindows* judged = nullptr, int* rank = nullptr);
+                                               JudgedWindows* judged = nullptr, int* rank = nullptr,
+                                               std::vector<int32_t>* untold = nullptr);
+
+// The program a window of the process is listed as: under Wine the Windows program, for an
+// interpreter the file it runs, else its program; empty when it cannot be read.
+std::string ProgramToList(Desktop& desktop, uint32_t processId);
 
 // Adds the program, or enables the entry that already matches it; returns the game's Name.
 std::string AddGameByExecutable(GameList& games, const std::string& path);
 // The same for the program of a picked window's process (under Wine the Windows program, never
-// Wine itself), or enables the entry that already knows the process; false when it cannot be read.
+// Wine itself; for an interpreter the file it runs), or enables the entry that already knows the
+// process by its own program; false when it cannot be read. A process known only as a run's is
+// listed by its own program, which then tells it from the run's other windows.
 bool AddGameFromWindow(Desktop& desktop, GameList& games, const platform::Window& window,
                        ScriptStarts* starts = nullptr);
 

@@ -23,9 +23,6 @@ constexpr double CaptureRetryDelay = 2.0;
 constexpr double MenuHintSeconds = 6.0;
 constexpr double OpenWindowsInterval = 2.0;
 constexpr int SmallestLogoWidth = 64;
-// How long a run of a listed file may show windows none of which is its game before the player
-// is told, in clock ticks of 10 ms: a game's own window comes within seconds of its first.
-constexpr uint64_t UntoldRunTicks = 1000;
 // How long the windows are looked at for a run that has not found its game while another game
 // is attached: past the time it would be told.
 constexpr uint64_t WaitingRunTicks = 3000;
@@ -63,7 +60,6 @@ void App::TrackGame()
         judgedWindows.clear();
         nextBackgroundSearch = 0;
     }
-    TellUntoldRuns();
     std::erase_if(untoldFiles, [&](const auto& file) {
         return std::none_of(games.begin(), games.end(),
                             [&](const GameEntry& game) { return game.Executable == file.first; });
@@ -101,18 +97,18 @@ void App::TrackGame()
     } else {
         candidate = FindForegroundGame();
         rank = 2;
-        // A window taken from a run without being sure of it gives way to a surer or later one;
-        // while a run waits for its game, its windows are seen even with another game attached.
+        // A window taken from a run gives way to a surer one, or to the run's game once its other
+        // program shows a window; while a run waits for its game, its windows are seen even with
+        // another game attached.
         const bool keep = attachedWindow && attachedRank >= 2;
         if (!candidate && (!keep || RunsWaiting()) && now >= nextBackgroundSearch) {
             nextBackgroundSearch = now + BackgroundSearchInterval;
             std::vector<GameProcess> windowless;
+            std::vector<int32_t> untold;
             candidate = FindGameWindow(desktop, std::nullopt, games, desktop.ForegroundWindow(), &windowless,
-                                       &scriptStarts, &judgedWindows, &rank);
+                                       &scriptStarts, &judgedWindows, &rank, &untold);
             WarnHiddenGames(windowless);
-            const uint64_t clock = platform::ProcessClockNow();
-            for (const auto& [handle, judged] : judgedWindows) windowsFirstSeen.try_emplace(handle, clock);
-            std::erase_if(windowsFirstSeen, [&](const auto& seen) { return judgedWindows.count(seen.first) == 0; });
+            TellUntold(untold);
             if (keep) candidate.reset();
         }
     }
@@ -146,44 +142,37 @@ bool App::RunsWaiting()
     return false;
 }
 
-void App::TellUntoldRuns()
+void App::TellUntold(const std::vector<int32_t>& entries)
 {
-    const uint64_t clock = platform::ProcessClockNow();
-    for (auto& [path, runs] : scriptStarts.Runs())
-        for (ListedRun& run : runs) {
-            if (run.attached || run.told) continue;
-            // Windows that came while it ran, as long ago as it must have waited with them; where
-            // its process was not seen running the file, only a window of that process counts.
-            const uint64_t until = run.ended != 0 ? run.ended : clock;
-            const bool untold = std::any_of(windowsFirstSeen.begin(), windowsFirstSeen.end(), [&](const auto& seen) {
-                const auto judged = judgedWindows.find(seen.first);
-                const bool own = judged != judgedWindows.end() && judged->second.processId == run.root &&
-                                 judged->second.startTime == run.rootStart;
-                return (run.certain || own) && seen.second >= run.began && seen.second <= until &&
-                       (run.ended != 0 || clock >= seen.second + UntoldRunTicks);
-            });
-            if (!untold) continue;
-            run.told = true;
-            untoldFiles[path] = platform::Sentence(
-                "Corvanta could not tell which window of %s is the game. Choose the game's window "
-                "with Pick a window, or list the game's own program instead.",
-                platform::Name(path));
-        }
+    for (const int32_t entry : entries) {
+        const std::string& path = games[static_cast<size_t>(entry)].Executable;
+        untoldFiles[path] = platform::Sentence(
+            "Corvanta could not tell which window of %s is the game. Choose the game's window "
+            "with Pick a window, or list the game's own program instead.",
+            platform::Name(path));
+    }
 }
 
 std::optional<platform::Window> App::FindForegroundGame()
 {
     const platform::WindowHandle foreground = desktop.ForegroundWindow();
-    if (foreground == 0 || foreground == lastRejectedWindow || (attachedWindow && foreground == attachedWindow->handle))
-        return std::nullopt;
+    if (foreground == 0) return std::nullopt;
     std::optional<platform::Window> window = desktop.WindowFromHandle(foreground);
-    if (!window) return std::nullopt;
+    if (!window ||
+        (attachedWindow && foreground == attachedWindow->handle && window->processId == attachedWindow->processId))
+        return std::nullopt;
+    // A window id comes back for the window of a later program, which is a new window.
+    const RejectedWindow seen{foreground, window->processId, desktop.ProcessStartTime(window->processId).value_or(0)};
+    if (seen == lastRejected) return std::nullopt;
     int rank = 0;
     const int32_t game = FindGame(games, PathsOfProcess(window->processId, &rank));
-    // A run's window that it is not sure of is left to the background search, which weighs the
-    // run's windows together.
-    if (game < 0 || rank < 2) {
-        lastRejectedWindow = foreground;
+    // A run's window is left to the background search, which weighs the run's windows together;
+    // so is one of a process with another window, which being in front does not tell apart.
+    const auto sameProcess = [&](const platform::Window& other) {
+        return other.processId == window->processId && other.handle != window->handle;
+    };
+    if (game < 0 || rank < 2 || std::ranges::any_of(desktop.ListWindows(), sameProcess)) {
+        lastRejected = seen;
         return std::nullopt;
     }
     window->title = games[static_cast<size_t>(game)].Name;
@@ -366,7 +355,7 @@ void App::WarnHiddenGames(const std::vector<GameProcess>&)
 
 void App::SaveGames()
 {
-    lastRejectedWindow = 0;
+    lastRejected = {};
     judgedWindows.clear();
     if (gamesFileKept) {
         LogToMessages(LogWarning, "games.ini could not be read at start, so the game list is not saved over it.");

@@ -24,7 +24,7 @@ std::string InstallerProgressLine(const InstallerStatus& status)
 int InstallEffectsFromConsole()
 {
     InstallConsoleSignalHandler();
-    EffectInstaller installer;
+    EffectInstaller installer(DefaultInstallerFolders(), InstallerSteps::PrintedByCaller);
     installer.Start();
     std::string printed;
     InstallerStatus status = installer.Status();

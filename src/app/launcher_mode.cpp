@@ -105,7 +105,7 @@ int RunLauncher(const CommandLine& line, AppInterface* windowInterface)
     }
     const InstanceLock taken = TakeInstanceLock(DataFolder(), line.relaunch);
     if (taken.lock.heldElsewhere) {
-        std::fputs("Corvanta is already running.\n", stderr);
+        platform::PrintLine(stderr, "Corvanta is already running.");
         platform::ActivateRunningInstance();
         return 0;
     }
@@ -126,7 +126,7 @@ int RunLauncher(const CommandLine& line, AppInterface* windowInterface)
     glfwSetErrorCallback(OnGlfwError);
     if (glfwInit() != GLFW_TRUE) {
         Log(LogError, "Could not initialize GLFW. The host needs a supported display.");
-        std::fputs("Corvanta could not open a window. It needs an X11 or XWayland display on Linux.\n", stderr);
+        platform::PrintLine(stderr, "Corvanta could not open a window. It needs an X11 or XWayland display on Linux.");
         platform::ShowFatalError("Corvanta could not open a window.");
         return 1;
     }

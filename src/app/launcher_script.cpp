@@ -370,6 +370,19 @@ bool IsQuiet(const std::string& name)
     return std::find(std::begin(QuietBuiltins), std::end(QuietBuiltins), name) != std::end(QuietBuiltins);
 }
 
+// Programs that pass a pipeline's text along (a log, a pager, a filter): the game is the
+// pipeline's other command.
+constexpr std::string_view PipeHelpers[] = {
+    "tee",  "cat",  "grep", "egrep", "fgrep", "sed", "awk",    "gawk", "mawk", "head",  "tail", "less",   "more",
+    "sort", "uniq", "tr",   "cut",   "wc",    "ts",  "logger", "rev",  "pv",   "iconv", "yes",  "sponge",
+};
+
+bool IsPipeHelper(const std::string& name)
+{
+    const std::string file = name.substr(name.find_last_of('/') + 1);
+    return IsQuiet(file) || std::find(std::begin(PipeHelpers), std::end(PipeHelpers), file) != std::end(PipeHelpers);
+}
+
 // Builtins whose operands may be assignments that stay set in the script.
 bool Declares(const std::string& name)
 {
@@ -468,6 +481,7 @@ public:
 
     bool SearchPathChanged() const { return ends_.searchPathChanged; }
     bool TooLarge() const { return tooLarge_; }
+    bool StartsBeside() const { return startsBeside_; }
 
 private:
     ScriptCommand CommandAt(size_t first, bool exec) const;
@@ -516,6 +530,10 @@ private:
     WalkEnds ends_;
     std::map<std::tuple<size_t, int, uint64_t>, WalkEnds> calls_;
     bool lost_ = false;  // not understood
+    // The pipeline at hand: every run reaches it; one of its commands was taken as what it runs.
+    bool pipelineEveryRun_ = false;
+    bool pipelineTaken_ = false;
+    bool startsBeside_ = false;  // it may leave a program running in the background
 
     // How to put the maps of the state back as they were, for the walks of the functions that
     // the script may pick, each from the same state.
@@ -853,10 +871,28 @@ void ScriptWalk::Walk(size_t from, size_t to, int depth)
         const bool read = !sub && everyRun && (name == "." || name == "source") && Source(nameAt, depth);
         ends_.searchPathChanged = ends_.searchPathChanged || (RunsShellText(name) && !read);
         std::optional<ScriptCommand> started = std::exchange(ends_.background, std::nullopt);
+        const std::string_view end = CommandEnd(words_, at);
+        const bool inPipeline = place.piped || end == "|" || end == "|&";
+        if (inPipeline && !place.piped) {
+            pipelineEveryRun_ =
+                everyRun && std::find(place.blocks.begin(), place.blocks.end(), Block::Subshell) == place.blocks.end();
+            pipelineTaken_ = false;
+        }
         if (sub) {
             // A program started in the background, then waited for: the game the script stays beside.
-            if (everyRun && !place.piped && CommandEnd(words_, at) == "&" && !IsQuiet(name) && name != "exec")
+            if (everyRun && !place.piped && end == "&" && !IsQuiet(name) && name != "exec")
                 ends_.background = CommandAt(at, false);
+            startsBeside_ = startsBeside_ || (end == "&" && !IsQuiet(name));
+            // A pipeline's first command that is no helper of it: the script starts it and waits.
+            const bool helper = name == "exec" ? at + 1 >= to || IsPipeHelper(words_[at + 1].text)
+                                               : (name.empty() ? dispatch : IsPipeHelper(name));
+            if (inPipeline && pipelineEveryRun_ && !pipelineTaken_ && !helper) {
+                pipelineTaken_ = true;
+                ScriptCommand command = CommandAt(at, name == "exec");
+                command.exec = false;  // in a subshell of its own, which the script waits for
+                ends_.last = std::move(command);
+                ends_.lastDispatched = dispatch;
+            }
             continue;
         }
         const ScriptFolder unknown = {ScriptFolder::From::Unknown, {}};
@@ -1052,10 +1088,6 @@ constexpr Runner Runners[] = {
     {"runuser", false},
     {"pkexec", false},
     {"xdg-open", false},
-    {"gamemoderun", false},
-    {"mangohud", false},
-    {"prime-run", false},
-    {"primusrun", false},
     {"optirun", false},
     {"steam-run", false},
     {"strace", false},
@@ -1066,7 +1098,6 @@ constexpr Runner Runners[] = {
     {"dbus-launch", false},
     {"dbus-run-session", false},
     {"xvfb-run", false},
-    {"bwrap", false},
     {"firejail", false},
     {"flatpak", false},
     {"gamescope", false},
@@ -1090,10 +1121,11 @@ const Runner* RunnerNamed(std::string_view name)
 // between them; one that is not listed (a process to act on, say) leaves the command untold.
 struct Wrapper {
     std::string_view name;
-    std::string_view flags;    // options that stand alone
-    std::string_view valued;   // options with a value: in the next word, after "=" or after the letter
-    size_t operands = 0;       // words before the command: taskset's mask, chrt's priority
-    bool assignments = false;  // NAME=value words that set variables for the command
+    std::string_view flags;        // options that stand alone
+    std::string_view valued;       // options with a value: in the next word, after "=" or after the letter
+    size_t operands = 0;           // words before the command: taskset's mask, chrt's priority
+    bool assignments = false;      // NAME=value words that set variables for the command
+    std::string_view paired = {};  // long options with two values in the next words
 };
 
 // clang-format off
@@ -1107,6 +1139,22 @@ constexpr Wrapper Wrappers[] = {
     {"chrt",    "-a -b -d -f -i -o -r -R -v --all-tasks --batch --deadline --fifo --idle --other --rr "
                 "--reset-on-fork --verbose", "-T -P -D --sched-runtime --sched-period --sched-deadline", 1},
     {"stdbuf",  "", "-i -o -e --input --output --error"},
+    // The sandbox runs the command in a process of its own below it; its folder options leave
+    // a relative program untold.
+    {"bwrap",   "--unshare-all --share-net --unshare-user --unshare-user-try --unshare-ipc --unshare-pid "
+                "--unshare-net --unshare-uts --unshare-cgroup --unshare-cgroup-try --die-with-parent --as-pid-1 "
+                "--new-session --clearenv --disable-userns --assert-userns-disabled",
+                "--userns --userns2 --pidns --uid --gid --hostname --unsetenv --lock-file --sync-fd --remount-ro "
+                "--exec-label --file-label --proc --dev --tmpfs --mqueue --dir --cap-add --cap-drop --perms --size "
+                "--argv0 --info-fd --json-status-fd --block-fd --userns-block-fd --seccomp --add-seccomp-fd",
+                0, false,
+                "--setenv --bind --bind-try --dev-bind --dev-bind-try --ro-bind --ro-bind-try --file --bind-data "
+                "--ro-bind-data --symlink --chmod"},
+    // Scripts that set up the graphics and exec what they run.
+    {"gamemoderun", "", ""},
+    {"mangohud",    "--dlsym", ""},
+    {"prime-run",   "", ""},
+    {"primusrun",   "", ""},
 };
 // clang-format on
 
@@ -1117,29 +1165,20 @@ const Wrapper* WrapperNamed(std::string_view name)
     return nullptr;
 }
 
-bool Listed(std::string_view list, std::string_view option)
-{
-    for (size_t start = 0; start < list.size();) {
-        const size_t end = std::min(list.find(' ', start), list.size());
-        if (list.substr(start, end - start) == option) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 // The words an option of the wrapper takes, itself included: 1, or 2 with its value in the next
 // word; 0 for one it is not known to take. Short options may stand together ("-af").
 size_t OptionWords(const Wrapper& wrapper, std::string_view option)
 {
     if (option.substr(0, 2) == "--") {
         const size_t equals = option.find('=');
-        if (Listed(wrapper.valued, option.substr(0, equals))) return equals == std::string_view::npos ? 2 : 1;
-        return equals == std::string_view::npos && Listed(wrapper.flags, option) ? 1 : 0;
+        if (InWordList(wrapper.paired, option)) return 3;
+        if (InWordList(wrapper.valued, option.substr(0, equals))) return equals == std::string_view::npos ? 2 : 1;
+        return equals == std::string_view::npos && InWordList(wrapper.flags, option) ? 1 : 0;
     }
     for (size_t at = 1; at < option.size(); ++at) {
         const char letter[] = {'-', option[at], '\0'};
-        if (Listed(wrapper.valued, letter)) return at + 1 == option.size() ? 2 : 1;
-        if (!Listed(wrapper.flags, letter)) return 0;
+        if (InWordList(wrapper.valued, letter)) return at + 1 == option.size() ? 2 : 1;
+        if (!InWordList(wrapper.flags, letter)) return 0;
     }
     return 1;
 }
@@ -1176,6 +1215,19 @@ std::vector<std::string> NamesOf(const std::string& program)
     const std::filesystem::path file = std::filesystem::canonical(program, error);
     if (!error) names.push_back(file.filename().string());
     return names;
+}
+
+// Tools a script waits in or tells with, never a game: the game is what the script started.
+constexpr std::string_view NoGames[] = {
+    "sleep", "cat",  "tail",     "tee",    "head", "less",    "more",        "watch",
+    "wait",  "read", "xmessage", "zenity", "yad",  "kdialog", "notify-send", "logger",
+};
+
+bool IsNoGame(const std::string& program)
+{
+    for (const std::string& name : NamesOf(program))
+        if (std::find(std::begin(NoGames), std::end(NoGames), name) != std::end(NoGames)) return true;
+    return false;
 }
 
 const Runner* RunnerOf(const std::string& program)
@@ -1272,6 +1324,9 @@ LauncherScript GameOf(std::vector<std::string> command, const SearchPath& search
     command.front() = ProgramOf(command.front(), search, folder);
     // Wine or the loader would run a program that the command does not show as a path.
     if (command.front().empty() || platform::RunsOtherPrograms(command.front())) return {};
+    // A script that ends waiting in a tool or with a message names no game: what it started
+    // before may be one.
+    if (IsNoGame(command.front())) return {};
     // Each wrapper takes its own words off, so this ends.
     if (const Wrapper* wrapper = WrapperOf(command.front()))
         return GameOf(WrappedCommand(*wrapper, command), search, folder, depth);
@@ -1306,9 +1361,30 @@ std::vector<std::string> InterpreterCommand(std::string_view text, const std::st
     const size_t blank = line.find_first_of(" \t");
     const std::string interpreter(line.substr(0, blank));
     const std::string argument(blank == std::string_view::npos ? std::string_view() : trim(line.substr(blank)));
-    if (interpreter.size() > 4 && interpreter.compare(interpreter.size() - 4, 4, "/env") == 0 && !argument.empty() &&
-        argument.front() != '-' && argument.find_first_of(" \t") == std::string::npos)
+    const bool env = interpreter.size() > 4 && interpreter.compare(interpreter.size() - 4, 4, "/env") == 0;
+    if (env && !argument.empty() && argument.front() != '-' && argument.find_first_of(" \t") == std::string::npos)
         return {argument, path};
+    // env -S splits its one word at blanks into the command it runs: "bash -e" runs bash -e.
+    if (env && argument.rfind("-S", 0) == 0) {
+        std::vector<std::string> command;
+        const std::string split = argument.substr(2);
+        for (size_t at = split.find_first_not_of(" \t"); at != std::string::npos;
+             at = split.find_first_not_of(" \t", at)) {
+            const size_t end = std::min(split.find_first_of(" \t", at), split.size());
+            command.push_back(split.substr(at, end - at));
+            at = end;
+        }
+        // Assignments set the command's variables; quotes and escapes, which -S also takes, are
+        // left to the system.
+        while (!command.empty() && IsAssignment(command.front())) command.erase(command.begin());
+        const bool plain = std::none_of(command.begin(), command.end(), [](const std::string& word) {
+            return word.find_first_of("\"'\\$") != std::string::npos;
+        });
+        if (!command.empty() && command.front().front() != '-' && plain) {
+            command.push_back(path);
+            return command;
+        }
+    }
     if (argument.empty()) return {interpreter, path};
     return {interpreter, argument, path};
 }
@@ -1487,6 +1563,7 @@ LauncherScript ReadScript(const std::string& path, SearchPath search, const std:
     LauncherScript script;
     script.isScript = true;
     script.tooLarge = tooLarge;
+    script.startsBeside = end.startsBeside;
     script.files.push_back(platform::FileIdentityOf(path));
     for (LauncherScript& game : games) {
         for (size_t i = 0; i < game.commands.size(); ++i) {
@@ -1494,6 +1571,7 @@ LauncherScript ReadScript(const std::string& path, SearchPath search, const std:
             script.starts.push_back(others ? Through(GameStart::OwnExec, game.starts[i]) : game.starts[i]);
         }
         script.files.insert(script.files.end(), game.files.begin(), game.files.end());
+        script.startsBeside = script.startsBeside || game.startsBeside;
         if (script.workingFolder.empty()) script.workingFolder = game.workingFolder;
         script.gameKnown = true;
     }
@@ -1502,6 +1580,16 @@ LauncherScript ReadScript(const std::string& path, SearchPath search, const std:
 }
 
 }  // namespace
+
+bool InWordList(std::string_view list, std::string_view word)
+{
+    for (size_t start = 0; start < list.size();) {
+        const size_t end = std::min(list.find(' ', start), list.size());
+        if (list.substr(start, end - start) == word) return true;
+        start = end + 1;
+    }
+    return false;
+}
 
 ScriptEnd ReadScriptEnd(std::string_view text, bool bash, bool cdPathSet, const SourcedFile& sourced)
 {
@@ -1516,6 +1604,7 @@ ScriptEnd ReadScriptEnd(std::string_view text, bool bash, bool cdPathSet, const 
     end.commands = walk.Result();
     end.searchPathChanged = walk.SearchPathChanged();
     end.tooLarge = walk.TooLarge();
+    end.startsBeside = walk.StartsBeside();
     return end;
 }
 

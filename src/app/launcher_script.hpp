@@ -43,6 +43,10 @@ struct LauncherScript {
     // Its game is then not known, for that reason alone ("NAME is too large or too deep for
     // Corvanta to read; ..."); commands holds its interpreter running it as for any script.
     bool tooLarge = false;
+    // It may start a program in the background (helper &) that stays beside the game: a window
+    // of a program below the game's process may then be the script's helper, not one the game
+    // started.
+    bool startsBeside = false;
 };
 
 // Empty (not a script) for anything but a readable regular file that begins with "#!". Only a
@@ -92,9 +96,13 @@ struct ScriptEnd {
     std::vector<ScriptCommand> commands;
     bool searchPathChanged = false;  // the script may set PATH
     bool tooLarge = false;
+    bool startsBeside = false;  // it may leave a program running in the background
 };
 // The text of a file the script sources (. or source), given where it lies; none where it is not
 // to be read, and the script's folder and search path are then no longer known after it.
 using SourcedFile = std::function<std::optional<std::string>(const ScriptFolder& file)>;
 // cdPathSet: CDPATH may steer a relative cd, whose folder then cannot be told.
 ScriptEnd ReadScriptEnd(std::string_view text, bool bash, bool cdPathSet = false, const SourcedFile& sourced = {});
+
+// Whether the word is one of the blank-separated words of the list.
+bool InWordList(std::string_view list, std::string_view word);

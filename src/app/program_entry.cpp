@@ -17,7 +17,7 @@ namespace {
 
 void PrintUsage()
 {
-    std::fputs(UsageText(CorvantaVersion, DataFolder().string()).c_str(), stdout);
+    PrintUsage(stdout, CorvantaVersion, DataFolder());
 }
 
 void ApplyListAddresses(const CommandLine& line)

@@ -24,6 +24,7 @@
 #include "core/settings.hpp"
 #include "effects/builtin/uimask_pass.hpp"
 #include "effects/pipeline_cache_file.hpp"
+#include "effects/preset_document.hpp"
 #include "effects/image_budget.hpp"
 #include "effects/runtime.hpp"
 #include "platform/escaped_text.hpp"
@@ -94,7 +95,7 @@ bool UploadSource(const Picture& picture, const std::string& inputPath, SourceIm
 
     VkCommandBuffer commands = gVulkan.BeginOneShot();
     if (commands == VK_NULL_HANDLE) {
-        std::fputs("The graphics card is out of memory.\n", stderr);
+        platform::PrintLine(stderr, "The graphics card is out of memory.");
         return false;
     }
     InitImageLayout(commands, source.image);
@@ -132,7 +133,7 @@ bool RenderFrames(fx::Runtime& runtime, const fx::InputPicture& input, const std
     for (int frame = 0; frame < RenderedFrames; ++frame) {
         VkCommandBuffer commands = gVulkan.BeginOneShot();
         if (commands == VK_NULL_HANDLE) {
-            std::fputs("The graphics card is out of memory.\n", stderr);
+            platform::PrintLine(stderr, "The graphics card is out of memory.");
             return false;
         }
         runtime.SetInput(commands, input, true);
@@ -160,7 +161,7 @@ bool SourceMatches(const std::vector<uint8_t>& rgba, const Picture& picture)
 
 int CountFailedTechniques(const fx::Runtime& runtime)
 {
-    const std::vector<std::string> listed = SplitCommaList(runtime.PresetValue("", "Techniques"));
+    const std::vector<std::string> listed = fx::SplitTechniqueList(runtime.PresetValue("", "Techniques"));
     int problems = 0;
     for (const fx::Technique& technique : runtime.techniques) {
         if (!technique.enabled || technique.effect_index >= runtime.effects.size()) continue;
@@ -250,7 +251,7 @@ int ApplyPreset(fx::Runtime& runtime, const Picture& picture, const std::string&
     if (!RenderFrames(runtime, input, presetPath)) return -1;
 
     if (gpuSource && !SourceMatches(runtime.ReadInput(input), picture)) {
-        std::fputs("The picture read from the source image differs from the input.\n", stderr);
+        platform::PrintLine(stderr, "The picture read from the source image differs from the input.");
         ++problems;
     }
     problems += CountFailedTechniques(runtime);

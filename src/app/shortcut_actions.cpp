@@ -58,12 +58,16 @@ std::string LowerDescription(const ShortcutSetting& row)
     return AsciiLower(row.description);
 }
 
-std::string ShortcutRefusedSentence(const ShortcutSetting& row, const Shortcut& shortcut)
+std::string ShortcutHeldSentence(const ShortcutSetting& row, const Shortcut& shortcut)
 {
     const auto refused = std::find_if(std::begin(RefusedActions), std::end(RefusedActions),
                                       [&](const RefusedAction& words) { return words.action == row.action; });
-    return FormatShortcut(shortcut) + " is used by another program, so it cannot " + refused->cannot +
-           ". Choose other keys for it on the Settings page, under Shortcuts.";
+    return FormatShortcut(shortcut) + " is used by another program, so it cannot " + refused->cannot + ".";
+}
+
+std::string ShortcutRefusedSentence(const ShortcutSetting& row, const Shortcut& shortcut)
+{
+    return ShortcutHeldSentence(row, shortcut) + " Choose other keys for it on the Settings page, under Shortcuts.";
 }
 
 bool App::TakeShortcut(const ShortcutSetting& row, const Shortcut& shortcut, bool report)

@@ -14,6 +14,11 @@ public:
     std::vector<platform::Window> ListWindows() override { return platform::ListWindows(); }
     std::vector<platform::ProcessEntry> ListProcesses() override { return platform::ListProcesses(); }
     std::string ProcessProgram(uint32_t processId) override { return platform::ProcessProgram(processId); }
+    std::optional<uint64_t> ProcessStartTime(uint32_t processId) override
+    {
+        const std::optional<platform::ProcessFamily> family = platform::ReadProcessFamily(processId);
+        return family ? std::optional<uint64_t>(family->startTime) : std::nullopt;
+    }
     std::optional<platform::ProcessEntry> ReadProcess(uint32_t processId) override
     {
         return platform::ReadProcess(processId);

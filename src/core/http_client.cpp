@@ -3,6 +3,7 @@
 #include "core/online_address.hpp"
 #include "core/version.hpp"
 #include "platform/http_transport.hpp"
+#include "platform/sentence.hpp"
 #include "platform/sha256.hpp"
 #include "platform/escaped_text.hpp"
 
@@ -190,7 +191,7 @@ std::string HttpStatusText(long status)
 std::string LoggedErrorText(const std::exception& error)
 {
     const auto* download = dynamic_cast<const DownloadError*>(&error);
-    if (download == nullptr || download->Detail().empty()) return error.what();
+    if (download == nullptr || download->Detail().empty()) return platform::ErrorSaid(error).Text();
     return std::string(error.what()) + " (" + download->Detail() + ")";
 }
 

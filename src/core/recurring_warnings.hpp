@@ -26,6 +26,8 @@ public:
     void Find(const std::string& key, const std::string& sentence);
     // The warning about the key no longer holds.
     void Withdraw(const std::string& key);
+    // Whether a warning about the key is named and not withdrawn.
+    bool Holds(const std::string& key) const { return named_.count(key) != 0; }
     // Ends the round: what the round before found and this one did not no longer holds.
     void EndRound();
 

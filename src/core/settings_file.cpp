@@ -12,7 +12,9 @@ bool ReadSettingsForEdit(const std::filesystem::path& file, IniDocument& documen
     std::string text;
     switch (ReadIniFile(file, text, kSettingsLeftOut)) {
     case FileState::Unreadable:
-        Log(LogWarning, "Could not read %s, so it is left unchanged.", platform::Name(file));
+        // Said once of the file as it stands, as every change of a setting comes here.
+        if (FirstSaidOfFailedSave(file, "unreadable " + FileStateText(file)))
+            Log(LogWarning, "Could not read %s, so it is left unchanged.", platform::Name(file));
         return false;
     case FileState::Refused: return false;
     case FileState::Missing:
@@ -36,7 +38,9 @@ bool WriteSettingsDocument(const std::filesystem::path& file, const IniDocument&
 {
     // Another user's install keeps no settings of this user's, as the start said once.
     if (!DataFolderWritable() && InsideDataFolder(file)) return false;
-    if (WriteFileAtomically(file, document.Serialize())) return true;
-    Log(LogWarning, "Could not write %s.", platform::Name(file));
+    // Said once for each cause in a run: the settings are saved at every change of one.
+    const SaveOutcome saved = SaveFileAtomically(file, document.Serialize());
+    if (saved.written) return true;
+    if (saved.first) Log(LogWarning, "Could not write %s: %s.", platform::Name(file), platform::Said(saved.why));
     return false;
 }

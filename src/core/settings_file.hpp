@@ -12,5 +12,6 @@ inline constexpr std::string_view kSettingsLeftOut = ", starts with its default 
 // after a warning when the file exists but cannot be read, or others can change it: writing then
 // would wipe it, or take the settings of somebody else.
 bool ReadSettingsForEdit(const std::filesystem::path& file, IniDocument& document);
-// Writes the document atomically; logs "Could not write <file>." when that fails.
+// Writes the document atomically; logs "Could not write <file>: <why>." when that fails, once for
+// each cause in a run.
 bool WriteSettingsDocument(const std::filesystem::path& file, const IniDocument& document);

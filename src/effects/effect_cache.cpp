@@ -5,17 +5,23 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 #include <system_error>
 
+#include "core/atomic_file.hpp"
+#include "core/log.hpp"
 #include "core/own_file_left_out.hpp"
 #include "compiler/frontend/source_paths.hpp"
 #include "effects/effect_serialization.hpp"
+#include "platform/escaped_text.hpp"
 #include "platform/files/descriptors.hpp"
 #include "platform/files/judged_files.hpp"
 #include "platform/files/judged_targets.hpp"
 #include "platform/files/new_files.hpp"
 #include "platform/files/own_files.hpp"
 #include "platform/files/regular_files.hpp"
+#include "platform/files/write_failures.hpp"
+#include "platform/sentence.hpp"
 
 namespace fx {
 namespace {
@@ -96,7 +102,9 @@ std::vector<CacheEntry> ListCacheFiles(const std::filesystem::path& folder)
         if (fileError) continue;
         files.push_back({entry->path(), size, time});
     }
-    if (error) throw std::filesystem::filesystem_error("Could not list the cache folder", folder, error);
+    if (error)
+        throw std::runtime_error(platform::Sentence("Could not list the cache folder %s: %s.", platform::Name(folder),
+                                                    platform::Said(error.message())));
     return files;
 }
 
@@ -184,17 +192,17 @@ std::optional<std::filesystem::file_time_type> WriteTimeOf(int fd)
         std::chrono::file_clock::from_sys(written));
 }
 
-bool ReadCacheBytes(const std::filesystem::path& cacheFile, std::string& bytes)
+bool ReadCacheBytes(const std::filesystem::path& cacheFile, std::string& bytes, std::string_view consequence)
 {
     // Compiled code is read only from a folder that nobody else can change, and only from a file
-    // that nobody else can change either, wherever the user's link leads: such a file is named,
-    // misses, and is written anew closed to others.
+    // that nobody else can change either, wherever the user's link leads: such a file is named
+    // and misses; the effect is compiled again, and the file written anew where that is allowed.
     std::error_code error;
     const platform::HeldFolder folder = platform::HoldFolderOf(cacheFile, error);
     platform::FolderProblem problem;
     if (folder && platform::ReadOwnFile(folder, cacheFile.filename(), OtherEffectsCacheLimit, bytes, problem))
         return true;
-    if (problem) WarnOfOwnFileLeftOut(problem, " and writes it anew");
+    if (problem) WarnOfOwnFileLeftOut(problem, consequence);
     return false;
 }
 
@@ -272,8 +280,23 @@ bool WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes
     platform::FolderProblem problem;
     std::string name;
     const platform::HeldFolder folder = platform::HoldFolderOfTarget(target, 0777, name, problem);
+    if (!folder) {
+        // A link that is not followed is named as refused, once; the effect compiles every time.
+        if (problem.error == std::errc::operation_not_permitted || problem.error == std::errc::is_a_directory ||
+            problem.error == std::errc::too_many_symbolic_link_levels)
+            WarnOfOwnFileNotWritten(target, problem);
+        else if (FirstSaidOfFailedSave(target, problem.Text()))
+            Log(LogWarning, "Could not write %s: %s.", platform::Name(PathUtf8(target)),
+                platform::Said(problem.Text()));
+        return false;
+    }
     // A random temporary name each time: several threads and programs may write one cache file.
-    return folder && !platform::WriteFileBeneath(folder, name, bytes);
+    const std::error_code error = platform::WriteFileBeneath(folder, name, bytes);
+    if (!error) return true;
+    const std::string why = platform::WhyNotWritten(folder, name, error);
+    if (FirstSaidOfFailedSave(target, why))
+        Log(LogWarning, "Could not write %s: %s.", platform::Name(PathUtf8(target)), platform::Said(why));
+    return false;
 }
 
 void PruneCacheFolder(const std::filesystem::path& folder, uint64_t limit)

@@ -52,8 +52,10 @@ std::vector<std::string> CacheDependencies(const Effect& effect);
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes,
                    std::filesystem::file_time_type* time = nullptr);
 // The same for a file of the cache, read only from a folder that nobody else can change (see
-// platform::HeldFolder) and never through a link.
-bool ReadCacheBytes(const std::filesystem::path& cacheFile, std::string& bytes);
+// platform::HeldFolder) and never through a link. One left out is named once with the consequence,
+// what the program does instead.
+bool ReadCacheBytes(const std::filesystem::path& cacheFile, std::string& bytes,
+                    std::string_view consequence = " and compiles the effect again");
 // The last write time of the open file, on the clock of std::filesystem.
 std::optional<std::filesystem::file_time_type> WriteTimeOf(int fd);
 
@@ -73,7 +75,7 @@ void WriteCacheFile(const Effect& effect, const std::filesystem::path& cacheFile
 bool WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes);
 
 // When the folder's ".bin" files exceed the limit, deletes the least recently used until three
-// quarters of the limit remain. Throws std::filesystem::filesystem_error when the listing breaks
+// quarters of the limit remain. Throws std::runtime_error, with a sentence, when the listing breaks
 // off.
 void PruneCacheFolder(const std::filesystem::path& folder, uint64_t limit);
 

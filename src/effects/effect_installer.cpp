@@ -18,6 +18,7 @@
 #include "platform/files/regular_files.hpp"
 #include "platform/sha256.hpp"
 #include "platform/escaped_text.hpp"
+#include "platform/sentence.hpp"
 
 #include <algorithm>
 #include <set>
@@ -128,7 +129,10 @@ InstallerFolders DefaultInstallerFolders()
     return {DataFolder(), PresetsRootFolder()};
 }
 
-EffectInstaller::EffectInstaller(InstallerFolders folders) : folders_(std::move(folders)) {}
+EffectInstaller::EffectInstaller(InstallerFolders folders, InstallerSteps steps)
+    : folders_(std::move(folders)), steps_(steps)
+{
+}
 
 EffectInstaller::~EffectInstaller()
 {
@@ -185,7 +189,10 @@ void EffectInstaller::SetStep(const std::string& message, const std::string& det
     status_.detail = detail;
     // The same line that the console mode prints, since a run in the launcher is no setup's.
     const std::string line = detail.empty() ? message : message + " - " + detail;
-    Log(LogInfo, "Installing effects: %s", platform::Said(line));
+    if (steps_ == InstallerSteps::PrintedByCaller)
+        LogToFileOnly(LogInfo, "Installing effects: %s", platform::Said(line));
+    else
+        Log(LogInfo, "Installing effects: %s", platform::Said(line));
 }
 
 void EffectInstaller::SetProgress(float fraction)
@@ -209,7 +216,7 @@ void EffectInstaller::InstallPackages(const platform::HeldFolder& downloads, con
                                                platform::EscapedText(package.name));
             InstallPackage(package, downloads, folders_.dataFolder, cancel_);
         } catch (const std::exception& error) {
-            skipped.push_back(platform::EscapedText(package.name) + ": " + error.what());
+            skipped.push_back(platform::EscapedText(package.name) + ": " + platform::ErrorSaid(error).Text());
             LogBesideCard(LogWarning, "The effect package %s was not installed: %s", platform::Name(package.name),
                           platform::Said(LoggedErrorText(error)));
         }
@@ -251,7 +258,7 @@ void EffectInstaller::InstallPresets(const platform::HeldFolder& downloads, cons
             if (error && error != std::errc::file_exists)
                 throw std::runtime_error("Could not write the preset " + shown + ".");
         } catch (const std::exception& error) {
-            skipped.push_back(shown + ": " + error.what());
+            skipped.push_back(shown + ": " + platform::ErrorSaid(error).Text());
             LogBesideCard(LogWarning, "The preset %s was not installed: %s", platform::Name(name),
                           platform::Said(LoggedErrorText(error)));
         }
@@ -291,7 +298,7 @@ void EffectInstaller::Run()
         try {
             InstallPresets(downloads.folder, sources, skippedPresets);
         } catch (const std::exception& failure) {
-            presetsError = failure.what();
+            presetsError = platform::ErrorSaid(failure).Text();
             LogBesideCard(LogWarning, "The presets were not installed: %s", platform::Said(LoggedErrorText(failure)));
         }
         SetProgress(1.0f);
@@ -299,7 +306,7 @@ void EffectInstaller::Run()
     } catch (const Cancelled&) {
         error = "Cancelled.";
     } catch (const std::exception& failure) {
-        error = failure.what();
+        error = platform::ErrorSaid(failure).Text();
         LogBesideCard(LogError, "Installing effects failed: %s", platform::Said(LoggedErrorText(failure)));
     }
     RemoveDownloadFolder(downloads);
@@ -335,7 +342,8 @@ void FetchToFile(const std::string& address, const platform::HeldFolder& folder,
             throw std::runtime_error("Could not read " + platform::EscapedText(source.string()) + ".");
         // A link at the target's name is replaced, never written through.
         if (std::error_code error = platform::WriteFileBeneath(folder, name, bytes))
-            throw fs::filesystem_error("Could not write a download", target, error);
+            throw std::runtime_error(platform::Sentence("Could not write the download %s: %s.", platform::Name(target),
+                                                        platform::Said(error.message())));
         return;
     }
     Download(address, folder, name, "", limit, cancel, {});

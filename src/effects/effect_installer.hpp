@@ -42,10 +42,15 @@ struct InstallerFolders {
 };
 InstallerFolders DefaultInstallerFolders();
 
+// Who tells the steps of a run: the log, or a console that prints every step and outcome in its
+// own words, beside which the log keeps them off standard error.
+enum class InstallerSteps { Logged, PrintedByCaller };
+
 // Downloads and installs the public effect packages and presets on a worker thread of its own.
 class EffectInstaller {
 public:
-    explicit EffectInstaller(InstallerFolders folders = DefaultInstallerFolders());
+    explicit EffectInstaller(InstallerFolders folders = DefaultInstallerFolders(),
+                             InstallerSteps steps = InstallerSteps::Logged);
     ~EffectInstaller();
     EffectInstaller(const EffectInstaller&) = delete;
     EffectInstaller& operator=(const EffectInstaller&) = delete;
@@ -67,6 +72,7 @@ private:
                         std::vector<std::string>& skipped);
 
     InstallerFolders folders_;
+    InstallerSteps steps_;
     std::thread worker_;
     std::atomic<bool> cancel_{false};
     std::mutex lock_;

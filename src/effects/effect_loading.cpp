@@ -21,6 +21,7 @@
 #include "platform/files/judged_files.hpp"
 #include "platform/files/other_users.hpp"
 #include "platform/files/regular_files.hpp"
+#include "platform/sentence.hpp"
 #include "platform/thread_priority.hpp"
 
 namespace fx {
@@ -244,7 +245,7 @@ void Runtime::ReloadNow(bool keep)
     } catch (const std::system_error& error) {
         workers.pop_back();
         CancelLoading();
-        LogToMessages(LogError, "Could not load effects: %s", platform::Said(error.what()));
+        LogToMessages(LogError, "Could not load effects: %s", platform::ErrorSaid(error));
     }
 }
 
@@ -312,7 +313,7 @@ void Runtime::LoadAll(LoaderArguments arguments)
         if (current() && presetJobs < totalJobs) RunCompileJobs(otherBatch, totalJobs, std::min(hardware, uint64_t{2}));
         if (current()) PruneCacheFolder(arguments.other_options.cache_folder, OtherEffectsCacheLimit);
     } catch (const std::exception& error) {
-        if (current()) LogToMessages(LogError, "Could not load effects: %s", platform::Said(error.what()));
+        if (current()) LogToMessages(LogError, "Could not load effects: %s", platform::ErrorSaid(error));
     }
     {
         std::lock_guard lock(results_lock);
@@ -391,7 +392,7 @@ void Runtime::StartWatcher()
             WatchFiles();
         });
     } catch (const std::system_error& error) {
-        Log(LogWarning, "Could not watch the effect files for changes: %s", platform::Said(error.what()));
+        Log(LogWarning, "Could not watch the effect files for changes: %s", platform::ErrorSaid(error));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/files/descriptors.hpp"
 #include "platform/files/new_files.hpp"
 #include "platform/escaped_text.hpp"
+#include "platform/sentence.hpp"
 
 #include <minizip/unzip.h>
 
@@ -230,7 +231,9 @@ void ThrowUnlessInstalled(const std::error_code& error, const fs::path& path)
     if (error == platform::kLinkBeneath)
         throw std::runtime_error("Could not install " + platform::EscapedText(path.string()) +
                                  ": a folder on its way is a symbolic link.");
-    if (error) throw fs::filesystem_error("Could not install a file", path, error);
+    if (error)
+        throw std::runtime_error(
+            platform::Sentence("Could not install %s: %s.", platform::Name(path), platform::Said(error.message())));
 }
 
 void CopyTree(const fs::path& source, const platform::HeldFolder& target, const fs::path& relative,
@@ -318,7 +321,9 @@ fs::path ResolveInstallFolder(const fs::path& dataFolder, const std::string& ins
     const std::error_code error = platform::MakeFoldersBeneath(MakeHeldFolder(root, platform::FolderUse::NewFilesOnly),
                                                                folder.lexically_relative(root));
     if (error == platform::kLinkBeneath) throw std::runtime_error(refusal);
-    if (error) throw fs::filesystem_error("Could not create the install folder", folder, error);
+    if (error)
+        throw std::runtime_error(platform::Sentence("Could not create the install folder %s: %s.",
+                                                    platform::Name(folder), platform::Said(error.message())));
     return folder;
 }
 

@@ -41,7 +41,7 @@ bool PipelineCacheDataFits(const std::string& bytes, const VkPhysicalDevicePrope
 VkPipelineCache CreatePipelineCacheFromFile()
 {
     std::string bytes;
-    ReadCacheBytes(PipelineCacheFile(), bytes);
+    ReadCacheBytes(PipelineCacheFile(), bytes, " and builds the pipelines afresh");
     if (!PipelineCacheDataFits(bytes, gVulkan.properties)) bytes.clear();
     VkPipelineCacheCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO;

@@ -2,6 +2,7 @@
 
 #include "core/text_helpers.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace fx {
@@ -199,6 +200,52 @@ std::string JoinList(const std::vector<std::string>& items)
         text += item;
     }
     return text;
+}
+
+std::string JoinTechniqueList(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const auto& item : items) {
+        if (!text.empty()) text += ",";
+        if (item.find(',') == std::string::npos && (item.empty() || item.front() != '"')) {
+            text += item;
+            continue;
+        }
+        text += '"';
+        for (const char c : item) {
+            if (c == '"') text += '"';
+            text += c;
+        }
+        text += '"';
+    }
+    return text;
+}
+
+std::vector<std::string> SplitTechniqueList(std::string_view text)
+{
+    std::vector<std::string> items;
+    size_t i = 0;
+    while (i <= text.size()) {
+        std::string item;
+        if (i < text.size() && text[i] == '"') {
+            for (++i; i < text.size(); ++i) {
+                if (text[i] != '"') {
+                    item += text[i];
+                } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                    item += '"';
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+        }
+        const size_t end = std::min(text.find(',', i), text.size());
+        item.append(text.substr(i, end - i));
+        if (!item.empty()) items.push_back(std::move(item));
+        i = end + 1;
+    }
+    return items;
 }
 
 }  // namespace fx

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -54,5 +55,13 @@ private:
 
 // Joins with ",", with a separator only once the text built so far is not empty.
 std::string JoinList(const std::vector<std::string>& items);
+
+// The technique lists of a preset ("Techniques", "TechniquesOff", "TechniqueSorting"), whose
+// entries end in an effect's file name, which may hold a comma: such an entry, and one that
+// begins with a double quote, is written in double quotes with its own quotes doubled. A list
+// without quotes, as every list written before, reads as a plain comma list.
+std::string JoinTechniqueList(const std::vector<std::string>& items);
+// The entries in order, quotes undone; empty entries are left out.
+std::vector<std::string> SplitTechniqueList(std::string_view text);
 
 }  // namespace fx

@@ -38,7 +38,7 @@ std::vector<std::string> ListValue(const PresetIni& document, const std::string&
 {
     std::string value;
     document.Get(kLeading, key, value);
-    return SplitCommaList(value);
+    return SplitTechniqueList(value);
 }
 
 bool Contains(const std::vector<std::string>& list, const std::string& item)
@@ -258,16 +258,16 @@ PresetIni Runtime::BuildPresetFile(PresetIni document, const std::vector<std::st
     for (const std::string& entry : ListValue(document, "Techniques")) {
         if (ids.count(entry) == 0) onList.push_back(entry);
     }
-    document.Set(kLeading, "Techniques", JoinList(onList));
+    document.Set(kLeading, "Techniques", JoinTechniqueList(onList));
     for (const std::string& entry : ListValue(document, "TechniquesOff")) {
         if (ids.count(entry) == 0) offList.push_back(entry);
     }
     if (offList.empty()) {
         document.Remove(kLeading, "TechniquesOff");
     } else {
-        document.Set(kLeading, "TechniquesOff", JoinList(offList));
+        document.Set(kLeading, "TechniquesOff", JoinTechniqueList(offList));
     }
-    document.Set(kLeading, "TechniqueSorting", JoinList(keys));
+    document.Set(kLeading, "TechniqueSorting", JoinTechniqueList(keys));
 
     for (const AddonValue& value : addon_values) document.Set(value.section, value.key, value.value);
 
@@ -303,12 +303,15 @@ PresetIni Runtime::BuildPresetFile(PresetIni document, const std::vector<std::st
     return document;
 }
 
-bool Runtime::WritePreset(const std::filesystem::path& path, PresetIni document)
+bool Runtime::WritePreset(const std::filesystem::path& path, PresetIni document, SaveAsked asked)
 {
     std::vector<std::string> keys = SortingKeys();
     PresetIni built = BuildPresetFile(std::move(document), keys);
-    if (!WriteFileAtomically(path, built.Serialize())) {
-        Log(LogWarning, "Could not save the preset %s.", platform::Name(PathUtf8(path)));
+    const SaveOutcome saved = SaveFileAtomically(path, built.Serialize(), asked);
+    if (!saved.written) {
+        if (saved.first)
+            Log(LogWarning, "Could not save the preset %s: %s.", platform::Name(PathUtf8(path)),
+                platform::Said(saved.why));
         return false;
     }
     sorting_keys = std::move(keys);
@@ -317,23 +320,25 @@ bool Runtime::WritePreset(const std::filesystem::path& path, PresetIni document)
     return true;
 }
 
-bool Runtime::SavePreset()
+bool Runtime::SavePreset(SaveAsked asked)
 {
     if (preset_path.empty()) return false;
     // The file on disk is the base, so that edits made to it meanwhile survive; a file that
-    // exists but cannot be read is never written over with a base that lost its content.
+    // exists but cannot be read is never written over with a base that lost its content. One
+    // left out has been named so.
     std::string text;
     const FileState state = PresetFolderLeftOut(preset_path) ? FileState::Refused : ReadIniFile(preset_path, text);
-    if (state == FileState::Unreadable || state == FileState::Refused) {
-        Log(LogWarning, "Could not save the preset %s.", platform::Name(PathUtf8(preset_path)));
-        return false;
-    }
-    return WritePreset(preset_path, PresetIni::Parse(text));
+    if (state == FileState::Unreadable &&
+        FirstSaidOfFailedSave(preset_path, "unreadable " + FileStateText(preset_path)))
+        Log(LogWarning, "Could not save the preset %s: it cannot be read, and would lose what it holds.",
+            platform::Name(PathUtf8(preset_path)));
+    if (state == FileState::Unreadable || state == FileState::Refused) return false;
+    return WritePreset(preset_path, PresetIni::Parse(text), asked);
 }
 
 bool Runtime::SavePresetAs(const std::filesystem::path& path)
 {
-    if (!WritePreset(path, preset)) return false;
+    if (!WritePreset(path, preset, SaveAsked::Now)) return false;
     preset_path = path;
     return true;
 }
@@ -424,6 +429,15 @@ std::vector<PresetEffectProblem> Runtime::PresetEffectProblems() const
         problems.push_back(std::move(problem));
     }
     return problems;
+}
+
+bool Runtime::PresetNamesFile(const std::string& fileName) const
+{
+    const std::string file = AsciiLower(fileName);
+    const std::vector<std::string> entries = ListValue(preset, "Techniques");
+    return std::any_of(entries.begin(), entries.end(), [&](const std::string& entry) {
+        return entry.find('@') != std::string::npos && AsciiLower(TextAfterAt(entry)) == file;
+    });
 }
 
 std::vector<std::string> Runtime::PresetEffectFiles() const

@@ -272,8 +272,11 @@ struct Runtime {
     bool LoadPreset(const std::filesystem::path& path);
     void ApplyPresetToEffect(Effect& effect, uint64_t effectIndex);
     PresetIni BuildPresetFile(PresetIni document, const std::vector<std::string>& keys) const;
-    bool WritePreset(const std::filesystem::path& path, PresetIni document);
-    bool SavePreset();
+    bool WritePreset(const std::filesystem::path& path, PresetIni document, SaveAsked asked);
+    // A save the program makes by itself (an auto-save, before another preset is loaded) is not
+    // tried again after a failure until the preset or its file changes; one the user asks for is
+    // tried Now. A failure is said once for each cause in a run.
+    bool SavePreset(SaveAsked asked = SaveAsked::WhenChanged);
     bool SavePresetAs(const std::filesystem::path& path);
     void SyncPreset();
     std::string DefinitionValue(const std::string& fileName, const std::string& name) const;
@@ -282,6 +285,9 @@ struct Runtime {
     void SetPresetValue(const std::string& section, const std::string& key, const std::string& value);
     std::vector<std::string> PresetEffectFiles() const;
     std::vector<PresetEffectProblem> PresetEffectProblems() const;
+    // Whether an entry of the preset's Techniques names the effect file, so that the preset's
+    // report names it when it does not compile.
+    bool PresetNamesFile(const std::string& fileName) const;
     // Names the preset's effects that do not run, and withdraws what the last report named and
     // no longer holds.
     void ReportPresetEffects();

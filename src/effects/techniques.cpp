@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
-#include <regex>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -10,6 +9,7 @@
 #include "core/log.hpp"
 #include "core/text_helpers.hpp"
 #include "effects/runtime.hpp"
+#include "effects/preset_document.hpp"
 #include "platform/escaped_text.hpp"
 
 namespace fx {
@@ -61,17 +61,12 @@ std::string FirstError(const Effect& effect)
         }
         start = end + 1;
     }
-    // Told beside the effect's name, its own folder says nothing: what went wrong fits a line.
+    // Told beside the effect's name, its own folder says nothing: what went wrong fits a line. The
+    // compiler names files escaped, so that each message stays one line.
     if (effect.path.has_parent_path()) {
-        const std::string folder = PathUtf8(effect.path.parent_path()) + "/";
+        const std::string folder = platform::EscapedText(PathUtf8(effect.path.parent_path()) + "/");
         if (error.rfind(folder, 0) == 0) error.erase(0, folder.size());
     }
-    // The file that the line begins with, before its place, is a name from the disk.
-    static const std::regex place(R"(\(\d+, \d+\): )");
-    std::smatch found;
-    if (std::regex_search(error, found, place) && found.position(0) > 0)
-        error = platform::EscapedText(error.substr(0, static_cast<size_t>(found.position(0)))) +
-                error.substr(static_cast<size_t>(found.position(0)));
     return error;
 }
 
@@ -94,9 +89,11 @@ void Runtime::NameFolderLeftOut(const std::filesystem::path& folder, const platf
 void Runtime::AddLoadedEffect(Effect&& effect)
 {
     for (const fxlang::folder_left_out& left : effect.folders_left_out) NameFolderLeftOut(left.folder, left.problem);
-    if (!effect.compiled) {
+    // One that the preset uses is named by the preset's report, as a warning: the log says it once.
+    const bool reported = report_preset && PresetNamesFile(effect.file_name) &&
+                          !(pending_revert && EqualsIgnoreCase(pending_revert->file_name, effect.file_name));
+    if (!effect.compiled && !reported)
         Log(LogInfo, "%s", platform::Said(DidNotCompile(effect.file_name, FirstError(effect))));
-    }
     const uint64_t index = effects.size();
     effects.push_back(std::move(effect));
     ++effects_revision;
@@ -121,7 +118,7 @@ void Runtime::AddPlaceHolders(uint64_t effectIndex)
     // Entries compare exactly, as they do for a compiled effect's techniques.
     std::vector<std::string> names;
     for (const char* key : {"Techniques", "TechniquesOff"}) {
-        for (const std::string& entry : SplitCommaList(PresetValue("", key))) {
+        for (const std::string& entry : SplitTechniqueList(PresetValue("", key))) {
             const std::size_t at = entry.find('@');
             if (at == 0 || at == std::string::npos || entry.compare(at + 1, std::string::npos, effect.file_name) != 0)
                 continue;

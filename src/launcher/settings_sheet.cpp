@@ -139,6 +139,7 @@ void DrawShortcutSettings(RowLayout& layout, Host& host, const Model& model)
                                 ui::Cross, "Leave unassigned", false, 32, 0))
             host.ClearShortcut(i);
         ImGui::PopID();
+        if (!row.warning.empty()) DrawNoteRow(layout, row.warning, ui::Palette.Warning);
         if (i == errorAfter) DrawNoteRow(layout, model.shortcut_error, ui::Palette.Danger);
     }
     if (errorAfter == model.shortcuts.size()) DrawNoteRow(layout, model.shortcut_error, ui::Palette.Danger);

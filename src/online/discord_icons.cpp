@@ -80,8 +80,9 @@ bool IsFresh(std::filesystem::file_time_type written)
 // Through a temporary file beside it, so that a failed write leaves the old cache whole.
 void SaveDiscordIcons(const std::filesystem::path& path, const std::vector<DiscordIcon>& icons)
 {
-    if (!WriteFileAtomically(path, FormatIconCache(icons)))
-        Log(LogInfo, "Could not save the games' icons beside Corvanta.");
+    const SaveOutcome saved = SaveFileAtomically(path, FormatIconCache(icons));
+    if (!saved.written && saved.first)
+        Log(LogInfo, "Could not save the games' icons beside Corvanta: %s.", platform::Said(saved.why));
 }
 
 std::vector<DiscordIcon> DownloadIcons(const std::filesystem::path& path, const OnlineSettings& settings, bool save)
@@ -101,7 +102,8 @@ std::vector<DiscordIcon> LoadDiscordIcons(const OnlineSettings& settings)
     const std::filesystem::path path = OnlineDataFolder(settings) / "DiscordIcons.txt";
     std::string text;
     std::error_code error, timeError;
-    const FileState state = ReadExistingFile(path, text, UINT64_MAX, &error);
+    const FileState state =
+        ReadExistingFile(path, text, UINT64_MAX, &error, " and keeps the games' icons for this run only");
     const std::vector<DiscordIcon> cached = ParseIconCache(text);
     const std::filesystem::file_time_type written = std::filesystem::last_write_time(path, timeError);
     if (!timeError && !cached.empty() && IsFresh(written)) return cached;

@@ -165,7 +165,7 @@ std::string ReadInstallId(const std::filesystem::path& dataFolder)
     const std::filesystem::path file = dataFolder / "install-id.txt";
     std::string text;
     std::error_code error;
-    const FileState state = ReadExistingFile(file, text, UINT64_MAX, &error);
+    const FileState state = ReadExistingFile(file, text, UINT64_MAX, &error, " and uses a new usage id for this run");
     std::string id = FirstLineOf(text);
     if (state == FileState::Read && IsUsableInstallId(id)) return id;
     id = MakeSessionId();
@@ -175,7 +175,11 @@ std::string ReadInstallId(const std::filesystem::path& dataFolder)
     if (state == FileState::Unreadable)
         Log(LogWarning, "Could not read %s: %s. Corvanta leaves it as it is and uses a new usage id for this run.",
             platform::Name(file), platform::Said(error.message()));
-    if (state == FileState::Missing || state == FileState::Read) WriteFileAtomically(file, id);
+    if (state != FileState::Missing && state != FileState::Read) return id;
+    const SaveOutcome saved = SaveFileAtomically(file, id);
+    if (!saved.written && saved.first)
+        Log(LogWarning, "Could not write %s: %s. Corvanta uses a new usage id for this run.", platform::Name(file),
+            platform::Said(saved.why));
     return id;
 }
 

@@ -9,6 +9,24 @@ std::string Name::Escaped() const
     return EscapedText(text_);
 }
 
+Said ErrorSaid(const std::exception& error)
+{
+    std::string text = error.what();
+    const auto* files = dynamic_cast<const std::filesystem::filesystem_error*>(&error);
+    if (files == nullptr) return Said(std::move(text));
+    std::string raw;
+    std::string named;
+    for (const std::filesystem::path* path : {&files->path1(), &files->path2()}) {
+        if (path->empty()) continue;
+        raw += " [" + path->string() + "]";
+        named += " [" + Name(*path).Escaped() + "]";
+    }
+    if (text.size() >= raw.size() && text.compare(text.size() - raw.size(), raw.size(), raw) == 0)
+        return Said(text.substr(0, text.size() - raw.size()) + named);
+    // Laid out otherwise, the whole text is taken as a name: nothing in it is left raw.
+    return Said(EscapedText(text));
+}
+
 namespace sentence_detail {
 
 namespace {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -42,6 +43,11 @@ public:
 private:
     std::string text_;
 };
+
+// An exception's text, to be carried in a sentence: a file system error's text ends with its
+// paths raw, which are names, so they are escaped once there; any other exception's text is a
+// sentence already (names in it were escaped where it was made).
+Said ErrorSaid(const std::exception& error);
 
 namespace sentence_detail {
 

@@ -118,7 +118,7 @@ TEST_F(AddonInstallTest, AFailedMovePutsBackWhatWasAlreadyMoved) {
     // the first file moved.
     fs::create_directories(Folder("demo") / "bin" / "model.bin.old" / "in the way");
     const Addons::Official second = Release("demo-v1.0.0-beta.2", "1.0.0-beta.2");
-    EXPECT_THROW(Install(second, "demo"), fs::filesystem_error);
+    EXPECT_THROW(Install(second, "demo"), std::runtime_error);
     EXPECT_EQ(Files("demo"), before);
     EXPECT_EQ(Files("demo").at("demo.so"), "library of demo-v1.0.0-beta.1");
 }
@@ -188,7 +188,7 @@ TEST_F(AddonInstallTest, LinksInTheAddonFolderAreReplacedOrRefusedNeverFollowed)
     fs::remove_all(Folder("demo") / "bin");
     fs::create_directory_symlink(outside, Folder("demo") / "bin");
     const size_t outsideFiles = std::distance(fs::directory_iterator(outside), {});
-    EXPECT_THROW(Install(official, "demo"), fs::filesystem_error);
+    EXPECT_THROW(Install(official, "demo"), std::runtime_error);
     EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(outside), {})), outsideFiles);
     EXPECT_EQ(testing_support::ReadAll(outside / "model.bin"), "precious");
     EXPECT_FALSE(fs::exists(Folder("demo") / "demo.so.part"));

@@ -62,18 +62,34 @@ bool OnPath(const std::string& program)
 pid_t Spawn(const std::vector<std::string>& command, const fs::path& folder, const fs::path& output,
             const std::string& path = "", int input = -1)
 {
+    // Everything is made before the fork: the child of a process with threads may only make calls
+    // that take no lock, and an allocation may wait forever for one another thread held.
+    std::vector<char*> argv;
+    for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const std::string searched = path.empty() ? std::string(std::getenv("PATH") ? std::getenv("PATH") : "") : path;
+    std::string program = command.front();
+    for (size_t start = 0; program.find('/') == std::string::npos && start <= searched.size();) {
+        const size_t end = std::min(searched.find(':', start), searched.size());
+        const std::string candidate = searched.substr(start, end - start) + "/" + command.front();
+        if (end > start && access(candidate.c_str(), X_OK) == 0) program = candidate;
+        start = end + 1;
+    }
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (path.empty() || std::string(*variable).rfind("PATH=", 0) != 0) variables.emplace_back(*variable);
+    if (!path.empty()) variables.push_back("PATH=" + path);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        std::vector<char*> argv;
-        for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
         const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         dup2(file, 1);
         dup2(file, 2);
         if (input >= 0) dup2(input, 0);
         if (chdir(folder.c_str()) != 0) _exit(126);
-        if (!path.empty()) setenv("PATH", path.c_str(), 1);
-        execvp(argv[0], argv.data());
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     return pid;
@@ -371,6 +387,25 @@ TEST_F(NativeGameTest, AGameStartedThroughALinkOnPathIsKnownByItsFile)
     }
 }
 
+// A game in a sandbox with its own process ids (as Flatpak and game runtimes start them) names
+// its id in there as its window's process; the X server knows the real one, by which the game is
+// attached, listed by its own file.
+TEST_F(NativeGameTest, AGameInAProcessIdNamespaceIsAttachedByItsRealProcess)
+{
+    if (access("/usr/bin/bwrap", X_OK) != 0 ||
+        std::system("/usr/bin/bwrap --unshare-pid --dev-bind / / /bin/true 2>/dev/null") != 0)
+        GTEST_SKIP() << "bwrap cannot make a process-id namespace here (no bubblewrap, or no user namespaces).";
+    StartListing(gameFile_.string());
+    const pid_t started = StartGame(
+        {"/usr/bin/bwrap", "--unshare-pid", "--dev-bind", "/", "/", gameFile_.string(), "--title", "mygame"});
+    const std::optional<platform::Window> game = WaitForWindow("mygame");
+    ASSERT_TRUE(game) << ReadAll(gameOutput_);
+    EXPECT_NE(game->processId, 2u) << "the id the game has inside the sandbox";
+    ExpectAttached(*game, gameFile_.string(), "sandboxed-game.png");
+    EndProgram();
+    EndProcess(started);
+}
+
 // Listed by its launcher script, which starts a helper window and then execs the game with the
 // arguments it always gives: the game attaches, the helper never does.
 TEST_F(NativeGameTest, AGameListedByItsLauncherScriptAttachesAndTheScriptsHelperDoesNot)
@@ -597,31 +632,33 @@ TEST_F(NativeGameTest, AListedScriptsConditionalExecAttachesOnlyTheGameTheScript
         if (process > 0) EndProcess(process);
 }
 
-// A listed script whose run waits while a window comes that is none of its processes' (a program
-// it hands to a session of its own): the player is told once, in the log and on the Messages
-// page, which file's game could not be told and what to do.
-TEST_F(NativeGameTest, ARunThatWaitsWithAWindowNoneOfItsOwnIsNamedOnce)
+// A listed script whose run waits (its game still starting) while another program's window
+// comes and is in front: that window is none of the run's, so it is neither attached nor said to
+// leave the game untold; the game's window, when it comes, is attached.
+TEST_F(NativeGameTest, AnotherProgramsWindowWhileARunWaitsIsNeitherAttachedNorSaid)
 {
     const fs::path start = root_.path() / "games" / "start.sh";
-    testing_support::WriteFile(start, "#!/bin/sh\nsetsid -f " + otherFile_.string() +
-                                          " --title other <&0\nsleep 600\n");
+    testing_support::WriteFile(start, "#!/bin/sh\nread line\nexec " + gameFile_.string() + " --title mygame \"$@\"\n");
     fs::permissions(start, fs::perms::owner_all);
     StartListing(start.string());
-    const pid_t started = StartGame({start.string()}, "/usr/bin:/bin");
+    int release[2];
+    ASSERT_EQ(pipe2(release, O_CLOEXEC), 0);
+    const pid_t started = Spawn({start.string()}, root_.path(), gameOutput_, "/usr/bin:/bin", release[0]);
+    close(release[0]);
+    const pid_t stranger = StartGame({otherFile_.string(), "--title", "other"});
     const std::optional<platform::Window> other = WaitForWindow("other");
     ASSERT_TRUE(other) << ReadAll(gameOutput_);
-    const std::string untold = "Corvanta could not tell which window of " + start.string() +
-                               " is the game. Choose the game's window with Pick a window, or list the game's own "
-                               "program instead.";
-    EXPECT_TRUE(WaitForLog(untold)) << Log();
-    // A warning, which the Messages page lists.
-    const std::string log = Log();
-    const size_t line = log.rfind('\n', log.find(untold)) + 1;
-    EXPECT_NE(log.substr(line, log.find(untold) - line).find(" WARNING "), std::string::npos) << log;
-    EXPECT_EQ(Count(Log(), "Attaching: "), 0u) << Log();
+    platform::ActivateWindow(*other);
+    ASSERT_EQ(write(release[1], "go\n", 3), 3);
+    const std::optional<platform::Window> game = WaitForWindow("mygame");
+    ASSERT_TRUE(game) << ReadAll(gameOutput_);
+    ExpectAttached(*game, gameFile_.string(), "waited-game.png");
     EndProgram();
-    EXPECT_EQ(Count(Log(), untold), 1u) << Log();
-    kill(static_cast<pid_t>(other->processId), SIGKILL);
+    EXPECT_EQ(Log().find("could not tell"), std::string::npos) << Log();
+    EXPECT_EQ(Count(Log(), "Attaching: "), 1u) << Log();
+    EXPECT_EQ(Log().find("pid=" + std::to_string(other->processId) + ","), std::string::npos) << Log();
+    close(release[1]);
+    EndProcess(stranger);
     EndProcess(started);
 }
 

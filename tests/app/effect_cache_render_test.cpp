@@ -383,8 +383,8 @@ TEST_F(EffectCacheRenderTest, ACacheFileOthersCanChangeIsNotUsed)
         EXPECT_EQ(ReadAll(root_.path() / "out.png") == own, !c.used) << c.name;
         if (c.used) continue;
         for (const fs::path& file : {effectFile, pipelines}) {
-            const std::string named =
-                file.string() + " can be changed by other users, so Corvanta leaves it out and writes it anew.";
+            const std::string named = file.string() + " can be changed by other users, so Corvanta leaves it out and " +
+                                      (file == effectFile ? "compiles the effect again." : "builds the pipelines afresh.");
             EXPECT_EQ(TimesIn(log_, named), 1) << c.name << log_;
             EXPECT_EQ(ModeOf(file), 0644u) << c.name;
         }

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "app/fake_desktop.hpp"
+#include "app/script_starts.hpp"
 #include "core/atomic_file.hpp"
 #include "core/log.hpp"
 #include "core/temp_folder.hpp"
@@ -396,18 +397,29 @@ TEST(GameList, FindsTheWindowOfARunningGame)
         {"/games/a/", "Game A", true}, {"b.bin", "Game B", true}, {"c.bin", "Game C", true}, {"editor", "Off", false}};
 
     std::vector<GameProcess> windowless;
+    std::vector<int32_t> untold;
     std::optional<platform::Window> found = FindGameWindow(desktop, std::nullopt, games, 300, &windowless);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->handle, 300u);
     EXPECT_EQ(found->title, "Game B");
     EXPECT_TRUE(windowless.empty());  // a preferred window returns before the report
 
+    // Two windows of A's one process: nothing but the player tells them apart, even in front.
+    for (const std::optional<platform::WindowHandle> preferred : {std::optional<platform::WindowHandle>(), {201}}) {
+        found = FindGameWindow(desktop, std::nullopt, games, preferred, &windowless, nullptr, nullptr, nullptr, &untold);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->handle, 300u);
+        EXPECT_EQ(untold, std::vector<int32_t>{0});
+    }
+
     // The windows are looked at, never every process: a game without one is not looked for.
-    found = FindGameWindow(desktop, std::nullopt, games, std::nullopt, &windowless);
+    desktop.windows.erase(desktop.windows.begin() + 2);
+    found = FindGameWindow(desktop, std::nullopt, games, std::nullopt, &windowless, nullptr, nullptr, nullptr, &untold);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->handle, 200u);
     EXPECT_EQ(found->title, "Game A");
     EXPECT_TRUE(windowless.empty());
+    EXPECT_TRUE(untold.empty());
 
     // A chosen window is taken as it is while it lives.
     const platform::Window chosen{100, "Editor", 1};
@@ -416,6 +428,141 @@ TEST(GameList, FindsTheWindowOfARunningGame)
 
     const GameList disabled = {{"a.bin", "A", false}};
     EXPECT_FALSE(FindGameWindow(desktop, std::nullopt, disabled, std::nullopt, nullptr));
+}
+
+// Among a run's windows the processes tell the game: a launcher's window gives way to the
+// program it started; a program the text names without a window leaves the choice to the run's
+// others; the text tells apart only what the processes leave, and two windows that nothing tells
+// apart give none. A window's id that comes back for another process is judged anew.
+TEST(GameList, TheGameAmongARunsWindowsIsToldByItsProcesses)
+{
+    const TempFolder folder;
+    const fs::path root = fs::canonical(folder.path());
+    const std::string launcher = (root / "launcher").string(), engine = (root / "engine").string(),
+                      chat = (root / "chat").string();
+    for (const std::string& program : {launcher, engine, chat}) {
+        testing_support::WriteFile(program, "\x7f" "ELF\x02\x01");
+        fs::permissions(program, fs::perms::owner_all);
+    }
+    const auto script = [&](const std::string& name, const std::string& text) {
+        testing_support::WriteFile(root / name, "#!/bin/sh\n" + text);
+        return (root / name).string();
+    };
+    const std::string namesLauncher = script("start.sh", "exec " + launcher + " \"$@\"\n");
+    const std::string withHelper = script("chat.sh", chat + " &\nexec " + launcher + " \"$@\"\n");
+    const std::string namesNothing = script("any.sh", "exec \"$GAME\"\n");
+
+    const uint64_t later = platform::ProcessClockNow() + 1000;
+    // The run's process became the launcher (as the script exec'd it) and started the engine;
+    // the chat program it started while it was still the script.
+    const platform::ProcessEntry shell{9, "/usr/bin/dash", "", "/usr/bin/dash", {}, "", 1, 9, later};
+    const platform::ProcessEntry started{10, launcher, "", launcher, {launcher}, "", 9, 9, later};
+    const platform::ProcessEntry child{11, engine, "", engine, {engine}, "", 10, 9, later + 50};
+    const platform::ProcessEntry helper{12, chat, "", chat, {chat}, "", 10, 9, later + 1};
+    const platform::ProcessEntry stranger{13, engine, "", engine, {engine}, "", 1, 13, later + 60};
+    const struct {
+        const char* what;
+        std::string file;
+        std::vector<platform::Window> windows;
+        std::optional<platform::WindowHandle> found;  // none: untold
+    } cases[] = {
+        {"the launcher's window alone", namesLauncher, {{100, "Launcher", 10}}, 100},
+        {"the launcher and the engine it started", namesLauncher, {{100, "Launcher", 10}, {110, "Engine", 11}}, 110},
+        {"a windowless launcher's engine", namesLauncher, {{110, "Engine", 11}}, 110},
+        {"two windows of the engine", namesLauncher, {{100, "Launcher", 10}, {110, "Engine", 11}, {111, "News", 11}},
+         std::nullopt},
+        {"a program of no run", namesLauncher, {{130, "Engine", 13}}, std::nullopt},
+        {"a helper the script started before it became the game", withHelper,
+         {{120, "Chat", 12}, {100, "Launcher", 10}}, 100},
+        {"a helper and the engine, the text naming neither", namesLauncher, {{120, "Chat", 12}, {110, "Engine", 11}},
+         std::nullopt},
+        {"programs of a run whose text names none", namesNothing, {{120, "Chat", 12}, {110, "Engine", 11}},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const GameList games = {{c.file, "Scripted", true}};
+        ScriptStarts starts;
+        starts.Runs()[c.file].push_back(ListedRun{10, later, 9});
+        FakeDesktop desktop;
+        desktop.processes = {shell, started, child, helper, stranger};
+        desktop.windows = c.windows;
+        std::vector<int32_t> untold;
+        int rank = 0;
+        const std::optional<platform::Window> found =
+            FindGameWindow(desktop, std::nullopt, games, std::nullopt, nullptr, &starts, nullptr, &rank, &untold);
+        EXPECT_EQ(found ? std::optional(found->handle) : std::nullopt, c.found) << c.what;
+        if (found) {
+            EXPECT_EQ(found->title, "Scripted") << c.what;
+            EXPECT_EQ(rank, 1) << c.what << ": a run's game may give way to its later windows";
+        }
+        const bool runs = c.windows.front().processId != 13;
+        EXPECT_EQ(untold, !c.found && runs ? std::vector<int32_t>{0} : std::vector<int32_t>{}) << c.what;
+    }
+
+    // Picked with Add game, the engine is listed by its own program, which then tells it alone.
+    ScriptStarts starts;
+    starts.Runs()[namesLauncher].push_back(ListedRun{10, later, 9});
+    FakeDesktop desktop;
+    desktop.processes = {shell, started, child};
+    desktop.windows = {{110, "Engine", 11}, {111, "News", 11}, {100, "Launcher", 10}};
+    GameList games = {{namesLauncher, "Scripted", true}};
+    ASSERT_TRUE(AddGameFromWindow(desktop, games, {110, "Engine", 11}, &starts));
+    EXPECT_EQ(games, (GameList{{namesLauncher, "Scripted", true}, {engine, "Engine", true}}));
+    desktop.windows.erase(desktop.windows.begin() + 1);  // the news window closed
+    JudgedWindows judged;
+    int rank = 0;
+    std::optional<platform::Window> found =
+        FindGameWindow(desktop, std::nullopt, games, std::nullopt, nullptr, &starts, &judged, &rank);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->handle, 110u);
+    EXPECT_EQ(rank, 2);
+
+    // The engine's window id comes back for a later process of its id, another program that no
+    // run started.
+    platform::ProcessEntry later11 = stranger;
+    later11.processId = 11;
+    later11.executable = later11.program = chat;
+    desktop.processes = {shell, started, later11};
+    desktop.windows = {{110, "Chat", 11}};
+    found = FindGameWindow(desktop, std::nullopt, games, std::nullopt, nullptr, &starts, &judged);
+    EXPECT_FALSE(found) << "judged as the window of the process it had before";
+}
+
+// A listed interpreter is no game of every program it runs: a process is known by the program
+// file it runs, and adding its window lists that file.
+TEST(GameList, AnInterpreterRunningAProgramFileGoesByThatFile)
+{
+    const platform::ProcessEntry game{1, "/usr/bin/python3.11", "", "/usr/bin/python3.11",
+                                      {"python3", "-X", "dev", "game/main.py", "--full"}, "/opt/tunnel"};
+    const platform::ProcessEntry other{2, "/usr/bin/python3.11", "", "/usr/bin/python3.11",
+                                       {"/usr/bin/python3", "/usr/share/tool/tool.py"}, "/home/u"};
+    const platform::ProcessEntry code{3, "/usr/bin/python3.11", "", "/usr/bin/python3.11",
+                                      {"python3", "-c", "import x"}, "/home/u"};
+    const platform::ProcessEntry jar{4, "/usr/lib/jvm/bin/java", "", "/usr/lib/jvm/bin/java",
+                                     {"java", "-Xmx2g", "-jar", "Game.jar"}, "/opt/block"};
+    EXPECT_EQ(InterpretedFile(game), "/opt/tunnel/game/main.py");
+    EXPECT_EQ(InterpretedFile(other), "/usr/share/tool/tool.py");
+    EXPECT_EQ(InterpretedFile(code), "");
+    EXPECT_EQ(InterpretedFile(jar), "/opt/block/Game.jar");
+    const platform::ProcessEntry editor{5, "/usr/bin/vim", "", "/usr/bin/vim", {"vim", "notes.txt"}, "/home/u"};
+    EXPECT_EQ(InterpretedFile(editor), "");
+    platform::ProcessEntry blank = code;
+    blank.arguments = {"python3", ""};
+    EXPECT_EQ(InterpretedFile(blank), "");
+
+    const GameList interpreter = {{"/usr/bin/python3.11", "Tunnel Runner", true}};
+    for (const platform::ProcessEntry* process : {&game, &other})
+        EXPECT_EQ(FindGame(interpreter, GamePathsOf(interpreter, ReadListedFiles(interpreter), *process)), -1)
+            << process->processId;
+    EXPECT_EQ(FindGame(interpreter, GamePathsOf(interpreter, ReadListedFiles(interpreter), code)), 0);
+
+    FakeDesktop desktop;
+    desktop.processes = {game, other};
+    GameList games;
+    ASSERT_TRUE(AddGameFromWindow(desktop, games, {1, "Tunnel Runner", 1}));
+    EXPECT_EQ(games, (GameList{{"/opt/tunnel/game/main.py", "Tunnel Runner", true}}));
+    EXPECT_EQ(FindGame(games, GamePathsOf(games, ReadListedFiles(games), game)), 0);
+    EXPECT_EQ(FindGame(games, GamePathsOf(games, ReadListedFiles(games), other)), -1);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "app/app_fixture.hpp"
 #include "core/game_settings.hpp"
 #include "core/log.hpp"
+#include "core/temp_folder.hpp"
+#include "support/test_files.hpp"
 
 namespace {
 
@@ -38,7 +40,7 @@ TEST_F(GameTrackingTest, AttachesTheListedGameInFrontAndFollowsTheForeground)
     EXPECT_EQ(app.toastText, "opens the Corvanta menu");
     EXPECT_EQ(app.toastDetail, "");  // the menu shortcut has no text before the settings are read
     EXPECT_DOUBLE_EQ(app.toastExpiry, simulatedNow + 6);
-    EXPECT_EQ(app.lastRejectedWindow, 3000u);
+    EXPECT_EQ(app.lastRejected.handle, 3000u);
 
     // Another listed game comes to the front: the overlay moves to it at the next search.
     desktop.foreground = 2000;
@@ -111,48 +113,92 @@ TEST_F(GameTrackingTest, ANewGameInTheIdOfAWindowThatFailedIsLoggedAsItAttaches)
     EXPECT_NE(log.find("Capturing Game B"), std::string::npos) << log;
 }
 
-// A listed file whose run waited with windows none of which was its game is named on the
-// Messages page until the player picks the game's window, and named again for a later run.
-TEST_F(GameTrackingTest, AListedFileWhoseGameCouldNotBeToldIsNamedUntilTheWindowIsPicked)
+// A run of a listed file whose game shows two windows that nothing tells apart: nothing is
+// attached and the file is named on the Messages page, until the player picks the game's window
+// or one of the two closes; a later run that cannot be told is named again.
+TEST_F(GameTrackingTest, AListedFileWhoseGameCouldNotBeToldIsNamedUntilItCanBe)
 {
-    const std::string script = "/games/s/start.sh";
+    const TempFolder scripts;
+    const std::string script = (scripts.path() / "start.sh").string();
+    testing_support::WriteFile(script, "#!/bin/sh\nexec /opt/g/game \"$@\"\n");
     app.games = {{script, "Scripted", true}};
-    desktop.foreground = 3000;
+    const uint64_t later = platform::ProcessClockNow() + 1000;
+    desktop.processes.push_back({40, "/opt/g/game", "", "/opt/g/game", {"/opt/g/game"}, "", 1, 40, later});
+    desktop.windows.push_back({4000, "Game", 40});
+    desktop.windows.push_back({4001, "What's New", 40});
+    app.scriptStarts.Runs()[script].push_back(ListedRun{40, later, 40});
+    desktop.foreground = 4001;
     const auto untold = [&] {
         std::vector<std::string> warnings;
         for (const LogEntry& entry : RecentMessages())
             if (entry.text.find("could not tell") != std::string::npos) warnings.push_back(entry.text);
         return warnings;
     };
-    // A run of the file (the editor's process) that ended after its windows came, none attached.
-    const auto runEnded = [&] {
-        ListedRun run;
-        run.root = 30;
-        run.ended = platform::ProcessClockNow() + 100000;
-        app.scriptStarts.Runs()[script].push_back(run);
-    };
     ClearRecentMessages();
-    runEnded();
     Pass(0);
     Pass(0.1);
-    const std::vector<std::string> named = {"Corvanta could not tell which window of /games/s/start.sh is the game. "
-                                            "Choose the game's window with Pick a window, or list the game's own "
-                                            "program instead."};
+    const std::vector<std::string> named = {"Corvanta could not tell which window of " + script +
+                                            " is the game. Choose the game's window with Pick a window, or list the "
+                                            "game's own program instead."};
     EXPECT_EQ(untold(), named);
     EXPECT_FALSE(app.attachedWindow);
     Pass(2);
     EXPECT_EQ(untold(), named);  // once, while it holds
+    EXPECT_FALSE(app.attachedWindow);
 
-    app.ChooseWindow(platform::Window{3000, "Editor", 30});
+    app.ChooseWindow(platform::Window{4000, "Game", 40});
     Pass(0.1);
     ASSERT_TRUE(app.attachedWindow);
     Pass(0.1);
     EXPECT_TRUE(untold().empty());
 
     app.ChooseWindow(std::nullopt);
-    runEnded();
     Pass(2.5);
+    Pass(0.1);
     EXPECT_EQ(untold(), named);
+    EXPECT_FALSE(app.attachedWindow);
+
+    // The news window closes: the game's is the one left.
+    desktop.windows.pop_back();
+    desktop.foreground = 3000;
+    Pass(2.5);
+    ASSERT_TRUE(app.attachedWindow);
+    EXPECT_EQ(app.attachedWindow->handle, 4000u);
+    EXPECT_EQ(app.attachedWindow->title, "Scripted");
+    Pass(0.1);
+    EXPECT_TRUE(untold().empty());
+}
+
+// X gives a new program's window the id of a closed one (it reuses client id bases): a window
+// rejected before is a new window when its process is another, or a later one of its id, and a
+// restarted game is attached at the first search, not after the 2-second background search.
+TEST_F(GameTrackingTest, AGameInTheIdOfARejectedWindowIsAttachedAtTheFirstSearch)
+{
+    desktop.windows = {{3000, "Editor", 30}};
+    desktop.foreground = 3000;
+    Pass(0);
+    EXPECT_FALSE(app.attachedWindow);
+    EXPECT_EQ(app.lastRejected.handle, 3000u);
+
+    desktop.windows = {{3000, "B window", 20}};
+    Pass(0.5);
+    ASSERT_TRUE(app.attachedWindow);
+    EXPECT_EQ(app.attachedWindow->title, "Game B");
+
+    // The same process id, started again as the game.
+    desktop.windows = {{3000, "Editor", 30}};
+    desktop.processes[2].startTime = 5;
+    Pass(0.5);
+    EXPECT_FALSE(app.attachedWindow);
+    Pass(1);  // the background search, which finds nothing and waits 2 s again
+    EXPECT_EQ(app.lastRejected, (App::RejectedWindow{3000, 30, 5}));
+    desktop.processes[2] = {30, "/games/b/b.bin", "", "/games/b/b.bin"};
+    desktop.processes[2].startTime = 6;
+    Pass(0.5);
+    ASSERT_TRUE(app.attachedWindow);
+    EXPECT_EQ(app.attachedWindow->handle, 3000u);
+    EXPECT_EQ(app.attachedWindow->processId, 30u);
+    EXPECT_EQ(app.gameKey, "Game B");
 }
 
 TEST_F(GameTrackingTest, DisabledGamesOnlyByChoiceAndTheFirstSeenPresetIsKept)

@@ -36,17 +36,18 @@ public:
                       std::vector<std::string> environment, const fs::path& output)
     {
         std::vector<std::string> argv = {program.string()};
+        // Made before the fork: the child of a process with threads must not allocate.
+        std::vector<char*> args, envp;
+        for (std::string& text : argv) args.push_back(text.data());
+        args.push_back(nullptr);
+        for (std::string& text : environment) envp.push_back(text.data());
+        envp.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(file, 1);
             dup2(file, 2);
             if (setgroups(0, nullptr) != 0 || setgid(account.group) != 0 || setuid(account.user) != 0) _exit(126);
-            std::vector<char*> args, envp;
-            for (std::string& text : argv) args.push_back(text.data());
-            args.push_back(nullptr);
-            for (std::string& text : environment) envp.push_back(text.data());
-            envp.push_back(nullptr);
             execve(args[0], args.data(), envp.data());
             _exit(127);
         }

@@ -72,6 +72,11 @@ TEST_F(LauncherScriptTest, TheGameIsTheProgramTheScriptAlwaysEndsIn)
         {"#!/bin/sh\nexec /usr/bin/taskset -ac 0-3 /usr/bin/chrt --idle 0 /usr/bin/setsid -w /usr/bin/stdbuf -oL -e 0 "
          "/usr/bin/nohup /opt/game/bin\n",
          {"/opt/game/bin"}},
+        // A sandbox runs the command it is given, as do the graphics tools that exec theirs.
+        {"#!/bin/sh\nexec /usr/bin/bwrap --unshare-pid --dev-bind / / --ro-bind /opt /opt --setenv A 1 --die-with-parent "
+         "/opt/game/bin -x \"$@\"\n",
+         {"/opt/game/bin", "-x"}},
+        {"#!/bin/sh\nexec /usr/bin/gamemoderun /usr/bin/mangohud /usr/bin/prime-run /opt/game/bin\n", {"/opt/game/bin"}},
         // A function's body where it is called; a function never called runs nothing.
         {"#!/bin/sh\nmain() {\n  exec /a/game \"$@\"\n}\nmain \"$@\"\n", {"/a/game"}},
         {"#!/bin/bash\nfunction usage { exec /x/usage; }\nexec /a/game\n", {"/a/game"}},
@@ -136,7 +141,10 @@ TEST_F(LauncherScriptTest, AScriptThatMayEndOtherwiseOrEndsInWhatRunsAnythingNam
         {"#!/bin/sh\ncase \"$1\" in *) exec /a/game ;; esac\n", {"/bin/sh"}},
         {"#!/bin/sh\nwhile true; do exec /a/game; done\n", {"/bin/sh"}},
         {"#!/bin/sh\n( exec /a/game )\ntrue || { exec /a/game; }\n", {"/bin/sh"}},
-        {"#!/bin/sh\nexec /a/game | tee /tmp/log\nexec /a/game &\n", {"/bin/sh"}},
+        {"#!/bin/sh\nexec /a/game &\n", {"/bin/sh"}},
+        // A script that ends waiting in a tool or with a message names none: what it started may be the game.
+        {"#!/bin/sh\nsetsid -f /a/game\nsleep 600\n", {"/bin/sh"}},
+        {"#!/bin/sh\n/a/game || xmessage \"The game failed.\"\ntail -f /tmp/game.log\n", {"/bin/sh"}},
         {"#!/bin/sh\nexit 0\nexec /a/game\n", {"/bin/sh"}},
         {"#!/bin/sh\nfi\nexec /a/game\n", {"/bin/sh"}},  // not understood
         {"#!/bin/sh\ncat <<\nexec /a/game\n", {"/bin/sh"}},
@@ -371,8 +379,7 @@ TEST_F(LauncherScriptTest, TheReaderNamesWhatTheShellRunsInTheEnd)
         {"cat <<A <<-B; exec @/games/chromium-bsu\nexec @/bin/fake\nA\n\texec @/bin/fake\n\tB\nexec @/bin/fake\n",
          {"@/games/chromium-bsu"}},
         {"cat <<EOF\nEOF \n  exec @/bin/fake\nEOF\nexec @/games/chromium-bsu\n", {"@/games/chromium-bsu"}},
-        {"cat <<EOF\nexec @/bin/fake\n", {"@/bin/cat"}, "a here-document never closed runs to the end", {}, "#!/bin/sh",
-         "@/opt/game/start.sh", "", GameStart::Beside},
+        {"cat <<EOF\nexec @/bin/fake\n", {}, "a here-document never closed runs to the end, and cat is no game", {}},
         // A line that ends in "||", "&&" or "|" goes on with the next. An exec there ends some
         // runs in another program, so the game a later exec names is only the one the script
         // became.
@@ -493,6 +500,19 @@ TEST_F(LauncherScriptTest, TheReaderNamesWhatTheShellRunsInTheEnd)
         {"pushd \"$(dirname \"$0\")\" >/dev/null\nexec ./bin/game\n", {}, "dash has no pushd", {}},
         {"cd \"$(dirname \"$0\")\"\n./game.x86_64 \"$@\" &\nwait $!\n", {"@/opt/game/game.x86_64"}, nullptr, {},
          "#!/bin/sh", "@/opt/game/start.sh", "", GameStart::Beside},
+        // A pipeline's first command that is no helper of it; never one of an earlier line.
+        {"LOG=\"$(dirname \"$0\")/logs\"\nmkdir -p \"$LOG\"\ncd \"$(dirname \"$0\")\"\n"
+         "./game.x86_64 \"$@\" 2>&1 | tee \"$LOG/console.log\"\n",
+         {"@/opt/game/game.x86_64"}, nullptr, {}, "#!/usr/bin/env -S bash -e", "@/opt/game/start.sh", "",
+         GameStart::Beside},
+        {"cd \"$(dirname \"$0\")\"\nyes | ./game.x86_64 --fast |& cat\n", {"@/opt/game/game.x86_64", "--fast"}, nullptr,
+         {}, "#!/bin/bash", "@/opt/game/start.sh", "", GameStart::Beside},
+        {"cd \"$(dirname \"$0\")\"\n./game.x86_64 | tee /dev/null\necho Done.\n", {"@/opt/game/game.x86_64"}, nullptr,
+         {}, "#!/bin/sh", "@/opt/game/start.sh", "", GameStart::Beside},
+        {"cd \"$(dirname \"$0\")\"\nstdbuf -oL ./game.x86_64 | tee /dev/null\n", {"@/opt/game/game.x86_64"}, nullptr, {},
+         "#!/bin/sh", "@/opt/game/start.sh", "", GameStart::Beside},
+        {"cd \"$(dirname \"$0\")\"\n./game.x86_64 | tee /dev/null\n@/bin/fake\n", {"@/bin/fake"}, nullptr, {},
+         "#!/bin/sh", "@/opt/game/start.sh", "", GameStart::Beside},
         // The folder held in a variable, and the program named below it.
         {"SCRIPT_DIR=$(cd \"$(dirname \"$0\")\" && pwd)\nexec \"$SCRIPT_DIR/game.x86_64\" \"$@\"\n",
          {"@/opt/game/game.x86_64"}},
@@ -564,7 +584,7 @@ TEST_F(LauncherScriptTest, TheReaderNamesWhatTheShellRunsInTheEnd)
     fs::create_symlink("../copy/lib", fs::path(stand) / "opt/game/lib");
     // The real tools the scripts run, from the system's own folders.
     for (const char* tool : {"cat", "env", "printf", "dirname", "readlink", "realpath", "uname", "bash", "nice", "ionice",
-                             "taskset", "chrt", "setsid", "stdbuf", "nohup"}) {
+                             "taskset", "chrt", "setsid", "stdbuf", "nohup", "mkdir", "tee", "yes"}) {
         const std::string found = platform::FindProgram(tool, "/usr/bin:/bin");
         ASSERT_FALSE(found.empty()) << tool << " is part of every Debian system";
         fs::create_symlink(found, fs::path(stand) / "bin" / tool);

@@ -41,8 +41,7 @@ std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
@@ -50,6 +49,23 @@ bool HasLine(const std::string& text, const std::string& line)
 {
     auto lines = Lines(text);
     return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The usage text, naming the data folder as it is shown.
+std::string UsageText(const std::string& folder)
+{
+    return "Corvanta 0.7.1-beta.6\n"
+           "\n"
+           "  corvanta                      Starts the launcher.\n"
+           "  corvanta --install-effects    Downloads effects and presets into " +
+           folder +
+           ".\n"
+           "  corvanta --render IN.png PRESET.ini OUT.png [--gpu-source] [--mask X,Y,WIDTH,HEIGHT]...\n"
+           "                                Applies a preset to an image without a window, to check effects.\n"
+           "                                --gpu-source puts the image in the graphics card's memory first and\n"
+           "                                reads it from there, checking that it arrives unchanged. --mask keeps\n"
+           "                                a part of the image, such as the game's interface, out of the effects:\n"
+           "                                X, Y, WIDTH and HEIGHT are fractions of the image's size.\n";
 }
 
 struct ProgramRun {
@@ -76,15 +92,13 @@ protected:
         texts.push_back(program_.string());
         texts.insert(texts.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
-        for (auto& text : texts)
-            argv.push_back(text.data());
+        for (auto& text : texts) argv.push_back(text.data());
         argv.push_back(nullptr);
         std::vector<std::string> environment = {"TMPDIR=" + (root_ / "tmp").string(), "HOME=" + root_.string(),
                                                 testing_support::NoOnlineServers};
         for (const std::string& assignment : environment_) testing_support::SetVariable(environment, assignment);
         std::vector<char*> envp;
-        for (auto& text : environment)
-            envp.push_back(text.data());
+        for (auto& text : environment) envp.push_back(text.data());
         envp.push_back(nullptr);
         int run = ++runs_;
         std::string out = OutputFile(run).string(), err = ErrorFile(run).string();
@@ -97,8 +111,7 @@ protected:
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
-        if (meanwhile)
-            meanwhile(child);
+        if (meanwhile) meanwhile(child);
         int status = 0;
         waitpid(child, &status, 0);
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
@@ -117,9 +130,9 @@ protected:
 
     const fs::path root_ = fs::temp_directory_path() / ("corvanta-program-" + std::to_string(getpid()));
     const fs::path folder_ = root_ / "Corvanta";
-    const fs::path program_ = folder_ / "corvanta";
-    std::vector<std::string> environment_;  // set in every run's environment
-    std::vector<std::string> launcher_;     // a command that runs the program, with its arguments
+    fs::path program_ = folder_ / "corvanta";  // another copy may run instead
+    std::vector<std::string> environment_;     // set in every run's environment
+    std::vector<std::string> launcher_;        // a command that runs the program, with its arguments
     int runs_ = 0;
 };
 
@@ -129,17 +142,7 @@ TEST_F(ProgramTest, PrintsVersionAndUsage)
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "0.7.1-beta.6\n");
 
-    const std::string usage =
-        "Corvanta 0.7.1-beta.6\n"
-        "\n"
-        "  corvanta                      Starts the launcher.\n"
-        "  corvanta --install-effects    Downloads effects and presets into " + folder_.string() + ".\n"
-        "  corvanta --render IN.png PRESET.ini OUT.png [--gpu-source] [--mask X,Y,WIDTH,HEIGHT]...\n"
-        "                                Applies a preset to an image without a window, to check effects.\n"
-        "                                --gpu-source puts the image in the graphics card's memory first and\n"
-        "                                reads it from there, checking that it arrives unchanged. --mask keeps\n"
-        "                                a part of the image, such as the game's interface, out of the effects:\n"
-        "                                X, Y, WIDTH and HEIGHT are fractions of the image's size.\n";
+    const std::string usage = UsageText(folder_.string());
     for (const char* option : {"--help", "-h"}) {
         ProgramRun help = Run({option});
         EXPECT_EQ(help.exitCode, 0);
@@ -151,6 +154,46 @@ TEST_F(ProgramTest, PrintsVersionAndUsage)
     ProgramRun badMask = Run({"--render", "in.png", "preset.ini", "out.png", "--mask", "1,2,3"});
     EXPECT_EQ(badMask.exitCode, 2);
     EXPECT_EQ(badMask.out, usage);
+}
+
+// The data folder's path is a name, and may hold anything but a NUL: on every terminal line it
+// is escaped once, so that it sets no title or colour, turns no text around, and a backslash
+// before n reads back apart from the line break that follows it.
+TEST_F(ProgramTest, EveryTerminalLineShowsTheDataFolderEscapedOnce)
+{
+    const fs::path hostile = root_ / "Cor\x1b]0;TITLE\x07 \x1b[31mRED \u202Eexe \xff a\\nb\n[c]";
+    const std::string shown = root_.string() + "/Cor\\x1b]0;TITLE\\x07 \\x1b[31mRED \\u202eexe \\xff a\\\\nb\\n[c]";
+    fs::create_directories(hostile);
+    fs::copy_file(program_, hostile / "corvanta");
+    program_ = hostile / "corvanta";
+
+    const std::string usage = UsageText(shown);
+    const std::vector<std::string> usageRuns[] = {{"--help"},
+                                                  {"-h"},
+                                                  {"--render", "in.png", "preset.ini"},
+                                                  {"--render", "in.png", "preset.ini", "out.png", "--mask", "1"}};
+    std::vector<std::string> printed;
+    for (const std::vector<std::string>& arguments : usageRuns) {
+        const ProgramRun run = Run(arguments);
+        EXPECT_EQ(run.out, usage) << arguments.back();
+        printed.push_back(run.err);
+    }
+
+    // The console modes, as far as they come here: every line they print holds the folder only
+    // escaped, and nothing a terminal would obey.
+    const ProgramRun render = Run({"--render", (hostile / "in.png").string(), "preset.ini", "out.png"});
+    EXPECT_EQ(render.exitCode, 1);
+    const ProgramRun install = Run({"--effects-url", "http://127.0.0.1:1/list.ini", "--install-effects"});
+    EXPECT_EQ(install.exitCode, 1);
+    printed.insert(printed.end(), {render.out, render.err, install.out, install.err});
+    for (const std::string& text : printed) {
+        EXPECT_EQ(text.find(hostile.string()), std::string::npos) << text;
+        EXPECT_EQ(text.find_first_of(std::string("\x1b\x07\xff") + "\u202E"), std::string::npos) << text;
+    }
+    // Where a graphics card was found, the input is named.
+    if (render.err.find("] Graphics: ") != std::string::npos) {
+        EXPECT_TRUE(HasLine(render.err, "Could not read " + shown + "/in.png.")) << render.err;
+    }
 }
 
 TEST_F(ProgramTest, WithoutADisplayTheLauncherCannotStart)
@@ -379,6 +422,8 @@ TEST_F(InstallEffectsTest, InstallsGoodPackagesAndReportsTheSkippedOnes)
     EXPECT_TRUE(HasLine(run.out, " 90%  Downloading presets")) << run.out;
     EXPECT_EQ(lines[lines.size() - 2], "Skipped Bad: The download of Bad is not a zip file.");
     EXPECT_EQ(lines.back(), "Effects and presets are installed, with some packages skipped.");
+    // The steps and the outcome are printed once: the log says them nowhere else on the console.
+    EXPECT_EQ(run.err.find("Installing effects:"), std::string::npos) << run.err;
     EXPECT_EQ(ReadAll(folder_ / "lumivane-shaders" / "Shaders" / "a.fx"), "a");
     EXPECT_EQ(ReadAll(folder_ / "presets" / "One.ini"), files_["/presets/One.ini"]);
     EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
@@ -395,8 +440,8 @@ TEST_F(InstallEffectsTest, NamesFromTheListAreEscapedOnEveryLine)
     std::ofstream(list) << "[" << colours << "]\nDownloadUrl=" << server_->Url("/bad.zip")
                         << "\nInstallPath=lumivane-shaders/Shaders\n[" << turned
                         << "]\nDownloadUrl=" << server_->Url("/bad.zip") << "\nInstallPath=lumivane-shaders/Shaders\n";
-    ProgramRun run = Run({"--effects-url", "file://" + list.string(), "--presets-url", server_->Url("/presets"),
-                          "--install-effects"});
+    ProgramRun run = Run(
+        {"--effects-url", "file://" + list.string(), "--presets-url", server_->Url("/presets"), "--install-effects"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
 
     const std::string shownColours = "Esc\\x1b[31mRED\\x1b]0;TITLE\\x07";
@@ -422,8 +467,8 @@ TEST_F(InstallEffectsTest, NamesFromTheListAreEscapedOnEveryLine)
               std::vector<std::string>(expected.end() - 3, expected.end()));
     for (const std::string& text : {run.out, run.err})
         EXPECT_EQ(text.find_first_of(std::string("\x1b\x07\xff") + "\u202E"), std::string::npos) << text;
-    EXPECT_NE(run.err.find("The effect package " + shownTurned + " was not installed: The download of " +
-                           shownTurned + " is not a zip file."),
+    EXPECT_NE(run.err.find("The effect package " + shownTurned + " was not installed: The download of " + shownTurned +
+                           " is not a zip file."),
               std::string::npos)
         << run.err;
 }
@@ -551,8 +596,9 @@ TEST_F(InstallEffectsTest, WithTheTestServerEveryDownloadAsksIt)
 {
     const std::string list = "/lumivane/lumivane-shaders/list/EffectPackages.ini";
     const std::string presets = "/corvanta/corvanta/main/presets";
-    files_[list] = "[Good]\nDownloadUrl=https://github.com/lumivane/good/archive/good.zip\n"
-                   "InstallPath=lumivane-shaders/Shaders\n";
+    files_[list] =
+        "[Good]\nDownloadUrl=https://github.com/lumivane/good/archive/good.zip\n"
+        "InstallPath=lumivane-shaders/Shaders\n";
     files_["/lumivane/good/archive/good.zip"] = files_["/good.zip"];
     files_[presets + "/downloads.ini"] = files_["/presets/downloads.ini"];
     files_[presets + "/One.ini"] = files_["/presets/One.ini"];
@@ -621,8 +667,7 @@ TEST_F(InstallEffectsTest, ADataFolderOthersCanChangeIsRefusedAndTheUsersOwnLink
          [&] { ASSERT_TRUE(testing_support::GrantWriting(root_, other->user)); }, byList},
     };
     for (const auto& c : cases) {
-        if (!c.possible)
-            continue;
+        if (!c.possible) continue;
         c.open();
         const std::string where = c.element == folder_ ? "there" : "in " + folder_.string();
         // Others' write access to the user's own folder is the user's to take away; another
@@ -648,8 +693,7 @@ TEST_F(InstallEffectsTest, ADataFolderOthersCanChangeIsRefusedAndTheUsersOwnLink
         fs::permissions(c.element, fs::perms(0755));
     }
 
-    if (!own)
-        GTEST_SKIP() << "This user's group has other members.";
+    if (!own) GTEST_SKIP() << "This user's group has other members.";
     ASSERT_EQ(chown(folder_.c_str(), geteuid(), *own), 0);
     fs::permissions(folder_, fs::perms(0775));
     const fs::path sharedEffects = root_ / "shared-effects";

@@ -92,9 +92,10 @@ protected:
     }
     fs::path InputPath() const { return root_.path() / "in.png"; }
 
-    ProgramRun Run(const std::vector<std::string>& arguments) {
+    // Runs the copy in the data folder, or the one in another folder.
+    ProgramRun Run(const std::vector<std::string>& arguments, const fs::path& data = {}) {
         std::vector<std::string> commandLine = prefix_;
-        commandLine.insert(commandLine.end(), {(data_ / "corvanta").string(), "--render"});
+        commandLine.insert(commandLine.end(), {((data.empty() ? data_ : data) / "corvanta").string(), "--render"});
         commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
         ProgramRun run = testing_support::RunProgram(
             commandLine, testing_support::LavapipeEnvironment(root_.path(), true), root_.path() / "err.txt");
@@ -321,10 +322,17 @@ TEST_F(RenderModeTest, EveryNameItPrintsReadsBackAsOneName) {
             {(data / "corvanta").string(), "--render", InputPath().string(), preset.string(), (root_.path() / "out.png").string()},
             testing_support::LavapipeEnvironment(root_.path(), true), root_.path() / "err.txt");
         EXPECT_EQ(run.exitCode, 1) << run.log;
-        // The log's line about the settings file; the console's own about the preset.
-        EXPECT_EQ(named(run.log, "] Could not read ", ", so it is left unchanged.\n", 0), (data / "Corvanta.ini").string())
-            << run.log;
-        EXPECT_EQ(named(run.log, "\nCould not read ", ".ini.\n", 4), preset.string()) << run.log;
+        // The log's lines about the settings file and the preset, folders that are left out: the
+        // name from the line's start up to the end given.
+        const auto leftOut = [&](const std::string& end) {
+            const size_t refused = run.log.find(end);
+            const size_t opened = refused == std::string::npos ? refused : run.log.rfind("] ", refused);
+            if (opened == std::string::npos) return std::optional<std::string>();
+            return testing_support::Unescaped(std::string_view(run.log).substr(opened + 2, refused - opened - 2));
+        };
+        const std::string folder = " is a folder, not a file, so Corvanta leaves it out";
+        EXPECT_EQ(leftOut(folder + ", starts with its default settings"), (data / "Corvanta.ini").string()) << run.log;
+        EXPECT_EQ(leftOut(folder + " and does not write over it."), preset.string()) << run.log;
         EXPECT_EQ(named(run.log, "Loading preset: ", ".ini.\n", 4), preset.string()) << run.log;
         EXPECT_EQ(run.log.find_first_of("\r\x1b"), std::string::npos) << run.log;
         EXPECT_EQ(run.log.find("\u202E"), std::string::npos) << run.log;
@@ -348,7 +356,12 @@ TEST_F(RenderModeTest, MissingAndFailingEffectsAreNamedAndThePictureIsStillWritt
     EXPECT_NE(run.log.find("Missing: Gone@Missing.fx\n"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("The preset uses Gone@Missing.fx, which is not installed.\n"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("Failed: Broken@Broken.fx\n"), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("Syntax.fx did not compile: Syntax.fx("), std::string::npos) << run.log;
+    // Named once, as the warning it is, and not again as information.
+    const size_t named = run.log.find("Syntax.fx did not compile: Syntax.fx(");
+    ASSERT_NE(named, std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("Syntax.fx did not compile", named + 1), std::string::npos) << run.log;
+    const size_t line = run.log.rfind('\n', named) + 1;
+    EXPECT_NE(run.log.substr(line, named - line).find(" WARNING "), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("error X3000: syntax error: unexpected '}', expected ';'\n"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("Did not compile: Fill@Syntax.fx\n"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("Fill@Syntax.fx, which is not installed"), std::string::npos) << run.log;
@@ -562,6 +575,46 @@ std::string HeaderColourEffect(const std::string& include) {
 float4 ColourPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target { return float4(HEADER_COLOUR, 1.0); }
 technique Colour { pass { VertexShader = FullscreenVS; PixelShader = ColourPS; } }
 )";
+}
+
+// A name may hold a line break, a quote, a comma or a backslash: an effect in a data folder so
+// named, or in a file so named, still compiles and runs, and a missing include's name is told
+// escaped once, so that its backslash before n reads back apart from a line break.
+TEST_F(RenderModeTest, EffectsRunWhateverTheirPathsHoldAndTheirNamesAreToldOnce) {
+    const fs::path output = root_.path() / "out.png";
+    const fs::path other = root_.path() / "Cor\nvanta \"q\" \\n it's #1 $HOME \u202Etxt \xff";
+    const fs::path otherShaders = other / "lumivane-shaders" / "Shaders";
+    fs::create_directories(otherShaders);
+    fs::create_directories(other / "presets");
+    fs::copy_file(data_ / "corvanta", other / "corvanta");
+    std::ofstream(otherShaders / "Invert.fx", std::ios::binary) << FullscreenVS << InvertEffect;
+    const fs::path otherPreset = other / "presets" / "Test.ini";
+    std::ofstream(otherPreset, std::ios::binary) << "Techniques=Invert@Invert.fx\n";
+    ProgramRun run = Run({InputPath().string(), otherPreset.string(), output.string()}, other);
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    ExpectInverted(ReadPng(output));
+    fs::remove(output);
+
+    AddEffect("In\nvert \"q\" \\n.fx", InvertEffect);
+    const fs::path preset = WritePreset("Techniques=Invert\n");
+    run = Run({InputPath().string(), preset.string(), output.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    ExpectInverted(ReadPng(output));
+
+    // A comma in a file's name: the preset names the technique in quotes.
+    fs::remove(output);
+    AddEffect("Warm, v2.fx", InvertEffect);
+    WritePreset("Techniques=\"Invert@Warm, v2.fx\"\n");
+    run = Run({InputPath().string(), preset.string(), output.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    ExpectInverted(ReadPng(output));
+
+    AddEffect("Warmth.fx", HeaderColourEffect("zz\\nq.fxh"));
+    WritePreset("Techniques=Colour@Warmth.fx\n");
+    run = Run({InputPath().string(), preset.string(), output.string()});
+    EXPECT_EQ(run.exitCode, 1) << run.log;
+    EXPECT_NE(run.log.find("could not open included file 'zz\\\\nq.fxh'\n"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("'zz\\nq.fxh'"), std::string::npos) << run.log;
 }
 
 // A folder that Corvanta leaves out supplies no include, whether the settings list it or an

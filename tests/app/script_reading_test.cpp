@@ -66,8 +66,10 @@ TEST_F(ScriptReadingTest, OnlyAShellsScriptIsReadAsCommands)
         {"#!/usr/bin/env python3", {"python3"}},
         {"#! /usr/bin/env python3", {"python3"}},
         {"#!/usr/bin/python3 -u", {"/usr/bin/python3", "-u"}},
-        {"#!/usr/bin/env -S python3 -u", {"/usr/bin/env", "-S python3 -u"}},
-        {"#!/usr/bin/env -S PYTHONPATH=lib python3", {"/usr/bin/env", "-S PYTHONPATH=lib python3"}},
+        // env -S runs the words it splits.
+        {"#!/usr/bin/env -S python3 -u", {"python3", "-u"}},
+        {"#!/usr/bin/env -S PYTHONPATH=lib python3", {"python3"}},
+        {"#!/usr/bin/env -Spython3", {"python3"}},
         {"#!/usr/bin/perl -w", {"/usr/bin/perl", "-w"}},
         {"#!/usr/bin/env lua5.4", {"lua5.4"}},
         {"#!/usr/bin/ruby", {"/usr/bin/ruby"}},

@@ -40,16 +40,20 @@ TEST(ScriptStarts, WatchesThatCannotBeMadeAreToldOnceAndMadeWhenThereIsRoom)
         const TempFolder folder;
         const fs::path output = folder.path() / "output.txt";
         const std::string self = fs::read_symlink("/proc/self/exe").string();
+        // Made before the fork: the child of a process with threads must not allocate.
+        const std::string filter = "--gtest_filter=ScriptStarts.WatchesThatCannotBeMadeAreToldOnceAndMadeWhenThereIsRoom";
+        std::vector<std::string> variables = {std::string(InsideVariable) + "=1"};
+        for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
+        std::vector<char*> envp;
+        for (std::string& variable : variables) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        const char* const argv[] = {unshare.c_str(), "--user", "--map-root-user", self.c_str(), filter.c_str(), nullptr};
         const pid_t child = fork();
         if (child == 0) {
             const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(file, 1);
             dup2(file, 2);
-            setenv(InsideVariable, "1", 1);
-            const std::string filter =
-                "--gtest_filter=ScriptStarts.WatchesThatCannotBeMadeAreToldOnceAndMadeWhenThereIsRoom";
-            execl(unshare.c_str(), unshare.c_str(), "--user", "--map-root-user", self.c_str(), filter.c_str(),
-                  static_cast<char*>(nullptr));
+            execve(unshare.c_str(), const_cast<char* const*>(argv), envp.data());
             _exit(127);
         }
         int status = 0;

@@ -106,6 +106,42 @@ TEST(AtomicFileTest, ARefusedWriteIsNamedOnceInARun) {
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 
+// A link to a device, a pipe or a folder is not followed, to read or to write: each is named as
+// refused with where it leads and why, and the link stays.
+TEST(AtomicFileTest, ALinkToSomethingElseThanAFileIsARefusal) {
+    TempFolder folder;
+    const std::filesystem::path pipe = folder.path() / "pipe", inside = folder.path() / "folder";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(inside);
+    const struct {
+        const char* name;
+        std::filesystem::path target;
+        const char* why;
+    } cases[] = {
+        {"device.ini", "/dev/zero", "is a device, not a file"},
+        {"pipe.ini", pipe, "is a pipe, not a file"},
+        {"folder.ini", inside, "is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path link = folder.path() / c.name;
+        std::filesystem::create_symlink(c.target, link);
+        const std::string refused = link.string() + " leads to " + c.target.string() + ", which " + c.why;
+        testing::internal::CaptureStderr();
+        std::string text = "untouched";
+        EXPECT_EQ(ReadExistingFile(link, text, UINT64_MAX, nullptr, " and goes on without it"), FileState::Refused)
+            << c.name;
+        EXPECT_EQ(ReadIniFile(link, text), FileState::Refused) << c.name;
+        EXPECT_FALSE(WriteFileAtomically(link, "[GENERAL]\n")) << c.name;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(refused + ", so Corvanta leaves it out and goes on without it.\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("Corvanta does not write " + link.string() + ": " + refused + ".\n"), std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("Could not"), std::string::npos) << log;
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(inside));
+}
+
 TEST(AtomicFileTest, TellsMissingFromUnreadableFiles) {
     TempFolder folder;
     std::string text = "untouched";
@@ -113,8 +149,9 @@ TEST(AtomicFileTest, TellsMissingFromUnreadableFiles) {
     EXPECT_EQ(text, "untouched");
     EXPECT_EQ(ReadFileText(folder.path() / "missing"), "");
 
+    // A folder is not read as a file: it is named as left out.
     std::filesystem::create_directory(folder.path() / "folder");
-    EXPECT_EQ(ReadExistingFile(folder.path() / "folder", text), FileState::Unreadable);
+    EXPECT_EQ(ReadExistingFile(folder.path() / "folder", text), FileState::Refused);
     EXPECT_EQ(ReadFileText(folder.path() / "folder"), "");
 
     std::filesystem::create_symlink("loop", folder.path() / "loop");

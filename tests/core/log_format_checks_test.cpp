@@ -5,9 +5,13 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +93,88 @@ TEST(LogFormatChecksTest, APlainStringCannotBeFormattedIntoALine)
     setup::SetupLog("Uninstalling from %s", platform::Name(path));
     Log(LogWarning, "Could not read %s: %s (%d).", platform::Name(path), platform::Said(title), count);)");
     EXPECT_TRUE(accepted.ok) << accepted.messages;
+}
+
+// The code without its comments and without the contents of its string and character literals,
+// so that only calls are found, never words about them. Line breaks stay, to name the line.
+std::string CodeOnly(const std::string& text)
+{
+    // A quote after a digit, as in 1'000, separates digits.
+    const auto digitSeparator = [&](std::size_t i) {
+        return i > 0 && std::isxdigit(static_cast<unsigned char>(text[i - 1]));
+    };
+    const auto rawString = [&](std::size_t i) {
+        return text.compare(i, 2, "R\"") == 0 && (i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1])));
+    };
+    std::string code;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, 2, "//") == 0) {
+            while (i < text.size() && text[i] != '\n') ++i;
+        } else if (text.compare(i, 2, "/*") == 0) {
+            const std::size_t end = std::min(text.find("*/", i + 2), text.size());
+            for (; i < end; ++i)
+                if (text[i] == '\n') code += '\n';
+            i += 2;
+        } else if (rawString(i)) {
+            const std::size_t open = text.find('(', i);
+            const std::string close = ")" + text.substr(i + 2, open - i - 2) + "\"";
+            const std::size_t end = std::min(text.find(close, open), text.size());
+            for (; i < end; ++i)
+                if (text[i] == '\n') code += '\n';
+            i += close.size();
+            code += "\"\"";
+        } else if (text[i] == '"' || (text[i] == '\'' && !digitSeparator(i))) {
+            const char quote = text[i++];
+            while (i < text.size() && text[i] != quote && text[i] != '\n') i += text[i] == '\\' ? 2 : 1;
+            ++i;
+            code += quote;
+            code += quote;
+        } else {
+            code += text[i++];
+        }
+    }
+    return code;
+}
+
+// No text reaches a terminal but through the one printer, which escapes every name once: the
+// calls that write to a stream directly are found nowhere in the program and the setup, but in
+// the printer itself and in the log's writer, which writes lines made by it.
+TEST(LogFormatChecksTest, NoLineLeavesButThroughThePrinter)
+{
+    const std::regex direct(
+        R"(\b(fputs|puts|printf|fprintf|vprintf|vfprintf|dprintf|vdprintf|putchar|putc|fputc|fwrite|fputws|)"
+        R"(wprintf|fwprintf|perror)\s*\(|\bstd::(cout|cerr|clog|wcout|wcerr|print|println)\b)");
+    const std::filesystem::path root = CORVANTA_SOURCE_DIR;
+    const std::filesystem::path allowed[] = {root / "src/platform/sentence.cpp", root / "src/core/log_writer.cpp"};
+    int files = 0;
+    for (const char* folder : {"src", "setup"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (extension != ".cpp" && extension != ".hpp" && extension != ".h" && extension != ".c") continue;
+            if (std::find(std::begin(allowed), std::end(allowed), entry.path()) != std::end(allowed)) continue;
+            ++files;
+            std::ifstream file(entry.path());
+            std::stringstream text;
+            text << file.rdbuf();
+            std::istringstream code(CodeOnly(text.str()));
+            int number = 0;
+            for (std::string line; std::getline(code, line);) {
+                ++number;
+                EXPECT_FALSE(std::regex_search(line, direct))
+                    << entry.path().lexically_relative(root).string() << ":" << number << ": " << line;
+            }
+        }
+    }
+    EXPECT_GT(files, 100);
+
+    // The check finds what it is meant to, and not the same words in comments and texts.
+    const std::string refused[] = {"std::fputs(text.c_str(), stdout);", "printf(\"%s\\n\", name);",
+                                   "std::cout << name;", "fprintf (stderr, format, name);"};
+    for (const std::string& line : refused) EXPECT_TRUE(std::regex_search(CodeOnly(line), direct)) << line;
+    const std::string passed[] = {"// printf(name) would escape nothing", "Say(\"fputs(x) is refused\");",
+                                  "std::snprintf(buffer, size, \"%d\", n);", "/* std::cout */ int x;",
+                                  "Say(R\"(puts(x))\");", "char c = '\"'; int printfs = 0;"};
+    for (const std::string& line : passed) EXPECT_FALSE(std::regex_search(CodeOnly(line), direct)) << line;
 }
 
 }  // namespace

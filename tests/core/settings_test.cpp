@@ -14,6 +14,8 @@
 
 #include "core/atomic_file.hpp"
 #include "core/log.hpp"
+#include "support/created_names.hpp"
+#include "support/kept_access.hpp"
 #include "support/link_targets.hpp"
 #include "support/test_files.hpp"
 #include "temp_folder.hpp"
@@ -331,8 +333,45 @@ TEST_F(SettingsTest, ALinkToTheFileIsUsedOnlyWhereItLeadsPasses) {
 TEST_F(SettingsTest, AFailedWriteIsReported) {
     std::filesystem::create_directories(folder.path() / "Corvanta.ini.tmp" / "x");
     LoadSettings(folders);
-    EXPECT_TRUE(HasMessage("Could not write " + File().string() + "."));
+    EXPECT_TRUE(HasMessage("Could not write " + File().string() + ": the name of its temporary file is taken."));
     EXPECT_FALSE(SaveSettings(Settings{}, folders));
+}
+
+// A save that fails is said once with its cause, however often the settings are saved, and is not
+// tried again until something changes: a setting, or the file.
+TEST_F(SettingsTest, AFailedSaveIsSaidOnceWithItsCauseAndTriedAgainOnlyAfterAChange) {
+    WriteFile(FirstStartFile);
+    if (std::system(("chattr +i '" + File().string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "chattr +i is refused here";
+    testing_support::CreatedNames made(folder.path());
+    ASSERT_TRUE(made.Watching());
+    Settings settings = LoadSettings(folders);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 20; ++i) EXPECT_FALSE(SaveSettings(settings, folders));
+    EXPECT_EQ(made.Made("Corvanta.ini.tmp"), 1) << "tried once";
+    settings.MenuScale = 1.5f;
+    EXPECT_FALSE(SaveSettings(settings, folders));
+    EXPECT_FALSE(SaveSettings(settings, folders));
+    EXPECT_EQ(made.Made("Corvanta.ini.tmp"), 1) << "tried again after a change of a setting";
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string line = "Could not write " + File().string() + ": the file is marked immutable.\n";
+    size_t count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << log;
+
+    ASSERT_EQ(std::system(("chattr -i '" + File().string() + "'").c_str()), 0);
+    EXPECT_TRUE(SaveSettings(settings, folders)) << "the file changed";
+    EXPECT_EQ(LoadSettings(folders).MenuScale, 1.5f);
+}
+
+// The settings file keeps its access list, its attributes and its other names through a save.
+TEST_F(SettingsTest, ASaveKeepsTheFilesAccessAndOtherNames) {
+    if (const std::string why = testing_support::WhyAccessCannotBeTried(folder.path()); !why.empty())
+        GTEST_SKIP() << why;
+    Settings settings = LoadSettings(folders);
+    settings.MenuScale = 1.25f;
+    EXPECT_EQ(testing_support::KeepsAccessAndNames(File(), FirstStartFile, [&] { SaveSettings(settings, folders); }),
+              "");
 }
 
 // Build machines often carry the locale sources but no compiled locale: compile one then.

@@ -16,6 +16,7 @@
 #include "effects/cache_test_effect.hpp"
 #include "effects/effect_compile.hpp"
 #include "effects/effect_serialization.hpp"
+#include "support/kept_access.hpp"
 #include "support/link_targets.hpp"
 #include "support/other_users.hpp"
 
@@ -336,9 +337,13 @@ TEST_F(EffectCacheTest, ACacheFileThatIsALinkIsReadOnlyWhereItLeadsPasses) {
             continue;
         }
         // Named once in a run.
+        // What it does instead: no sentence says the file is written where it is not.
         if (!named)
-            EXPECT_EQ(messages, std::vector<std::string>{file.string() + " leads to " + folder.string() + ", which " +
-                                                         c.why + ", so Corvanta leaves it out and writes it anew."})
+            EXPECT_EQ(messages,
+                      (std::vector<std::string>{file.string() + " leads to " + folder.string() + ", which " + c.why +
+                                                    ", so Corvanta leaves it out and compiles the effect again.",
+                                                "Corvanta does not write " + file.string() + ": " + file.string() +
+                                                    " leads to " + folder.string() + ", which " + c.why + "."}))
                 << c.name;
         else
             EXPECT_TRUE(messages.empty()) << c.name;
@@ -425,6 +430,15 @@ TEST_F(EffectCacheTest, NoCacheFolderWritesNothing) {
     Effect effect;
     ASSERT_TRUE(CompileEffect(effect, effect_, {}, options_, [] { return false; }));
     EXPECT_FALSE(fs::exists(folder_.path() / "cache"));
+}
+
+// A cache file written again keeps its access list, attributes and other names.
+TEST(WriteFileAtomicTest, ACacheFileKeepsItsAccessAndOtherNames) {
+    TempFolder folder;
+    if (const std::string why = testing_support::WhyAccessCannotBeTried(folder.path()); !why.empty())
+        GTEST_SKIP() << why;
+    const fs::path file = folder.path() / "Invert.fx-0123456789abcdef.cache";
+    EXPECT_EQ(testing_support::KeepsAccessAndNames(file, "old", [&] { WriteFileAtomic(file, "compiled"); }), "");
 }
 
 TEST(WriteFileAtomicTest, ReplacesTheTargetAndCleansUp) {

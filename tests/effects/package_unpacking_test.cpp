@@ -315,6 +315,20 @@ TEST_F(PackageTest, LinksInTheInstallFolderCarryNothingOut)
     }
 }
 
+// A failed install names the path once escaped, so that a backslash before n in it reads back
+// apart from a line break.
+TEST_F(PackageTest, AFailedInstallNamesItsPathEscapedOnce)
+{
+    const fs::path source = root_ / "source";
+    const fs::path target = data_ / "Shaders";
+    WriteFile(source / "a\\nb" / "x.fx", "package");
+    // A file stands where the package needs a folder.
+    WriteFile(target / "a\\nb", "file");
+    const std::string error = ErrorOf([&] { CopyPackageFolder(source, target, ""); });
+    EXPECT_EQ(error.rfind("Could not install " + target.string() + "/a\\\\nb: ", 0), 0u) << error;
+    EXPECT_EQ(error.find("a\\nb"), std::string::npos) << error;
+}
+
 TEST(PackageFile, AcceptsEffectFilesAndNotices)
 {
     for (const char* name : {"a.fx", "A.FXH", "t.PNG", "t.jpeg", "l.cube", "n.md", "LICENSE", "licence", "Copying",

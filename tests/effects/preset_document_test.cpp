@@ -151,4 +151,36 @@ TEST(JoinList, PutsSeparatorsOnlyAfterText)
         EXPECT_EQ(fx::JoinList(c.items), c.joined);
 }
 
+// A file name may hold a comma or begin with a quote; the entry then travels in quotes and reads
+// back whole, while every list without them reads as a plain comma list, as before.
+TEST(TechniqueList, AnEntryWithACommaReadsBackWhole)
+{
+    struct Case {
+        std::vector<std::string> items;
+        std::string joined;
+    };
+    const Case cases[] = {
+        {{"Blur@Blur.fx", "Sharpen"}, "Blur@Blur.fx,Sharpen"},
+        {{"Comma@Warm, v2.fx", "Blur@Blur.fx"}, "\"Comma@Warm, v2.fx\",Blur@Blur.fx"},
+        {{"Blur@Blur.fx", "A@,.fx", "B@,"}, "Blur@Blur.fx,\"A@,.fx\",\"B@,\""},
+        {{"\"Q@a\"b.fx", "Q@a\"b.fx"}, "\"\"\"Q@a\"\"b.fx\",Q@a\"b.fx"},
+        {{"Q@\"x, y\".fx"}, "\"Q@\"\"x, y\"\".fx\""},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fx::JoinTechniqueList(c.items), c.joined);
+        EXPECT_EQ(fx::SplitTechniqueList(c.joined), c.items) << c.joined;
+    }
+    // Lists written without quotes, and what a hand may leave: empty entries, text after a
+    // closing quote, a quote never closed.
+    const std::pair<std::string, std::vector<std::string>> read[] = {
+        {"a,,b,", {"a", "b"}},
+        {"Comma@Warm, v2.fx", {"Comma@Warm", " v2.fx"}},
+        {"\"a,b\"c,d", {"a,bc", "d"}},
+        {"\"\",x", {"x"}},
+        {"x,\"a,b", {"x", "a,b"}},
+    };
+    for (const auto& [text, items] : read) EXPECT_EQ(fx::SplitTechniqueList(text), items) << text;
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,8 @@
 #include "core/log.hpp"
 #include "core/temp_folder.hpp"
 #include "support/comma_locale.hpp"
+#include "support/created_names.hpp"
+#include "support/kept_access.hpp"
 #include "support/link_targets.hpp"
 #include "support/test_files.hpp"
 #include "effect_fixture.hpp"
@@ -207,6 +210,41 @@ TEST_F(Presets, SaveRoundTripKeepsStateAndWhatBelongsToMissingEffects) {
     }
     EXPECT_EQ(order, (std::vector<std::string>{"Sharpen@Blur.fx", "Sharpen@Other.fx", "Plain@Other.fx",
                                                "Blur@Blur.fx", "Vignette@Blur.fx"}));
+}
+
+// An effect file whose name holds a comma keeps its techniques through a save: the list names
+// them whole, and the next load finds them on, in their place, and the effect installed.
+TEST_F(Presets, AnEffectFileWithACommaInItsNameSavesAndLoadsTheSameList) {
+    Write("Techniques=Blur@Blur.fx\n");
+    const auto start = [&](fx::Runtime& target) {
+        EXPECT_TRUE(target.LoadPreset(path));
+        target.AddLoadedEffect(BlurEffect());
+        EffectBuilder warm("Warm, v2.fx");
+        warm.Technique("Comma").Technique("Plain");
+        target.AddLoadedEffect(warm.Build());
+        fx::Runtime::SortTechniques(target.techniques, target.effects, target.sorting_keys);
+        target.all_loaded = true;
+    };
+    start(runtime);
+    for (uint64_t i = 0; i < runtime.techniques.size(); ++i)
+        if (runtime.techniques[i].name == "Comma") runtime.SetTechniqueEnabled(i, true);
+    ASSERT_TRUE(runtime.SavePreset());
+    EXPECT_EQ(Saved("", "Techniques"), "Blur@Blur.fx,\"Comma@Warm, v2.fx\"");
+
+    fx::Runtime reloaded;
+    start(reloaded);
+    EXPECT_TRUE(Find(reloaded, "Comma@Warm, v2.fx").enabled);
+    EXPECT_FALSE(Find(reloaded, "Plain@Warm, v2.fx").enabled);
+    EXPECT_TRUE(Find(reloaded, "Blur@Blur.fx").enabled);
+    EXPECT_TRUE(reloaded.PresetEffectProblems().empty());
+    std::vector<std::string> order, reloadedOrder;
+    for (const fx::Technique& technique : runtime.techniques)
+        order.push_back(fx::TechniqueId(technique, runtime.effects[technique.effect_index]));
+    for (const fx::Technique& technique : reloaded.techniques)
+        reloadedOrder.push_back(fx::TechniqueId(technique, reloaded.effects[technique.effect_index]));
+    EXPECT_EQ(reloadedOrder, order);
+    ASSERT_TRUE(reloaded.SavePreset());
+    EXPECT_EQ(Saved("", "Techniques"), "Blur@Blur.fx,\"Comma@Warm, v2.fx\"");
 }
 
 TEST_F(Presets, SortingOfMissingEffectsIsKeptOnlyWhileLoading) {
@@ -415,6 +453,51 @@ TEST_F(Presets, ALinkToAPresetIsUsedOnlyWhereItLeadsPasses) {
         EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.name;
         EXPECT_EQ(testing_support::ReadAll(target), kPreset) << c.name;
     }
+}
+
+// A saved preset keeps its access list, attributes and other names.
+TEST_F(Presets, ASavedPresetKeepsItsAccessAndOtherNames) {
+    if (const std::string why = testing_support::WhyAccessCannotBeTried(folder.path()); !why.empty())
+        GTEST_SKIP() << why;
+    Write(kPreset);
+    Start(runtime, path);
+    EXPECT_EQ(testing_support::KeepsAccessAndNames(path, kPreset,
+                                                   [&] {
+                                                       runtime.SetTechniqueEnabled(3, true);  // Plain@Other.fx
+                                                       runtime.SavePreset();
+                                                   }),
+              "");
+}
+
+// An auto-save that fails is said once with its cause, however often it comes, and is not tried
+// again until something changes: the preset, the file, or a save the user asks for.
+TEST_F(Presets, AFailedAutoSaveIsSaidOnceWithItsCauseAndTriedAgainOnlyAfterAChange) {
+    Write(kPreset);
+    Start(runtime, path);
+    runtime.SetTechniqueEnabled(3, true);  // Plain@Other.fx
+    if (std::system(("chattr +i '" + path.string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "chattr +i is refused here";
+    testing_support::CreatedNames made(folder.path());
+    ASSERT_TRUE(made.Watching());
+    testing::internal::CaptureStderr();
+    for (int second = 0; second < 18; ++second) EXPECT_FALSE(runtime.SavePreset());
+    EXPECT_EQ(made.Made("Preset.ini.tmp"), 1);
+    runtime.SetTechniqueEnabled(3, false);
+    EXPECT_FALSE(runtime.SavePreset());
+    EXPECT_FALSE(runtime.SavePreset());
+    EXPECT_EQ(made.Made("Preset.ini.tmp"), 1) << "once more after a change of the preset";
+    EXPECT_FALSE(runtime.SavePreset(SaveAsked::Now));
+    EXPECT_EQ(made.Made("Preset.ini.tmp"), 1) << "once more when the user asks";
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string line = "Could not save the preset " + path.string() + ": the file is marked immutable.\n";
+    size_t count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << log;
+    EXPECT_TRUE(runtime.preset_changed);
+
+    ASSERT_EQ(std::system(("chattr -i '" + path.string() + "'").c_str()), 0);
+    EXPECT_TRUE(runtime.SavePreset()) << "the file changed";
+    EXPECT_FALSE(runtime.preset_changed);
 }
 
 TEST_F(Presets, NumbersAreWrittenWithADotWhateverTheLocale) {

@@ -94,8 +94,9 @@ TEST_F(Techniques, AFailedEffectLogsItsFirstErrorLineAsTheReason) {
          "F.fx did not compile: other/I.fxh(3, 2): error X3004: undeclared identifier 'x'\n"},
         {"/lib/I.fxh(3, 2): error X3004: undeclared identifier 'x'\n",
          "F.fx did not compile: /lib/I.fxh(3, 2): error X3004: undeclared identifier 'x'\n"},
-        // The file's name is escaped, its place and the compiler's words are not.
-        {"/fx/bs\\nX/I.fxh(3, 2): error X3004: undeclared identifier 'a\\b'\n",
+        // The compiler names files escaped, so that a line break in one keeps the message one line;
+        // the reason keeps them so, escaped once, and the compiler's words as they are.
+        {"/fx/bs\\\\nX/I.fxh(3, 2): error X3004: undeclared identifier 'a\\b'\n",
          "F.fx did not compile: bs\\\\nX/I.fxh(3, 2): error X3004: undeclared identifier 'a\\b'\n"},
     };
     for (const auto& c : cases) {

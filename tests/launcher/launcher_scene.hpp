@@ -65,7 +65,7 @@ inline launcher::Model SampleModel()
                               "Previous preset",
                               "Show or hide debug info"};
     const char* keys[8] = {"Home", "Ctrl+F8", "F7", "Ctrl+F9", "Ctrl+F10", "Ctrl+PageDown", "Ctrl+PageUp", ""};
-    for (int i = 0; i < 8; ++i) model.shortcuts.push_back({actions[i], "What it does.", keys[i], i == 0});
+    for (int i = 0; i < 8; ++i) model.shortcuts.push_back({actions[i], "What it does.", keys[i], i == 0, ""});
     model.discord = launcher::DiscordRow{true, "Showing Test Game on Discord.", 1};
     model.links = {"Open log", "Get help on Discord", "Data folder", "Screenshots", "Docs"};
     return model;

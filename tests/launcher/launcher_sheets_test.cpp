@@ -4,6 +4,8 @@
 
 #include "launcher/launcher_sheets.hpp"
 #include "launcher_scene.hpp"
+#include "support/ui_harness.hpp"
+#include "ui/palette.hpp"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +250,30 @@ TEST_F(ShortcutRows, APillStartsAndStopsRecordingAndAClickElsewhereStopsIt)
     model.capturing_shortcut = 3;
     ui.Click(ImVec2(5, 5), Tab());
     EXPECT_EQ(host.Actions().back(), "CaptureShortcut -1");
+}
+
+// Keys that another program holds are named under their row in the warning colour, and the rows
+// below make room for the note.
+TEST_F(ShortcutRows, AWarningIsShownUnderItsRow)
+{
+    const auto warningDrawn = [] { return DrawnInColour(ui::Palette.Warning); };
+    const float pill = 20 + 700 - 5.6f - (6.4f + 32) - 85;
+    const auto rowTop = [&](int row) -> float {
+        for (float y = 10; y < 1400; y += 1) {
+            ui.MoveMouse(ImVec2(pill, y));
+            ui.Frame(Tab());
+            if (ImGui::GetCurrentContext()->HoveredId == Id(row, "keys")) return y;
+        }
+        return -1;
+    };
+    const float rowBefore = rowTop(1), belowBefore = rowTop(3);
+    ASSERT_GE(rowBefore, 0);
+    EXPECT_FALSE(warningDrawn());
+
+    model.shortcuts[1].warning = "Ctrl+F8 is used by another program, so it cannot turn effects on or off.";
+    EXPECT_EQ(rowTop(1), rowBefore);
+    EXPECT_TRUE(warningDrawn());
+    EXPECT_GT(rowTop(3), belowBefore + 19.2f) << "the note takes a line of its own";
 }
 
 TEST_F(ShortcutRows, RowsWithKeysCanBeClearedExceptTheMenuKey)

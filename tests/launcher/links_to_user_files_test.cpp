@@ -58,7 +58,7 @@ std::vector<Reader> Readers()
              int width = 0, height = 0;
              return !launcher::LoadGamePicture(folder.string(), width, height).empty() && width == 1;
          }},
-        {"the usage id", "install-id.txt", "abcd-1234-kept", "",
+        {"the usage id", "install-id.txt", "abcd-1234-kept", " and uses a new usage id for this run",
          [](const fs::path& folder) { return ReadInstallId(folder) == "abcd-1234-kept"; }},
         {"the list of installed files", "Halvorind-Setup.files", "Corvanta\r\n",
          " and does not add the effects just downloaded to it",

@@ -4,6 +4,7 @@
 #include "online/discord_icons.hpp"
 #include "online/online_servers.hpp"
 #include "online/online_test_support.hpp"
+#include "support/kept_access.hpp"
 #include "support/link_targets.hpp"
 #include "support/plain_rights.hpp"
 
@@ -128,7 +129,24 @@ TEST_F(DiscordIconCache, ADownloadedListThatCannotBeSavedIsStillUsed)
     servers.Set(kDetectable, Reply(200, R"([{"id": "9", "icon_hash": "f", "executables": [{"name": "new.exe"}]}])"));
     LogCapture log;
     EXPECT_EQ(LoadDiscordIcons(settings).size(), 1u);
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Could not save the games' icons beside Corvanta."});
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Could not save the games' icons beside Corvanta: a file stands "
+                                                    "where a folder belongs on its way."});
+}
+
+// A refreshed cache keeps the file's access and its other names.
+TEST_F(DiscordIconCache, ARefreshedCacheKeepsItsAccessAndOtherNames)
+{
+    if (const std::string why = testing_support::WhyAccessCannotBeTried(settings.dataFolder); !why.empty())
+        GTEST_SKIP() << why;
+    servers.Set(kDetectable, Reply(200, R"([{"id": "9", "icon_hash": "f", "executables": [{"name": "new.exe"}]}])"));
+    EXPECT_EQ(testing_support::KeepsAccessAndNames(cache(), "/cached.exe\thttps://cached\n",
+                                                   [&] {
+                                                       std::filesystem::last_write_time(
+                                                           cache(), std::filesystem::file_time_type::clock::now() -
+                                                                        std::chrono::hours(24 * 8));
+                                                       LoadDiscordIcons(settings);
+                                                   }),
+              "");
 }
 
 // The user's own link to a copy of the cache is read and refreshed where it leads; one leading
@@ -163,7 +181,9 @@ TEST_F(DiscordIconCache, ACacheThatIsALinkIsUsedAndSavedOnlyWhereItLeadsPasses)
             continue;
         }
         EXPECT_EQ(log.Lines(), std::vector<std::string>{cache().string() + " leads to " + conf.string() + ", which " +
-                                                        target.why + ", so Corvanta leaves it out."});
+                                                        target.why +
+                                                        ", so Corvanta leaves it out and keeps the games' icons for "
+                                                        "this run only."});
         EXPECT_EQ(testing_support::ReadAll(conf / "DiscordIcons.txt"), stale);
     }
 }

@@ -4,9 +4,13 @@
 #include "online/online_test_support.hpp"
 #include "online/usage_beacon.hpp"
 #include "platform/system_version.hpp"
+#include "support/kept_access.hpp"
 #include "support/plain_rights.hpp"
 
 #include <sys/stat.h>
+
+#include <cstdlib>
+#include <iostream>
 
 namespace {
 
@@ -130,6 +134,30 @@ TEST_F(UsageBeacon, AnIdFileThatCannotBeReadIsKeptAsItIs)
         ASSERT_EQ(chmod(file.c_str(), 0600), 0);
         EXPECT_EQ(ReadAll(file), "kept-install-id\r\n");
     }
+}
+
+// A new id keeps the id file's access and its other names; one that cannot be written is said once,
+// with why, and the run uses its id all the same.
+TEST_F(UsageBeacon, TheIdFileKeepsItsAccessAndAFailedWriteIsSaid)
+{
+    const std::filesystem::path file = settings.dataFolder / "install-id.txt";
+    if (const std::string why = testing_support::WhyAccessCannotBeTried(settings.dataFolder); !why.empty()) {
+        std::cout << "The access of the id file is not tried: " << why << "\n";
+    } else {
+        EXPECT_EQ(testing_support::KeepsAccessAndNames(file, "short", [&] { ReadInstallId(settings.dataFolder); }), "");
+    }
+
+    WriteFile(file, "short");
+    if (std::system(("chattr +i '" + file.string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "chattr +i is refused here";
+    LogCapture log;
+    const std::string id = ReadInstallId(settings.dataFolder);
+    std::system(("chattr -i '" + file.string() + "'").c_str());
+    EXPECT_EQ(id.size(), 36u);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Could not write " + file.string() +
+                                                    ": the file is marked immutable. Corvanta uses a new usage id "
+                                                    "for this run."});
+    EXPECT_EQ(InstallIdFile(), "short");
 }
 
 TEST_F(UsageBeacon, SessionIdsAreVersionFourUuids)

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
+#include <system_error>
 #include <string>
 
 namespace {
@@ -52,6 +54,21 @@ TEST(SentenceTest, PrintedLinesAreTheSentenceAndALineEnd)
     const std::size_t length = std::fread(buffer, 1, sizeof buffer, stream);
     std::fclose(stream);
     EXPECT_EQ(std::string(buffer, length), "Skipped a\\x1b\\\\n: it\\nfailed.\n");
+}
+
+// A file system error's text ends with its paths raw; carried in a sentence, they are names,
+// escaped once, and the error's own words stay as they are. Other errors' texts are sentences.
+TEST(SentenceTest, AFileSystemErrorCarriesItsPathsAsNames)
+{
+    const std::error_code code = std::make_error_code(std::errc::is_a_directory);
+    const std::filesystem::filesystem_error one("cannot open", "/a\\nb/c\nd", code);
+    EXPECT_EQ(platform::Sentence("Failed: %s.", platform::ErrorSaid(one)),
+              "Failed: filesystem error: cannot open: Is a directory [/a\\\\nb/c\\nd].");
+    const std::filesystem::filesystem_error two("rename", "/x\x1b", "/y\\z", code);
+    EXPECT_EQ(platform::ErrorSaid(two).Text(), "filesystem error: rename: Is a directory [/x\\x1b] [/y\\\\z]");
+    const std::filesystem::filesystem_error none("list", code);
+    EXPECT_EQ(platform::ErrorSaid(none).Text(), "filesystem error: list: Is a directory");
+    EXPECT_EQ(platform::ErrorSaid(std::runtime_error("Could not read a\\\\nb.")).Text(), "Could not read a\\\\nb.");
 }
 
 }  // namespace

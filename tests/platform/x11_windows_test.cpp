@@ -209,6 +209,35 @@ TEST_F(X11WindowsTest, ListsTheGameWithItsProcessAndRectangleAndFollowsTheForegr
     EXPECT_FALSE(platform::VisibleWindowRect(window.handle, rect));
 }
 
+// A window's process is the client the X server knows, whatever the window claims: a program
+// that names another process, and a game in a process-id namespace, which names its id there.
+TEST_F(X11WindowsTest, AWindowsProcessIsTheClientThatMadeItNotTheOneItNames)
+{
+    Begin(true);
+    const std::string program = std::filesystem::canonical(CORVANTA_BINARY_DIR "/corvanta_test_window").string();
+    TestWindow liar;
+    liar.SetOptions({"--claim-pid", "1"});
+    ASSERT_TRUE(liar.Start("Claims Init", 320, 200));
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Listed(liar.WindowId()).has_value(); }));
+    EXPECT_EQ(Listed(liar.WindowId())->processId, static_cast<uint32_t>(liar.Pid()));
+
+    const std::vector<std::string> sandbox = {"/usr/bin/bwrap", "--unshare-pid", "--dev-bind", "/", "/"};
+    if (!std::filesystem::exists(sandbox[0]) ||
+        std::system("/usr/bin/bwrap --unshare-pid --dev-bind / / /bin/true 2>/dev/null") != 0)
+        GTEST_SKIP() << "bwrap cannot make a process-id namespace here (no bubblewrap, or no user namespaces).";
+    TestWindow contained;
+    ASSERT_TRUE(contained.Start("Contained Game", 320, 200, "corvanta-test-game", program, sandbox));
+    ASSERT_TRUE(WaitForScreen(watcher_, [&] { return Listed(contained.WindowId()).has_value(); }));
+    const uint32_t processId = Listed(contained.WindowId())->processId;
+    EXPECT_EQ(platform::ProcessImagePath(processId), program);
+    // Inside, the game is the sandbox's second process; here it is one that bwrap started.
+    bool bwrapStartedIt = false;
+    for (std::optional<platform::ProcessFamily> family = platform::ReadProcessFamily(processId);
+         family && family->parentId > 1 && !bwrapStartedIt; family = platform::ReadProcessFamily(family->parentId))
+        bwrapStartedIt = family->parentId == static_cast<uint32_t>(contained.Pid());
+    EXPECT_TRUE(bwrapStartedIt) << "the window names process " << processId;
+}
+
 // The platform layer started, as in the program: its message window reads the events that tell
 // when an answer about a window may have changed.
 struct StartedPlatform {

@@ -48,8 +48,7 @@ TEST(FileList, ReadsLfCrLfAndCrCrLfAlike)
     EXPECT_TRUE(setup::ReadFileList(folder.Held()).empty());
     ASSERT_EQ(mkfifo(list.c_str(), 0600), 0);
     EXPECT_TRUE(setup::ReadFileList(folder.Held()).empty());
-    EXPECT_EQ(setup::FileListProblem(folder.Held(), listed),
-              "Could not read " + list.string() + ": it is not a plain file");
+    EXPECT_EQ(setup::FileListProblem(folder.Held(), listed), list.string() + " is a pipe, not a file");
     std::filesystem::remove(list);
     WriteFile(list, "Corvanta\r\n");
     std::filesystem::resize_file(list, (16 << 20) + 1);

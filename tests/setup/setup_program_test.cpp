@@ -398,8 +398,7 @@ TEST_F(SetupProgramTest, AFolderOthersMayChangeIsRefusedAndItsLinksAreNeverFollo
 {
     const fs::path folder = Home() / "shared";
     const char* const planted[] = {"Corvanta.setup-new", "Corvanta-Setup.setup-new", "LICENSE.setup-new",
-                                   "Corvanta",           "Corvanta-Setup",           "Halvorind-Setup.files",
-                                   "Halvorind-Setup.files.tmp"};
+                                   "Corvanta",           "Corvanta-Setup",           "Halvorind-Setup.files"};
     for (const char* name : planted) {
         WriteFile(Home() / "outside" / name, "precious");
         fs::create_directories(folder);
@@ -424,13 +423,22 @@ TEST_F(SetupProgramTest, AFolderOthersMayChangeIsRefusedAndItsLinksAreNeverFollo
         EXPECT_EQ(facts.st_mode & 07777, mode) << "Setup changed the folder's permissions";
     }
 
-    // Once the user made the folder theirs alone, the install replaces the links by its files.
+    // Once the user made the folder theirs alone, the install replaces the links by its files; the
+    // file list, a record of the user's, is written where their link leads, as it is read there.
     chmod(folder.c_str(), 0755);
     ASSERT_EQ(Run(install).exitCode, 0) << Log();
-    for (const char* name : planted) EXPECT_EQ(ReadAll(Home() / "outside" / name), "precious") << name;
+    const std::string list = "Halvorind-Setup.files";
+    for (const char* name : planted) {
+        if (name != list) {
+            EXPECT_EQ(ReadAll(Home() / "outside" / name), "precious") << name;
+        }
+    }
+    EXPECT_EQ(ReadAll(Home() / "outside" / list), "CREDITS.txt\r\nCorvanta\r\nCorvanta-Setup\r\nLICENSE\r\n");
     std::set<std::string> installed;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        EXPECT_EQ(fs::symlink_status(entry.path()).type(), fs::file_type::regular) << entry.path();
+        EXPECT_EQ(fs::symlink_status(entry.path()).type(),
+                  entry.path().filename() == list ? fs::file_type::symlink : fs::file_type::regular)
+            << entry.path();
         installed.insert(entry.path().filename().string());
     }
     EXPECT_EQ(installed, (std::set<std::string>{"CREDITS.txt", "Corvanta", "Corvanta-Setup", "Halvorind-Setup.files",
@@ -463,6 +471,7 @@ TEST_F(SetupProgramTest, RefusesFoldersAndComponentsItCannotUse)
     };
     const Refusal refusals[] = {
         {{"--silent", "--components", "all"}, "Error: Unknown component: all. Use host or effects."},
+        {{"--silent", "--components", "host,a\\nB"}, "Error: Unknown component: a\\\\nB. Use host or effects."},
         {{"--silent", "--dir", "/"}, "Error: Enter a full folder path, such as /home/you/Games/Corvanta."},
         {{"--Silent"}, "Unknown option: --Silent"},
         {{"--silent", "--dir"}, "--dir needs a value."},
@@ -903,7 +912,7 @@ TEST_F(SetupProgramTest, AFailureAfterTheProgramFilesSaysWhatWasInstalledAndWhat
     const testing_support::ProgramRun install = Run({"--silent"});
     EXPECT_EQ(install.exitCode, 1);
     const std::string sentence = "Could not record the installation in " + Record().string() + ". Could not write " +
-                                 Record().string() + ": Is a directory. Corvanta's program files in " +
+                                 Record().string() + ": a folder has its name. Corvanta's program files in " +
                                  Folder().string() +
                                  " are installed, but not its uninstall record or the downloaded effects: install "
                                  "again once that is mended.";

@@ -52,13 +52,14 @@ public:
         std::vector<std::string> environment = LavapipeEnvironment(home, validation);
         environment.push_back(std::string("DISPLAY=") + std::getenv("DISPLAY"));
         for (const std::string& assignment : extraEnvironment) SetVariable(environment, assignment);
+        // Made before the fork: the child of a process with threads must not allocate.
+        std::vector<char*> argv, envp;
+        for (std::string& text : texts) argv.push_back(text.data());
+        argv.push_back(nullptr);
+        for (std::string& text : environment) envp.push_back(text.data());
+        envp.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
-            std::vector<char*> argv, envp;
-            for (std::string& text : texts) argv.push_back(text.data());
-            argv.push_back(nullptr);
-            for (std::string& text : environment) envp.push_back(text.data());
-            envp.push_back(nullptr);
             const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(file, 1);
             dup2(file, 2);

@@ -1,7 +1,9 @@
 // A stand-in for a game: one X11 window that paints a known picture and reports what it gets.
 //
-//   corvanta_test_window [--title TEXT] [--size WxH] [--class NAME]
+//   corvanta_test_window [--title TEXT] [--size WxH] [--class NAME] [--claim-pid N]
 //
+// --claim-pid sets the window's _NET_WM_PID to N in place of its process id, as a program in a
+// process-id namespace or one that lies does.
 // Standard output, one line each: "ready 0x<window id>" once the window is mapped and painted,
 // "size W H" after a resize, "button N X Y" for a mouse press, "key NAME" for a key press,
 // "painted T" once the server has drawn a picture (T: the monotonic clock in microseconds).
@@ -31,6 +33,7 @@ struct Options {
     std::string className = "corvanta-test-game";
     int width = 640;
     int height = 360;
+    long claimedPid = 0;  // 0: its own
 };
 
 struct State {
@@ -51,6 +54,7 @@ Options ReadOptions(int argc, char** argv)
         if (name == "--title") options.title = argv[i + 1];
         if (name == "--class") options.className = argv[i + 1];
         if (name == "--size") std::sscanf(argv[i + 1], "%dx%d", &options.width, &options.height);
+        if (name == "--claim-pid") options.claimedPid = std::strtol(argv[i + 1], nullptr, 10);
     }
     return options;
 }
@@ -193,7 +197,7 @@ int main(int argc, char** argv)
     SetTitle(state, options.title);
     XClassHint hint{const_cast<char*>(options.className.c_str()), const_cast<char*>(options.className.c_str())};
     XSetClassHint(state.display, state.window, &hint);
-    const long pid = getpid();
+    const long pid = options.claimedPid != 0 ? options.claimedPid : getpid();
     XChangeProperty(state.display, state.window, XInternAtom(state.display, "_NET_WM_PID", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     Atom closeAtom = XInternAtom(state.display, "WM_DELETE_WINDOW", False);

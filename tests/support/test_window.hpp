@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -35,6 +36,7 @@ public:
         arguments.push_back(through.empty() ? program.substr(program.find_last_of('/') + 1) : program);
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         arguments.insert(arguments.end(), {"--title", title, "--size", size, "--class", className});
+        arguments.insert(arguments.end(), options_.begin(), options_.end());
         std::vector<char*> argv;
         for (std::string& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
@@ -61,6 +63,9 @@ public:
         window_ = std::strtoul(ready.c_str() + 6, nullptr, 16);
         return true;
     }
+
+    // Further options for the next Start ("--claim-pid", "2").
+    void SetOptions(std::vector<std::string> options) { options_ = std::move(options); }
 
     // Sends one command line ("fill ff0000", "resize 800 600", "raise", "hide", "quit").
     void Send(const std::string& command)
@@ -108,6 +113,7 @@ private:
     int fromWindow_ = -1;
     unsigned long window_ = 0;
     std::string pending_;
+    std::vector<std::string> options_;
 };
 
 }  // namespace testing_support

@@ -30,6 +30,16 @@
 #include <functional>
 #include <vector>
 
+// Whether the last frame drew anything in the colour.
+inline bool DrawnInColour(ImU32 colour)
+{
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int list = 0; list < data->CmdListsCount; ++list)
+        for (const ImDrawVert& vertex : data->CmdLists[list]->VtxBuffer)
+            if (vertex.col == colour) return true;
+    return false;
+}
+
 class UiHarness {
 public:
     struct Options {

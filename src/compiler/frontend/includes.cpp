@@ -2,6 +2,7 @@
 
 #include "compiler/frontend/preprocessor.hpp"
 #include "compiler/frontend/source_paths.hpp"
+#include "platform/escaped_text.hpp"
 
 namespace fxlang {
 
@@ -50,7 +51,7 @@ void fx_preprocessor::handle_include()
   const std::optional<found_source> found = look_up(name);
   // Only a file that the search found is read: the last candidate may be one it passed over.
   if (!found) {
-    report_error(directive_position, "could not open included file '" + written + "'");
+    report_error(directive_position, "could not open included file '" + platform::EscapedText(written) + "'");
     return;
   }
   const std::string key = path_to_utf8(found->path);
@@ -66,7 +67,8 @@ void fx_preprocessor::handle_include()
   } else {
     // Read from the file the search opened and judged, never by its name again.
     if (found->file.fd < 0 || !load_text_file(found->file.fd, text)) {
-      report_error(directive_position, "could not open included file '" + written + "'" + why_unread(*found));
+      report_error(directive_position,
+                   "could not open included file '" + platform::EscapedText(written) + "'" + why_unread(*found));
       return;
     }
     file_cache.emplace(key, text);

@@ -280,8 +280,10 @@ bool fx_lexer::read_directive(fx_token& token)
   // The line break that ends the marker brings the count to the number given.
   position_.line = scratch.literal.as_uint == 0 ? 0 : scratch.literal.as_uint - 1;
   skip_space();
+  // The preprocessor writes the file name in string escapes for the lexer that decodes strings;
+  // its own lexers read the markers of the source as they were written.
   if (at(cursor_) == '"') {
-    read_string(scratch, false);
+    read_string(scratch, options_.decode_escapes);
     position_.file = scratch.literal_text;
   }
   return false;

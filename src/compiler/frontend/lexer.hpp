@@ -19,7 +19,7 @@ struct lexer_options {
   bool skip_directive_lines = true;
   bool keep_line_directives = false;  // "#line" becomes an unknown directive instead of moving the position
   bool no_keywords = false;           // every word is an identifier
-  bool decode_escapes = true;         // backslash escapes in string literals are decoded
+  bool decode_escapes = true;         // backslash escapes in string literals and "#line" file names are decoded
 };
 
 // The parser reads only meaningful tokens with keywords classified.

@@ -40,16 +40,6 @@ std::string string_literal(const std::string& content)
   return "\"" + content + "\"";
 }
 
-std::string with_doubled_backslashes(const std::string& text)
-{
-  std::string result;
-  for (char c : text) {
-    if (c == '\\') result += '\\';
-    result += c;
-  }
-  return result;
-}
-
 std::string stringized(const std::string& argument)
 {
   std::string result = "\"";
@@ -218,11 +208,11 @@ bool fx_preprocessor::expand_builtin_macro(const std::string& name)
   if (name == "__LINE__")
     value = std::to_string(current.position.line);
   else if (name == "__FILE__")
-    value = string_literal(with_doubled_backslashes(file));
+    value = string_literal(string_escaped(file));
   else if (name == "__FILE_NAME__")
-    value = string_literal(with_doubled_backslashes(last_name_component(file)));
+    value = string_literal(string_escaped(last_name_component(file)));
   else if (name == "__FILE_STEM__")
-    value = string_literal(with_doubled_backslashes(file_stem(file)));
+    value = string_literal(string_escaped(file_stem(file)));
   else if (name == "__FILE_NAME_HASH__")
     value = std::to_string(fnv1a_low_bits(last_name_component(file)));
   else if (name == "__FILE_STEM_HASH__")

@@ -1,4 +1,5 @@
 #include "compiler/frontend/parser.hpp"
+#include "platform/escaped_text.hpp"
 
 #include <string>
 #include <utility>
@@ -88,7 +89,7 @@ namespace {
 void append_line(std::string& messages, const source_position& position, const char* kind, uint32_t code,
                  std::string_view message)
 {
-  messages += position.file;
+  messages += platform::EscapedText(position.file.str());
   messages += '(';
   messages += std::to_string(position.line);
   messages += ", ";

@@ -1,6 +1,7 @@
 #include "compiler/frontend/preprocessor.hpp"
 
 #include "compiler/frontend/source_paths.hpp"
+#include "platform/escaped_text.hpp"
 #include "platform/wide_text.hpp"
 
 namespace fxlang {
@@ -66,14 +67,14 @@ std::vector<std::pair<std::string, std::string>> fx_preprocessor::list_used_macr
 
 void fx_preprocessor::report_error(const source_position& position, const std::string& message)
 {
-  messages += position.file.str() + "(" + std::to_string(position.line) + ", " + std::to_string(position.column) +
-              "): preprocessor error: " + message + "\n";
+  messages += platform::EscapedText(position.file.str()) + "(" + std::to_string(position.line) + ", " +
+              std::to_string(position.column) + "): preprocessor error: " + message + "\n";
 }
 
 void fx_preprocessor::report_warning(const source_position& position, const std::string& message)
 {
-  messages += position.file.str() + "(" + std::to_string(position.line) + ", " + std::to_string(position.column) +
-              "): preprocessor warning: " + message + "\n";
+  messages += platform::EscapedText(position.file.str()) + "(" + std::to_string(position.line) + ", " +
+              std::to_string(position.column) + "): preprocessor warning: " + message + "\n";
 }
 
 token_kind fx_preprocessor::lookahead_kind() const
@@ -90,7 +91,7 @@ void fx_preprocessor::advance()
   input_level& level = input_stack[current_level];
   if (!level.name.empty() && level.name != output_file) {
     const uint32_t line = level.next.position.line;
-    output += "#line " + std::to_string(line) + " \"" + level.name.str() + "\"\n";
+    output += "#line " + std::to_string(line) + " \"" + string_escaped(level.name.str()) + "\"\n";
     output_line = static_cast<int32_t>(line - 1);
     output_file = level.name;
   }

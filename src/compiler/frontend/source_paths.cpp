@@ -7,6 +7,27 @@
 
 namespace fxlang {
 
+std::string string_escaped(const std::string& name)
+{
+  std::string quoted;
+  quoted.reserve(name.size());
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      quoted += '\\';
+      quoted += static_cast<char>('0' + (byte >> 6));
+      quoted += static_cast<char>('0' + ((byte >> 3) & 7));
+      quoted += static_cast<char>('0' + (byte & 7));
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted;
+}
+
 std::string path_to_utf8(const std::filesystem::path& path)
 {
   const std::u8string text = path.u8string();

@@ -20,6 +20,12 @@ std::filesystem::path written_name_path(const std::string& written);
 // Last component of a file name, splitting at "\" and "/" alike.
 std::string last_name_component(const std::string& file);
 
+// A file name in the language's own string escapes, as a "#line" marker and __FILE__ carry it, so
+// that the lexer that decodes strings reads back the name as it was, whatever it holds: quotes
+// and backslashes take a backslash, control bytes three octal digits (so that no digit after them
+// joins the escape), and every other byte stays.
+std::string string_escaped(const std::string& name);
+
 // A folder or file that an include, exists or the read of the effect itself passed over because
 // others can change it, a folder on the way to it, or where a link of it leads.
 struct folder_left_out {

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "compiler/spirv/codegen_spirv.hpp"
+#include "platform/escaped_text.hpp"
 #include "spirv.hpp"
 
 namespace fxlang {
@@ -276,9 +277,9 @@ std::string codegen_spirv::unwritable_reason(const module_output &output, const 
     case spv::OpSwitch: subject = "a switch of " + std::to_string((words - 3) / 2) + " cases in this function"; break;
     default: subject = "this function"; break;
     }
-    return position.file.str() + "(" + std::to_string(position.line) + ", " + std::to_string(position.column) +
-           "): error: " + subject + " needs a SPIR-V instruction of " + std::to_string(words) +
-           " words, more than the " + std::to_string(max_instruction_words) + " one can hold\n";
+    return platform::EscapedText(position.file.str()) + "(" + std::to_string(position.line) + ", " +
+           std::to_string(position.column) + "): error: " + subject + " needs a SPIR-V instruction of " +
+           std::to_string(words) + " words, more than the " + std::to_string(max_instruction_words) + " one can hold\n";
 }
 
 // Implicit-level sampling reads level 0 and derivatives are 0 in the stages without them;

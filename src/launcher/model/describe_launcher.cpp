@@ -6,6 +6,7 @@
 #include "app/app.hpp"
 #include "app/names.hpp"
 #include "app/preset_folders.hpp"
+#include "app/shortcut_text.hpp"
 #include "core/game_settings.hpp"
 #include "core/log.hpp"
 #include "core/text_helpers.hpp"
@@ -25,6 +26,8 @@ namespace {
 constexpr double UpkeepInterval = 2.0;
 constexpr double RemovalKeptSeconds = 8.0;
 constexpr const char* EveryGameTitle = "All games";
+// In the place of a picked window's program when its process cannot say which program it runs.
+constexpr const char* PickedWindowText = "A window you picked";
 constexpr const char* DiscordInviteUrl = "https://discord.gg/corvanta";
 
 // Descriptions of the shortcut rows, in the order of the settings' shortcut table.
@@ -118,7 +121,7 @@ GameEntry DescribeUnlistedGame(App& app)
 {
     const LauncherState& state = TheLauncherState();
     GameEntry row;
-    row.executable = "picked";
+    row.executable = app.attachedExecutable.empty() ? PickedWindowText : app.attachedExecutable;
     row.name = app.attachedWindow->title;
     row.picture = FileNameOf(app.attachedExecutable);
     row.enabled = row.running = row.unlisted = true;
@@ -235,8 +238,11 @@ void DescribeSettings(App& app, Model& model)
     model.all_games_settings = state.all_games_settings;
     for (size_t i = 0; i < ShortcutCount; ++i) {
         const ShortcutSetting& row = ShortcutTable[i];
+        // The row says what the Messages page says, and for as long.
+        const std::string warning =
+            app.shortcutWarnings.Holds(row.keyName) ? ShortcutHeldSentence(row, settings.*row.shortcut) : "";
         model.shortcuts.push_back(
-            {row.description, ShortcutDescriptions[i], FormatShortcut(settings.*row.shortcut), i == 0});
+            {row.description, ShortcutDescriptions[i], FormatShortcut(settings.*row.shortcut), i == 0, warning});
     }
     model.capturing_shortcut = state.capturing_shortcut;
     model.shortcut_error = state.shortcut_error;
@@ -256,7 +262,7 @@ void DescribePicker(App& app, Model& model)
     for (const platform::Window& window : app.OpenWindows()) {
         auto path = state.window_paths.find(window.handle);
         if (path == state.window_paths.end())
-            path = state.window_paths.emplace(window.handle, app.desktop.ProcessProgram(window.processId)).first;
+            path = state.window_paths.emplace(window.handle, ProgramToList(app.desktop, window.processId)).first;
         picker.windows.push_back({window.title, path->second.empty() ? "" : FileNameOf(path->second),
                                   EndsInExe(path->second) ? path->second : ""});
     }

@@ -116,7 +116,13 @@ void AppHost::PickWindow(size_t window)
         return;
     }
     if (!AddGameFromWindow(app.desktop, app.games, picked, &app.scriptStarts)) {
-        LogToMessages(LogWarning, "%s has closed.", platform::Name(picked.title));
+        if (app.desktop.IsWindowOfProcess(picked))
+            LogToMessages(LogWarning,
+                          "Corvanta could not read which program shows %s, so it was not added. Add the game with "
+                          "Choose a file instead.",
+                          platform::Name(picked.title));
+        else
+            LogToMessages(LogWarning, "%s has closed.", platform::Name(picked.title));
         return;
     }
     app.ChooseWindow(std::nullopt);

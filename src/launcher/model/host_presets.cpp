@@ -248,7 +248,7 @@ void AppHost::DeletePreset(std::string_view path)
 
 bool AppHost::SavePreset()
 {
-    return app_->runtime.SavePreset();
+    return app_->runtime.SavePreset(SaveAsked::Now);
 }
 
 bool AppHost::DiscardPresetChanges()

@@ -199,7 +199,7 @@ void AppHost::ReturnToGame()
 
 void AppHost::Quit(bool save)
 {
-    if (save) app_->runtime.SavePreset();
+    if (save) app_->runtime.SavePreset(SaveAsked::Now);
     app_->quitQuestionPending = false;
     if (app_->launcher.window) glfwSetWindowShouldClose(app_->launcher.window, GLFW_TRUE);
 }

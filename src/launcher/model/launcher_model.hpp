@@ -141,7 +141,9 @@ struct GameSettings {
 inline constexpr const char* HdrOutputNote = "X11 shows every game in SDR, so this changes nothing here.";
 
 struct GameEntry {
-    std::string executable;  // "picked" for the row of an unlisted running game
+    // For the row of an unlisted running game, a window the player picked: its program's path, or
+    // "A window you picked" when its process does not say.
+    std::string executable;
     std::string name;
     std::string picture;
     std::string folder;
@@ -176,6 +178,9 @@ struct ShortcutRow {
     std::string description;
     std::string keys;  // empty when unbound
     bool is_menu_key = false;
+    // While another program holds the keys, as the Messages page says: "Ctrl+F9 is used by
+    // another program, so it cannot take a screenshot."; empty otherwise.
+    std::string warning;
 };
 
 struct DiscordRow {

@@ -116,6 +116,8 @@ float ShortcutRows(Frame& frame, ImVec2 corner, float width, float limit, const 
     const auto error = [&] { return Note(model.shortcut_error, ui::Palette.Danger, width); };
     for (size_t row = 0; row < model.shortcuts.size(); ++row) {
         fields.push_back(ShortcutField(frame, row, overKeyBox));
+        if (!model.shortcuts[row].warning.empty())
+            fields.push_back(Note(model.shortcuts[row].warning, ui::Palette.Warning, width));
         if (row == errorAfter) fields.push_back(error());
     }
     if (errorAfter == model.shortcuts.size()) fields.push_back(error());

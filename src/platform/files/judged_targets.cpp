@@ -28,7 +28,7 @@ HeldFolder HoldFolderOfTarget(const fs::path& file, std::optional<mode_t> make, 
     for (int links = 0;; ++links) {
         const fs::path filename = at.filename();
         if (filename.empty() || filename == "." || filename == "..") {
-            problem = AsLedTo(asked, {at, "is a folder", std::make_error_code(std::errc::is_a_directory)});
+            problem = AsLedTo(asked, {at, WhyNotAFile(S_IFDIR), std::make_error_code(std::errc::is_a_directory)});
             return {};
         }
         // Each folder of the chain is judged whole and held while its entry is looked at.
@@ -46,8 +46,8 @@ HeldFolder HoldFolderOfTarget(const fs::path& file, std::optional<mode_t> make, 
             // A link leads to a file of the user's; a device, a pipe or a folder there (/dev/zero,
             // say) is not one to write in place of, nor to read as one.
             if (links == 0 || S_ISREG(facts.st_mode)) return folder;
-            problem =
-                AsLedTo(asked, {at, "is not a regular file", std::make_error_code(std::errc::operation_not_permitted)});
+            problem = AsLedTo(
+                asked, {at, WhyNotAFile(facts.st_mode), std::make_error_code(std::errc::operation_not_permitted)});
             return {};
         }
         // A link that anyone could have put in a folder others may add to leads nowhere of ours.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files/descriptors.hpp"
+#include "platform/files/kept_access.hpp"
 #include "platform/random_bytes.hpp"
 
 namespace platform {
@@ -32,6 +33,48 @@ std::error_code WriteAll(int fd, const char* bytes, size_t size)
         size -= static_cast<size_t>(written);
     }
     return {};
+}
+
+std::error_code WriteAllAt(int fd, const char* bytes, size_t size, off_t offset)
+{
+    while (size > 0) {
+        const ssize_t written = pwrite(fd, bytes, size, offset);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return LastError();
+        if (written == 0) return std::make_error_code(std::errc::no_space_on_device);
+        bytes += written;
+        size -= static_cast<size_t>(written);
+        offset += written;
+    }
+    return {};
+}
+
+// Every byte of the open file from its start, wherever its position stands.
+std::error_code ReadAllAt(int fd, std::string& bytes)
+{
+    char buffer[65536];
+    for (off_t offset = 0;;) {
+        const ssize_t count = pread(fd, buffer, sizeof buffer, offset);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return LastError();
+        if (count == 0) return {};
+        bytes.append(buffer, static_cast<size_t>(count));
+        offset += count;
+    }
+}
+
+// Copies the whole of one open file over the start of another.
+std::error_code CopyAt(int from, int to)
+{
+    char buffer[65536];
+    for (off_t offset = 0;;) {
+        const ssize_t count = pread(from, buffer, sizeof buffer, offset);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return LastError();
+        if (count == 0) return {};
+        if (std::error_code error = WriteAllAt(to, buffer, static_cast<size_t>(count), offset)) return error;
+        offset += count;
+    }
 }
 
 std::string RandomTemporaryName(const std::string& name)
@@ -141,12 +184,17 @@ std::error_code NewFile::Create(const HeldFolder& folder, const std::filesystem:
     temporary_ = temporaryName.empty() ? RandomTemporaryName(name_) : temporaryName;
     placed_ = keptFormer_ = false;
     device_ = inode_ = 0;
-    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    // Readable too, so that a file written over where it stands can be filled from this one.
+    constexpr int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     file_ = openat(folder_, temporary_.c_str(), flags, mode);
     // A fixed temporary name left by an earlier run that stopped halfway, or planted: removed
     // as the entry it is, and created anew.
-    if (file_ < 0 && errno == EEXIST && !temporaryName.empty() && unlinkat(folder_, temporary_.c_str(), 0) == 0)
-        file_ = openat(folder_, temporary_.c_str(), flags, mode);
+    if (file_ < 0 && errno == EEXIST && !temporaryName.empty()) {
+        if (unlinkat(folder_, temporary_.c_str(), 0) == 0)
+            file_ = openat(folder_, temporary_.c_str(), flags, mode);
+        else
+            errno = EEXIST;  // a folder or a file that cannot be removed holds the temporary name
+    }
     struct stat state {};
     if (file_ >= 0 && fstat(file_, &state) == 0) {
         device_ = state.st_dev;
@@ -155,12 +203,16 @@ std::error_code NewFile::Create(const HeldFolder& folder, const std::filesystem:
         asked_ = mode & 0777;
         narrowed_ = false;
         access_ = fcntl(file_, F_DUPFD_CLOEXEC, 0);
-        // Never wider than the file it may replace, not even while it is written.
+        // Never wider than the file it may replace, not even while it is written: for a file with
+        // an access list, than what its group's own entry gives.
         struct stat found {};
         if (access_ >= 0 && fstatat(folder_, name_.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(found.st_mode) && (made_ & ~found.st_mode & 0777) != 0) {
-            narrowed_ = fchmod(file_, made_ & found.st_mode) == 0;
-            if (!narrowed_) close(std::exchange(access_, -1));
+            S_ISREG(found.st_mode)) {
+            const mode_t bound = PlainModeOf(found.st_mode, ReadExtendedAccessAt(folder_, name_, found));
+            if ((made_ & ~bound & 0777) != 0) {
+                narrowed_ = fchmod(file_, made_ & bound) == 0;
+                if (!narrowed_) close(std::exchange(access_, -1));
+            }
         }
         if (access_ >= 0) return {};
     }
@@ -184,7 +236,15 @@ std::error_code NewFile::TakeAccessOf(const struct stat& replaced)
         // Left in this user's group: nobody gains access by that, as the mode stays.
     }
     narrowed_ = false;
-    return fchmod(access_, replaced.st_mode & asked_) == 0 ? std::error_code() : LastError();
+    // The access list and the other attributes go with the access, as a careful copy carries them;
+    // where the list cannot go, the group gets no more than its own entry gave it.
+    const ExtendedAccess extended = ReadExtendedAccessAt(folder_, name_, replaced);
+    const bool given = GiveExtendedAccess(access_, extended, asked_);
+    const mode_t mode = given ? replaced.st_mode : PlainModeOf(replaced.st_mode, extended);
+    if (fchmod(access_, mode & asked_) != 0) return LastError();
+    // The mode set the list's mask; a list that could not go is not left half given.
+    if (!given) GiveExtendedAccess(access_, {}, 0);
+    return {};
 }
 
 std::error_code NewFile::GiveMadeAccess()
@@ -244,6 +304,43 @@ std::error_code NewFile::Replace(bool keepFormer)
         keptFormer_ = false;
         return error;
     }
+    placed_ = true;
+    placedName_ = name_;
+    return {};
+}
+
+std::error_code NewFile::ReplaceOrWriteOver()
+{
+    if (folder_ < 0 || file_ >= 0 || placed_ || temporary_.empty() || access_ < 0)
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    struct stat found {};
+    if (fstatat(folder_, name_.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(found.st_mode) ||
+        found.st_nlink < 2 || found.st_uid != geteuid())
+        return Replace();
+    if (!StillOurs()) return std::make_error_code(std::errc::device_or_resource_busy);
+    // Without blocking, as nothing but this regular file may be opened.
+    const UniqueDescriptor target(openat(folder_, name_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {
+    }, written{};
+    if (target.fd < 0 || fstat(target.fd, &opened) != 0 || fstat(access_, &written) != 0) return LastError();
+    if (opened.st_dev != found.st_dev || opened.st_ino != found.st_ino)
+        return std::make_error_code(std::errc::device_or_resource_busy);
+    std::string former;
+    if (std::error_code error = ReadAllAt(target.fd, former)) return error;
+    // The room is taken first, so that a full disk leaves the file as it was.
+    const off_t size = written.st_size;
+    if (size > 0 && fallocate(target.fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+        return LastError();
+    std::error_code error = CopyAt(access_, target.fd);
+    if (!error && ftruncate(target.fd, size) != 0) error = LastError();
+    if (!error && fsync(target.fd) != 0) error = LastError();
+    if (error) {
+        // The former contents back, as far as the disk lets them.
+        WriteAllAt(target.fd, former.data(), former.size(), 0);
+        if (ftruncate(target.fd, static_cast<off_t>(former.size())) == 0) fsync(target.fd);
+        return error;
+    }
+    if (StillOurs()) unlinkat(folder_, temporary_.c_str(), 0);
     placed_ = true;
     placedName_ = name_;
     return {};
@@ -309,7 +406,7 @@ std::error_code WriteFileBeneath(const HeldFolder& folder, const std::filesystem
     std::error_code error = file.Create(folder, relative, temporaryName, mode, forWhom);
     if (!error) error = file.Write(bytes);
     if (!error) error = file.Finish();
-    if (!error) error = file.Replace();
+    if (!error) error = file.ReplaceOrWriteOver();
     return error;
 }
 

@@ -59,6 +59,11 @@ public:
     // With keepFormer, a regular file of that name is first renamed to the name with ".old"
     // appended, for RestoreFormer or DropFormer.
     std::error_code Replace(bool keepFormer = false);
+    // As Replace, but a regular file of this user's with more names than this one (hard links) is
+    // written where it stands, so that every name of it sees the new contents, and it keeps its
+    // access as it is; when that fails halfway its former contents are put back. One that cannot
+    // be opened for writing is refused with the system's error rather than replaced.
+    std::error_code ReplaceOrWriteOver();
     // Gives the file the name in its folder only when nothing has it: file_exists otherwise, and
     // the file stays unplaced for another name.
     std::error_code PlaceAs(const std::string& name);
@@ -106,7 +111,8 @@ std::error_code MakeFoldersBeneath(const HeldFolder& folder, const std::filesyst
 
 // Writes the bytes as a new plain file that replaces whatever had the file's name below the
 // folder (a link there is replaced, never followed), through the given temporary name or a
-// random one. Mode as for NewFile::Create.
+// random one; a hard-linked file of this user's is written over where it stands (see
+// NewFile::ReplaceOrWriteOver). Mode as for NewFile::Create.
 std::error_code WriteFileBeneath(const HeldFolder& folder, const std::filesystem::path& relative,
                                  std::string_view bytes, const std::string& temporaryName = {}, mode_t mode = 0666,
                                  FileFor forWhom = FileFor::Corvanta);

@@ -12,14 +12,15 @@ namespace platform {
 
 namespace {
 
-// Reads the file that the judged open gave. A refusal keeps its problem; any other failure
-// leaves only its error, as the file is then simply not there to read.
+// Reads the file that the judged open gave. A refusal keeps its problem, and so does a link or a
+// name that leads to a device, a pipe or a folder, which is not followed to be read as a file;
+// any other failure leaves only its error, as the file is then simply not there to read.
 bool ReadOpened(int fd, uint64_t limit, std::string& bytes, std::error_code& error, FolderProblem& problem)
 {
     const UniqueDescriptor file(fd);
     if (file.fd < 0) {
         error = problem.error;
-        if (error != std::errc::operation_not_permitted) problem = {};
+        if (error != std::errc::operation_not_permitted && error != std::errc::not_supported) problem = {};
         return false;
     }
     struct stat facts {};

@@ -235,6 +235,7 @@ FolderProblem OpenElement(Walk& walk, const std::string& name, const fs::path& p
         std::error_code error;
         *file = OpenFileIn(here, name, retry, error);
         if (*file >= 0) return JudgeFile(walk, *file, path);
+        if (error == std::errc::not_supported) return {path, WhyNotAFile(facts.st_mode), error};
         if (!retry || ++walk.retries > kMostRetries) return {path, "cannot be read (" + error.message() + ")", error};
         walk.ahead.push_front(name);
         return {};
@@ -271,13 +272,22 @@ FolderProblem Follow(Walk& walk, int* file)
         if (file != nullptr && *file >= 0) return {};
     }
     if (walk.rules.fileAtEnd)
-        return {walk.way.Here().path, "is a folder", std::make_error_code(std::errc::not_supported)};
+        return {walk.way.Here().path, WhyNotAFile(S_IFDIR), std::make_error_code(std::errc::not_supported)};
     if (walk.way.Here().shared && !walk.rules.sharedAtEnd)
         return Problem(walk.way.Here().path, "can be changed by other users");
     return {};
 }
 
 }  // namespace
+
+const char* WhyNotAFile(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "is a folder, not a file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a file";
+    if (S_ISFIFO(mode)) return "is a pipe, not a file";
+    if (S_ISSOCK(mode)) return "is a socket, not a file";
+    return "is not a plain file";
+}
 
 bool ReadLinkAt(int folder, const std::string& name, fs::path& target)
 {

@@ -44,6 +44,10 @@ bool IsSharedSticky(int folder, const struct stat& facts);
 // administrator owns every file of the system, so there no file of several names counts for it.
 const char* WhyLeftOut(const struct stat& folder, bool shared, const struct stat& entry);
 
+// Why an entry that is no regular file is not one to read or write as a file, to follow its name:
+// "is a device, not a file", "is a pipe, not a file" and so on.
+const char* WhyNotAFile(mode_t mode);
+
 // A folder of the way, held open.
 struct WayStep {
     int fd = -1;

@@ -112,7 +112,8 @@ std::string ClassOf(Display* display, XWindow window)
 
 namespace {
 
-// The process of the local client that made the window, as the X server knows it.
+// The process of the local client that made the window, as the X server knows it; none for a
+// remote client or a server without X-Resource 1.2.
 std::optional<uint32_t> CreatorProcessId(Display* display, XWindow window)
 {
     int event = 0, error = 0, major = 0, minor = 0;
@@ -136,8 +137,11 @@ std::optional<uint32_t> CreatorProcessId(Display* display, XWindow window)
 
 std::optional<uint32_t> ProcessIdOf(Display* display, XWindow window)
 {
+    // A window's own claim is wrong inside a process-id namespace (a sandboxed game names its id
+    // there) and may be anything a program chose; the server knows the client that connected.
+    if (const std::optional<uint32_t> creator = CreatorProcessId(display, window)) return creator;
     const std::vector<unsigned long> pid = CardinalsOf(display, window, "_NET_WM_PID");
-    if (pid.empty() || pid[0] == 0) return CreatorProcessId(display, window);
+    if (pid.empty() || pid[0] == 0) return std::nullopt;
     return static_cast<uint32_t>(pid[0]);
 }
 

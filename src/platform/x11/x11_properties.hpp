@@ -23,8 +23,8 @@ std::vector<unsigned long> CardinalsOf(Display* display, XWindow window, const c
 std::string TitleOf(Display* display, XWindow window);
 // The class part of WM_CLASS.
 std::string ClassOf(Display* display, XWindow window);
-// The process that owns the window: its _NET_WM_PID, or for a window without one (plain Xlib
-// programs such as glxgears) the local client that made it, asked of the X server.
+// The process that owns the window: the local client that made it, as the X server knows it,
+// or, where the server cannot say (a remote client), the window's _NET_WM_PID.
 std::optional<uint32_t> ProcessIdOf(Display* display, XWindow window);
 
 // A window manager that follows EWMH runs (its check window points at itself).

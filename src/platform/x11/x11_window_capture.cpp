@@ -5,11 +5,13 @@
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/damagewire.h>
 #include <X11/extensions/Xrender.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/uio.h>
 #include <xcb/shm.h>
 #include <xcb/xcbext.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +38,31 @@ SystemError XError(Display* display, int code)
     char text[256] = {};
     XGetErrorText(display, code, text, sizeof text);
     return SystemError(static_cast<uint32_t>(code), text);
+}
+
+xcb_extension_t damageExtension = {"DAMAGE", 0};
+
+// DAMAGE's Subtract of everything, sent as a checked request whose error (the window and its
+// damage object are gone) is dropped where it lands: re-arming the damage costs no round trip, and
+// its error never reaches Xlib's handler. Xlib only offers the request unchecked, whose error
+// could only be caught by waiting for it.
+void SubtractAllDamage(xcb_connection_t* connection, uint32_t damage)
+{
+    static const xcb_protocol_request_t request = {2, &damageExtension, X_DamageSubtract, 1};
+    struct {
+        uint8_t major;
+        uint8_t minor;
+        uint16_t length;
+        uint32_t damage;
+        uint32_t repair;
+        uint32_t parts;
+    } body{0, 0, 0, damage, XCB_NONE, XCB_NONE};
+    static_assert(sizeof body == 16);
+    // xcb_send_request needs two free entries before the request's own.
+    iovec parts[4] = {};
+    parts[2] = {&body, sizeof body};
+    const unsigned int sequence = xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &request);
+    xcb_discard_reply(connection, sequence);
 }
 
 void RequireExtensions(Display* display, int& damageEventBase)
@@ -102,6 +129,8 @@ public:
         XSelectInput(display_, window_, StructureNotifyMask);
         XCompositeRedirectWindow(display_, window_, CompositeRedirectAutomatic);
         damage_ = XDamageCreate(display_, window_, XDamageReportNonEmpty);
+        // Asked now, so that no copy waits for it.
+        xcb_prefetch_extension_data(XGetXCBConnection(display_), &damageExtension);
         if (const int code = trap.Sync()) throw XError(display_, code);
     }
 
@@ -139,11 +168,9 @@ public:
     bool Copy(const std::shared_ptr<SharedMemory>& memory, uint64_t rowPitch, const RowsArrived& arrived) override
     {
         if (gone_) return false;
-        // Re-armed before the picture is copied, so that a change made after this reports again.
-        {
-            XErrorTrap trap(display_);
-            XDamageSubtract(display_, damage_, 0, 0);
-        }
+        // Re-armed before the picture is copied, so that a change made after this reports again;
+        // the copy's own reply comes after it.
+        SubtractAllDamage(XGetXCBConnection(display_), static_cast<uint32_t>(damage_));
         DetachUnused();
         if (!NamePixmap()) return false;
         Attached& attached = Attach(memory);

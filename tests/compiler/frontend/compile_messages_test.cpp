@@ -7,7 +7,9 @@
 
 #include "compiler/frontend/parser.hpp"
 #include "compiler/frontend/preprocessor.hpp"
+#include "platform/wide_text.hpp"
 #include "recording_codegen.hpp"
+#include "support/unescaped.hpp"
 
 namespace fxlang {
 namespace {
@@ -88,6 +90,41 @@ const struct {
 
 TEST(compile_messages, name_the_source_column_and_every_expected_token) {
   for (const auto& c : compile_cases) EXPECT_EQ(compile_messages(c.source), c.messages) << c.source;
+}
+
+// A file's name reaches the parser inside the preprocessor's line markers: whatever it holds, a
+// line break or a quote too, the text still compiles, its messages name the file as it is,
+// escaped so that each message stays one line, and __FILE__ gives the name itself.
+TEST(compile_messages, name_a_file_whatever_its_name_holds) {
+  const std::wstring names[] = {
+      L"a\nb.fx", L"a\r\nb.fx", L"say \"hi\".fx", L"back\\slash.fx", L"back\\n.fx", L"ends\\",
+      L"it's #1 $HOME.fx", L"\u202Etxt.fx", L"tab\tand\x7F.fx", L"\\\"\n#line 9 \"x.fx", L"octal\x01" L"7.fx",
+  };
+  for (const std::wstring& name : names) {
+    const std::string shown = platform::Utf8FromWide(name);
+    fx_preprocessor preprocessor;
+    ASSERT_TRUE(preprocessor.process_text("static const float a = 1.0;\nstatic const float b = ;\n", name)) << shown;
+    fx_parser parser;
+    fxlang_test::recording_codegen generator;
+    EXPECT_FALSE(parser.parse_effect(preprocessor.output, &generator)) << shown;
+    // One line, which begins with the name escaped, so that it reads back as it is.
+    const std::string& message = parser.messages;
+    const size_t place = message.find("(2, 24): error X3000: ");
+    ASSERT_NE(place, std::string::npos) << shown << "\n" << message;
+    EXPECT_EQ(testing_support::Unescaped(std::string_view(message).substr(0, place)), shown) << message;
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+
+    fx_preprocessor good;
+    ASSERT_TRUE(good.process_text("static const float a = 1.0;\nuniform float u < ui_label = __FILE__; > = a;\n", name))
+        << shown;
+    fx_parser clean;
+    fxlang_test::recording_codegen recorded;
+    EXPECT_TRUE(clean.parse_effect(good.output, &recorded)) << shown << "\n" << clean.messages;
+    // __FILE__ is a string of the name as it is.
+    ASSERT_EQ(recorded.module.uniforms.size(), 1u) << shown;
+    ASSERT_EQ(recorded.module.uniforms[0].annotations.size(), 1u) << shown;
+    EXPECT_EQ(recorded.module.uniforms[0].annotations[0].value.text, shown);
+  }
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ TEST(MacroExpansion, BuiltInMacros) {
   EXPECT_EQ(preprocess("__LINE__ __FILE__ __FILE_NAME__ __FILE_STEM__\n", L"dir/a.fx").output,
             "#line 1 \"dir/a.fx\"\n1 \"dir/a.fx\" \"a.fx\" \"a\"\n\n");
   EXPECT_EQ(preprocess("__FILE__ __FILE_NAME__\n", L"c:\\fx\\a.fx").output,
-            "#line 1 \"c:\\fx\\a.fx\"\n\"c:\\\\fx\\\\a.fx\" \"a.fx\"\n\n");
+            "#line 1 \"c:\\\\fx\\\\a.fx\"\n\"c:\\\\fx\\\\a.fx\" \"a.fx\"\n\n");
   EXPECT_EQ(preprocess("__FILE_NAME_HASH__ __FILE_STEM_HASH__\n", L"dir/a.fx").output,
             "#line 1 \"dir/a.fx\"\n2043779528 2248273036\n\n");
   // A #define of a built-in name does not change its expansion.

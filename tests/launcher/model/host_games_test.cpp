@@ -1,6 +1,7 @@
 // Host operations on the game list, and the names that games' folders and sections get.
 
 #include "app/preset_folders.hpp"
+#include "core/log.hpp"
 #include "launcher/launcher_fixture.hpp"
 #include "launcher/pictures/game_pictures.hpp"
 #include "platform/pictures.hpp"
@@ -40,6 +41,32 @@ TEST_F(HostGamesTest, WindowTitlesGiveOneSafeFolderName)
     host.PickWindow(0);
     ASSERT_EQ(app.games.size(), 1u);
     EXPECT_EQ(launcher::GameFolder(app, GameFolderName(app.games[0].Name)).parent_path(), app.folders.presetsRoot);
+}
+
+// A picked window whose program cannot be read is not said to have closed while it is open.
+TEST_F(HostGamesTest, AddingAWindowWhoseProgramCannotBeReadSaysSo)
+{
+    desktop.windows = {{5, "Tunnel Runner", 50}};
+    desktop.processes = {{50, "wine64-preloader", "", ""}};  // under Wine, its program not known
+    const auto warnings = [] {
+        std::vector<std::string> texts;
+        for (const LogEntry& entry : RecentMessages()) texts.push_back(entry.text);
+        return texts;
+    };
+    ClearRecentMessages();
+    host.StartPicking(true);
+    Frame();
+    host.PickWindow(0);
+    EXPECT_TRUE(app.games.empty());
+    EXPECT_EQ(warnings(), std::vector<std::string>{"Corvanta could not read which program shows Tunnel Runner, so it "
+                                                   "was not added. Add the game with Choose a file instead."});
+
+    ClearRecentMessages();
+    host.StartPicking(true);
+    Frame();
+    desktop.windows.clear();
+    host.PickWindow(0);
+    EXPECT_EQ(warnings(), std::vector<std::string>{"Tunnel Runner has closed."});
 }
 
 TEST_F(HostGamesTest, RenameMessages)

@@ -8,6 +8,9 @@
 #include "platform/x11/x11_connection.hpp"
 #include "support/ui_harness.hpp"
 #include "support/xvfb_display.hpp"
+// Last: Xlib's macros would clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -130,6 +133,53 @@ TEST_F(HostShortcutsTest, EveryWayOutOfACaptureResumesTheHotkeys)
     host.ClearShortcut(8);
     EXPECT_EQ(Keys()[0], "Home");
     EXPECT_EQ(Keys()[4], "");
+}
+
+// Keys that another X client holds, as a desktop's window manager holds some: the row says what
+// the Messages page says, and both leave together once the action has other keys.
+TEST_F(HostShortcutsTest, AShortcutAnotherProgramHoldsIsNamedOnItsRowAsOnTheMessagesPage)
+{
+    // Closing the connection lets the keys go, however the test ends.
+    const std::unique_ptr<Display, int (*)(Display*)> other(XOpenDisplay(nullptr), XCloseDisplay);
+    ASSERT_NE(other, nullptr);
+    const Window root = DefaultRootWindow(other.get());
+    const int f9 = XKeysymToKeycode(other.get(), XK_F9);
+    for (const unsigned lock : {0u, unsigned{LockMask}, unsigned{Mod2Mask}, unsigned{LockMask | Mod2Mask}})
+        XGrabKey(other.get(), f9, ControlMask | lock, root, False, GrabModeAsync, GrabModeAsync);
+    XSync(other.get(), False);
+
+    const std::string held = "Ctrl+F9 is used by another program, so it cannot take a screenshot.";
+    const auto rowWarnings = [&] {
+        std::vector<std::string> warnings;
+        for (const launcher::ShortcutRow& row : Frame().shortcuts) warnings.push_back(row.warning);
+        return warnings;
+    };
+    const auto shown = [] {
+        std::vector<std::string> texts;
+        for (const LogEntry& entry : RecentMessages()) texts.push_back(entry.text);
+        return texts;
+    };
+    std::vector<std::string> expected(8);
+    EXPECT_EQ(rowWarnings(), expected) << "keys that were never tried are not named";
+
+    Attach("Stand-in", "/games/stand-in");
+    app.gameInFront = true;
+    app.UpdateHotkeys();
+    expected[3] = held;
+    EXPECT_EQ(rowWarnings(), expected);
+    EXPECT_EQ(shown(), std::vector<std::string>{held + " Choose other keys for it on the Settings page, under Shortcuts."});
+
+    // A capture suspends and resumes the hotkeys, and Escape keeps the keys: the warning stays.
+    host.CaptureShortcut(3);
+    launcher::TakeCapturedKey(app, shortcut_key::Escape, 0);
+    EXPECT_EQ(rowWarnings(), expected);
+    EXPECT_EQ(shown().size(), 1u);
+
+    host.CaptureShortcut(3);
+    launcher::TakeCapturedKey(app, shortcut_key::F1 + 10, ModifierCtrl);
+    EXPECT_EQ(Keys()[3], "Ctrl+F11");
+    EXPECT_EQ(rowWarnings(), std::vector<std::string>(8));
+    EXPECT_TRUE(shown().empty());
 }
 
 }  // namespace

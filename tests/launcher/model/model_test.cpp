@@ -365,7 +365,8 @@ TEST_F(LauncherTest, UnlistedRunningGameGetsOneRowThatIsNeverCached)
     const Model model = Frame();
     ASSERT_EQ(model.games.size(), 2u);
     const launcher::GameEntry& row = model.games[1];
-    EXPECT_EQ(row.executable, "picked");
+    // Its settings row shows the program, as a listed game's does.
+    EXPECT_EQ(row.executable, "/opt/other/other.bin");
     EXPECT_EQ(row.name, "Some Window");
     EXPECT_EQ(row.picture, "other.bin");
     EXPECT_TRUE(row.unlisted && row.running && row.enabled);
@@ -379,6 +380,10 @@ TEST_F(LauncherTest, UnlistedRunningGameGetsOneRowThatIsNeverCached)
     EXPECT_EQ(row.start_preset, elsewhere.string());
     EXPECT_EQ(launcher::TheLauncherState().game_rows.size(), 1u);
     EXPECT_FALSE(model.games[0].running);
+
+    // A process that does not say which program it runs is still named in the player's words.
+    app.attachedExecutable.clear();
+    EXPECT_EQ(Frame().games[1].executable, "A window you picked");
 }
 
 // A launcher script whose game cannot be told is marked, so that its page can say so.

@@ -1,5 +1,7 @@
 #include "launcher/tray/sheet_fixture.hpp"
 #include "platform/key_codes.hpp"
+#include "support/ui_harness.hpp"
+#include "ui/palette.hpp"
 
 #include <gmock/gmock.h>
 
@@ -161,9 +163,9 @@ class ShortcutRowsTest : public SheetTest {
 protected:
     ShortcutRowsTest()
     {
-        model.shortcuts = {{"Open or close the menu", "", "Home", true},
-                           {"Turn effects on or off", "", "Ctrl+F8", false},
-                           {"Show or hide debug info", "", "", false}};
+        model.shortcuts = {{"Open or close the menu", "", "Home", true, ""},
+                           {"Turn effects on or off", "", "Ctrl+F8", false, ""},
+                           {"Show or hide debug info", "", "", false, ""}};
         ui.Frame([&] {
             rowsTop = corner.y + 4 +
                       ui::MeasureText("Click a shortcut, then press the keys you want. They work right away.", 19.2f,
@@ -221,6 +223,20 @@ TEST_F(ShortcutRowsTest, AClickElsewhereStopsARecordingStartedHere)
     ClickRows(ImVec2(corner.x + 30, RowCentre(1)));
     EXPECT_THAT(host.Actions(), ElementsAre("CaptureShortcut -1"));
     EXPECT_FALSE(Overlay().captureFromMore);
+}
+
+// Keys that another program holds are named under their row in the warning colour.
+TEST_F(ShortcutRowsTest, AWarningIsShownUnderItsRow)
+{
+    const auto warningDrawn = [] { return DrawnInColour(ui::Palette.Warning); };
+    ui.Frame(Draw());
+    EXPECT_FALSE(warningDrawn());
+    model.shortcuts[1].warning = "Ctrl+F8 is used by another program, so it cannot turn effects on or off.";
+    ui.Frame(Draw());
+    EXPECT_TRUE(warningDrawn());
+    // The row itself stays where it was.
+    ClickRows(KeyBox(1));
+    EXPECT_THAT(host.Actions(), ElementsAre("CaptureShortcut 1"));
 }
 
 TEST_F(ShortcutRowsTest, OnlyAnAssignedOptionalShortcutCanBeCleared)

@@ -7,6 +7,8 @@
 
 #include "capture_test_support.hpp"
 #include "platform/capture/capture_session.hpp"
+#include "platform/capture/shared_memory.hpp"
+#include "platform/x11/x11_window_capture.hpp"
 #include "support/test_pattern.hpp"
 #include "support/test_window.hpp"
 #include "support/xvfb_display.hpp"
@@ -138,6 +140,37 @@ TEST_F(WindowCaptureTest, ClosingTheWindowEndsTheCaptureWithItsReason) {
     game_.Send("quit");
     ASSERT_TRUE(capture_testing::WaitForCaptureEnd());
     EXPECT_EQ(platform::CaptureError(), "The window closed.");
+}
+
+// The window goes between its change and the copy: the copy re-arms a damage object the server
+// freed with it. Whole and in bands, that is no failure, nothing reaches the unguarded error
+// handler, and the window then reports itself closed.
+TEST_F(WindowCaptureTest, AWindowGoneBeforeItsCopyIsClosedWithoutAStrayError) {
+    for (const bool inBands : {false, true}) {
+        SCOPED_TRACE(inBands ? "in bands" : "whole");
+        testing_support::TestWindow game;
+        ASSERT_TRUE(game.Start("Going Game", 320, 200));
+        const auto source = platform::x11::OpenWindowCapture(game.WindowId());
+        int error = 0;
+        const auto memory = platform::SharedMemory::Create(320 * 200 * 4, error);
+        ASSERT_TRUE(memory) << error;
+        source->Recreate({320, 200}, platform::kFormatBgra8);
+        const platform::RowsArrived arrived = [](uint32_t) {};
+        const platform::RowsArrived none;
+        ASSERT_TRUE(source->Copy(memory, 320 * 4, inBands ? arrived : none));
+
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        XDestroyWindow(display, game.WindowId());
+        XSync(display, False);
+        XCloseDisplay(display);
+
+        ::testing::internal::CaptureStderr();
+        EXPECT_NO_THROW(source->Copy(memory, 320 * 4, inBands ? arrived : none));
+        EXPECT_EQ(source->Wait(5000), platform::SourceEvent::Closed);
+        EXPECT_NO_THROW(source->Close());
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    }
 }
 
 TEST_F(WindowCaptureTest, AWindowThatDoesNotExistIsNotCaptured) {

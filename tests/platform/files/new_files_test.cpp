@@ -6,13 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <optional>
 
 #include "core/temp_folder.hpp"
 #include "platform/files/descriptors.hpp"
+#include "support/kept_access.hpp"
 #include "support/other_users.hpp"
 
 namespace {
@@ -259,6 +262,94 @@ TEST(NewFiles, AReplacedFileHandsOnItsAccess)
     umask(previous);
     EXPECT_EQ(ModeOf(folder.path() / "Night 2.ini"), 0644u);
     EXPECT_EQ(ModeOf(folder.path() / "Night.ini"), 0600u);
+}
+
+}  // namespace
+
+namespace {
+
+// A replaced file keeps its access list and extended attributes, whichever way it is written, and
+// a file with a second name is written where it stands so that both names see the new contents.
+TEST(NewFiles, AReplacedFileKeepsItsAccessListAttributesAndOtherNames)
+{
+    TempFolder folder;
+    if (const std::string why = testing_support::WhyAccessCannotBeTried(folder.path()); !why.empty())
+        GTEST_SKIP() << why;
+    const platform::HeldFolder held = Hold(folder.path());
+    const auto replace = [](platform::NewFile& file) { return file.Replace(); };
+    const auto writeOver = [](platform::NewFile& file) { return file.ReplaceOrWriteOver(); };
+    const struct {
+        const char* name;
+        std::string temporary;
+        bool hardLinked;
+        std::function<std::error_code(platform::NewFile&)> place;
+    } cases[] = {
+        {"Corvanta.ini", "Corvanta.ini.tmp", false, writeOver},
+        {"random.bin", "", false, writeOver},
+        {"replaced.ini", "", false, replace},
+        {"linked.ini", "linked.ini.tmp", true, writeOver},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path path = folder.path() / c.name, other = folder.path() / (std::string(c.name) + "-2");
+        WriteFile(path, "old");
+        if (c.hardLinked) std::filesystem::create_hard_link(path, other);
+        const std::optional<testing_support::PlantedAccess> planted = testing_support::PlantAccess(path);
+        ASSERT_TRUE(planted) << c.name;
+        struct stat before {};
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+        platform::NewFile file;
+        ASSERT_FALSE(file.Create(held, c.name, c.temporary)) << c.name;
+        if (!c.hardLinked) {
+            // While it is written, in this user's group, the group gets no more than the list's own
+            // entry for it gave: nothing.
+            EXPECT_FALSE(testing_support::CanRead({testing_support::kUnnamedMember, getegid()}, file.Path())) << c.name;
+        }
+        ASSERT_FALSE(file.Write("new")) << c.name;
+        ASSERT_FALSE(file.Finish()) << c.name;
+        ASSERT_FALSE(c.place(file)) << c.name;
+
+        EXPECT_EQ(ReadFileText(path), "new") << c.name;
+        EXPECT_EQ(testing_support::AccessChange(path, *planted), "") << c.name;
+        struct stat after {};
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.hardLinked) << c.name;
+        if (c.hardLinked) {
+            EXPECT_EQ(ReadFileText(other), "new") << c.name;
+        }
+    }
+    EXPECT_EQ(EntryCount(folder.path()), 5u) << "no temporary file stays";
+
+    // A file without a list loses the one its folder's default list would give a new file.
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    const std::filesystem::path plain = folder.path() / "plain.ini";
+    WriteFile(plain, "old");
+    ASSERT_EQ(chmod(plain.c_str(), 0640), 0);
+    const std::string command =
+        "/usr/bin/setfacl -d -m u:" + std::to_string(other->user) + ":rw '" + folder.path().string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_FALSE(platform::WriteFileBeneath(held, "plain.ini", "new"));
+    EXPECT_EQ(testing_support::AttributeOf(plain, "system.posix_acl_access"), "(none)");
+    EXPECT_EQ(ModeOf(plain), 0640u);
+    EXPECT_FALSE(testing_support::CanRead(*other, plain));
+}
+
+// A file with a second name whose writing fails keeps its contents under both names.
+TEST(NewFiles, AHardLinkedFileThatCannotBeWrittenKeepsItsContents)
+{
+    TempFolder folder;
+    const platform::HeldFolder held = Hold(folder.path());
+    const std::filesystem::path path = folder.path() / "Corvanta.ini", other = folder.path() / "kept.ini";
+    WriteFile(path, "old");
+    std::filesystem::create_hard_link(path, other);
+    if (std::system(("chattr +i '" + path.string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "chattr +i is refused here";
+    const std::error_code error = platform::WriteFileBeneath(held, "Corvanta.ini", "new", "Corvanta.ini.tmp");
+    std::system(("chattr -i '" + path.string() + "'").c_str());
+    EXPECT_EQ(error, std::errc::operation_not_permitted);
+    EXPECT_EQ(ReadFileText(path), "old");
+    EXPECT_EQ(ReadFileText(other), "old");
+    EXPECT_EQ(EntryCount(folder.path()), 2u);
 }
 
 }  // namespace

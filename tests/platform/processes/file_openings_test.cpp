@@ -107,13 +107,14 @@ TEST(FileOpenings, TellsTheProcessThatRunsTheFile)
         openings.Watch({start.file.string()});
         int input[2];
         ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+        // Made before the fork: the child of a process with threads must not allocate.
+        std::vector<char*> argv;
+        for (const std::string& word : start.command) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
         const pid_t child = fork();
         if (child == 0) {
             dup2(input[0], 0);
             if (chdir(folder.path().c_str()) != 0) _exit(126);
-            std::vector<char*> argv;
-            for (const std::string& word : start.command) argv.push_back(const_cast<char*>(word.c_str()));
-            argv.push_back(nullptr);
             execv(argv[0], argv.data());
             _exit(127);
         }
