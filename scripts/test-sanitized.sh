@@ -37,6 +37,8 @@ for run in "${runs[@]}"; do
       *) echo "usage: test-sanitized.sh [--after-input] [address] [thread]" >&2; exit 2 ;;
     esac
 done
+# Each phase says when it ends, so that the run's log shows where its time goes.
+phase() { echo "test-sanitized: $(date -u +%T) $*" >&2; }
 failed=()
 bash "$root/scripts/install-deps.sh"
 
@@ -53,6 +55,7 @@ exec {built}< <(
           thread) dir=$(bash "$root/scripts/build-sanitized.sh" thread "${thread_targets[@]}" 2>"$logs/$run" |
                             tail -n 1) || dir= ;;
         esac
+        if [ -n "$dir" ]; then phase "the $run build is done"; else phase "the $run build failed"; fi
         echo "$run $dir"
         renice -n 19 -p "$BASHPID" >/dev/null
     done
@@ -115,6 +118,7 @@ for run in "${runs[@]}"; do
       address) run_address || failed+=("the tests under ASan and UBSan") ;;
       thread) run_thread || failed+=("the tests under TSan") ;;
     esac
+    phase "the $run tests are done"
 done
 wait "$builder" || true
 [ ${#failed[@]} -eq 0 ] && exit 0
