@@ -7,6 +7,8 @@
 #       instrumented for libFuzzer, which the long fuzz runs need (scripts/fuzz-long.sh)
 #   scripts/build-sanitized.sh thread [target...]    TSan in build/thread
 # Without targets it builds every target. CORVANTA_JOBS sets the parallel jobs (default: the cores).
+# CORVANTA_TEST_SUITES, names of test suites separated by |, keeps the test programs to the files
+# that hold those suites' tests (default: every test file).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-}
@@ -36,7 +38,8 @@ generator=()
 [ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
 cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" \
-    -DCORVANTA_WERROR=ON -DCORVANTA_BENCHMARKS=OFF "${options[@]}" >&2
+    -DCORVANTA_WERROR=ON -DCORVANTA_BENCHMARKS=OFF "-DCORVANTA_TEST_SUITES=${CORVANTA_TEST_SUITES:-}" \
+    "${options[@]}" >&2
 targets=()
 [ $# -gt 0 ] && targets=(--target "$@")
 cmake --build "$dir" --parallel "${CORVANTA_JOBS:-$(nproc)}" "${targets[@]}" >&2

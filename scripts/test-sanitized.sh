@@ -17,7 +17,7 @@ sanitizers="$root/scripts/sanitizers"
 # downloads, the effects' loader and texture threads, the clipboard's and the desktop services'
 # threads, the stop signals, the App's start and shut-down, the snapshot of group members. The
 # tests of the add-ons' installs, in two more test programs, are left out: they would make this
-# build a third longer.
+# build a third longer. Of the test files, the build takes only those that hold these suites.
 thread_targets=(platform_tests core_tests effects_tests online_tests app_tests)
 thread_suites='CaptureSessionTest|WindowCaptureTest|SlotPoolTest|HttpClientTest|HttpRedirects|RedirectToServer'
 thread_suites+='|LogTest|ConsoleLogTest|CrashRecordTest|EffectInstallerTest|UpdateCheck|SelfUpdate|UsageBeacon'
@@ -52,8 +52,8 @@ exec {built}< <(
     for run in "${runs[@]}"; do
         case $run in
           address) dir=$(bash "$root/scripts/build-sanitized.sh" address 2>"$logs/$run" | tail -n 1) || dir= ;;
-          thread) dir=$(bash "$root/scripts/build-sanitized.sh" thread "${thread_targets[@]}" 2>"$logs/$run" |
-                            tail -n 1) || dir= ;;
+          thread) dir=$(CORVANTA_TEST_SUITES=$thread_suites bash "$root/scripts/build-sanitized.sh" thread \
+                            "${thread_targets[@]}" 2>"$logs/$run" | tail -n 1) || dir= ;;
         esac
         if [ -n "$dir" ]; then phase "the $run build is done"; else phase "the $run build failed"; fi
         echo "$run $dir"
