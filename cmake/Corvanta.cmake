@@ -25,6 +25,12 @@ else()
   set(CORVANTA_TEST_WAIT_SCALE 1)
 endif()
 
+# A tree that runs only some suites, such as the one under TSan, builds only the test files that
+# hold them, and the files without tests of their own; their text decides, so editing any test
+# file configures such a tree again.
+set(CORVANTA_TEST_SUITES "" CACHE STRING
+  "Build only the test files with tests in these suites (names separated by |); empty: every file")
+
 # One test program per subsystem folder under tests/, every .cpp in it, run through ctest.
 function(corvanta_tests name dir)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
@@ -32,6 +38,18 @@ function(corvanta_tests name dir)
   foreach(pattern IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${pattern}")
   endforeach()
+  if(CORVANTA_TEST_SUITES)
+    set(kept)
+    foreach(source IN LISTS sources)
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+      file(STRINGS ${source} wanted REGEX "(^|[^A-Za-z0-9_])(${CORVANTA_TEST_SUITES}) *,")
+      file(STRINGS ${source} tests REGEX "^ *(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P) *\\(")
+      if(wanted OR NOT tests)
+        list(APPEND kept ${source})
+      endif()
+    endforeach()
+    set(sources ${kept})
+  endif()
   if(NOT sources)
     return()
   endif()

@@ -7,12 +7,21 @@
 #       instrumented for libFuzzer, which the long fuzz runs need (scripts/fuzz-long.sh)
 #   scripts/build-sanitized.sh thread [target...]    TSan in build/thread
 # Without targets it builds every target. CORVANTA_JOBS sets the parallel jobs (default: the cores).
+# CORVANTA_TEST_SUITES, names of test suites separated by |, keeps the test programs to the files
+# that hold those suites' tests (default: every test file).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-}
 shift || true
 case $kind in
-  address) options=(-DCORVANTA_SANITIZE=address,undefined -DCORVANTA_LIBFUZZER=ON) ;;
+  address)
+    options=(-DCORVANTA_SANITIZE=address,undefined -DCORVANTA_LIBFUZZER=ON)
+    # The Vulkan loader unloads a driver with the last instance, and LeakSanitizer, which looks
+    # for leaks at exit, would then report what the driver's own globals still held. Every program
+    # links the tests' driver, lavapipe, which keeps it to the end; loaded by LD_PRELOAD instead,
+    # it would also load into every shell, X server and window manager that the tests start.
+    driver=$(sed -n 's/.*"library_path": *"\([^"]*\)".*/\1/p' /usr/share/vulkan/icd.d/lvp_icd.*.json 2>/dev/null) || true
+    [ -z "$driver" ] || options+=("-DCMAKE_EXE_LINKER_FLAGS=-Wl,--push-state,--no-as-needed,$driver,--pop-state") ;;
   fuzz) options=(-DCORVANTA_SANITIZE=address,undefined -DCORVANTA_LIBFUZZER=ON
                  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link) ;;
   thread) options=(-DCORVANTA_SANITIZE=thread) ;;
@@ -29,7 +38,8 @@ generator=()
 [ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
 cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" \
-    -DCORVANTA_WERROR=ON -DCORVANTA_BENCHMARKS=OFF "${options[@]}" >&2
+    -DCORVANTA_WERROR=ON -DCORVANTA_BENCHMARKS=OFF "-DCORVANTA_TEST_SUITES=${CORVANTA_TEST_SUITES:-}" \
+    "${options[@]}" >&2
 targets=()
 [ $# -gt 0 ] && targets=(--target "$@")
 cmake --build "$dir" --parallel "${CORVANTA_JOBS:-$(nproc)}" "${targets[@]}" >&2

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Runs the whole suite built with clang under ASan and UBSan ("address"), and the tests of the
 # parts that run on several threads under TSan ("thread"); both without arguments.
-#   scripts/test-sanitized.sh [address] [thread]
+#   scripts/test-sanitized.sh [--after-input] [address] [thread]
+# The trees build one after the other, each after the first at the lowest priority, on the cores
+# that the tests of the one before leave idle. With --after-input the tests start only once
+# standard input ends, and the first tree builds at the lowest priority too: the test command
+# builds these trees beside its plain build and tests, and lets their tests start when its own are
+# done.
 # CORVANTA_JOBS sets the parallel jobs of the builds and the test runs (default: the cores).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +17,7 @@ sanitizers="$root/scripts/sanitizers"
 # downloads, the effects' loader and texture threads, the clipboard's and the desktop services'
 # threads, the stop signals, the App's start and shut-down, the snapshot of group members. The
 # tests of the add-ons' installs, in two more test programs, are left out: they would make this
-# build a third longer.
+# build a third longer. Of the test files, the build takes only those that hold these suites.
 thread_targets=(platform_tests core_tests effects_tests online_tests app_tests)
 thread_suites='CaptureSessionTest|WindowCaptureTest|SlotPoolTest|HttpClientTest|HttpRedirects|RedirectToServer'
 thread_suites+='|LogTest|ConsoleLogTest|CrashRecordTest|EffectInstallerTest|UpdateCheck|SelfUpdate|UsageBeacon'
@@ -23,13 +28,59 @@ thread_suites+='|RuntimeLoadingTest|TexturePool|X11Clipboard|DesktopServicesTest
 # its lock, and the crash handler's write() then waits for that lock forever.
 thread_excluded='^CrashRecordTest\.AStackOverflowOnAWorkerThreadIsRecorded$'
 
+after_input=
+[ "${1:-}" != --after-input ] || { after_input=1; shift; }
 runs=("$@")
 [ ${#runs[@]} -gt 0 ] || runs=(address thread)
 for run in "${runs[@]}"; do
-    case $run in address | thread) ;; *) echo "usage: test-sanitized.sh [address] [thread]" >&2; exit 2 ;; esac
+    case $run in
+      address | thread) ;;
+      *) echo "usage: test-sanitized.sh [--after-input] [address] [thread]" >&2; exit 2 ;;
+    esac
 done
+# Each phase says when it ends, so that the run's log shows where its time goes.
+phase() { echo "test-sanitized: $(date -u +%T) $*" >&2; }
 failed=()
 bash "$root/scripts/install-deps.sh"
+
+# The builds, in the order of the runs, with their compiler messages kept until a build fails. As
+# each tree is built, a line "<run> <folder>" comes on $built; the folder is empty when the build
+# failed.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+exec {built}< <(
+    [ -z "$after_input" ] || renice -n 19 -p "$BASHPID" >/dev/null
+    for run in "${runs[@]}"; do
+        case $run in
+          address) dir=$(bash "$root/scripts/build-sanitized.sh" address 2>"$logs/$run" | tail -n 1) || dir= ;;
+          thread) dir=$(CORVANTA_TEST_SUITES=$thread_suites bash "$root/scripts/build-sanitized.sh" thread \
+                            "${thread_targets[@]}" 2>"$logs/$run" | tail -n 1) || dir= ;;
+        esac
+        if [ -n "$dir" ]; then phase "the $run build is done"; else phase "the $run build failed"; fi
+        echo "$run $dir"
+        renice -n 19 -p "$BASHPID" >/dev/null
+    done
+)
+builder=$!
+[ -z "$after_input" ] || cat >/dev/null
+# A build that the tests wait for yields to nothing else any more: it takes the run's priority
+# back, where the system allows it (new compiler runs inherit it from the build's own processes).
+raise() {
+    local child children
+    renice -n "$(nice)" -p "$1" >/dev/null 2>&1 || true
+    children=$(cat /proc/"$1"/task/*/children 2>/dev/null) || true
+    for child in $children; do raise "$child"; done
+}
+# The tree of the run, once its build is done; a failed build shows its messages.
+tree() {
+    local run dir
+    raise "$builder"
+    read -r run dir <&"$built" || true
+    [ "$run" = "$1" ] && [ -n "$dir" ] && [ -d "$dir" ] && { echo "$dir"; return; }
+    echo "test-sanitized: the $1 build failed:" >&2
+    cat "$logs/$1" >&2
+    return 1
+}
 
 # No test may reach the internet: the runs have only loopback where the system allows it. A run
 # that finds no test has failed: its build did not make them.
@@ -39,25 +90,27 @@ run_tests() {
     (cd "$1" && shift && bash "$root/scripts/without-network.sh" \
         ctest --output-on-failure --no-tests=error --parallel "$CORVANTA_JOBS" --timeout 600 "$@")
 }
-# The Vulkan loader unloads a driver with the last instance, and LeakSanitizer, which looks for
-# leaks at exit, would then report what the driver's own globals still held. Loading the tests'
-# driver, lavapipe, with each program keeps it to the end. The plain run compiles all the
-# differential test's programs; under the sanitizers a tenth of them takes each path of the
-# compiler in its time.
+# The whole suite runs under ASan but for what runs no code of ours anew. The test of lines that
+# must not compile runs only the compiler. The desktop tests run the same code of ours under every
+# window manager, and each manager's own ways are checked in the plain run: here they run without
+# one, under jwm and openbox killed midway (reparenting managers, and the one that ends) and under
+# xfwm4 (a compositing one), and leave out openbox, fluxbox and IceWM, mutter and KWin, the
+# slowest. The differential test's generated programs take each path of our compiler in a tenth
+# of the plain run's count (5 a shard); most of each one's time goes into glslang and the driver,
+# which are not built here.
+address_excluded='^(LogFormatChecksTest\..*|Desktops/.*/(openbox|fluxbox|icewm|mutter|kwin)( .*)?)$'
 run_address() {
-    local address driver
+    local address
     # Called on the left of ||, where set -e does not act: a failed build is checked here.
-    address=$(bash "$root/scripts/build-sanitized.sh" address | tail -n 1) || return 1
-    [ -d "$address" ] || return 1
-    driver=$(sed -n 's/.*"library_path": *"\([^"]*\)".*/\1/p' /usr/share/vulkan/icd.d/lvp_icd.*.json)
-    LD_PRELOAD=$driver CORVANTA_DIFFERENTIAL_SEEDS=10 \
+    address=$(tree address) || return 1
+    CORVANTA_DIFFERENTIAL_SEEDS=5 \
         ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        LSAN_OPTIONS="suppressions=$sanitizers/leaks.supp:print_suppressions=0" run_tests "$address"
+        LSAN_OPTIONS="suppressions=$sanitizers/leaks.supp:print_suppressions=0" \
+        run_tests "$address" -E "$address_excluded"
 }
 run_thread() {
     local thread
-    thread=$(bash "$root/scripts/build-sanitized.sh" thread "${thread_targets[@]}" | tail -n 1) || return 1
-    [ -d "$thread" ] || return 1
+    thread=$(tree thread) || return 1
     TSAN_OPTIONS="suppressions=$sanitizers/races.supp:second_deadlock_stack=1" \
         run_tests "$thread" -R "^($thread_suites)\." -E "$thread_excluded"
 }
@@ -66,7 +119,9 @@ for run in "${runs[@]}"; do
       address) run_address || failed+=("the tests under ASan and UBSan") ;;
       thread) run_thread || failed+=("the tests under TSan") ;;
     esac
+    phase "the $run tests are done"
 done
+wait "$builder" || true
 [ ${#failed[@]} -eq 0 ] && exit 0
 # The names of the failed tests come again at the end, where a report that keeps only the last
 # lines of the run still shows them.
