@@ -691,8 +691,9 @@ bool FileOpenings::TellEnds(const std::set<FileKey>& endsExecuted)
             if (!entry.ends.empty()) waiting.push_back(std::move(entry));
         }
         for (const auto& [key, end] : ends_) {
+            const FileKey endKey = key;
             const bool claimed = std::any_of(waiting.begin(), waiting.end(), [&](const Waiting& entry) {
-                return std::find(entry.ends.begin(), entry.ends.end(), key) != entry.ends.end();
+                return std::find(entry.ends.begin(), entry.ends.end(), endKey) != entry.ends.end();
             });
             if (!end.scanned || (endsExecuted.count(key) != 0 && !claimed)) unclaimed.insert(key);
             ends[key] = {end.file, end.copies};
