@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 
@@ -415,30 +416,40 @@ void FileOpenings::Wait()
 void FileOpenings::ReadFanotify(std::set<FileKey>& executed, std::set<FileKey>& read, std::set<FileKey>& endsExecuted,
                                 bool& overflow)
 {
-    alignas(fanotify_event_metadata) unsigned char buffer[8192];
+    unsigned char buffer[8192];
     for (;;) {
         const ssize_t size = ::read(fanotify_, buffer, sizeof buffer);
         if (size < 0 && errno == EINTR) continue;
         if (size <= 0) return;
         std::lock_guard lock(mutex_);
-        auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
-        for (ssize_t left = size; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
-            if ((event->mask & FAN_Q_OVERFLOW) != 0) {
+        // An event's length need not keep the next one aligned: each part is copied out.
+        const auto total = static_cast<size_t>(size);
+        for (size_t start = 0; start + sizeof(fanotify_event_metadata) <= total;) {
+            fanotify_event_metadata event{};
+            std::memcpy(&event, buffer + start, sizeof event);
+            if (event.event_len < sizeof event || start + event.event_len > total) break;
+            const unsigned char* bytes = buffer + start;
+            start += event.event_len;
+            if ((event.mask & FAN_Q_OVERFLOW) != 0) {
                 overflow = true;
                 continue;
             }
             // The file's id follows the event: its file system's id, then its handle.
-            const auto* bytes = reinterpret_cast<const unsigned char*>(event);
-            for (uint32_t at = event->metadata_len; at + sizeof(fanotify_event_info_header) <= event->event_len;) {
-                const auto* header = reinterpret_cast<const fanotify_event_info_header*>(bytes + at);
-                if (header->len == 0) break;
-                if (header->info_type == FAN_EVENT_INFO_TYPE_FID) {
-                    const auto* info = reinterpret_cast<const fanotify_event_info_fid*>(header);
-                    const auto* handle = reinterpret_cast<const file_handle*>(info->handle);
-                    const size_t length = sizeof(file_handle) + handle->handle_bytes;
+            for (uint32_t at = event.metadata_len; at + sizeof(fanotify_event_info_header) <= event.event_len;) {
+                fanotify_event_info_header header{};
+                std::memcpy(&header, bytes + at, sizeof header);
+                if (header.len == 0 || at + header.len > event.event_len) break;
+                const size_t handleAt = at + offsetof(fanotify_event_info_fid, handle);
+                if (header.info_type == FAN_EVENT_INFO_TYPE_FID && handleAt + sizeof(file_handle) <= at + header.len) {
+                    uint32_t handleBytes = 0;
+                    std::memcpy(&handleBytes, bytes + handleAt + offsetof(file_handle, handle_bytes),
+                                sizeof handleBytes);
+                    const size_t length = sizeof(file_handle) + handleBytes;
+                    const unsigned char* handle = bytes + handleAt;
+                    if (handleAt + length > at + header.len) break;
                     for (auto& [key, file] : files_)
                         if (file.handle.size() == length && std::memcmp(file.handle.data(), handle, length) == 0) {
-                            if ((event->mask & FAN_OPEN_EXEC) != 0)
+                            if ((event.mask & FAN_OPEN_EXEC) != 0)
                                 executed.insert(key);
                             else
                                 read.insert(key);
@@ -447,7 +458,7 @@ void FileOpenings::ReadFanotify(std::set<FileKey>& executed, std::set<FileKey>& 
                         if (end.handle.size() == length && std::memcmp(end.handle.data(), handle, length) == 0)
                             endsExecuted.insert(key);
                 }
-                at += header->len;
+                at += header.len;
             }
         }
     }
