@@ -668,7 +668,7 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
             if (file->second.runPending) file->second.pendingSince = target.pendingSince;
         }
     }
-    if (TellEnds(endsExecuted))
+    if (TellEnds(endsExecuted, last))
         for (const ProcessFamily& process : fresh) {
             std::vector<uint64_t> runs;
             MemberOf(process, runs);
@@ -679,7 +679,7 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
     ++looks_;
 }
 
-bool FileOpenings::TellEnds(const std::set<FileKey>& endsExecuted)
+bool FileOpenings::TellEnds(const std::set<FileKey>& endsExecuted, uint32_t last)
 {
     struct Waiting {
         FileKey key;
@@ -752,14 +752,17 @@ bool FileOpenings::TellEnds(const std::set<FileKey>& endsExecuted)
         const auto file = files_.find(entry.key);
         if (file != files_.end() && file->second.unidentified > 0) --file->second.unidentified;
     }
-    // What runs the others now ran before any opening that a later one may be the run of.
+    // What runs the others now ran before any opening that a later one may be the run of; a
+    // process given its id since this look began may have run a listed file first.
+    const uint32_t now = last != 0 ? LastProcessId(loadLine_) : 0;
     std::lock_guard lock(mutex_);
     for (const FileKey& key : unclaimed) {
         const auto end = ends_.find(key);
         if (end == ends_.end()) continue;
         end->second.scanned = true;
         for (const ProcessFamily& process : running[key])
-            end->second.copies.insert({process.processId, process.startTime});
+            if (now == 0 || !GivenAfter(process.processId, last, now))
+                end->second.copies.insert({process.processId, process.startTime});
     }
     return began;
 }

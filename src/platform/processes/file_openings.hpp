@@ -143,7 +143,7 @@ private:
               const std::set<std::pair<uint64_t, uint64_t>>& endsExecuted, bool everyProcess, bool first);
     // Takes the one process that runs a program a file ends in, started since the file's untold
     // opening to execute, as that opening's run; true when one was.
-    bool TellEnds(const std::set<std::pair<uint64_t, uint64_t>>& endsExecuted);
+    bool TellEnds(const std::set<std::pair<uint64_t, uint64_t>>& endsExecuted, uint32_t last);
     void RewatchEnds(const std::set<std::pair<uint64_t, uint64_t>>& listedKeys);
     void Join(const ProcessFamily& process, const std::vector<uint64_t>& runs);
     void BeginRun(const ProcessFamily& process, std::pair<uint64_t, uint64_t> key);
