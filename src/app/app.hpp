@@ -136,7 +136,7 @@ public:
     // Names each listed entry whose windows could not be told apart, until its game is attached.
     void TellUntold(const std::vector<int32_t>& entries);
     // Tells of each listed file executed by a process that could not be found since the last time.
-    void TellUnidentified();
+    void TellUnidentified(bool newWindow);
     // A run of a listed file runs and has not found its game.
     bool RunsWaiting();
     // The run whose game the process is has found it: nothing to tell of it.
@@ -287,6 +287,7 @@ public:
     // By listed path: the count of its untold runs last seen, when (the follower's looks), and told.
     struct Unidentified {
         uint64_t seen = 0, told = 0, looks = 0;
+        bool window = false;  // a window came since it was seen
     };
     std::map<std::string, Unidentified> unidentifiedFiles;
     int attachedRank = 0;        // how sure the attached game is (GamePathsOf); 0 when chosen

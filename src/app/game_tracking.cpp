@@ -115,7 +115,7 @@ void App::TrackGame()
             if (newWindow) scriptStarts.LookForNewProcesses();
             WarnHiddenGames(windowless);
             TellUntold(untold);
-            TellUnidentified();
+            TellUnidentified(newWindow);
             if (keep) candidate.reset();
         }
     }
@@ -162,25 +162,28 @@ void App::TellUntold(const std::vector<int32_t>& entries)
     }
 }
 
-void App::TellUnidentified()
+void App::TellUnidentified(bool newWindow)
 {
     // A process seen still becoming the file's program is looked for again at the follower's next
-    // look: only what is untold after a look made since it was first seen is said.
+    // look: only what is untold after a look made since it was first seen is said, and only once
+    // a window came that may be its (a run that ended at once has none).
     const uint64_t looks = scriptStarts.Looks();
     std::vector<int32_t> entries;
     for (const auto& [path, count] : scriptStarts.Unidentified()) {
         Unidentified& known = unidentifiedFiles[path];
         if (count <= known.told) {
-            known = {count, count, looks};
+            known = {count, count, looks, false};
             continue;
         }
         if (count != known.seen) {
             known.seen = count;
             known.looks = looks;
+            known.window = newWindow;
             scriptStarts.LookForNewProcesses();
             continue;
         }
-        if (looks == known.looks) continue;
+        known.window = known.window || newWindow;
+        if (looks == known.looks || !known.window) continue;
         known.told = count;
         for (size_t i = 0; i < games.size(); ++i)
             if (games[i].Executable == path) entries.push_back(static_cast<int32_t>(i));

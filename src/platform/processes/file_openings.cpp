@@ -409,7 +409,7 @@ void FileOpenings::Wait()
         }
         const bool asked = lookAsked_.exchange(false);
         if (first || overflow || ended || asked || !executed.empty() || !read.empty() || !endsExecuted.empty())
-            Look(executed, read, endsExecuted, first || overflow, first);
+            Look(executed, read, endsExecuted, first || overflow, first, asked);
     }
 }
 
@@ -507,7 +507,7 @@ void FileOpenings::ReadInotify(std::set<FileKey>& read, bool& overflow, bool& re
 }
 
 void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKey>& read,
-                        const std::set<FileKey>& endsExecuted, bool everyProcess, bool first)
+                        const std::set<FileKey>& endsExecuted, bool everyProcess, bool first, bool asked)
 {
     const uint32_t last = LastProcessId(loadLine_);
     const uint32_t self = self_;
@@ -535,10 +535,11 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
             const bool all = everyProcess || executed.count(key) != 0 || (read.count(key) != 0 && file.runPending);
             if (!all && read.count(key) == 0) {
                 // The process of an opening to execute seen still becoming the file's program:
-                // looked for again, among the processes started up to that opening's look.
-                if (file.unidentified != 0 && last != 0)
-                    targets.push_back({key, file.file, file.unidentifiedSince, false, false, lastId_, false, true,
-                                       file.unidentifiedUntil});
+                // looked for again among every process when the game search asks, as a new
+                // window comes.
+                if (file.unidentified != 0 && asked)
+                    targets.push_back({key, file.file, file.unidentifiedSince, true, false, lastId_, false, true,
+                                       std::max(file.unidentifiedUntil, 1u)});
                 continue;
             }
             targets.push_back({key, file.file, file.cursor, all || last == 0, false,

@@ -140,7 +140,7 @@ private:
     void ReadInotify(std::set<std::pair<uint64_t, uint64_t>>& read, bool& overflow, bool& rewatch);
     void Look(const std::set<std::pair<uint64_t, uint64_t>>& executed,
               const std::set<std::pair<uint64_t, uint64_t>>& read,
-              const std::set<std::pair<uint64_t, uint64_t>>& endsExecuted, bool everyProcess, bool first);
+              const std::set<std::pair<uint64_t, uint64_t>>& endsExecuted, bool everyProcess, bool first, bool asked);
     // Takes the one process that runs a program a file ends in, started since the file's untold
     // opening to execute, as that opening's run; true when one was.
     bool TellEnds(const std::set<std::pair<uint64_t, uint64_t>>& endsExecuted, uint32_t last);
