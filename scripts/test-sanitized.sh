@@ -97,8 +97,11 @@ run_tests() {
 # xfwm4 (a compositing one), and leave out openbox, fluxbox and IceWM, mutter and KWin, the
 # slowest. The differential test's generated programs take each path of our compiler in a tenth
 # of the plain run's count (5 a shard); most of each one's time goes into glslang and the driver,
-# which are not built here.
-address_excluded='^(LogFormatChecksTest\..*|Desktops/.*/(openbox|fluxbox|icewm|mutter|kwin)( .*)?)$'
+# which are not built here. The forty-five starts of listed files "whatever their text says" run
+# the follower and the game search that the other native game tests run here too, and take longer
+# than a test may under ASan.
+address_excluded='^(LogFormatChecksTest\..*|Desktops/.*/(openbox|fluxbox|icewm|mutter|kwin)( .*)?'
+address_excluded+='|NativeGameTest\.TheGameIsFoundFromTheRunOfItsListedFileWhateverItsTextSays)$'
 run_address() {
     local address
     # Called on the left of ||, where set -e does not act: a failed build is checked here.
