@@ -8,6 +8,17 @@
 
 namespace {
 
+bool IsInterpreterName(const std::string& program)
+{
+    std::string name = program.substr(program.find_last_of('/') + 1);
+    // A version may follow the name: python3.11, lua5.4.
+    while (!name.empty() && ((name.back() >= '0' && name.back() <= '9') || name.back() == '.')) name.pop_back();
+    return InWordList(
+        "sh bash dash zsh ksh mksh yash ash busybox env python pypy perl ruby node nodejs lua luajit java "
+        "mono wine wine64 wine-preloader wine64-preloader",
+        name);
+}
+
 // How often watches that could not be made are tried again, in seconds.
 constexpr double RetryInterval = 5.0;
 
@@ -31,8 +42,11 @@ bool ScriptStarts::Update(std::span<const GameEntry> games, double now)
         for (const std::string& path : paths) {
             const LauncherScript& script = ScriptOf(path);
             if (!script.isScript || !script.gameKnown) continue;
+            // A shell or interpreter the text ends in runs every other script too: any new one of
+            // them would be taken for the run's.
             for (const std::vector<std::string>& command : script.commands)
-                if (!command.empty() && command.front().starts_with('/')) ends[path].push_back(command.front());
+                if (!command.empty() && command.front().starts_with('/') && !IsInterpreterName(command.front()))
+                    ends[path].push_back(command.front());
         }
     }
     if (paths != watched_ || retry || ends != watchedEnds_) {
