@@ -827,6 +827,32 @@ void FileOpenings::Join(const ProcessFamily& process, const std::vector<uint64_t
     }
 }
 
+bool FileOpenings::ForkedFrom(const ProcessFamily& copy, const ProcessFamily& parent, FileKey key) const
+{
+    // A copy runs the program its parent ran when it forked: the parent still runs it, or it ran
+    // the file and became what the file runs. Any other parent adopted the copy once the one it
+    // was forked from ended (a reaper, or the process that started the run's own).
+    const std::string program = ProcessImagePath(copy.processId);
+    if (!program.empty() && program == ProcessImagePath(parent.processId)) return true;
+    const auto known = members_.find(parent.processId);
+    if (known != members_.end() && known->second.startTime == parent.startTime &&
+        std::any_of(known->second.runs.begin(), known->second.runs.end(), [&](uint64_t id) {
+            const auto run = runs_.find(id);
+            return run != runs_.end() && run->second.file == key;
+        }))
+        return true;
+    std::vector<WatchedFile> programs;
+    {
+        std::lock_guard lock(mutex_);
+        const auto file = files_.find(key);
+        if (file != files_.end()) programs.push_back(file->second.file);
+        for (const auto& [endKey, end] : ends_)
+            if (end.listed.count(key) != 0) programs.push_back(end.file);
+    }
+    return std::any_of(programs.begin(), programs.end(),
+                       [&](const WatchedFile& file) { return ProcessRunsFile(parent.processId, file); });
+}
+
 bool FileOpenings::BeginRunOf(const ProcessFamily& process, FileKey key)
 {
     // A copy forked from a process that ran the file, not yet anything of its own (a subshell, a
@@ -836,7 +862,7 @@ bool FileOpenings::BeginRunOf(const ProcessFamily& process, FileKey key)
     while (line.back().forkedOnly && line.size() < MostLineage) {
         const std::optional<ProcessFamily> parent = ReadProcessFamily(line.back().parentId);
         if (!parent || parent->processId <= 1 || parent->startTime > line.back().startTime ||
-            parent->processId == self_)
+            parent->processId == self_ || !ForkedFrom(line.back(), *parent, key))
             break;
         line.push_back(*parent);
     }

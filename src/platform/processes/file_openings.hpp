@@ -150,6 +150,8 @@ private:
     // Begins the run of the process found running the file, or of the parent it is a copy of;
     // true when a run began.
     bool BeginRunOf(const ProcessFamily& process, std::pair<uint64_t, uint64_t> key);
+    // Whether the copy was forked from that parent, not adopted by it.
+    bool ForkedFrom(const ProcessFamily& copy, const ProcessFamily& parent, std::pair<uint64_t, uint64_t> key) const;
     bool MemberOf(const ProcessFamily& process, std::vector<uint64_t>& runs) const;
     void NoteEnded(uint32_t processId);
     void Publish();

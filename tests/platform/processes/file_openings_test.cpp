@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -321,6 +322,73 @@ TEST(FileOpenings, ARunKeepsEveryProcessItStarted)
         kill(static_cast<pid_t>(game), SIGKILL);
         runs = RunsWhen(openings, [&](const auto& runs) { return runs.size() == 1 && runs[0].ended != 0; });
         EXPECT_NE(runs[0].ended, 0u);
+    }
+}
+
+// A copy a script's shell forked is handed, once the shell ends, to the nearest reaper: an
+// exec'd one (as game clients start games under) or a copy of the program that started the
+// script. The copy, which still runs the script, is the run; the reaper that adopted it, and the
+// processes it starts later, are not.
+TEST(FileOpenings, AnOrphanedCopyOfTheScriptIsTheRunNotTheReaperThatAdoptedIt)
+{
+    const TempFolder folder;
+    // The copy waits for the test's pipe to close, as it does when the test ends however it ends.
+    const fs::path script =
+        Script(folder.path(), "start.sh", "#!/bin/sh\nexec 3<&0\n(read -r line <&3) &\necho $$ > shell.pid\nexit 0\n");
+    // A copy of the test's program as the reaper, as a launcher that forks and waits is.
+    struct ForkedReaper {
+        pid_t pid = -1;
+        int input = -1;
+        ~ForkedReaper()
+        {
+            if (pid <= 0) return;
+            close(input);
+            waitpid(pid, nullptr, 0);
+        }
+    };
+    for (const bool execd : {true, false}) {
+        SCOPED_TRACE(execd ? "a reaper program" : "a copy of the starting program as the reaper");
+        fs::remove(folder.path() / "shell.pid");
+        std::optional<Started> program;
+        ForkedReaper forked;
+        pid_t reaper = -1;
+        if (execd) {
+            program.emplace(
+                std::vector<std::string>{CORVANTA_BINARY_DIR "/corvanta_test_tree_process", "reaper", "sh", "start.sh"},
+                folder.path());
+            reaper = static_cast<pid_t>(program->Id());
+        } else {
+            int input[2];
+            ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+            const std::string folderText = folder.path().string();
+            reaper = forked.pid = fork();
+            if (reaper == 0) {
+                close(input[1]);
+                dup2(input[0], 0);
+                prctl(PR_SET_CHILD_SUBREAPER, 1);
+                if (fork() == 0) {
+                    if (chdir(folderText.c_str()) != 0) _exit(126);
+                    execl("/bin/sh", "sh", "start.sh", static_cast<char*>(nullptr));
+                    _exit(127);
+                }
+                while (wait(nullptr) > 0 || errno == EINTR) {}
+                _exit(0);
+            }
+            close(input[0]);
+            forked.input = input[1];
+        }
+        const uint32_t shell = WrittenId(folder.path() / "shell.pid");
+        ASSERT_TRUE(platform::WaitUntilProcessEnds(shell, 20000));
+        // Followed from now: the first look finds the copy, whose shell is gone.
+        platform::FileOpenings openings;
+        openings.Watch({script.string()});
+        const auto runs = RunsWhen(openings, [](const auto& runs) { return !runs.empty(); });
+        ASSERT_EQ(runs.size(), 1u);
+        const std::optional<platform::ProcessFamily> root = platform::ReadProcessFamily(runs[0].root);
+        ASSERT_TRUE(root.has_value());
+        EXPECT_NE(runs[0].root, static_cast<uint32_t>(reaper));
+        EXPECT_EQ(root->parentId, static_cast<uint32_t>(reaper));
+        EXPECT_TRUE(root->forkedOnly);
     }
 }
 
