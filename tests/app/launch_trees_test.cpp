@@ -8,7 +8,7 @@
 // the game's window; the sentence that the game could not be told where one process opened two
 // windows at once; or nothing attached and nothing said where the file was only read.
 //
-// CORVANTA_LAUNCH_TREE_SEEDS sets how many trees run (none unless given), from
+// CORVANTA_LAUNCH_TREE_SEEDS sets how many trees run (12 unless given), from
 // CORVANTA_LAUNCH_TREE_FIRST_SEED (1 unless given); a failing tree is printed with its seed, which
 // replays it alone with CORVANTA_LAUNCH_TREE_FIRST_SEED=seed CORVANTA_LAUNCH_TREE_SEEDS=1.
 
@@ -570,12 +570,6 @@ protected:
     // each wrong one fails with its seed, its files and its part of the log.
     void RunTrees()
     {
-        // Some trees of a script that starts a helper beside its game, and of a listed program
-        // reached through env -S and a namespace, are still not attached in about one run in
-        // three on a loaded machine: the trees run when asked for, not in every test run.
-        const char* asked = std::getenv("CORVANTA_LAUNCH_TREE_SEEDS");
-        if (asked == nullptr || *asked == '\0')
-            GTEST_SKIP() << "The launch trees run when CORVANTA_LAUNCH_TREE_SEEDS says how many (12 is the usual).";
         ASSERT_EQ(suiteError_, "");
         ASSERT_EQ(access(TreeProcess.c_str(), X_OK), 0) << TreeProcess;
         const std::string namespaceCommand = FindNamespaceCommand();
