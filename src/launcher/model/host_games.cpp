@@ -90,7 +90,9 @@ void AppHost::StartPicking(bool adding)
     App& app = *app_;
     LauncherState& state = TheLauncherState();
     state.picker_adding = adding;
-    state.picker_game.clear();
+    // The window picked in place of one that closed is for the same game.
+    const bool replacing = !adding && app.chosenWindow && !app.desktop.IsWindowOfProcess(*app.chosenWindow);
+    state.picker_game = replacing ? app.chosenFor : "";
     state.picker_open = true;
     state.browse_error.clear();
     state.window_paths.clear();

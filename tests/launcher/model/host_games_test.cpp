@@ -71,20 +71,25 @@ TEST_F(HostGamesTest, AddingAWindowWhoseProgramCannotBeReadSaysSo)
 
 // A window picked for a listed game is shown as that game whatever its process is known as (here
 // that of a script whose game cannot be told): one tile, the game's, running with its settings,
-// and none of its own. Picked for no game it keeps a tile of its own, in the player's words.
+// and none of its own; the game's next window, picked in place of the one that closed, too. Picked
+// for no game, a window keeps a tile of its own, in the player's words.
 TEST_F(HostGamesTest, AWindowPickedForAListedGameIsThatGamesOneTile)
 {
     const std::string script = (data.path() / "start.sh").string();
     WriteFileAtomically(script, "#!/bin/sh\nexec \"$GAME_PROGRAM\" \"$@\"\n");
     app.games = {{script, "Scripted", true}, {"/opt/tools/tool", "Tool", false}};
-    desktop.processes = {{40, "/opt/g/game", "", "/opt/g/game"}, {50, "/opt/tools/tool", "", "/opt/tools/tool"}};
+    desktop.processes = {{40, "/opt/g/game", "", "/opt/g/game"},
+                         {41, "/opt/g/game", "", "/opt/g/game"},
+                         {50, "/opt/tools/tool", "", "/opt/tools/tool"}};
     desktop.windows = {{4000, "Game", 40}, {5000, "Tool window", 50}};
     WriteFrameRateLimit("Scripted", 45, app.folders.settings);
-    const auto pick = [&](std::optional<size_t> game, size_t window) {
+    // Picks the window from the picker opened for the game, or from the status card, which names
+    // the game it is opened for.
+    const auto pick = [&](std::optional<size_t> game, size_t window, const std::string& named) {
         game ? host.PickWindowFor(*game) : host.StartPicking(false);
         const launcher::Model picker = Frame();
         EXPECT_TRUE(picker.picker && !picker.picker->adding);
-        EXPECT_EQ(picker.picker ? picker.picker->game : "?", game ? app.games[*game].Name : "");
+        EXPECT_EQ(picker.picker ? picker.picker->game : "?", named);
         host.PickWindow(window);
         app.TrackGame();
         return Frame();
@@ -96,12 +101,12 @@ TEST_F(HostGamesTest, AWindowPickedForAListedGameIsThatGamesOneTile)
         return names;
     };
 
-    launcher::Model model = pick(std::nullopt, 0);
+    launcher::Model model = pick(std::nullopt, 0, "");
     EXPECT_EQ(model.games.size(), 3u);
     EXPECT_EQ(running(model), std::vector<std::string>{"Game (unlisted) /opt/g/game"});
 
     // The same window picked for the game is attached again as the game.
-    model = pick(0, 0);
+    model = pick(0, 0, "Scripted");
     EXPECT_EQ(model.games.size(), 2u);
     EXPECT_EQ(running(model), std::vector<std::string>{"Scripted " + script});
     EXPECT_EQ(model.status.title, "Running on Scripted");
@@ -109,9 +114,19 @@ TEST_F(HostGamesTest, AWindowPickedForAListedGameIsThatGamesOneTile)
     EXPECT_EQ(app.pacing.frameRateLimit, 45);
     EXPECT_EQ(app.games.size(), 2u);
 
+    // The game starts again: its new window, picked from the status card, is the game's too.
+    desktop.windows = {{4100, "Game", 41}, {5000, "Tool window", 50}};
+    simulatedNow += 2.5;
+    app.TrackGame();
+    model = Frame();
+    EXPECT_TRUE(running(model).empty());
+    EXPECT_EQ(model.status.detail, "Its window closed. Pick its new window.");
+    EXPECT_TRUE(model.status.can_pick);
+    EXPECT_EQ(running(pick(std::nullopt, 0, "Scripted")), std::vector<std::string>{"Scripted " + script});
+
     // A game that is off runs as the window picked for it, and so does one picked as its own.
     for (const std::optional<size_t> game : {std::optional<size_t>(1), std::optional<size_t>()}) {
-        model = pick(game, 1);
+        model = pick(game, 1, game ? "Tool" : "");
         EXPECT_EQ(model.games.size(), 2u);
         EXPECT_EQ(running(model), std::vector<std::string>{"Tool /opt/tools/tool"});
     }
