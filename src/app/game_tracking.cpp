@@ -301,11 +301,10 @@ void App::ApplyGameSettings()
 {
     gameKey.clear();
     // A window picked for a listed game is that game's, whatever else its process is known as.
-    if (const GameEntry* picked = PickedGame()) gameKey = GameFolderName(picked->Name);
-    for (const GameEntry& game : games) {
-        if (!gameKey.empty()) break;
-        if (GameMatches(game, attachedPaths)) gameKey = GameFolderName(game.Name);
-    }
+    const GameEntry* game = PickedGame();
+    for (size_t i = 0; game == nullptr && i < games.size(); ++i)
+        if (GameMatches(games[i], attachedPaths)) game = &games[i];
+    if (game != nullptr) gameKey = GameFolderName(game->Name);
     ApplyFrameRateLimit();
     LoadInterfaceMask();
     if (gameKey.empty()) return;
