@@ -90,9 +90,12 @@ void AppHost::StartPicking(bool adding)
     App& app = *app_;
     LauncherState& state = TheLauncherState();
     state.picker_adding = adding;
-    // The window picked in place of one that closed is for the same game.
+    // The window picked in place of one that closed is for the same game; one picked where
+    // Corvanta asked for the window of a listed file whose game it could not tell, for that file.
     const bool replacing = !adding && app.chosenWindow && !app.desktop.IsWindowOfProcess(*app.chosenWindow);
     state.picker_game = replacing ? app.chosenFor : "";
+    if (!adding && state.picker_game.empty() && app.untoldFiles.size() == 1)
+        state.picker_game = app.untoldFiles.begin()->first;
     state.picker_open = true;
     state.browse_error.clear();
     state.window_paths.clear();

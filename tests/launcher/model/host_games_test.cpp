@@ -135,6 +135,12 @@ TEST_F(HostGamesTest, AWindowPickedForAListedGameIsThatGamesOneTile)
     app.TrackGame();
     EXPECT_TRUE(running(Frame()).empty());
     EXPECT_EQ(app.games.size(), 2u);
+
+    // Where Corvanta asked for the window of a listed file whose game it could not tell, the
+    // window picked from the status card is that file's game.
+    app.untoldFiles[script] = "Corvanta could not tell which window of the script is the game.";
+    EXPECT_EQ(running(pick(std::nullopt, 0, "Scripted")), std::vector<std::string>{"Scripted " + script});
+    EXPECT_TRUE(app.untoldFiles.empty());
 }
 
 TEST_F(HostGamesTest, RenameMessages)
