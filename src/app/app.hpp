@@ -129,7 +129,11 @@ public:
     void ApplyFrameRateLimit();
     void ApplyHdrOutput();
     void LoadInterfaceMask();
-    void ChooseWindow(const std::optional<platform::Window>& window);
+    // forGame: the Executable of the listed game the window was picked for, which it is then
+    // taken for whatever its process is known as.
+    void ChooseWindow(const std::optional<platform::Window>& window, const std::string& forGame = {});
+    // The listed game the attached window was picked for, when it still is listed; else null.
+    const GameEntry* PickedGame() const;
     const std::vector<platform::Window>& OpenWindows();
     void ReportCaptureError();
     void WarnHiddenGames(const std::vector<GameProcess>& processes);
@@ -206,6 +210,7 @@ public:
     ScriptStarts scriptStarts;          // the runs of the listed program files, followed for their games
     std::vector<FoundGame> foundGames;  // installed games found at start, offered by the launcher
     std::optional<platform::Window> chosenWindow;
+    std::string chosenFor;  // the Executable of the listed game the chosen window was picked for
     std::optional<platform::Window> attachedWindow;
     std::string attachedExecutable;          // its ProcessProgram: under Wine the Windows program, never Wine
     std::vector<std::string> attachedPaths;  // every path a listed game may know it by (GamePathsOf)

@@ -300,12 +300,11 @@ void App::DetachGame()
 void App::ApplyGameSettings()
 {
     gameKey.clear();
-    for (const GameEntry& game : games) {
-        if (GameMatches(game, attachedPaths)) {
-            gameKey = GameFolderName(game.Name);
-            break;
-        }
-    }
+    // A window picked for a listed game is that game's, whatever else its process is known as.
+    const GameEntry* game = PickedGame();
+    for (size_t i = 0; game == nullptr && i < games.size(); ++i)
+        if (GameMatches(games[i], attachedPaths)) game = &games[i];
+    if (game != nullptr) gameKey = GameFolderName(game->Name);
     ApplyFrameRateLimit();
     LoadInterfaceMask();
     if (gameKey.empty()) return;
@@ -363,12 +362,23 @@ void App::LoadInterfaceMask()
                         gameKey.empty() ? std::filesystem::path() : PresetsFolder() / "interface.png");
 }
 
-void App::ChooseWindow(const std::optional<platform::Window>& window)
+void App::ChooseWindow(const std::optional<platform::Window>& window, const std::string& forGame)
 {
+    // The same window picked for another game is attached again, with that game's settings.
+    const bool same = attachedWindow && window && window->handle == attachedWindow->handle && forGame == chosenFor;
     chosenWindow = window;
+    chosenFor = window ? forGame : "";
     nextWindowSearch = 0;
     captureRetryTime = 0;
-    if (attachedWindow && (!window || window->handle != attachedWindow->handle)) DetachGame();
+    if (attachedWindow && !same) DetachGame();
+}
+
+const GameEntry* App::PickedGame() const
+{
+    if (chosenFor.empty() || !chosenWindow || !attachedWindow || chosenWindow->handle != attachedWindow->handle)
+        return nullptr;
+    const auto game = std::ranges::find(games, chosenFor, &GameEntry::Executable);
+    return game == games.end() ? nullptr : &*game;
 }
 
 const std::vector<platform::Window>& App::OpenWindows()

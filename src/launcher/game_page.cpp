@@ -372,11 +372,17 @@ float DrawPresetList(const Model& model, Host& host, size_t game, ImVec2 positio
                 SwitchRow(layout, "enabled", "Use Corvanta", row.enabled, "Corvanta skips it while it's off."))
             host.SetGameEnabled(game, *on);
     }
-    if (!running && row.unknown_launcher &&
-        ButtonsRow(layout, "launcher", "Started by a script", {{"Add from its window", ui::Quiet, true}},
-                   "If Corvanta doesn't find the game this script starts, add the game from its window once it "
-                   "runs.") == 0)
-        host.StartPicking(true);
+    // A window picked for no game runs as its own tile: a game whose window Corvanta did not find
+    // is given it from here, and is then shown running.
+    const bool unlistedRuns = !model.games.empty() && model.games.back().unlisted && model.games.back().running;
+    if (!running && !row.unlisted && (row.unknown_launcher || unlistedRuns) &&
+        ButtonsRow(layout, "launcher", row.unknown_launcher ? "Started by a script" : "Its window",
+                   {{"Pick its window", ui::Quiet, true}},
+                   row.unknown_launcher
+                       ? "If Corvanta doesn't find the game this script starts, pick the game's window once it runs."
+                       : "If the window you picked is this game, pick it here to use this game's presets and "
+                         "settings.") == 0)
+        host.PickWindowFor(game);
     if (!running && row.settings) DrawPerformanceSettings(layout, host, *row.settings, game, row.executable);
     DrawGameRow(layout, model, host, game);
     return g + line + 8.8f * S() + layout.Height();

@@ -63,6 +63,7 @@ void KeepCopies(const Model& model)
     if (model.picker) {
         PickerCopy copy;
         copy.adding = model.picker->adding;
+        copy.game = model.picker->game;
         copy.windows = model.picker->windows;
         copy.found = model.picker->found;
         copy.offersFile = model.picker->show_found;
@@ -543,10 +544,13 @@ int DrawSheetHeader(const Model& model, Host& host, ImVec2 position, ImVec2 size
     case PickerSheet: {
         const bool adding = views.pickerLists && views.pickerLists->adding;
         const bool done = adding && (views.pickerLists->offersFile || !views.pickerLists->found.empty());
-        const std::string text = done     ? ""
-                                 : adding ? "Pick your game's window. If it isn't here, open the game first."
-                                          : "Corvanta uses the window you pick until you click Detect "
-                                            "automatically, which then takes the place of Pick a window.";
+        const std::string game = views.pickerLists ? views.pickerLists->game : "";
+        const std::string text =
+            done            ? ""
+            : adding        ? "Pick your game's window. If it isn't here, open the game first."
+            : !game.empty() ? "Corvanta uses the window you pick as " + game + " until you click Detect automatically."
+                            : "Corvanta uses the window you pick until you click Detect "
+                              "automatically, which then takes the place of Pick a window.";
         if (DrawSheetTitle(position, size, adding ? "Add a game" : "Pick a window", text,
                            {{done ? "Done" : "Cancel", ui::Quiet, true}}, height) == 0)
             host.ClosePicker();

@@ -22,6 +22,7 @@ namespace launcher {
 // A copy of the window picker's lists, kept while its sheet fades out.
 struct PickerCopy {
     bool adding = false;
+    std::string game;
     std::vector<PickRow> windows;
     std::vector<PickRow> found;
     bool offersFile = false;

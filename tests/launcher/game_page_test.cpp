@@ -114,17 +114,26 @@ TEST_F(GamePage, TheNameBoxKeepsCopyAndWholeCharactersOfALongName)
     EXPECT_EQ(host.CallsOf("RenamePreset"), std::vector<std::string>{"RenamePreset " + soft + " " + cyrillic.substr(0, 126)});
 }
 
-// A game listed by a launcher script whose game cannot be told says so while it is not running,
-// and offers to add the game from its window.
-TEST_F(GamePage, AScriptWhoseGameIsUnknownOffersAddingTheGameFromItsWindow)
+// A listed game that is not running offers to pick its window: one listed by a launcher script
+// whose game cannot be told, and any while a window picked for no game runs as its own tile.
+TEST_F(GamePage, AGameWhoseWindowWasNotFoundOffersPickingIt)
 {
-    float add = 0;
-    ui.Frame([&] { add = ui::ButtonWidth("Add from its window", ui::Quiet); });
-    const float x = 20 + 700 - 6.4f - add / 2;
-    EXPECT_FALSE(Locate({"launcher", "Add from its window"}, x));
+    float pick = 0;
+    ui.Frame([&] { pick = ui::ButtonWidth("Pick its window", ui::Quiet); });
+    const float x = 20 + 700 - 6.4f - pick / 2;
+    EXPECT_FALSE(Locate({"launcher", "Pick its window"}, x));
     model.games[0].unknown_launcher = true;
-    ui.Click(Find({"launcher", "Add from its window"}, x), Page());
-    EXPECT_EQ(host.Actions(), std::vector<std::string>{"StartPicking 1"});
+    ui.Click(Find({"launcher", "Pick its window"}, x), Page());
+    EXPECT_EQ(host.Actions(), std::vector<std::string>{"PickWindowFor 0"});
+
+    host.Calls.clear();
+    model.games[0].unknown_launcher = false;
+    launcher::GameEntry unlisted;
+    unlisted.executable = "/opt/g/game";
+    unlisted.unlisted = unlisted.running = unlisted.enabled = true;
+    model.games.push_back(unlisted);
+    ui.Click(Find({"launcher", "Pick its window"}, x), Page());
+    EXPECT_EQ(host.Actions(), std::vector<std::string>{"PickWindowFor 0"});
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ public:
     void ClearMessages() override { Record("ClearMessages"); }
     void StartPicking(bool adding) override { Record("StartPicking", adding); }
     void PickWindow(size_t window) override { Record("PickWindow", window); }
+    void PickWindowFor(size_t game) override { Record("PickWindowFor", game); }
     void ClosePicker() override { Record("ClosePicker"); }
     void DetectAutomatically() override { Record("DetectAutomatically"); }
     void AddFoundGame(size_t found) override { Record("AddFoundGame", found); }

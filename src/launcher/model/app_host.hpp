@@ -28,6 +28,7 @@ public:
     void ClearMessages() override;
     void StartPicking(bool adding) override;
     void PickWindow(size_t window) override;
+    void PickWindowFor(size_t game) override;
     void ClosePicker() override;
     void DetectAutomatically() override;
     void AddFoundGame(size_t found) override;

@@ -45,7 +45,12 @@ static_assert(std::size(ShortcutDescriptions) == ShortcutCount, "one description
 
 bool GameRunning(const App& app, const ::GameEntry& game)
 {
-    return game.Enabled && app.attachedWindow && GameMatches(game, app.attachedPaths);
+    if (!app.attachedWindow) return false;
+    // A window picked for a listed game is that game only; one picked by hand is its game's also
+    // while the game is off, as its settings are.
+    if (const ::GameEntry* picked = app.PickedGame()) return picked == &game;
+    const bool chosen = app.chosenWindow && app.chosenWindow->handle == app.attachedWindow->handle;
+    return (game.Enabled || chosen) && GameMatches(game, app.attachedPaths);
 }
 
 bool RowsValid(const App& app)
@@ -255,6 +260,8 @@ void DescribePicker(App& app, Model& model)
     if (!state.picker_open) return;
     WindowPicker& picker = model.picker.emplace();
     picker.adding = state.picker_adding;
+    const auto game = std::ranges::find(app.games, state.picker_game, &::GameEntry::Executable);
+    if (!state.picker_game.empty() && game != app.games.end()) picker.game = game->Name;
     picker.show_found = state.picker_adding && !state.drawing_in_game;
     picker.browse_error = state.browse_error;
     if (picker.show_found)

@@ -90,6 +90,12 @@ void AppHost::StartPicking(bool adding)
     App& app = *app_;
     LauncherState& state = TheLauncherState();
     state.picker_adding = adding;
+    // The window picked in place of one that closed is for the same game; one picked where
+    // Corvanta asked for the window of a listed file whose game it could not tell, for that file.
+    const bool replacing = !adding && app.chosenWindow && !app.desktop.IsWindowOfProcess(*app.chosenWindow);
+    state.picker_game = replacing ? app.chosenFor : "";
+    if (!adding && state.picker_game.empty() && app.untoldFiles.size() == 1)
+        state.picker_game = app.untoldFiles.begin()->first;
     state.picker_open = true;
     state.browse_error.clear();
     state.window_paths.clear();
@@ -109,9 +115,13 @@ void AppHost::PickWindow(size_t window)
     const std::vector<platform::Window>& windows = app.OpenWindows();
     if (!state.picker_open || window >= windows.size()) return;
     state.picker_open = false;
-    const platform::Window picked = windows[window];
+    platform::Window picked = windows[window];
     if (!state.picker_adding) {
-        app.ChooseWindow(picked);
+        // A window picked for a listed game is named as the game, as the game's found windows are.
+        const auto game = std::ranges::find(app.games, state.picker_game, &::GameEntry::Executable);
+        const bool forGame = !state.picker_game.empty() && game != app.games.end();
+        if (forGame) picked.title = game->Name;
+        app.ChooseWindow(picked, forGame ? game->Executable : "");
         app.desktop.ActivateWindow(picked);
         return;
     }
@@ -129,6 +139,13 @@ void AppHost::PickWindow(size_t window)
     app.SaveGames();
     RefreshLauncherCaches();
     app.desktop.ActivateWindow(picked);
+}
+
+void AppHost::PickWindowFor(size_t game)
+{
+    if (!IsListedGame(*app_, game)) return;
+    StartPicking(false);
+    TheLauncherState().picker_game = app_->games[game].Executable;
 }
 
 void AppHost::ClosePicker()

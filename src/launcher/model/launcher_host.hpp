@@ -47,6 +47,8 @@ public:
     virtual void ClearMessages() = 0;
     virtual void StartPicking(bool adding) = 0;
     virtual void PickWindow(size_t window) = 0;
+    // The picker for a listed game: the window picked there is captured as that game's.
+    virtual void PickWindowFor(size_t game) = 0;
     virtual void ClosePicker() = 0;
     virtual void DetectAutomatically() = 0;
     virtual void AddFoundGame(size_t found) = 0;

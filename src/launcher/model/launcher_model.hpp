@@ -197,6 +197,7 @@ struct PickRow {
 
 struct WindowPicker {
     bool adding = false;
+    std::string game;  // the name of the listed game whose window is picked, else empty
     std::vector<PickRow> windows;
     std::vector<PickRow> found;
     bool show_found = false;

@@ -54,6 +54,7 @@ struct LauncherState {
     // The window picker.
     bool picker_open = false;
     bool picker_adding = true;
+    std::string picker_game;  // the Executable of the listed game the picker was opened for
     std::map<platform::WindowHandle, std::string> window_paths;
     std::vector<FoundGame> found_games;
 

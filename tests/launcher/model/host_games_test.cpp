@@ -69,6 +69,80 @@ TEST_F(HostGamesTest, AddingAWindowWhoseProgramCannotBeReadSaysSo)
     EXPECT_EQ(warnings(), std::vector<std::string>{"Tunnel Runner has closed."});
 }
 
+// A window picked for a listed game is shown as that game whatever its process is known as (here
+// that of a script whose game cannot be told): one tile, the game's, running with its settings,
+// and none of its own; the game's next window, picked in place of the one that closed, too. Picked
+// for no game, a window keeps a tile of its own, in the player's words.
+TEST_F(HostGamesTest, AWindowPickedForAListedGameIsThatGamesOneTile)
+{
+    const std::string script = (data.path() / "start.sh").string();
+    WriteFileAtomically(script, "#!/bin/sh\nexec \"$GAME_PROGRAM\" \"$@\"\n");
+    app.games = {{script, "Scripted", true}, {"/opt/tools/tool", "Tool", false}};
+    desktop.processes = {{40, "/opt/g/game", "", "/opt/g/game"},
+                         {41, "/opt/g/game", "", "/opt/g/game"},
+                         {50, "/opt/tools/tool", "", "/opt/tools/tool"}};
+    desktop.windows = {{4000, "Game", 40}, {5000, "Tool window", 50}};
+    WriteFrameRateLimit("Scripted", 45, app.folders.settings);
+    // Picks the window from the picker opened for the game, or from the status card, which names
+    // the game it is opened for.
+    const auto pick = [&](std::optional<size_t> game, size_t window, const std::string& named) {
+        game ? host.PickWindowFor(*game) : host.StartPicking(false);
+        const launcher::Model picker = Frame();
+        EXPECT_TRUE(picker.picker && !picker.picker->adding);
+        EXPECT_EQ(picker.picker ? picker.picker->game : "?", named);
+        host.PickWindow(window);
+        app.TrackGame();
+        return Frame();
+    };
+    const auto running = [](const launcher::Model& model) {
+        std::vector<std::string> names;
+        for (const launcher::GameEntry& row : model.games)
+            if (row.running) names.push_back(row.name + (row.unlisted ? " (unlisted) " : " ") + row.executable);
+        return names;
+    };
+
+    launcher::Model model = pick(std::nullopt, 0, "");
+    EXPECT_EQ(model.games.size(), 3u);
+    EXPECT_EQ(running(model), std::vector<std::string>{"Game (unlisted) /opt/g/game"});
+
+    // The same window picked for the game is attached again as the game.
+    model = pick(0, 0, "Scripted");
+    EXPECT_EQ(model.games.size(), 2u);
+    EXPECT_EQ(running(model), std::vector<std::string>{"Scripted " + script});
+    EXPECT_EQ(model.status.title, "Running on Scripted");
+    EXPECT_EQ(app.gameKey, "Scripted");
+    EXPECT_EQ(app.pacing.frameRateLimit, 45);
+    EXPECT_EQ(app.games.size(), 2u);
+
+    // The game starts again: its new window, picked from the status card, is the game's too.
+    desktop.windows = {{4100, "Game", 41}, {5000, "Tool window", 50}};
+    simulatedNow += 2.5;
+    app.TrackGame();
+    model = Frame();
+    EXPECT_TRUE(running(model).empty());
+    EXPECT_EQ(model.status.detail, "Its window closed. Pick its new window.");
+    EXPECT_TRUE(model.status.can_pick);
+    EXPECT_EQ(running(pick(std::nullopt, 0, "Scripted")), std::vector<std::string>{"Scripted " + script});
+
+    // A game that is off runs as the window picked for it, and so does one picked as its own.
+    for (const std::optional<size_t> game : {std::optional<size_t>(1), std::optional<size_t>()}) {
+        model = pick(game, 1, game ? "Tool" : "");
+        EXPECT_EQ(model.games.size(), 2u);
+        EXPECT_EQ(running(model), std::vector<std::string>{"Tool /opt/tools/tool"});
+    }
+
+    host.DetectAutomatically();
+    app.TrackGame();
+    EXPECT_TRUE(running(Frame()).empty());
+    EXPECT_EQ(app.games.size(), 2u);
+
+    // Where Corvanta asked for the window of a listed file whose game it could not tell, the
+    // window picked from the status card is that file's game.
+    app.untoldFiles[script] = "Corvanta could not tell which window of the script is the game.";
+    EXPECT_EQ(running(pick(std::nullopt, 0, "Scripted")), std::vector<std::string>{"Scripted " + script});
+    EXPECT_TRUE(app.untoldFiles.empty());
+}
+
 TEST_F(HostGamesTest, RenameMessages)
 {
     app.games = {{"a.exe", "Alpha", true}, {"b.exe", "Beta", true}};
