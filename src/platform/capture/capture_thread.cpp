@@ -18,12 +18,14 @@ constexpr auto kShownInterval = std::chrono::milliseconds(1);
 constexpr auto kIdleInterval = std::chrono::milliseconds(200);
 constexpr auto kHdrCheckInterval = std::chrono::seconds(1);
 // With no change pending the thread waits for the window in long steps.
-constexpr int kQuietWaitMs = 1000;
+constexpr std::chrono::microseconds kQuietWait = std::chrono::seconds(1);
 
-int MillisecondsUntil(std::chrono::steady_clock::time_point when)
+// To the microsecond: a change that comes a moment after a frame waits for the rest of the
+// interval, not for a whole millisecond more.
+std::chrono::microseconds TimeUntil(std::chrono::steady_clock::time_point when)
 {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
-    return static_cast<int>(std::max<int64_t>(0, left.count()));
+    const auto left = std::chrono::ceil<std::chrono::microseconds>(when - std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::microseconds(0));
 }
 
 }  // namespace
@@ -91,8 +93,7 @@ void CaptureThread::Run()
     Clock::time_point lastFrame{};
     while (!stopping_) {
         const bool copying = pending && !paused_;
-        const SourceEvent event =
-            source_->Wait(copying ? MillisecondsUntil(lastFrame + MinimumInterval()) : kQuietWaitMs);
+        const SourceEvent event = source_->Wait(copying ? TimeUntil(lastFrame + MinimumInterval()) : kQuietWait);
         if (event == SourceEvent::Closed) {
             CaptureFailed("The window closed.");
             return;

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -168,12 +170,15 @@ public:
         if (const int code = trap.Sync()) throw XError(display_, code);
     }
 
-    SourceEvent Wait(int timeoutMs) override
+    SourceEvent Wait(std::chrono::microseconds timeout) override
     {
         const SourceEvent queued = HandleEvents();
         if (queued != SourceEvent::TimedOut) return queued;
         pollfd sources[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (poll(sources, 2, timeoutMs) <= 0) return SourceEvent::TimedOut;
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+        const timespec limit{static_cast<time_t>(seconds.count()),
+                             static_cast<long>(std::chrono::nanoseconds(timeout - seconds).count())};
+        if (ppoll(sources, 2, &limit, nullptr) <= 0) return SourceEvent::TimedOut;
         if ((sources[1].revents & POLLIN) != 0) {
             uint64_t count = 0;
             [[maybe_unused]] const ssize_t got = read(wakeFd_, &count, sizeof count);

@@ -118,6 +118,18 @@ TEST_F(CaptureSessionTest, APausedCaptureCopiesNothingAndTakesThePictureOfTheMom
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Capture resumed."), 1);
 }
 
+TEST_F(CaptureSessionTest, AChangeSoonAfterAFrameWaitsOnlyForTheRestOfTheIntervalBetweenFrames) {
+    auto window = Start();
+    platform::CapturedFrame frame;
+    ASSERT_TRUE(WaitForFrame(frame, [](const auto&) { return true; }));
+    // Each copy sees the window change again, well within the millisecond between frames.
+    window->Change([&] { window->changesWhileCopying = 20; });
+    ASSERT_TRUE(window->WaitUntil([&] { return window->changesWhileCopying == 0 && window->pendingChanges == 0; }));
+    std::lock_guard lock(window->mutex);
+    ASSERT_FALSE(window->shortWaits.empty());
+    for (const std::chrono::microseconds wait : window->shortWaits) EXPECT_LT(wait, std::chrono::milliseconds(1));
+}
+
 TEST_F(CaptureSessionTest, AStartWhileCapturingEndsTheFirstCaptureAndItsFramesAndSerialsStartAgain) {
     const auto deadline = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(5); };
     auto first = Start();
