@@ -262,7 +262,7 @@ bool CaptureThread::CopyAndWork(const std::shared_ptr<SharedMemory>& memory, uin
                 workChunks(next, seen, true);
             }
         },
-        [&] {
+        [&](const std::function<void()>& startHelper) {
             // Whatever happens, the helper is let go: on failure it works on rows of a dropped picture.
             const auto release = [&] {
                 landed.store(rows);
@@ -273,6 +273,9 @@ bool CaptureThread::CopyAndWork(const std::shared_ptr<SharedMemory>& memory, uin
                     const uint32_t upTo = ready(sourceRows);
                     landed.store(upTo);
                     landed.notify_one();
+                    // Woken once the picture is on its way: waking a thread costs the waker
+                    // time that would otherwise hold back asking for the picture.
+                    startHelper();
                     workChunks(ownNext, upTo, false);
                 });
             } catch (...) {
