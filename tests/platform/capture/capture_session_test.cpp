@@ -55,7 +55,8 @@ TEST_F(CaptureSessionTest, PublishesTheWindowAtTheEffectResolutionWithGrowingSer
         int percent;
         uint32_t width, height;
     };
-    for (const Case& c : {Case{100, 64, 32}, Case{50, 32, 16}}) {
+    // Full size and half size each take one thread; other sizes share the rows with a helper.
+    for (const Case& c : {Case{100, 64, 32}, Case{50, 32, 16}, Case{75, 48, 24}}) {
         SCOPED_TRACE(c.percent);
         platform::SetCaptureResolution(c.percent);
         auto window = Start();
