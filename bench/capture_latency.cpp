@@ -250,10 +250,12 @@ int main()
         std::snprintf(label, sizeof label, "%d%%: window painted to TakeLatestFrame", percent);
         times.paintedToTaken.Print(label);
         const double ratio = times.captureToTaken.Median() / bareMedian;
+        // A scaled picture costs a pass of the capture's own over the picture.
+        const double goal = percent == 100 ? 1.1 : 1.3;
         std::printf(
-            "  %d%%: the capture path costs %.2fx the bare copy (goal at most 1.5x: %s); "
+            "  %d%%: the capture path costs %.2fx the bare copy (goal at most %.1fx: %s); "
             "%.0f%% of frames within one 60 Hz frame interval of the change\n",
-            percent, ratio, ratio <= 1.5 ? "met" : "missed",
+            percent, ratio, goal, ratio <= goal ? "met" : "missed",
             100.0 * std::count_if(times.paintedToTaken.ms.begin(), times.paintedToTaken.ms.end(), [](double ms) {
                 return ms <= kFrameInterval;
             }) / static_cast<double>(kChanges));

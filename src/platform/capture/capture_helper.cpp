@@ -17,22 +17,29 @@ CaptureHelper::~CaptureHelper()
     thread_.join();
 }
 
-void CaptureHelper::RunBeside(const std::function<void()>& job, const std::function<void()>& work)
+void CaptureHelper::RunBeside(const std::function<void()>& job,
+                              const std::function<void(const std::function<void()>& start)>& work)
 {
-    {
-        std::lock_guard lock(mutex_);
-        job_ = &job;
-    }
-    changed_.notify_all();
+    bool started = false;
+    const std::function<void()> start = [&] {
+        if (started) return;
+        started = true;
+        {
+            std::lock_guard lock(mutex_);
+            job_ = &job;
+        }
+        changed_.notify_all();
+    };
     // The job may use what the work's caller holds: it ends before anything returns.
-    const auto awaitJob = [this] {
+    const auto awaitJob = [&] {
+        if (!started) return;
         // The job's last rows usually end moments after the work's.
         SpinBriefly([this] { return job_.load() == nullptr; });
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return job_ == nullptr; });
     };
     try {
-        work();
+        work(start);
     } catch (...) {
         awaitJob();
         throw;

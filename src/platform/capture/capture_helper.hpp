@@ -19,8 +19,10 @@ public:
     CaptureHelper(const CaptureHelper&) = delete;
     CaptureHelper& operator=(const CaptureHelper&) = delete;
 
-    // Runs job on the helper thread, and work on the calling one; returns once both are done.
-    void RunBeside(const std::function<void()>& job, const std::function<void()>& work);
+    // Runs work on the calling thread, and job on the helper thread from the first call of the
+    // start that work is given; returns once both are done.
+    void RunBeside(const std::function<void()>& job,
+                   const std::function<void(const std::function<void()>& start)>& work);
 
 private:
     void Run();

@@ -3,6 +3,7 @@
 // Where the capture gets a window's pictures from: the X server here, a synthetic window in
 // tests. The capture thread calls every function but Wake.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,7 +29,7 @@ public:
     virtual ~CaptureSource() = default;
 
     // Blocks until something happens to the window, for at most the timeout.
-    virtual SourceEvent Wait(int timeoutMs) = 0;
+    virtual SourceEvent Wait(std::chrono::microseconds timeout) = 0;
     // From any thread: makes the current or next Wait return Woken.
     virtual void Wake() = 0;
 

@@ -18,12 +18,14 @@ constexpr auto kShownInterval = std::chrono::milliseconds(1);
 constexpr auto kIdleInterval = std::chrono::milliseconds(200);
 constexpr auto kHdrCheckInterval = std::chrono::seconds(1);
 // With no change pending the thread waits for the window in long steps.
-constexpr int kQuietWaitMs = 1000;
+constexpr std::chrono::microseconds kQuietWait = std::chrono::seconds(1);
 
-int MillisecondsUntil(std::chrono::steady_clock::time_point when)
+// To the microsecond: a change that comes a moment after a frame waits for the rest of the
+// interval, not for a whole millisecond more.
+std::chrono::microseconds TimeUntil(std::chrono::steady_clock::time_point when)
 {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
-    return static_cast<int>(std::max<int64_t>(0, left.count()));
+    const auto left = std::chrono::ceil<std::chrono::microseconds>(when - std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::microseconds(0));
 }
 
 }  // namespace
@@ -91,8 +93,7 @@ void CaptureThread::Run()
     Clock::time_point lastFrame{};
     while (!stopping_) {
         const bool copying = pending && !paused_;
-        const SourceEvent event =
-            source_->Wait(copying ? MillisecondsUntil(lastFrame + MinimumInterval()) : kQuietWaitMs);
+        const SourceEvent event = source_->Wait(copying ? TimeUntil(lastFrame + MinimumInterval()) : kQuietWait);
         if (event == SourceEvent::Closed) {
             CaptureFailed("The window closed.");
             return;
@@ -206,7 +207,7 @@ bool CaptureThread::CopyInto(const Slot& slot, PictureSize target)
             return source_->Copy(slot.memory, slot.rowPitch, {});
         return CopyAndWork(
             slot.memory, slot.rowPitch, target.height, [](uint32_t rows) { return rows; },
-            [&](uint32_t first, uint32_t end, bool) { MakeOpaque(RowsBetween(out, first, end)); });
+            [&](uint32_t first, uint32_t end, bool) { MakeOpaque(RowsBetween(out, first, end)); }, false);
     }
 
     const uint64_t pitch = uint64_t{poolSize_.width} * BytesPerPixel(format_);
@@ -222,7 +223,8 @@ bool CaptureThread::CopyInto(const Slot& slot, PictureSize target)
         PictureScaler own(picture, out, true), helpers(picture, out, true);
         return CopyAndWork(
             fullPicture_, pitch, target.height, [&](uint32_t rows) { return own.TargetRowsReady(rows); },
-            [&](uint32_t first, uint32_t end, bool helper) { (helper ? helpers : own).ScaleRows(first, end); });
+            [&](uint32_t first, uint32_t end, bool helper) { (helper ? helpers : own).ScaleRows(first, end); },
+            !own.Halves());
     }
     // Tone-mapping makes the picture opaque.
     if (!source_->Copy(fullPicture_, pitch, {})) return false;
@@ -238,15 +240,18 @@ bool CaptureThread::CopyInto(const Slot& slot, PictureSize target)
 }
 
 bool CaptureThread::CopyAndWork(const std::shared_ptr<SharedMemory>& memory, uint64_t rowPitch, uint32_t rows,
-                                const RowsReady& ready, const RowWork& work)
+                                const RowsReady& ready, const RowWork& work, bool shared)
 {
-    // The capture thread and the helper take turns at chunks of rows, each chunk as soon as the
-    // source rows it needs have landed: so the two keep up with the X server's copy, reading
-    // each band while it is still in the cache, and the picture is ready soon after its last row.
+    // Shared, the capture thread and the helper take turns at chunks of rows, each chunk as soon
+    // as the source rows it needs have landed: so the two keep up with the X server's copy,
+    // reading each band while it is still in the cache, and the picture is ready soon after its
+    // last row. Where a row costs little more than reading it, the capture thread keeps up
+    // alone, and a helper would only compete with it and the X server for the processors.
     constexpr uint32_t kChunkRows = 8;
+    const uint32_t stride = shared ? 2 * kChunkRows : kChunkRows;
     std::atomic<uint32_t> landed{0};  // rows of the output that can be worked on
     const auto workChunks = [&](uint32_t& next, uint32_t upTo, bool helper) {
-        for (; next < rows && std::min(next + kChunkRows, rows) <= upTo; next += 2 * kChunkRows)
+        for (; next < rows && std::min(next + kChunkRows, rows) <= upTo; next += stride)
             work(next, std::min(next + kChunkRows, rows), helper);
     };
     uint32_t ownNext = 0;
@@ -261,7 +266,7 @@ bool CaptureThread::CopyAndWork(const std::shared_ptr<SharedMemory>& memory, uin
                 workChunks(next, seen, true);
             }
         },
-        [&] {
+        [&](const std::function<void()>& startHelper) {
             // Whatever happens, the helper is let go: on failure it works on rows of a dropped picture.
             const auto release = [&] {
                 landed.store(rows);
@@ -272,6 +277,9 @@ bool CaptureThread::CopyAndWork(const std::shared_ptr<SharedMemory>& memory, uin
                     const uint32_t upTo = ready(sourceRows);
                     landed.store(upTo);
                     landed.notify_one();
+                    // Woken once the picture is on its way: waking a thread costs the waker
+                    // time that would otherwise hold back asking for the picture.
+                    if (shared) startHelper();
                     workChunks(ownNext, upTo, false);
                 });
             } catch (...) {

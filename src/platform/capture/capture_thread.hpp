@@ -59,7 +59,7 @@ private:
     using RowWork = std::function<void(uint32_t first, uint32_t end, bool helper)>;
     // Copies the window's picture into the memory and works on the output's rows as it lands.
     bool CopyAndWork(const std::shared_ptr<SharedMemory>& memory, uint64_t rowPitch, uint32_t rows,
-                     const RowsReady& ready, const RowWork& work);
+                     const RowsReady& ready, const RowWork& work, bool shared);
 
     std::unique_ptr<CaptureSource> source_;
     std::thread thread_;

@@ -46,6 +46,8 @@ public:
     // How many target rows, from the top, sample only the source's first sourceRows rows.
     uint32_t TargetRowsReady(uint32_t sourceRows) const;
     void ScaleRows(uint32_t first, uint32_t end);
+    // Exactly half the size: a row costs little more than reading its source rows.
+    bool Halves() const { return halves_; }
 
 private:
     PixelRows source_;

@@ -6,6 +6,7 @@
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/damagewire.h>
+#include <X11/extensions/render.h>
 #include <X11/extensions/Xrender.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -63,6 +66,38 @@ void SubtractAllDamage(xcb_connection_t* connection, uint32_t damage)
     parts[2] = {&body, sizeof body};
     const unsigned int sequence = xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &request);
     xcb_discard_reply(connection, sequence);
+}
+
+xcb_extension_t renderExtension = {"RENDER", 0};
+
+// Render's Composite of the source onto the target (operator Src, no mask), sent as a checked
+// request like the subtract, so that the two leave in the same write.
+unsigned int SendComposite(xcb_connection_t* connection, uint32_t source, uint32_t target, int16_t x, int16_t y,
+                           uint16_t width, uint16_t height)
+{
+    static const xcb_protocol_request_t request = {2, &renderExtension, X_RenderComposite, 1};
+    struct {
+        uint8_t major;
+        uint8_t minor;
+        uint16_t length;
+        uint8_t op;
+        uint8_t pad[3];
+        uint32_t source;
+        uint32_t mask;
+        uint32_t target;
+        int16_t sourceX;
+        int16_t sourceY;
+        int16_t maskX;
+        int16_t maskY;
+        int16_t targetX;
+        int16_t targetY;
+        uint16_t width;
+        uint16_t height;
+    } body{0, 0, 0, PictOpSrc, {}, source, XCB_NONE, target, x, y, 0, 0, 0, 0, width, height};
+    static_assert(sizeof body == 36);
+    iovec parts[4] = {};
+    parts[2] = {&body, sizeof body};
+    return xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &request);
 }
 
 void RequireExtensions(Display* display, int& damageEventBase)
@@ -129,17 +164,21 @@ public:
         XSelectInput(display_, window_, StructureNotifyMask);
         XCompositeRedirectWindow(display_, window_, CompositeRedirectAutomatic);
         damage_ = XDamageCreate(display_, window_, XDamageReportNonEmpty);
-        // Asked now, so that no copy waits for it.
+        // Asked now, so that no copy waits for them.
         xcb_prefetch_extension_data(XGetXCBConnection(display_), &damageExtension);
+        if (argb32_ != nullptr) xcb_prefetch_extension_data(XGetXCBConnection(display_), &renderExtension);
         if (const int code = trap.Sync()) throw XError(display_, code);
     }
 
-    SourceEvent Wait(int timeoutMs) override
+    SourceEvent Wait(std::chrono::microseconds timeout) override
     {
         const SourceEvent queued = HandleEvents();
         if (queued != SourceEvent::TimedOut) return queued;
         pollfd sources[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (poll(sources, 2, timeoutMs) <= 0) return SourceEvent::TimedOut;
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+        const timespec limit{static_cast<time_t>(seconds.count()),
+                             static_cast<long>(std::chrono::nanoseconds(timeout - seconds).count())};
+        if (ppoll(sources, 2, &limit, nullptr) <= 0) return SourceEvent::TimedOut;
         if ((sources[1].revents & POLLIN) != 0) {
             uint64_t count = 0;
             [[maybe_unused]] const ssize_t got = read(wakeFd_, &count, sizeof count);
@@ -291,10 +330,23 @@ private:
             static_cast<uint64_t>(border_) + pictureSize_.height > pixmapSize_.height)
             return BadMatch;
         const Picture target = SlotPicture(attached);
-        XErrorTrap trap(display_);
-        XRenderComposite(display_, PictOpSrc, windowPicture_, None, target, border_, border_, 0, 0, 0, 0,
-                         pictureSize_.width, pictureSize_.height);
-        return trap.Sync();
+        // Through xcb, as the subtract before it: an Xlib request would first flush the subtract
+        // in a write of its own, and the server, idle in between, would wake twice for the frame.
+        // The reply of the request after the copy tells that it is done, and whether it failed.
+        xcb_connection_t* connection = XGetXCBConnection(display_);
+        const unsigned int composite =
+            SendComposite(connection, static_cast<uint32_t>(windowPicture_), static_cast<uint32_t>(target),
+                          static_cast<int16_t>(border_), static_cast<int16_t>(border_),
+                          static_cast<uint16_t>(pictureSize_.width), static_cast<uint16_t>(pictureSize_.height));
+        xcb_generic_error_t* error = nullptr;
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), &error));
+        std::free(error);
+        if (xcb_connection_has_error(connection) != 0)
+            throw std::runtime_error("The connection to the X server broke while copying the window's picture.");
+        error = xcb_request_check(connection, {composite});
+        const int code = error != nullptr ? error->error_code : Success;
+        std::free(error);
+        return code;
     }
 
     Picture SlotPicture(Attached& attached)

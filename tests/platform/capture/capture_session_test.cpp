@@ -55,7 +55,8 @@ TEST_F(CaptureSessionTest, PublishesTheWindowAtTheEffectResolutionWithGrowingSer
         int percent;
         uint32_t width, height;
     };
-    for (const Case& c : {Case{100, 64, 32}, Case{50, 32, 16}}) {
+    // Full size and half size each take one thread; other sizes share the rows with a helper.
+    for (const Case& c : {Case{100, 64, 32}, Case{50, 32, 16}, Case{75, 48, 24}}) {
         SCOPED_TRACE(c.percent);
         platform::SetCaptureResolution(c.percent);
         auto window = Start();
@@ -116,6 +117,18 @@ TEST_F(CaptureSessionTest, APausedCaptureCopiesNothingAndTakesThePictureOfTheMom
     const auto lines = capture_testing::TakeLogLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Capture paused while the game's window cannot be seen."), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Capture resumed."), 1);
+}
+
+TEST_F(CaptureSessionTest, AChangeSoonAfterAFrameWaitsOnlyForTheRestOfTheIntervalBetweenFrames) {
+    auto window = Start();
+    platform::CapturedFrame frame;
+    ASSERT_TRUE(WaitForFrame(frame, [](const auto&) { return true; }));
+    // Each copy sees the window change again, well within the millisecond between frames.
+    window->Change([&] { window->changesWhileCopying = 20; });
+    ASSERT_TRUE(window->WaitUntil([&] { return window->changesWhileCopying == 0 && window->pendingChanges == 0; }));
+    std::lock_guard lock(window->mutex);
+    ASSERT_FALSE(window->shortWaits.empty());
+    for (const std::chrono::microseconds wait : window->shortWaits) EXPECT_LT(wait, std::chrono::milliseconds(1));
 }
 
 TEST_F(CaptureSessionTest, AStartWhileCapturingEndsTheFirstCaptureAndItsFramesAndSerialsStartAgain) {

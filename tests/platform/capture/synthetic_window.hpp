@@ -30,6 +30,10 @@ struct SyntheticWindowState {
     int sizeReads = 0;  // how often the capture asked for the size
     int waits = 0;      // how often the capture began to wait for the window
     int waitsAtChange = 0;  // the waits up to the one that last reported a change
+    // The waits shorter than the capture's quiet wait of a second: a change waits for the rest
+    // of the interval between frames.
+    std::vector<std::chrono::microseconds> shortWaits;
+    int changesWhileCopying = 0;  // copies that see the window change again while they run
     bool closed = false;
     bool woken = false;
     bool closeFails = false;
@@ -59,11 +63,12 @@ class SyntheticWindow final : public platform::CaptureSource {
 public:
     explicit SyntheticWindow(std::shared_ptr<SyntheticWindowState> state) : state_(std::move(state)) {}
 
-    platform::SourceEvent Wait(int timeoutMs) override {
+    platform::SourceEvent Wait(std::chrono::microseconds timeout) override {
         std::unique_lock lock(state_->mutex);
         ++state_->waits;
+        if (timeout < std::chrono::seconds(1)) state_->shortWaits.push_back(timeout);
         state_->changed.notify_all();
-        state_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+        state_->changed.wait_for(lock, timeout,
                                  [&] { return state_->pendingChanges > 0 || state_->closed || state_->woken; });
         if (state_->closed) return platform::SourceEvent::Closed;
         if (std::exchange(state_->woken, false)) return platform::SourceEvent::Woken;
@@ -102,6 +107,11 @@ public:
         constexpr uint32_t kBandRows = 5;
         std::lock_guard lock(state_->mutex);
         if (!state_->copyFailure.empty()) throw platform::SystemError(5, state_->copyFailure);
+        if (state_->changesWhileCopying > 0) {
+            --state_->changesWhileCopying;
+            ++state_->pendingChanges;
+            state_->changed.notify_all();
+        }
         for (uint32_t y = 0; y < picture_.height; ++y) {
             for (uint32_t x = 0; x < picture_.width; ++x) WritePixel(memory->Data() + y * rowPitch, x, y);
             if (arrived && ((y + 1) % kBandRows == 0 || y + 1 == picture_.height)) arrived(y + 1);

@@ -167,7 +167,7 @@ TEST_F(WindowCaptureTest, AWindowGoneBeforeItsCopyIsClosedWithoutAStrayError) {
 
         ::testing::internal::CaptureStderr();
         EXPECT_NO_THROW(source->Copy(memory, 320 * 4, inBands ? arrived : none));
-        EXPECT_EQ(source->Wait(5000), platform::SourceEvent::Closed);
+        EXPECT_EQ(source->Wait(std::chrono::seconds(5)), platform::SourceEvent::Closed);
         EXPECT_NO_THROW(source->Close());
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     }
