@@ -99,9 +99,11 @@ run_tests() {
 # of the plain run's count (5 a shard); most of each one's time goes into glslang and the driver,
 # which are not built here. The forty-five starts of listed files "whatever their text says" run
 # the follower and the game search that the other native game tests run here too, and take longer
-# than a test may under ASan.
+# than a test may under ASan. The launch trees run here beside a load, where their races show;
+# the quiet run of the same trees is the plain run's.
 address_excluded='^(LogFormatChecksTest\..*|Desktops/.*/(openbox|fluxbox|icewm|mutter|kwin)( .*)?'
-address_excluded+='|NativeGameTest\.TheGameIsFoundFromTheRunOfItsListedFileWhateverItsTextSays)$'
+address_excluded+='|NativeGameTest\.TheGameIsFoundFromTheRunOfItsListedFileWhateverItsTextSays'
+address_excluded+='|LaunchTreesTest\..*)$'
 run_address() {
     local address
     # Called on the left of ||, where set -e does not act: a failed build is checked here.
