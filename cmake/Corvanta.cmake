@@ -66,3 +66,21 @@ function(corvanta_tests name dir)
   math(EXPR limit "300 * ${CORVANTA_TEST_WAIT_SCALE}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${limit})
 endfunction()
+
+# Links the Vulkan driver into every program of the folder and the folders below it, but those
+# marked CORVANTA_WITHOUT_VULKAN, so that the driver stays loaded to the end (see
+# CORVANTA_KEPT_DRIVER).
+function(corvanta_keep_driver dir driver)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(without ${target} CORVANTA_WITHOUT_VULKAN)
+    if(type STREQUAL "EXECUTABLE" AND NOT without)
+      target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed,${driver},--pop-state")
+    endif()
+  endforeach()
+  get_property(folders DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(folder IN LISTS folders)
+    corvanta_keep_driver(${folder} ${driver})
+  endforeach()
+endfunction()

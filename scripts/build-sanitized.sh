@@ -16,12 +16,11 @@ shift || true
 case $kind in
   address)
     options=(-DCORVANTA_SANITIZE=address,undefined -DCORVANTA_LIBFUZZER=ON)
-    # The Vulkan loader unloads a driver with the last instance, and LeakSanitizer, which looks
-    # for leaks at exit, would then report what the driver's own globals still held. Every program
-    # links the tests' driver, lavapipe, which keeps it to the end; loaded by LD_PRELOAD instead,
-    # it would also load into every shell, X server and window manager that the tests start.
+    # Every program that can load Vulkan links the tests' driver, lavapipe, so that LeakSanitizer
+    # never sees it unloaded (CORVANTA_KEPT_DRIVER in CMakeLists.txt); a tree made before kept
+    # it in the linker's flags of every program.
     driver=$(sed -n 's/.*"library_path": *"\([^"]*\)".*/\1/p' /usr/share/vulkan/icd.d/lvp_icd.*.json 2>/dev/null) || true
-    [ -z "$driver" ] || options+=("-DCMAKE_EXE_LINKER_FLAGS=-Wl,--push-state,--no-as-needed,$driver,--pop-state") ;;
+    options+=("-DCORVANTA_KEPT_DRIVER=$driver" "-DCMAKE_EXE_LINKER_FLAGS=") ;;
   fuzz) options=(-DCORVANTA_SANITIZE=address,undefined -DCORVANTA_LIBFUZZER=ON
                  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link) ;;
   thread) options=(-DCORVANTA_SANITIZE=thread) ;;

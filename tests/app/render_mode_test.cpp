@@ -783,9 +783,9 @@ TEST_F(RenderModeTest, AnEntrySwappedUnderTheRunIsNamedOnceWithOneReason) {
 
     testing_support::Racer racer(*other, {"exchange", (shared / "Swapped.fx").string(), (shared / "link").string()});
     ASSERT_TRUE(racer.Racing());
-    constexpr int kRuns = 40;
+    const int runs = testing_support::RaceTries(40);
     int named = 0, twice = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
         const ProgramRun rendered = Run({InputPath().string(), preset.string(), output.string()});
         const int times = Count(rendered.log, (shaders_ / "Swapped.fx").string() + " ");
         named += times > 0;

@@ -626,7 +626,7 @@ TEST_F(SetupProgramTest, AnInstallWhereAnotherUserCanRenameTheFolderIsRefusedWhi
         {Home() / "mallory-drop", true, "belongs to another user"},
         {Home() / "open", false, "can be changed by other users"},
     };
-    constexpr int kTries = 10;
+    const int tries = testing_support::RaceTries(10);
     for (const auto& c : cases) {
         const fs::path folder = c.parent / "Corvanta", theirs = c.parent / "theirs";
         fs::create_directories(folder);
@@ -635,7 +635,7 @@ TEST_F(SetupProgramTest, AnInstallWhereAnotherUserCanRenameTheFolderIsRefusedWhi
         ASSERT_TRUE(testing_support::GiveTo(theirs, *other));
         if (!c.theirs) fs::permissions(c.parent, fs::perms(0777));
         long swaps = 0;
-        for (int attempt = 0; attempt < kTries; ++attempt) {
+        for (int attempt = 0; attempt < tries; ++attempt) {
             testing_support::Racer racer(*other, {"exchange", folder.string(), theirs.string()});
             ASSERT_TRUE(racer.Racing());
             const testing_support::ProgramRun install =
@@ -653,7 +653,7 @@ TEST_F(SetupProgramTest, AnInstallWhereAnotherUserCanRenameTheFolderIsRefusedWhi
             EXPECT_EQ(EntriesNotOwnedBy(c.parent, other->user), std::set<std::string>{})
                 << "Setup made something there";
         }
-        ReportRace("install in " + c.parent.filename().string(), kTries, swaps);
+        ReportRace("install in " + c.parent.filename().string(), tries, swaps);
     }
 }
 
@@ -688,10 +688,10 @@ TEST_F(SetupProgramTest, AnUninstallNeverDeletesOutsideTheFolderWhileAnotherUser
              (Home() / "mallory-drop" / "Corvanta").string() + "."},
         {Home() / "mine" / "Corvanta", [](const fs::path&) {}, ""},
     };
-    constexpr int kTries = 20;
+    const int tries = testing_support::RaceTries(20);
     for (const auto& c : cases) {
         long swaps = 0;
-        for (int attempt = 0; attempt < kTries; ++attempt) {
+        for (int attempt = 0; attempt < tries; ++attempt) {
             for (const std::string& name : kept) WriteFile(outside / name, "kept");
             fs::remove_all(c.folder);
             fs::create_directories(c.folder.parent_path());
@@ -723,7 +723,7 @@ TEST_F(SetupProgramTest, AnUninstallNeverDeletesOutsideTheFolderWhileAnotherUser
             const fs::path good = fs::is_symlink(effects / "Good") ? effects / "out" : effects / "Good";
             EXPECT_EQ(ReadAll(good / "Good.fx"), "// good");
         }
-        ReportRace("uninstall from " + c.folder.parent_path().filename().string(), kTries, swaps);
+        ReportRace("uninstall from " + c.folder.parent_path().filename().string(), tries, swaps);
     }
 }
 
@@ -743,9 +743,9 @@ TEST_F(SetupProgramTest, AnotherUsersTemporaryFolderIsNeverUsedForStaging)
     environment_ = {"TMPDIR=" + theirs.string()};
     const std::string carried = ReadAll(CORVANTA_BINARY_DIR "/generated/setup/Corvanta");
     ASSERT_FALSE(carried.empty());
-    constexpr int kTries = 6;
+    const int tries = testing_support::RaceTries(6);
     long rounds = 0;
-    for (int attempt = 0; attempt < kTries; ++attempt) {
+    for (int attempt = 0; attempt < tries; ++attempt) {
         fs::remove_all(folder);
         testing_support::Racer racer(
             *other, {"exchange-new", theirs.string(), "Corvanta-Setup-", (theirs / "payload").string()});
@@ -765,7 +765,7 @@ TEST_F(SetupProgramTest, AnotherUsersTemporaryFolderIsNeverUsedForStaging)
         EXPECT_FALSE(fs::exists(marker)) << ReadAll(marker);
         EXPECT_EQ(EntriesNotOwnedBy(theirs, other->user), std::set<std::string>{});
     }
-    std::cout << "Race, staging in " << theirs.filename().string() << ": " << kTries << " tries, " << rounds
+    std::cout << "Race, staging in " << theirs.filename().string() << ": " << tries << " tries, " << rounds
               << " looks, no staging folder seen.\n";
 }
 
@@ -784,9 +784,9 @@ TEST_F(SetupProgramTest, AnotherUsersStateFolderIsNeverUsedForTheLog)
     fs::create_directory_symlink(third, theirs / "link");
     ASSERT_TRUE(testing_support::GiveTo(theirs, *other));
     environment_ = {"XDG_STATE_HOME=" + theirs.string()};
-    constexpr int kTries = 30;
+    const int tries = testing_support::RaceTries(30);
     long swaps = 0;
-    for (int attempt = 0; attempt < kTries; ++attempt) {
+    for (int attempt = 0; attempt < tries; ++attempt) {
         testing_support::Racer racer(*other, {"exchange", (theirs / "Corvanta").string(), (theirs / "link").string()});
         ASSERT_TRUE(racer.Racing());
         const testing_support::ProgramRun install =
@@ -804,7 +804,7 @@ TEST_F(SetupProgramTest, AnotherUsersStateFolderIsNeverUsedForTheLog)
         EXPECT_TRUE(fs::is_empty(third));
         EXPECT_EQ(EntriesNotOwnedBy(theirs, other->user), std::set<std::string>{});
     }
-    ReportRace("log in " + theirs.filename().string(), kTries, swaps);
+    ReportRace("log in " + theirs.filename().string(), tries, swaps);
 }
 
 // A new folder straight in /tmp, as the administrator often picks: the new folder is the user's

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +35,17 @@ struct RaceCount {
     long swaps = -1;
     long seen = -1;
 };
+
+// How many times a test that races another user tries: its usual count, or the count that
+// CORVANTA_RACE_TRIES sets for the whole run (fewer under a sanitizer, which finds nothing more in
+// a later try, and more in a long run, where a rarer interleaving may show).
+inline int RaceTries(int usual)
+{
+    const char* value = std::getenv("CORVANTA_RACE_TRIES");
+    if (value == nullptr || *value == '\0') return usual;
+    const long asked = std::strtol(value, nullptr, 10);
+    return asked > 0 && asked <= 100000 ? static_cast<int>(asked) : usual;
+}
 
 class Racer {
 public:
