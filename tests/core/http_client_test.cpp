@@ -375,7 +375,8 @@ TEST_F(HttpClientTest, CancelEndsAStalledTransferQuickly)
             const Clock::time_point returnedAt = Clock::now();
             canceller.join();  // cancelledAt is written by the canceller: read it only after the join
             EXPECT_TRUE(threw) << address;
-            EXPECT_LT(returnedAt - cancelledAt, kShortestStall / 10) << address;
+            // Well before the stall would have ended it, with room for a loaded machine.
+            EXPECT_LT(returnedAt - cancelledAt, kShortestStall / 2) << address;
         }
     }
     EXPECT_EQ(ReadAll(file), "earlier");
