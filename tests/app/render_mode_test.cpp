@@ -51,7 +51,8 @@ struct Rgba {
     std::vector<uint8_t> bytes;
 };
 
-Rgba ReadPng(const fs::path& path) {
+Rgba ReadPng(const fs::path& path)
+{
     Rgba picture;
     int channels = 0;
     stbi_uc* pixels = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 4);
@@ -64,7 +65,8 @@ Rgba ReadPng(const fs::path& path) {
 // A copy of the program in a data folder of its own, run on lavapipe with validation on.
 class RenderModeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         fs::create_directories(shaders_);
         fs::create_directories(data_ / "presets");
         fs::copy_file(CORVANTA_BINARY_DIR "/corvanta", data_ / "corvanta");
@@ -74,18 +76,19 @@ protected:
         input_.height = 7;
         for (int y = 0; y < input_.height; ++y)
             for (int x = 0; x < input_.width; ++x)
-                input_.bytes.insert(input_.bytes.end(),
-                                    {uint8_t(x * 19), uint8_t(y * 31 + 3), uint8_t(x * y + 40),
-                                     uint8_t(x == 0 ? 0 : 128)});
-        ASSERT_NE(stbi_write_png(InputPath().c_str(), input_.width, input_.height, 4,
-                                 input_.bytes.data(), input_.width * 4),
-                  0);
+                input_.bytes.insert(input_.bytes.end(), {uint8_t(x * 19), uint8_t(y * 31 + 3), uint8_t(x * y + 40),
+                                                         uint8_t(x == 0 ? 0 : 128)});
+        ASSERT_NE(
+            stbi_write_png(InputPath().c_str(), input_.width, input_.height, 4, input_.bytes.data(), input_.width * 4),
+            0);
     }
 
-    void AddEffect(const std::string& name, const std::string& body) {
+    void AddEffect(const std::string& name, const std::string& body)
+    {
         std::ofstream(shaders_ / name, std::ios::binary) << FullscreenVS << body;
     }
-    fs::path WritePreset(const std::string& text) {
+    fs::path WritePreset(const std::string& text)
+    {
         const fs::path path = data_ / "presets" / "Test.ini";
         std::ofstream(path, std::ios::binary) << text;
         return path;
@@ -93,7 +96,8 @@ protected:
     fs::path InputPath() const { return root_.path() / "in.png"; }
 
     // Runs the copy in the data folder, or the one in another folder.
-    ProgramRun Run(const std::vector<std::string>& arguments, const fs::path& data = {}) {
+    ProgramRun Run(const std::vector<std::string>& arguments, const fs::path& data = {})
+    {
         std::vector<std::string> commandLine = prefix_;
         commandLine.insert(commandLine.end(), {((data.empty() ? data_ : data) / "corvanta").string(), "--render"});
         commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
@@ -103,7 +107,8 @@ protected:
         return run;
     }
 
-    void ExpectInverted(const Rgba& output) {
+    void ExpectInverted(const Rgba& output)
+    {
         ASSERT_EQ(output.width, input_.width);
         ASSERT_EQ(output.height, input_.height);
         ASSERT_EQ(output.bytes.size(), input_.bytes.size());
@@ -120,7 +125,8 @@ protected:
     Rgba input_;
 };
 
-TEST_F(RenderModeTest, InvertGivesTheComplementAndTheGpuSourceTheSameBytes) {
+TEST_F(RenderModeTest, InvertGivesTheComplementAndTheGpuSourceTheSameBytes)
+{
     AddEffect("Invert.fx", InvertEffect);
     const fs::path preset = WritePreset("Techniques=Invert@Invert.fx\n");
     const fs::path fromMemory = root_.path() / "memory.png";
@@ -130,8 +136,7 @@ TEST_F(RenderModeTest, InvertGivesTheComplementAndTheGpuSourceTheSameBytes) {
     EXPECT_EQ(memoryRun.exitCode, 0) << memoryRun.log;
     ExpectInverted(ReadPng(fromMemory));
 
-    const ProgramRun imageRun =
-        Run({InputPath().string(), preset.string(), fromImage.string(), "--gpu-source"});
+    const ProgramRun imageRun = Run({InputPath().string(), preset.string(), fromImage.string(), "--gpu-source"});
     EXPECT_EQ(imageRun.exitCode, 0) << imageRun.log;
     EXPECT_EQ(ReadPng(fromImage).bytes, ReadPng(fromMemory).bytes);
 }
@@ -150,7 +155,8 @@ technique Show { pass { VertexShader = FullscreenVS; PixelShader = ShowPS; } }
 // A pipe as the input picture never holds the run up, and the run reads no picture through a
 // link that another user made in a shared folder, though it leads to the user's own picture, nor
 // through their hard link there to the administrator's picture.
-TEST_F(RenderModeTest, AnInputThatIsAPipeOrAnotherUsersLinkIsNotRead) {
+TEST_F(RenderModeTest, AnInputThatIsAPipeOrAnotherUsersLinkIsNotRead)
+{
     AddEffect("Invert.fx", InvertEffect);
     const fs::path preset = WritePreset("Techniques=Invert@Invert.fx\n");
     const fs::path shared = root_.path() / "shared", output = root_.path() / "out.png";
@@ -186,7 +192,8 @@ TEST_F(RenderModeTest, AnInputThatIsAPipeOrAnotherUsersLinkIsNotRead) {
 // The effects and textures folders may be the user's own links to shared folders, as /tmp: there
 // another user's effect, texture, pipe and link are left out and named, and the user's own
 // effect and texture are still used.
-TEST_F(RenderModeTest, InSharedFoldersAnotherUsersEffectsAndTexturesAreLeftOutAndNamed) {
+TEST_F(RenderModeTest, InSharedFoldersAnotherUsersEffectsAndTexturesAreLeftOutAndNamed)
+{
     const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
     if (!testing_support::CanPlantForOthers() || !other)
         GTEST_SKIP() << "Only the administrator can plant entries that belong to another user.";
@@ -221,10 +228,14 @@ TEST_F(RenderModeTest, InSharedFoldersAnotherUsersEffectsAndTexturesAreLeftOutAn
          [&] { fs::create_symlink(victim, picture); },
          " is a link that another user made in a folder others can change, so Corvanta leaves it out.\n",
          {0, 0, 0}},
-        {"their pipe", [&] { mkfifo(picture.c_str(), 0666); }, " belongs to another user, so Corvanta leaves it out.\n",
+        {"their pipe",
+         [&] { mkfifo(picture.c_str(), 0666); },
+         " belongs to another user, so Corvanta leaves it out.\n",
          {0, 0, 0}},
-        {"their picture", [&] { stbi_write_png(picture.c_str(), 2, 2, 4, red, 8); },
-         " belongs to another user, so Corvanta leaves it out.\n", {0, 0, 0}},
+        {"their picture",
+         [&] { stbi_write_png(picture.c_str(), 2, 2, 4, red, 8); },
+         " belongs to another user, so Corvanta leaves it out.\n",
+         {0, 0, 0}},
         {"the user's picture", [&] { stbi_write_png(picture.c_str(), 2, 2, 4, green, 8); }, "", {0, 255, 0}},
     };
     for (const auto& c : cases) {
@@ -252,7 +263,8 @@ TEST_F(RenderModeTest, InSharedFoldersAnotherUsersEffectsAndTexturesAreLeftOutAn
 // shown escaped, so their terminal commands do nothing, their line breaks start no line of their
 // own, such as one that looks like the log's, a direction override turns no text around, and a
 // backslash of theirs is told from an escape.
-TEST_F(RenderModeTest, AnotherUsersFileNamesAreShownEscaped) {
+TEST_F(RenderModeTest, AnotherUsersFileNamesAreShownEscaped)
+{
     const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
     if (!testing_support::CanPlantForOthers() || !other)
         GTEST_SKIP() << "Only the administrator can plant entries that belong to another user.";
@@ -281,9 +293,9 @@ TEST_F(RenderModeTest, AnotherUsersFileNamesAreShownEscaped) {
     const ProgramRun run = Run({InputPath().string(), preset.string(), output.string()});
     EXPECT_EQ(run.exitCode, 0) << run.log;
     const std::string leftOut = " belongs to another user, so Corvanta leaves it out.\n";
-    for (const fs::path& shown : {shaders_ / "Title\\x1b]0;owned\\x07\\x1b[2J\\x1b[31m\\r\\nForged.fx",
-                                  shaders_ / "bidi\\u202exf.exe.fx", shaders_ / "two\\\\n.fx",
-                                  textures / ("Clear\\x1b[2J\\r\\n" + forged)})
+    for (const fs::path& shown :
+         {shaders_ / "Title\\x1b]0;owned\\x07\\x1b[2J\\x1b[31m\\r\\nForged.fx", shaders_ / "bidi\\u202exf.exe.fx",
+          shaders_ / "two\\\\n.fx", textures / ("Clear\\x1b[2J\\r\\n" + forged)})
         EXPECT_NE(run.log.find(shown.string() + leftOut), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find_first_of("\x1b\x07\r"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("\u202E"), std::string::npos) << run.log;
@@ -301,7 +313,8 @@ TEST_F(RenderModeTest, AnotherUsersFileNamesAreShownEscaped) {
 // Names with a backslash before an n, a line feed or a direction override read back as the one
 // name they are wherever the program prints them: its data folder's, and the preset's from the
 // command line.
-TEST_F(RenderModeTest, EveryNameItPrintsReadsBackAsOneName) {
+TEST_F(RenderModeTest, EveryNameItPrintsReadsBackAsOneName)
+{
     // The name between the marks, from the first place of the first, read back; the last
     // characters of the second may end the name.
     const auto named = [](const std::string& log, const std::string& before, const std::string& after, size_t kept) {
@@ -310,16 +323,19 @@ TEST_F(RenderModeTest, EveryNameItPrintsReadsBackAsOneName) {
         if (end == std::string::npos) return std::optional<std::string>();
         return testing_support::Unescaped(std::string_view(log).substr(from, end + kept - from));
     };
-    for (const std::string& name : {std::string("bs\\nX"), std::string("lf\nX"), "bidi" + testing_support::Utf8(0x202E) + "X"}) {
+    for (const std::string& name :
+         {std::string("bs\\nX"), std::string("lf\nX"), "bidi" + testing_support::Utf8(0x202E) + "X"}) {
         const fs::path data = root_.path() / ("d" + name), preset = data / "presets" / ("q" + name + ".ini");
         // Folders where the settings file and the preset should be, so that neither can be read.
         fs::create_directories(data / "Corvanta.ini");
         fs::create_directories(preset);
         fs::create_directories(data / "lumivane-shaders" / "Shaders");
-        std::ofstream(data / "lumivane-shaders" / "Shaders" / "Invert.fx", std::ios::binary) << FullscreenVS << InvertEffect;
+        std::ofstream(data / "lumivane-shaders" / "Shaders" / "Invert.fx", std::ios::binary)
+            << FullscreenVS << InvertEffect;
         fs::copy_file(CORVANTA_BINARY_DIR "/corvanta", data / "corvanta");
         const ProgramRun run = testing_support::RunProgram(
-            {(data / "corvanta").string(), "--render", InputPath().string(), preset.string(), (root_.path() / "out.png").string()},
+            {(data / "corvanta").string(), "--render", InputPath().string(), preset.string(),
+             (root_.path() / "out.png").string()},
             testing_support::LavapipeEnvironment(root_.path(), true), root_.path() / "err.txt");
         EXPECT_EQ(run.exitCode, 1) << run.log;
         // The log's lines about the settings file and the preset, folders that are left out: the
@@ -341,12 +357,14 @@ TEST_F(RenderModeTest, EveryNameItPrintsReadsBackAsOneName) {
 
 // An effect whose file is not there is missing; one that is there and did not compile is named
 // with its first error, never as not installed.
-TEST_F(RenderModeTest, MissingAndFailingEffectsAreNamedAndThePictureIsStillWritten) {
+TEST_F(RenderModeTest, MissingAndFailingEffectsAreNamedAndThePictureIsStillWritten)
+{
     AddEffect("Invert.fx", InvertEffect);
     AddEffect("Broken.fx", BrokenEffect);
     // A ';' missing after the vertex shader.
-    AddEffect("Syntax.fx", "float4 FillPS(float4 position : SV_Position) : SV_Target { return 0.5 }\n"
-                           "technique Fill { pass { VertexShader = FullscreenVS; PixelShader = FillPS; } }\n");
+    AddEffect("Syntax.fx",
+              "float4 FillPS(float4 position : SV_Position) : SV_Target { return 0.5 }\n"
+              "technique Fill { pass { VertexShader = FullscreenVS; PixelShader = FillPS; } }\n");
     const fs::path preset =
         WritePreset("Techniques=Invert@Invert.fx,Gone@Missing.fx,Broken@Broken.fx,Fill@Syntax.fx\n");
     const fs::path output = root_.path() / "out.png";
@@ -374,7 +392,8 @@ TEST_F(RenderModeTest, MissingAndFailingEffectsAreNamedAndThePictureIsStillWritt
 // A preset that is not there, as a typo in a script's path makes it, is named and fails the run
 // before any picture is written; an empty preset is a preset, and the picture comes out as it went
 // in.
-TEST_F(RenderModeTest, APresetThatIsNotThereFailsTheRunAndAnEmptyOneIsUsed) {
+TEST_F(RenderModeTest, APresetThatIsNotThereFailsTheRunAndAnEmptyOneIsUsed)
+{
     AddEffect("Invert.fx", InvertEffect);
     const fs::path output = root_.path() / "out.png";
     const fs::path missing = data_ / "presets" / "Nope.ini";
@@ -398,7 +417,8 @@ TEST_F(RenderModeTest, APresetThatIsNotThereFailsTheRunAndAnEmptyOneIsUsed) {
 // The user's own effect file, or folder, that others can change (as some unzip tools leave them,
 // or through an access list, which the same command masks) is left out with the command that takes their write access away,
 // its name quoted for a shell: the command, run as it is given, makes the effect count.
-TEST_F(RenderModeTest, TheUsersOwnFileOrFolderOthersCanChangeIsNamedWithTheCommandThatMendsIt) {
+TEST_F(RenderModeTest, TheUsersOwnFileOrFolderOthersCanChangeIsNamedWithTheCommandThatMendsIt)
+{
     const std::string name = "it's Warm.fx";
     const fs::path effect = shaders_ / name;
     const fs::path preset = WritePreset("Techniques=Invert@" + name + "\n");
@@ -418,8 +438,10 @@ TEST_F(RenderModeTest, TheUsersOwnFileOrFolderOthersCanChangeIsNamedWithTheComma
     const std::string quotedEffect = "'" + shaders_.string() + "/it'\\''s Warm.fx'";
     const Case cases[] = {
         {"file", true, writable,
-         effect.string() + " " + changeable + ", so Corvanta leaves it out. Take their write access away, for example "
-                                              "with chmod go-w " + quotedEffect + "."},
+         effect.string() + " " + changeable +
+             ", so Corvanta leaves it out. Take their write access away, for example "
+             "with chmod go-w " +
+             quotedEffect + "."},
         {"folder", true, writable,
          shaders_.string() + " " + changeable + ", so Corvanta leaves " + shaders_.string() +
              " out. Take their write access away, for example with chmod go-w " + shaders_.string() + "."},
@@ -441,8 +463,8 @@ TEST_F(RenderModeTest, TheUsersOwnFileOrFolderOthersCanChangeIsNamedWithTheComma
         fs::remove(output);
 
         const std::string command = c.sentence.substr(c.sentence.find("chmod go-w "));
-        const ProgramRun mended = testing_support::RunProgram(
-            {"/bin/sh", "-c", command.substr(0, command.size() - 1)}, {"PATH=/usr/bin:/bin"}, root_.path() / "sh.txt");
+        const ProgramRun mended = testing_support::RunProgram({"/bin/sh", "-c", command.substr(0, command.size() - 1)},
+                                                              {"PATH=/usr/bin:/bin"}, root_.path() / "sh.txt");
         EXPECT_EQ(mended.exitCode, 0) << command << mended.log;
         run = Run({InputPath().string(), preset.string(), output.string()});
         EXPECT_EQ(run.exitCode, 0) << run.log;
@@ -454,7 +476,8 @@ TEST_F(RenderModeTest, TheUsersOwnFileOrFolderOthersCanChangeIsNamedWithTheComma
 
 // A preset past the size limit is refused before it is read, named with the limit, and left
 // as it is; no picture is written.
-TEST_F(RenderModeTest, APresetPastTheSizeLimitIsRefusedAndLeftAsItIs) {
+TEST_F(RenderModeTest, APresetPastTheSizeLimitIsRefusedAndLeftAsItIs)
+{
     AddEffect("Invert.fx", InvertEffect);
     const fs::path preset = WritePreset("Techniques=Invert@Invert.fx\n");
     // 8 MB and a byte, with no disk blocks behind it.
@@ -475,7 +498,8 @@ TEST_F(RenderModeTest, APresetPastTheSizeLimitIsRefusedAndLeftAsItIs) {
 
 // A preset that others can change could name their effects and definitions: it is named and not
 // used, and no picture is written.
-TEST_F(RenderModeTest, APresetOthersCanChangeIsNamedAndNotUsed) {
+TEST_F(RenderModeTest, APresetOthersCanChangeIsNamedAndNotUsed)
+{
     AddEffect("Invert.fx", InvertEffect);
     const fs::path preset = WritePreset("Techniques=Invert@Invert.fx\n");
     fs::permissions(preset, fs::perms(0666));
@@ -490,7 +514,8 @@ TEST_F(RenderModeTest, APresetOthersCanChangeIsNamedAndNotUsed) {
     EXPECT_FALSE(fs::exists(output));
 }
 
-TEST_F(RenderModeTest, AMaskKeepsItsPartAsTheInputWithAFeatheredSeam) {
+TEST_F(RenderModeTest, AMaskKeepsItsPartAsTheInputWithAFeatheredSeam)
+{
     AddEffect("Invert.fx", InvertEffect);
     const fs::path preset = WritePreset("Techniques=Invert@Invert.fx\n");
     const fs::path output = root_.path() / "out.png";
@@ -519,7 +544,8 @@ TEST_F(RenderModeTest, AMaskKeepsItsPartAsTheInputWithAFeatheredSeam) {
 
 // The output name is written as a whole picture or not at all: a link there is replaced, never
 // followed, and a write that fails leaves nothing at the name.
-TEST_F(RenderModeTest, ThePictureReplacesALinkAndAFailedWriteLeavesNothing) {
+TEST_F(RenderModeTest, ThePictureReplacesALinkAndAFailedWriteLeavesNothing)
+{
     AddEffect("Invert.fx", InvertEffect);
     const fs::path preset = WritePreset("Techniques=Invert@Invert.fx\n");
     const fs::path outside = root_.path() / "outside";
@@ -536,7 +562,8 @@ TEST_F(RenderModeTest, ThePictureReplacesALinkAndAFailedWriteLeavesNothing) {
 
     const auto entries = [&] {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(root_.path())) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(root_.path()))
+            names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     };
@@ -563,14 +590,16 @@ TEST_F(RenderModeTest, ThePictureReplacesALinkAndAFailedWriteLeavesNothing) {
 }
 
 // How often the text stands in the log.
-int Count(const std::string& log, const std::string& text) {
+int Count(const std::string& log, const std::string& text)
+{
     int count = 0;
     for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
     return count;
 }
 
 // Paints every pixel with the colour that its header defines.
-std::string HeaderColourEffect(const std::string& include) {
+std::string HeaderColourEffect(const std::string& include)
+{
     return "#include \"" + include + "\"\n" + R"(
 float4 ColourPS(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target { return float4(HEADER_COLOUR, 1.0); }
 technique Colour { pass { VertexShader = FullscreenVS; PixelShader = ColourPS; } }
@@ -580,7 +609,8 @@ technique Colour { pass { VertexShader = FullscreenVS; PixelShader = ColourPS; }
 // A name may hold a line break, a quote, a comma or a backslash: an effect in a data folder so
 // named, or in a file so named, still compiles and runs, and a missing include's name is told
 // escaped once, so that its backslash before n reads back apart from a line break.
-TEST_F(RenderModeTest, EffectsRunWhateverTheirPathsHoldAndTheirNamesAreToldOnce) {
+TEST_F(RenderModeTest, EffectsRunWhateverTheirPathsHoldAndTheirNamesAreToldOnce)
+{
     const fs::path output = root_.path() / "out.png";
     const fs::path other = root_.path() / "Cor\nvanta \"q\" \\n it's #1 $HOME \u202Etxt \xff";
     const fs::path otherShaders = other / "lumivane-shaders" / "Shaders";
@@ -620,7 +650,8 @@ TEST_F(RenderModeTest, EffectsRunWhateverTheirPathsHoldAndTheirNamesAreToldOnce)
 // A folder that Corvanta leaves out supplies no include, whether the settings list it or an
 // include's name leads into it: the effect fails with the include's name, or takes the user's own
 // header further on, and the folder is named once.
-TEST_F(RenderModeTest, AnIncludeFromAFolderLeftOutIsNeverCompiled) {
+TEST_F(RenderModeTest, AnIncludeFromAFolderLeftOutIsNeverCompiled)
+{
     const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
     const bool plant = testing_support::CanPlantForOthers() && other;
     const fs::path listed = root_.path() / "bad", own = root_.path() / "own", output = root_.path() / "out.png";
@@ -678,7 +709,8 @@ TEST_F(RenderModeTest, AnIncludeFromAFolderLeftOutIsNeverCompiled) {
 
 // An effect's name is escaped once in every line that names it, so a backslash before an n in it
 // reads apart from a line break, on the texture's line as on the effect's own.
-TEST_F(RenderModeTest, AnEffectsNameWithABackslashIsEscapedOnItsTexturesLine) {
+TEST_F(RenderModeTest, AnEffectsNameWithABackslashIsEscapedOnItsTexturesLine)
+{
     const fs::path textures = data_ / "lumivane-shaders" / "Textures", output = root_.path() / "out.png";
     fs::create_directories(textures);
     std::ofstream(textures / "bad.png", std::ios::binary) << "not a picture";
@@ -698,7 +730,8 @@ technique Tex { pass { VertexShader = FullscreenVS; PixelShader = TexPS; } }
 // An include, an effect or a texture that is there but cannot be read ends its search with an
 // error that names it: the same-named file in the next folder, which would paint green, is never
 // taken in its place. The administrator reads any file, so the program runs without that right.
-TEST_F(RenderModeTest, AFileThatIsThereButCannotBeReadIsAnErrorNamingIt) {
+TEST_F(RenderModeTest, AFileThatIsThereButCannotBeReadIsAnErrorNamingIt)
+{
     const fs::path fx = root_.path() / "fx", tx = root_.path() / "tx", output = root_.path() / "out.png";
     const std::string red = "#define HEADER_COLOUR float3(1.0, 0.0, 0.0)\n";
     const std::string green = "#define HEADER_COLOUR float3(0.0, 1.0, 0.0)\n";
@@ -741,9 +774,9 @@ technique Tex { pass { VertexShader = FullscreenVS; PixelShader = TexPS; } }
     for (const auto& c : cases) {
         for (const fs::path& folder : {fx, tx}) fs::remove_all(folder);
         for (const fs::path& folder : {fx / "A", fx / "B", tx / "A", tx / "B"}) fs::create_directories(folder);
-        std::ofstream(data_ / "Corvanta.ini") << "[GENERAL]\nEffectSearchPaths=" << (fx / "A").string() << ","
-                                              << (fx / "B").string() << "\nTextureSearchPaths=" << (tx / "A").string()
-                                              << "," << (tx / "B").string() << "\n";
+        std::ofstream(data_ / "Corvanta.ini")
+            << "[GENERAL]\nEffectSearchPaths=" << (fx / "A").string() << "," << (fx / "B").string()
+            << "\nTextureSearchPaths=" << (tx / "A").string() << "," << (tx / "B").string() << "\n";
         for (const auto& [path, text] : c.files) std::ofstream(path, std::ios::binary) << text;
         for (const auto& [folder, pixels] : {std::pair{tx / "A", redPixels}, std::pair{tx / "B", greenPixels}})
             ASSERT_NE(stbi_write_png((folder / "g.png").c_str(), 2, 2, 4, pixels, 8), 0);
@@ -757,8 +790,7 @@ technique Tex { pass { VertexShader = FullscreenVS; PixelShader = TexPS; } }
             << c.name << run.log;
         const Rgba shown = ReadPng(output);
         ASSERT_FALSE(shown.bytes.empty()) << c.name << run.log;
-        EXPECT_NE(std::vector<uint8_t>(shown.bytes.begin(), shown.bytes.begin() + 3),
-                  (std::vector<uint8_t>{0, 255, 0}))
+        EXPECT_NE(std::vector<uint8_t>(shown.bytes.begin(), shown.bytes.begin() + 3), (std::vector<uint8_t>{0, 255, 0}))
             << c.name << run.log;
     }
 }
@@ -766,7 +798,8 @@ technique Tex { pass { VertexShader = FullscreenVS; PixelShader = TexPS; } }
 // While another user swaps their file and their link under one name in a shared effects folder,
 // so that the reason to leave the entry out keeps changing, each run names the entry once, with one
 // reason, at start and in its load alike.
-TEST_F(RenderModeTest, AnEntrySwappedUnderTheRunIsNamedOnceWithOneReason) {
+TEST_F(RenderModeTest, AnEntrySwappedUnderTheRunIsNamedOnceWithOneReason)
+{
     const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
     if (!testing_support::CanPlantForOthers() || !other)
         GTEST_SKIP() << "Only the administrator can plant entries that belong to another user.";
@@ -831,7 +864,8 @@ technique Blue { pass { VertexShader = FullscreenVS; PixelShader = BluePS; } }
 // anyone may write to, or one of a group with another member, none of them is used as the effect,
 // the include (nor found by exists) or the texture, whatever was compiled and cached before, and
 // each is named once; a link to the user's own folder is used.
-TEST_F(RenderModeTest, AUsersOwnLinkIsUsedOnlyWhereItLeadsPasses) {
+TEST_F(RenderModeTest, AUsersOwnLinkIsUsedOnlyWhereItLeadsPasses)
+{
     const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
     const bool plant = testing_support::CanPlantForOthers() && other;
     const fs::path textures = data_ / "lumivane-shaders" / "Textures", output = root_.path() / "out.png";
@@ -873,9 +907,9 @@ TEST_F(RenderModeTest, AUsersOwnLinkIsUsedOnlyWhereItLeadsPasses) {
         std::ofstream(c.folder / "h.fxh") << "#define HEADER_RED 1.0\n";
         ASSERT_NE(stbi_write_png((c.folder / "g.png").c_str(), 2, 2, 4, green, 8), 0);
         c.judge();
-        for (const auto& [link, target] : {std::pair{shaders_ / "t.fx", c.folder / "t.fx"},
-                                           std::pair{shaders_ / "h.fxh", c.folder / "h.fxh"},
-                                           std::pair{textures / "g.png", c.folder / "g.png"}}) {
+        for (const auto& [link, target] :
+             {std::pair{shaders_ / "t.fx", c.folder / "t.fx"}, std::pair{shaders_ / "h.fxh", c.folder / "h.fxh"},
+              std::pair{textures / "g.png", c.folder / "g.png"}}) {
             fs::create_directories(link.parent_path());
             fs::remove(link);
             fs::create_symlink(target, link);
@@ -907,7 +941,8 @@ TEST_F(RenderModeTest, AUsersOwnLinkIsUsedOnlyWhereItLeadsPasses) {
 // own file in a folder of theirs or in a sticky one such as /tmp, or lie in a preset folder that
 // is their link: it is read where it leads. A link into another user's folder, or one that anyone
 // may write to, is named once with where it leads, and the preset is not loaded.
-TEST_F(RenderModeTest, APresetThatIsALinkIsReadOnlyWhereItLeadsPasses) {
+TEST_F(RenderModeTest, APresetThatIsALinkIsReadOnlyWhereItLeadsPasses)
+{
     AddEffect("Invert.fx", InvertEffect);
     const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
     const bool plant = testing_support::CanPlantForOthers() && other;
@@ -922,8 +957,8 @@ TEST_F(RenderModeTest, APresetThatIsALinkIsReadOnlyWhereItLeadsPasses) {
         std::string why;  // empty when the preset is used
     } cases[] = {
         {"a sibling preset", false, presets / "P1.ini", "P0.ini", [](const fs::path&) {}, ""},
-        {"the user's own folder", false, presets / "P2.ini", root_.path() / "conf" / "P0.ini",
-         [](const fs::path&) {}, ""},
+        {"the user's own folder", false, presets / "P2.ini", root_.path() / "conf" / "P0.ini", [](const fs::path&) {},
+         ""},
         {"the user's own file in a sticky folder", false, presets / "P3.ini", root_.path() / "sticky" / "P0.ini",
          [](const fs::path& folder) { fs::permissions(folder, fs::perms(01777)); }, ""},
         {"a preset folder that is the user's link", false, presets / "Linked" / "P0.ini", root_.path() / "mine",
@@ -969,7 +1004,8 @@ TEST_F(RenderModeTest, APresetThatIsALinkIsReadOnlyWhereItLeadsPasses) {
 // The preset is read only from a folder that nobody else can change, or from a sticky one such
 // as /tmp where it is the user's own; one that others can change is named once, also when it is
 // the presets folder that the start names, and the preset is not loaded.
-TEST_F(RenderModeTest, APresetInAFolderOthersCanChangeIsNotLoadedAndIsNamed) {
+TEST_F(RenderModeTest, APresetInAFolderOthersCanChangeIsNotLoadedAndIsNamed)
+{
     AddEffect("Invert.fx", InvertEffect);
     const fs::path output = root_.path() / "out.png";
     const std::optional<testing_support::Account> other = testing_support::AnotherAccount();

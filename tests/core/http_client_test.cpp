@@ -43,16 +43,14 @@ uint32_t Crc32(const std::string& bytes)
     uint32_t crc = 0xFFFFFFFFu;
     for (unsigned char byte : bytes) {
         crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
     return ~crc;
 }
 
 void AppendLe(std::string& out, uint32_t value, int bytes)
 {
-    for (int i = 0; i < bytes; ++i)
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 // A gzip member with one stored deflate block: longer on the wire than the text it holds.
@@ -96,10 +94,8 @@ HttpReply Redirect(const std::string& location)
 
 HttpReply Answer(const std::string& path)
 {
-    if (path == "/abc")
-        return Reply(200, "abc");
-    if (path == "/ten")
-        return Reply(200, "0123456789");
+    if (path == "/abc") return Reply(200, "abc");
+    if (path == "/ten") return Reply(200, "0123456789");
     if (path == "/ten-unannounced") {
         HttpReply reply = Reply(200, "0123456789");
         reply.sendLength = false;
@@ -110,8 +106,7 @@ HttpReply Answer(const std::string& path)
         reply.length = 11;
         return reply;
     }
-    if (path == "/gzip")
-        return Reply(200, Gzip("hello, compressed world"), {{"Content-Encoding", "gzip"}});
+    if (path == "/gzip") return Reply(200, Gzip("hello, compressed world"), {{"Content-Encoding", "gzip"}});
     // Bodies that end with the connection, without an announced length: only their own framing
     // tells that they are cut short.
     if (path == "/chunked" || path == "/chunked-cut" || path == "/gzip-cut" || path == "/gzip-no-trailer") {
@@ -136,18 +131,14 @@ HttpReply Answer(const std::string& path)
         reply.chunkDelay = std::chrono::milliseconds(50);
         return reply;
     }
-    if (path == "/to-ten")
-        return Redirect("/ten");
-    if (path == "/to-ftp")
-        return Redirect("ftp://127.0.0.1/ten");
-    if (path == "/to-elsewhere")
-        return Redirect("https://elsewhere.example/ten");
+    if (path == "/to-ten") return Redirect("/ten");
+    if (path == "/to-ftp") return Redirect("ftp://127.0.0.1/ten");
+    if (path == "/to-elsewhere") return Redirect("https://elsewhere.example/ten");
     if (path.rfind("/hop/", 0) == 0) {
         int left = std::stoi(path.substr(5));
         return left == 0 ? Reply(200, "arrived") : Redirect("/hop/" + std::to_string(left - 1));
     }
-    if (path == "/proxy")
-        return Reply(407, "");
+    if (path == "/proxy") return Reply(407, "");
     return Reply(404, "missing");
 }
 
@@ -181,8 +172,9 @@ TEST_F(HttpClientTest, FetchesBodySendsUserAgentAndReportsProgress)
 TEST_F(HttpClientTest, UnannouncedLengthReportsTotalZero)
 {
     uint64_t lastTotal = 99;
-    EXPECT_EQ(Fetch(server_.Url("/ten-unannounced"), kNoCancel, 10, [&](uint64_t, uint64_t total) { lastTotal = total; }),
-              "0123456789");
+    EXPECT_EQ(
+        Fetch(server_.Url("/ten-unannounced"), kNoCancel, 10, [&](uint64_t, uint64_t total) { lastTotal = total; }),
+        "0123456789");
     EXPECT_EQ(lastTotal, 0u);
 }
 
@@ -267,7 +259,8 @@ TEST_F(HttpClientTest, TheTestServerStandsInForEveryOtherMachine)
     unsetenv(TestServerVariable);
     std::vector<std::string> paths;
     for (const testing_support::HttpRequestSeen& request : server_.Requests()) paths.push_back(request.path);
-    EXPECT_EQ(paths, (std::vector<std::string>{"/hop/0?per_page=100", "/to-elsewhere", "/ten", "/ten", "/hop/0?e=start"}));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"/hop/0?per_page=100", "/to-elsewhere", "/ten", "/ten", "/hop/0?e=start"}));
     EXPECT_EQ(other.Requests().size(), 1u);
 }
 
@@ -295,8 +288,7 @@ TEST_F(HttpClientTest, FailedDownloadLeavesTheEarlierFileUntouched)
     fs::path file = folder_ / "kept.bin";
     const std::string abcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
     std::string upper = abcDigest;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     struct Case {
         std::string path;
         std::string expected;
@@ -309,7 +301,9 @@ TEST_F(HttpClientTest, FailedDownloadLeavesTheEarlierFileUntouched)
         {"/chunked-cut", "", "Could not download " + server_.Url("/chunked-cut") + ": the connection closed early."},
     };
     for (const Case& c : cases) {
-        { std::ofstream(file, std::ios::binary) << "earlier"; }
+        {
+            std::ofstream(file, std::ios::binary) << "earlier";
+        }
         EXPECT_EQ(ErrorOf([&] { DownloadTo(server_.Url(c.path), file, c.expected, 100, kNoCancel, {}); }), c.error);
         EXPECT_EQ(ReadAll(file), "earlier");
         EXPECT_FALSE(fs::exists(folder_ / "kept.bin.part"));
@@ -351,10 +345,13 @@ TEST_F(HttpClientTest, CancelEndsAStalledTransferQuickly)
 {
     constexpr auto kShortestStall = std::chrono::seconds(30);
     fs::path file = folder_ / "slow.bin";
-    { std::ofstream(file, std::ios::binary) << "earlier"; }
+    {
+        std::ofstream(file, std::ios::binary) << "earlier";
+    }
     std::string handshake = server_.Url("/slow");
     handshake.replace(0, 4, "https");
-    for (const std::string& address : {server_.Url("/slow"), std::string("http://files.stalled.test/slow"), handshake}) {
+    for (const std::string& address :
+         {server_.Url("/slow"), std::string("http://files.stalled.test/slow"), handshake}) {
         for (bool download : {false, true}) {
             std::atomic<bool> cancel{false};
             Clock::time_point cancelledAt;

@@ -111,7 +111,8 @@ TEST_F(GamePage, TheNameBoxKeepsCopyAndWholeCharactersOfALongName)
     EXPECT_EQ(std::string(launcher::Views().nameText), cyrillic.substr(0, 126));
     ui.Frames(2, Page());
     ui.PressKey(shortcut_key::Enter, Page());
-    EXPECT_EQ(host.CallsOf("RenamePreset"), std::vector<std::string>{"RenamePreset " + soft + " " + cyrillic.substr(0, 126)});
+    EXPECT_EQ(host.CallsOf("RenamePreset"),
+              std::vector<std::string>{"RenamePreset " + soft + " " + cyrillic.substr(0, 126)});
 }
 
 // A listed game that is not running offers to pick its window: one listed by a launcher script

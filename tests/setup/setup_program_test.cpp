@@ -105,9 +105,9 @@ protected:
                                  "\nInstallPath=lumivane-shaders\\Shaders\\Good\n"
                                  "TextureInstallPath=lumivane-shaders\\Textures\\Good\n";
         WriteFile(packages_->Path() / "EffectPackages.ini", good);
-        WriteFile(packages_->Path() / "WithMissing.ini", good + "[Missing]\nPackageName=Missing\nDownloadUrl=" +
-                                                             server_->Url("/Missing.zip") +
-                                                             "\nInstallPath=lumivane-shaders\\Shaders\\Missing\n");
+        WriteFile(packages_->Path() / "WithMissing.ini",
+                  good + "[Missing]\nPackageName=Missing\nDownloadUrl=" + server_->Url("/Missing.zip") +
+                      "\nInstallPath=lumivane-shaders\\Shaders\\Missing\n");
         WriteFile(packages_->Path() / "presets" / "downloads.ini", "[Good.ini]\nsha256=" + Sha256Hex(kPreset) + "\n");
         WriteFile(packages_->Path() / "presets" / "Good.ini", kPreset);
     }
@@ -160,7 +160,8 @@ protected:
     {
         std::set<std::string> files;
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Home()))
-            if (entry.is_symlink() || !entry.is_directory()) files.insert(entry.path().lexically_relative(Home()).string());
+            if (entry.is_symlink() || !entry.is_directory())
+                files.insert(entry.path().lexically_relative(Home()).string());
         files.erase("run.txt");
         files.erase(LogFile().lexically_relative(Home()).string());
         files.erase("outside/kept.txt");
@@ -204,7 +205,8 @@ TEST_F(SetupProgramTest, InstallsTheCarriedProgramWithEffectsAndUpdatesInPlace)
     const std::string folder = Folder().string();
     EXPECT_EQ(ReadAll(Applications() / "Corvanta.desktop"),
               "[Desktop Entry]\nType=Application\nName=Corvanta\nComment=Real-time effects over your games\n"
-              "Icon=corvanta\nExec=\"" + folder + "/Corvanta\"\nPath=" + folder + "\nTerminal=false\nCategories=Graphics;\n");
+              "Icon=corvanta\nExec=\"" +
+                  folder + "/Corvanta\"\nPath=" + folder + "\nTerminal=false\nCategories=Graphics;\n");
     EXPECT_NE(ReadAll(Applications() / "Corvanta-Setup.desktop")
                   .find("Name=Corvanta Setup\nComment=Update or uninstall Corvanta\nIcon=corvanta\nExec=\"" + folder +
                         "/Corvanta-Setup\"\n"),
@@ -212,11 +214,16 @@ TEST_F(SetupProgramTest, InstallsTheCarriedProgramWithEffectsAndUpdatesInPlace)
     // The icon the entries name: the program's logo in the user's icon theme.
     EXPECT_EQ(ReadAll(MenuIcon()), ReadAll(CORVANTA_SOURCE_DIR "/assets/icons/corvanta-logo.png"));
     const std::string record = ReadAll(Record());
-    const std::string expected = "[Uninstall]\nDisplayName=Corvanta\nDisplayVersion=0.7.1-beta.6\nPublisher=Corvanta\n"
-                                 "DisplayIcon=" + folder + "/Corvanta\nInstallLocation=" + folder +
-                                 "\nUninstallString=\"" + folder + "/Corvanta-Setup\" --uninstall\n"
-                                 "QuietUninstallString=\"" + folder + "/Corvanta-Setup\" --uninstall --silent\n"
-                                 "ModifyPath=\"" + folder + "/Corvanta-Setup\"\n";
+    const std::string expected =
+        "[Uninstall]\nDisplayName=Corvanta\nDisplayVersion=0.7.1-beta.6\nPublisher=Corvanta\n"
+        "DisplayIcon=" +
+        folder + "/Corvanta\nInstallLocation=" + folder + "\nUninstallString=\"" + folder +
+        "/Corvanta-Setup\" --uninstall\n"
+        "QuietUninstallString=\"" +
+        folder +
+        "/Corvanta-Setup\" --uninstall --silent\n"
+        "ModifyPath=\"" +
+        folder + "/Corvanta-Setup\"\n";
     EXPECT_EQ(record.substr(0, expected.size()), expected);
     EXPECT_NE(record.find("\nEstimatedSize="), std::string::npos);
     EXPECT_NE(record.find("\nNoRepair=1\n"), std::string::npos);
@@ -232,8 +239,9 @@ TEST_F(SetupProgramTest, InstallsTheCarriedProgramWithEffectsAndUpdatesInPlace)
     fs::create_symlink(Home() / "outside" / "kept.txt", MenuIcon());
     const testing_support::ProgramRun update = InstallWithEffects("WithMissing.ini");
     EXPECT_EQ(update.exitCode, 2) << Log();
-    const std::string missing = "The effect package Missing was not installed. Download again in Corvanta's settings "
-                                "adds it.";
+    const std::string missing =
+        "The effect package Missing was not installed. Download again in Corvanta's settings "
+        "adds it.";
     EXPECT_NE(Log().find(missing), std::string::npos) << Log();
     EXPECT_EQ(update.log, "Corvanta is installed in " + Folder().string() + ", but not all of it:\n" + missing + "\n");
     for (const char* old : {"dxgi.dll", "EffectPackages.ini", "unins000.exe", "unins000.dat", "Halvorind"})
@@ -250,8 +258,8 @@ TEST_F(SetupProgramTest, InstallsTheCarriedProgramWithEffectsAndUpdatesInPlace)
 // the reason, not the last line of its log, which shares the pipe.
 TEST_F(SetupProgramTest, AFailedDownloadWarnsWithTheProgramsOwnSentence)
 {
-    const testing_support::ProgramRun install = Run({"--silent", "--effects-url", kClosedPort + "/EffectPackages.ini",
-                                                     "--presets-url", kClosedPort + "/presets"});
+    const testing_support::ProgramRun install = Run(
+        {"--silent", "--effects-url", kClosedPort + "/EffectPackages.ini", "--presets-url", kClosedPort + "/presets"});
     EXPECT_EQ(install.exitCode, 2) << Log();
     const std::string log = Log();
     const std::string prefix = "The effects and presets were not installed: Could not download ";
@@ -270,15 +278,16 @@ TEST_F(SetupProgramTest, AFailedDownloadWarnsWithTheProgramsOwnSentence)
 // the only thing missing, and the warning says that the effects arrived.
 TEST_F(SetupProgramTest, APresetThatCannotBeInstalledIsTheOnlyPartMissing)
 {
-    const testing_support::ProgramRun install = Run({"--silent", "--effects-url",
-                                                     (packages_->Path() / "EffectPackages.ini").string(),
-                                                     "--presets-url", server_->Url("/presets")});
+    const testing_support::ProgramRun install =
+        Run({"--silent", "--effects-url", (packages_->Path() / "EffectPackages.ini").string(), "--presets-url",
+             server_->Url("/presets")});
     EXPECT_EQ(install.exitCode, 2) << Log();
     EXPECT_EQ(ReadAll(Folder() / "lumivane-shaders/Shaders/Good/Good.fx"), "// good");
     EXPECT_EQ(ReadAll(Folder() / "presets/Blue Stripes.ini"), kPreset);
     EXPECT_FALSE(fs::exists(Folder() / "presets/sub"));
-    const std::string warning = "The effects are installed, but the preset sub/a.ini is not. Download again in "
-                                "Corvanta's settings tries again.";
+    const std::string warning =
+        "The effects are installed, but the preset sub/a.ini is not. Download again in "
+        "Corvanta's settings tries again.";
     EXPECT_EQ(install.log, "Corvanta is installed in " + Folder().string() + ", but not all of it:\n" + warning + "\n");
     EXPECT_NE(Log().find("Corvanta: Skipped the preset sub/a.ini: A preset's name cannot hold \"/\".\r\n"),
               std::string::npos)
@@ -293,7 +302,8 @@ TEST_F(SetupProgramTest, HelpPrintsTheUsageAndLeavesTheLastLogAlone)
     for (const char* option : {"--help", "-h"}) {
         const testing_support::ProgramRun help = Run({option});
         EXPECT_EQ(help.exitCode, 0) << option;
-        EXPECT_EQ(help.log.rfind("Corvanta Setup 0.7.1-beta.6\n\n  corvanta-setup [--dir FOLDER] [--uninstall]\n", 0), 0u)
+        EXPECT_EQ(help.log.rfind("Corvanta Setup 0.7.1-beta.6\n\n  corvanta-setup [--dir FOLDER] [--uninstall]\n", 0),
+                  0u)
             << help.log;
         for (const char* line :
              {"\n  corvanta-setup --silent [--dir FOLDER] [--components host,effects] [--portable] [--launch]\n",
@@ -319,9 +329,10 @@ TEST_F(SetupProgramTest, UninstallKeepsTheUsersFilesUnlessAskedAndNeverFollowsAL
     fs::create_directory_symlink(Home() / "outside", Folder() / "lumivane-shaders/Shaders/outside");
 
     ASSERT_EQ(Run({"--silent", "--uninstall"}).exitCode, 0) << Log();
-    EXPECT_EQ(FilesUnderHome(), (std::set<std::string>{".local/share/Programs/Corvanta/Corvanta.ini",
-                                                        ".local/share/Programs/Corvanta/lumivane-shaders/Shaders/outside",
-                                                        ".local/share/Programs/Corvanta/presets/Mine.ini"}));
+    EXPECT_EQ(FilesUnderHome(),
+              (std::set<std::string>{".local/share/Programs/Corvanta/Corvanta.ini",
+                                     ".local/share/Programs/Corvanta/lumivane-shaders/Shaders/outside",
+                                     ".local/share/Programs/Corvanta/presets/Mine.ini"}));
     EXPECT_FALSE(fs::exists(Record().parent_path())) << "the record's folder, left empty";
 
     // Installed again over the kept files, then removed with them.
@@ -338,7 +349,8 @@ TEST_F(SetupProgramTest, AFolderThatIsNoInstallationLosesNothing)
 {
     WriteFile(Home() / "Games/Corvanta", "not ours");
     WriteFile(Home() / "Games/Corvanta.ini", "not ours");
-    const testing_support::ProgramRun uninstall = Run({"--silent", "--uninstall", "--dir", (Home() / "Games").string()});
+    const testing_support::ProgramRun uninstall =
+        Run({"--silent", "--uninstall", "--dir", (Home() / "Games").string()});
     EXPECT_EQ(uninstall.exitCode, 1);
     EXPECT_NE(Log().find("Error: " + (Home() / "Games").string() +
                          " is not a Corvanta installation, so Setup did not delete anything in it."),
@@ -348,7 +360,8 @@ TEST_F(SetupProgramTest, AFolderThatIsNoInstallationLosesNothing)
 
     // A first install into someone else's folder removes none of the names earlier versions used.
     WriteFile(Home() / "Games/dxgi.dll", "theirs");
-    ASSERT_EQ(Run({"--silent", "--components", "host", "--portable", "--dir", (Home() / "Games").string()}).exitCode, 0);
+    ASSERT_EQ(Run({"--silent", "--components", "host", "--portable", "--dir", (Home() / "Games").string()}).exitCode,
+              0);
     EXPECT_EQ(ReadAll(Home() / "Games/dxgi.dll"), "theirs");
     EXPECT_FALSE(fs::exists(Home() / "Games/Corvanta-Setup"));
     EXPECT_FALSE(fs::exists(Record()));
@@ -370,9 +383,11 @@ TEST_F(SetupProgramTest, EveryNameItPrintsReadsBackAsOneName)
         if (end == std::string::npos) return std::optional<std::string>();
         return testing_support::Unescaped(std::string_view(text).substr(from, end - from));
     };
-    for (const std::string& name : {std::string("bs\\nX"), std::string("lf\nX"), "bidi" + testing_support::Utf8(0x202E) + "X"}) {
+    for (const std::string& name :
+         {std::string("bs\\nX"), std::string("lf\nX"), "bidi" + testing_support::Utf8(0x202E) + "X"}) {
         const fs::path installed = Home() / ("s" + name);
-        const testing_support::ProgramRun install = Run({"--silent", "--components", "host", "--dir", installed.string()});
+        const testing_support::ProgramRun install =
+            Run({"--silent", "--components", "host", "--dir", installed.string()});
         EXPECT_EQ(install.exitCode, 0) << install.log;
         const std::string log = Log(), installing = log.substr(log.rfind("Installing Corvanta "));
         EXPECT_EQ(named(installing, " to ", "\r\n"), installed.string()) << log;
@@ -441,8 +456,8 @@ TEST_F(SetupProgramTest, AFolderOthersMayChangeIsRefusedAndItsLinksAreNeverFollo
             << entry.path();
         installed.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(installed, (std::set<std::string>{"CREDITS.txt", "Corvanta", "Corvanta-Setup", "Halvorind-Setup.files",
-                                                "LICENSE"}));
+    EXPECT_EQ(installed,
+              (std::set<std::string>{"CREDITS.txt", "Corvanta", "Corvanta-Setup", "Halvorind-Setup.files", "LICENSE"}));
     EXPECT_EQ(Run({"--version"}, (folder / "Corvanta").string()).log, "0.7.1-beta.6\n");
 }
 
@@ -507,8 +522,8 @@ TEST_F(SetupProgramTest, TheLogIsTheUsersOwnAndNeverGoesThroughWhatOthersPlanted
         {[&](const fs::path& name) { fs::create_hard_link(kept, name); },
          [&](const fs::path& name) { return fs::equivalent(name, kept); }},
     };
-    const std::vector<std::string> install = {"--silent", "--components", "host", "--portable", "--dir",
-                                              (Home() / "Corvanta").string()};
+    const std::vector<std::string> install = {"--silent",   "--components", "host",
+                                              "--portable", "--dir",        (Home() / "Corvanta").string()};
     for (const Plant& plant : plants) {
         const fs::path formerName = shared / "Corvanta-Setup.log";
         fs::remove(formerName);
@@ -559,12 +574,14 @@ TEST_F(SetupProgramTest, ALinkOfAnotherUserOnTheWayToTheFolderIsRefused)
         {shared / "theirs" / "Corvanta", (shared / "theirs").string() +
                                              " is a link that another user made in a folder others can change, so "
                                              "Setup does not follow it. Pick another folder."},
-        {shared / "x" / "CorvI", (shared / "x").string() + " belongs to another user, so Setup does not install "
-                                                           "Corvanta in " +
+        {shared / "x" / "CorvI", (shared / "x").string() +
+                                     " belongs to another user, so Setup does not install "
+                                     "Corvanta in " +
                                      (shared / "x" / "CorvI").string() + ". Pick another folder."},
     };
     for (const auto& refusal : refusals) {
-        EXPECT_EQ(Run({"--silent", "--portable", "--components", "host", "--dir", refusal.folder.string()}).exitCode, 1);
+        EXPECT_EQ(Run({"--silent", "--portable", "--components", "host", "--dir", refusal.folder.string()}).exitCode,
+                  1);
         EXPECT_NE(Log().find("Error: " + refusal.logged + "\r\n"), std::string::npos) << Log();
         EXPECT_TRUE(fs::is_empty(Home() / "private"));
     }
@@ -697,13 +714,15 @@ TEST_F(SetupProgramTest, AnUninstallNeverDeletesOutsideTheFolderWhileAnotherUser
             fs::create_directories(c.folder.parent_path());
             fs::copy(Folder(), c.folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
             const fs::path cache = c.folder / "cache", effects = c.folder / "lumivane-shaders" / "Shaders";
-            for (int file = 0; file < kFiles; ++file) WriteFile(cache / "effects" / ("file" + std::to_string(file)), "cache");
+            for (int file = 0; file < kFiles; ++file)
+                WriteFile(cache / "effects" / ("file" + std::to_string(file)), "cache");
             fs::create_directory_symlink(outside, cache / "out");
             fs::create_directory_symlink(outside, effects / "out");
             ASSERT_TRUE(testing_support::GiveTo(cache, *other));
             ASSERT_EQ(lchown(effects.c_str(), other->user, other->group), 0);
             c.open(c.folder);
-            testing_support::Racer cacheRacer(*other, {"exchange", (cache / "effects").string(), (cache / "out").string()});
+            testing_support::Racer cacheRacer(*other,
+                                              {"exchange", (cache / "effects").string(), (cache / "out").string()});
             testing_support::Racer effectsRacer(*other,
                                                 {"exchange", (effects / "Good").string(), (effects / "out").string()});
             ASSERT_TRUE(cacheRacer.Racing() && effectsRacer.Racing());
@@ -1066,7 +1085,8 @@ TEST_F(SetupProgramTest, TheLogInEntryIsRemovedOrTheLogSaysWhyNot)
         WriteFile(entry, "[Desktop Entry]\nType=Application\nExec=\"" + (Folder() / "Corvanta").string() + "\"\n");
         c.lock();
         const testing_support::ProgramRun uninstall = Run({"--silent", "--uninstall"});
-        const bool removed = Log().find("Removed Corvanta from the apps that start when you log in.") != std::string::npos;
+        const bool removed =
+            Log().find("Removed Corvanta from the apps that start when you log in.") != std::string::npos;
         EXPECT_EQ(removed, c.why.empty()) << Log();
         EXPECT_EQ(fs::exists(entry), !c.why.empty());
         if (!c.why.empty()) {
@@ -1088,8 +1108,8 @@ TEST_F(SetupProgramTest, TheLogInEntryIsRemovedOrTheLogSaysWhyNot)
 TEST_F(SetupProgramTest, ARunWithoutItsLogSaysSo)
 {
     const fs::path log = Home() / "missing" / "setup.log";
-    const testing_support::ProgramRun install = Run(
-        {"--silent", "--portable", "--components", "host", "--dir", (Home() / "Corvanta").string(), "--log", log.string()});
+    const testing_support::ProgramRun install = Run({"--silent", "--portable", "--components", "host", "--dir",
+                                                     (Home() / "Corvanta").string(), "--log", log.string()});
     EXPECT_EQ(install.exitCode, 0) << install.log;
     EXPECT_NE(install.log.find("Setup could not make its log " + log.string() + ": " + log.parent_path().string() +
                                ": No such file or directory. It goes on without a log.\n"),

@@ -116,8 +116,10 @@ public:
     }
     void ResetEffectSettings(size_t tile, std::optional<size_t> setting) override
     {
-        if (setting) Record("ResetEffectSettings", tile, *setting);
-        else Record("ResetEffectSettings", tile, "all");
+        if (setting)
+            Record("ResetEffectSettings", tile, *setting);
+        else
+            Record("ResetEffectSettings", tile, "all");
     }
     void SetDefinition(size_t tile, size_t definition, std::string_view value) override
     {

@@ -20,8 +20,20 @@ protected:
 
 TEST_F(HostGamesTest, WindowTitlesGiveOneSafeFolderName)
 {
-    const char* titles[] = {"", ".", "..", "../..", "/etc/passwd", "..\\..\\Windows", "C:\\Games", "a/../b",
-                            "\\\\server\\share", " . ", "...", "con", "Game\n", "\xE6\x97\xA5\xE6\x9C\xAC"};
+    const char* titles[] = {"",
+                            ".",
+                            "..",
+                            "../..",
+                            "/etc/passwd",
+                            "..\\..\\Windows",
+                            "C:\\Games",
+                            "a/../b",
+                            "\\\\server\\share",
+                            " . ",
+                            "...",
+                            "con",
+                            "Game\n",
+                            "\xE6\x97\xA5\xE6\x9C\xAC"};
     for (const char* title : titles) {
         const std::string key = SanitizeName(title);
         EXPECT_FALSE(key.empty()) << title;
@@ -215,11 +227,12 @@ TEST_F(HostGamesTest, PickingFiltersFoundGamesThatAreListed)
     const std::filesystem::path games = data.path() / "games";
     for (const char* folder : {"Alpha", "ALPHA", "Other", "Gamma"}) std::filesystem::create_directories(games / folder);
     app.games = {{(games / "Alpha").string() + "/", "Alpha", true}};
-    const std::filesystem::path manifests = data.path() / "ProgramData" / "Epic" / "EpicGamesLauncher" / "Data" / "Manifests";
+    const std::filesystem::path manifests =
+        data.path() / "ProgramData" / "Epic" / "EpicGamesLauncher" / "Data" / "Manifests";
     std::filesystem::create_directories(manifests);
     const auto manifest = [&](const char* file, const char* name, const char* folder) {
-        WriteFileAtomically(manifests / file, std::string("{\"DisplayName\": \"") + name + "\", \"InstallLocation\": \"" +
-                                                  (games / folder).string() + "\"}");
+        WriteFileAtomically(manifests / file, std::string("{\"DisplayName\": \"") + name +
+                                                  "\", \"InstallLocation\": \"" + (games / folder).string() + "\"}");
     };
     manifest("1.item", "ALPHA", "Other");
     manifest("2.item", "Renamed", "ALPHA");

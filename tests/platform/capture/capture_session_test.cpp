@@ -19,7 +19,8 @@ using capture_testing::WaitForFrame;
 
 class CaptureSessionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         capture_testing::InstallHooks();
         platform::SetCaptureResolution(100);
         platform::SetHdrOutput(false);
@@ -28,7 +29,8 @@ protected:
     void TearDown() override { platform::StopCapture(); }
 
     // Starts capturing a new synthetic window and returns its state.
-    std::shared_ptr<SyntheticWindowState> Start() {
+    std::shared_ptr<SyntheticWindowState> Start()
+    {
         auto window = std::make_shared<SyntheticWindowState>();
         std::string error;
         EXPECT_TRUE(platform::StartCaptureFrom([window] { return std::make_unique<SyntheticWindow>(window); }, error))
@@ -36,7 +38,8 @@ protected:
         return window;
     }
 
-    static bool ShowsPattern(const platform::CapturedFrame& frame) {
+    static bool ShowsPattern(const platform::CapturedFrame& frame)
+    {
         for (int row = 0; row < 4; ++row)
             for (int column = 0; column < 4; ++column) {
                 const uint32_t x = (2 * column + 1) * frame.width / 8, y = (2 * row + 1) * frame.height / 8;
@@ -45,12 +48,14 @@ protected:
         return true;
     }
 
-    static auto Filled(uint32_t color) {
+    static auto Filled(uint32_t color)
+    {
         return [color](const platform::CapturedFrame& frame) { return PixelAt(frame, 0, 0) == color; };
     }
 };
 
-TEST_F(CaptureSessionTest, PublishesTheWindowAtTheEffectResolutionWithGrowingSerials) {
+TEST_F(CaptureSessionTest, PublishesTheWindowAtTheEffectResolutionWithGrowingSerials)
+{
     struct Case {
         int percent;
         uint32_t width, height;
@@ -92,7 +97,8 @@ TEST_F(CaptureSessionTest, PublishesTheWindowAtTheEffectResolutionWithGrowingSer
               lines.end());
 }
 
-TEST_F(CaptureSessionTest, APausedCaptureCopiesNothingAndTakesThePictureOfTheMomentOnceResumed) {
+TEST_F(CaptureSessionTest, APausedCaptureCopiesNothingAndTakesThePictureOfTheMomentOnceResumed)
+{
     auto window = Start();
     platform::CapturedFrame frame;
     ASSERT_TRUE(WaitForFrame(frame, [](const auto&) { return true; }));
@@ -104,8 +110,8 @@ TEST_F(CaptureSessionTest, APausedCaptureCopiesNothingAndTakesThePictureOfTheMom
     for (uint32_t color : {0x102030u, 0x405060u}) {
         window->Change([&] { window->fill = color, reads = window->sizeReads; });
         // The change was taken and the capture waits for the window again, without a copy.
-        ASSERT_TRUE(window->WaitUntil(
-            [&] { return window->pendingChanges == 0 && window->waits > window->waitsAtChange; }));
+        ASSERT_TRUE(
+            window->WaitUntil([&] { return window->pendingChanges == 0 && window->waits > window->waitsAtChange; }));
         std::lock_guard lock(window->mutex);
         EXPECT_EQ(window->sizeReads, reads);
     }
@@ -119,7 +125,8 @@ TEST_F(CaptureSessionTest, APausedCaptureCopiesNothingAndTakesThePictureOfTheMom
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Capture resumed."), 1);
 }
 
-TEST_F(CaptureSessionTest, AChangeSoonAfterAFrameWaitsOnlyForTheRestOfTheIntervalBetweenFrames) {
+TEST_F(CaptureSessionTest, AChangeSoonAfterAFrameWaitsOnlyForTheRestOfTheIntervalBetweenFrames)
+{
     auto window = Start();
     platform::CapturedFrame frame;
     ASSERT_TRUE(WaitForFrame(frame, [](const auto&) { return true; }));
@@ -131,7 +138,8 @@ TEST_F(CaptureSessionTest, AChangeSoonAfterAFrameWaitsOnlyForTheRestOfTheInterva
     for (const std::chrono::microseconds wait : window->shortWaits) EXPECT_LT(wait, std::chrono::milliseconds(1));
 }
 
-TEST_F(CaptureSessionTest, AStartWhileCapturingEndsTheFirstCaptureAndItsFramesAndSerialsStartAgain) {
+TEST_F(CaptureSessionTest, AStartWhileCapturingEndsTheFirstCaptureAndItsFramesAndSerialsStartAgain)
+{
     const auto deadline = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(5); };
     auto first = Start();
     platform::CapturedFrame frame;
@@ -157,7 +165,8 @@ TEST_F(CaptureSessionTest, AStartWhileCapturingEndsTheFirstCaptureAndItsFramesAn
     EXPECT_TRUE(ShowsPattern(frame));
 }
 
-TEST_F(CaptureSessionTest, AResizeDropsOnePictureAndGoesOnAtTheNewSizeWhileAnEmptySizeOnlyDrops) {
+TEST_F(CaptureSessionTest, AResizeDropsOnePictureAndGoesOnAtTheNewSizeWhileAnEmptySizeOnlyDrops)
+{
     auto window = Start();
     platform::CapturedFrame frame;
     ASSERT_TRUE(WaitForFrame(frame, [](const auto&) { return true; }));
@@ -180,7 +189,8 @@ TEST_F(CaptureSessionTest, AResizeDropsOnePictureAndGoesOnAtTheNewSizeWhileAnEmp
     EXPECT_EQ(window->recreated.size(), 2u) << "an empty size re-creates nothing";
 }
 
-TEST_F(CaptureSessionTest, ASlotHeldForTheGraphicsCardIsNeverWrittenByLaterPictures) {
+TEST_F(CaptureSessionTest, ASlotHeldForTheGraphicsCardIsNeverWrittenByLaterPictures)
+{
     auto window = Start();
     platform::CapturedFrame frame;
     window->Change([&] { window->fill = 0xff0000; });
@@ -195,7 +205,8 @@ TEST_F(CaptureSessionTest, ASlotHeldForTheGraphicsCardIsNeverWrittenByLaterPictu
     EXPECT_EQ(uint32_t{held[2]} << 16 | uint32_t{held[1]} << 8 | held[0], 0xff0000u);
 }
 
-TEST_F(CaptureSessionTest, AClosedWindowEndsTheCaptureWithItsReason) {
+TEST_F(CaptureSessionTest, AClosedWindowEndsTheCaptureWithItsReason)
+{
     auto window = Start();
     platform::CapturedFrame frame;
     ASSERT_TRUE(WaitForFrame(frame, [](const auto&) { return true; }));
@@ -206,7 +217,8 @@ TEST_F(CaptureSessionTest, AClosedWindowEndsTheCaptureWithItsReason) {
     EXPECT_EQ(platform::CaptureError(), "The window closed.") << "kept until the next start";
 }
 
-TEST_F(CaptureSessionTest, ASystemErrorWhileCopyingEndsTheCaptureWithItsTextAndCode) {
+TEST_F(CaptureSessionTest, ASystemErrorWhileCopyingEndsTheCaptureWithItsTextAndCode)
+{
     auto window = Start();
     window->Change([&] { window->copyFailure = "The picture could not be read"; });
     ASSERT_TRUE(capture_testing::WaitForCaptureEnd());
@@ -214,7 +226,8 @@ TEST_F(CaptureSessionTest, ASystemErrorWhileCopyingEndsTheCaptureWithItsTextAndC
     EXPECT_FALSE(platform::IsCapturing());
 }
 
-TEST_F(CaptureSessionTest, AWindowThatCannotBeOpenedGivesTheErrorAndNoCapture) {
+TEST_F(CaptureSessionTest, AWindowThatCannotBeOpenedGivesTheErrorAndNoCapture)
+{
     std::string error;
     const bool started = platform::StartCaptureFrom(
         []() -> std::unique_ptr<platform::CaptureSource> { throw platform::SystemError(3, "BadWindow"); }, error);
@@ -223,7 +236,8 @@ TEST_F(CaptureSessionTest, AWindowThatCannotBeOpenedGivesTheErrorAndNoCapture) {
     EXPECT_FALSE(platform::IsCapturing());
 }
 
-TEST_F(CaptureSessionTest, StoppingNeverThrowsWhenTheWindowWillNotLetGo) {
+TEST_F(CaptureSessionTest, StoppingNeverThrowsWhenTheWindowWillNotLetGo)
+{
     auto window = Start();
     platform::CapturedFrame frame;
     ASSERT_TRUE(WaitForFrame(frame, [](const auto&) { return true; }));
@@ -241,7 +255,8 @@ TEST_F(CaptureSessionTest, StoppingNeverThrowsWhenTheWindowWillNotLetGo) {
     EXPECT_EQ(frame.serial, 1);
 }
 
-TEST_F(CaptureSessionTest, AnHdrDisplayIsToneMappedIntoEightBitsAndItsChangesAreLogged) {
+TEST_F(CaptureSessionTest, AnHdrDisplayIsToneMappedIntoEightBitsAndItsChangesAreLogged)
+{
     platform::SetCaptureResolution(50);
     auto window = Start();
     platform::CapturedFrame frame;
@@ -275,7 +290,8 @@ TEST_F(CaptureSessionTest, AnHdrDisplayIsToneMappedIntoEightBitsAndItsChangesAre
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
 }
 
-TEST_F(CaptureSessionTest, HdrOutputIsLoggedOnlyWhenItChanges) {
+TEST_F(CaptureSessionTest, HdrOutputIsLoggedOnlyWhenItChanges)
+{
     platform::SetHdrOutput(true);
     platform::SetHdrOutput(true);
     platform::SetHdrOutput(false);

@@ -27,8 +27,8 @@ struct SyntheticWindowState {
     float hdrLinear = 1.0f;  // every colour channel of an HDR picture
     platform::DisplayHdr display;
     int pendingChanges = 0;
-    int sizeReads = 0;  // how often the capture asked for the size
-    int waits = 0;      // how often the capture began to wait for the window
+    int sizeReads = 0;      // how often the capture asked for the size
+    int waits = 0;          // how often the capture began to wait for the window
     int waitsAtChange = 0;  // the waits up to the one that last reported a change
     // The waits shorter than the capture's quiet wait of a second: a change waits for the rest
     // of the interval between frames.
@@ -43,7 +43,8 @@ struct SyntheticWindowState {
 
     // Changes the window under its lock and reports the change.
     template <class Edit>
-    void Change(Edit&& change) {
+    void Change(Edit&& change)
+    {
         {
             std::lock_guard lock(mutex);
             change();
@@ -53,7 +54,8 @@ struct SyntheticWindowState {
     }
 
     template <class Condition>
-    bool WaitUntil(Condition&& condition) {
+    bool WaitUntil(Condition&& condition)
+    {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, std::chrono::seconds(5), condition);
     }
@@ -63,7 +65,8 @@ class SyntheticWindow final : public platform::CaptureSource {
 public:
     explicit SyntheticWindow(std::shared_ptr<SyntheticWindowState> state) : state_(std::move(state)) {}
 
-    platform::SourceEvent Wait(std::chrono::microseconds timeout) override {
+    platform::SourceEvent Wait(std::chrono::microseconds timeout) override
+    {
         std::unique_lock lock(state_->mutex);
         ++state_->waits;
         if (timeout < std::chrono::seconds(1)) state_->shortWaits.push_back(timeout);
@@ -79,7 +82,8 @@ public:
         return platform::SourceEvent::TimedOut;
     }
 
-    void Wake() override {
+    void Wake() override
+    {
         {
             std::lock_guard lock(state_->mutex);
             state_->woken = true;
@@ -87,14 +91,16 @@ public:
         state_->changed.notify_all();
     }
 
-    platform::PictureSize ContentSize() override {
+    platform::PictureSize ContentSize() override
+    {
         std::lock_guard lock(state_->mutex);
         ++state_->sizeReads;
         state_->changed.notify_all();
         return state_->size;
     }
 
-    void Recreate(platform::PictureSize size, uint32_t format) override {
+    void Recreate(platform::PictureSize size, uint32_t format) override
+    {
         std::lock_guard lock(state_->mutex);
         picture_ = size;
         format_ = format;
@@ -103,7 +109,8 @@ public:
 
     // Rows arrive in bands of a few, as from the X server.
     bool Copy(const std::shared_ptr<platform::SharedMemory>& memory, uint64_t rowPitch,
-              const platform::RowsArrived& arrived) override {
+              const platform::RowsArrived& arrived) override
+    {
         constexpr uint32_t kBandRows = 5;
         std::lock_guard lock(state_->mutex);
         if (!state_->copyFailure.empty()) throw platform::SystemError(5, state_->copyFailure);
@@ -121,19 +128,22 @@ public:
 
     bool CopiesOpaque() override { return false; }
 
-    platform::DisplayHdr ReadDisplayHdr() override {
+    platform::DisplayHdr ReadDisplayHdr() override
+    {
         std::lock_guard lock(state_->mutex);
         return state_->display;
     }
 
-    void Close() override {
+    void Close() override
+    {
         std::lock_guard lock(state_->mutex);
         state_->closedBySession = true;
         if (state_->closeFails) throw platform::SystemError(0x10, "The window would not let go");
     }
 
 private:
-    void WritePixel(uint8_t* row, uint32_t x, uint32_t y) const {
+    void WritePixel(uint8_t* row, uint32_t x, uint32_t y) const
+    {
         if (format_ == platform::kFormatRgba16Float) {
             // Half floats of the HDR value; alpha 1.
             const uint16_t channel = HalfOf(state_->hdrLinear), one = 0x3c00;
@@ -141,10 +151,11 @@ private:
             std::memcpy(row + x * 8, pixel, sizeof pixel);
             return;
         }
-        const uint32_t color = state_->fill >= 0 ? static_cast<uint32_t>(state_->fill)
-                                                 : testing_support::TestPatternColor(static_cast<int>(x), static_cast<int>(y),
-                                                                                     static_cast<int>(picture_.width),
-                                                                                     static_cast<int>(picture_.height));
+        const uint32_t color = state_->fill >= 0
+                                   ? static_cast<uint32_t>(state_->fill)
+                                   : testing_support::TestPatternColor(static_cast<int>(x), static_cast<int>(y),
+                                                                       static_cast<int>(picture_.width),
+                                                                       static_cast<int>(picture_.height));
         // The byte above the colour is whatever the window left there, as on X.
         const uint8_t pixel[4] = {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8),
                                   static_cast<uint8_t>(color >> 16), 0x5a};
@@ -152,7 +163,8 @@ private:
     }
 
     // Exact for the few values the tests use (powers of two times small integers).
-    static uint16_t HalfOf(float value) {
+    static uint16_t HalfOf(float value)
+    {
         uint32_t bits;
         std::memcpy(&bits, &value, sizeof bits);
         const uint32_t exponent = ((bits >> 23) & 0xff) - 127 + 15;

@@ -19,12 +19,14 @@ using capture_testing::PixelAt;
 using capture_testing::WaitForFrame;
 
 // The window has no alpha: every captured pixel must come opaque, whichever way it was copied.
-bool Opaque(const platform::CapturedFrame& frame, uint32_t x, uint32_t y) {
+bool Opaque(const platform::CapturedFrame& frame, uint32_t x, uint32_t y)
+{
     return frame.mapped[y * frame.rowPitch + x * 4 + 3] == 255;
 }
 
 // Every pixel of the frame is the test pattern painted at the frame's size.
-bool ShowsPattern(const platform::CapturedFrame& frame) {
+bool ShowsPattern(const platform::CapturedFrame& frame)
+{
     for (uint32_t y = 0; y < frame.height; ++y)
         for (uint32_t x = 0; x < frame.width; ++x)
             if (PixelAt(frame, x, y) != testing_support::TestPatternColor(x, y, frame.width, frame.height) ||
@@ -33,7 +35,8 @@ bool ShowsPattern(const platform::CapturedFrame& frame) {
     return true;
 }
 
-auto Filled(uint32_t color) {
+auto Filled(uint32_t color)
+{
     return [color](const platform::CapturedFrame& frame) {
         for (uint32_t y = 0; y < frame.height; ++y)
             for (uint32_t x = 0; x < frame.width; ++x)
@@ -42,7 +45,8 @@ auto Filled(uint32_t color) {
     };
 }
 
-auto SizedPattern(uint32_t width, uint32_t height) {
+auto SizedPattern(uint32_t width, uint32_t height)
+{
     return [=](const platform::CapturedFrame& frame) {
         return frame.width == width && frame.height == height && ShowsPattern(frame);
     };
@@ -51,16 +55,19 @@ auto SizedPattern(uint32_t width, uint32_t height) {
 // One X server for the suite; each test starts its own game window.
 class WindowCaptureTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         xvfb_ = new XvfbDisplay;
         xvfbStarted_ = xvfb_->Start(xvfbError_);
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         delete xvfb_;
         xvfb_ = nullptr;
     }
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(xvfbStarted_) << xvfbError_;
         capture_testing::InstallHooks();
         platform::SetCaptureResolution(100);
@@ -76,7 +83,8 @@ protected:
     testing_support::TestWindow game_;
 };
 
-TEST_F(WindowCaptureTest, CapturesThePatternAtFullAndHalfResolutionWithGrowingSerials) {
+TEST_F(WindowCaptureTest, CapturesThePatternAtFullAndHalfResolutionWithGrowingSerials)
+{
     platform::CapturedFrame frame;
     ASSERT_TRUE(WaitForFrame(frame, SizedPattern(640, 360)));
     int64_t serial = frame.serial;
@@ -97,11 +105,13 @@ TEST_F(WindowCaptureTest, CapturesThePatternAtFullAndHalfResolutionWithGrowingSe
     EXPECT_EQ(frame.width, 320u);
 
     const auto lines = capture_testing::TakeLogLines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [](const std::string& line) { return line.rfind("Capturing 640x360. Frames are", 0) == 0; }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("Capturing 640x360. Frames are", 0) == 0;
+    }));
 }
 
-TEST_F(WindowCaptureTest, ACoveredWindowStillCapturesItsOwnPicture) {
+TEST_F(WindowCaptureTest, ACoveredWindowStillCapturesItsOwnPicture)
+{
     platform::CapturedFrame frame;
     ASSERT_TRUE(WaitForFrame(frame, SizedPattern(640, 360)));
     testing_support::TestWindow cover;
@@ -123,7 +133,8 @@ TEST_F(WindowCaptureTest, ACoveredWindowStillCapturesItsOwnPicture) {
     ASSERT_TRUE(WaitForFrame(frame, SizedPattern(640, 360)));
 }
 
-TEST_F(WindowCaptureTest, AResizeGoesOnAtTheNewSize) {
+TEST_F(WindowCaptureTest, AResizeGoesOnAtTheNewSize)
+{
     platform::CapturedFrame frame;
     ASSERT_TRUE(WaitForFrame(frame, SizedPattern(640, 360)));
     game_.Send("resize 800 450");
@@ -134,7 +145,8 @@ TEST_F(WindowCaptureTest, AResizeGoesOnAtTheNewSize) {
     EXPECT_EQ(frame.width, 800u);
 }
 
-TEST_F(WindowCaptureTest, ClosingTheWindowEndsTheCaptureWithItsReason) {
+TEST_F(WindowCaptureTest, ClosingTheWindowEndsTheCaptureWithItsReason)
+{
     platform::CapturedFrame frame;
     ASSERT_TRUE(WaitForFrame(frame, SizedPattern(640, 360)));
     game_.Send("quit");
@@ -145,7 +157,8 @@ TEST_F(WindowCaptureTest, ClosingTheWindowEndsTheCaptureWithItsReason) {
 // The window goes between its change and the copy: the copy re-arms a damage object the server
 // freed with it. Whole and in bands, that is no failure, nothing reaches the unguarded error
 // handler, and the window then reports itself closed.
-TEST_F(WindowCaptureTest, AWindowGoneBeforeItsCopyIsClosedWithoutAStrayError) {
+TEST_F(WindowCaptureTest, AWindowGoneBeforeItsCopyIsClosedWithoutAStrayError)
+{
     for (const bool inBands : {false, true}) {
         SCOPED_TRACE(inBands ? "in bands" : "whole");
         testing_support::TestWindow game;
@@ -173,7 +186,8 @@ TEST_F(WindowCaptureTest, AWindowGoneBeforeItsCopyIsClosedWithoutAStrayError) {
     }
 }
 
-TEST_F(WindowCaptureTest, AWindowThatDoesNotExistIsNotCaptured) {
+TEST_F(WindowCaptureTest, AWindowThatDoesNotExistIsNotCaptured)
+{
     std::string error;
     EXPECT_FALSE(platform::StartCapture({0x7ffffe, "Gone", 0}, error));
     EXPECT_EQ(error, "BadWindow (invalid Window parameter) (0x00000003)");
