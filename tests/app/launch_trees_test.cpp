@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/processes/processes.hpp"
 #include "platform/windows/window.hpp"
 #include "platform/x11/x11_connection.hpp"
 #include "support/desktop_program_test.hpp"
@@ -109,6 +110,9 @@ struct Tree {
     std::string readerTool;
     bool unrelated = false;
     bool unrelatedIsGame = false;  // the game's own file, started by no run
+    // Started in a control group of its own, as desktops start what they launch: the group keeps
+    // every process the run starts, however its parents end.
+    bool scoped = false;
 
     Answer Expected() const
     {
@@ -121,12 +125,13 @@ struct Tree {
     // once. No event tells an unprivileged program of a fork or an exec, so such a process may be
     // seen only once nothing ties it to the run, or to the launcher that started it. Its tree is
     // right with its answer, or with what the run's other windows give (RunTree); never with a
-    // window of another program or a sentence about a run that did not happen.
+    // window of another program or a sentence about a run that did not happen. A run started in
+    // a control group of its own loses no process that way.
     bool MayLoseTheGame() const
     {
-        const bool orphaned = gameDetaches || std::any_of(hops.begin(), hops.end(), [](Hop hop) {
-                                  return hop == Hop::ForkExit || hop == Hop::DoubleFork;
-                              });
+        const bool orphaned = !scoped && (gameDetaches || std::any_of(hops.begin(), hops.end(), [](Hop hop) {
+                                              return hop == Hop::ForkExit || hop == Hop::DoubleFork;
+                                          }));
         return orphaned || (start == Start::Interpreter && !hops.empty() && hops.front() != Hop::ForkWait);
     }
     bool IsScript() const { return listed != Listed::Game && listed != Listed::Launcher; }
@@ -149,6 +154,7 @@ struct Tree {
         if (unrelated) features.push_back(unrelatedIsGame ? "the game's file run alone" : "an unrelated program");
         if (gameWindows == 2) features.push_back("two windows at once");
         if (gameDetaches) features.push_back("a game that daemonises itself");
+        if (scoped) features.push_back("in a control group of its own");
         std::sort(features.begin(), features.end());
         features.erase(std::unique(features.begin(), features.end()), features.end());
         return features;
@@ -158,7 +164,8 @@ struct Tree {
     {
         std::ostringstream text;
         text << "tree of seed " << seed << ": listed " << ListedNames[static_cast<int>(listed)] << ", started "
-             << StartNames[static_cast<int>(start)] << (interpreter.empty() ? "" : " " + interpreter) << "; hops:";
+             << StartNames[static_cast<int>(start)] << (interpreter.empty() ? "" : " " + interpreter)
+             << (scoped ? " in a control group of its own" : "") << "; hops:";
         for (const Hop hop : hops) text << " " << HopNames[static_cast<int>(hop)] << ",";
         text << " game with " << gameWindows << " window(s)" << (gameDetaches ? ", daemonising itself" : "")
              << "; launcher window " << MomentNames[static_cast<int>(launcher)] << "; helper window "
@@ -190,7 +197,7 @@ constexpr size_t MoveCount = sizeof Moves / sizeof Moves[0];
 
 // Each seed takes its listed kind, its start, two moves, its launcher's moment and its other
 // parts in turn, so that a dozen seeds hold every move; the rest is drawn from the seed.
-Tree MakeTree(uint64_t seed, bool withNamespace)
+Tree MakeTree(uint64_t seed, bool withNamespace, bool withGroups)
 {
     std::mt19937_64 random(seed);
     Tree tree;
@@ -239,6 +246,8 @@ Tree MakeTree(uint64_t seed, bool withNamespace)
         tree.hops.insert(tree.hops.begin() + static_cast<long>(random() % (tree.hops.size() + 1)), Hop::Launcher);
     tree.unrelated = seed % 3 == 1 || tree.reader == Reader::Only;
     tree.unrelatedIsGame = tree.listed != Listed::Game && (seed / 3) % 2 == 0;
+    // Where the start becomes the listed file by exec, as a desktop entry's does.
+    tree.scoped = withGroups && seed % 2 == 0 && tree.start != Start::Pipeline && tree.start != Start::PidNamespace;
     return tree;
 }
 
@@ -277,7 +286,7 @@ public:
         case Start::PidNamespace: command = namespace_ + " " + command; break;
         default: break;
         }
-        start_ = command;
+        start_ = tree.scoped ? "exec " + command : command;
     }
 
     const fs::path& Listed() const { return listed_; }
@@ -504,13 +513,16 @@ private:
 
 // Starts the command line through sh in the folder, with the environment, from a child subreaper
 // of the test's that waits for every process of the tree, so that it ends once they all did.
-pid_t StartTree(const std::string& command, const fs::path& folder, const std::vector<std::string>& environment)
+// group: where given, the folder of the control group the tree starts in.
+pid_t StartTree(const std::string& command, const fs::path& folder, const std::vector<std::string>& environment,
+                const fs::path& group = {})
 {
     // Made before the fork: the child of a process with threads only execs.
     std::vector<char*> envp;
     for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
     const std::string output = (folder / "output.txt").string();
+    const std::string groupProcesses = group.empty() ? "" : (group / "cgroup.procs").string();
     std::fflush(nullptr);  // what is buffered is printed once, by this process
     const pid_t runner = fork();
     if (runner != 0) return runner;
@@ -523,6 +535,11 @@ pid_t StartTree(const std::string& command, const fs::path& folder, const std::v
         dup2(file, 1);
         dup2(file, 2);
         if (chdir(folder.c_str()) != 0) _exit(126);
+        if (!groupProcesses.empty()) {
+            const int procs = open(groupProcesses.c_str(), O_WRONLY | O_CLOEXEC);
+            if (procs < 0 || write(procs, "0", 1) != 1) _exit(125);
+            close(procs);
+        }
         execle("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr), envp.data());
         _exit(127);
     }
@@ -564,6 +581,13 @@ protected:
         StopLoad();
         program_run_.reset();
         platform::x11::CloseMainDisplay();
+        // A control group goes once its processes have.
+        if (!groups_.empty()) {
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(groups_, error))
+                if (entry.is_directory(error)) rmdir(entry.path().c_str());
+            rmdir(groups_.c_str());
+        }
     }
 
     // Runs the seeds' trees against one run of the program; the trees' outcomes are printed, and
@@ -577,6 +601,9 @@ protected:
             std::printf(
                 "Neither bwrap --unshare-pid nor unshare --pid can run here: the trees have no process-id "
                 "namespace.\n");
+        groups_ = MakeGroups();
+        if (groups_.empty())
+            std::printf("No control group can be made here: no tree starts in a control group of its own.\n");
         const uint64_t count = EnvironmentNumber("CORVANTA_LAUNCH_TREE_SEEDS", 12);
         const uint64_t first = EnvironmentNumber("CORVANTA_LAUNCH_TREE_FIRST_SEED", 1);
 
@@ -588,7 +615,7 @@ protected:
         std::string list = "[Games]\r\nCount=" + std::to_string(count + 1) +
                            "\r\n\r\n[Game0]\r\nExecutable=" + sentinel.string() + "\r\nName=Sentinel\r\nEnabled=1\r\n";
         for (uint64_t seed = first; seed < first + count; ++seed) {
-            trees.push_back(MakeTree(seed, !namespaceCommand.empty()));
+            trees.push_back(MakeTree(seed, !namespaceCommand.empty(), !groups_.empty()));
             const fs::path folder = root_.path() / ("tree" + std::to_string(seed));
             fs::create_directories(folder);
             for (const char* program : {"game", "launcher", "helper", "viewer", "other"})
@@ -692,6 +719,34 @@ private:
         return "";
     }
 
+    // A control group for the trees' own, beside the test's, as a desktop makes one for each
+    // program it launches; empty where none can be made (an unprivileged user without a
+    // delegated group).
+    fs::path MakeGroups() const
+    {
+        const fs::path own = platform::ControlGroupFolder(platform::ReadControlGroup(getpid()));
+        if (own.empty()) return {};
+        const fs::path groups = own / ("corvanta-trees-" + std::to_string(getpid()));
+        std::error_code error;
+        if (!fs::create_directory(groups, error)) return {};
+        // Whether a process may be moved into one: only a probe that moved itself is in it.
+        const fs::path probe = groups / "probe";
+        if (fs::create_directory(probe, error)) {
+            std::fflush(nullptr);
+            const pid_t check = fork();
+            if (check == 0) {
+                const int procs = open((probe / "cgroup.procs").c_str(), O_WRONLY | O_CLOEXEC);
+                _exit(procs >= 0 && write(procs, "0", 1) == 1 ? 0 : 1);
+            }
+            int status = 1;
+            waitpid(check, &status, 0);
+            WaitFor([&] { return rmdir(probe.c_str()) == 0 || errno != EBUSY; }, 5000);
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return groups;
+        }
+        rmdir(groups.c_str());
+        return {};
+    }
+
     // Starts a program of the tree on its own (the unrelated one, the viewer), not from the run.
     pid_t StartAlone(const std::string& command, const fs::path& folder)
     {
@@ -728,7 +783,12 @@ private:
             }
         }
         if (trouble.empty() && tree.reader != Reader::Only) {
-            started.push_back(StartTree(files.StartCommand(), folder, TreeEnvironment(folder)));
+            fs::path group;
+            std::error_code error;
+            if (tree.scoped && fs::create_directory(groups_ / ("tree" + std::to_string(tree.seed)), error))
+                group = groups_ / ("tree" + std::to_string(tree.seed));
+            if (tree.scoped && group.empty()) trouble = "its control group could not be made";
+            started.push_back(StartTree(files.StartCommand(), folder, TreeEnvironment(folder), group));
             if (tree.HasLauncher()) {
                 if (!control.Await("launcher")) trouble = "the launcher did not come";
                 if (trouble.empty() && tree.launcher == Moment::Before && !control.Open({"launcher"}))
@@ -849,6 +909,7 @@ private:
     std::unique_ptr<testing_support::RunningProgram> program_run_;
     std::vector<pid_t> load_;
     size_t lost_ = 0;  // trees whose game was not followed, where that is allowed
+    fs::path groups_;  // the trees' control groups, where they can be made
 };
 
 TEST_F(LaunchTreesTest, RandomLaunchTreesAttachTheirGameOrSayTheyCannot)

@@ -675,6 +675,7 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
             MemberOf(process, runs);
             Join(process, runs);
         }
+    JudgeControlGroups();
     Publish();
     // Counted once done: what a look asked for before it shows in what it published.
     ++looks_;
@@ -789,7 +790,47 @@ bool FileOpenings::MemberOf(const ProcessFamily& process, std::vector<uint64_t>&
         }
         take(found->second);
     }
+    if (!runs.empty()) return true;
+    std::string group;
+    for (const auto& [id, run] : runs_) {
+        if (run.group.empty() || process.startTime < run.run.rootStart) continue;
+        if (group.empty()) group = ReadControlGroup(process.processId);
+        if (group == run.group) runs.push_back(id);
+    }
     return !runs.empty();
+}
+
+void FileOpenings::JudgeControlGroups()
+{
+    for (auto& [id, run] : runs_) {
+        if (std::exchange(run.groupJudged, true) || run.living == 0) continue;
+        const std::string group = ReadControlGroup(run.run.root);
+        const std::optional<ProcessFamily> root = ReadProcessFamily(run.run.root);
+        if (group.empty() || group == "/" || !root || root->startTime != run.run.rootStart) continue;
+        // A group that also holds a process started before the run's (what started it, or a
+        // terminal's shell) holds more than the run.
+        const std::vector<uint32_t> members = ControlGroupProcesses(group);
+        std::vector<ProcessFamily> inside;
+        // Where the group's list cannot be read, nothing is known of it.
+        bool own = std::find(members.begin(), members.end(), run.run.root) != members.end();
+        for (size_t i = 0; own && i < members.size(); ++i) {
+            const uint32_t processId = members[i];
+            if (processId == run.run.root) continue;
+            const std::optional<ProcessFamily> process = ReadProcessFamily(processId);
+            if (!process) continue;
+            // Within one tick of the clock, ids are given out in the order processes start.
+            const bool older = process->startTime < root->startTime ||
+                               (process->startTime == root->startTime && processId < run.run.root);
+            own = !older && processId != root->parentId;
+            inside.push_back(*process);
+        }
+        if (!own || ReadControlGroup(run.run.root) != group) continue;
+        run.group = group;
+        // What the run started before this, whose parents ended unseen.
+        std::sort(inside.begin(), inside.end(),
+                  [](const ProcessFamily& a, const ProcessFamily& b) { return a.startTime < b.startTime; });
+        for (const ProcessFamily& process : inside) Join(process, {id});
+    }
 }
 
 void FileOpenings::Join(const ProcessFamily& process, const std::vector<uint64_t>& runs)

@@ -7,7 +7,8 @@
 // among every process and an opening to read among the processes started since; inotify tells
 // openings alone, and then only new processes are looked at. A run keeps every process it starts,
 // however their parents end: a process belongs to a run when, the first time it is seen, its
-// parent, the leader of its session or the leader of its process group is one of the run's.
+// parent, the leader of its session or the leader of its process group is one of the run's, or it
+// is in the control group the run began in, where a desktop started the run in one of its own.
 // Nothing is guessed from time, and no other process's file is ever touched: only what the
 // process file system says of each process.
 
@@ -127,6 +128,10 @@ private:
         FollowedRun run;
         std::pair<uint64_t, uint64_t> file;
         size_t living = 0;
+        // The control group the run was started in, where it held no older process: whatever is
+        // in it is the run's, however its parents ended.
+        std::string group;
+        bool groupJudged = false;
     };
 
     void Start();
@@ -153,6 +158,8 @@ private:
     // Whether the copy was forked from that parent, not adopted by it.
     bool ForkedFrom(const ProcessFamily& copy, const ProcessFamily& parent, std::pair<uint64_t, uint64_t> key) const;
     bool MemberOf(const ProcessFamily& process, std::vector<uint64_t>& runs) const;
+    // Judges the control group of each run begun since the last time, once.
+    void JudgeControlGroups();
     void NoteEnded(uint32_t processId);
     void Publish();
     const Member& EndedOrNone(uint32_t processId) const;

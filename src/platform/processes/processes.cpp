@@ -365,6 +365,75 @@ std::optional<ProcessFamily> ReadProcessFamily(uint32_t processId)
     return family;
 }
 
+std::string ReadControlGroup(uint32_t processId)
+{
+    std::istringstream lines = ProcessText(kProcessRoot / std::to_string(processId) / "cgroup");
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("0::", 0) == 0) return line.substr(3);
+    return "";
+}
+
+namespace {
+
+// A mount table's field, its blanks and backslashes written as octal escapes.
+std::string MountField(const std::string& field)
+{
+    std::string text;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && std::isdigit(static_cast<unsigned char>(field[i + 1]))) {
+            text += static_cast<char>(std::strtoul(field.substr(i + 1, 3).c_str(), nullptr, 8));
+            i += 3;
+            continue;
+        }
+        text += field[i];
+    }
+    return text;
+}
+
+// Where the unified hierarchy is mounted, and the group at the mount's top; empty when it is not.
+std::pair<std::string, std::string> UnifiedHierarchy()
+{
+    std::istringstream lines = ProcessText(kProcessRoot / "self" / "mountinfo");
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::vector<std::string> words;
+        for (std::string word; fields >> word;) words.push_back(word);
+        const auto separator = std::find(words.begin(), words.end(), "-");
+        if (words.size() < 5 || separator == words.end() || separator + 1 == words.end() || separator[1] != "cgroup2")
+            continue;
+        return {MountField(words[4]), MountField(words[3])};
+    }
+    return {};
+}
+
+}  // namespace
+
+std::filesystem::path ControlGroupFolder(const std::string& group)
+{
+    static const std::pair<std::string, std::string> hierarchy = UnifiedHierarchy();
+    const auto& [mount, top] = hierarchy;
+    if (mount.empty() || group.empty() || group.front() != '/') return {};
+    std::string relative = group;
+    if (top != "/") {
+        if (relative.rfind(top, 0) != 0 || (relative.size() > top.size() && relative[top.size()] != '/')) return {};
+        relative = relative.substr(top.size());
+    }
+    return std::filesystem::path(mount) / std::filesystem::path(relative).relative_path();
+}
+
+std::vector<uint32_t> ControlGroupProcesses(const std::string& group)
+{
+    const std::filesystem::path folder = ControlGroupFolder(group);
+    if (folder.empty()) return {};
+    std::istringstream lines = ProcessText(folder / "cgroup.procs");
+    std::vector<uint32_t> ids;
+    for (std::string line; std::getline(lines, line);) {
+        uint32_t processId = 0;
+        if (ParseProcessId(line, processId)) ids.push_back(processId);
+    }
+    return ids;
+}
+
 std::vector<uint32_t> ProcessIds()
 {
     std::vector<uint32_t> ids;

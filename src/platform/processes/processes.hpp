@@ -40,6 +40,13 @@ struct ProcessFamily {
     bool operator==(const ProcessFamily&) const = default;
 };
 std::optional<ProcessFamily> ReadProcessFamily(uint32_t processId);
+// The process's control group in the unified hierarchy, as its "0::" line names it (a desktop
+// starts each program it launches in a group of its own); empty when it cannot be read.
+std::string ReadControlGroup(uint32_t processId);
+// The folder of that control group under the hierarchy's mount; empty when there is none.
+std::filesystem::path ControlGroupFolder(const std::string& group);
+// The processes in that control group; empty when it cannot be read.
+std::vector<uint32_t> ControlGroupProcesses(const std::string& group);
 // The ids of the running processes, from the folder's names alone.
 std::vector<uint32_t> ProcessIds();
 // The id the kernel gave the process started last; 0 when it cannot be read (a process file

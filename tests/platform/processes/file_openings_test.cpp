@@ -29,10 +29,10 @@ namespace fs = std::filesystem;
 constexpr const char* Path = "/usr/local/bin:/usr/bin:/bin";
 
 // A process started with its input from a pipe, so that a script that reads a line waits; ended
-// and reaped when it goes.
+// and reaped when it goes. Given a control group's folder, it starts in that group.
 class Started {
 public:
-    Started(const std::vector<std::string>& command, const fs::path& folder)
+    Started(const std::vector<std::string>& command, const fs::path& folder, const fs::path& group = {})
     {
         int input[2];
         if (pipe2(input, O_CLOEXEC) != 0) return;
@@ -53,12 +53,17 @@ public:
         std::vector<char*> envp;
         for (std::string& entry : environment) envp.push_back(entry.data());
         envp.push_back(nullptr);
+        const std::string groupProcesses = group.empty() ? "" : (group / "cgroup.procs").string();
         pid_ = fork();
         if (pid_ == 0) {
             dup2(input[0], 0);
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 1);
             if (chdir(folder.c_str()) != 0) _exit(126);
+            if (!groupProcesses.empty()) {
+                const int procs = open(groupProcesses.c_str(), O_WRONLY | O_CLOEXEC);
+                if (procs < 0 || write(procs, "0", 1) != 1) _exit(125);
+            }
             execve(program.c_str(), argv.data(), envp.data());
             _exit(127);
         }
@@ -322,6 +327,75 @@ TEST(FileOpenings, ARunKeepsEveryProcessItStarted)
         kill(static_cast<pid_t>(game), SIGKILL);
         runs = RunsWhen(openings, [&](const auto& runs) { return runs.size() == 1 && runs[0].ended != 0; });
         EXPECT_NE(runs[0].ended, 0u);
+    }
+}
+
+// A control group beside the test's own, removed with what is left in it; empty where none can
+// be made (an unprivileged user without a delegated group).
+class ControlGroup {
+public:
+    explicit ControlGroup(const std::string& name)
+    {
+        const std::string own = platform::ReadControlGroup(getpid());
+        const fs::path ownFolder = platform::ControlGroupFolder(own);
+        std::error_code error;
+        if (ownFolder.empty() || !fs::create_directory(ownFolder / name, error)) return;
+        folder_ = ownFolder / name;
+        name_ = (own == "/" ? "" : own) + "/" + name;
+    }
+    ~ControlGroup()
+    {
+        if (folder_.empty()) return;
+        for (uint32_t id : platform::ControlGroupProcesses(name_)) kill(static_cast<pid_t>(id), SIGKILL);
+        testing_support::WaitFor([&] { return rmdir(folder_.c_str()) == 0 || errno != EBUSY; }, 5000);
+    }
+    const fs::path& Folder() const { return folder_; }
+
+private:
+    fs::path folder_;
+    std::string name_;
+};
+
+// Asks for looks until one has begun and ended since the call.
+void LookSinceNow(platform::FileOpenings& openings)
+{
+    for (int i = 0; i < 2; ++i) {
+        const uint64_t looks = openings.Looks();
+        openings.LookAtNewProcesses();
+        testing_support::WaitFor([&] { return openings.Looks() > looks; }, 20000);
+    }
+}
+
+// Desktops start each program they launch in a control group of its own. Such a group keeps
+// what the run started after its parents ended unseen (a double fork into a session of its
+// own); a group that also holds an older process, as a terminal's holds its shell, does not.
+TEST(FileOpenings, ARunStartedInAControlGroupOfItsOwnKeepsWhatItStartedAfterItsParentsEnded)
+{
+    const TempFolder folder;
+    Script(folder.path(), "game.sh", "#!/bin/sh\necho $$ > game.pid\nexec sleep 1000\n");
+    const fs::path script = Script(folder.path(), "start.sh", "#!/bin/sh\nread -r line\n(setsid ./game.sh &)\n");
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "a group that also holds an older process" : "a group of its own");
+        const ControlGroup group("corvanta-test-" + std::to_string(getpid()) + (shared ? "-shared" : "-own"));
+        if (group.Folder().empty()) GTEST_SKIP() << "No control group can be made here.";
+        fs::remove(folder.path() / "game.pid");
+        std::optional<Started> older;
+        if (shared) older.emplace(std::vector<std::string>{"sleep", "1000"}, folder.path(), group.Folder());
+        platform::FileOpenings openings;
+        openings.Watch({script.string()});
+        Started run({script.string()}, folder.path(), group.Folder());
+        ASSERT_FALSE(RunsWhen(openings, [&](const auto& runs) { return !runs.empty(); }).empty());
+        const uint32_t script = run.Id();
+        run.Release();
+        const uint32_t game = WrittenId(folder.path() / "game.pid");
+        run.Wait();
+        // What the game tracking asks when the game's window shows.
+        LookSinceNow(openings);
+        const auto runs = openings.Runs();
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].root, script);
+        EXPECT_EQ(HasMember(runs[0], game), !shared);
+        kill(static_cast<pid_t>(game), SIGKILL);
     }
 }
 
