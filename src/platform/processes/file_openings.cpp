@@ -643,6 +643,21 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
         if (!family || family->startTime != member.startTime) gone.push_back(id);
     }
     for (uint32_t id : gone) NoteEnded(id);
+    // An opening to execute that no process of this user's made, made by another user's process
+    // that executed the file (or a program it ends in) since: that user's run is none of ours,
+    // and no sentence tells of it.
+    std::set<FileKey> othersRan;
+    for (const Target& target : targets) {
+        if (target.found || executed.count(target.key) == 0) continue;
+        const std::set<std::string> names = ShortNames(target.key);
+        for (uint32_t id : between(target.pendingSince, last)) {
+            const std::optional<ProcessLabel> label = ReadProcessLabel(id);
+            if (label && label->owner != geteuid() && names.count(label->name) != 0) {
+                othersRan.insert(target.key);
+                break;
+            }
+        }
+    }
     lastId_ = last;
     if (last == 0) {
         const std::vector<uint32_t> now = everyId();
@@ -658,7 +673,7 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
             if (read.count(target.key) != 0 && target.until == 0) file->second.cursor = last;
             // An opening to execute whose process is not found now is a run that cannot be told,
             // unless the interpreter's opening that follows finds it.
-            if (executed.count(target.key) != 0 && !target.found) {
+            if (executed.count(target.key) != 0 && !target.found && othersRan.count(target.key) == 0) {
                 if (file->second.unidentified++ == 0) file->second.unidentifiedSince = target.pendingSince;
                 file->second.unidentifiedUntil = last;
             } else if ((target.pending || target.unidentified) && target.found && file->second.unidentified > 0) {
@@ -892,6 +907,22 @@ bool FileOpenings::ForkedFrom(const ProcessFamily& copy, const ProcessFamily& pa
     }
     return std::any_of(programs.begin(), programs.end(),
                        [&](const WatchedFile& file) { return ProcessRunsFile(parent.processId, file); });
+}
+
+std::set<std::string> FileOpenings::ShortNames(FileKey key) const
+{
+    std::vector<std::string> paths;
+    {
+        std::lock_guard lock(mutex_);
+        const auto file = files_.find(key);
+        if (file != files_.end()) paths = file->second.file.paths;
+        for (const auto& [endKey, end] : ends_)
+            if (end.listed.count(key) != 0) paths.insert(paths.end(), end.file.paths.begin(), end.file.paths.end());
+    }
+    // The kernel keeps 15 bytes of the name.
+    std::set<std::string> names;
+    for (const std::string& path : paths) names.insert(std::filesystem::path(path).filename().string().substr(0, 15));
+    return names;
 }
 
 bool FileOpenings::BeginRunOf(const ProcessFamily& process, FileKey key)

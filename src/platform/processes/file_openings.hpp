@@ -158,6 +158,8 @@ private:
     // Whether the copy was forked from that parent, not adopted by it.
     bool ForkedFrom(const ProcessFamily& copy, const ProcessFamily& parent, std::pair<uint64_t, uint64_t> key) const;
     bool MemberOf(const ProcessFamily& process, std::vector<uint64_t>& runs) const;
+    // The names the kernel gives a process that executes the file or a program it ends in.
+    std::set<std::string> ShortNames(std::pair<uint64_t, uint64_t> key) const;
     // Judges the control group of each run begun since the last time, once.
     void JudgeControlGroups();
     void NoteEnded(uint32_t processId);

@@ -365,6 +365,18 @@ std::optional<ProcessFamily> ReadProcessFamily(uint32_t processId)
     return family;
 }
 
+std::optional<ProcessLabel> ReadProcessLabel(uint32_t processId)
+{
+    const std::filesystem::path folder = kProcessRoot / std::to_string(processId);
+    struct stat facts {};
+    if (stat(folder.c_str(), &facts) != 0) return std::nullopt;
+    std::string line;
+    std::getline(ProcessText(folder / "stat"), line);
+    const size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
+    return ProcessLabel{facts.st_uid, line.substr(open + 1, close - open - 1)};
+}
+
 std::string ReadControlGroup(uint32_t processId)
 {
     std::istringstream lines = ProcessText(kProcessRoot / std::to_string(processId) / "cgroup");

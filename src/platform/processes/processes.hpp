@@ -40,6 +40,13 @@ struct ProcessFamily {
     bool operator==(const ProcessFamily&) const = default;
 };
 std::optional<ProcessFamily> ReadProcessFamily(uint32_t processId);
+// What any user may read of a process: its owner, and the name the kernel gave it at its last
+// exec, the file name it executed cut to 15 bytes.
+struct ProcessLabel {
+    uint32_t owner = 0;
+    std::string name;
+};
+std::optional<ProcessLabel> ReadProcessLabel(uint32_t processId);
 // The process's control group in the unified hierarchy, as its "0::" line names it (a desktop
 // starts each program it launches in a group of its own); empty when it cannot be read.
 std::string ReadControlGroup(uint32_t processId);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "platform/processes/child_process.hpp"
 #include "platform/processes/file_openings.hpp"
 #include "platform/processes/processes.hpp"
+#include "support/other_users.hpp"
 #include "support/running_program.hpp"
 #include "support/test_files.hpp"
 
@@ -397,6 +400,90 @@ TEST(FileOpenings, ARunStartedInAControlGroupOfItsOwnKeepsWhatItStartedAfterItsP
         EXPECT_EQ(HasMember(runs[0], game), !shared);
         kill(static_cast<pid_t>(game), SIGKILL);
     }
+}
+
+// Set in the follower that AnotherUsersRunOfASharedFileIsNoneOfOursAndNotSaid starts as another
+// user: the shared script, and the pipes it tells on and is told on.
+constexpr const char* FollowerVariable = "CORVANTA_TEST_FOLLOWER";
+
+// A script in a shared folder that another user runs is not this user's run: the follower, which
+// cannot read that user's processes, neither counts it as a run it could not tell nor says so.
+TEST(FileOpenings, AnotherUsersRunOfASharedFileIsNoneOfOursAndNotSaid)
+{
+    if (const char* inside = std::getenv(FollowerVariable)) {
+        std::istringstream words(inside);
+        std::string script;
+        int ready = -1, go = -1;
+        words >> script >> ready >> go;
+        platform::FileOpenings openings;
+        openings.Watch({script});
+        if (!openings.TellsRunsFromReads()) GTEST_SKIP() << "The kernel does not tell runs from reads here.";
+        char byte = 'r';
+        ASSERT_EQ(write(ready, &byte, 1), 1);
+        ASSERT_EQ(read(go, &byte, 1), 1);
+        LookSinceNow(openings);
+        EXPECT_TRUE(openings.Unidentified().empty());
+        EXPECT_TRUE(openings.Runs().empty());
+        return;
+    }
+    const std::optional<testing_support::Account> other = testing_support::AnotherAccount();
+    if (!testing_support::CanPlantForOthers() || !other) GTEST_SKIP() << "Only the administrator can be another user.";
+    const TempFolder folder;
+    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    const fs::path script = Script(folder.path(), "start.sh", "#!/bin/sh\nread -r line\n");
+    fs::permissions(script,
+                    fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    // Made before the fork: the child of a process with threads must not allocate.
+    const fs::path output = folder.path() / "follower.txt";
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string filter = "--gtest_filter=FileOpenings.AnotherUsersRunOfASharedFileIsNoneOfOursAndNotSaid";
+    std::vector<std::string> variables = {std::string(FollowerVariable) + "=" + script.string() + " " +
+                                          std::to_string(ready[1]) + " " + std::to_string(go[0])};
+    for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const char* const argv[] = {self.c_str(), filter.c_str(), nullptr};
+    const pid_t follower = fork();
+    if (follower == 0) {
+        const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        dup2(file, 1);
+        dup2(file, 2);
+        if (setgroups(0, nullptr) != 0 || setgid(other->group) != 0 || setuid(other->user) != 0) _exit(126);
+        execve(self.c_str(), const_cast<char* const*>(argv), envp.data());
+        _exit(127);
+    }
+    close(ready[1]);
+    close(go[0]);
+    char byte = 0;
+    const bool watching = read(ready[0], &byte, 1) == 1;
+    std::optional<Started> run;
+    if (watching) {
+        run.emplace(std::vector<std::string>{script.string()}, folder.path());
+        // Its shell has executed the file by the time it reads its line.
+        testing_support::WaitFor(
+            [&] {
+                const std::optional<platform::ProcessLabel> label = platform::ReadProcessLabel(run->Id());
+                return label && label->name == "start.sh";
+            },
+            20000);
+        byte = 'g';
+        EXPECT_EQ(write(go[1], &byte, 1), 1);
+    }
+    close(ready[0]);
+    close(go[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(follower, &status, 0), follower);
+    const std::string text = testing_support::ReadAll(output);
+    if (text.find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << text;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) GTEST_SKIP() << "The other user cannot run this test program.";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    EXPECT_NE(text.find("[  PASSED  ] 1 test."), std::string::npos) << text;
 }
 
 // A copy a script's shell forked is handed, once the shell ends, to the nearest reaper: an
