@@ -818,8 +818,10 @@ bool FileOpenings::MemberOf(const ProcessFamily& process, std::vector<uint64_t>&
 void FileOpenings::JudgeControlGroups()
 {
     for (auto& [id, run] : runs_) {
-        if (std::exchange(run.groupJudged, true) || run.living == 0) continue;
+        if (!run.group.empty() || run.living == 0) continue;
         const std::string group = ReadControlGroup(run.run.root);
+        if (group == run.judgedGroup) continue;
+        run.judgedGroup = group;
         const std::optional<ProcessFamily> root = ReadProcessFamily(run.run.root);
         if (group.empty() || group == "/" || !root || root->startTime != run.run.rootStart) continue;
         // A group that also holds a process started before the run's (what started it, or a

@@ -131,7 +131,9 @@ private:
         // The control group the run was started in, where it held no older process: whatever is
         // in it is the run's, however its parents ended.
         std::string group;
-        bool groupJudged = false;
+        // The group its process was in when that was last judged: a desktop may move what it
+        // started into a group of its own only once it runs.
+        std::string judgedGroup;
     };
 
     void Start();
@@ -160,7 +162,7 @@ private:
     bool MemberOf(const ProcessFamily& process, std::vector<uint64_t>& runs) const;
     // The names the kernel gives a process that executes the file or a program it ends in.
     std::set<std::string> ShortNames(std::pair<uint64_t, uint64_t> key) const;
-    // Judges the control group of each run begun since the last time, once.
+    // Judges the control group of each living run's process, where it changed since the last time.
     void JudgeControlGroups();
     void NoteEnded(uint32_t processId);
     void Publish();

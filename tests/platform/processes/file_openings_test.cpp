@@ -369,26 +369,43 @@ void LookSinceNow(platform::FileOpenings& openings)
     }
 }
 
-// Desktops start each program they launch in a control group of its own. Such a group keeps
-// what the run started after its parents ended unseen (a double fork into a session of its
-// own); a group that also holds an older process, as a terminal's holds its shell, does not.
-TEST(FileOpenings, ARunStartedInAControlGroupOfItsOwnKeepsWhatItStartedAfterItsParentsEnded)
+// Desktops start each program they launch in a control group of its own, or move it into one
+// once it runs. Such a group keeps what the run started after its parents ended unseen (a double
+// fork into a session of its own); a group that also holds an older process, as a terminal's
+// holds its shell, does not.
+TEST(FileOpenings, ARunInAControlGroupOfItsOwnKeepsWhatItStartedAfterItsParentsEnded)
 {
     const TempFolder folder;
     Script(folder.path(), "game.sh", "#!/bin/sh\necho $$ > game.pid\nexec sleep 1000\n");
     const fs::path script = Script(folder.path(), "start.sh", "#!/bin/sh\nread -r line\n(setsid ./game.sh &)\n");
-    for (const bool shared : {false, true}) {
-        SCOPED_TRACE(shared ? "a group that also holds an older process" : "a group of its own");
-        const ControlGroup group("corvanta-test-" + std::to_string(getpid()) + (shared ? "-shared" : "-own"));
+    enum class Group { Own, MovedInOnceRunning, Shared };
+    const struct {
+        const char* how;
+        Group group;
+    } cases[] = {
+        {"started in a group of its own", Group::Own},
+        {"moved into a group of its own once it ran", Group::MovedInOnceRunning},
+        {"started in a group that also holds an older process", Group::Shared},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const ControlGroup group("corvanta-test-" + std::to_string(getpid()) + "-" +
+                                 std::to_string(static_cast<int>(c.group)));
         if (group.Folder().empty()) GTEST_SKIP() << "No control group can be made here.";
         fs::remove(folder.path() / "game.pid");
         std::optional<Started> older;
-        if (shared) older.emplace(std::vector<std::string>{"sleep", "1000"}, folder.path(), group.Folder());
+        if (c.group == Group::Shared)
+            older.emplace(std::vector<std::string>{"sleep", "1000"}, folder.path(), group.Folder());
         platform::FileOpenings openings;
         openings.Watch({script.string()});
-        Started run({script.string()}, folder.path(), group.Folder());
+        Started run({script.string()}, folder.path(),
+                    c.group == Group::MovedInOnceRunning ? fs::path() : group.Folder());
         ASSERT_FALSE(RunsWhen(openings, [&](const auto& runs) { return !runs.empty(); }).empty());
         const uint32_t script = run.Id();
+        if (c.group == Group::MovedInOnceRunning) {
+            testing_support::WriteFile(group.Folder() / "cgroup.procs", std::to_string(script));
+            LookSinceNow(openings);
+        }
         run.Release();
         const uint32_t game = WrittenId(folder.path() / "game.pid");
         run.Wait();
@@ -397,7 +414,7 @@ TEST(FileOpenings, ARunStartedInAControlGroupOfItsOwnKeepsWhatItStartedAfterItsP
         const auto runs = openings.Runs();
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(runs[0].root, script);
-        EXPECT_EQ(HasMember(runs[0], game), !shared);
+        EXPECT_EQ(HasMember(runs[0], game), c.group != Group::Shared);
         kill(static_cast<pid_t>(game), SIGKILL);
     }
 }
