@@ -396,8 +396,8 @@ TEST_F(NativeGameTest, AGameInAProcessIdNamespaceIsAttachedByItsRealProcess)
         std::system("/usr/bin/bwrap --unshare-pid --dev-bind / / /bin/true 2>/dev/null") != 0)
         GTEST_SKIP() << "bwrap cannot make a process-id namespace here (no bubblewrap, or no user namespaces).";
     StartListing(gameFile_.string());
-    const pid_t started = StartGame(
-        {"/usr/bin/bwrap", "--unshare-pid", "--dev-bind", "/", "/", gameFile_.string(), "--title", "mygame"});
+    const pid_t started =
+        StartGame({"/usr/bin/bwrap", "--unshare-pid", "--dev-bind", "/", "/", gameFile_.string(), "--title", "mygame"});
     const std::optional<platform::Window> game = WaitForWindow("mygame");
     ASSERT_TRUE(game) << ReadAll(gameOutput_);
     EXPECT_NE(game->processId, 2u) << "the id the game has inside the sandbox";
@@ -459,13 +459,13 @@ TEST_F(NativeGameTest, EveryShapeOfStartScriptAttachesItsGameAndNeverItsHelper)
         const char* interpreter = "#!/bin/sh";
     } rows[] = {
         {"the last command", "cd \"$(dirname \"$0\")\"\n./helper" + helper + "./mygame.x86_64 --title game \"$@\"\n"},
-        {"a folder held from readlink -f",
-         "HERE=\"$(dirname \"$(readlink -f \"${0}\")\")\"\n\"$HERE/helper\"" + helper +
-             "\"$HERE/mygame.x86_64\" --title game \"$@\"\n"},
+        {"a folder held from readlink -f", "HERE=\"$(dirname \"$(readlink -f \"${0}\")\")\"\n\"$HERE/helper\"" +
+                                               helper + "\"$HERE/mygame.x86_64\" --title game \"$@\"\n"},
         {"a function", "run_game() {\n  cd \"$(dirname \"$0\")\" || exit 1\n  ./helper" + helper +
                            "  ./mygame.x86_64 --title game \"$@\"\n}\nrun_game \"$@\"\n"},
-        {"pushd", "pushd \"$(dirname \"$0\")\" >/dev/null\n./helper" + helper +
-                      "./mygame.x86_64 --title game \"$@\"\npopd >/dev/null\n",
+        {"pushd",
+         "pushd \"$(dirname \"$0\")\" >/dev/null\n./helper" + helper +
+             "./mygame.x86_64 --title game \"$@\"\npopd >/dev/null\n",
          "#!/bin/bash"},
         {"the game in the background, waited for",
          "cd \"$(dirname \"$0\")\"\n./helper" + helper + "./mygame.x86_64 --title game <&3 &\nwait $!\n"},
@@ -473,32 +473,36 @@ TEST_F(NativeGameTest, EveryShapeOfStartScriptAttachesItsGameAndNeverItsHelper)
                                               helper + "exec \"$SCRIPT_DIR/mygame.x86_64\" --title game \"$@\"\n"},
         {"a folder held from ${0%/*}",
          "DIR=\"${0%/*}\"; cd \"$DIR\"\n./helper" + helper + "exec ./mygame.x86_64 --title game \"$@\"\n"},
-        {"a folder held from realpath", "base_path=$(dirname \"$(realpath \"$0\")\")\n\"$base_path/helper\"" +
-                                            helper + "exec \"$base_path/mygame.x86_64\" --title game \"$@\"\n"},
-        {"an AppRun", "HERE=\"$(dirname \"$(readlink -f \"${0}\")\")\"\nexport LD_LIBRARY_PATH=\"${HERE}/lib\"\n"
-                      "\"${HERE}/helper\"" + helper + "exec \"${HERE}/mygame.x86_64\" --title game \"$@\"\n"},
+        {"a folder held from realpath", "base_path=$(dirname \"$(realpath \"$0\")\")\n\"$base_path/helper\"" + helper +
+                                            "exec \"$base_path/mygame.x86_64\" --title game \"$@\"\n"},
+        {"an AppRun",
+         "HERE=\"$(dirname \"$(readlink -f \"${0}\")\")\"\nexport LD_LIBRARY_PATH=\"${HERE}/lib\"\n"
+         "\"${HERE}/helper\"" +
+             helper + "exec \"${HERE}/mygame.x86_64\" --title game \"$@\"\n"},
         {"an argument known only at run time", "cd \"$(dirname \"$0\")\"\n./helper" + helper +
                                                    "exec ./mygame.x86_64 --title game -logFile \"$HOME/game.log\"\n"},
-        {"cd -- || exit", "cd -- \"$(dirname -- \"$0\")\" || exit\n./helper" + helper +
-                              "exec ./mygame.x86_64 --title game \"$@\"\n"},
+        {"cd -- || exit",
+         "cd -- \"$(dirname -- \"$0\")\" || exit\n./helper" + helper + "exec ./mygame.x86_64 --title game \"$@\"\n"},
         {"if and else", "cd \"$(dirname \"$0\")\"\n./helper" + helper +
                             "if [ \"$(uname -m)\" = x86_64 ]; then\n  exec ./mygame.x86_64 --title game \"$@\"\n"
                             "else\n  exec ./mygame.x86 --title game \"$@\"\nfi\n"},
         {"case of the machine", "cd \"$(dirname \"$0\")\"\n./helper" + helper +
                                     "case \"$(uname -m)\" in\n  x86_64) exec ./mygame.x86_64 --title game \"$@\" ;;\n"
                                     "  *) exec ./mygame.x86 --title game \"$@\" ;;\nesac\n"},
-        {"branches by machine, waited for",
-         "cd \"`dirname \"$0\"`\"\nARCH=`uname -m`\n./helper" + helper +
-             "if [ \"$ARCH\" = x86_64 ]; then\n  ./mygame.x86_64 --title game $@\nelse\n  ./mygame.x86 --title game $@\nfi\n"},
+        {"branches by machine, waited for", "cd \"`dirname \"$0\"`\"\nARCH=`uname -m`\n./helper" + helper +
+                                                "if [ \"$ARCH\" = x86_64 ]; then\n  ./mygame.x86_64 --title game "
+                                                "$@\nelse\n  ./mygame.x86 --title game $@\nfi\n"},
         {"a second script", "cd \"$(dirname \"$0\")\"\n./helper" + helper + "exec ./run.sh \"$@\"\n"},
         {"a second script run beside", "cd \"$(dirname \"$0\")\"\n./helper" + helper + "./run.sh \"$@\"\n"},
         {"an unquoted folder variable", "HERE=\"$(dirname \"$(readlink -f \"${0}\")\")\"\n$HERE/helper" + helper +
                                             "${HERE}/mygame.x86_64 --title game \"$@\"\n"},
         {"a library of options that picks the function to run",
          "CURRENT_DIR=\"$(dirname \"$(readlink -f \"$0\")\")\"\ncd \"$CURRENT_DIR\"\nsource support/options.shlib\n"
-         "run_game() {\n  ./helper" + helper + "  ./mygame.x86_64 --title game \"$@\"\n}\n"
-         "default() { run_game \"$@\"; }\ndefine_option -s --start \"start the game\" run_game \"$@\"\n"
-         "standard_options \"$@\"\n",
+         "run_game() {\n  ./helper" +
+             helper +
+             "  ./mygame.x86_64 --title game \"$@\"\n}\n"
+             "default() { run_game \"$@\"; }\ndefine_option -s --start \"start the game\" run_game \"$@\"\n"
+             "standard_options \"$@\"\n",
          "#!/bin/bash"},
         {"an exec of another program on some runs",
          "cd \"$(dirname \"$0\")\"\nif [ -n \"$PLAY_OTHER\" ]; then exec /usr/bin/env; fi\n./helper" + helper +
@@ -532,7 +536,8 @@ TEST_F(NativeGameTest, EveryShapeOfStartScriptAttachesItsGameAndNeverItsHelper)
                     // As the game tracking asks for a window's process that it does not know.
                     starts.LookForNewProcesses();
                     starts.Update(games, 0);
-                    found = FindGameWindow(SystemDesktop(), std::nullopt, games, helperWindow->handle, nullptr, &starts);
+                    found =
+                        FindGameWindow(SystemDesktop(), std::nullopt, games, helperWindow->handle, nullptr, &starts);
                     return found && found->processId == game->processId;
                 },
                 10000);
@@ -542,8 +547,7 @@ TEST_F(NativeGameTest, EveryShapeOfStartScriptAttachesItsGameAndNeverItsHelper)
             attached += found && found->processId == game->processId ? 1 : 0;
             ++runs;
             // Asked of the helper's window alone, as when it is in front.
-            const std::optional<platform::ProcessEntry> helperProcess =
-                platform::ReadProcess(helperWindow->processId);
+            const std::optional<platform::ProcessEntry> helperProcess = platform::ReadProcess(helperWindow->processId);
             ASSERT_TRUE(helperProcess);
             EXPECT_EQ(FindGame(games, GamePathsOf(games, ReadListedFiles(games, &starts), *helperProcess,
                                                   ParentsOf(SystemDesktop(), *helperProcess))),
@@ -674,8 +678,8 @@ TEST_F(NativeGameTest, AnotherProgramsWindowWhileARunWaitsIsNeitherAttachedNorSa
 TEST_F(NativeGameTest, AGameStartedThroughEnvOrItsStartScriptOrListedByItsLinkAttaches)
 {
     const fs::path script = root_.path() / "games" / "mygame", start = gameFile_.parent_path() / "start.sh";
-    testing_support::WriteFile(script, "#!/bin/sh\nexec env MYGAME_DATA=/opt/mygame " + gameFile_.string() +
-                                           " --title mygame \"$@\"\n");
+    testing_support::WriteFile(
+        script, "#!/bin/sh\nexec env MYGAME_DATA=/opt/mygame " + gameFile_.string() + " --title mygame \"$@\"\n");
     testing_support::WriteFile(start, "#!/bin/sh\ncd \"$(dirname \"$0\")\"\nexec ./" + gameFile_.filename().string() +
                                           " --title mygame \"$@\"\n");
     for (const fs::path& file : {script, start}) fs::permissions(file, fs::perms::owner_all);
@@ -786,32 +790,38 @@ TEST_F(NativeGameTest, TheGameIsFoundFromTheRunOfItsListedFileWhateverItsTextSay
         const bool python = std::string(row.interpreter).find("python3") != std::string::npos;
         if (python && !withPython) continue;
         const fs::path start = package / (python ? "start.py" : "start.sh");
-        testing_support::WriteFile(start, std::string(row.interpreter) + "\n" +
-                                              (python ? "" : "exec 3<&0\n") + row.text);
+        testing_support::WriteFile(start,
+                                   std::string(row.interpreter) + "\n" + (python ? "" : "exec 3<&0\n") + row.text);
         fs::permissions(start, fs::perms::owner_all);
         const GameList games = {{start.string(), "My Game", true}};
         const std::string interpreter = python ? "python3" : fs::path(row.interpreter).filename().string();
-        for (const std::vector<std::string>& command :
-             {std::vector<std::string>{start.string()}, {interpreter, start.filename().string()},
-              {(bin_ / "wrap").string(), start.string()}}) {
+        for (const std::vector<std::string>& command : {std::vector<std::string>{start.string()},
+                                                        {interpreter, start.filename().string()},
+                                                        {(bin_ / "wrap").string(), start.string()}}) {
             SCOPED_TRACE(std::string(row.shape) + ", started as " + command.front());
             ScriptStarts starts;
             starts.Update(games, 0);
+            // As when a player starts a game: the follower has made its first look, over every
+            // process, and waits for the next opening.
+            ASSERT_TRUE(WaitFor([&] { return starts.Looks() > 0; }, 10000));
             const pid_t started = Spawn(command, package, gameOutput_, searchPath, gameInput_[0]);
             const std::optional<platform::Window> window = WaitForWindow("game");
             ASSERT_TRUE(window) << ReadAll(gameOutput_);
             std::optional<platform::Window> attached;
+            // Settled once the game is attached, or once two looks made since its window came
+            // have seen every process there is: a run whose shell became its game before the
+            // follower could see it run the file cannot be told without guessing, and it attaches
+            // nothing, never another window.
+            const uint64_t looks = starts.Looks();
             WaitFor(
                 [&] {
                     // As the game tracking asks for a window's process that it does not know.
                     starts.LookForNewProcesses();
                     starts.Update(games, 0);
                     attached = FindGameWindow(SystemDesktop(), std::nullopt, games, std::nullopt, nullptr, &starts);
-                    return attached.has_value();
+                    return attached.has_value() || starts.Looks() > looks + 2;
                 },
                 10000);
-            // A run whose shell became its game before the follower could see it run the file
-            // cannot be told without guessing: it attaches nothing, never another window.
             EXPECT_TRUE(!attached || attached->processId == window->processId) << ReadAll(start);
             found += attached && attached->processId == window->processId ? 1 : 0;
             ++runs;
