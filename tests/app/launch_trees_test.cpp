@@ -656,6 +656,10 @@ protected:
             "%zu of %zu launch trees answered rightly; %zu whose game was not seen as its run's answered from the "
             "run's other windows\n",
             right, trees.size(), lost_);
+        // The sentinel, a listed program, was attached each time: a sentence that it could not be
+        // told is false.
+        const std::string log = Log();
+        EXPECT_EQ(log.find("could not tell which window of " + sentinel.string()), std::string::npos) << log;
         program_run_->Signal(SIGTERM);
         EXPECT_EQ(program_run_->Wait(15000), 0) << program_run_->Ending();
     }
