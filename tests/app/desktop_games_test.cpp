@@ -522,15 +522,19 @@ TEST_F(NativeGameTest, EveryShapeOfStartScriptAttachesItsGameAndNeverItsHelper)
             commands.push_back({(bin_ / "start-mygame").string()});
         for (const std::vector<std::string>& command : commands) {
             SCOPED_TRACE(std::string(row.shape) + ", started by " + command.front());
-            // Watching the listed script as the program does from its start.
+            // Watching the listed script as the program does from its start, once it has made its
+            // first look over every process, as when a player starts a game.
             ScriptStarts starts;
             starts.Update(games, 0);
+            ASSERT_TRUE(WaitFor([&] { return starts.Looks() > 0; }, 10000));
             const pid_t started = Spawn(command, package, gameOutput_, "/usr/bin:/bin", gameInput_[0]);
             const std::optional<platform::Window> helperWindow = WaitForWindow("helper");
             const std::optional<platform::Window> game = WaitForWindow("game");
             ASSERT_TRUE(helperWindow && game) << ReadAll(gameOutput_);
-            // The run is taken as its thread tells it.
+            // The run is taken as its thread tells it: settled once two looks made since the
+            // windows came have seen every process there is.
             std::optional<platform::Window> found;
+            const uint64_t looks = starts.Looks();
             WaitFor(
                 [&] {
                     // As the game tracking asks for a window's process that it does not know.
@@ -538,7 +542,7 @@ TEST_F(NativeGameTest, EveryShapeOfStartScriptAttachesItsGameAndNeverItsHelper)
                     starts.Update(games, 0);
                     found =
                         FindGameWindow(SystemDesktop(), std::nullopt, games, helperWindow->handle, nullptr, &starts);
-                    return found && found->processId == game->processId;
+                    return (found && found->processId == game->processId) || starts.Looks() > looks + 2;
                 },
                 10000);
             // A run whose shell became its game before the follower could see it run the file
