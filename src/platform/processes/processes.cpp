@@ -368,13 +368,19 @@ std::optional<ProcessFamily> ReadProcessFamily(uint32_t processId)
 std::optional<ProcessLabel> ReadProcessLabel(uint32_t processId)
 {
     const std::filesystem::path folder = kProcessRoot / std::to_string(processId);
-    struct stat facts {};
-    if (stat(folder.c_str(), &facts) != 0) return std::nullopt;
     std::string line;
     std::getline(ProcessText(folder / "stat"), line);
     const size_t open = line.find('('), close = line.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
-    return ProcessLabel{facts.st_uid, line.substr(open + 1, close - open - 1)};
+    ProcessLabel label{0, line.substr(open + 1, close - open - 1)};
+    // The real user, which the folder's owner is not for a process that may not be inspected.
+    std::istringstream status = ProcessText(folder / "status");
+    for (std::string entry; std::getline(status, entry);)
+        if (entry.rfind("Uid:", 0) == 0) {
+            label.owner = static_cast<uint32_t>(std::strtoul(entry.c_str() + 4, nullptr, 10));
+            return label;
+        }
+    return std::nullopt;
 }
 
 std::string ReadControlGroup(uint32_t processId)

@@ -40,8 +40,8 @@ struct ProcessFamily {
     bool operator==(const ProcessFamily&) const = default;
 };
 std::optional<ProcessFamily> ReadProcessFamily(uint32_t processId);
-// What any user may read of a process: its owner, and the name the kernel gave it at its last
-// exec, the file name it executed cut to 15 bytes.
+// What any user may read of a process: its real user, and the name the kernel gave it at its
+// last exec, the file name it executed cut to 15 bytes.
 struct ProcessLabel {
     uint32_t owner = 0;
     std::string name;

@@ -435,6 +435,8 @@ TEST(FileOpenings, AnotherUsersRunOfASharedFileIsNoneOfOursAndNotSaid)
         platform::FileOpenings openings;
         openings.Watch({script});
         if (!openings.TellsRunsFromReads()) GTEST_SKIP() << "The kernel does not tell runs from reads here.";
+        // Its first look, over every process, is made before the other user starts the script.
+        ASSERT_TRUE(testing_support::WaitFor([&] { return openings.Looks() > 0; }, 20000));
         char byte = 'r';
         ASSERT_EQ(write(ready, &byte, 1), 1);
         ASSERT_EQ(read(go, &byte, 1), 1);
