@@ -818,6 +818,8 @@ bool FileOpenings::MemberOf(const ProcessFamily& process, std::vector<uint64_t>&
 void FileOpenings::JudgeControlGroups()
 {
     for (auto& [id, run] : runs_) {
+        // An ended run's group keeps what the run left running unseen until that ends too.
+        if (!run.group.empty() && run.living == 0 && ControlGroupProcesses(run.group).empty()) run.group.clear();
         if (!run.group.empty() || run.living == 0) continue;
         const std::string group = ReadControlGroup(run.run.root);
         if (group == run.judgedGroup) continue;
