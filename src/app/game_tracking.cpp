@@ -247,8 +247,9 @@ void App::AttachGame(const platform::Window& window)
     attachedWindow = window;
     MarkAttachedRun(window.processId);
     // A listed program that the follower saw only still becoming itself runs now: a look while it
-    // lives tells its run, which would otherwise be said to be untold once it has ended.
-    if (!scriptStarts.Unidentified().empty()) scriptStarts.LookForNewProcesses();
+    // lives tells its run, which would otherwise be said to be untold once it has ended. Asked
+    // whatever the follower has said so far, which may not tell of that opening yet.
+    scriptStarts.LookForNewProcesses();
     // The player's own choice of window answers every question of which window is the game.
     const int32_t listed = FindGame(games, paths);
     if (chosenWindow && chosenWindow->handle == window.handle)
