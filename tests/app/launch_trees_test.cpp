@@ -2,7 +2,8 @@
 // manager: the listed file (a shell, bash, dash, env -S or Python script, the game's own program
 // or a launcher program) is reached through moves that players' launchers make (exec, fork and
 // wait, fork and exit, setsid, a double fork, a child subreaper, interpreters, env, pipelines, a
-// process-id namespace), beside a launcher or helper window before, with or after the game's, a
+// process-id namespace; where one can be made, a control group of its own, as desktops start what
+// they launch), beside a launcher or helper window before, with or after the game's, a
 // reader of the listed file and an unrelated program whose window opens with the game's. Windows
 // open when the test tells the tree's processes to, never on a timer. Each tree knows its answer:
 // the game's window; the sentence that the game could not be told where one process opened two
