@@ -645,12 +645,14 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
     for (uint32_t id : gone) NoteEnded(id);
     // An opening to execute that no process of this user's made, made by another user's process
     // that executed the file (or a program it ends in) since: that user's run is none of ours,
-    // and no sentence tells of it.
+    // and no sentence tells of it. Caught still becoming the file's, the process bears its new
+    // name at a later look.
     std::set<FileKey> othersRan;
     for (const Target& target : targets) {
-        if (target.found || executed.count(target.key) == 0) continue;
+        if (target.found || (executed.count(target.key) == 0 && !target.pending && !target.unidentified)) continue;
         const std::set<std::string> names = ShortNames(target.key);
-        for (uint32_t id : between(target.pendingSince, last)) {
+        const bool asked = target.until != 0;
+        for (uint32_t id : between(asked ? target.since : target.pendingSince, asked ? target.until : last)) {
             const std::optional<ProcessLabel> label = ReadProcessLabel(id);
             if (label && label->owner != geteuid() && names.count(label->name) != 0) {
                 othersRan.insert(target.key);
@@ -676,7 +678,8 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
             if (executed.count(target.key) != 0 && !target.found && othersRan.count(target.key) == 0) {
                 if (file->second.unidentified++ == 0) file->second.unidentifiedSince = target.pendingSince;
                 file->second.unidentifiedUntil = last;
-            } else if ((target.pending || target.unidentified) && target.found && file->second.unidentified > 0) {
+            } else if ((target.pending || target.unidentified) && (target.found || othersRan.count(target.key) != 0) &&
+                       file->second.unidentified > 0) {
                 --file->second.unidentified;
             }
             if (target.until != 0) continue;
@@ -820,30 +823,32 @@ void FileOpenings::JudgeControlGroups()
     for (auto& [id, run] : runs_) {
         // An ended run's group keeps what the run left running unseen until that ends too.
         if (!run.group.empty() && run.living == 0 && ControlGroupProcesses(run.group).empty()) run.group.clear();
-        if (!run.group.empty() || run.living == 0) continue;
-        const std::string group = ReadControlGroup(run.run.root);
+        if (!run.group.empty()) continue;
+        const std::optional<ProcessFamily> root = ReadProcessFamily(run.run.root);
+        const bool lives = root && root->startTime == run.run.rootStart;
+        const std::string group = lives ? ReadControlGroup(run.run.root) : run.firstGroup;
         if (group == run.judgedGroup) continue;
         run.judgedGroup = group;
-        const std::optional<ProcessFamily> root = ReadProcessFamily(run.run.root);
-        if (group.empty() || group == "/" || !root || root->startTime != run.run.rootStart) continue;
+        if (group.empty() || group == "/") continue;
         // A group that also holds a process started before the run's (what started it, or a
         // terminal's shell) holds more than the run.
         const std::vector<uint32_t> members = ControlGroupProcesses(group);
         std::vector<ProcessFamily> inside;
         // Where the group's list cannot be read, nothing is known of it.
-        bool own = std::find(members.begin(), members.end(), run.run.root) != members.end();
+        bool own =
+            !members.empty() && (!lives || std::find(members.begin(), members.end(), run.run.root) != members.end());
         for (size_t i = 0; own && i < members.size(); ++i) {
             const uint32_t processId = members[i];
             if (processId == run.run.root) continue;
             const std::optional<ProcessFamily> process = ReadProcessFamily(processId);
             if (!process) continue;
             // Within one tick of the clock, ids are given out in the order processes start.
-            const bool older = process->startTime < root->startTime ||
-                               (process->startTime == root->startTime && processId < run.run.root);
-            own = !older && processId != root->parentId;
+            const bool older = process->startTime < run.run.rootStart ||
+                               (process->startTime == run.run.rootStart && processId < run.run.root);
+            own = !older && processId != run.rootParent;
             inside.push_back(*process);
         }
-        if (!own || ReadControlGroup(run.run.root) != group) continue;
+        if (!own || (lives && ReadControlGroup(run.run.root) != group)) continue;
         run.group = group;
         // What the run started before this, whose parents ended unseen.
         std::sort(inside.begin(), inside.end(),
@@ -965,6 +970,8 @@ void FileOpenings::BeginRun(const ProcessFamily& process, FileKey key)
     run.run.root = process.processId;
     run.run.rootStart = process.startTime;
     run.run.began = ProcessClockNow();
+    run.firstGroup = ReadControlGroup(process.processId);
+    run.rootParent = process.parentId;
     {
         std::lock_guard lock(mutex_);
         const auto file = files_.find(key);

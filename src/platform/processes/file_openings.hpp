@@ -134,6 +134,11 @@ private:
         // The group its process was in when that was last judged: a desktop may move what it
         // started into a group of its own only once it runs.
         std::string judgedGroup;
+        // The group its process was in when the run began, and that process's parent: judged
+        // from them once the process has ended, which a script that starts its game in the
+        // background and exits does at once.
+        std::string firstGroup;
+        uint32_t rootParent = 0;
     };
 
     void Start();
@@ -162,7 +167,8 @@ private:
     bool MemberOf(const ProcessFamily& process, std::vector<uint64_t>& runs) const;
     // The names the kernel gives a process that executes the file or a program it ends in.
     std::set<std::string> ShortNames(std::pair<uint64_t, uint64_t> key) const;
-    // Judges the control group of each living run's process, where it changed since the last time.
+    // Judges the control group of each run's process (the one it began in, once it has ended),
+    // where it changed since the last time.
     void JudgeControlGroups();
     void NoteEnded(uint32_t processId);
     void Publish();
