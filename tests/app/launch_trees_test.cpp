@@ -127,12 +127,13 @@ struct Tree {
     // seen only once nothing ties it to the run, or to the launcher that started it. Its tree is
     // right with its answer, or with what the run's other windows give (RunTree); never with a
     // window of another program or a sentence about a run that did not happen. A run started in
-    // a control group of its own loses no process that way.
+    // a control group of its own keeps such a process, once the follower has seen the run; a
+    // script that starts its game and ends may end before that, beside a load.
     bool MayLoseTheGame() const
     {
-        const bool orphaned = !scoped && (gameDetaches || std::any_of(hops.begin(), hops.end(), [](Hop hop) {
-                                              return hop == Hop::ForkExit || hop == Hop::DoubleFork;
-                                          }));
+        const bool orphaned = gameDetaches || std::any_of(hops.begin(), hops.end(), [](Hop hop) {
+                                  return hop == Hop::ForkExit || hop == Hop::DoubleFork;
+                              });
         return orphaned || (start == Start::Interpreter && !hops.empty() && hops.front() != Hop::ForkWait);
     }
     bool IsScript() const { return listed != Listed::Game && listed != Listed::Launcher; }
