@@ -24,7 +24,7 @@ constexpr ImU32 WarningColour = 0xFF46AAFB;
 constexpr ImU32 BadColour = 0xFF7171F8;
 constexpr ImU32 BackgroundColour = 0x73000000;
 constexpr ImU32 ZebraColour = 0x14FFFFFF;
-constexpr ImU32 Black = 0xFF000000;
+using ui::Black;
 
 // What one frame of the panel measures, and the state it draws with.
 struct Metrics {

@@ -13,7 +13,7 @@ namespace launcher {
 
 namespace {
 
-constexpr ImU32 Black = 0xFF000000;
+using ui::Black;
 
 uint64_t Fnv1a64(const std::string& text)
 {

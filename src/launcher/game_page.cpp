@@ -26,15 +26,10 @@ namespace launcher {
 
 namespace {
 
-constexpr ImU32 White = 0xFFFFFFFF;
+using ui::White;
 constexpr ImU32 QuietOnDark = 0xFFBFB8B8;
 constexpr ImU32 RunningGreen = 0xFF80DE4A;
 constexpr float TileHeight = 73.6f;
-
-float S()
-{
-    return ui::Scale;
-}
 
 bool EscapePressed()
 {

@@ -13,14 +13,9 @@ namespace launcher {
 namespace {
 
 constexpr float GapSize = 8.8f;
-constexpr float RowHeight = 52.8f;
+using ui::RowHeight;
 constexpr float SwitchWidth = 54.4f;
 constexpr float SwitchHeight = 32;
-
-float S()
-{
-    return ui::Scale;
-}
 
 void CloseLine(RowLayout& layout)
 {

@@ -33,14 +33,9 @@ enum SheetKind : int {
     QuitSheet = 8,
 };
 
-constexpr ImU32 Black = 0xFF000000;
-constexpr ImU32 White = 0xFFFFFFFF;
+using ui::Black;
+using ui::White;
 constexpr ImU32 OkGreen = 0xFF80DE4A;
-
-float S()
-{
-    return ui::Scale;
-}
 
 bool HasBody(int kind)
 {

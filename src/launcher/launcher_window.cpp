@@ -24,14 +24,9 @@ namespace {
 constexpr ImU32 WindowBackground = 0xFF0C0B0B;
 constexpr ImU32 BadgeColor = 0xFF4CE4F8;
 constexpr ImU32 QuietContent = 0xFFBFB8B8;
-constexpr ImU32 White = 0xFFFFFFFF;
-constexpr ImU32 Black = 0xFF000000;
+using ui::Black;
+using ui::White;
 constexpr ImU32 RunningGreen = 0xFF80DE4A;
-
-float S()
-{
-    return ui::Scale;
-}
 
 ImVec2 Add(ImVec2 a, ImVec2 b)
 {

@@ -25,14 +25,9 @@ constexpr int FrameRates[3] = {0, 120, 60};
 constexpr int EffectResolutions[3] = {100, 75, 50};
 constexpr int LowestCustomRate = 30;
 constexpr int HighestCustomRate = 500;
-constexpr ImU32 Black = 0xFF000000;
+using ui::Black;
 
 enum SettingsTab : int { GeneralTab = 0, PerformanceTab = 1, ShortcutsTab = 2, DiscordTab = 3, AboutTab = 4 };
-
-float S()
-{
-    return ui::Scale;
-}
 
 int IndexOf(const int* values, int count, int value)
 {

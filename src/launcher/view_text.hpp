@@ -6,7 +6,15 @@
 
 #include <string_view>
 
+#include "ui/palette.hpp"
+
 namespace launcher {
+
+// Design sizes are multiplied by it when drawn.
+inline float S()
+{
+    return ui::Scale;
+}
 
 // Sizes are design sizes (the kit multiplies them by the interface scale).
 float TextWidth(std::string_view text, float size, bool bold);

@@ -14,6 +14,10 @@ namespace ui {
 // whatever is being drawn now, set for a scope through ScaleScope below.
 extern float Scale;
 
+// Opaque black and white.
+inline constexpr ImU32 Black = 0xFF000000;
+inline constexpr ImU32 White = 0xFFFFFFFF;
+
 // Sets ui::Scale for a scope and puts the previous scale back when it ends, the way
 // ui::PushFont and ui::PopFont bracket a font: a part drawn at its own scale cannot leave it
 // behind for whatever its caller draws next.

@@ -14,6 +14,8 @@ namespace ui {
 
 // The size of body text: labels, fields and buttons.
 inline constexpr float BodySize = 19.2f;
+// The height of a settings row: a label beside its field.
+inline constexpr float RowHeight = 52.8f;
 
 // The size of the whole text ("##" not hidden), wrapped as WrappedLines; a negative wrap width
 // wraps nowhere.

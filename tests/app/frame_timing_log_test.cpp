@@ -6,16 +6,11 @@
 
 #include "core/temp_folder.hpp"
 #include "support/comma_locale.hpp"
+#include "support/test_files.hpp"
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using testing_support::Lines;
 
 TEST(FrameTimingLog, CsvHeaderQuotingAndEmptyCells)
 {

@@ -22,16 +22,7 @@ using testing_support::ReadAll;
 
 const fs::path Source = CORVANTA_SOURCE_DIR;
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    for (size_t start = 0; start < text.size();) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
+using testing_support::Lines;
 
 // The option's own list item: a line "- `--option ...`: ..." that names it before its colon.
 bool HasOptionLine(const std::vector<std::string>& lines, const std::string& option)

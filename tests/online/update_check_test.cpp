@@ -11,7 +11,7 @@ using online_test::LogCapture;
 using testing_support::Reply;
 
 const char* const kChannel = "/app/update.json";
-const char* const kFallback = "/v1/update/shaders.json";
+const char* const kUpdateFallback = "/v1/update/shaders.json";
 const char* const kReleases = "/repos/corvanta/corvanta/releases?per_page=100";
 
 const std::string kDigest = "0123456789ABCDEF0123456789abcdef0123456789ABCDEF0123456789abcdef";
@@ -58,7 +58,7 @@ TEST_F(UpdateCheck, PublishesANewerVersionFromTheChannel)
     EXPECT_EQ(state.tag, "0.9.0");
     EXPECT_EQ(state.url, "https://downloads.test/setup");
     EXPECT_EQ(state.sha256, "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
-    EXPECT_EQ(servers.Count(kFallback) + servers.Count(kReleases), 0);
+    EXPECT_EQ(servers.Count(kUpdateFallback) + servers.Count(kReleases), 0);
 }
 
 TEST_F(UpdateCheck, TheRunningOrAnOlderVersionIsUpToDateWithoutTheReleaseList)
@@ -75,7 +75,7 @@ TEST_F(UpdateCheck, TheRunningOrAnOlderVersionIsUpToDateWithoutTheReleaseList)
 TEST_F(UpdateCheck, APrimaryThatFailsLeavesItToTheFallback)
 {
     servers.Set(kChannel, Reply(500, "down"));
-    servers.Set(kFallback, Reply(200, ChannelAnswer("0.9.0", "https://downloads.test/setup", kDigest)));
+    servers.Set(kUpdateFallback, Reply(200, ChannelAnswer("0.9.0", "https://downloads.test/setup", kDigest)));
     EXPECT_EQ(Check(), (std::vector<std::string>{Failed(servers.Https(kChannel), "the server answered 500"),
                                                  "Corvanta 0.9.0 is available from the update channel."}));
     Update update = GetUpdateStatus(state);
@@ -104,16 +104,16 @@ TEST_F(UpdateCheck, ANewerVersionWithoutAnInstallSourceGoesToTheReleaseList)
         EXPECT_EQ(state.url, "");
         EXPECT_EQ(state.sha256, "");
     }
-    EXPECT_EQ(servers.Count(kFallback), 0);
+    EXPECT_EQ(servers.Count(kUpdateFallback), 0);
 }
 
 TEST_F(UpdateCheck, BothChannelAddressesFailingLeaveItToTheReleaseList)
 {
     servers.Set(kChannel, Reply(500, "down"));
-    servers.Set(kFallback, Reply(404, "gone"));
+    servers.Set(kUpdateFallback, Reply(404, "gone"));
     servers.Set(kReleases, Reply(200, "[]"));
     EXPECT_EQ(Check(), (std::vector<std::string>{Failed(servers.Https(kChannel), "the server answered 500"),
-                                                 Failed(servers.Https(kFallback), "the server answered 404"),
+                                                 Failed(servers.Https(kUpdateFallback), "the server answered 404"),
                                                  "Channel update check failed on primary and fallback; trying " +
                                                      servers.Https().substr(std::string("https://").size()) + ".",
                                                  "Corvanta is up to date."}));
@@ -126,7 +126,7 @@ TEST_F(UpdateCheck, APlainHttpAnswerNamesNoDownload)
     OnlineSettings settings = servers.Settings();
     settings.fallbackServer = servers.Http();
     servers.Set(kChannel, Reply(500, "down"));
-    servers.Set(kFallback, Reply(200, ChannelAnswer("0.9.0", "https://downloads.test/setup", kDigest)));
+    servers.Set(kUpdateFallback, Reply(200, ChannelAnswer("0.9.0", "https://downloads.test/setup", kDigest)));
     servers.Set(kReleases, Reply(200, "[]"));
     LogCapture log;
     CheckForUpdate(state, settings);
@@ -138,7 +138,7 @@ TEST_F(UpdateCheck, APlainHttpAnswerNamesNoDownload)
 TEST_F(UpdateCheck, AnAnswerFromAServerWithoutATrustedCertificateCountsAsFailed)
 {
     servers.Set(kChannel, Reply(200, ChannelAnswer("0.9.0", "https://downloads.test/setup", kDigest)));
-    servers.Set(kFallback, Reply(200, ChannelAnswer("0.9.0", "https://downloads.test/setup", kDigest)));
+    servers.Set(kUpdateFallback, Reply(200, ChannelAnswer("0.9.0", "https://downloads.test/setup", kDigest)));
     platform::SetHttpCertificateAuthorities("");
     LogCapture log;
     EXPECT_THROW(CheckForUpdate(state, servers.Settings()), std::runtime_error);

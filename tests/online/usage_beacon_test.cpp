@@ -21,7 +21,7 @@ using testing_support::Reply;
 using testing_support::WriteFile;
 
 const char* const kPrimary = "/t/v1/beacon";
-const char* const kFallback = "/v1/beacon";
+const char* const kBeaconFallback = "/v1/beacon";
 
 class UsageBeacon : public testing::Test {
 protected:
@@ -175,18 +175,18 @@ TEST_F(UsageBeacon, SessionIdsAreVersionFourUuids)
 TEST_F(UsageBeacon, AFallbackThatAnswersIsEnough)
 {
     servers.Set(kPrimary, Reply(500, "broken"));
-    servers.Set(kFallback, Reply(204, ""));
+    servers.Set(kBeaconFallback, Reply(204, ""));
     LogCapture log;
     StartTelemetry(state, settings, start);
     EXPECT_EQ(Seen(kPrimary).size(), 1u);
-    EXPECT_EQ(Seen(kFallback).size(), 1u);
+    EXPECT_EQ(Seen(kBeaconFallback).size(), 1u);
     EXPECT_EQ(log.Lines(), std::vector<std::string>{});
 }
 
 TEST_F(UsageBeacon, BothEndpointsFailing)
 {
     servers.Set(kPrimary, Reply(404, "gone"));
-    servers.Set(kFallback, Reply(500, "broken"));
+    servers.Set(kBeaconFallback, Reply(500, "broken"));
     LogCapture log;
     StartTelemetry(state, settings, start);
     EXPECT_TRUE(log.WaitFor("Telemetry failed on primary and fallback."));

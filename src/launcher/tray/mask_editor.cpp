@@ -16,7 +16,7 @@ namespace launcher::tray {
 namespace {
 
 constexpr size_t MaxAreas = 16;
-constexpr float BodySize = 19.2f;
+using ui::BodySize;
 constexpr float ButtonHeight = 41.6f;
 
 void Outline(ImDrawList* drawList, ImVec2 min, ImVec2 max, float strength)

@@ -20,7 +20,7 @@ namespace launcher::tray {
 
 namespace {
 
-constexpr float RowHeight = 52.8f;
+using ui::RowHeight;
 constexpr float TabHeight = 41.6f;
 constexpr int FrameRates[] = {0, 120, 60};
 constexpr int Resolutions[] = {100, 75, 50};

@@ -16,7 +16,7 @@ namespace launcher::tray {
 
 namespace {
 
-constexpr float RowHeight = 52.8f;
+using ui::RowHeight;
 constexpr float BoxRadius = 11.2f;
 
 // The recording box's colours, 0xRRGGBB.

@@ -23,7 +23,7 @@ namespace launcher::tray {
 
 namespace {
 
-constexpr float RowHeight = 73.6f;
+constexpr float PresetRowHeight = 73.6f;
 constexpr float CardRadius = 17.6f;
 
 enum Naming : int { NotNaming = 0, NamingNew = 1, NamingCopy = 2, NamingRename = 3 };
@@ -59,7 +59,7 @@ void CurrentDots(const Frame& frame, ImVec2 corner, ImVec2 size)
 Field PresetRowField(Frame& frame, const PresetRow& preset, bool after)
 {
     Field field;
-    field.height = RowHeight * ui::Scale;
+    field.height = PresetRowHeight * ui::Scale;
     field.span = 1;
     Frame* at = &frame;
     const PresetRow* row = &preset;
@@ -114,7 +114,7 @@ Field PresetRowField(Frame& frame, const PresetRow& preset, bool after)
 Field NewPresetRow(Frame& frame, const PresetRow* currentRow)
 {
     Field field;
-    field.height = RowHeight * ui::Scale;
+    field.height = PresetRowHeight * ui::Scale;
     field.span = 1;
     Frame* at = &frame;
     field.draw = [at, currentRow](ImVec2 corner, ImVec2 size) {

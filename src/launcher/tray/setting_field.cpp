@@ -18,8 +18,8 @@ namespace launcher::tray {
 
 namespace {
 
-constexpr float RowHeight = 52.8f;
-constexpr float BodySize = 19.2f;
+using ui::BodySize;
+using ui::RowHeight;
 constexpr float BoxHeight = 41.6f;
 
 enum SettingKind : int {

@@ -24,7 +24,7 @@ BackdropLookup BackdropTexture = nullptr;
 
 namespace {
 
-constexpr float BodySize = 19.2f;
+using ui::BodySize;
 
 // What the ImGui and kit stacks held when the tray began, so that an exception thrown while
 // drawing can be caught at the tray's edge and the frame still ends as it began.

@@ -20,7 +20,7 @@ namespace launcher::tray {
 
 namespace {
 
-constexpr float BodySize = 19.2f;
+using ui::BodySize;
 constexpr float HintSize = 17.28f;
 constexpr float GapUnderTiles = 12.8f;
 constexpr float PillHeight = 41.6f;

@@ -15,9 +15,9 @@ namespace launcher::tray {
 
 namespace {
 
-constexpr float BodySize = 19.2f;
+using ui::BodySize;
 constexpr float HeadingSize = 18.24f;
-constexpr float RowHeight = 52.8f;
+using ui::RowHeight;
 constexpr float CardRadius = 17.6f;
 constexpr float LabelInset = 17.6f;
 

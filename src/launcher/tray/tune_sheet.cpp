@@ -17,7 +17,7 @@ namespace launcher::tray {
 
 namespace {
 
-constexpr float BodySize = 19.2f;
+using ui::BodySize;
 constexpr float BoxHeight = 41.6f;
 
 std::string TrimBlanks(const std::string& text)

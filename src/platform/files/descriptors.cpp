@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace platform {
 
 int DescriptorAboveStandardStreams(int descriptor)
@@ -11,6 +13,11 @@ int DescriptorAboveStandardStreams(int descriptor)
     const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
     close(descriptor);
     return moved;
+}
+
+std::error_code LastError()
+{
+    return {errno, std::generic_category()};
 }
 
 UniqueDescriptor::~UniqueDescriptor()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <system_error>
 #include <utility>
 
 namespace platform {
@@ -20,5 +21,7 @@ struct UniqueDescriptor {
 int DescriptorAboveStandardStreams(int descriptor);
 // -1 is ignored.
 void CloseDescriptor(int descriptor);
+// errno as an error code, for the system call that just failed.
+std::error_code LastError();
 
 }  // namespace platform

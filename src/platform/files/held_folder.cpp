@@ -166,11 +166,6 @@ HeldFolder HeldFolder::MakeBelow(const fs::path& relative, mode_t mode, FolderPr
 
 namespace {
 
-std::error_code LastError()
-{
-    return {errno, std::generic_category()};
-}
-
 bool IsLinkAt(int folder, const std::string& name)
 {
     struct stat state {};

@@ -17,11 +17,6 @@ namespace platform {
 
 namespace {
 
-std::error_code LastError()
-{
-    return {errno, std::generic_category()};
-}
-
 std::error_code WriteAll(int fd, const char* bytes, size_t size)
 {
     while (size > 0) {

@@ -28,11 +28,6 @@ constexpr mode_t kNotWritableByOthers = ~static_cast<mode_t>(S_IWGRP | S_IWOTH);
 // way back up.
 constexpr size_t kHeldSteps = 16;
 
-std::error_code LastError()
-{
-    return {errno, std::generic_category()};
-}
-
 FolderProblem Problem(fs::path element, std::string why)
 {
     return {std::move(element), std::move(why), std::make_error_code(std::errc::operation_not_permitted)};

@@ -18,11 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::error_code LastError()
-{
-    return {errno, std::generic_category()};
-}
-
 std::error_code ErrorOf(std::errc code)
 {
     return std::make_error_code(code);

@@ -4,6 +4,8 @@
 
 #include <deque>
 
+#include "vector_types.hpp"
+
 namespace fxlang {
 namespace {
 
@@ -73,9 +75,6 @@ const fx_type t_float = make_type(fx_type::t_float);
 const fx_type t_int = make_type(fx_type::t_int);
 const fx_type t_uint = make_type(fx_type::t_uint);
 const fx_type t_bool = make_type(fx_type::t_bool);
-const fx_type float2 = make_type(fx_type::t_float, 2);
-const fx_type float3 = make_type(fx_type::t_float, 3);
-const fx_type float4 = make_type(fx_type::t_float, 4);
 
 TEST_F(SymbolTable, BlockScopesHideAndRestore)
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vector_types.hpp"
+
 namespace fxlang {
 namespace {
 
@@ -25,9 +27,6 @@ fx_type struct_type(uint32_t definition)
 }
 
 const fx_type float1 = make_type(fx_type::t_float);
-const fx_type float2 = make_type(fx_type::t_float, 2);
-const fx_type float3 = make_type(fx_type::t_float, 3);
-const fx_type float4 = make_type(fx_type::t_float, 4);
 const fx_type int1 = make_type(fx_type::t_int);
 const fx_type uint1 = make_type(fx_type::t_uint);
 const fx_type bool1 = make_type(fx_type::t_bool);
