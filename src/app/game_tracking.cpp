@@ -246,10 +246,10 @@ void App::AttachGame(const platform::Window& window)
     }
     attachedWindow = window;
     MarkAttachedRun(window.processId);
-    // A listed program that the follower saw only still becoming itself runs now: a look while it
-    // lives tells its run, which would otherwise be said to be untold once it has ended. Asked
-    // whatever the follower has said so far, which may not tell of that opening yet.
-    scriptStarts.LookForNewProcesses();
+    // A listed program that the follower saw only still becoming itself runs now: what it runs is
+    // noted at once, and tells its run at the next look, which it may not outlive. Told whatever
+    // the follower has said so far, which may not tell of that opening yet.
+    scriptStarts.TellAttached(window.processId);
     // The player's own choice of window answers every question of which window is the game.
     const int32_t listed = FindGame(games, paths);
     if (chosenWindow && chosenWindow->handle == window.handle)

@@ -40,6 +40,13 @@ public:
     // Asks the follower to look at the processes started since its last look (a new window's
     // process it may not know yet); a later Update takes what it finds.
     void LookForNewProcesses() { openings_.LookAtNewProcesses(); }
+    // Tells the follower of the process whose window was attached, as it is now, and asks for a
+    // look: a run of a listed file it was seen still becoming is told by it, though it ends first.
+    void TellAttached(uint32_t processId)
+    {
+        openings_.TellShown(processId);
+        openings_.LookAtNewProcesses();
+    }
     // What keeps the listed files from being watched or read now, each a sentence with its names
     // escaped, by a key of its cause: what holds no longer is gone from it.
     std::map<std::string, std::string> Problems() const;

@@ -341,6 +341,25 @@ void FileOpenings::LookAtNewProcesses()
     [[maybe_unused]] const ssize_t written = write(wake_, &one, sizeof one);
 }
 
+void FileOpenings::TellShown(uint32_t processId)
+{
+    const std::optional<ProcessFamily> process = ReadProcessFamily(processId);
+    if (!process) return;
+    std::vector<std::pair<FileKey, WatchedFile>> watched;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [key, file] : files_) watched.emplace_back(key, file.file);
+    }
+    Shown shown{*process, {}};
+    for (const auto& [key, file] : watched)
+        if (ProcessRunsFile(processId, file)) shown.files.push_back(key);
+    // Still the same process: its id was not given to another since it was read.
+    const std::optional<ProcessFamily> still = ReadProcessFamily(processId);
+    if (shown.files.empty() || !still || still->startTime != process->startTime) return;
+    std::lock_guard lock(mutex_);
+    shown_.push_back(std::move(shown));
+}
+
 bool FileOpenings::NeedsWatch() const
 {
     std::lock_guard lock(mutex_);
@@ -526,8 +545,10 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
         uint32_t until = 0;         // the last id it is looked for among; 0: the last given out
     };
     std::vector<Target> targets;
+    std::vector<Shown> shown;
     {
         std::lock_guard lock(mutex_);
+        shown.swap(shown_);
         noLastId_ = last == 0;
         for (const auto& [key, file] : files_) {
             // The interpreter's opening after an opening to execute whose process was still
@@ -628,6 +649,19 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
                 began = BeginRunOf(*family, target.key) || began;
         }
     }
+    // A process whose window was taken as a game's, noted while it ran a file, is the run of
+    // that file's opening to execute, which found no process: it was in the middle of its exec
+    // then, and may have ended since.
+    for (const Shown& entry : shown)
+        for (Target& target : targets) {
+            const bool untold = executed.count(target.key) != 0 || target.pending || target.unidentified;
+            if (target.found || !untold ||
+                std::find(entry.files.begin(), entry.files.end(), target.key) == entry.files.end())
+                continue;
+            target.found = true;
+            if (!inRunOf(entry.process.processId, target.key))
+                began = BeginRunOf(entry.process, target.key) || began;
+        }
     // What the new run's process started since the last look is its.
     if (began)
         for (const ProcessFamily& process : fresh) {

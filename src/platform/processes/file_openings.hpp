@@ -79,6 +79,11 @@ public:
     // Asks the thread to look at the processes started since its last look (a window's process it
     // may not have seen yet); Changes tells when that changed a run.
     void LookAtNewProcesses();
+    // Notes the process whose window was taken as a game's, as it is now: where it runs a watched
+    // file whose opening to execute the thread could not tell yet (seen still in the middle of its
+    // exec), it is that opening's run, even when it has ended by the thread's next look. Looked at
+    // by that look, which LookAtNewProcesses asks for.
+    void TellShown(uint32_t processId);
     // Whether a watch is missing: the next Watch has work to do.
     bool NeedsWatch() const;
     // What keeps files from being watched or runs from being told now, by path: a sentence for
@@ -116,6 +121,11 @@ private:
         // every process was looked at for them since it was marked.
         std::set<std::pair<uint32_t, uint64_t>> copies;
         bool scanned = false;
+    };
+    // A process noted by TellShown, with the files it ran.
+    struct Shown {
+        ProcessFamily process;
+        std::vector<std::pair<uint64_t, uint64_t>> files;
     };
     struct Member {
         uint64_t startTime = 0;
@@ -194,6 +204,7 @@ private:
     bool noLastId_ = false;
     bool firstLook_ = true;
     std::set<std::pair<uint64_t, uint64_t>> fresh_;  // files new behind their paths, not looked for yet
+    std::vector<Shown> shown_;
     std::vector<FollowedRun> published_;
     std::map<std::string, uint64_t> publishedUnidentified_;
     // The thread's own.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -621,64 +623,87 @@ TEST(FileOpenings, AFileWrittenAnewOrALinkPointedElsewhereIsFollowedAtOnce)
     EXPECT_EQ(openings.WatchCount(), 2u);
 }
 
+// A folder mirrored by bindfs, whose daemon can be stopped: whatever goes through the mirror then
+// waits. The daemon is resumed and the mirror taken away when it goes.
+class Mirror {
+public:
+    Mirror(const fs::path& source, const fs::path& mount) : mount_(mount)
+    {
+        const std::string bindfs = platform::FindProgram("bindfs", Path);
+        if (access("/dev/fuse", R_OK | W_OK) != 0 || bindfs.empty()) {
+            problem_ = "This system has no /dev/fuse or no bindfs (scripts/install-deps.sh installs it).";
+            return;
+        }
+        fs::create_directories(mount);
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            execl(bindfs.c_str(), bindfs.c_str(), "-f", source.c_str(), mount.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const auto mounted = [&] {
+            return testing_support::ReadAll("/proc/self/mountinfo").find(" " + mount.string() + " ") !=
+                   std::string::npos;
+        };
+        if (!testing_support::WaitFor([&] { return mounted() || waitpid(pid_, nullptr, WNOHANG) == pid_; }, 20000) ||
+            !mounted())
+            problem_ = "bindfs could not mount here.";
+    }
+    ~Mirror()
+    {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGCONT);
+        for (const char* name : {"fusermount3", "fusermount"}) {
+            const std::string fusermount = platform::FindProgram(name, Path);
+            if (fusermount.empty()) continue;
+            const pid_t unmount = fork();
+            if (unmount == 0) {
+                execl(fusermount.c_str(), fusermount.c_str(), "-u", "-z", mount_.c_str(), static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            waitpid(unmount, nullptr, 0);
+            break;
+        }
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    Mirror(const Mirror&) = delete;
+    Mirror& operator=(const Mirror&) = delete;
+    // Why the mirror could not be made; empty when it was.
+    const std::string& Problem() const { return problem_; }
+    void Stall() const { kill(pid_, SIGSTOP); }
+    void Resume() const { kill(pid_, SIGCONT); }
+    pid_t Daemon() const { return pid_; }
+
+private:
+    fs::path mount_;
+    pid_t pid_ = -1;
+    std::string problem_;
+};
+
+// Resumes the mirror's daemon when it goes: a process stuck in the mirror ends only once the daemon
+// answers again, so this goes before it is waited for.
+struct Resumed {
+    const Mirror& mirror;
+    ~Resumed() { mirror.Resume(); }
+};
+
 // A file system that stalls (its daemon stopped) holds neither the follower nor its stop: a
 // process that names a file there, and works in it, is looked at without touching it, a run of a
 // listed file beside it is found, and the follower ends while the file system still stalls.
 TEST(FileOpenings, AStalledFileSystemHoldsNeitherTheFollowerNorItsStop)
 {
-    const std::string bindfs = platform::FindProgram("bindfs", Path);
-    if (access("/dev/fuse", R_OK | W_OK) != 0 || bindfs.empty())
-        GTEST_SKIP() << "This system has no /dev/fuse or no bindfs (scripts/install-deps.sh installs it).";
     const TempFolder folder;
     const fs::path source = folder.path() / "source", mount = folder.path() / "mount";
     fs::create_directories(source);
-    fs::create_directories(mount);
     testing_support::WriteFile(source / "other.sh", "#!/bin/sh\nread -r line\n");
-    // Runs the file system's daemon; resumes it and takes the file system away before the folder goes.
-    struct Daemon {
-        pid_t pid = -1;
-        fs::path mount;
-        ~Daemon()
-        {
-            kill(pid, SIGCONT);
-            for (const char* name : {"fusermount3", "fusermount"}) {
-                const std::string fusermount = platform::FindProgram(name, Path);
-                if (fusermount.empty()) continue;
-                const pid_t unmount = fork();
-                if (unmount == 0) {
-                    execl(fusermount.c_str(), fusermount.c_str(), "-u", "-z", mount.c_str(),
-                          static_cast<char*>(nullptr));
-                    _exit(127);
-                }
-                waitpid(unmount, nullptr, 0);
-                break;
-            }
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    } daemon{fork(), mount};
-    if (daemon.pid == 0) {
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 1);
-        dup2(quiet, 2);
-        execl(bindfs.c_str(), bindfs.c_str(), "-f", source.c_str(), mount.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const auto mounted = [&] {
-        return testing_support::ReadAll("/proc/self/mountinfo").find(" " + mount.string() + " ") != std::string::npos;
-    };
-    if (!testing_support::WaitFor([&] { return mounted() || waitpid(daemon.pid, nullptr, WNOHANG) == daemon.pid; },
-                                  20000) ||
-        !mounted())
-        GTEST_SKIP() << "bindfs could not mount here.";
+    const Mirror mirror(source, mount);
+    if (!mirror.Problem().empty()) GTEST_SKIP() << mirror.Problem();
     const fs::path script = Script(folder.path(), "start.sh", "#!/bin/sh\nread -r line\n");
-    // A process stuck in the file system ends only once its daemon answers again: that is resumed
-    // before the process is waited for.
     std::optional<Started> stuck;
-    struct Resume {
-        pid_t pid;
-        ~Resume() { kill(pid, SIGCONT); }
-    } resume{daemon.pid};
+    const Resumed resumed{mirror};
     {
         platform::FileOpenings openings;
         openings.Watch({script.string()});
@@ -688,7 +713,7 @@ TEST(FileOpenings, AStalledFileSystemHoldsNeitherTheFollowerNorItsStop)
                       folder.path());
         const fs::path process = "/proc/" + std::to_string(stuck->Id());
         ASSERT_TRUE(testing_support::WaitFor([&] { return fs::read_symlink(process / "cwd") == mount; }, 20000));
-        kill(daemon.pid, SIGSTOP);
+        mirror.Stall();
         ASSERT_EQ(write(stuck->Fd(), "\n", 1), 1);
         ASSERT_TRUE(testing_support::WaitFor(
             [&] { return testing_support::ReadAll(process / "cmdline") == std::string("sh\0other.sh\0", 12); }, 20000));
@@ -700,8 +725,82 @@ TEST(FileOpenings, AStalledFileSystemHoldsNeitherTheFollowerNorItsStop)
         // The stop, while the file system still stalls.
     }
     // Stopped still.
-    EXPECT_NE(testing_support::ReadAll("/proc/" + std::to_string(daemon.pid) + "/stat").find(") T "),
+    EXPECT_NE(testing_support::ReadAll("/proc/" + std::to_string(mirror.Daemon()) + "/stat").find(") T "),
               std::string::npos);
+}
+
+// The copy of a program that loads through a dynamic loader at the path given, which must be no
+// longer than the one it had; empty when the program cannot be read as such.
+std::string WithLoader(const fs::path& program, const fs::path& copy, const std::string& loader)
+{
+    std::string bytes = testing_support::ReadAll(program);
+    if (bytes.size() < sizeof(Elf64_Ehdr)) return {};
+    Elf64_Ehdr header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64) return {};
+    for (size_t i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr part;
+        const size_t at = header.e_phoff + i * header.e_phentsize;
+        if (at + sizeof part > bytes.size()) return {};
+        std::memcpy(&part, bytes.data() + at, sizeof part);
+        if (part.p_type != PT_INTERP) continue;
+        if (loader.size() + 1 > part.p_filesz || part.p_offset + part.p_filesz > bytes.size()) return {};
+        const std::string old = bytes.substr(part.p_offset, part.p_filesz);
+        bytes.replace(part.p_offset, part.p_filesz, loader + std::string(part.p_filesz - loader.size(), '\0'));
+        testing_support::WriteFile(copy, bytes);
+        fs::permissions(copy, fs::perms::owner_all);
+        return old.substr(0, old.find('\0'));
+    }
+    return {};
+}
+
+// The listed program's opening to execute is looked at while its process is still in the middle
+// of the exec, loading its dynamic loader from a stalled file system: no process runs the file
+// yet. Its window is taken once it runs, and the program ends before the follower's next look:
+// the process noted when its window was taken is the opening's run, not a run that cannot be told.
+TEST(FileOpenings, AProgramSeenInTheMiddleOfItsExecIsToldByTheWindowTakenAfterItEnds)
+{
+    const TempFolder folder;
+    const fs::path source = folder.path() / "source", mount = folder.path() / "mount";
+    fs::create_directories(source);
+    // The loader from the mirror, through a path short enough for the program's header.
+    const fs::path shortcut = "/tmp/cvl" + std::to_string(getpid());
+    fs::remove(shortcut);
+    fs::create_directory_symlink(mount, shortcut);
+    struct Removed {
+        fs::path link;
+        ~Removed() { fs::remove(link); }
+    } removed{shortcut};
+    const fs::path game = folder.path() / "game";
+    const std::string loader = WithLoader(platform::FindProgram("sleep", Path), game, (shortcut / "ld.so").string());
+    if (loader.empty()) GTEST_SKIP() << "sleep here is no 64-bit program with a dynamic loader.";
+    fs::copy_file(fs::canonical(loader), source / "ld.so");
+    fs::permissions(source / "ld.so", fs::perms::owner_all);
+    const Mirror mirror(source, mount);
+    if (!mirror.Problem().empty()) GTEST_SKIP() << mirror.Problem();
+
+    platform::FileOpenings openings;
+    openings.Watch({game.string()});
+    ASSERT_TRUE(testing_support::WaitFor([&] { return openings.Looks() > 0; }, 20000));
+    mirror.Stall();
+    Started run({game.string(), "600"}, folder.path());
+    const Resumed resumed{mirror};
+    ASSERT_TRUE(testing_support::WaitFor([&] { return openings.Unidentified().count(game.string()) != 0; }, 20000));
+    mirror.Resume();
+    const fs::path process = "/proc/" + std::to_string(run.Id());
+    ASSERT_TRUE(testing_support::WaitFor(
+        [&] {
+            std::error_code error;
+            return fs::read_symlink(process / "exe", error) == game;
+        },
+        20000));
+    openings.TellShown(run.Id());
+    kill(static_cast<pid_t>(run.Id()), SIGKILL);
+    run.Wait();
+    const uint64_t looks = openings.Looks();
+    openings.LookAtNewProcesses();
+    ASSERT_TRUE(testing_support::WaitFor([&] { return openings.Looks() > looks; }, 20000));
+    EXPECT_EQ(openings.Unidentified().count(game.string()), 0u);
 }
 
 // A listed script edited with a backup kept (the old file renamed, a new one written in its
