@@ -659,8 +659,7 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
                 std::find(entry.files.begin(), entry.files.end(), target.key) == entry.files.end())
                 continue;
             target.found = true;
-            if (!inRunOf(entry.process.processId, target.key))
-                began = BeginRunOf(entry.process, target.key) || began;
+            if (!inRunOf(entry.process.processId, target.key)) began = BeginRunOf(entry.process, target.key) || began;
         }
     // What the new run's process started since the last look is its.
     if (began)
