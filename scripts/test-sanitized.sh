@@ -99,11 +99,12 @@ run_tests() {
 # of the plain run's count (5 a shard); most of each one's time goes into glslang and the driver,
 # which are not built here. The forty-five starts of listed files "whatever their text says" run
 # the follower and the game search that the other native game tests run here too, and take longer
-# than a test may under ASan. The launch trees run here beside a load, where their races show;
-# the quiet run of the same trees is the plain run's. The overlay's place in the stack, the
-# slowest of the desktop tests, runs here without a manager and under xfwm4; jwm's and a killed
-# openbox's handling of it is their own, and what our code does when the manager goes runs here
-# in the windows' own tests. The tests that race another user for a folder's names try 3 times
+# than a test may under ASan. The launch trees run here beside a load, where their races show,
+# the first six of the plain run's twelve: the load takes both cores of a small machine for as
+# long as they run. The quiet run of the trees is the plain run's. The overlay's place in the
+# stack, the slowest of the desktop tests, runs here without a manager and under xfwm4; jwm's and
+# a killed openbox's handling of it is their own, and what our code does when the manager goes
+# runs here in the windows' own tests. The tests that race another user for a folder's names try 3 times
 # each (CORVANTA_RACE_TRIES): every try runs the same code, and the plain run's many tries look
 # for the rare interleaving.
 address_excluded='^(LogFormatChecksTest\..*|Desktops/.*/(openbox|fluxbox|icewm|mutter|kwin)( .*)?'
@@ -114,7 +115,7 @@ run_address() {
     local address
     # Called on the left of ||, where set -e does not act: a failed build is checked here.
     address=$(tree address) || return 1
-    CORVANTA_DIFFERENTIAL_SEEDS=5 CORVANTA_RACE_TRIES=3 \
+    CORVANTA_DIFFERENTIAL_SEEDS=5 CORVANTA_RACE_TRIES=3 CORVANTA_LAUNCH_TREE_SEEDS=${CORVANTA_LAUNCH_TREE_SEEDS:-6} \
         ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1 \
         LSAN_OPTIONS="suppressions=$sanitizers/leaks.supp:print_suppressions=0" \
         run_tests "$address" -E "$address_excluded"

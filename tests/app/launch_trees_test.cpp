@@ -659,14 +659,13 @@ protected:
             "run's other windows\n",
             right, trees.size(), lost_);
         // The sentinel, a listed program, was attached each time: a sentence that it could not be
-        // told is false. Its process may end before the look its attach asks for, beside a load:
-        // counted, not failed.
+        // told is false, even where its process ended before the follower looked again.
         const std::string log = Log();
         size_t falseSentences = 0;
         for (size_t at = log.find("could not tell which window of " + sentinel.string()); at != std::string::npos;
              at = log.find("could not tell which window of " + sentinel.string(), at + 1))
             ++falseSentences;
-        std::printf("the sentinel was said to be untold %zu time(s)\n", falseSentences);
+        EXPECT_EQ(falseSentences, 0u) << "The sentinel, attached in every tree, was said to be untold.";
         program_run_->Signal(SIGTERM);
         EXPECT_EQ(program_run_->Wait(15000), 0) << program_run_->Ending();
     }
