@@ -764,13 +764,18 @@ TEST(FileOpenings, AProgramSeenInTheMiddleOfItsExecIsToldByTheWindowTakenAfterIt
     const fs::path source = folder.path() / "source", mount = folder.path() / "mount";
     fs::create_directories(source);
     // The loader from the mirror, through a path short enough for the program's header.
-    const fs::path shortcut = "/tmp/cvl" + std::to_string(getpid());
-    fs::remove(shortcut);
-    fs::create_directory_symlink(mount, shortcut);
+    char shortFolder[] = "/tmp/cvXXXXXX";
+    ASSERT_NE(mkdtemp(shortFolder), nullptr);
     struct Removed {
-        fs::path link;
-        ~Removed() { fs::remove(link); }
-    } removed{shortcut};
+        fs::path folder;
+        ~Removed()
+        {
+            std::error_code error;
+            fs::remove_all(folder, error);
+        }
+    } removed{shortFolder};
+    const fs::path shortcut = fs::path(shortFolder) / "m";
+    fs::create_directory_symlink(mount, shortcut);
     const fs::path game = folder.path() / "game";
     const std::string loader = WithLoader(platform::FindProgram("sleep", Path), game, (shortcut / "ld.so").string());
     if (loader.empty()) GTEST_SKIP() << "sleep here is no 64-bit program with a dynamic loader.";
