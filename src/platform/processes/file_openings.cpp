@@ -651,15 +651,15 @@ void FileOpenings::Look(const std::set<FileKey>& executed, const std::set<FileKe
     }
     // A process whose window was taken as a game's, noted while it ran a file, is the run of
     // that file's opening to execute, which found no process: it was in the middle of its exec
-    // then, and may have ended since.
+    // then, and may have ended since. One already known as a run of the file was not that.
     for (const Shown& entry : shown)
         for (Target& target : targets) {
             const bool untold = executed.count(target.key) != 0 || target.pending || target.unidentified;
-            if (target.found || !untold ||
+            if (target.found || !untold || inRunOf(entry.process.processId, target.key) ||
                 std::find(entry.files.begin(), entry.files.end(), target.key) == entry.files.end())
                 continue;
             target.found = true;
-            if (!inRunOf(entry.process.processId, target.key)) began = BeginRunOf(entry.process, target.key) || began;
+            began = BeginRunOf(entry.process, target.key) || began;
         }
     // What the new run's process started since the last look is its.
     if (began)
