@@ -647,9 +647,11 @@ public:
             return testing_support::ReadAll("/proc/self/mountinfo").find(" " + mount.string() + " ") !=
                    std::string::npos;
         };
-        if (!testing_support::WaitFor([&] { return mounted() || waitpid(pid_, nullptr, WNOHANG) == pid_; }, 20000) ||
-            !mounted())
-            problem_ = "bindfs could not mount here.";
+        bool ended = false;
+        testing_support::WaitFor([&] { return mounted() || (ended = waitpid(pid_, nullptr, WNOHANG) == pid_); }, 20000);
+        // A daemon already reaped is no process of ours to signal any more.
+        if (ended) pid_ = -1;
+        if (!mounted()) problem_ = "bindfs could not mount here.";
     }
     ~Mirror()
     {
