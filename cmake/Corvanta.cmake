@@ -43,27 +43,41 @@ function(corvanta_brings_x file out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# GoogleTest's headers and the standard library's that most tests include are read once and kept
+# compiled, for every test program: reading them took a third of each test batch's compiler run.
+# The libraries gain nothing from it, their time going into code generation. The compiler cache can
+# keep such runs only when told to overlook the precompiled header's own macros and times.
+option(CORVANTA_PRECOMPILED_HEADERS "Read the tests' common headers once" ON)
+set(CORVANTA_TEST_HEADERS <algorithm> <chrono> <cstdint> <cstring> <filesystem> <fstream> <functional>
+  <map> <memory> <optional> <set> <sstream> <string> <string_view> <thread> <utility> <vector>
+  <gtest/gtest.h> <gmock/gmock.h>)
+
+# Batches the target's sources. A source that defines a macro before its includes is left out of
+# the batches and of the precompiled headers: the macro may change what the headers say.
 function(corvanta_batch_sources target)
-  if(NOT CORVANTA_UNITY_BUILD)
-    return()
+  if(CORVANTA_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   get_target_property(sources ${target} SOURCES)
   foreach(source IN LISTS sources)
     if(NOT source MATCHES "\\.(cpp|c)$" OR NOT EXISTS ${source})
       continue()
     endif()
-    corvanta_brings_x(${source} alone)
-    if(NOT alone)
-      file(READ ${source} text)
-      string(FIND "${text}" "#define" define)
-      string(FIND "${text}" "#include" include REVERSE)
-      if(define GREATER_EQUAL 0 AND define LESS include)
-        set(alone TRUE)
-      endif()
+    file(READ ${source} text)
+    string(FIND "${text}" "#define" define)
+    string(FIND "${text}" "#include" include REVERSE)
+    set(defines_first FALSE)
+    if(define GREATER_EQUAL 0 AND define LESS include)
+      set(defines_first TRUE)
     endif()
-    if(alone)
-      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    if(defines_first)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
+        SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+    else()
+      corvanta_brings_x(${source} brings_x)
+      if(brings_x)
+        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
     endif()
   endforeach()
 endfunction()
@@ -131,10 +145,22 @@ function(corvanta_tests name dir)
   # The tests' time goes into the code they test, built as the tree says; their own code, mostly
   # GoogleTest's expanded macros, builds a quarter to a third faster without optimisation.
   target_compile_options(${name} PRIVATE -O0)
+  # Every test program has the same macros, so that all of them can use the first one's compiled
+  # headers; the core tests run the tree's compiler on lines that must not compile.
   target_compile_definitions(${name} PRIVATE
     CORVANTA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     CORVANTA_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    CORVANTA_CXX_COMPILER="${CMAKE_CXX_COMPILER}"
     CORVANTA_TEST_WAIT_SCALE=${CORVANTA_TEST_WAIT_SCALE})
+  if(CORVANTA_PRECOMPILED_HEADERS)
+    get_property(first GLOBAL PROPERTY corvanta_first_tests)
+    if(first)
+      target_precompile_headers(${name} REUSE_FROM ${first})
+    else()
+      target_precompile_headers(${name} PRIVATE ${CORVANTA_TEST_HEADERS})
+      set_property(GLOBAL PROPERTY corvanta_first_tests ${name})
+    endif()
+  endif()
   math(EXPR limit "300 * ${CORVANTA_TEST_WAIT_SCALE}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${limit})
 endfunction()

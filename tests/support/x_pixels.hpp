@@ -6,7 +6,9 @@
 #include <X11/Xutil.h>
 #include <stb/stb_image_write.h>
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,25 @@ inline std::vector<uint32_t> ReadPixels(Display* display, Drawable drawable, int
     XImage* image = XGetImage(display, drawable, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
                               AllPlanes, ZPixmap);
     if (image == nullptr) return pixels;
-    for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column)
-            pixels.push_back(static_cast<uint32_t>(XGetPixel(image, column, row) & 0xFFFFFF));
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    // The tests wait for a picture by reading the screen again and again: the usual layout of a
+    // 24-bit screen is read row by row, not through a call a pixel, which took most of the
+    // tests' time under the sanitizers.
+    const bool littleEndian = std::endian::native == std::endian::little;
+    if (image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+        image->blue_mask == 0xFF && image->byte_order == (littleEndian ? LSBFirst : MSBFirst)) {
+        for (int row = 0; row < height; ++row) {
+            uint32_t* out = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
+            std::memcpy(out, image->data + static_cast<size_t>(row) * static_cast<size_t>(image->bytes_per_line),
+                        static_cast<size_t>(width) * sizeof(uint32_t));
+            for (int column = 0; column < width; ++column) out[column] &= 0xFFFFFF;
+        }
+    } else {
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                pixels[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)] =
+                    static_cast<uint32_t>(XGetPixel(image, column, row) & 0xFFFFFF);
+    }
     XDestroyImage(image);
     return pixels;
 }
