@@ -16,10 +16,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <stb/stb_image_write.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -221,17 +225,43 @@ protected:
         XRaiseWindow(display_, window);
         XSync(display_, False);
     }
+    // Waits until the window has been drawn twice since the call, so that the program has handled
+    // what was sent before, however slow its frames are; gives up after a few seconds, as a window
+    // that draws nothing new would never end the wait.
+    static void WaitForFrames(Window window)
+    {
+        int eventBase = 0, errorBase = 0;
+        if (!XDamageQueryExtension(display_, &eventBase, &errorBase)) return;
+        const Damage damage = XDamageCreate(display_, window, XDamageReportNonEmpty);
+        XSync(display_, False);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5) * CORVANTA_TEST_WAIT_SCALE;
+        for (int frames = 0; frames < 2;) {
+            if (XPending(display_) == 0) {
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+                if (left.count() <= 0) break;
+                pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+                poll(&connection, 1, static_cast<int>(left.count()));
+                continue;
+            }
+            XEvent event{};
+            XNextEvent(display_, &event);
+            if (event.type != eventBase + XDamageNotify) continue;
+            ++frames;
+            XDamageSubtract(display_, damage, None, None);
+        }
+        XDamageDestroy(display_, damage);
+        XSync(display_, False);
+    }
     static void ClickAt(Window window, int x, int y)
     {
         Window child = 0;
         int rootX = 0, rootY = 0;
         XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
         XTestFakeMotionEvent(display_, -1, rootX, rootY, 0);
-        XSync(display_, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WaitForFrames(window);
         XTestFakeButtonEvent(display_, 1, True, 0);
-        XSync(display_, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        WaitForFrames(window);
         XTestFakeButtonEvent(display_, 1, False, 0);
         XSync(display_, False);
     }
@@ -245,16 +275,13 @@ protected:
         XTranslateCoordinates(display_, window, DefaultRootWindow(display_), static_cast<int>(to.x),
                               static_cast<int>(to.y), &toX, &toY, &child);
         XTestFakeMotionEvent(display_, -1, fromX, fromY, 0);
-        XSync(display_, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WaitForFrames(window);
         XTestFakeButtonEvent(display_, 1, True, 0);
-        XSync(display_, False);
+        WaitForFrames(window);
         for (int step = 1; step <= 4; ++step) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             XTestFakeMotionEvent(display_, -1, fromX + (toX - fromX) * step / 4, fromY + (toY - fromY) * step / 4, 0);
-            XSync(display_, False);
+            WaitForFrames(window);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         XTestFakeButtonEvent(display_, 1, False, 0);
         XSync(display_, False);
     }
