@@ -235,10 +235,19 @@ TEST_F(DesktopSessionTest, ACloseRequestWithUnsavedChangesAsksFirst) {
       PressKWhileTheGamePaints([&] { return GameMiddleOnScreen() == 0x405060; }))
       << "the key did not reach the effects";
 
+  // The program answers the request by bringing its launcher forward with the
+  // question, and goes on running.
+  const Window launcher = testing_support::FindClient(display_, "Corvanta");
+  ASSERT_NE(launcher, 0u);
   game_.Send("close CorvantaMessages");
   ASSERT_EQ(game_.WaitLine("closed ", 5000), "closed 1");
-  EXPECT_EQ(program_run_->Wait(4000), -1) << "the program quit without asking\n"
-                                          << Log();
+  EXPECT_TRUE(WaitFor(
+      [&] { return testing_support::ActiveWindow(display_) == launcher; },
+      10000))
+      << "the launcher did not come forward to ask\n"
+      << Log();
+  EXPECT_EQ(program_run_->Wait(0), -1) << "the program quit without asking\n"
+                                       << Log();
   const std::vector<uint32_t> screen = testing_support::ReadPixels(
       display_, DefaultRootWindow(display_), 0, 0, 1280, 800);
   testing_support::WriteRgbPng(
