@@ -13,9 +13,11 @@
 #include "support/ui_harness.hpp"
 
 #include <gtest/gtest.h>
-#include <stb/stb_image_write.h>
+#include <zlib.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <set>
 
@@ -100,6 +102,41 @@ TEST(GamePictures, SizesOutsideOneTo1024PixelsStartNothing)
     launcher::RemovePictureSet(ui.Context());
 }
 
+// An RGBA picture of one colour as a PNG file, compressed by zlib, which the sanitized builds do
+// not instrument: the image writer's own compressor took most of the tests' time at this size.
+bool WriteSolidPng(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba)
+{
+    // Rows copied whole: the tests' own code is built without optimisation.
+    std::vector<uint8_t> row(1 + 4 * width, 0);  // a row starts with its filter, none
+    for (uint32_t column = 0; column < width; ++column) std::memcpy(&row[1 + 4 * column], rgba.data(), 4);
+    std::vector<uint8_t> rows(row.size() * height);
+    for (uint32_t at = 0; at < height; ++at) std::memcpy(&rows[at * row.size()], row.data(), row.size());
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 1) != Z_OK) return false;
+    packed.resize(packedSize);
+    std::string file = "\x89PNG\r\n\x1a\n";
+    const auto bigEndian = [&](std::string& out, uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
+    };
+    const auto chunk = [&](const char* type, const std::string& data) {
+        bigEndian(file, static_cast<uint32_t>(data.size()));
+        const std::string typed = type + data;
+        file += typed;
+        bigEndian(file, static_cast<uint32_t>(
+                            crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+    };
+    std::string header;
+    bigEndian(header, width);
+    bigEndian(header, height);
+    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter, no interlace
+    chunk("IHDR", header);
+    chunk("IDAT", std::string(packed.begin(), packed.end()));
+    chunk("IEND", "");
+    std::ofstream out(path, std::ios::binary);
+    return static_cast<bool>(out << file);
+}
+
 // A picture large enough that its decode is still running right after it was asked for.
 class SlowPicture : public ::testing::Test {
 protected:
@@ -107,8 +144,7 @@ protected:
     {
         folder_ = std::make_unique<TempFolder>();
         source_ = (folder_->path() / "big.png").string();
-        const std::vector<uint8_t> big = Solid(2048, 2048, 10, 20, 30, 255);
-        ASSERT_NE(stbi_write_png(source_.c_str(), 2048, 2048, 4, big.data(), 2048 * 4), 0);
+        ASSERT_TRUE(WriteSolidPng(source_, 2048, 2048, {10, 20, 30, 255}));
     }
     static void TearDownTestSuite() { folder_.reset(); }
     ~SlowPicture() override { launcher::RemovePictureSet(ui.Context()); }
