@@ -47,11 +47,16 @@ inline std::vector<uint32_t> ReadPixels(Display* display, Drawable drawable, int
 // Writes 0xRRGGBB pixels as an RGB PNG; false when nothing could be written.
 inline bool WriteRgbPng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height)
 {
-    std::vector<unsigned char> rgb;
-    for (uint32_t pixel : pixels)
-        rgb.insert(rgb.end(), {static_cast<unsigned char>(pixel >> 16), static_cast<unsigned char>(pixel >> 8),
-                               static_cast<unsigned char>(pixel)});
-    if (rgb.empty()) return false;
+    if (pixels.empty()) return false;
+    // Written through a pointer: the tests' own code is built without optimisation, where a
+    // vector's insert a pixel took most of the time of the tests that save many pictures.
+    std::vector<unsigned char> rgb(pixels.size() * 3);
+    unsigned char* out = rgb.data();
+    for (const uint32_t pixel : pixels) {
+        *out++ = static_cast<unsigned char>(pixel >> 16);
+        *out++ = static_cast<unsigned char>(pixel >> 8);
+        *out++ = static_cast<unsigned char>(pixel);
+    }
     return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
 }
 
