@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ui {
 
@@ -58,11 +59,16 @@ Polygon RoundRectPoints(ImVec2 min, ImVec2 max, float radius)
 
 Polygon ClipPolygon(const Polygon& subject, const Polygon& clip)
 {
-    Polygon output = subject;
+    // Two buffers taking turns, each large enough for any result: a rounded clip has 36 edges,
+    // and the launcher clips many shapes a frame.
+    Polygon output, input;
+    output.reserve(subject.size() + clip.size());
+    input.reserve(subject.size() + clip.size());
+    output.assign(subject.begin(), subject.end());
     for (size_t i = 0; i < clip.size() && !output.empty(); ++i) {
         const ImVec2 c = clip[i];
         const ImVec2 e = clip[(i + 1) % clip.size()];
-        const Polygon input = std::move(output);
+        std::swap(input, output);
         output.clear();
         for (size_t k = 0; k < input.size(); ++k) {
             const ImVec2 a = input[k];
