@@ -1,4 +1,5 @@
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "compiler/codegen.hpp"
@@ -59,6 +60,10 @@ struct fx_parser::switch_state {
   uint32_t section_label = 0;
   std::vector<switch_case> cases;
   std::vector<uint32_t> case_ends;
+  // The case values met so far, and the first case whose section has not yet ended: a switch may
+  // hold thousands of labels, each looked at once.
+  std::unordered_set<uint32_t> values;
+  size_t open_cases = 0;
   bool ok = true;
 };
 
@@ -261,8 +266,10 @@ bool fx_parser::read_switch_sections(switch_state& state)
     const uint32_t next_label = at_end ? state.exit : generator->new_block_id();
     const uint32_t section_end = generator->end_block_branch(next_label);
     if (state.default_end == 0) state.default_end = section_end;
-    for (uint32_t& end : state.case_ends) {
-      if (end == 0) end = section_end;
+    // A section that ends unreachable leaves its cases to the end of the next one.
+    if (section_end != 0) {
+      for (size_t i = state.open_cases; i < state.case_ends.size(); ++i) state.case_ends[i] = section_end;
+      state.open_cases = state.case_ends.size();
     }
     generator->begin_block(next_label);
     state.section_label = next_label;
@@ -281,11 +288,9 @@ bool fx_parser::read_switch_label(switch_state& state)
       return false;
     }
     const uint32_t value = label.constant.slots[0].as_uint;
-    for (const switch_case& known : state.cases) {
-      if (known.value != value) continue;
+    if (!state.values.insert(value).second) {
       report(label.position, parser_message::duplicate_case, {std::to_string(value)});
       state.ok = false;
-      break;
     }
     state.case_ends.push_back(0);
     state.cases.push_back({value, state.section_label});

@@ -79,13 +79,16 @@ struct control_flow {
                 blocks.back().end = i;
             }
         }
+        // Each block's predecessors come in the order of the blocks, which finding a predecessor's
+        // slot relies on; a switch's many labels to one block add it once, each label looked at once.
+        std::pmr::vector<uint32_t> reached_from(blocks.size(), none, memory);
         for (uint32_t b = 0; b < blocks.size(); ++b) {
             const spirv_instruction &last = definition[blocks[b].end];
             const auto add = [&](uint32_t label) {
                 const uint32_t target = by_label.get(label);
-                std::pmr::vector<uint32_t> &successors = blocks[b].successors;
-                if (target != 0 && std::find(successors.begin(), successors.end(), target - 1) == successors.end()) {
-                    successors.push_back(target - 1);
+                if (target != 0 && reached_from[target - 1] != b) {
+                    reached_from[target - 1] = b;
+                    blocks[b].successors.push_back(target - 1);
                     blocks[target - 1].predecessors.push_back(b);
                 }
             };
@@ -478,8 +481,8 @@ void local_value_pass::promote_variables(const control_flow &flow)
                 rewrite_block(b, &log);
                 for (uint32_t successor : flow.blocks[b].successors) {
                     const std::pmr::vector<uint32_t> &predecessors = flow.blocks[successor].predecessors;
-                    const auto slot = static_cast<size_t>(std::find(predecessors.begin(), predecessors.end(), b) -
-                                                          predecessors.begin());
+                    const auto slot = static_cast<size_t>(
+                        std::lower_bound(predecessors.begin(), predecessors.end(), b) - predecessors.begin());
                     for (phi &node : phis[successor]) {
                         node.values.resize(predecessors.size(), 0);
                         node.values[slot] = value_of(node.variable);
