@@ -45,8 +45,7 @@ endfunction()
 
 # GoogleTest's headers and the standard library's that most tests include are read once and kept
 # compiled, for every test program: reading them took a third of each test batch's compiler run.
-# The libraries gain nothing from it, their time going into code generation. The compiler cache can
-# keep such runs only when told to overlook the precompiled header's own macros and times.
+# The libraries gain nothing from it, their time going into code generation.
 option(CORVANTA_PRECOMPILED_HEADERS "Read the tests' common headers once" ON)
 set(CORVANTA_TEST_HEADERS <algorithm> <chrono> <cstdint> <cstring> <filesystem> <fstream> <functional>
   <map> <memory> <optional> <set> <sstream> <string> <string_view> <thread> <utility> <vector>
